@@ -1,0 +1,27 @@
+#pragma once
+// Generic-password items (service, account) -> bytes, kept in a 0600 file outside the app
+// home, so an item outlives a wiped home (a reinstall) as on the phone. Writes are atomic.
+// Location: $TOLVANE_KEYCHAIN, default ~/.local/share/tolvane-keychain/keychain.json.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+class Keychain {
+public:
+    static Keychain& shared();
+    static void setFileForTests(const std::filesystem::path& file);
+
+    explicit Keychain(std::filesystem::path file);
+    std::optional<std::string> item(std::string_view service, std::string_view account) const;
+    bool setItem(std::string_view service, std::string_view account, std::string_view data);
+    bool removeItem(std::string_view service, std::string_view account);
+
+private:
+    std::filesystem::path file_;
+};
+
+}  // namespace foundation
