@@ -99,6 +99,11 @@ private:
     int running_ = 0;
     int peak_ = 0;
     std::deque<std::shared_ptr<Operation>> waiting_;
+    // The queue holds what runs until it finishes, as the platform's queue does.
+    std::vector<std::shared_ptr<Operation>> active_;
+    bool starting_ = false;
+    // Expires with the queue: a late finish of one of its operations then does nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // dispatch_once with a reset for tests.

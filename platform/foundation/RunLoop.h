@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/foundation/Value.h"
 
@@ -84,7 +85,7 @@ std::uint64_t dispatchAfter(double seconds, RunLoop::Task task);
 // performSelector:afterDelay: with a weak target: nothing runs when the target is gone.
 template <class T>
 std::uint64_t performAfterDelay(const std::shared_ptr<T>& target, double seconds,
-                                std::function<void(T&)> fn) {
+                                std::type_identity_t<std::function<void(T&)>> fn) {
     std::weak_ptr<T> weak = target;
     return dispatchAfter(seconds, [weak, fn = std::move(fn)] {
         if (auto strong = weak.lock()) fn(*strong);
@@ -103,7 +104,7 @@ public:
     template <class T>
     static std::shared_ptr<Timer> scheduled(double interval, bool repeats,
                                             const std::shared_ptr<T>& target,
-                                            std::function<void(T&, Timer&)> fn) {
+                                            std::type_identity_t<std::function<void(T&, Timer&)>> fn) {
         std::weak_ptr<T> weak = target;
         return scheduled(interval, repeats, [weak, fn = std::move(fn)](Timer& t) {
             auto strong = weak.lock();
@@ -132,14 +133,21 @@ public:
     Timer(double interval, bool repeats, Block block);
 
 private:
+    friend struct RunLoop::Impl;
     double interval_;
     bool repeats_;
     Block block_;
     double fireDate_ = 0;
     bool valid_ = true;
+    // Scheduling order: breaks ties with delayed tasks due at the same instant.
+    std::uint64_t order_ = 0;
+    // Set while the block runs, so a nested pump never fires the same timer again.
+    bool firing_ = false;
 };
 
 // Shared instances made on first use register a reset here; tests call the one hook.
+// Callbacks stay registered and run in registration order on every reset, so register
+// once (behind a once flag) and make the callback safe to run any number of times.
 void registerTestReset(std::function<void()> reset);
 void resetSharedInstancesForTests();
 

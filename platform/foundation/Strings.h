@@ -21,6 +21,7 @@ std::string reverseString(std::string_view s);
 // Removes white space and newlines (Unicode White_Space) at both ends.
 std::string trim(std::string_view s);
 std::vector<std::string> split(std::string_view s, std::string_view separator);
+// As the platform's string answers: an empty prefix, suffix or part never matches.
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);
 bool contains(std::string_view s, std::string_view part);

@@ -1,0 +1,513 @@
+#include "platform/foundation/Value.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include <fmt/format.h>
+
+#include "platform/foundation/Strings.h"
+
+namespace foundation {
+
+std::string Object::description() const { return fmt::format("<Object {}>", fmt::ptr(this)); }
+
+namespace {
+
+// Nesting below this prints as "..." in a text form; text forms are for people and logs.
+constexpr int kDescriptionMaxDepth = 256;
+
+constexpr double kTwoPow63 = 9223372036854775808.0;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::size_t skipBlanks(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && isBlank(s[i])) ++i;
+    return i;
+}
+
+long long integerFromString(std::string_view s) {
+    std::size_t i = skipBlanks(s);
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    // Accumulate negatively so LLONG_MIN is reachable, then saturate on overflow.
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        const int digit = s[i] - '0';
+        if (v < (LLONG_MIN + digit) / 10) return negative ? LLONG_MIN : LLONG_MAX;
+        v = v * 10 - digit;
+    }
+    if (negative) return v;
+    return v == LLONG_MIN ? LLONG_MAX : -v;
+}
+
+long long integerFromDouble(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= kTwoPow63) return LLONG_MAX;
+    if (d < -kTwoPow63) return LLONG_MIN;
+    return static_cast<long long>(d);  // truncates toward zero
+}
+
+// The longest prefix of `s` (after blanks) that reads as a decimal number; locale-free.
+double doubleFromString(std::string_view s) {
+    std::size_t i = skipBlanks(s);
+    const std::size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const std::size_t mantissa = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    std::size_t digits = i - mantissa;
+    if (i < s.size() && s[i] == '.') {
+        const std::size_t frac = ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        digits += i - frac;
+    }
+    if (digits == 0) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+            while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+            i = j;
+        }
+    }
+    // from_chars takes no leading '+'.
+    const std::size_t from = s[start] == '+' ? start + 1 : start;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(s.data() + from, s.data() + i, value);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: the sign of the exponent tells which.
+        const std::string_view text = s.substr(from, i - from);
+        const std::size_t e = text.find_first_of("eE");
+        const bool huge = e == std::string_view::npos || text[e + 1] != '-';
+        const bool negative = s[start] == '-';
+        if (huge) return negative ? -HUGE_VAL : HUGE_VAL;
+        return negative ? -0.0 : 0.0;
+    }
+    return ec == std::errc() ? value : 0;
+}
+
+bool boolFromString(std::string_view s) {
+    std::size_t i = skipBlanks(s);
+    if (i >= s.size()) return false;
+    const char c = s[i];
+    if (c == 'Y' || c == 'y' || c == 'T' || c == 't') return true;
+    if (c == '+' || c == '-') ++i;
+    while (i < s.size() && s[i] == '0') ++i;
+    return i < s.size() && s[i] >= '1' && s[i] <= '9';
+}
+
+// Shortest text that reads back to the same double, laid out as "%.17g" would lay it out
+// (fixed for exponents -4..16, so 1400000000.0 stays "1400000000").
+void appendDouble(std::string& out, double d) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    if (std::isfinite(d)) {
+        const std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+        const std::size_t e = sci.find('e');
+        int exponent = 0;
+        std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                        exponent);
+        if (exponent >= -4 && exponent < 17) r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    }
+    out.append(buf, r.ptr);
+}
+
+void appendQuoted(std::string& out, std::string_view s) {
+    out.push_back('"');
+    for (const char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20)
+                    out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+                else
+                    out.push_back(c);
+        }
+    }
+    out.push_back('"');
+}
+
+std::string dateText(Date d) {
+    const double floored = std::floor(d.secondsSince1970);
+    if (!std::isfinite(floored) || std::fabs(floored) > 1e15) return "(invalid date)";
+    const auto t = static_cast<std::time_t>(floored);
+    std::tm tm{};
+    if (!gmtime_r(&t, &tm)) return "(invalid date)";
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} +0000", tm.tm_year + 1900, tm.tm_mon + 1,
+                       tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+std::string bytesText(const Bytes& b) {
+    std::string out = "<";
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (i > 0 && i % 4 == 0) out.push_back(' ');
+        out += fmt::format("{:02x}", b[i]);
+    }
+    out.push_back('>');
+    return out;
+}
+
+bool equalIntegerDouble(long long i, double d) {
+    if (!(d >= -kTwoPow63 && d < kTwoPow63) || d != std::trunc(d)) return false;
+    return static_cast<long long>(d) == i;
+}
+
+// The number as the platform's number object holds it: an integer or a double.
+struct Numeric {
+    bool isDouble;
+    long long i;
+    double d;
+};
+
+}  // namespace
+
+// --- construction ---
+
+Value Value::null() {
+    Value v;
+    v.storage_ = NullTag{};
+    return v;
+}
+
+Value::Value(bool b) : storage_(b) {}
+Value::Value(int i) : storage_(static_cast<long long>(i)) {}
+Value::Value(long i) : storage_(static_cast<long long>(i)) {}
+Value::Value(long long i) : storage_(i) {}
+Value::Value(unsigned i) : storage_(static_cast<long long>(i)) {}
+Value::Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
+Value::Value(unsigned long long i) {
+    if (i > static_cast<unsigned long long>(LLONG_MAX))
+        storage_ = static_cast<double>(i);
+    else
+        storage_ = static_cast<long long>(i);
+}
+Value::Value(double d) : storage_(d) {}
+Value::Value(const char* s) {
+    if (s) storage_ = std::string(s);
+}
+Value::Value(std::string s) : storage_(std::move(s)) {}
+Value::Value(std::string_view s) : storage_(std::string(s)) {}
+Value::Value(Array a) : storage_(std::make_shared<Array>(std::move(a))) {}
+Value::Value(Dictionary d) : storage_(std::make_shared<Dictionary>(std::move(d))) {}
+Value::Value(std::initializer_list<std::pair<const std::string, Value>> dict)
+    : storage_(std::make_shared<Dictionary>(dict)) {}
+Value::Value(Bytes b) : storage_(std::make_shared<Bytes>(std::move(b))) {}
+Value::Value(Date d) : storage_(d) {}
+Value::Value(std::shared_ptr<Object> o) {
+    if (o) storage_ = std::move(o);
+}
+
+const Value& nilValue() {
+    static const Value nil;
+    return nil;
+}
+
+// --- kinds ---
+
+Value::Kind Value::kind() const {
+    // The alternatives of Storage are declared in the order of Kind.
+    return static_cast<Kind>(storage_.index());
+}
+
+bool Value::isNumber() const {
+    const Kind k = kind();
+    return k == Kind::Bool || k == Kind::Integer || k == Kind::Double;
+}
+
+bool Value::isEmpty() const {
+    switch (kind()) {
+        case Kind::Nil:
+        case Kind::Null: return true;
+        case Kind::String: return std::get<std::string>(storage_).empty();
+        case Kind::Array: return std::get<std::shared_ptr<Array>>(storage_)->empty();
+        case Kind::Dictionary: return std::get<std::shared_ptr<Dictionary>>(storage_)->empty();
+        default: return false;
+    }
+}
+
+// --- readers ---
+
+namespace {
+
+void appendDescription(std::string& out, const Value& v, int depth, bool nested);
+
+void appendContainer(std::string& out, const Value& v, int depth) {
+    if (depth >= kDescriptionMaxDepth) {
+        out += "...";
+        return;
+    }
+    if (const Array* a = v.asArray()) {
+        out.push_back('[');
+        bool first = true;
+        for (const Value& e : *a) {
+            if (!first) out.push_back(',');
+            first = false;
+            appendDescription(out, e, depth + 1, true);
+        }
+        out.push_back(']');
+    } else if (const Dictionary* d = v.asDictionary()) {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [k, e] : *d) {
+            if (!first) out.push_back(',');
+            first = false;
+            appendQuoted(out, k);
+            out.push_back(':');
+            appendDescription(out, e, depth + 1, true);
+        }
+        out.push_back('}');
+    }
+}
+
+// Inside a container the text reads like JSON: strings quoted, null as null.
+void appendDescription(std::string& out, const Value& v, int depth, bool nested) {
+    switch (v.kind()) {
+        case Value::Kind::Array:
+        case Value::Kind::Dictionary: appendContainer(out, v, depth); return;
+        case Value::Kind::Null:
+            if (nested) out += "null";
+            return;
+        case Value::Kind::Nil: out += nested ? "null" : "(null)"; return;
+        case Value::Kind::String:
+            if (nested)
+                appendQuoted(out, v.str());
+            else
+                out += v.str();
+            return;
+        case Value::Kind::Bytes:
+        case Value::Kind::Date:
+        case Value::Kind::Object:
+            if (nested)
+                appendQuoted(out, v.description());
+            else
+                out += v.description();
+            return;
+        default: out += v.description(); return;
+    }
+}
+
+}  // namespace
+
+std::string Value::description() const {
+    switch (kind()) {
+        case Kind::Nil: return "(null)";
+        case Kind::Null: return {};
+        case Kind::Bool: return std::get<bool>(storage_) ? "1" : "0";
+        case Kind::Integer: return std::to_string(std::get<long long>(storage_));
+        case Kind::Double: {
+            std::string out;
+            appendDouble(out, std::get<double>(storage_));
+            return out;
+        }
+        case Kind::String: return std::get<std::string>(storage_);
+        case Kind::Array:
+        case Kind::Dictionary: {
+            std::string out;
+            appendContainer(out, *this, 0);
+            return out;
+        }
+        case Kind::Bytes: return bytesText(*std::get<std::shared_ptr<Bytes>>(storage_));
+        case Kind::Date: return dateText(std::get<Date>(storage_));
+        case Kind::Object: return std::get<std::shared_ptr<Object>>(storage_)->description();
+    }
+    return {};
+}
+
+long long Value::integerValue() const {
+    switch (kind()) {
+        case Kind::Bool: return std::get<bool>(storage_) ? 1 : 0;
+        case Kind::Integer: return std::get<long long>(storage_);
+        case Kind::Double: return integerFromDouble(std::get<double>(storage_));
+        case Kind::String: return integerFromString(std::get<std::string>(storage_));
+        default: return 0;
+    }
+}
+
+int Value::intValue() const {
+    const long long v = integerValue();
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+bool Value::boolValue() const {
+    switch (kind()) {
+        case Kind::Bool: return std::get<bool>(storage_);
+        case Kind::Integer: return std::get<long long>(storage_) != 0;
+        case Kind::Double: return std::get<double>(storage_) != 0;  // NaN counts as != 0
+        case Kind::String: return boolFromString(std::get<std::string>(storage_));
+        default: return false;
+    }
+}
+
+double Value::doubleValue() const {
+    switch (kind()) {
+        case Kind::Bool: return std::get<bool>(storage_) ? 1 : 0;
+        case Kind::Integer: return static_cast<double>(std::get<long long>(storage_));
+        case Kind::Double: return std::get<double>(storage_);
+        case Kind::String: return doubleFromString(std::get<std::string>(storage_));
+        default: return 0;
+    }
+}
+
+std::size_t Value::length() const {
+    if (const auto* s = std::get_if<std::string>(&storage_)) return utf16Length(*s);
+    return 0;
+}
+
+bool Value::isEqualToString(std::string_view s) const {
+    const auto* own = std::get_if<std::string>(&storage_);
+    return own && *own == s;
+}
+
+Value Value::stringValue() const {
+    if (isString()) return *this;
+    if (isNumber()) return Value(description());
+    return {};
+}
+
+const std::string& Value::str() const {
+    static const std::string empty;
+    const auto* s = std::get_if<std::string>(&storage_);
+    return s ? *s : empty;
+}
+
+const Value& Value::operator[](std::string_view key) const {
+    if (const Dictionary* d = asDictionary()) {
+        const auto it = d->find(key);
+        if (it != d->end()) return it->second;
+    }
+    return nilValue();
+}
+
+const Value& Value::operator[](std::size_t index) const {
+    if (const Array* a = asArray(); a && index < a->size()) return (*a)[index];
+    return nilValue();
+}
+
+std::size_t Value::count() const {
+    if (const Array* a = asArray()) return a->size();
+    if (const Dictionary* d = asDictionary()) return d->size();
+    return 0;
+}
+
+const Array* Value::asArray() const {
+    const auto* p = std::get_if<std::shared_ptr<Array>>(&storage_);
+    return p ? p->get() : nullptr;
+}
+
+const Dictionary* Value::asDictionary() const {
+    const auto* p = std::get_if<std::shared_ptr<Dictionary>>(&storage_);
+    return p ? p->get() : nullptr;
+}
+
+const Bytes* Value::asBytes() const {
+    const auto* p = std::get_if<std::shared_ptr<Bytes>>(&storage_);
+    return p ? p->get() : nullptr;
+}
+
+std::shared_ptr<Object> Value::asObject() const {
+    const auto* p = std::get_if<std::shared_ptr<Object>>(&storage_);
+    return p ? *p : nullptr;
+}
+
+Date Value::asDate() const {
+    const auto* p = std::get_if<Date>(&storage_);
+    return p ? *p : Date{};
+}
+
+bool Value::asBool() const {
+    const auto* p = std::get_if<bool>(&storage_);
+    return p && *p;
+}
+
+// --- mutation ---
+
+template <class T>
+T& Value::unshare(std::shared_ptr<T>& p) {
+    if (p.use_count() > 1) p = std::make_shared<T>(*p);
+    return *p;
+}
+
+Array& Value::mutableArray() {
+    if (!isArray()) storage_ = std::make_shared<Array>();
+    return unshare(std::get<std::shared_ptr<Array>>(storage_));
+}
+
+Dictionary& Value::mutableDictionary() {
+    if (!isDictionary()) storage_ = std::make_shared<Dictionary>();
+    return unshare(std::get<std::shared_ptr<Dictionary>>(storage_));
+}
+
+void Value::set(std::string_view key, Value v) {
+    Dictionary& d = mutableDictionary();
+    if (v.isNil()) {
+        const auto it = d.find(key);
+        if (it != d.end()) d.erase(it);
+        return;
+    }
+    const auto it = d.find(key);
+    if (it != d.end())
+        it->second = std::move(v);
+    else
+        d.emplace(std::string(key), std::move(v));
+}
+
+void Value::remove(std::string_view key) {
+    // A value that is not a dictionary has no key to remove and stays what it is.
+    if (!isDictionary()) return;
+    Dictionary& d = mutableDictionary();
+    const auto it = d.find(key);
+    if (it != d.end()) d.erase(it);
+}
+
+void Value::append(Value v) { mutableArray().push_back(std::move(v)); }
+
+// --- equality ---
+
+bool Value::operator==(const Value& other) const {
+    if (isNumber() && other.isNumber()) {
+        auto numeric = [](const Value& v) -> Numeric {
+            if (v.isDouble()) return {true, 0, std::get<double>(v.storage_)};
+            return {false, v.integerValue(), 0};
+        };
+        const Numeric a = numeric(*this), b = numeric(other);
+        if (!a.isDouble && !b.isDouble) return a.i == b.i;
+        if (a.isDouble && b.isDouble) return a.d == b.d;
+        return a.isDouble ? equalIntegerDouble(b.i, a.d) : equalIntegerDouble(a.i, b.d);
+    }
+    if (kind() != other.kind()) return false;
+    switch (kind()) {
+        case Kind::Nil:
+        case Kind::Null: return true;
+        case Kind::String: return std::get<std::string>(storage_) == std::get<std::string>(other.storage_);
+        case Kind::Array: {
+            const Array* a = asArray();
+            const Array* b = other.asArray();
+            return a == b || *a == *b;
+        }
+        case Kind::Dictionary: {
+            const Dictionary* a = asDictionary();
+            const Dictionary* b = other.asDictionary();
+            return a == b || *a == *b;
+        }
+        case Kind::Bytes: {
+            const Bytes* a = asBytes();
+            const Bytes* b = other.asBytes();
+            return a == b || *a == *b;
+        }
+        case Kind::Date: return std::get<Date>(storage_) == std::get<Date>(other.storage_);
+        case Kind::Object: return asObject() == other.asObject();
+        default: return false;
+    }
+}
+
+}  // namespace foundation

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "platform/foundation/Queues.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace foundation {
+namespace {
+
+class QueuesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RunLoop::resetForTests();
+        loop().useManualClock();
+        BackgroundQueue::setManual(true);
+    }
+    void TearDown() override {
+        BackgroundQueue::runPending();
+        BackgroundQueue::setManual(false);
+        BackgroundQueue::waitIdle();
+        RunLoop::resetForTests();
+    }
+    static RunLoop& loop() { return RunLoop::main(); }
+};
+
+TEST_F(QueuesTest, ManualModeRunsJobsOnlyWhenTheTestSteps) {
+    std::vector<std::string> log;
+    std::thread::id jobThread;
+    dispatchAsyncGlobal([&] {
+        log.push_back("job 1");
+        jobThread = std::this_thread::get_id();
+        dispatchAsyncGlobal([&] { log.push_back("added by job 1"); });
+        dispatchAsyncMain([&] { log.push_back("result on main"); });
+    });
+    dispatchAsyncGlobal([&] { log.push_back("job 2"); });
+    EXPECT_EQ(BackgroundQueue::pendingCount(), 2u);
+    loop().runUntilIdle();
+    EXPECT_TRUE(log.empty());
+
+    EXPECT_EQ(BackgroundQueue::runPending(), 3u);
+    EXPECT_EQ(log, (std::vector<std::string>{"job 1", "job 2", "added by job 1"}));
+    EXPECT_EQ(jobThread, std::this_thread::get_id());
+    EXPECT_EQ(BackgroundQueue::pendingCount(), 0u);
+
+    loop().runUntilIdle();
+    EXPECT_EQ(log.back(), "result on main");
+}
+
+TEST_F(QueuesTest, ThreadPoolRunsJobsOffTheMainThread) {
+    std::atomic<int> waited{0};
+    dispatchAsyncGlobal([&] { ++waited; });  // queued in manual mode, kept when it ends
+    BackgroundQueue::setManual(false);
+
+    std::thread::id jobThread;
+    int result = 0;
+    dispatchAsyncGlobal([&] {
+        jobThread = std::this_thread::get_id();
+        dispatchAsyncMain([&] { result = 42; });
+    });
+    EXPECT_TRUE(loop().runUntil([&] { return result == 42; }, 10));
+    EXPECT_NE(jobThread, std::this_thread::get_id());
+
+    std::atomic<int> count{0};
+    for (int i = 0; i < 50; ++i) dispatchAsyncGlobal([&] { ++count; });
+    BackgroundQueue::waitIdle();
+    EXPECT_EQ(count, 50);
+    EXPECT_EQ(waited, 1);
+}
+
+TEST_F(QueuesTest, SerialQueueRunsOneJobAtATimeInOrderOnThePool) {
+    BackgroundQueue::setManual(false);
+    SerialQueue queue("serial.test");
+    std::vector<int> seen;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    for (int i = 0; i < 300; ++i) {
+        queue.async([&, i] {
+            if (inside.fetch_add(1) != 0) overlapped = true;
+            seen.push_back(i);
+            std::this_thread::yield();
+            inside.fetch_sub(1);
+        });
+        dispatchAsyncGlobal([] { std::this_thread::yield(); });  // keep the other workers busy
+    }
+    bool done = false;
+    queue.async([&] { dispatchAsyncMain([&] { done = true; }); });
+    EXPECT_TRUE(loop().runUntil([&] { return done; }, 10));
+    EXPECT_FALSE(overlapped);
+    ASSERT_EQ(seen.size(), 300u);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST_F(QueuesTest, SerialQueueInManualModeKeepsOrderAndOutlivesItsObject) {
+    std::vector<std::string> log;
+    {
+        SerialQueue gone("gone");
+        gone.async([&] { log.push_back("a1"); });
+        gone.async([&] { log.push_back("a2"); });
+        gone.async([&] { log.push_back("a3"); });
+    }
+    SerialQueue other("other");
+    other.async([&] { log.push_back("b1"); });
+    EXPECT_TRUE(log.empty());
+    BackgroundQueue::runPending();
+    ASSERT_EQ(log.size(), 4u);
+    auto at = [&](const char* name) { return std::find(log.begin(), log.end(), name); };
+    EXPECT_LT(at("a1"), at("a2"));
+    EXPECT_LT(at("a2"), at("a3"));
+    EXPECT_NE(at("b1"), log.end());
+}
+
+// Work that ends later on the loop, as a transfer does.
+class DelayedOperation : public Operation {
+  public:
+    DelayedOperation(double seconds, int& running, int& mostRunning)
+        : seconds_(seconds), running_(running), mostRunning_(mostRunning) {}
+
+  protected:
+    void main() override {
+        mostRunning_ = std::max(mostRunning_, ++running_);
+        std::weak_ptr<Object> weak = weak_from_this();
+        dispatchAfter(seconds_, [this, weak] {
+            if (weak.expired()) return;
+            --running_;
+            finish();
+        });
+    }
+
+  private:
+    double seconds_;
+    int& running_;
+    int& mostRunning_;
+};
+
+TEST_F(QueuesTest, OperationQueueRunsAtMostItsMaximumAndCompletesAll) {
+    auto queue = std::make_shared<OperationQueue>(3);
+    int running = 0;
+    int mostRunning = 0;
+    std::vector<int> completed;
+    std::vector<std::weak_ptr<Operation>> watch;
+    {
+        std::vector<std::shared_ptr<Operation>> ops;
+        const double seconds[] = {0.5, 0.2, 0.4, 0.1, 0.3};
+        for (int i = 0; i < 5; ++i) {
+            auto op = std::make_shared<DelayedOperation>(seconds[i], running, mostRunning);
+            op->setCompletionBlock([&completed, i] { completed.push_back(i); });
+            ops.push_back(op);
+            watch.push_back(op);
+        }
+        queue->addOperations(ops);
+        EXPECT_EQ(running, 3);
+        EXPECT_EQ(queue->operationCount(), 5u);
+        EXPECT_TRUE(ops[2]->isExecuting());
+        EXPECT_FALSE(ops[3]->isExecuting());
+    }  // only the queue holds them now
+
+    loop().advance(0.2);  // op 1 ends at 0.2, op 3 starts and ends at 0.3
+    EXPECT_EQ(completed, (std::vector<int>{1}));
+    loop().advance(2);
+    EXPECT_EQ(completed, (std::vector<int>{1, 3, 2, 0, 4}));
+    EXPECT_EQ(mostRunning, 3);
+    EXPECT_EQ(queue->peakConcurrency(), 3);
+    EXPECT_EQ(queue->operationCount(), 0u);
+    for (const auto& op : watch) EXPECT_TRUE(op.expired());
+}
+
+TEST_F(QueuesTest, CancelledWaitingOperationFinishesWithoutRunning) {
+    OperationQueue queue(1);
+    int running = 0;
+    int mostRunning = 0;
+    auto blocker = std::make_shared<DelayedOperation>(1.0, running, mostRunning);
+    bool ran = false;
+    bool completed = false;
+    auto waiting = std::make_shared<BlockOperation>([&] { ran = true; });
+    waiting->setCompletionBlock([&] { completed = true; });
+    queue.addOperation(blocker);
+    queue.addOperation(waiting);
+    waiting->cancel();
+    loop().advance(2);
+    EXPECT_TRUE(blocker->isFinished());
+    EXPECT_TRUE(waiting->isFinished());
+    EXPECT_TRUE(completed);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(QueuesTest, ManyBlockOperationsChainWithoutNesting) {
+    // Each one finishes inside start(); a queue that recursed per operation would run
+    // out of stack long before the end.
+    OperationQueue queue(1);
+    std::vector<int> order;
+    std::vector<std::shared_ptr<Operation>> ops;
+    for (int i = 0; i < 20000; ++i) {
+        ops.push_back(std::make_shared<BlockOperation>([&order, i] { order.push_back(i); }));
+    }
+    queue.addOperations(ops);
+    ASSERT_EQ(order.size(), ops.size());
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(queue.peakConcurrency(), 1);
+    EXPECT_EQ(queue.operationCount(), 0u);
+}
+
+}  // namespace
+}  // namespace foundation
