@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace fs = std::filesystem;
+using namespace foundation;
+
+namespace {
+
+unsigned fileMode(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return 0;
+    return st.st_mode & 0777;
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh home and keychain file per test, outside the user's real ones.
+class StorageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tolvane-storage-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        base_ = tmpl;
+        home_ = base_ / "home";
+        keychainFile_ = base_ / "keychain" / "keychain.json";
+        AppHome::setRootForTests(home_);
+        Keychain::setFileForTests(keychainFile_);
+        UserDefaults::resetStandardForTests();
+    }
+    void TearDown() override {
+        UserDefaults::resetStandardForTests();
+        AppHome::setRootForTests({});
+        Keychain::setFileForTests({});
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+    }
+
+    fs::path base_;
+    fs::path home_;
+    fs::path keychainFile_;
+};
+
+// ---- App home ----
+
+TEST_F(StorageTest, UnsafeFileNamesAreRefused) {
+    struct Case {
+        std::string name;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"badge", true},
+        {"Tolvane.sqlite", true},
+        {"3abd954f64b8263908cea0c5e4669ce4@2x", true},
+        {".hidden", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"/etc", false},
+        {"dir/", false},
+        {"a..b", false},
+        {"..x", false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppHome::isSafeFileName(c.name), c.safe) << "name: " << c.name;
+        EXPECT_EQ(AppHome::documentPath(c.name).has_value(), c.safe) << "name: " << c.name;
+    }
+}
+
+TEST_F(StorageTest, FoldersLiveUnderTheHomeAndAreMadeOnDemand) {
+    EXPECT_EQ(AppHome::root(), home_);
+    EXPECT_EQ(AppHome::documents(), home_ / "Documents");
+    EXPECT_EQ(AppHome::preferences(), home_ / "Library" / "Preferences");
+    EXPECT_EQ(AppHome::caches(), home_ / "Library" / "Caches");
+    for (const auto& dir : {AppHome::documents(), AppHome::preferences(), AppHome::caches()})
+        EXPECT_TRUE(fs::is_directory(dir)) << dir;
+    EXPECT_EQ(AppHome::documentPath("badge"), home_ / "Documents" / "badge");
+
+    // A home wiped while the app runs comes back on the next ask.
+    fs::remove_all(home_);
+    EXPECT_TRUE(fs::is_directory(AppHome::documents()));
+}
+
+TEST_F(StorageTest, HomeComesFromTheEnvironmentWithoutATestRoot) {
+    const char* old = std::getenv("TOLVANE_HOME");
+    const std::string saved = old ? old : "";
+    setenv("TOLVANE_HOME", (base_ / "envhome").c_str(), 1);
+    AppHome::setRootForTests({});
+    EXPECT_EQ(AppHome::root(), base_ / "envhome");
+    EXPECT_EQ(AppHome::caches(), base_ / "envhome" / "Library" / "Caches");
+    EXPECT_TRUE(fs::is_directory(base_ / "envhome" / "Library" / "Caches"));
+    if (old)
+        setenv("TOLVANE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("TOLVANE_HOME");
+    AppHome::setRootForTests(home_);
+}
+
+TEST_F(StorageTest, AtomicWriteReplacesTheFileWithTheModeAndLeavesNothingElse) {
+    const fs::path dir = AppHome::documents();
+    const fs::path file = dir / "badge";
+    ASSERT_TRUE(writeFileAtomically(file, "old contents that are longer", 0644));
+    const std::string bytes("5\0\xff", 3);
+    ASSERT_TRUE(writeFileAtomically(file, bytes, 0600));
+    EXPECT_EQ(readFile(file), bytes);
+    EXPECT_EQ(fileMode(file), 0600u);
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"badge"});
+}
+
+TEST_F(StorageTest, FailedAtomicWriteReportsAndLeavesNoTemporaryFile) {
+    const fs::path dir = AppHome::documents();
+    // The target is a folder: the rename must fail after the temporary file was written.
+    fs::create_directory(dir / "taken");
+    EXPECT_FALSE(writeFileAtomically(dir / "taken", "x"));
+    EXPECT_TRUE(fs::is_directory(dir / "taken"));
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"taken"});
+    // A folder that does not exist.
+    EXPECT_FALSE(writeFileAtomically(dir / "missing" / "file", "x"));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(StorageTest, ReadFileAnswersNothingForMissingFilesAndFolders) {
+    EXPECT_EQ(readFile(home_ / "nope"), std::nullopt);
+    EXPECT_EQ(readFile(AppHome::documents()), std::nullopt);
+    ASSERT_TRUE(writeFileAtomically(home_ / "empty", ""));
+    EXPECT_EQ(readFile(home_ / "empty"), std::string());
+}
+
+// ---- User defaults ----
+
+TEST_F(StorageTest, DefaultsSurviveARestartWithEveryKindKept) {
+    const fs::path file = AppHome::preferences() / "restart.json";
+    Bytes bytes{0x00, 0xff, 0x10, 0x00};
+    const long long big = (1LL << 53) + 1;
+    {
+        UserDefaults d(file);
+        d.setObject("ROVAVUZ_CURRENT_URSER",
+                    Value{{"uId", "42"},
+                          {"imageUrl", Value::null()},
+                          {"school", Value{{"schoolId", 7}, {"schoolName", Value::null()}}},
+                          {"grades", Value(Array{Value(1), Value::null(), Value("3")})}});
+        d.setObject("ROVAVUZ_ACCESSTOKEN", "token-1");
+        d.setObject("WRITENDATA", 1.0);
+        d.setObject("big", big);
+        d.setBool("hasLaunchBeforeAt1.0", true);
+        d.setObject("bytes", bytes);
+        d.setObject("date", Date{1399336200.25});
+        d.setObject("nan", std::numeric_limits<double>::quiet_NaN());
+        // Dictionaries whose keys look like the file's own tags stay dictionaries.
+        d.setObject("tagLike", Value{{"$bytes", "AAAA"}});
+        d.setObject("tagLikeNested", Value{{"inner", Value{{"$date", 5}}}, {"$x", 1}});
+        d.setObject("emptyDict", Value(Dictionary{}));
+        ASSERT_TRUE(d.synchronize());
+        EXPECT_EQ(fileMode(file), 0600u);
+    }
+    const UserDefaults d(file);
+    const Value user = d.objectForKey("ROVAVUZ_CURRENT_URSER");
+    ASSERT_TRUE(user.isDictionary());
+    EXPECT_TRUE(user["imageUrl"].isNull());
+    EXPECT_TRUE(user["school"]["schoolName"].isNull());
+    EXPECT_TRUE(user["school"]["schoolId"].isInteger());
+    ASSERT_EQ(user["grades"].count(), 3u);
+    EXPECT_TRUE(user["grades"][1].isNull());
+    EXPECT_TRUE(user["grades"][2].isString());
+    EXPECT_EQ(d.stringForKey("ROVAVUZ_ACCESSTOKEN"), "token-1");
+    EXPECT_TRUE(d.objectForKey("WRITENDATA").isDouble());
+    EXPECT_EQ(d.doubleForKey("WRITENDATA"), 1.0);
+    EXPECT_TRUE(d.objectForKey("big").isInteger());
+    EXPECT_EQ(d.integerForKey("big"), big);
+    EXPECT_TRUE(d.objectForKey("hasLaunchBeforeAt1.0").isBool());
+    EXPECT_TRUE(d.boolForKey("hasLaunchBeforeAt1.0"));
+    ASSERT_TRUE(d.objectForKey("bytes").isBytes());
+    EXPECT_EQ(*d.objectForKey("bytes").asBytes(), bytes);
+    ASSERT_TRUE(d.objectForKey("date").isDate());
+    EXPECT_EQ(d.objectForKey("date").asDate().secondsSince1970, 1399336200.25);
+    EXPECT_TRUE(std::isnan(d.doubleForKey("nan")));
+    const Value tagLike = d.objectForKey("tagLike");
+    ASSERT_TRUE(tagLike.isDictionary());
+    EXPECT_TRUE(tagLike["$bytes"].isEqualToString("AAAA"));
+    const Value nested = d.objectForKey("tagLikeNested");
+    ASSERT_TRUE(nested["inner"].isDictionary());
+    EXPECT_EQ(nested["inner"]["$date"].integerValue(), 5);
+    EXPECT_EQ(nested["$x"].integerValue(), 1);
+    EXPECT_TRUE(d.objectForKey("emptyDict").isDictionary());
+}
+
+TEST_F(StorageTest, DefaultsStayInMemoryUntilSynchronize) {
+    const fs::path file = AppHome::preferences() / "memory.json";
+    UserDefaults d(file);
+    for (int chunk = 1; chunk <= 50; ++chunk) d.setObject("WRITENDATA", chunk / 50.0);
+    EXPECT_EQ(d.writeCount(), 0);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(d.doubleForKey("WRITENDATA"), 1.0);
+    EXPECT_EQ(UserDefaults(file).objectForKey("WRITENDATA").kind(), Value::Kind::Nil);
+
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(d.writeCount(), 1);
+    d.removeObject("WRITENDATA");
+    EXPECT_EQ(UserDefaults(file).doubleForKey("WRITENDATA"), 1.0);  // removal not yet written
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(d.writeCount(), 2);
+    EXPECT_TRUE(UserDefaults(file).objectForKey("WRITENDATA").isNil());
+    EXPECT_EQ(namesIn(AppHome::preferences()), std::vector<std::string>{"memory.json"});
+}
+
+TEST_F(StorageTest, MissingAndMistypedKeysReadAsThePlatformDefaults) {
+    UserDefaults d(AppHome::preferences() / "defaults.json");
+    EXPECT_TRUE(d.objectForKey("none").isNil());
+    EXPECT_FALSE(d.boolForKey("none"));
+    EXPECT_EQ(d.doubleForKey("none"), 0.0);
+    EXPECT_EQ(d.integerForKey("none"), 0);
+    EXPECT_EQ(d.stringForKey("none"), "");
+
+    d.setObject("number", 12);
+    EXPECT_EQ(d.stringForKey("number"), "");  // not a string
+    d.setObject("yes", "YES");
+    EXPECT_TRUE(d.boolForKey("yes"));
+    d.setObject("null", Value::null());
+    EXPECT_TRUE(d.objectForKey("null").isNull());
+    d.setObject("null", Value());  // setting nil removes
+    EXPECT_TRUE(d.objectForKey("null").isNil());
+}
+
+TEST_F(StorageTest, ObjectForKeyHandsOutACopy) {
+    UserDefaults d(AppHome::preferences() / "copy.json");
+    d.setObject("user", Value{{"nickName", "a"}});
+    Value user = d.objectForKey("user");
+    user.set("nickName", "b");
+    EXPECT_TRUE(d.objectForKey("user")["nickName"].isEqualToString("a"));
+}
+
+TEST_F(StorageTest, DamagedOrUnwritableDefaultsFileFailsQuietly) {
+    const fs::path file = AppHome::preferences() / "damaged.json";
+    ASSERT_TRUE(writeFileAtomically(file, "{\"a\": [1, 2"));
+    UserDefaults damaged(file);
+    EXPECT_TRUE(damaged.objectForKey("a").isNil());
+    damaged.setObject("a", 1);
+    EXPECT_TRUE(damaged.synchronize());
+    EXPECT_EQ(UserDefaults(file).integerForKey("a"), 1);
+
+    // The parent "folder" is a file: nothing can be written below it.
+    ASSERT_TRUE(writeFileAtomically(home_ / "plain", "x"));
+    UserDefaults unwritable(home_ / "plain" / "prefs.json");
+    unwritable.setObject("a", 1);
+    EXPECT_FALSE(unwritable.synchronize());
+    EXPECT_EQ(unwritable.writeCount(), 0);
+    EXPECT_EQ(unwritable.integerForKey("a"), 1);
+}
+
+TEST_F(StorageTest, StandardDefaultsLiveInPreferencesAndResetReReads) {
+    UserDefaults& first = UserDefaults::standard();
+    EXPECT_EQ(first.file().parent_path(), AppHome::preferences());
+    EXPECT_EQ(&first, &UserDefaults::standard());
+    first.setObject("kept", "yes");
+    first.setObject("lost", "unsynchronised");
+    ASSERT_TRUE(first.synchronize());
+    first.setObject("lost2", "unsynchronised");
+
+    resetSharedInstancesForTests();  // the one hook tests use
+    UserDefaults& second = UserDefaults::standard();
+    EXPECT_EQ(second.stringForKey("kept"), "yes");
+    EXPECT_EQ(second.stringForKey("lost2"), "");
+    EXPECT_EQ(second.writeCount(), 0);
+}
+
+TEST_F(StorageTest, DefaultsTakeWritesFromSeveralThreads) {
+    const fs::path file = AppHome::preferences() / "threads.json";
+    UserDefaults d(file);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&d, t] {
+            for (int i = 0; i < 100; ++i) {
+                d.setObject(fmt::format("k{}-{}", t, i), i);
+                if (i % 25 == 0) d.synchronize();
+                (void)d.integerForKey(fmt::format("k{}-{}", (t + 1) % 4, i));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    ASSERT_TRUE(d.synchronize());
+    const UserDefaults restarted(file);
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(restarted.integerForKey(fmt::format("k{}-{}", t, i)), i) << t << "/" << i;
+}
+
+// ---- Keychain ----
+
+TEST_F(StorageTest, KeychainItemsSurviveAWipedHome) {
+    ASSERT_FALSE(keychainFile_.string().starts_with(home_.string()));
+    const std::string binary("id\0\xff\n", 5);
+    ASSERT_TRUE(Keychain::shared().setItem("Tolvane_Orvex", "OPENUDID_KEY", "DEVICE-1"));
+    ASSERT_TRUE(Keychain::shared().setItem("Tolvane_Orvex", "binary", binary));
+    EXPECT_EQ(fileMode(keychainFile_), 0600u);
+
+    fs::remove_all(home_);  // a reinstall
+    UserDefaults::resetStandardForTests();
+
+    const Keychain reopened(keychainFile_);
+    EXPECT_EQ(reopened.item("Tolvane_Orvex", "OPENUDID_KEY"), "DEVICE-1");
+    EXPECT_EQ(reopened.item("Tolvane_Orvex", "binary"), binary);
+    EXPECT_EQ(reopened.item("Other", "OPENUDID_KEY"), std::nullopt);
+    EXPECT_EQ(reopened.item("Tolvane_Orvex", "missing"), std::nullopt);
+}
+
+TEST_F(StorageTest, KeychainReplacesAndRemovesOneItemOnly) {
+    Keychain& k = Keychain::shared();
+    ASSERT_TRUE(k.setItem("s", "a", "1"));
+    ASSERT_TRUE(k.setItem("s", "b", "2"));
+    ASSERT_TRUE(k.setItem("s", "a", "3"));
+    EXPECT_EQ(k.item("s", "a"), "3");
+    EXPECT_TRUE(k.removeItem("s", "a"));
+    EXPECT_FALSE(k.removeItem("s", "a"));
+    EXPECT_EQ(k.item("s", "a"), std::nullopt);
+    EXPECT_EQ(Keychain(keychainFile_).item("s", "b"), "2");
+    EXPECT_EQ(namesIn(keychainFile_.parent_path()), std::vector<std::string>{"keychain.json"});
+}
+
+TEST_F(StorageTest, DamagedKeychainFileReadsAsEmptyAndIsRewritten) {
+    fs::create_directories(keychainFile_.parent_path());
+    ASSERT_TRUE(writeFileAtomically(keychainFile_, "{\"s\": {\"a\": 12}, \"t\": \"x\"", 0600));
+    Keychain& k = Keychain::shared();
+    EXPECT_EQ(k.item("s", "a"), std::nullopt);
+    ASSERT_TRUE(k.setItem("s", "a", "v"));
+    EXPECT_EQ(k.item("s", "a"), "v");
+}
+
+TEST_F(StorageTest, KeychainFileComesFromTheEnvironment) {
+    const char* old = std::getenv("TOLVANE_KEYCHAIN");
+    const std::string saved = old ? old : "";
+    const fs::path envFile = base_ / "envkeychain" / "items.json";
+    setenv("TOLVANE_KEYCHAIN", envFile.c_str(), 1);
+    Keychain::setFileForTests({});
+    EXPECT_TRUE(Keychain::shared().setItem("s", "a", "v"));
+    EXPECT_TRUE(fs::exists(envFile));
+    EXPECT_EQ(fileMode(envFile.parent_path()), 0700u);
+    if (old)
+        setenv("TOLVANE_KEYCHAIN", saved.c_str(), 1);
+    else
+        unsetenv("TOLVANE_KEYCHAIN");
+    Keychain::setFileForTests(keychainFile_);
+}
+
+}  // namespace
