@@ -1,0 +1,22 @@
+#include "core/GGImageItem.h"
+
+const ModelMapping<GGImageItem>& GGImageItem::mappingDict() {
+    static const ModelMapping<GGImageItem> table{
+        {"url", "imageUrl", &GGImageItem::imageUrl},
+        {"height", "imageHeight", &GGImageItem::imageHeight},
+        {"width", "imageWidth", &GGImageItem::imageWidth},
+    };
+    return table;
+}
+
+std::shared_ptr<GGImageItem> GGImageItem::createByParameter(const foundation::Value& dictionary) {
+    auto item = std::make_shared<GGImageItem>();
+    mappingDict().apply(*item, dictionary);
+    return item;
+}
+
+MutableList<GGImageItem> GGImageItem::createArrayByArray(const foundation::Value& array) {
+    MutableList<GGImageItem> list;
+    models::appendEach(list, array, createByParameter);
+    return list ? list : makeMutableList<GGImageItem>();
+}

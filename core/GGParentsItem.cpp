@@ -1,0 +1,26 @@
+#include "core/GGParentsItem.h"
+
+const ModelMapping<GGParentsItem>& GGParentsItem::mappingDict() {
+    static const ModelMapping<GGParentsItem> table{
+        {"uId", "parentId", &GGParentsItem::parentId},
+        {"phone", "parentPhone", &GGParentsItem::parentPhone},
+        {"name", "parentName", &GGParentsItem::parentName},
+        {"followed", "parentFollowed", &GGParentsItem::parentFollowed},
+        {"statusNum", "parentStatusNum", &GGParentsItem::parentStatusNum},
+        {"isActive", "isActive", &GGParentsItem::isActive},
+        {"isRegist", "isRegist", &GGParentsItem::isRegist},
+        {"isZEZ", "isZEZ", &GGParentsItem::isZEZ},
+        {"isVIP", "isVIP", &GGParentsItem::isVIP},
+        {"role", "role", &GGParentsItem::role},
+        {"sex", "gender", &GGParentsItem::gender},
+        {"nickName", "nickName", &GGParentsItem::nickName},
+    };
+    return table;
+}
+
+std::shared_ptr<GGParentsItem> GGParentsItem::createByParamters(
+    const foundation::Value& dictionary) {
+    auto item = std::make_shared<GGParentsItem>();
+    mappingDict().apply(*item, dictionary);
+    return item;
+}

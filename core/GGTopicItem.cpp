@@ -1,0 +1,75 @@
+#include "core/GGTopicItem.h"
+
+using foundation::Value;
+
+const ModelMapping<GGTopicItem>& GGTopicItem::mappingDict() {
+    static const ModelMapping<GGTopicItem> table{
+        {"id", "topicId", &GGTopicItem::topicId},
+        {"articleId", "articleId", &GGTopicItem::articleId},
+        {"title", "topicTitle", &GGTopicItem::topicTitle},
+        {"content", "topicContent", &GGTopicItem::topicContent},
+        {"time", "topicTime", &GGTopicItem::topicTime},
+        {"updateTime", "updateTime", &GGTopicItem::updateTime},
+        {"type", "topicType", &GGTopicItem::topicType},
+        {"amountReplyMsg", "amountReplyMsg", &GGTopicItem::amountReplyMsg},
+        {"amountPraise", "amountPraise", &GGTopicItem::amountPraise},
+        {"isPraise", "isPraise", &GGTopicItem::isPraise},
+        {"isRead", "isRead", &GGTopicItem::isRead},
+        {"source", "source", &GGTopicItem::source},
+        {"sId", "sId", &GGTopicItem::sId},
+        {"uId", "uId", &GGTopicItem::uId},
+        {"parentId", "parentId", &GGTopicItem::parentId},
+        {"canInteracts", "canInteracts", &GGTopicItem::canInteracts},
+        {"schId", "schId", &GGTopicItem::schId},
+        {"flag", "flag", &GGTopicItem::flag},
+        {"isSignIn", "isSignIn", &GGTopicItem::isSignIn},
+        {"liveDays", "liveDays", &GGTopicItem::liveDays},
+        {"grades", "grades", &GGTopicItem::grades},
+        {"existsImage", "existsImage", &GGTopicItem::existsImage},
+        {"curStatus", "curStatus", &GGTopicItem::curStatus},
+        {"statusStr", "statusStr", &GGTopicItem::statusStr},
+        {"amountNewReply", "amountNewReply", &GGTopicItem::amountNewReply},
+    };
+    return table;
+}
+
+MutableList<GGUserItem> GGTopicItem::signInUsers() {
+    if (!signInUsers_) signInUsers_ = makeMutableList<GGUserItem>();
+    return signInUsers_;
+}
+
+std::shared_ptr<GGTopicItem> GGTopicItem::createByParameter(const Value& dictionary) {
+    return build(dictionary, 0);
+}
+
+std::shared_ptr<GGTopicItem> GGTopicItem::build(const Value& dictionary, int depth) {
+    auto topic = std::make_shared<GGTopicItem>();
+    // Mapped first: the themes take the meeting's own permission.
+    mappingDict().apply(*topic, dictionary);
+
+    const Value canInteracts(topic->canInteracts.integerValue());
+    models::appendEach(topic->themes, dictionary["themes"], [&](const Value& element) {
+        auto theme = GGThemesItem::createByParameter(element);
+        theme->canInteracts = canInteracts;
+        return theme;
+    });
+    if (const Value& user = dictionary["user"]; user.isDictionary()) {
+        topic->topicUser = GGUserItem::createByParamters(user);
+    }
+    models::appendEach(topic->replys, dictionary["replyMsg"], GGReplyMsgItem::createByparameter);
+    models::appendEach(topic->images, dictionary["image"], GGImageItem::createByParameter);
+    models::appendEach(topic->smallImages, dictionary["smallImage"],
+                       GGImageItem::createByParameter);
+    models::appendEach(topic->praiseUsers, dictionary["praiseUsers"],
+                       GGUserItem::createByParamters);
+    if (const foundation::Array* users = dictionary["signInUsers"].asArray()) {
+        auto list = topic->signInUsers();
+        for (const Value& user : *users) list->push_back(GGUserItem::createByParamters(user));
+    }
+    // A chain of reposts deeper than the cap is cut off there.
+    if (const Value& parent = dictionary["parent"];
+        parent.isDictionary() && depth + 1 < models::kMaxNesting) {
+        topic->beRepostedTopic = build(parent, depth + 1);
+    }
+    return topic;
+}

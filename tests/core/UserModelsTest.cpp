@@ -1,0 +1,240 @@
+// The user, class, school, student and parent records built from reply dictionaries.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "core/GGParentsItem.h"
+#include "core/GGUserItem.h"
+#include "core/UserRole.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Json.h"
+
+using foundation::Value;
+
+namespace {
+
+Value json(std::string_view text) {
+    Value v = foundation::parseJson(text);
+    EXPECT_FALSE(v.isNil()) << "bad test JSON: " << text;
+    return v;
+}
+
+std::shared_ptr<GGUserItem> user(std::string_view text) {
+    return GGUserItem::createByParamters(json(text));
+}
+
+TEST(ModelMappingTest, CopiesValuesAsTheyComeAndNullClears) {
+    // A number stays a number where the screens read text, and a text where they read a
+    // number; unlisted keys are ignored.
+    auto u = user(R"({"uId": 1024, "phone": 13800000000, "fans": "12", "isV": true,
+                      "unknownKey": "x", "remark": null})");
+    EXPECT_TRUE(u->userId.isInteger());
+    EXPECT_EQ(u->userId, Value(1024));
+    EXPECT_TRUE(u->phone.isInteger());
+    EXPECT_TRUE(u->fans.isString());
+    EXPECT_EQ(u->fans.str(), "12");
+    EXPECT_TRUE(u->isVip.isBool());
+    EXPECT_TRUE(u->remark.isNil());  // null -> nil, not null
+
+    // On an existing record: null clears, a missing key keeps the value.
+    auto c = GGClassItem::createByParamters(json(R"({"id": "c1", "name": "一班"})"));
+    GGClassItem::mappingDict().apply(*c, json(R"({"name": null, "year": 2014})"));
+    EXPECT_EQ(c->classId.str(), "c1");
+    EXPECT_TRUE(c->className.isNil());
+    EXPECT_EQ(c->year.integerValue(), 2014);
+}
+
+TEST(ModelMappingTest, KeyTablesMapTheWireNames) {
+    struct Case {
+        Value table;
+        std::size_t entries;
+        const char* jsonKey;
+        const char* field;
+    };
+    const Case cases[] = {
+        {GGUserItem::mappingDict().dictionary(), 25, "isFollowed", "isFollowed1"},
+        {GGUserItem::mappingDict().dictionary(), 25, "isV", "isVip"},
+        {GGClassItem::mappingDict().dictionary(), 11, "teacherPhone", "headerTeacherPhoneNumber"},
+        {GGSchoolItem::mappingDict().dictionary(), 10, "type", "schoolType"},
+        {GGStudentItem::mappingDict().dictionary(), 6, "canCalled", "isCanCall"},
+        {GGParentsItem::mappingDict().dictionary(), 12, "sex", "gender"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.table.count(), c.entries) << c.jsonKey;
+        EXPECT_EQ(c.table[c.jsonKey].str(), c.field);
+    }
+    EXPECT_TRUE(GGUserItem::mappingDict().dictionary()["name"].isNil());  // handled by hand
+}
+
+TEST(GGUserItemTest, NameTakesTheRoleSuffix) {
+    struct Case {
+        const char* role;  // JSON text
+        const char* name;
+        const char* expected;
+    } const cases[] = {
+        {"0", "李四", "李四"},
+        {"1", "张三", "张三老师"},
+        {"1", "王老师好", "王老师好"},  // already holds the suffix somewhere
+        {"2", "陈", "陈级长"},
+        {"3", "刘", "刘校长"},
+        {"4", "周", "周辅导员"},
+        {"5", "吴", "吴班主任"},
+        {"5", "班主任吴", "班主任吴"},
+        {"6", "郑", "郑"},
+        {"-1", "孙", "孙"},
+        {"\"1\"", "钱", "钱老师"},  // the role's integer value counts
+        {"null", "冯", "冯"},
+        {"1.9", "何", "何老师"},
+    };
+    for (const auto& c : cases) {
+        auto u = user(fmt::format(R"({{"role": {}, "name": "{}"}})", c.role, c.name));
+        EXPECT_EQ(u->userName().str(), c.expected) << "role " << c.role;
+    }
+    EXPECT_EQ(userRoleSuffix(UserRoleClassTeacher), "班主任");
+    EXPECT_EQ(userRoleSuffix(UserRoleParent), "");
+}
+
+TEST(GGUserItemTest, NameThatIsNoTextIsLeftUnset) {
+    // Role 5 with a null, missing or numeric name sets nothing: reads as "".
+    for (const char* text :
+         {R"({"role": 5, "name": null})", R"({"role": 5})", R"({"role": 1, "name": 42})"}) {
+        auto u = user(text);
+        EXPECT_TRUE(u->userName().isString()) << text;
+        EXPECT_EQ(u->userName().str(), "") << text;
+    }
+    // A parent's null name is kept as null, which reads as empty text too.
+    auto parent = user(R"({"role": 0, "name": null})");
+    EXPECT_TRUE(parent->userName().isNull());
+    EXPECT_EQ(parent->userName().description(), "");
+    // A parent's numeric name is kept as it came.
+    EXPECT_EQ(user(R"({"name": 7})")->userName(), Value(7));
+}
+
+TEST(GGUserItemTest, ClassesBySourceKey) {
+    auto single = user(R"({"classObj": {"id": "c1", "name": "一班"}})");
+    ASSERT_TRUE(single->classItem);
+    EXPECT_EQ(single->classItem->classId.str(), "c1");
+    EXPECT_TRUE(single->classItem->isJoined.isNil());
+    EXPECT_FALSE(single->classItems);
+
+    auto lists = user(R"({"classObj": [{"id": "a"}, {"id": "b"}],
+                          "classNew": [{"id": "n"}], "classFail": [{"id": "f"}]})");
+    EXPECT_FALSE(lists->classItem);
+    ASSERT_TRUE(lists->classItems);
+    ASSERT_EQ(lists->classItems->size(), 2u);
+    EXPECT_EQ((*lists->classItems)[0]->classId.str(), "a");
+    EXPECT_EQ((*lists->classItems)[1]->classId.str(), "b");
+    for (const auto& c : *lists->classItems) EXPECT_EQ(c->isJoined, Value(1));
+    ASSERT_TRUE(lists->classNewItems && lists->classNewItems->size() == 1);
+    EXPECT_EQ((*lists->classNewItems)[0]->isJoined, Value(2));
+    ASSERT_TRUE(lists->classFailureItems && lists->classFailureItems->size() == 1);
+    EXPECT_TRUE((*lists->classFailureItems)[0]->isJoined.isInteger());
+    EXPECT_EQ((*lists->classFailureItems)[0]->isJoined, Value(0));
+
+    auto empty = user(R"({"classObj": [], "classNew": [], "classFail": [], "student": []})");
+    EXPECT_FALSE(empty->classItems);
+    EXPECT_FALSE(empty->classNewItems);
+    EXPECT_FALSE(empty->classFailureItems);
+    EXPECT_FALSE(empty->studentItems);
+}
+
+TEST(GGUserItemTest, ChildrenWithSchoolClassAndParents) {
+    auto u = user(R"({
+        "uId": "p1", "role": 0,
+        "school": {"id": "s1", "name": "一小", "image": [{"url": "a.jpg", "width": 10},
+                                                          {"url": "b.jpg"}]},
+        "student": [
+            {"sId": 77, "name": "小明", "canCalled": 1,
+             "school": {"id": "s1"}, "classObj": {"id": "c9", "grade": "11"},
+             "father": {"uId": 5, "name": "明爸", "sex": 1, "isVIP": null, "extra": 1},
+             "mother": {"uId": "6", "phone": "139"}},
+            {"sId": "78", "father": "not a record", "classObj": [{"id": "x"}]}
+        ]})");
+    ASSERT_TRUE(u->schoolItem);
+    ASSERT_TRUE(u->schoolItem->schoolImages);
+    ASSERT_EQ(u->schoolItem->schoolImages->size(), 2u);
+    EXPECT_EQ((*u->schoolItem->schoolImages)[1]->imageUrl.str(), "b.jpg");
+
+    ASSERT_TRUE(u->studentItems);
+    ASSERT_EQ(u->studentItems->size(), 2u);
+    const auto& first = (*u->studentItems)[0];
+    EXPECT_EQ(first->studnetId, Value(77));
+    EXPECT_EQ(first->isCanCall, Value(1));
+    ASSERT_TRUE(first->classItem && first->schoolItem);
+    EXPECT_EQ(first->classItem->gradeNumber.str(), "11");
+    ASSERT_TRUE(first->fatherItem && first->motherItem);
+    EXPECT_EQ(first->fatherItem->parentId, Value(5));
+    EXPECT_EQ(first->fatherItem->parentName.str(), "明爸");
+    EXPECT_EQ(first->fatherItem->gender, Value(1));
+    EXPECT_TRUE(first->fatherItem->isVIP.isNil());
+    EXPECT_EQ(first->motherItem->parentPhone.str(), "139");
+
+    // Nested keys of the wrong kind are skipped.
+    const auto& second = (*u->studentItems)[1];
+    EXPECT_EQ(second->studnetId.str(), "78");
+    EXPECT_FALSE(second->fatherItem);
+    EXPECT_FALSE(second->classItem);
+}
+
+TEST(GGUserItemTest, ApprovedFollowsIsActive) {
+    struct Case {
+        const char* text;
+        bool approved;
+    } const cases[] = {
+        {R"({"isActive": 1})", true},     {R"({"isActive": "1"})", true},
+        {R"({"isActive": 0})", false},    {R"({"isActive": "0"})", false},
+        {R"({"isActive": null})", false}, {R"({})", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(user(c.text)->isApproved, c.approved) << c.text;
+}
+
+TEST(GGUserItemTest, NothingFromNilOrWrongKinds) {
+    auto u = GGUserItem::createByParamters(Value());
+    EXPECT_TRUE(u->userId.isNil());
+    EXPECT_FALSE(u->isApproved);
+    EXPECT_EQ(u->userName().str(), "");
+    EXPECT_FALSE(u->getImageUrl());
+
+    auto wrong = user(R"({"school": "s", "classObj": 3, "classNew": {"id": 1},
+                          "classFail": "x", "student": {"sId": 1}, "name": ["a"], "role": [1]})");
+    EXPECT_FALSE(wrong->schoolItem);
+    EXPECT_FALSE(wrong->classItem);
+    EXPECT_FALSE(wrong->classItems);
+    EXPECT_FALSE(wrong->classNewItems);
+    EXPECT_FALSE(wrong->classFailureItems);
+    EXPECT_FALSE(wrong->studentItems);
+    EXPECT_TRUE(wrong->role.isArray());  // as it came
+}
+
+class GGUserItemImageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TOLVANE_SERVER_BASE", "http://stub.test:8080/", 1);
+        foundation::Config::resetForTests();
+    }
+    void TearDown() override {
+        unsetenv("TOLVANE_SERVER_BASE");
+        foundation::Config::resetForTests();
+    }
+};
+
+TEST_F(GGUserItemImageTest, RelativeAddressesGetTheServerBase) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> expected;
+    } const cases[] = {
+        {R"({"imageUrl": "image/head/1.jpg"})", "http://stub.test:8080/image/head/1.jpg"},
+        {R"({"imageUrl": "http://cdn.test/a.jpg"})", "http://cdn.test/a.jpg"},
+        {R"({"imageUrl": "https://cdn.test/a.jpg"})", "https://cdn.test/a.jpg"},
+        {R"({"imageUrl": "HTTPS://cdn.test/a.jpg"})", "HTTPS://cdn.test/a.jpg"},
+        {R"({"imageUrl": "head/http://x"})", "http://stub.test:8080/head/http://x"},
+        {R"({"imageUrl": ""})", std::nullopt},
+        {R"({"imageUrl": null})", std::nullopt},
+        {R"({})", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(user(c.text)->getImageUrl(), c.expected) << c.text;
+}
+
+}  // namespace
