@@ -1,0 +1,145 @@
+// 5,000 contact rows cached through TbContact (the record layer: bound statements, rows as
+// objects) against a bare sqlite3 batch insert of the same rows. Both sides write in one
+// transaction on the same kind of file, so the ratio is the record layer's own cost.
+// Target: TbContact / bare <= 1.5.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/AppDatabase.h"
+#include "core/TbContact.h"
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::Value;
+
+constexpr int kRows = 5000;
+
+const std::vector<std::pair<std::string, std::string>>& rows() {
+    static const auto data = [] {
+        std::vector<std::pair<std::string, std::string>> out;
+        out.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            foundation::Array group;
+            for (int m = 0; m < 3; ++m)
+                group.push_back(Value{{"uId", Value(100000 + i * 3 + m)},
+                                      {"name", Value("家长" + std::to_string(m))},
+                                      {"phone", Value("13800" + std::to_string(100000 + i))}});
+            out.emplace_back(std::to_string(200000 + i), *foundation::toJson(Value(group)));
+        }
+        return out;
+    }();
+    return data;
+}
+
+fs::path benchDir() {
+    static const fs::path dir = [] {
+        std::string pattern = (fs::temp_directory_path() / "tolvane-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        return fs::path(pattern);
+    }();
+    return dir;
+}
+
+void BM_TbContactCache(benchmark::State& state) {
+    foundation::AppHome::setRootForTests(benchDir() / "home");
+    fs::create_directories(foundation::AppHome::documents());
+    auto db = AppDatabase::initWithMigrations();
+    if (!db) {
+        state.SkipWithError("database did not open");
+        return;
+    }
+    const auto& data = rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        db->executeSql("DELETE FROM TbContact");
+        state.ResumeTiming();
+        db->beginImmediateTransaction();
+        for (const auto& [user, json] : data) TbContact::saveLatestContactWithUserId(Value(user), Value(json));
+        db->commitTransaction();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    SQLiteDatabase::setDefaultDatabase(nullptr);
+}
+
+void BM_BareSqliteBatch(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    const auto path = benchDir() / "bare.sqlite";
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "create table if not exists TbContact (primaryKey integer primary key autoincrement, "
+                 "userId text, latestContact text)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO TbContact (userId, latestContact) VALUES (?, ?)", -1, &insert, nullptr);
+    const auto& data = rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(db, "DELETE FROM TbContact", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr);
+        for (const auto& [user, json] : data) {
+            sqlite3_bind_text(insert, 1, user.data(), static_cast<int>(user.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, json.data(), static_cast<int>(json.size()), SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_exec(db, "COMMIT TRANSACTION", nullptr, nullptr, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+
+// Commits wait for the disk, so single runs are noisy: the ratio uses the medians.
+BENCHMARK(BM_TbContactCache)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+BENCHMARK(BM_BareSqliteBatch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+
+// Keeps each benchmark's median time per iteration for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+
+    double find(std::string_view prefix) const {
+        for (const auto& [name, value] : seconds)
+            if (name.starts_with(prefix)) return value;
+        return 0;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours = reporter.find("BM_TbContactCache");
+    const double bare = reporter.find("BM_BareSqliteBatch");
+    if (ours > 0 && bare > 0) {
+        const double ratio = ours / bare;
+        std::printf("ratio TbContact / bare sqlite3 (5,000 rows, one transaction each, medians): %.2fx (target <= 1.5x)\n",
+                    ratio);
+    }
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(benchDir(), ec);
+    return 0;
+}

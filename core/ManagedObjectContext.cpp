@@ -1,0 +1,459 @@
+#include "core/ManagedObjectContext.h"
+
+#include <algorithm>
+
+#include "core/QVClass.h"
+
+using foundation::Value;
+
+namespace coredata {
+
+namespace {
+
+using Type = EntityDescription::Type;
+
+bool fits(const EntityDescription::Attribute& a, const Value& v) {
+    switch (a.type) {
+        case Type::Integer:
+        case Type::Double:
+        case Type::Boolean:
+            return v.isNumber();
+        case Type::String:
+            return v.isString();
+        case Type::Date:
+            return v.isDate();
+        case Type::Binary:
+            return v.isBytes();
+        case Type::ToOne: {
+            auto related = v.as<ManagedObject>();
+            return related && related->entity() && related->entity()->name() == a.destination;
+        }
+    }
+    return false;
+}
+
+// The column value of an attribute (a value that fits it, or nil).
+Value columnValue(const EntityDescription::Attribute& a, const Value& v) {
+    if (v.isNilOrNull()) return Value();
+    switch (a.type) {
+        case Type::Integer:
+            return Value(v.integerValue());
+        case Type::Double:
+            return Value(v.doubleValue());
+        case Type::Boolean:
+            return Value(v.boolValue() ? 1 : 0);
+        case Type::Date:
+            return Value(v.asDate().secondsSince1970);
+        case Type::ToOne: {
+            auto related = v.as<ManagedObject>();
+            return related && related->rowId() > 0 ? Value(related->rowId()) : Value();
+        }
+        case Type::String:
+        case Type::Binary:
+            return v;
+    }
+    return Value();
+}
+
+// An attribute's value from its column.
+Value attributeValue(const EntityDescription::Attribute& a, const Value& column) {
+    if (column.isNilOrNull()) return Value();
+    switch (a.type) {
+        case Type::Integer:
+            return Value(column.integerValue());
+        case Type::Double:
+            return Value(column.doubleValue());
+        case Type::Boolean:
+            return Value(column.integerValue() != 0);
+        case Type::String:
+            return column.isString() ? column : Value(column.description());
+        case Type::Date:
+            return Value(foundation::Date{column.doubleValue()});
+        case Type::Binary:
+            return column.isBytes() ? column : Value(foundation::Bytes(column.str().begin(), column.str().end()));
+        case Type::ToOne:
+            return Value();
+    }
+    return Value();
+}
+
+template <class T>
+void eraseOne(std::vector<std::shared_ptr<T>>& v, const T* p) {
+    std::erase_if(v, [p](const auto& x) { return x.get() == p; });
+}
+
+}  // namespace
+
+ManagedObjectContext::ManagedObjectContext(std::shared_ptr<PersistentStoreCoordinator> coordinator)
+    : coordinator_(std::move(coordinator)), queue_("store.context") {}
+
+ManagedObjectContext::~ManagedObjectContext() {
+    if (inTransaction_ && coordinator_ && coordinator_->store()) coordinator_->store()->rollbackTransaction();
+    // Objects may hold each other through relationships; release those links so no cycle
+    // outlives the context.
+    auto unlink = [](ManagedObject& o) {
+        if (!o.entity_) return;
+        for (const auto& a : o.entity_->attributes())
+            if (a.type == Type::ToOne) o.values_.erase(a.name);
+        o.snapshot_.clear();
+    };
+    for (auto& [key, weak] : registered_)
+        if (auto o = weak.lock()) unlink(*o);
+    for (auto& o : tracked_) unlink(*o);
+    for (auto& o : pendingInserts_) unlink(*o);
+}
+
+void ManagedObjectContext::performBlock(std::function<void()> block) {
+    if (!block) return;
+    auto self = std::static_pointer_cast<ManagedObjectContext>(weak_from_this().lock());
+    queue_.async([self, block = std::move(block)] { block(); });
+}
+
+void ManagedObjectContext::track(const std::shared_ptr<ManagedObject>& object) {
+    if (object->tracked_) return;
+    object->tracked_ = true;
+    tracked_.push_back(object);
+}
+
+bool ManagedObjectContext::insertObject(const std::shared_ptr<ManagedObject>& object) {
+    if (!object || !object->entity_) return false;
+    const auto& model = coordinator_->managedObjectModel();
+    if (!model || !model->entityNamed(object->entity_->name())) return false;
+    if (auto other = object->context_.lock()) return other.get() == this;
+    object->context_ = std::static_pointer_cast<ManagedObjectContext>(weak_from_this().lock());
+    object->pendingInsert_ = true;
+    object->deleted_ = false;
+    object->rowId_ = 0;
+    pendingInserts_.push_back(object);
+    track(object);
+    return true;
+}
+
+void ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject>& object) {
+    if (!object || object->context_.lock().get() != this || object->deleted_) return;
+    if (object->pendingInsert_ && object->rowId_ == 0) {
+        // Never written: it simply leaves the context.
+        eraseOne(pendingInserts_, object.get());
+        eraseOne(tracked_, object.get());
+        object->tracked_ = false;
+        object->pendingInsert_ = false;
+        object->context_.reset();
+        return;
+    }
+    object->deleted_ = true;
+    eraseOne(pendingUpdates_, object.get());
+    pendingDeletes_.push_back(object);
+    track(object);
+}
+
+void ManagedObjectContext::objectWillChange(ManagedObject& object) {
+    auto shared = std::static_pointer_cast<ManagedObject>(object.weak_from_this().lock());
+    if (!shared) return;
+    if (!object.hasSnapshot_) {
+        object.snapshot_ = object.values_;
+        object.hasSnapshot_ = true;
+    }
+    track(shared);
+    // An object not yet written goes out with all its values anyway.
+    if (object.rowId_ > 0 && !object.deleted_ &&
+        std::none_of(pendingUpdates_.begin(), pendingUpdates_.end(), [&](const auto& o) { return o.get() == &object; }))
+        pendingUpdates_.push_back(shared);
+}
+
+bool ManagedObjectContext::hasChanges() const {
+    return inTransaction_ || !pendingInserts_.empty() || !pendingUpdates_.empty() || !pendingDeletes_.empty();
+}
+
+bool ManagedObjectContext::flush(std::string& error) {
+    if (pendingInserts_.empty() && pendingUpdates_.empty() && pendingDeletes_.empty()) return true;
+    const auto& db = coordinator_->store();
+    if (!db) {
+        error = "the store could not be opened";
+        return false;
+    }
+    // Related objects that belong to no context are written with the objects that point
+    // at them.
+    for (std::size_t i = 0; i < pendingInserts_.size() + pendingUpdates_.size(); ++i) {
+        const auto& o = i < pendingInserts_.size() ? pendingInserts_[i] : pendingUpdates_[i - pendingInserts_.size()];
+        auto object = o;  // insertObject below may grow the vector
+        for (const auto& a : object->entity_->attributes()) {
+            if (a.type != Type::ToOne) continue;
+            auto related = object->valueForKey(a.name).as<ManagedObject>();
+            if (related && !related->context_.lock() && fits(a, Value(related))) insertObject(related);
+        }
+    }
+    // Check every value before anything is written.
+    for (const auto* list : {&pendingInserts_, &pendingUpdates_}) {
+        for (const auto& o : *list) {
+            for (const auto& [key, value] : o->values_) {
+                const auto* a = o->entity_->attributeNamed(key);
+                if (a && !fits(*a, value)) {
+                    error = "wrong kind of value for " + o->entity_->name() + "." + key;
+                    return false;
+                }
+            }
+        }
+    }
+    if (!inTransaction_) {
+        auto r = db->beginImmediateTransaction();
+        if (!r) {
+            error = r.error;
+            return false;
+        }
+        inTransaction_ = true;
+    }
+    // Rows first, so every related object has its key; then the relationships and updates.
+    std::vector<std::shared_ptr<ManagedObject>> rewrite;
+    for (const auto& o : pendingInserts_) {
+        if (o->rowId_ > 0) continue;
+        const auto& e = *o->entity_;
+        std::string names;
+        std::string marks;
+        std::vector<Value> binds;
+        bool hasRelationship = false;
+        for (const auto& a : e.attributes()) {
+            if (a.type == Type::ToOne) {
+                hasRelationship |= !o->valueForKey(a.name).isNil();
+                continue;
+            }
+            names += ", " + SQLiteDatabase::quoteIdentifier(a.name);
+            marks += ", ?";
+            binds.push_back(columnValue(a, o->valueForKey(a.name)));
+        }
+        std::string sql = "INSERT INTO " + SQLiteDatabase::quoteIdentifier(e.name());
+        sql += names.empty() ? " DEFAULT VALUES"
+                             : " (" + names.substr(2) + ") VALUES (" + marks.substr(2) + ")";
+        auto r = db->executeSql(sql, binds);
+        if (!r) {
+            error = r.error;
+            rollback();
+            return false;
+        }
+        o->rowId_ = r.lastInsertRowId;
+        registered_[{e.name(), o->rowId_}] = o;
+        if (hasRelationship) rewrite.push_back(o);
+    }
+    rewrite.insert(rewrite.end(), pendingUpdates_.begin(), pendingUpdates_.end());
+    for (const auto& o : rewrite) {
+        const auto& e = *o->entity_;
+        std::string sets;
+        std::vector<Value> binds;
+        for (const auto& a : e.attributes()) {
+            sets += ", " + SQLiteDatabase::quoteIdentifier(a.name) + " = ?";
+            binds.push_back(columnValue(a, o->valueForKey(a.name)));
+        }
+        if (sets.empty()) continue;
+        binds.emplace_back(o->rowId_);
+        auto r = db->executeSql("UPDATE " + SQLiteDatabase::quoteIdentifier(e.name()) + " SET " + sets.substr(2) +
+                                    " WHERE " + std::string(ManagedObjectModel::kPrimaryKeyColumn) + " = ?",
+                                binds);
+        if (!r) {
+            error = r.error;
+            rollback();
+            return false;
+        }
+    }
+    for (const auto& o : pendingDeletes_) {
+        auto r = db->executeSql("DELETE FROM " + SQLiteDatabase::quoteIdentifier(o->entity_->name()) + " WHERE " +
+                                    std::string(ManagedObjectModel::kPrimaryKeyColumn) + " = ?",
+                                {Value(o->rowId_)});
+        if (!r) {
+            error = r.error;
+            rollback();
+            return false;
+        }
+    }
+    pendingInserts_.clear();
+    pendingUpdates_.clear();
+    pendingDeletes_.clear();
+    return true;
+}
+
+bool ManagedObjectContext::save(std::string* error) {
+    if (!hasChanges()) return true;
+    std::string why;
+    bool ok = flush(why);
+    if (ok) {
+        auto r = coordinator_->store()->commitTransaction();
+        ok = r.ok;
+        if (!ok) why = r.error;
+    }
+    if (!ok) {
+        if (error) *error = why;
+        rollback();
+        return false;
+    }
+    inTransaction_ = false;
+    for (auto& o : tracked_) {
+        if (o->deleted_) {
+            registered_.erase({o->entity_->name(), o->rowId_});
+            o->context_.reset();
+        }
+        o->pendingInsert_ = false;
+        o->hasSnapshot_ = false;
+        o->snapshot_.clear();
+        o->tracked_ = false;
+    }
+    tracked_.clear();
+    return true;
+}
+
+void ManagedObjectContext::rollback() {
+    if (inTransaction_ && coordinator_->store()) coordinator_->store()->rollbackTransaction();
+    inTransaction_ = false;
+    for (auto& o : tracked_) {
+        if (o->pendingInsert_) {
+            if (o->rowId_ > 0) registered_.erase({o->entity_->name(), o->rowId_});
+            o->rowId_ = 0;
+            o->pendingInsert_ = false;
+            o->context_.reset();
+        } else if (o->hasSnapshot_) {
+            o->values_ = std::move(o->snapshot_);
+        }
+        o->deleted_ = false;
+        o->hasSnapshot_ = false;
+        o->snapshot_.clear();
+        o->tracked_ = false;
+    }
+    tracked_.clear();
+    pendingInserts_.clear();
+    pendingUpdates_.clear();
+    pendingDeletes_.clear();
+}
+
+std::optional<std::string> ManagedObjectContext::whereClause(const EntityDescription& entity,
+                                                             const FetchRequest& request, std::vector<Value>& binds,
+                                                             std::string& error) const {
+    if (!request.predicate) return std::string();
+    auto sql = request.predicate->sqlFor(entity, binds, &error);
+    if (!sql) return std::nullopt;
+    return " WHERE " + *sql;
+}
+
+std::shared_ptr<ManagedObject> ManagedObjectContext::objectFor(const std::shared_ptr<const EntityDescription>& entity,
+                                                               const Value& row, std::vector<Pending>& pending) {
+    const long long rowId = row[ManagedObjectModel::kPrimaryKeyColumn].integerValue();
+    auto& slot = registered_[{entity->name(), rowId}];
+    if (auto existing = slot.lock()) return existing;
+    std::shared_ptr<ManagedObject> object;
+    if (const auto* cls = QVClass::named(entity->name()))
+        object = std::dynamic_pointer_cast<ManagedObject>(cls->makeInstance());
+    if (!object) object = std::make_shared<ManagedObject>();
+    object->bindEntity(entity);
+    object->rowId_ = rowId;
+    object->context_ = std::static_pointer_cast<ManagedObjectContext>(weak_from_this().lock());
+    const auto& model = coordinator_->managedObjectModel();
+    for (const auto& a : entity->attributes()) {
+        const Value& column = row[a.name];
+        if (a.type == Type::ToOne) {
+            if (column.isInteger()) pending.push_back({object, a.name, model->entityNamed(a.destination), column.integerValue()});
+            continue;
+        }
+        Value v = attributeValue(a, column);
+        if (!v.isNil()) object->values_.insert_or_assign(a.name, std::move(v));
+    }
+    slot = object;
+    return object;
+}
+
+void ManagedObjectContext::forgetExpired() {
+    if (registered_.size() < pruneMark_) return;
+    std::erase_if(registered_, [](const auto& entry) { return entry.second.expired(); });
+    pruneMark_ = std::max<std::size_t>(256, registered_.size() * 2);
+}
+
+std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::executeFetchRequest(
+    const FetchRequest& request, std::string* error) {
+    std::string why;
+    auto fail = [&]() -> std::optional<std::vector<std::shared_ptr<ManagedObject>>> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const auto& model = coordinator_->managedObjectModel();
+    auto entity = model ? model->entityNamed(request.entityName) : nullptr;
+    if (!entity) {
+        why = "no entity named " + request.entityName;
+        return fail();
+    }
+    if (!flush(why)) return fail();
+    const auto& db = coordinator_->store();
+    if (!db) {
+        why = "the store could not be opened";
+        return fail();
+    }
+    std::vector<Value> binds;
+    auto where = whereClause(*entity, request, binds, why);
+    if (!where) return fail();
+    std::string order;
+    for (const auto& s : request.sortDescriptors) {
+        if (!entity->attributeNamed(s.key)) {
+            why = "keypath " + s.key + " not found in entity " + entity->name();
+            return fail();
+        }
+        order += SQLiteDatabase::quoteIdentifier(s.key) + (s.ascending ? " ASC, " : " DESC, ");
+    }
+    const std::string pk(ManagedObjectModel::kPrimaryKeyColumn);
+    binds.emplace_back(request.fetchLimit == 0 ? -1LL : static_cast<long long>(request.fetchLimit));
+    binds.emplace_back(static_cast<long long>(request.fetchOffset));
+    auto r = db->executeSql("SELECT * FROM " + SQLiteDatabase::quoteIdentifier(entity->name()) + *where +
+                                " ORDER BY " + order + pk + " LIMIT ? OFFSET ?",
+                            binds);
+    if (!r) {
+        why = r.error;
+        return fail();
+    }
+    forgetExpired();
+    std::vector<Pending> pending;
+    std::vector<std::shared_ptr<ManagedObject>> results;
+    results.reserve(r.rows.size());
+    for (const auto& row : r.rows) results.push_back(objectFor(entity, row, pending));
+    // Related rows, one at a time, each object made once however the rows point at each
+    // other.
+    while (!pending.empty()) {
+        auto p = std::move(pending.back());
+        pending.pop_back();
+        if (!p.destination) continue;
+        std::shared_ptr<ManagedObject> related = registered_[{p.destination->name(), p.rowId}].lock();
+        if (!related) {
+            auto rr = db->executeSql("SELECT * FROM " + SQLiteDatabase::quoteIdentifier(p.destination->name()) +
+                                         " WHERE " + pk + " = ?",
+                                     {Value(p.rowId)});
+            if (rr.rows.empty()) continue;
+            related = objectFor(p.destination, rr.rows.front(), pending);
+        }
+        p.object->values_.insert_or_assign(p.key, Value(related));
+    }
+    return results;
+}
+
+long long ManagedObjectContext::countForFetchRequest(const FetchRequest& request, std::string* error) {
+    std::string why;
+    auto fail = [&] {
+        if (error) *error = why;
+        return -1LL;
+    };
+    const auto& model = coordinator_->managedObjectModel();
+    auto entity = model ? model->entityNamed(request.entityName) : nullptr;
+    if (!entity) {
+        why = "no entity named " + request.entityName;
+        return fail();
+    }
+    if (!flush(why)) return fail();
+    const auto& db = coordinator_->store();
+    if (!db) {
+        why = "the store could not be opened";
+        return fail();
+    }
+    std::vector<Value> binds;
+    auto where = whereClause(*entity, request, binds, why);
+    if (!where) return fail();
+    auto r = db->executeSql("SELECT count(*) AS n FROM " + SQLiteDatabase::quoteIdentifier(entity->name()) + *where,
+                            binds);
+    if (!r || r.rows.empty()) {
+        why = r.error;
+        return fail();
+    }
+    return r.rows.front()["n"].integerValue();
+}
+
+}  // namespace coredata

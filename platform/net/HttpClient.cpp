@@ -1,0 +1,293 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
+#include "platform/net/FormEncoding.h"
+#include "platform/net/HttpEngine.h"
+
+namespace net {
+namespace {
+
+constexpr std::string_view kJsonContentType = "application/json; charset=utf-8";
+
+bool isTokenChar(unsigned char c) {
+    if (c >= '0' && c <= '9') return true;
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isToken(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return isTokenChar(c); });
+}
+
+// No byte that could end the header line or hide inside it.
+bool isHeaderValue(std::string_view s) {
+    return std::none_of(s.begin(), s.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && u != '\t') || u == 0x7f;
+    });
+}
+
+bool sameName(std::string_view a, std::string_view b) { return foundation::toLower(a) == foundation::toLower(b); }
+
+void putHeader(HeaderList& list, std::string_view name, std::optional<std::string> value) {
+    for (auto& entry : list) {
+        if (sameName(entry.first, name)) {
+            entry.second = std::move(value);
+            return;
+        }
+    }
+    list.emplace_back(std::string(name), std::move(value));
+}
+
+bool hasHeader(const HeaderList& list, std::string_view name) {
+    return std::any_of(list.begin(), list.end(), [&](const Header& h) { return sameName(h.first, name); });
+}
+
+bool carriesQuery(std::string_view method) { return method == "GET" || method == "HEAD" || method == "DELETE"; }
+
+HttpError requestError(std::string message) {
+    HttpError error;
+    error.domain = HttpError::kDomainRequest;
+    error.message = std::move(message);
+    return error;
+}
+
+struct UrlHandle {
+    CURLU* h = curl_url();
+    ~UrlHandle() { curl_url_cleanup(h); }
+};
+
+std::optional<std::string> getUrl(CURLU* h) {
+    char* text = nullptr;
+    if (curl_url_get(h, CURLUPART_URL, &text, 0) != CURLUE_OK || !text) return std::nullopt;
+    std::string url(text);
+    curl_free(text);
+    return url;
+}
+
+// Resolves `url` into `handle`; false when the result is not an http(s) URL.
+bool resolveInto(CURLU* handle, const std::string& base, std::string_view url) {
+    if (!handle || url.find('\0') != std::string_view::npos) return false;
+    if (!base.empty()) curl_url_set(handle, CURLUPART_URL, base.c_str(), 0);
+    if (curl_url_set(handle, CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return false;
+    char* scheme = nullptr;
+    if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme) return false;
+    std::string s = foundation::toLower(scheme);
+    curl_free(scheme);
+    return s == "http" || s == "https";
+}
+
+long millis(double seconds) { return seconds > 0 ? std::lround(seconds * 1000) : 0; }
+
+}  // namespace
+
+HttpClient::HttpClient() : HttpClient(Settings{}) {}
+
+HttpClient::HttpClient(Settings settings) : settings_(std::move(settings)) {
+    TransportSettings transport;
+    transport.pinnedPublicKey = settings_.pinnedPublicKey;
+    transport.connectTimeoutMs = millis(settings_.connectTimeoutSeconds);
+    transport.idleTimeoutSeconds = std::max(1L, std::lround(settings_.idleTimeoutSeconds));
+    transport.maxBodyBytes = settings_.maxBodyBytes;
+    engine_ = std::make_shared<HttpEngine>(std::move(transport));
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::setHeader(std::string_view name, std::optional<std::string> value) {
+    if (!value) {
+        std::erase_if(headers_, [&](const Header& h) { return sameName(h.first, name); });
+        return;
+    }
+    putHeader(headers_, name, std::move(value));
+}
+
+std::optional<std::string> HttpClient::header(std::string_view name) const {
+    for (const auto& [n, v] : headers_) {
+        if (sameName(n, name)) return v;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> HttpClient::resolve(std::string_view url) const {
+    UrlHandle handle;
+    if (!resolveInto(handle.h, settings_.baseUrl, url)) return std::nullopt;
+    return getUrl(handle.h);
+}
+
+std::shared_ptr<const PreparedRequest> HttpClient::build(HttpRequest& request, HttpError& error) const {
+    auto prepared = std::make_shared<PreparedRequest>();
+    prepared->method = request.method;
+    prepared->parseJson = request.parseJson;
+    if (!isToken(request.method)) {
+        error = requestError("bad method");
+        return nullptr;
+    }
+    UrlHandle handle;
+    if (!resolveInto(handle.h, settings_.baseUrl, request.url)) {
+        error = requestError("bad URL");
+        return nullptr;
+    }
+    auto pairs = flattenParameters(request.parameters);
+    if (!pairs) {
+        error = requestError("parameters cannot be encoded");
+        return nullptr;
+    }
+
+    HeaderList headers = headers_;
+    for (auto& [name, value] : request.headers) putHeader(headers, name, value);
+
+    std::optional<std::string> contentType;
+    std::string query;
+    if (carriesQuery(request.method)) {
+        if (request.multipart) {
+            error = requestError("a form needs a method with a body");
+            return nullptr;
+        }
+        query = queryString(*pairs);
+    } else if (request.multipart) {
+        std::vector<std::pair<std::string, std::string>> fields;
+        fields.reserve(pairs->size());
+        for (auto& [name, value] : *pairs) fields.emplace_back(std::move(name), value.value_or(""));
+        std::string boundary = request.multipart->makeBoundary(fields);
+        auto body = request.multipart->encode(fields, boundary);
+        if (!body) {
+            error = requestError("bad form part");
+            return nullptr;
+        }
+        prepared->hasBody = true;
+        prepared->body = std::move(*body);
+        contentType = "multipart/form-data; boundary=" + boundary;
+    } else {
+        prepared->hasBody = true;
+        if (!request.parameters.isNilOrNull()) {
+            auto json = foundation::toJson(request.parameters, true);
+            if (!json) {
+                error = requestError("parameters cannot be encoded");
+                return nullptr;
+            }
+            prepared->body = std::move(*json);
+            contentType = std::string(kJsonContentType);
+        }
+    }
+    // A fragment never goes on the wire; the query is appended by hand because libcurl
+    // would rewrite its percent-encoding in lower case.
+    curl_url_set(handle.h, CURLUPART_FRAGMENT, nullptr, 0);
+    auto url = getUrl(handle.h);
+    if (!url) {
+        error = requestError("bad URL");
+        return nullptr;
+    }
+    if (!query.empty()) {
+        char* existing = nullptr;
+        bool hasQuery = curl_url_get(handle.h, CURLUPART_QUERY, &existing, 0) == CURLUE_OK && existing;
+        curl_free(existing);
+        *url += hasQuery ? '&' : '?';
+        *url += query;
+    }
+    prepared->url = std::move(*url);
+
+    if (prepared->hasBody && !hasHeader(headers, "Content-Type")) {
+        // Without a type of ours libcurl would claim a urlencoded form.
+        headers.emplace_back("Content-Type", contentType);
+    }
+    // Waiting for "100 Continue" only adds a round trip.
+    if (!hasHeader(headers, "Expect")) headers.emplace_back("Expect", std::nullopt);
+
+    for (const auto& [name, value] : headers) {
+        if (!isToken(name) || (value && !isHeaderValue(*value))) {
+            error = requestError("bad header");
+            return nullptr;
+        }
+        if (!value) {
+            prepared->headerLines.push_back(name + ":");
+        } else if (value->empty()) {
+            prepared->headerLines.push_back(name + ";");
+        } else {
+            prepared->headerLines.push_back(name + ": " + *value);
+        }
+    }
+    return prepared;
+}
+
+std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, HttpCallbacks callbacks) {
+    HttpError error;
+    auto prepared = build(request, error);
+    if (!prepared) {
+        auto failed = std::make_shared<PreparedRequest>();
+        failed->method = request.method;
+        failed->url = request.url;
+        auto task = std::make_shared<HttpTask>(failed, std::move(callbacks), std::weak_ptr<HttpEngine>());
+        foundation::RunLoop::main().post([task, error] { task->deliverFailure(error); });
+        return task;
+    }
+    auto task = std::make_shared<HttpTask>(prepared, std::move(callbacks), engine_);
+    engine_->submit(task);
+    return task;
+}
+
+std::shared_ptr<HttpOperation> HttpClient::prepare(HttpRequest request, HttpCallbacks callbacks,
+                                                   HttpError* error) {
+    HttpError local;
+    auto prepared = build(request, local);
+    if (!prepared) {
+        if (error) *error = local;
+        return nullptr;
+    }
+    return std::make_shared<HttpOperation>(engine_, prepared, std::move(callbacks));
+}
+
+void HttpClient::runBatch(std::vector<std::shared_ptr<HttpOperation>> operations, BatchProgress progress,
+                          BatchCompletion completion, std::shared_ptr<foundation::OperationQueue> queue) {
+    std::erase(operations, nullptr);
+    if (operations.empty()) {
+        foundation::RunLoop::main().post([completion = std::move(completion)] {
+            if (completion) completion({});
+        });
+        return;
+    }
+    if (!queue) {
+        queue = std::make_shared<foundation::OperationQueue>(
+            static_cast<int>(std::min<std::size_t>(operations.size(), 3)));
+    }
+    struct Batch {
+        std::size_t finished = 0;
+        std::size_t total = 0;
+        BatchProgress progress;
+        BatchCompletion completion;
+        std::vector<std::shared_ptr<HttpOperation>> operations;
+        std::shared_ptr<foundation::OperationQueue> queue;
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->total = operations.size();
+    batch->progress = std::move(progress);
+    batch->completion = std::move(completion);
+    batch->operations = operations;
+    batch->queue = queue;
+    for (const auto& op : operations) {
+        // Runs when the operation finishes, i.e. after its own block.
+        op->setFinishedHandler([batch] {
+            ++batch->finished;
+            if (batch->progress) batch->progress(batch->finished, batch->total);
+            if (batch->finished != batch->total) return;
+            // Let go of the operations and the queue whatever the block does.
+            auto ops = std::move(batch->operations);
+            auto completion = std::move(batch->completion);
+            batch->progress = nullptr;
+            // The queue is still finishing this operation: let it go on a later turn.
+            foundation::RunLoop::main().post([queue = std::move(batch->queue)] {});
+            if (completion) completion(ops);
+        });
+    }
+    std::vector<std::shared_ptr<foundation::Operation>> ops(operations.begin(), operations.end());
+    queue->addOperations(ops);
+}
+
+}  // namespace net

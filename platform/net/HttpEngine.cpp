@@ -1,0 +1,345 @@
+#include "platform/net/HttpEngine.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace net {
+
+struct HttpEngine::Transfer {
+    HttpEngine* engine = nullptr;
+    std::shared_ptr<HttpTask> task;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    foundation::Bytes received;
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_off_t uploadReported = 0;
+    curl_off_t downloadReported = 0;
+    bool tooLarge = false;
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+    // Hands the easy handle back for the next transfer (saves making one per request).
+    CURL* releaseEasy() {
+        CURL* e = easy;
+        easy = nullptr;
+        if (e) curl_easy_reset(e);
+        return e;
+    }
+};
+
+namespace {
+
+CURLM* multiOf(void* p) { return static_cast<CURLM*>(p); }
+
+void postToMain(std::function<void()> fn) { foundation::RunLoop::main().post(std::move(fn)); }
+
+void deliverFailure(std::shared_ptr<HttpTask> task, HttpError error) {
+    postToMain([task = std::move(task), error = std::move(error)] { task->deliverFailure(error); });
+}
+
+HttpError cancelledError() {
+    HttpError error;
+    error.domain = HttpError::kDomainCancelled;
+    error.message = "cancelled";
+    return error;
+}
+
+// Reports what moved since the last report, as the main loop will see it.
+void reportProgress(HttpEngine::Transfer& t, curl_off_t dltotal, curl_off_t dlnow,
+                    curl_off_t ultotal, curl_off_t ulnow) {
+    if (t.task->wantsUploadProgress() && ulnow > t.uploadReported) {
+        std::int64_t bytes = ulnow - t.uploadReported;
+        std::int64_t expected = ultotal > 0 ? ultotal : -1;
+        t.uploadReported = ulnow;
+        postToMain([task = t.task, bytes, total = std::int64_t(ulnow), expected] {
+            task->deliverUploadProgress(bytes, total, expected);
+        });
+    }
+    if (t.task->wantsDownloadProgress() && dlnow > t.downloadReported) {
+        std::int64_t bytes = dlnow - t.downloadReported;
+        std::int64_t expected = dltotal > 0 ? dltotal : -1;
+        t.downloadReported = dlnow;
+        postToMain([task = t.task, bytes, total = std::int64_t(dlnow), expected] {
+            task->deliverDownloadProgress(bytes, total, expected);
+        });
+    }
+}
+
+extern "C" size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<HttpEngine::Transfer*>(user);
+    size_t n = size * count;
+    if (t->received.size() + n > t->engine->settings().maxBodyBytes) {
+        t->tooLarge = true;
+        return 0;  // anything but n fails the transfer
+    }
+    auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    t->received.insert(t->received.end(), bytes, bytes + n);
+    return n;
+}
+
+extern "C" int onTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                              curl_off_t ulnow) {
+    auto* t = static_cast<HttpEngine::Transfer*>(user);
+    if (t->task->isCancelled()) return 1;  // ends the transfer at once
+    reportProgress(*t, dltotal, dlnow, ultotal, ulnow);
+    return 0;
+}
+
+// Loopback never goes through a proxy, whatever the environment says about others.
+std::string noProxyList() {
+    std::string list = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        if (const char* env = std::getenv(name); env && *env) {
+            list += ',';
+            list += env;
+            break;
+        }
+    }
+    return list;
+}
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+HttpEngine::HttpEngine(TransportSettings settings) : settings_(std::move(settings)) {
+    // The main loop must outlive every engine, also one held by a static: making it first
+    // makes it be destroyed last.
+    foundation::RunLoop::main();
+    globalInit();
+    multi_ = curl_multi_init();
+}
+
+HttpEngine::~HttpEngine() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake();
+    if (thread_.joinable()) thread_.join();
+    for (auto& [key, transfer] : active_) curl_multi_remove_handle(multiOf(multi_), transfer->easy);
+    active_.clear();
+    for (void* easy : idleEasy_) curl_easy_cleanup(static_cast<CURL*>(easy));
+    idleEasy_.clear();
+    incoming_.clear();
+    cancels_.clear();
+    if (multi_) curl_multi_cleanup(multiOf(multi_));
+}
+
+void HttpEngine::wake() {
+    if (multi_) curl_multi_wakeup(multiOf(multi_));
+}
+
+void HttpEngine::submit(std::shared_ptr<HttpTask> task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        incoming_.push_back(std::move(task));
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    wake();
+}
+
+void HttpEngine::cancel(const std::shared_ptr<HttpTask>& task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || !thread_.joinable()) return;
+        cancels_.push_back(task);
+    }
+    wake();
+}
+
+void HttpEngine::run() {
+    CURLM* multi = multiOf(multi_);
+    for (;;) {
+        std::vector<std::shared_ptr<HttpTask>> incoming;
+        std::vector<std::shared_ptr<HttpTask>> cancels;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            incoming.swap(incoming_);
+            cancels.swap(cancels_);
+        }
+        for (auto& task : incoming) startTransfer(std::move(task));
+        for (auto& task : cancels) {
+            auto it = active_.find(task.get());
+            if (it != active_.end()) endTransfer(it->second.get(), CURLE_ABORTED_BY_CALLBACK);
+        }
+        cancels.clear();
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* easy = msg->easy_handle;
+            CURLcode result = msg->data.result;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
+            if (transfer) endTransfer(transfer, result);
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+}
+
+void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
+    if (task->isCancelled()) {
+        deliverFailure(std::move(task), cancelledError());
+        return;
+    }
+    auto transfer = std::make_unique<Transfer>();
+    Transfer& t = *transfer;
+    t.engine = this;
+    t.task = task;
+    if (!idleEasy_.empty()) {
+        t.easy = idleEasy_.back();
+        idleEasy_.pop_back();
+    } else {
+        t.easy = curl_easy_init();
+    }
+    bool ok = t.easy != nullptr;
+    const PreparedRequest& r = task->request();
+    for (const auto& line : r.headerLines) {
+        if (!ok) break;
+        curl_slist* grown = curl_slist_append(t.headers, line.c_str());
+        if (!grown) ok = false;
+        else t.headers = grown;
+    }
+    if (!ok) {
+        HttpError error;
+        error.domain = HttpError::kDomainTransport;
+        error.code = CURLE_OUT_OF_MEMORY;
+        error.message = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+        t.task.reset();
+        deliverFailure(std::move(task), std::move(error));
+        return;
+    }
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBodyBytes);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+    // libcurl has no time-out of its own: fail a transfer that stalls.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, settings_.idleTimeoutSeconds);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings_.pinnedPublicKey.empty()) {
+        curl_easy_setopt(e, CURLOPT_PINNEDPUBLICKEY, settings_.pinnedPublicKey.c_str());
+    }
+    // Redirects are not followed: libcurl would carry our session headers to whatever
+    // host a reply names. The server never redirects, so a 3xx is a failure.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    static const std::string noProxy = noProxyList();
+    curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy.c_str());
+
+    if (r.method == "GET") {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (r.method == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else {
+        if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+        if (r.hasBody) {
+            // The body lives in the prepared request, which the task keeps alive.
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+        }
+    }
+
+    if (curl_multi_add_handle(multiOf(multi_), e) != CURLM_OK) {
+        HttpError error;
+        error.domain = HttpError::kDomainTransport;
+        error.code = CURLE_FAILED_INIT;
+        error.message = curl_easy_strerror(CURLE_FAILED_INIT);
+        t.task.reset();
+        deliverFailure(std::move(task), std::move(error));
+        return;
+    }
+    active_.emplace(task.get(), std::move(transfer));
+}
+
+void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
+    auto node = active_.extract(transfer->task.get());
+    if (node.empty()) return;
+    std::unique_ptr<Transfer> owned = std::move(node.mapped());
+    Transfer& t = *owned;
+    curl_multi_remove_handle(multiOf(multi_), t.easy);
+    auto code = static_cast<CURLcode>(curlCode);
+
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (code == CURLE_OK) {
+        // The last chunk may not have been reported yet.
+        curl_off_t up = 0, down = 0, upTotal = -1, downTotal = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_SIZE_UPLOAD_T, &up);
+        curl_easy_getinfo(t.easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &upTotal);
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &downTotal);
+        reportProgress(t, downTotal, down, upTotal, up);
+    }
+
+    std::shared_ptr<HttpTask> task = std::move(t.task);
+    // Keep a few handles for later transfers; the connection itself stays in the multi's
+    // cache either way.
+    if (idleEasy_.size() < kIdleEasyHandles) idleEasy_.push_back(t.releaseEasy());
+    if (code == CURLE_OK && status >= 200 && status <= 299) {
+        HttpResponse response;
+        response.status = status;
+        response.body = std::move(t.received);
+        if (task->request().parseJson) {
+            response.json = foundation::parseJson(std::string_view(
+                reinterpret_cast<const char*>(response.body.data()), response.body.size()));
+        }
+        postToMain([task = std::move(task), response = std::move(response)] {
+            task->deliverSuccess(response);
+        });
+        return;
+    }
+
+    HttpError error;
+    error.status = status;
+    if (code == CURLE_OK) {
+        error.domain = HttpError::kDomainHttp;
+        error.code = status;
+        error.message = fmt::format("HTTP status {}", status);
+        error.body = std::move(t.received);
+    } else if (code == CURLE_ABORTED_BY_CALLBACK && task->isCancelled()) {
+        error = cancelledError();
+    } else {
+        error.domain = HttpError::kDomainTransport;
+        error.code = code;
+        if (t.tooLarge) {
+            error.message = fmt::format("reply body larger than {} bytes", settings_.maxBodyBytes);
+        } else if (t.errorText[0] != '\0') {
+            error.message = t.errorText;
+        } else {
+            error.message = curl_easy_strerror(code);
+        }
+    }
+    deliverFailure(std::move(task), std::move(error));
+}
+
+}  // namespace net

@@ -1,0 +1,70 @@
+#pragma once
+// Internal to the HTTP client: the libcurl multi handle and the one thread that drives it.
+// Requests arrive already built (PreparedRequest); replies are read and parsed on the
+// thread and handed to the main loop. Destroying the engine stops and joins the thread
+// and drops unfinished requests without running their blocks.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/HttpTask.h"
+
+namespace net {
+
+struct PreparedRequest {
+    std::string method;
+    std::string url;  // absolute, query included
+    // Header lines in libcurl's forms: "Name: value", "Name;" (empty), "Name:" (removed).
+    std::vector<std::string> headerLines;
+    bool hasBody = false;
+    std::string body;
+    bool parseJson = true;
+};
+
+struct TransportSettings {
+    std::string pinnedPublicKey;  // CURLOPT_PINNEDPUBLICKEY; empty: no pinning
+    long connectTimeoutMs = 30000;
+    long idleTimeoutSeconds = 60;  // fails a transfer that moves no byte for this long
+    std::size_t maxBodyBytes = 64u << 20;
+};
+
+class HttpEngine {
+public:
+    explicit HttpEngine(TransportSettings settings);
+    ~HttpEngine();
+    HttpEngine(const HttpEngine&) = delete;
+    HttpEngine& operator=(const HttpEngine&) = delete;
+
+    // Any thread. The thread starts with the first request.
+    void submit(std::shared_ptr<HttpTask> task);
+    void cancel(const std::shared_ptr<HttpTask>& task);
+    const TransportSettings& settings() const { return settings_; }
+
+    struct Transfer;
+
+private:
+    void run();
+    void startTransfer(std::shared_ptr<HttpTask> task);
+    void endTransfer(Transfer* transfer, int curlCode);
+    void wake();
+
+    const TransportSettings settings_;
+    void* multi_ = nullptr;  // CURLM*
+
+    std::mutex mutex_;
+    bool stopping_ = false;
+    std::vector<std::shared_ptr<HttpTask>> incoming_;
+    std::vector<std::shared_ptr<HttpTask>> cancels_;
+    std::thread thread_;
+
+    // Transfer thread only.
+    std::unordered_map<const HttpTask*, std::unique_ptr<Transfer>> active_;
+    static constexpr std::size_t kIdleEasyHandles = 8;
+    std::vector<void*> idleEasy_;  // CURL*, reset and ready for reuse
+};
+
+}  // namespace net

@@ -1,0 +1,16 @@
+#pragma once
+// A successful reply: any status from 200 to 299.
+
+#include "platform/foundation/Value.h"
+
+namespace net {
+
+struct HttpResponse {
+    long status = 0;
+    foundation::Bytes body;
+    // The body parsed as JSON (any value, fragments too) on the transfer thread; nil when
+    // the body is empty, is not JSON, or the request asked for no parsing.
+    foundation::Value json;
+};
+
+}  // namespace net

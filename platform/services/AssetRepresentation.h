@@ -1,0 +1,29 @@
+#pragma once
+// An asset's default representation: its URL and its images.
+
+#include <memory>
+#include <string>
+
+#include "platform/services/PhotoLibrary.h"
+#include "platform/ui/Image.h"
+
+namespace services {
+
+class AssetRepresentation {
+  public:
+    explicit AssetRepresentation(std::shared_ptr<const PhotoLibrary::AssetRecord> record);
+
+    std::string url() const;
+    std::string filename() const;  // "asset.JPG"-style name of the stored file
+    // The stored pixels as they are, scale 1; orientation() tells how to show them.
+    ui::Image fullResolutionImage() const;
+    // Upright, at most the main screen's size in pixels, scale 1.
+    ui::Image fullScreenImage() const;
+    double scale() const { return 1.0; }
+    ui::ImageOrientation orientation() const;
+
+  private:
+    std::shared_ptr<const PhotoLibrary::AssetRecord> record_;
+};
+
+}  // namespace services

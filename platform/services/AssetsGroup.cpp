@@ -1,0 +1,59 @@
+#include "platform/services/AssetsGroup.h"
+
+namespace services {
+
+AssetsGroup::AssetsGroup(long long albumId) : albumId_(albumId) {}
+
+std::string AssetsGroup::name() const {
+    const auto album = PhotoLibrary::shared().album(albumId_);
+    return album ? album->name : std::string();
+}
+
+unsigned AssetsGroup::type() const {
+    const auto album = PhotoLibrary::shared().album(albumId_);
+    return album ? album->type : 0u;
+}
+
+std::string AssetsGroup::url() const {
+    return "assets-library://group/?id=" + std::to_string(albumId_);
+}
+
+std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> AssetsGroup::filtered() const {
+    std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> out;
+    auto& library = PhotoLibrary::shared();
+    const auto album = library.album(albumId_);
+    if (!album) return out;
+    for (const long long id : album->assetIds) {
+        auto record = library.asset(id);
+        if (!record) continue;
+        if (filter_ == AssetsFilter::AllPhotos && record->type != AssetType::Photo) continue;
+        if (filter_ == AssetsFilter::AllVideos && record->type != AssetType::Video) continue;
+        out.push_back(std::move(record));
+    }
+    return out;
+}
+
+long AssetsGroup::numberOfAssets() const {
+    return static_cast<long>(filtered().size());
+}
+
+ui::Image AssetsGroup::posterImage() const {
+    const auto assets = filtered();
+    if (assets.empty()) return {};
+    return Asset(assets.back()).thumbnail();
+}
+
+void AssetsGroup::enumerateAssets(unsigned options, const AssetBlock& block) const {
+    if (!block) return;
+    const auto assets = filtered();
+    const bool reverse = (options & EnumerationOptions::Reverse) != 0;
+    const long n = static_cast<long>(assets.size());
+    bool stop = false;
+    for (long k = 0; k < n && !stop; ++k) {
+        const long index = reverse ? n - 1 - k : k;
+        block(std::make_shared<Asset>(assets[static_cast<std::size_t>(index)]), index, stop);
+    }
+    if (!stop) block(nullptr, kAssetIndexNotFound, stop);
+}
+
+}  // namespace services

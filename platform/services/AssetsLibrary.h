@@ -1,0 +1,48 @@
+#pragma once
+// The client's handle on the photo library. Lookups, album enumerations and writes
+// answer on the main loop, on a later turn than the call, in call order.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/services/Asset.h"
+#include "platform/services/AssetsGroup.h"
+#include "platform/services/ServiceError.h"
+#include "platform/ui/Image.h"
+
+namespace services {
+
+class AssetsLibrary : public foundation::Object {
+  public:
+    // A null asset: the URL names no asset of the library (removed, or not one of ours).
+    using ResultBlock = std::function<void(const std::shared_ptr<Asset>& asset)>;
+    using FailureBlock = std::function<void(const ServiceError& error)>;
+    // One call per album of the asked kinds (camera roll first, then the others in
+    // library order), then one call with a null group. Setting stop ends it.
+    using GroupBlock = std::function<void(const std::shared_ptr<AssetsGroup>& group, bool& stop)>;
+    // The new asset's URL, or "" with an error.
+    using WriteCompletion =
+        std::function<void(const std::string& url, const std::optional<ServiceError>& error)>;
+
+    static std::shared_ptr<AssetsLibrary> create();
+
+    void assetForURL(const std::string& url, ResultBlock result, FailureBlock failure);
+    // `types`: AssetsGroupType bits. Access refused: only the failure block runs.
+    void enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure);
+    // The image becomes the newest photo of the camera roll.
+    void writeImageToSavedPhotosAlbum(const ui::Image& image, ui::ImageOrientation orientation,
+                                      WriteCompletion completion);
+    // The fire-and-forget save of an image (no completion); refused access or an injected
+    // write failure drops it silently.
+    static void saveImageToSavedPhotos(const ui::Image& image);
+
+    static const ServiceError& accessDeniedError();
+
+  private:
+    AssetsLibrary() = default;
+};
+
+}  // namespace services

@@ -1,0 +1,270 @@
+#include "platform/services/PhotoLibrary.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <system_error>
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
+
+namespace services {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isImageFile(const fs::path& path) {
+    const std::string ext = foundation::toLower(path.extension().string());
+    return ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+}
+
+foundation::Date fileDate(const fs::path& path) {
+    std::error_code ec;
+    const auto time = fs::last_write_time(path, ec);
+    if (ec) return {foundation::RunLoop::main().wallTime()};
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return {std::chrono::duration<double>(system.time_since_epoch()).count()};
+}
+
+// Regular image files of a folder, in name order.
+std::vector<fs::path> imagesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (it->is_regular_file(typeEc) && isImageFile(it->path())) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+std::string PhotoLibrary::AssetRecord::url() const {
+    return urlForAsset(id, type);
+}
+
+ui::Image PhotoLibrary::AssetRecord::loadImage() const {
+    if (image.isNull() && !file.empty()) image = ui::Image::fromFile(file.string());
+    return image;
+}
+
+PhotoLibrary::PhotoLibrary() {
+    clearLocked();
+}
+
+PhotoLibrary& PhotoLibrary::shared() {
+    static PhotoLibrary instance;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        foundation::registerTestReset([] {
+            std::lock_guard lock(instance.mutex_);
+            instance.clearLocked();
+            instance.loaded_ = false;
+        });
+    });
+    instance.ensureLoaded();
+    return instance;
+}
+
+void PhotoLibrary::ensureLoaded() {
+    std::lock_guard lock(mutex_);
+    if (loaded_) return;
+    loaded_ = true;
+    const fs::path folder = foundation::AppHome::root() / "Photos";
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) loadFolderLocked(folder);
+}
+
+void PhotoLibrary::loadFolderLocked(const fs::path& folder) {
+    albums_.clear();
+    const long long rollId = nextAlbumId_++;
+    albums_.push_back({rollId, cameraRollName(), AssetsGroupType::SavedPhotos, {}});
+    auto addFiles = [this](const fs::path& dir, long long albumId) {
+        for (const auto& file : imagesIn(dir)) {
+            auto record = std::make_shared<AssetRecord>();
+            record->file = file;
+            record->date = fileDate(file);
+            addAssetLocked(record, albumId);
+        }
+    };
+    addFiles(folder, rollId);
+    std::vector<fs::path> subfolders;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (it->is_directory(typeEc)) subfolders.push_back(it->path());
+    }
+    std::sort(subfolders.begin(), subfolders.end());
+    for (const auto& sub : subfolders) {
+        const long long albumId = nextAlbumId_++;
+        albums_.push_back({albumId, sub.filename().string(), AssetsGroupType::Album, {}});
+        addFiles(sub, albumId);
+    }
+}
+
+void PhotoLibrary::clearLocked() {
+    accessGranted_ = true;
+    lookupFailure_.reset();
+    writeFailure_.reset();
+    nextAssetId_ = 1;
+    nextAlbumId_ = 1;
+    assets_.clear();
+    albums_.clear();
+    albums_.push_back({nextAlbumId_++, cameraRollName(), AssetsGroupType::SavedPhotos, {}});
+}
+
+void PhotoLibrary::clear() {
+    std::lock_guard lock(mutex_);
+    loaded_ = true;
+    clearLocked();
+}
+
+bool PhotoLibrary::loadFolder(const fs::path& folder) {
+    std::lock_guard lock(mutex_);
+    loaded_ = true;
+    clearLocked();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return false;
+    nextAlbumId_ = 1;
+    loadFolderLocked(folder);
+    return true;
+}
+
+long long PhotoLibrary::addAlbum(std::string name, unsigned type) {
+    std::lock_guard lock(mutex_);
+    const long long id = nextAlbumId_++;
+    albums_.push_back({id, std::move(name), type, {}});
+    return id;
+}
+
+long long PhotoLibrary::addAssetLocked(std::shared_ptr<AssetRecord> record,
+                                       std::optional<long long> albumId) {
+    record->id = nextAssetId_++;
+    const long long target = albumId.value_or(albums_.front().id);
+    auto album = std::find_if(albums_.begin(), albums_.end(),
+                              [&](const AlbumRecord& a) { return a.id == target; });
+    if (album == albums_.end()) album = albums_.begin();
+    album->assetIds.push_back(record->id);
+    assets_.push_back(std::move(record));
+    return assets_.back()->id;
+}
+
+long long PhotoLibrary::addPhoto(const ui::Image& image, std::optional<long long> albumId,
+                                 std::optional<foundation::Date> date,
+                                 ui::ImageOrientation orientation) {
+    auto record = std::make_shared<AssetRecord>();
+    record->image = image;
+    record->orientation = orientation;
+    record->date = date.value_or(foundation::Date{foundation::RunLoop::main().wallTime()});
+    std::lock_guard lock(mutex_);
+    return addAssetLocked(std::move(record), albumId);
+}
+
+long long PhotoLibrary::addVideo(const ui::Image& frame, double durationSeconds,
+                                 std::optional<long long> albumId,
+                                 std::optional<foundation::Date> date) {
+    auto record = std::make_shared<AssetRecord>();
+    record->type = AssetType::Video;
+    record->image = frame;
+    record->duration = durationSeconds;
+    record->date = date.value_or(foundation::Date{foundation::RunLoop::main().wallTime()});
+    std::lock_guard lock(mutex_);
+    return addAssetLocked(std::move(record), albumId);
+}
+
+void PhotoLibrary::removeAsset(long long id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(assets_, [id](const auto& a) { return a->id == id; });
+    for (auto& album : albums_) std::erase(album.assetIds, id);
+}
+
+long long PhotoLibrary::cameraRollId() const {
+    std::lock_guard lock(mutex_);
+    return albums_.front().id;
+}
+
+PhotoAuthorizationStatus PhotoLibrary::authorizationStatus() {
+    return shared().accessGranted() ? PhotoAuthorizationStatus::Authorized
+                                    : PhotoAuthorizationStatus::Denied;
+}
+
+void PhotoLibrary::setAccessGranted(bool granted) {
+    std::lock_guard lock(mutex_);
+    accessGranted_ = granted;
+}
+
+bool PhotoLibrary::accessGranted() const {
+    std::lock_guard lock(mutex_);
+    return accessGranted_;
+}
+
+void PhotoLibrary::setLookupFailure(std::optional<ServiceError> error) {
+    std::lock_guard lock(mutex_);
+    lookupFailure_ = std::move(error);
+}
+
+void PhotoLibrary::setWriteFailure(std::optional<ServiceError> error) {
+    std::lock_guard lock(mutex_);
+    writeFailure_ = std::move(error);
+}
+
+std::optional<ServiceError> PhotoLibrary::lookupFailure() const {
+    std::lock_guard lock(mutex_);
+    return lookupFailure_;
+}
+
+std::optional<ServiceError> PhotoLibrary::writeFailure() const {
+    std::lock_guard lock(mutex_);
+    return writeFailure_;
+}
+
+std::string PhotoLibrary::urlForAsset(long long id, AssetType type) {
+    const char* ext = type == AssetType::Video ? "MOV" : "JPG";
+    return "assets-library://asset/asset." + std::string(ext) + "?id=" + std::to_string(id) +
+           "&ext=" + ext;
+}
+
+std::optional<long long> PhotoLibrary::assetIdFromUrl(std::string_view url) {
+    constexpr std::string_view prefix = "assets-library://asset/asset.";
+    if (!url.starts_with(prefix)) return std::nullopt;
+    const auto query = url.find('?');
+    if (query == std::string_view::npos) return std::nullopt;
+    for (const auto& piece : foundation::split(url.substr(query + 1), "&")) {
+        if (!piece.starts_with("id=")) continue;
+        const std::string_view digits = std::string_view(piece).substr(3);
+        long long id = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+        if (ec != std::errc() || end != digits.data() + digits.size() || id <= 0)
+            return std::nullopt;
+        return id;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const PhotoLibrary::AssetRecord> PhotoLibrary::asset(long long id) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& a : assets_)
+        if (a->id == id) return a;
+    return nullptr;
+}
+
+std::vector<PhotoLibrary::AlbumRecord> PhotoLibrary::albums() const {
+    std::lock_guard lock(mutex_);
+    return albums_;
+}
+
+std::optional<PhotoLibrary::AlbumRecord> PhotoLibrary::album(long long id) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& a : albums_)
+        if (a.id == id) return a;
+    return std::nullopt;
+}
+
+long long PhotoLibrary::savePhoto(const ui::Image& image, ui::ImageOrientation orientation) {
+    return addPhoto(image, std::nullopt, std::nullopt, orientation);
+}
+
+}  // namespace services

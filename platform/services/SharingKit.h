@@ -1,0 +1,124 @@
+#pragma once
+// The social-sharing kit: registered at launch with the app key and connected to the
+// networks; authorises accounts, shares content, and takes the URLs the networks' apps
+// open back with. Nothing goes out: every authorisation and share is recorded and stays
+// undecided until the test (or a queued result) answers it; answers run on the main loop.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+#include "platform/services/ServiceError.h"
+#include "platform/services/ShareContent.h"
+
+namespace ui {
+class NavigationController;
+}
+
+namespace services {
+
+class SharingKit {
+  public:
+    using AuthCompletion = std::function<void(bool success, const foundation::Value& userInfo,
+                                              const std::optional<ServiceError>& error)>;
+    // (network, state, share record, error, end)
+    using ShareHandler = std::function<void(int network, int state, const foundation::Value& record,
+                                            const std::optional<ServiceError>& error, bool end)>;
+
+    struct ShareRecord {
+        ShareContent content;
+        int network = 0;
+        ShareAuthOptions options;
+        bool statusBarTips = false;
+    };
+    struct AuthRecord {
+        int network = 0;
+        ShareAuthOptions options;
+    };
+
+    static SharingKit& shared();
+
+    // --- What the client calls ---
+    void registerApp(std::string_view appKey);
+    void connect(ShareConnection connection);
+    bool hasAuthorized(int network) const;
+    // The user-information request: authorises when needed. An account already
+    // authorised answers success on the next turn of the main loop; otherwise the kit's
+    // authorisation screen is "shown" (the view delegate hears it) and the answer waits.
+    void authorize(int network, const ShareAuthOptions& options, AuthCompletion completion);
+    void share(const ShareContent& content, int network, const ShareAuthOptions& options,
+               bool statusBarTips, ShareHandler handler);
+    // True for a URL whose scheme is the callback scheme of a connected network: the
+    // WeChat app id, "tencent" + the QQ app id, "wb" + a microblog's app key.
+    bool handleOpenURL(std::string_view url, const foundation::Value& wxDelegate);
+    bool handleOpenURL(std::string_view url, std::string_view sourceApplication,
+                       const foundation::Value& annotation, const foundation::Value& wxDelegate);
+
+    // --- Test side ---
+    bool isRegistered() const { return registered_; }
+    bool registeredWithKey(std::string_view appKey) const {
+        return registered_ && appKey == appKey_;
+    }
+    // Networks in connection order.
+    std::vector<int> connectedNetworks() const;
+    const ShareConnection* connection(int network) const;
+    void setAuthorized(int network, bool authorized);
+    // Results used, in order, by the next requests instead of waiting for an answer.
+    void queueAuthorizationResult(bool success, std::string errorDescription = {});
+    void queueShareResult(int state, std::string errorDescription = {});
+    std::size_t pendingAuthorizationCount() const { return pendingAuths_.size(); }
+    std::size_t pendingShareCount() const { return pendingShares_.size(); }
+    // Answers the oldest waiting request now (false when none waits). A successful
+    // authorisation marks the network authorised. An error description makes an error.
+    bool answerAuthorization(bool success, std::string errorDescription = {});
+    bool finishShare(int state, std::string errorDescription = {});
+    const std::vector<AuthRecord>& authorizations() const { return authorizations_; }
+    const std::vector<ShareRecord>& shares() const { return shares_; }
+    const std::vector<std::string>& handledUrls() const { return handledUrls_; }
+    // The kit's authorisation screen while an authorisation with a view delegate waits.
+    std::shared_ptr<ui::NavigationController> authorizationScreen() const { return authScreen_; }
+    void reset();
+
+  private:
+    struct PendingAuth {
+        int network;
+        std::weak_ptr<SharingViewDelegate> viewDelegate;
+        AuthCompletion completion;
+    };
+    struct PendingShare {
+        int network;
+        ShareHandler handler;
+    };
+    struct Scripted {
+        int value;
+        std::string errorDescription;
+    };
+
+    SharingKit() = default;
+    void completeAuth(PendingAuth pending, bool success, const std::string& errorDescription);
+    void completeShare(PendingShare pending, int state, const std::string& errorDescription);
+    void showAuthScreen(int network, const std::weak_ptr<SharingViewDelegate>& delegate);
+    void dismissAuthScreen(int network, const std::weak_ptr<SharingViewDelegate>& delegate);
+
+    bool registered_ = false;
+    std::string appKey_;
+    std::vector<ShareConnection> connections_;
+    std::set<int> authorized_;
+    std::deque<Scripted> scriptedAuths_;
+    std::deque<Scripted> scriptedShares_;
+    std::deque<PendingAuth> pendingAuths_;
+    std::deque<PendingShare> pendingShares_;
+    std::vector<AuthRecord> authorizations_;
+    std::vector<ShareRecord> shares_;
+    std::vector<std::string> handledUrls_;
+    std::shared_ptr<ui::NavigationController> authScreen_;
+    std::shared_ptr<int> generation_ = std::make_shared<int>(0);
+};
+
+}  // namespace services

@@ -1,0 +1,196 @@
+#include "platform/ui/ActionSheet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/ActionSheetDelegate.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+constexpr double kGap = 8;
+constexpr double kTitleMargin = 10;
+}  // namespace
+
+ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
+                         std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
+                         std::vector<std::string> otherButtonTitles)
+    : title_(std::move(title)), delegate_(std::move(delegate)) {
+    if (destructiveButtonTitle) {
+        destructiveIndex_ = 0;
+        titles_.push_back(std::move(*destructiveButtonTitle));
+    }
+    for (auto& t : otherButtonTitles) titles_.push_back(std::move(t));
+    if (cancelButtonTitle) {
+        cancelIndex_ = static_cast<long>(titles_.size());
+        titles_.push_back(std::move(*cancelButtonTitle));
+    }
+}
+
+ActionSheet::~ActionSheet() {
+    if (dim_) dim_->removeFromSuperview();
+}
+
+void ActionSheet::setUp() {
+    View::setUp();
+    setBackgroundColor(Color::withWhite(0.92, 1));
+    titleLabel_ = make<Label>(Rect{});
+    titleLabel_->setFont(Font::systemFont(13));
+    titleLabel_->setTextColor(Color::gray());
+    titleLabel_->setNumberOfLines(0);
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    titleLabel_->setBackgroundColor(std::nullopt);
+    titleLabel_->setText(title_);
+    addSubview(titleLabel_);
+    rebuildButtons();
+}
+
+void ActionSheet::setTitle(std::string title) {
+    title_ = std::move(title);
+    if (titleLabel_) titleLabel_->setText(title_);
+    setNeedsLayout();
+}
+
+long ActionSheet::addButtonWithTitle(const std::string& title) {
+    titles_.push_back(title);
+    rebuildButtons();
+    return static_cast<long>(titles_.size()) - 1;
+}
+
+void ActionSheet::setCancelButtonIndex(long index) {
+    cancelIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
+    setNeedsLayout();
+}
+
+void ActionSheet::setDestructiveButtonIndex(long index) {
+    destructiveIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
+    rebuildButtons();
+}
+
+long ActionSheet::firstOtherButtonIndex() const {
+    for (long i = 0; i < numberOfButtons(); ++i)
+        if (i != cancelIndex_ && i != destructiveIndex_) return i;
+    return -1;
+}
+
+std::optional<std::string> ActionSheet::buttonTitleAtIndex(long index) const {
+    if (index < 0 || index >= numberOfButtons()) return std::nullopt;
+    return titles_[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<Button> ActionSheet::buttonAtIndex(long index) const {
+    if (index < 0 || index >= static_cast<long>(buttons_.size())) return nullptr;
+    return buttons_[static_cast<std::size_t>(index)];
+}
+
+void ActionSheet::rebuildButtons() {
+    if (!titleLabel_) return;
+    for (auto& b : buttons_) b->removeFromSuperview();
+    buttons_.clear();
+    std::weak_ptr<ActionSheet> weak = std::static_pointer_cast<ActionSheet>(self());
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+        auto button = Button::withType(ButtonType::System);
+        long index = static_cast<long>(i);
+        button->setTitle(titles_[i], ControlState::Normal);
+        button->setBackgroundColor(Color::white());
+        if (index == destructiveIndex_) button->setTitleColor(Color::red(), ControlState::Normal);
+        button->addTarget(ControlEvent::TouchUpInside, [weak, index](Control&) {
+            if (auto sheet = weak.lock()) sheet->tapButton(index);
+        });
+        addSubview(button);
+        buttons_.push_back(button);
+    }
+    setNeedsLayout();
+}
+
+double ActionSheet::contentHeight() const {
+    double width = bounds().width() > 0 ? bounds().width() : 320;
+    double y = 0;
+    if (!title_.empty() && titleLabel_) y += kTitleMargin * 2 + std::ceil(titleLabel_->sizeThatFits({width - 2 * kTitleMargin, 0}).height);
+    long plain = numberOfButtons() - (cancelIndex_ >= 0 ? 1 : 0);
+    y += static_cast<double>(plain) * kButtonHeight;
+    if (cancelIndex_ >= 0) y += kGap + kButtonHeight;
+    return y;
+}
+
+void ActionSheet::layoutSubviews() {
+    View::layoutSubviews();
+    if (!titleLabel_) return;
+    const double width = bounds().width();
+    double y = 0;
+    titleLabel_->setHidden(title_.empty());
+    if (!title_.empty()) {
+        double h = std::ceil(titleLabel_->sizeThatFits({width - 2 * kTitleMargin, 0}).height);
+        titleLabel_->setFrame({kTitleMargin, kTitleMargin, width - 2 * kTitleMargin, h});
+        y = h + 2 * kTitleMargin;
+    }
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        if (static_cast<long>(i) == cancelIndex_) continue;
+        buttons_[i]->setFrame({0, y, width, kButtonHeight - 0.5});
+        y += kButtonHeight;
+    }
+    if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<long>(buttons_.size()))
+        buttons_[static_cast<std::size_t>(cancelIndex_)]->setFrame({0, y + kGap, width, kButtonHeight});
+}
+
+void ActionSheet::showInView(const std::shared_ptr<View>& view) {
+    if (visible_) return;
+    std::shared_ptr<View> window = view ? view->window() : nullptr;
+    if (!window) window = Window::keyWindow();
+    if (!window && view) window = view;  // a bare view tree: show inside its root view
+    auto keep = std::static_pointer_cast<ActionSheet>(self());
+    if (!window || !keep) return;
+    if (auto d = delegate()) d->willPresentActionSheet(*this);
+    const Rect wb = window->bounds();
+    dim_ = make<View>(wb);
+    dim_->setBackgroundColor(Color::withWhite(0, 0.4));
+    dim_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    window->addSubview(dim_);
+    setFrame({0, wb.height(), wb.width(), 0});
+    double h = contentHeight();
+    setFrame({0, wb.height(), wb.width(), h});
+    setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
+    window->addSubview(keep);
+    visible_ = true;
+    dismissing_ = false;
+    Rect shown{0, wb.height() - h, wb.width(), h};
+    animate(kShowDuration, [keep, shown] { keep->setFrame(shown); });
+    setNeedsLayout();
+    layoutIfNeeded();
+    if (auto d = delegate()) d->didPresentActionSheet(*this);
+}
+
+void ActionSheet::dismissWithClickedButtonIndex(long index, bool animated) {
+    if (!visible_ || dismissing_) return;
+    auto keep = std::static_pointer_cast<ActionSheet>(self());
+    dismissing_ = true;
+    if (auto d = delegate()) d->willDismissWithButtonIndex(*this, index);
+    auto finish = [keep, index](bool) {
+        keep->removeFromSuperview();
+        if (keep->dim_) keep->dim_->removeFromSuperview();
+        keep->dim_.reset();
+        keep->visible_ = false;
+        keep->dismissing_ = false;
+        if (auto d = keep->delegate()) d->didDismissWithButtonIndex(*keep, index);
+    };
+    if (animated) {
+        Rect away = frame();
+        if (auto sup = superview()) away.origin.y = sup->bounds().height();
+        animate(kDismissDuration, [keep, away] { keep->setFrame(away); }, finish);
+    } else {
+        finish(true);
+    }
+}
+
+void ActionSheet::tapButton(long index) {
+    if (!visible_ || dismissing_ || index < 0 || index >= numberOfButtons()) return;
+    auto keep = std::static_pointer_cast<ActionSheet>(self());
+    if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
+    dismissWithClickedButtonIndex(index, true);
+}
+
+}  // namespace ui

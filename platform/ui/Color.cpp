@@ -1,0 +1,16 @@
+#include "platform/ui/Color.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace ui {
+
+bool Color::nearlyEquals(const Color& o, double eps) const {
+    return std::fabs(r - o.r) <= eps && std::fabs(g - o.g) <= eps && std::fabs(b - o.b) <= eps &&
+           std::fabs(a - o.a) <= eps;
+}
+
+std::string Color::description() const { return fmt::format("RGBA({:g} {:g} {:g} {:g})", r, g, b, a); }
+
+}  // namespace ui

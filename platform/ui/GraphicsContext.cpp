@@ -1,0 +1,669 @@
+#include "platform/ui/GraphicsContext.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/ui/Screen.h"
+#include "platform/ui/internal/ImagePaint.h"
+#include "platform/ui/internal/TextEngine.h"
+
+namespace ui {
+
+struct GraphicsContext::State {
+    Color fill = Color::black();
+    Color stroke = Color::black();
+    double alpha = 1;
+    bool shadow = false;
+    Size shadowOffset;
+    double shadowBlur = 0;
+    Color shadowColor;
+    cairo_filter_t filter = CAIRO_FILTER_GOOD;
+};
+
+namespace {
+
+thread_local std::vector<GraphicsContext*> tStack;
+thread_local std::vector<std::unique_ptr<GraphicsContext>> tImageContexts;
+
+cairo_matrix_t baseMatrices(double scale) {
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, scale, scale);
+    return m;
+}
+
+// Three passes of a box blur on premultiplied ARGB32 pixels (close to a Gaussian).
+void boxBlur(cairo_surface_t* s, int radius) {
+    if (radius <= 0) return;
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s) / 4;
+    auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+    std::vector<std::uint32_t> line(static_cast<std::size_t>(std::max(w, h)));
+    auto pass = [&](bool horizontal) {
+        int outer = horizontal ? h : w, inner = horizontal ? w : h;
+        for (int o = 0; o < outer; ++o) {
+            auto at = [&](int i) -> std::uint32_t& {
+                return horizontal ? px[static_cast<std::size_t>(o) * stride + i] : px[static_cast<std::size_t>(i) * stride + o];
+            };
+            for (int i = 0; i < inner; ++i) line[static_cast<std::size_t>(i)] = at(i);
+            for (int i = 0; i < inner; ++i) {
+                unsigned sum[4] = {0, 0, 0, 0};
+                int n = 0;
+                for (int k = i - radius; k <= i + radius; ++k) {
+                    if (k < 0 || k >= inner) {
+                        ++n;
+                        continue;
+                    }
+                    std::uint32_t p = line[static_cast<std::size_t>(k)];
+                    for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xff;
+                    ++n;
+                }
+                std::uint32_t out = 0;
+                for (int c = 0; c < 4; ++c) out |= ((sum[c] / static_cast<unsigned>(n)) & 0xff) << (8 * c);
+                at(i) = out;
+            }
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        pass(true);
+        pass(false);
+    }
+    cairo_surface_mark_dirty(s);
+}
+
+}  // namespace
+
+GraphicsContext::GraphicsContext(cairo_t* cr, Size size, double scale)
+    : cr_(cairo_reference(cr)), size_(size), scale_(scale) {
+    states_.push_back({});
+}
+
+std::unique_ptr<GraphicsContext> GraphicsContext::bitmap(Size size, double scale, bool opaque) {
+    if (scale <= 0) scale = Screen::main().scale();
+    int w = std::max(1, static_cast<int>(std::ceil(size.width * scale - 1e-9)));
+    int h = std::max(1, static_cast<int>(std::ceil(size.height * scale - 1e-9)));
+    cairo_surface_t* s = internal::newSurface(w, h);
+    if (!s) s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(s);
+    if (opaque) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_scale(cr, scale, scale);
+    auto ctx = std::make_unique<GraphicsContext>(cr, size, scale);
+    cairo_destroy(cr);
+    ctx->ownSurface_ = s;
+    return ctx;
+}
+
+GraphicsContext::~GraphicsContext() {
+    if (cr_) cairo_destroy(cr_);
+    if (ownSurface_) cairo_surface_destroy(ownSurface_);
+}
+
+GraphicsContext* GraphicsContext::current() { return tStack.empty() ? nullptr : tStack.back(); }
+void GraphicsContext::push(GraphicsContext* context) { tStack.push_back(context); }
+void GraphicsContext::pop() {
+    if (!tStack.empty()) tStack.pop_back();
+}
+
+Image GraphicsContext::image() const {
+    if (!ownSurface_) return {};
+    cairo_surface_flush(ownSurface_);
+    int w = cairo_image_surface_get_width(ownSurface_), h = cairo_image_surface_get_height(ownSurface_);
+    cairo_surface_t* copy = internal::newSurface(w, h);
+    if (!copy) return {};
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, ownSurface_, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Image img = Image::fromSurface(copy, scale_);
+    cairo_surface_destroy(copy);
+    return img;
+}
+
+// --- State ---
+
+void GraphicsContext::saveGState() {
+    cairo_save(cr_);
+    states_.push_back(states_.back());
+}
+
+void GraphicsContext::restoreGState() {
+    if (states_.size() <= 1) return;
+    cairo_restore(cr_);
+    states_.pop_back();
+}
+
+void GraphicsContext::translate(double tx, double ty) { cairo_translate(cr_, tx, ty); }
+void GraphicsContext::scaleBy(double sx, double sy) {
+    if (sx != 0 && sy != 0) cairo_scale(cr_, sx, sy);
+}
+void GraphicsContext::rotate(double radians) { cairo_rotate(cr_, radians); }
+void GraphicsContext::concat(const AffineTransform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;  // singular: ignored
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(cr_, &m);
+}
+
+AffineTransform GraphicsContext::ctm() const {
+    cairo_matrix_t m, baseInv = baseMatrices(scale_), r;
+    cairo_get_matrix(cr_, &m);
+    cairo_matrix_invert(&baseInv);
+    cairo_matrix_multiply(&r, &m, &baseInv);
+    return {r.xx, r.yx, r.xy, r.yy, r.x0, r.y0};
+}
+
+void GraphicsContext::setFillColor(const Color& c) { states_.back().fill = c; }
+void GraphicsContext::setStrokeColor(const Color& c) { states_.back().stroke = c; }
+Color GraphicsContext::fillColor() const { return states_.back().fill; }
+Color GraphicsContext::strokeColor() const { return states_.back().stroke; }
+void GraphicsContext::setLineWidth(double w) { cairo_set_line_width(cr_, std::max(0.0, w)); }
+double GraphicsContext::lineWidth() const { return cairo_get_line_width(cr_); }
+void GraphicsContext::setLineCap(LineCap cap) {
+    cairo_set_line_cap(cr_, cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND
+                            : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                     : CAIRO_LINE_CAP_BUTT);
+}
+void GraphicsContext::setLineJoin(LineJoin join) {
+    cairo_set_line_join(cr_, join == LineJoin::Round ? CAIRO_LINE_JOIN_ROUND
+                             : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                       : CAIRO_LINE_JOIN_MITER);
+}
+void GraphicsContext::setLineDash(double phase, const std::vector<double>& lengths) {
+    cairo_set_dash(cr_, lengths.data(), static_cast<int>(lengths.size()), phase);
+}
+void GraphicsContext::setAlpha(double alpha) { states_.back().alpha = std::clamp(alpha, 0.0, 1.0); }
+void GraphicsContext::setBlendMode(BlendMode mode) { cairo_set_operator(cr_, internal::cairoOperator(mode)); }
+void GraphicsContext::setShadow(Size offset, double blur, const Color& color) {
+    State& s = states_.back();
+    s.shadow = color.a > 0;
+    s.shadowOffset = offset;
+    s.shadowBlur = std::max(0.0, blur);
+    s.shadowColor = color;
+}
+void GraphicsContext::setShadow(Size offset, double blur) { setShadow(offset, blur, Color(0, 0, 0, 1.0 / 3)); }
+void GraphicsContext::clearShadow() { states_.back().shadow = false; }
+void GraphicsContext::setInterpolationQuality(InterpolationQuality q) {
+    states_.back().filter = q == InterpolationQuality::None ? CAIRO_FILTER_NEAREST
+                            : q == InterpolationQuality::High ? CAIRO_FILTER_BEST
+                            : q == InterpolationQuality::Low ? CAIRO_FILTER_FAST
+                                                             : CAIRO_FILTER_GOOD;
+}
+void GraphicsContext::setShouldAntialias(bool on) {
+    cairo_set_antialias(cr_, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+// --- Path ---
+
+void GraphicsContext::beginPath() { cairo_new_path(cr_); }
+void GraphicsContext::moveTo(double x, double y) { cairo_move_to(cr_, x, y); }
+void GraphicsContext::addLineTo(double x, double y) { cairo_line_to(cr_, x, y); }
+void GraphicsContext::addCurveTo(double c1x, double c1y, double c2x, double c2y, double x, double y) {
+    if (!cairo_has_current_point(cr_)) cairo_move_to(cr_, c1x, c1y);
+    cairo_curve_to(cr_, c1x, c1y, c2x, c2y, x, y);
+}
+void GraphicsContext::addQuadCurveTo(double cx, double cy, double x, double y) {
+    if (!cairo_has_current_point(cr_)) cairo_move_to(cr_, cx, cy);
+    double x0, y0;
+    cairo_get_current_point(cr_, &x0, &y0);
+    cairo_curve_to(cr_, x0 + 2.0 / 3 * (cx - x0), y0 + 2.0 / 3 * (cy - y0), x + 2.0 / 3 * (cx - x),
+                   y + 2.0 / 3 * (cy - y), x, y);
+}
+void GraphicsContext::addArc(double cx, double cy, double radius, double startAngle, double endAngle, bool clockwise) {
+    // The platform's flag is for its y-up space; in the flipped, y-down space that both it
+    // and Cairo use for views, "clockwise" walks towards smaller angles.
+    if (clockwise) {
+        cairo_arc_negative(cr_, cx, cy, radius, startAngle, endAngle);
+    } else {
+        cairo_arc(cr_, cx, cy, radius, startAngle, endAngle);
+    }
+}
+void GraphicsContext::addArcToPoint(double x1, double y1, double x2, double y2, double radius) {
+    Path p;
+    if (cairo_has_current_point(cr_)) {
+        double x0, y0;
+        cairo_get_current_point(cr_, &x0, &y0);
+        p.moveTo({x0, y0});
+    }
+    p.addArcToPoint({x1, y1}, {x2, y2}, radius);
+    // Replay without the leading move (the current point stays the same).
+    bool first = true;
+    for (const auto& e : p.elements()) {
+        if (first && e.type == Path::ElementType::MoveTo && cairo_has_current_point(cr_)) {
+            first = false;
+            continue;
+        }
+        first = false;
+        switch (e.type) {
+            case Path::ElementType::MoveTo: cairo_move_to(cr_, e.points[0].x, e.points[0].y); break;
+            case Path::ElementType::LineTo: cairo_line_to(cr_, e.points[0].x, e.points[0].y); break;
+            case Path::ElementType::CurveTo:
+                cairo_curve_to(cr_, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                               e.points[2].y);
+                break;
+            case Path::ElementType::QuadCurveTo: addQuadCurveTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y); break;
+            case Path::ElementType::Close: cairo_close_path(cr_); break;
+        }
+    }
+}
+void GraphicsContext::addRect(const Rect& r) { cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height); }
+void GraphicsContext::addRoundedRect(const Rect& r, double radius) { addPath(Path::withRoundedRect(r, radius)); }
+void GraphicsContext::addEllipseInRect(const Rect& r) { addPath(Path::withOvalInRect(r)); }
+void GraphicsContext::addPath(const Path& path) {
+    for (const auto& e : path.elements()) {
+        switch (e.type) {
+            case Path::ElementType::MoveTo: cairo_move_to(cr_, e.points[0].x, e.points[0].y); break;
+            case Path::ElementType::LineTo: cairo_line_to(cr_, e.points[0].x, e.points[0].y); break;
+            case Path::ElementType::QuadCurveTo: addQuadCurveTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y); break;
+            case Path::ElementType::CurveTo:
+                cairo_curve_to(cr_, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                               e.points[2].y);
+                break;
+            case Path::ElementType::Close: cairo_close_path(cr_); break;
+        }
+    }
+}
+void GraphicsContext::closePath() { cairo_close_path(cr_); }
+bool GraphicsContext::isPathEmpty() const {
+    cairo_path_t* p = cairo_copy_path(cr_);
+    bool empty = p->num_data == 0;
+    cairo_path_destroy(p);
+    return empty;
+}
+Point GraphicsContext::currentPoint() const {
+    double x = 0, y = 0;
+    if (cairo_has_current_point(cr_)) cairo_get_current_point(cr_, &x, &y);
+    return {x, y};
+}
+Rect GraphicsContext::pathBoundingBox() const {
+    if (isPathEmpty()) return Rect::null();
+    double x0, y0, x1, y1;
+    cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// --- Painting ---
+
+namespace {
+
+void setSource(cairo_t* cr, const Color& c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha); }
+
+}  // namespace
+
+// Runs `op` (which paints with the current path/source on the given context) with the
+// current shadow: the op is drawn to a scratch surface, whose blurred alpha is painted in
+// the shadow colour at the offset, then the scratch itself.
+template <class Op>
+static void paintShadowed(cairo_t* cr, double scale, bool shadow, Size offset, double blur, const Color& color, Op op) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (!shadow || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+        op(cr);
+        return;
+    }
+    int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* sc = cairo_create(scratch);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_set_matrix(sc, &m);
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_append_path(sc, path);
+    cairo_set_line_width(sc, cairo_get_line_width(cr));
+    cairo_set_line_cap(sc, cairo_get_line_cap(cr));
+    cairo_set_line_join(sc, cairo_get_line_join(cr));
+    op(sc);
+    cairo_destroy(sc);
+    cairo_path_destroy(path);
+    cairo_new_path(cr);
+
+    cairo_surface_t* shadowSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* shc = cairo_create(shadowSurface);
+    cairo_set_source_surface(shc, scratch, 0, 0);
+    cairo_paint(shc);
+    cairo_destroy(shc);
+    boxBlur(shadowSurface, static_cast<int>(std::lround(blur * scale / 2)));
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
+    cairo_mask_surface(cr, shadowSurface, offset.width * scale, offset.height * scale);
+    cairo_set_source_surface(cr, scratch, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(shadowSurface);
+    cairo_surface_destroy(scratch);
+}
+
+void GraphicsContext::paintWithShadow(bool fill, bool stroke, bool evenOdd) {
+    const State& s = states_.back();
+    auto op = [&](cairo_t* c) {
+        cairo_fill_rule_t rule = evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+        cairo_set_fill_rule(c, rule);
+        if (fill) {
+            setSource(c, s.fill, s.alpha);
+            if (stroke) cairo_fill_preserve(c);
+            else cairo_fill(c);
+        }
+        if (stroke) {
+            setSource(c, s.stroke, s.alpha);
+            cairo_stroke(c);
+        }
+    };
+    paintShadowed(cr_, scale_, s.shadow, s.shadowOffset, s.shadowBlur, s.shadowColor, op);
+    cairo_new_path(cr_);
+}
+
+void GraphicsContext::drawShadow(const Path& shape, Size offset, double blur, const Color& color) {
+    cairo_surface_t* target = cairo_get_target(cr_);
+    if (color.a <= 0 || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* mc = cairo_create(mask);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    cairo_set_matrix(mc, &m);
+    cairo_new_path(cr_);
+    addPath(shape);
+    cairo_path_t* path = cairo_copy_path(cr_);
+    cairo_new_path(cr_);
+    cairo_append_path(mc, path);
+    cairo_path_destroy(path);
+    cairo_set_source_rgba(mc, 0, 0, 0, 1);
+    cairo_fill(mc);
+    cairo_destroy(mc);
+    boxBlur(mask, static_cast<int>(std::lround(blur * scale_ / 2)));
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a * states_.back().alpha);
+    cairo_mask_surface(cr_, mask, offset.width * scale_, offset.height * scale_);
+    cairo_restore(cr_);
+    cairo_surface_destroy(mask);
+}
+
+void GraphicsContext::fillPath() { paintWithShadow(true, false, false); }
+void GraphicsContext::eoFillPath() { paintWithShadow(true, false, true); }
+void GraphicsContext::strokePath() { paintWithShadow(false, true, false); }
+void GraphicsContext::drawPath(PathDrawingMode mode) {
+    switch (mode) {
+        case PathDrawingMode::Fill: paintWithShadow(true, false, false); break;
+        case PathDrawingMode::EOFill: paintWithShadow(true, false, true); break;
+        case PathDrawingMode::Stroke: paintWithShadow(false, true, false); break;
+        case PathDrawingMode::FillStroke: paintWithShadow(true, true, false); break;
+        case PathDrawingMode::EOFillStroke: paintWithShadow(true, true, true); break;
+    }
+}
+void GraphicsContext::fillRect(const Rect& r) {
+    cairo_new_path(cr_);
+    addRect(r);
+    fillPath();
+}
+void GraphicsContext::strokeRect(const Rect& r) {
+    cairo_new_path(cr_);
+    addRect(r);
+    strokePath();
+}
+void GraphicsContext::strokeRect(const Rect& r, double width) {
+    cairo_save(cr_);
+    setLineWidth(width);
+    strokeRect(r);
+    cairo_restore(cr_);
+}
+void GraphicsContext::clearRect(const Rect& r) {
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    addRect(r);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+}
+void GraphicsContext::fillEllipseInRect(const Rect& r) {
+    cairo_new_path(cr_);
+    addEllipseInRect(r);
+    fillPath();
+}
+void GraphicsContext::strokeEllipseInRect(const Rect& r) {
+    cairo_new_path(cr_);
+    addEllipseInRect(r);
+    strokePath();
+}
+void GraphicsContext::strokeLineSegments(const std::vector<Point>& points) {
+    cairo_new_path(cr_);
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+        cairo_move_to(cr_, points[i].x, points[i].y);
+        cairo_line_to(cr_, points[i + 1].x, points[i + 1].y);
+    }
+    strokePath();
+}
+void GraphicsContext::fillPath(const Path& path, const Color& color) {
+    saveGState();
+    setFillColor(color);
+    cairo_new_path(cr_);
+    addPath(path);
+    fillPath();
+    restoreGState();
+}
+void GraphicsContext::strokePath(const Path& path, const Color& color, double width) {
+    saveGState();
+    setStrokeColor(color);
+    setLineWidth(width);
+    cairo_new_path(cr_);
+    addPath(path);
+    strokePath();
+    restoreGState();
+}
+
+// --- Clipping ---
+
+void GraphicsContext::clip() {
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr_);
+}
+void GraphicsContext::eoClip() {
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+}
+void GraphicsContext::clipToRect(const Rect& r) {
+    cairo_new_path(cr_);
+    addRect(r);
+    clip();
+}
+Rect GraphicsContext::clipBoundingBox() const {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// --- Gradients ---
+
+namespace {
+void addStops(cairo_pattern_t* p, const Gradient& g, double alpha) {
+    std::size_t n = g.colors.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        double loc = i < g.locations.size() ? g.locations[i] : (n == 1 ? 0.0 : static_cast<double>(i) / (n - 1));
+        const Color& c = g.colors[i];
+        cairo_pattern_add_color_stop_rgba(p, loc, c.r, c.g, c.b, c.a * alpha);
+    }
+}
+}  // namespace
+
+void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options) {
+    if (g.colors.empty()) return;
+    cairo_pattern_t* p = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    addStops(p, g, states_.back().alpha);
+    bool before = options & GradientDrawing::DrawsBeforeStartLocation;
+    bool after = options & GradientDrawing::DrawsAfterEndLocation;
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_save(cr_);
+    double dx = end.x - start.x, dy = end.y - start.y, len = std::hypot(dx, dy);
+    if (len > 0 && !(before && after)) {
+        // Keep only the band the options allow: a huge polygon along the axis.
+        double ux = dx / len, uy = dy / len, nx = -uy, ny = ux, L = 1e6;
+        double t0 = before ? -L : 0, t1 = after ? len + L : len;
+        cairo_new_path(cr_);
+        cairo_move_to(cr_, start.x + ux * t0 + nx * L, start.y + uy * t0 + ny * L);
+        cairo_line_to(cr_, start.x + ux * t1 + nx * L, start.y + uy * t1 + ny * L);
+        cairo_line_to(cr_, start.x + ux * t1 - nx * L, start.y + uy * t1 - ny * L);
+        cairo_line_to(cr_, start.x + ux * t0 - nx * L, start.y + uy * t0 - ny * L);
+        cairo_close_path(cr_);
+        cairo_clip(cr_);
+    }
+    cairo_set_source(cr_, p);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    cairo_pattern_destroy(p);
+}
+
+void GraphicsContext::drawRadialGradient(const Gradient& g, Point c0, double r0, Point c1, double r1, unsigned options) {
+    if (g.colors.empty()) return;
+    cairo_pattern_t* p = cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1);
+    addStops(p, g, states_.back().alpha);
+    bool after = options & GradientDrawing::DrawsAfterEndLocation;
+    bool before = options & GradientDrawing::DrawsBeforeStartLocation;
+    cairo_pattern_set_extend(p, (after || before) ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_save(cr_);
+    cairo_set_source(cr_, p);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    cairo_pattern_destroy(p);
+}
+
+// --- Images ---
+
+void GraphicsContext::drawImage(const Image& image, const Rect& rect, BlendMode mode, double alpha) {
+    const State& s = states_.back();
+    internal::paintImage(cr_, image, rect, mode, alpha * s.alpha, s.filter);
+}
+
+void GraphicsContext::drawImage(const Image& image, Point at) {
+    Size sz = image.size();
+    drawImage(image, {at.x, at.y, sz.width, sz.height});
+}
+
+void GraphicsContext::drawTiledImage(const Image& image, const Rect& rect) {
+    if (image.isNull()) return;
+    Image up = image.upright();
+    cairo_save(cr_);
+    cairo_rectangle(cr_, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(cr_);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(up.surface());
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, up.scale(), up.scale());
+    cairo_pattern_set_matrix(p, &m);
+    cairo_set_source(cr_, p);
+    cairo_paint_with_alpha(cr_, states_.back().alpha);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr_);
+}
+
+// --- Text ---
+
+namespace {
+
+void showLines(cairo_t* cr, const internal::LaidOutText& laid, Point origin) {
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    int index = 0;
+    double top = 0;
+    do {
+        if (index >= laid.visibleLines) break;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        if (index == 0) top = static_cast<double>(y0) / PANGO_SCALE;
+        double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        cairo_move_to(cr, origin.x + static_cast<double>(logical.x) / PANGO_SCALE, origin.y + baseline - top);
+        pango_cairo_show_layout_line(cr, line);
+        ++index;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+}
+
+}  // namespace
+
+Size GraphicsContext::drawText(const std::string& text, Point at, const Font& font, const Color& color) {
+    TextStyle style;
+    style.font = font;
+    style.numberOfLines = 0;
+    auto laid = internal::layoutText(text, nullptr, style, {0, 0});
+    cairo_save(cr_);
+    setSource(cr_, color, states_.back().alpha);
+    if (!font.matrix().isIdentity()) {
+        cairo_translate(cr_, at.x, at.y);
+        concat(font.matrix());
+        at = {0, 0};
+    }
+    cairo_new_path(cr_);
+    showLines(cr_, laid, at);
+    cairo_new_path(cr_);
+    cairo_restore(cr_);
+    return {laid.width, laid.height};
+}
+
+Size GraphicsContext::drawText(const std::string& text, const Rect& rect, const TextStyle& style, const Color& color) {
+    auto laid = internal::layoutText(text, nullptr, style, rect.size);
+    cairo_save(cr_);
+    setSource(cr_, color, states_.back().alpha);
+    cairo_new_path(cr_);
+    showLines(cr_, laid, rect.origin);
+    cairo_new_path(cr_);
+    cairo_restore(cr_);
+    return {laid.width, laid.height};
+}
+
+Size GraphicsContext::drawText(const AttributedString& text, const Rect& rect, const TextStyle& base,
+                               const Color& baseColor) {
+    auto laid = internal::layoutText(text.string(), &text, base, rect.size);
+    cairo_save(cr_);
+    setSource(cr_, baseColor, states_.back().alpha);
+    cairo_new_path(cr_);
+    showLines(cr_, laid, rect.origin);
+    cairo_new_path(cr_);
+    cairo_restore(cr_);
+    return {laid.width, laid.height};
+}
+
+// --- Image contexts ---
+
+void beginImageContext(Size size, bool opaque, double scale) {
+    auto ctx = GraphicsContext::bitmap(size, scale, opaque);
+    GraphicsContext::push(ctx.get());
+    tImageContexts.push_back(std::move(ctx));
+}
+
+Image imageFromCurrentImageContext() {
+    GraphicsContext* cur = GraphicsContext::current();
+    if (!cur || tImageContexts.empty() || tImageContexts.back().get() != cur) return {};
+    return cur->image();
+}
+
+void endImageContext() {
+    if (tImageContexts.empty()) return;
+    GraphicsContext* top = tImageContexts.back().get();
+    auto it = std::find(tStack.begin(), tStack.end(), top);
+    if (it != tStack.end()) tStack.erase(it);
+    tImageContexts.pop_back();
+}
+
+GraphicsContext* currentContext() { return GraphicsContext::current(); }
+
+ImageContext::ImageContext(Size size, bool opaque, double scale) : context_(GraphicsContext::bitmap(size, scale, opaque)) {
+    GraphicsContext::push(context_.get());
+}
+
+ImageContext::~ImageContext() {
+    auto it = std::find(tStack.begin(), tStack.end(), context_.get());
+    if (it != tStack.end()) tStack.erase(it);
+}
+
+}  // namespace ui

@@ -1,0 +1,680 @@
+#include "platform/ui/Image.h"
+
+#include <cairo.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/internal/ImagePaint.h"
+
+namespace ui {
+
+namespace {
+// Hostile files cannot make us allocate more than this.
+constexpr int kMaxSide = 16384;
+constexpr long long kMaxPixels = 40LL * 1000 * 1000;
+constexpr std::uintmax_t kMaxFileBytes = 64ull * 1024 * 1024;
+}  // namespace
+
+struct Image::Data {
+    cairo_surface_t* surface = nullptr;
+    explicit Data(cairo_surface_t* s) : surface(s) {}
+    ~Data() {
+        if (surface) cairo_surface_destroy(surface);
+    }
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+};
+
+namespace internal {
+
+cairo_surface_t* newSurface(int w, int h) {
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || static_cast<long long>(w) * h > kMaxPixels)
+        return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+cairo_operator_t cairoOperator(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::Normal: return CAIRO_OPERATOR_OVER;
+        case BlendMode::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+        case BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
+        case BlendMode::Overlay: return CAIRO_OPERATOR_OVERLAY;
+        case BlendMode::Darken: return CAIRO_OPERATOR_DARKEN;
+        case BlendMode::Lighten: return CAIRO_OPERATOR_LIGHTEN;
+        case BlendMode::Clear: return CAIRO_OPERATOR_CLEAR;
+        case BlendMode::Copy: return CAIRO_OPERATOR_SOURCE;
+        case BlendMode::SourceIn: return CAIRO_OPERATOR_IN;
+        case BlendMode::SourceOut: return CAIRO_OPERATOR_OUT;
+        case BlendMode::SourceAtop: return CAIRO_OPERATOR_ATOP;
+        case BlendMode::DestinationOver: return CAIRO_OPERATOR_DEST_OVER;
+        case BlendMode::DestinationIn: return CAIRO_OPERATOR_DEST_IN;
+        case BlendMode::DestinationOut: return CAIRO_OPERATOR_DEST_OUT;
+        case BlendMode::DestinationAtop: return CAIRO_OPERATOR_DEST_ATOP;
+        case BlendMode::Xor: return CAIRO_OPERATOR_XOR;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+}  // namespace internal
+
+namespace {
+
+bool swapsSides(ImageOrientation o) {
+    return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+           o == ImageOrientation::RightMirrored;
+}
+
+// Maps stored pixel coordinates (u, v) of a W x H bitmap to upright pixel coordinates.
+cairo_matrix_t orientationMatrix(ImageOrientation o, double W, double H) {
+    cairo_matrix_t m;
+    switch (o) {
+        case ImageOrientation::Up: cairo_matrix_init(&m, 1, 0, 0, 1, 0, 0); break;
+        case ImageOrientation::Down: cairo_matrix_init(&m, -1, 0, 0, -1, W, H); break;
+        case ImageOrientation::Left: cairo_matrix_init(&m, 0, -1, 1, 0, 0, W); break;
+        case ImageOrientation::Right: cairo_matrix_init(&m, 0, 1, -1, 0, H, 0); break;
+        case ImageOrientation::UpMirrored: cairo_matrix_init(&m, -1, 0, 0, 1, W, 0); break;
+        case ImageOrientation::DownMirrored: cairo_matrix_init(&m, 1, 0, 0, -1, 0, H); break;
+        case ImageOrientation::LeftMirrored: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;
+        case ImageOrientation::RightMirrored: cairo_matrix_init(&m, 0, -1, -1, 0, H, W); break;
+    }
+    return m;
+}
+
+// Paints a surface region (pixels sx, sy, sw, sh of the upright bitmap) into `dest`.
+// With `tile` the region repeats at its own size, `pixelsPerPoint` pixels to the point.
+void paintRegion(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& dest,
+                 cairo_filter_t filter, bool tile, double pixelsPerPoint = 1) {
+    if (sw <= 0 || sh <= 0 || dest.size.width <= 0 || dest.size.height <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+    cairo_clip(cr);
+    if (tile) {
+        cairo_surface_t* sub = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(sub);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(p, filter);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, pixelsPerPoint, pixelsPerPoint);
+        cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
+        cairo_pattern_set_matrix(p, &m);
+        cairo_set_source(cr, p);
+        cairo_paint(cr);
+        cairo_pattern_destroy(p);
+        cairo_surface_destroy(sub);
+    } else {
+        // A sub-surface keeps the filter from blending in the neighbouring region.
+        cairo_surface_t* sub = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+        cairo_translate(cr, dest.origin.x, dest.origin.y);
+        cairo_scale(cr, dest.size.width / sw, dest.size.height / sh);
+        cairo_set_source_surface(cr, sub, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), filter);
+        cairo_paint(cr);
+        cairo_surface_destroy(sub);
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+// --- Making images ---
+
+Image Image::fromSurface(cairo_surface_t* surface, double scale, ImageOrientation orientation) {
+    Image img;
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return img;
+    cairo_surface_flush(surface);
+    img.data_ = std::make_shared<Data>(cairo_surface_reference(surface));
+    img.scale_ = scale > 0 ? scale : 1.0;
+    img.orientation_ = orientation;
+    return img;
+}
+
+Image Image::withScaleAndOrientation(double scale, ImageOrientation orientation) const {
+    Image img = *this;
+    img.scale_ = scale > 0 ? scale : 1.0;
+    img.orientation_ = orientation;
+    return img;
+}
+
+Image Image::blank(Size size, double scale) {
+    if (scale <= 0) scale = 1;
+    cairo_surface_t* s = internal::newSurface(static_cast<int>(std::ceil(size.width * scale)),
+                                              static_cast<int>(std::ceil(size.height * scale)));
+    if (!s) return {};
+    Image img = fromSurface(s, scale);
+    cairo_surface_destroy(s);
+    return img;
+}
+
+Image Image::filled(Size size, const Color& color, double scale) {
+    Image img = blank(size, scale);
+    if (img.isNull()) return img;
+    cairo_t* cr = cairo_create(img.surface());
+    cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(img.surface());
+    return img;
+}
+
+namespace {
+
+cairo_surface_t* decodePng(const Image::Bytes& data) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return nullptr;
+    image.format = PNG_FORMAT_BGRA;
+    cairo_surface_t* s = internal::newSurface(static_cast<int>(image.width), static_cast<int>(image.height));
+    if (!s) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    std::vector<unsigned char> buffer(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
+        png_image_free(&image);
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (unsigned y = 0; y < image.height; ++y) {
+        const unsigned char* src = buffer.data() + static_cast<std::size_t>(y) * image.width * 4;
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
+        for (unsigned x = 0; x < image.width; ++x) {
+            unsigned b = src[4 * x], g = src[4 * x + 1], r = src[4 * x + 2], a = src[4 * x + 3];
+            r = (r * a + 127) / 255;
+            g = (g * a + 127) / 255;
+            b = (b * a + 127) / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+void jpegOutputMessage(j_common_ptr) {}
+
+ImageOrientation exifOrientation(const unsigned char* d, std::size_t n) {
+    // "Exif\0\0" then a TIFF header; tag 0x0112 in IFD0.
+    if (n < 14 || std::memcmp(d, "Exif\0\0", 6) != 0) return ImageOrientation::Up;
+    const unsigned char* t = d + 6;
+    std::size_t tn = n - 6;
+    bool le = t[0] == 'I' && t[1] == 'I';
+    if (!le && !(t[0] == 'M' && t[1] == 'M')) return ImageOrientation::Up;
+    auto u16 = [&](std::size_t off) -> unsigned {
+        if (off + 2 > tn) return 0;
+        return le ? (t[off] | (t[off + 1] << 8)) : ((t[off] << 8) | t[off + 1]);
+    };
+    auto u32 = [&](std::size_t off) -> std::size_t {
+        if (off + 4 > tn) return 0;
+        return le ? (std::size_t(t[off]) | (std::size_t(t[off + 1]) << 8) | (std::size_t(t[off + 2]) << 16) |
+                     (std::size_t(t[off + 3]) << 24))
+                  : ((std::size_t(t[off]) << 24) | (std::size_t(t[off + 1]) << 16) | (std::size_t(t[off + 2]) << 8) |
+                     std::size_t(t[off + 3]));
+    };
+    std::size_t ifd = u32(4);
+    if (ifd == 0 || ifd + 2 > tn) return ImageOrientation::Up;
+    unsigned count = u16(ifd);
+    for (unsigned i = 0; i < count && i < 512; ++i) {
+        std::size_t e = ifd + 2 + std::size_t(i) * 12;
+        if (e + 12 > tn) break;
+        if (u16(e) == 0x0112) {
+            switch (u16(e + 8)) {
+                case 2: return ImageOrientation::UpMirrored;
+                case 3: return ImageOrientation::Down;
+                case 4: return ImageOrientation::DownMirrored;
+                case 5: return ImageOrientation::LeftMirrored;
+                case 6: return ImageOrientation::Right;
+                case 7: return ImageOrientation::RightMirrored;
+                case 8: return ImageOrientation::Left;
+                default: return ImageOrientation::Up;
+            }
+        }
+    }
+    return ImageOrientation::Up;
+}
+
+cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientation) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    err.mgr.output_message = jpegOutputMessage;
+    cairo_surface_t* volatile s = nullptr;
+    // Declared before the jump point: a jump back never skips its destructor.
+    std::vector<unsigned char> row;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        if (s) cairo_surface_destroy(s);
+        return nullptr;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
+    jpeg_read_header(&cinfo, TRUE);
+    *orientation = ImageOrientation::Up;
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1) {
+            *orientation = exifOrientation(m->data, m->data_length);
+            break;
+        }
+    }
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    s = internal::newSurface(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+    if (!s || cinfo.output_components != 3) {
+        jpeg_destroy_decompress(&cinfo);
+        if (s) cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    row.resize(static_cast<std::size_t>(cinfo.output_width) * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[1] = {row.data()};
+        unsigned y = cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
+        for (unsigned x = 0; x < cinfo.output_width; ++x) {
+            out[x] = 0xff000000u | (std::uint32_t(row[3 * x]) << 16) | (std::uint32_t(row[3 * x + 1]) << 8) |
+                     row[3 * x + 2];
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+double scaleFromFileName(const std::filesystem::path& path) {
+    std::string stem = path.stem().string();
+    if (stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@3x") == 0) return 3;
+    if (stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) return 2;
+    return 1;
+}
+
+}  // namespace
+
+Image Image::fromData(const Bytes& data, double scale) {
+    if (data.size() < 8) return {};
+    cairo_surface_t* s = nullptr;
+    ImageOrientation orientation = ImageOrientation::Up;
+    static const unsigned char pngSig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    if (std::memcmp(data.data(), pngSig, 8) == 0) {
+        s = decodePng(data);
+    } else if (data[0] == 0xff && data[1] == 0xd8) {
+        s = decodeJpeg(data, &orientation);
+    }
+    if (!s) return {};
+    Image img = fromSurface(s, scale, orientation);
+    cairo_surface_destroy(s);
+    return img;
+}
+
+Image Image::fromFile(const std::string& path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    Bytes data(size);
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
+    if (!in) return {};
+    return fromData(data, scaleFromFileName(path));
+}
+
+Image Image::named(std::string_view name) {
+    if (name.empty()) return {};
+    auto res = foundation::Bundle::imageResource(name);
+    if (!res) return {};
+    static std::mutex mutex;
+    static std::map<std::string, Image> cache;
+    std::string key = res->path.string();
+    {
+        std::lock_guard lock(mutex);
+        auto it = cache.find(key);
+        if (it != cache.end()) return it->second;
+    }
+    Image img = fromFile(key);
+    if (img.isNull()) return img;
+    img.scale_ = res->scale > 0 ? res->scale : img.scale_;
+    std::lock_guard lock(mutex);
+    cache.emplace(key, img);
+    return img;
+}
+
+// --- Reading ---
+
+int Image::pixelWidth() const { return data_ ? cairo_image_surface_get_width(data_->surface) : 0; }
+int Image::pixelHeight() const { return data_ ? cairo_image_surface_get_height(data_->surface) : 0; }
+
+Size Image::size() const {
+    if (!data_) return {};
+    double w = pixelWidth() / scale_, h = pixelHeight() / scale_;
+    return swapsSides(orientation_) ? Size{h, w} : Size{w, h};
+}
+
+cairo_surface_t* Image::surface() const { return data_ ? data_->surface : nullptr; }
+
+Color Image::pixelAt(int x, int y) const {
+    if (!data_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return Color::clear();
+    cairo_surface_flush(data_->surface);
+    const unsigned char* d = cairo_image_surface_get_data(data_->surface);
+    int stride = cairo_image_surface_get_stride(data_->surface);
+    std::uint32_t p = reinterpret_cast<const std::uint32_t*>(d + static_cast<std::size_t>(y) * stride)[x];
+    double a = (p >> 24) & 0xff;
+    if (a == 0) return Color::clear();
+    return {((p >> 16) & 0xff) / a, ((p >> 8) & 0xff) / a, (p & 0xff) / a, a / 255.0};
+}
+
+bool Image::hasAlpha() const {
+    if (!data_) return false;
+    cairo_surface_flush(data_->surface);
+    const unsigned char* d = cairo_image_surface_get_data(data_->surface);
+    int stride = cairo_image_surface_get_stride(data_->surface);
+    for (int y = 0; y < pixelHeight(); ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(d + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < pixelWidth(); ++x)
+            if ((row[x] >> 24) != 0xff) return true;
+    }
+    return false;
+}
+
+// --- Operations ---
+
+Image Image::upright() const {
+    if (!data_) return {};
+    if (orientation_ == ImageOrientation::Up) return *this;
+    int W = pixelWidth(), H = pixelHeight();
+    bool swap = swapsSides(orientation_);
+    cairo_surface_t* s = internal::newSurface(swap ? H : W, swap ? W : H);
+    if (!s) return {};
+    cairo_t* cr = cairo_create(s);
+    cairo_matrix_t m = orientationMatrix(orientation_, W, H);
+    cairo_transform(cr, &m);
+    cairo_set_source_surface(cr, data_->surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Image img = fromSurface(s, scale_, ImageOrientation::Up);
+    cairo_surface_destroy(s);
+    img.capInsets_ = capInsets_;
+    img.resizingMode_ = resizingMode_;
+    img.resizable_ = resizable_;
+    img.renderingMode_ = renderingMode_;
+    return img;
+}
+
+Image Image::resized(Size size, double scale) const {
+    if (!data_) return {};
+    if (scale <= 0) scale = scale_;
+    int w = static_cast<int>(std::lround(size.width * scale)), h = static_cast<int>(std::lround(size.height * scale));
+    cairo_surface_t* s = internal::newSurface(w, h);
+    if (!s) return {};
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, scale, scale);
+    Image plain = *this;
+    plain.resizable_ = false;
+    internal::paintImage(cr, plain, {0, 0, size.width, size.height}, BlendMode::Copy, 1.0, CAIRO_FILTER_BEST);
+    cairo_destroy(cr);
+    Image img = fromSurface(s, scale, ImageOrientation::Up);
+    cairo_surface_destroy(s);
+    return img;
+}
+
+Image Image::cropped(const Rect& pixelRect) const {
+    if (!data_) return {};
+    Rect r = pixelRect.integral().intersection(Rect{0, 0, double(pixelWidth()), double(pixelHeight())});
+    if (r.isNull() || r.isEmpty()) return {};
+    cairo_surface_t* s = internal::newSurface(static_cast<int>(r.size.width), static_cast<int>(r.size.height));
+    if (!s) return {};
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_surface(cr, data_->surface, -r.origin.x, -r.origin.y);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Image img = fromSurface(s, 1.0, ImageOrientation::Up);
+    cairo_surface_destroy(s);
+    return img;
+}
+
+Image Image::resizable(const EdgeInsets& capInsets, ImageResizingMode mode) const {
+    if (!data_) return {};
+    Image img = *this;
+    img.capInsets_ = capInsets;
+    img.resizingMode_ = mode;
+    img.resizable_ = true;
+    return img;
+}
+
+Image Image::stretchable(double leftCapWidth, double topCapHeight) const {
+    if (!data_) return {};
+    Size s = size();
+    // The middle is one point wide/high; zero caps leave that side unstretched by caps.
+    double right = leftCapWidth > 0 ? std::max(0.0, s.width - leftCapWidth - 1) : 0;
+    double bottom = topCapHeight > 0 ? std::max(0.0, s.height - topCapHeight - 1) : 0;
+    return resizable({topCapHeight, leftCapWidth, bottom, right}, ImageResizingMode::Stretch);
+}
+
+Image Image::withRenderingMode(ImageRenderingMode mode) const {
+    Image img = *this;
+    img.renderingMode_ = mode;
+    return img;
+}
+
+// --- Encoding ---
+
+Image::Bytes Image::pngData() const {
+    Image up = upright();
+    if (up.isNull()) return {};
+    int w = up.pixelWidth(), h = up.pixelHeight();
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4);
+    cairo_surface_flush(up.surface());
+    const unsigned char* d = cairo_image_surface_get_data(up.surface());
+    int stride = cairo_image_surface_get_stride(up.surface());
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(d + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = row[x];
+            unsigned a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            if (a > 0 && a < 255) {
+                r = std::min(255u, (r * 255 + a / 2) / a);
+                g = std::min(255u, (g * 255 + a / 2) / a);
+                b = std::min(255u, (b * 255 + a / 2) / a);
+            }
+            unsigned char* o = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            o[0] = static_cast<unsigned char>(r);
+            o[1] = static_cast<unsigned char>(g);
+            o[2] = static_cast<unsigned char>(b);
+            o[3] = static_cast<unsigned char>(a);
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
+    Bytes out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
+    out.resize(size);
+    return out;
+}
+
+bool Image::writePng(const std::string& path) const {
+    Bytes data = pngData();
+    if (data.empty()) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return static_cast<bool>(out);
+}
+
+Image::Bytes Image::jpegData(double quality) const {
+    Image up = upright();
+    if (up.isNull()) return {};
+    int w = up.pixelWidth(), h = up.pixelHeight();
+    cairo_surface_flush(up.surface());
+    const unsigned char* d = cairo_image_surface_get_data(up.surface());
+    int stride = cairo_image_surface_get_stride(up.surface());
+
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    err.mgr.output_message = jpegOutputMessage;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    jpeg_set_quality(&cinfo, std::max(q, 1), TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        // Premultiplied pixels with the alpha dropped: transparent parts come out black.
+        auto* src = reinterpret_cast<const std::uint32_t*>(d + static_cast<std::size_t>(cinfo.next_scanline) * stride);
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = static_cast<unsigned char>((src[x] >> 16) & 0xff);
+            row[3 * x + 1] = static_cast<unsigned char>((src[x] >> 8) & 0xff);
+            row[3 * x + 2] = static_cast<unsigned char>(src[x] & 0xff);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// --- Drawing ---
+
+namespace internal {
+
+void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha, cairo_filter_t filter) {
+    if (image.isNull() || rect.isNull() || rect.size.width <= 0 || rect.size.height <= 0 || alpha <= 0) return;
+    cairo_save(cr);
+    cairo_set_operator(cr, cairoOperator(mode));
+    bool needsGroup = alpha < 1.0;
+    if (needsGroup) cairo_push_group(cr);
+    if (!image.isResizable()) {
+        int W = image.pixelWidth(), H = image.pixelHeight();
+        bool swap = swapsSides(image.orientation());
+        double UW = swap ? H : W, UH = swap ? W : H;
+        cairo_save(cr);
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        cairo_clip(cr);
+        cairo_translate(cr, rect.origin.x, rect.origin.y);
+        cairo_scale(cr, rect.size.width / UW, rect.size.height / UH);
+        cairo_matrix_t m = orientationMatrix(image.orientation(), W, H);
+        cairo_transform(cr, &m);
+        cairo_set_source_surface(cr, image.surface(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), filter);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    } else {
+        Image up = image.upright();
+        double s = up.scale();
+        Size size = up.size();
+        EdgeInsets c = up.capInsets();
+        double l = std::clamp(c.left, 0.0, size.width), r = std::clamp(c.right, 0.0, size.width - l);
+        double t = std::clamp(c.top, 0.0, size.height), b = std::clamp(c.bottom, 0.0, size.height - t);
+        // Caps shrink together when the target is smaller than both caps.
+        double fx = (l + r) > rect.size.width && (l + r) > 0 ? rect.size.width / (l + r) : 1.0;
+        double fy = (t + b) > rect.size.height && (t + b) > 0 ? rect.size.height / (t + b) : 1.0;
+        double srcX[4] = {0, l, size.width - r, size.width};
+        double srcY[4] = {0, t, size.height - b, size.height};
+        double dstX[4] = {rect.origin.x, rect.origin.x + l * fx, rect.origin.x + rect.size.width - r * fx,
+                          rect.origin.x + rect.size.width};
+        double dstY[4] = {rect.origin.y, rect.origin.y + t * fy, rect.origin.y + rect.size.height - b * fy,
+                          rect.origin.y + rect.size.height};
+        bool tile = up.resizingMode() == ImageResizingMode::Tile;
+        for (int iy = 0; iy < 3; ++iy) {
+            for (int ix = 0; ix < 3; ++ix) {
+                double sw = (srcX[ix + 1] - srcX[ix]) * s, sh = (srcY[iy + 1] - srcY[iy]) * s;
+                Rect dest{dstX[ix], dstY[iy], dstX[ix + 1] - dstX[ix], dstY[iy + 1] - dstY[iy]};
+                bool middle = ix == 1 || iy == 1;
+                paintRegion(cr, up.surface(), srcX[ix] * s, srcY[iy] * s, sw, sh, dest, filter, tile && middle, s);
+            }
+        }
+    }
+    if (needsGroup) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace internal
+
+void Image::drawAtPoint(Point p) const {
+    Size s = size();
+    drawInRect({p.x, p.y, s.width, s.height});
+}
+
+void Image::drawInRect(const Rect& rect) const { drawInRect(rect, BlendMode::Normal, 1.0); }
+
+void Image::drawInRect(const Rect& rect, BlendMode mode, double alpha) const {
+    if (GraphicsContext* ctx = GraphicsContext::current()) ctx->drawImage(*this, rect, mode, alpha);
+}
+
+bool Image::operator==(const Image& o) const {
+    return data_ == o.data_ && scale_ == o.scale_ && orientation_ == o.orientation_ && capInsets_ == o.capInsets_ &&
+           resizable_ == o.resizable_ && resizingMode_ == o.resizingMode_ && renderingMode_ == o.renderingMode_;
+}
+
+}  // namespace ui

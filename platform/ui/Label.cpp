@@ -1,0 +1,171 @@
+#include "platform/ui/Label.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/GraphicsContext.h"
+
+namespace ui {
+
+Label::Label() {
+    setUserInteractionEnabled(false);
+    setOpaque(false);
+}
+
+Label::Label(const Rect& frame) : Label() { setFrame(frame); }
+
+void Label::changed() {
+    setNeedsDisplay();
+    setNeedsLayout();
+}
+
+void Label::setText(const std::string& text) {
+    text_ = text;
+    attributedText_.reset();
+    changed();
+}
+
+void Label::setAttributedText(std::optional<AttributedString> text) {
+    attributedText_ = std::move(text);
+    text_ = attributedText_ ? attributedText_->string() : std::string();
+    changed();
+}
+
+void Label::setFont(const Font& font) {
+    font_ = font;
+    changed();
+}
+void Label::setTextColor(const Color& color) {
+    textColor_ = color;
+    setNeedsDisplay();
+}
+void Label::setHighlightedTextColor(std::optional<Color> c) {
+    highlightedTextColor_ = c;
+    setNeedsDisplay();
+}
+void Label::setHighlighted(bool h) {
+    highlighted_ = h;
+    setNeedsDisplay();
+}
+void Label::setEnabled(bool e) {
+    enabled_ = e;
+    setNeedsDisplay();
+}
+void Label::setTextAlignment(TextAlignment a) {
+    alignment_ = a;
+    setNeedsDisplay();
+}
+void Label::setNumberOfLines(int n) {
+    numberOfLines_ = std::max(0, n);
+    changed();
+}
+void Label::setLineBreakMode(LineBreakMode m) {
+    lineBreakMode_ = m;
+    changed();
+}
+void Label::setShadowColor(std::optional<Color> c) {
+    shadowColor_ = c;
+    setNeedsDisplay();
+}
+void Label::setShadowOffset(Size s) {
+    shadowOffset_ = s;
+    setNeedsDisplay();
+}
+void Label::setAdjustsFontSizeToFitWidth(bool on) {
+    adjustsFontSize_ = on;
+    setNeedsDisplay();
+}
+void Label::setMinimumScaleFactor(double f) {
+    minimumScaleFactor_ = std::clamp(f, 0.0, 1.0);
+    setNeedsDisplay();
+}
+
+TextStyle Label::textStyle() const {
+    TextStyle s;
+    s.font = font_;
+    s.alignment = alignment_;
+    s.lineBreakMode = lineBreakMode_;
+    s.numberOfLines = numberOfLines_;
+    return s;
+}
+
+Font Label::fittedFont(double width) const {
+    if (!adjustsFontSize_ || numberOfLines_ != 1 || width <= 0 || text_.empty()) return font_;
+    double minSize = minimumScaleFactor_ > 0 ? font_.pointSize() * minimumScaleFactor_ : font_.pointSize();
+    Font f = font_;
+    TextStyle style = textStyle();
+    style.numberOfLines = 1;
+    style.lineBreakMode = LineBreakMode::Clip;
+    for (double size = font_.pointSize(); size >= minSize - 1e-9; size -= 0.5) {
+        f = font_.withSize(size);
+        style.font = f;
+        if (measureText(text_, style, {0, 0}).size.width <= width) return f;
+    }
+    return font_.withSize(minSize);
+}
+
+namespace {
+TextMetrics measureLabel(const Label& label, const TextStyle& style, Size constraint) {
+    if (label.attributedText()) return measureText(*label.attributedText(), style, constraint);
+    return measureText(label.text(), style, constraint);
+}
+}  // namespace
+
+Size Label::sizeThatFits(const Size& size) const {
+    if (text_.empty()) return {0, 0};
+    TextStyle style = textStyle();
+    Size constraint{size.width, 0};
+    if (numberOfLines_ == 1) {
+        // One line reports its whole width; wrapping never applies.
+        constraint = {0, 0};
+        style.lineBreakMode = LineBreakMode::Clip;
+    } else if (preferredMaxLayoutWidth_ > 0 && (size.width <= 0 || size.width > preferredMaxLayoutWidth_)) {
+        constraint.width = preferredMaxLayoutWidth_;
+    }
+    TextMetrics m = measureLabel(*this, style, constraint);
+    return {std::ceil(m.size.width), std::ceil(m.size.height)};
+}
+
+Size Label::intrinsicContentSize() const { return sizeThatFits({preferredMaxLayoutWidth_, 0}); }
+
+Rect Label::textRectForBounds(const Rect& bounds, int lines) const {
+    TextStyle style = textStyle();
+    style.numberOfLines = lines;
+    style.font = fittedFont(bounds.size.width);
+    TextMetrics m = measureLabel(*this, style, bounds.size);
+    double w = std::min(std::ceil(m.size.width), bounds.size.width);
+    double h = std::min(std::ceil(m.size.height), bounds.size.height);
+    return {bounds.origin.x, bounds.origin.y + (bounds.size.height - h) / 2, w, h};
+}
+
+void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
+    if (text_.empty()) return;
+    TextStyle style = textStyle();
+    style.font = fittedFont(rect.size.width);
+    TextMetrics m = measureLabel(*this, style, rect.size);
+    double h = std::min(m.size.height, rect.size.height);
+    // The platform centres the text block vertically in the rect.
+    Rect box{rect.origin.x, rect.origin.y + std::max(0.0, (rect.size.height - h) / 2), rect.size.width, h + 0.5};
+    Color color = textColor_;
+    if (highlighted_ && highlightedTextColor_) color = *highlightedTextColor_;
+    if (!enabled_) color = color.withAlpha(color.a * 0.5);
+    auto draw = [&](const Rect& r, const Color& c, bool shadow) {
+        if (attributedText_) {
+            if (shadow) {
+                AttributedString plain(attributedText_->string());
+                ctx.drawText(plain, r, style, c);
+            } else {
+                ctx.drawText(*attributedText_, r, style, c);
+            }
+        } else {
+            ctx.drawText(text_, r, style, c);
+        }
+    };
+    if (shadowColor_ && shadowColor_->a > 0 && !(shadowOffset_ == Size{0, 0}))
+        draw(box.offsetBy(shadowOffset_.width, shadowOffset_.height), *shadowColor_, true);
+    draw(box, color, false);
+}
+
+void Label::drawRect(GraphicsContext& ctx, const Rect&) { drawTextInRect(ctx, bounds()); }
+
+}  // namespace ui

@@ -1,0 +1,91 @@
+#pragma once
+// A read-only text view (the platform's label): plain or attributed text drawn and
+// measured with Pango. Labels ignore touches by default.
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class Label : public View {
+public:
+    Label();
+    explicit Label(const Rect& frame);
+
+    // Setting the text replaces any attributed text; reading gives the attributed
+    // text's plain string when that was set.
+    const std::string& text() const { return text_; }
+    virtual void setText(const std::string& text);
+    // nullopt when neither text nor attributed text was set (text is "").
+    const std::optional<AttributedString>& attributedText() const { return attributedText_; }
+    virtual void setAttributedText(std::optional<AttributedString> text);
+
+    const Font& font() const { return font_; }
+    virtual void setFont(const Font& font);
+    Color textColor() const { return textColor_; }
+    virtual void setTextColor(const Color& color);
+    std::optional<Color> highlightedTextColor() const { return highlightedTextColor_; }
+    void setHighlightedTextColor(std::optional<Color> c);
+    bool isHighlighted() const { return highlighted_; }
+    virtual void setHighlighted(bool h);
+    bool isEnabled() const { return enabled_; }
+    virtual void setEnabled(bool e);
+    TextAlignment textAlignment() const { return alignment_; }
+    virtual void setTextAlignment(TextAlignment a);
+    // 0 = unlimited; default 1.
+    int numberOfLines() const { return numberOfLines_; }
+    virtual void setNumberOfLines(int n);
+    LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    virtual void setLineBreakMode(LineBreakMode m);
+    std::optional<Color> shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<Color> c);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size s);
+    bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+    void setAdjustsFontSizeToFitWidth(bool on);
+    double minimumScaleFactor() const { return minimumScaleFactor_; }
+    void setMinimumScaleFactor(double f);
+    double preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
+    void setPreferredMaxLayoutWidth(double w) { preferredMaxLayoutWidth_ = w; }
+
+    // The style the label lays its text out with (font, alignment, wrap, lines).
+    TextStyle textStyle() const;
+    // The font used after shrinking to fit the width (adjustsFontSizeToFitWidth).
+    Font fittedFont(double width) const;
+
+    // Where the text goes inside `bounds` for `numberOfLines` lines: the measured text
+    // size, centred vertically (the platform's vertical placement).
+    virtual Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
+    // Draws the text in `rect` (vertically centred). Subclasses inset the rect.
+    virtual void drawTextInRect(GraphicsContext& ctx, const Rect& rect);
+    void drawRect(GraphicsContext& ctx, const Rect& rect) override;
+
+    // The measured text size within `size` (0 = unbounded), each side rounded up.
+    Size sizeThatFits(const Size& size) const override;
+    Size intrinsicContentSize() const override;
+
+private:
+    void changed();
+    std::string text_;
+    std::optional<AttributedString> attributedText_;
+    Font font_ = Font::systemFont(17);
+    Color textColor_ = Color::black();
+    std::optional<Color> highlightedTextColor_;
+    std::optional<Color> shadowColor_;
+    Size shadowOffset_{0, -1};
+    TextAlignment alignment_ = TextAlignment::Left;
+    LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
+    int numberOfLines_ = 1;
+    double minimumScaleFactor_ = 0;
+    double preferredMaxLayoutWidth_ = 0;
+    bool adjustsFontSize_ = false;
+    bool highlighted_ = false;
+    bool enabled_ = true;
+};
+
+}  // namespace ui

@@ -1,0 +1,241 @@
+#include "platform/ui/NavigationBar.h"
+
+#include <algorithm>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace ui {
+
+namespace {
+constexpr double kEdgeMargin = 8;
+constexpr double kItemGap = 8;
+
+double placeSize(View& v, double maxHeight) {
+    Size s = v.frame().size;
+    if (s.width <= 0 || s.height <= 0) {
+        v.sizeToFit();
+        s = v.frame().size;
+    }
+    (void)maxHeight;
+    return s.width;
+}
+}  // namespace
+
+NavigationBar::Appearance& NavigationBar::appearance() {
+    static Appearance a;
+    static const bool registered = [] {
+        foundation::registerTestReset([] { a = Appearance{}; });
+        return true;
+    }();
+    (void)registered;
+    return a;
+}
+
+NavigationBar::NavigationBar() = default;
+NavigationBar::~NavigationBar() {
+    for (auto& item : items_) item->setBar({});
+}
+
+void NavigationBar::setUp() {
+    View::setUp();
+    setAutoresizingMask(Autoresizing::FlexibleWidth);
+    background_ = make<ImageView>(bounds());
+    background_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    addSubview(background_);
+    titleLabel_ = make<Label>(Rect{});
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    titleLabel_->setBackgroundColor(std::nullopt);
+    addSubview(titleLabel_);
+    backButton_ = Button::withType(ButtonType::System);
+    std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(self());
+    backButton_->addTarget(ControlEvent::TouchUpInside, [weak](Control&) {
+        auto bar = weak.lock();
+        if (bar && bar->backHandler_) {
+            auto handler = bar->backHandler_;
+            handler();
+        }
+    });
+    addSubview(backButton_);
+    refresh();
+}
+
+// --- Items ---
+
+void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items, bool) {
+    for (auto& item : items_) item->setBar({});
+    items_ = std::move(items);
+    std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(self());
+    for (auto& item : items_) item->setBar(weak);
+    refresh();
+}
+
+std::shared_ptr<NavigationItem> NavigationBar::topItem() const { return items_.empty() ? nullptr : items_.back(); }
+
+std::shared_ptr<NavigationItem> NavigationBar::backItem() const {
+    return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
+}
+
+void NavigationBar::itemChanged(const NavigationItem*) { refresh(); }
+
+bool NavigationBar::showsBackButton() const {
+    auto top = topItem();
+    return top && backItem() && !top->hidesBackButton() && top->leftBarButtonItems().empty();
+}
+
+// --- Appearance ---
+
+bool NavigationBar::isTranslucent() const {
+    if (translucent_) return *translucent_;
+    return Device::current().systemVersionAtLeast("7.0");
+}
+
+std::optional<Color> NavigationBar::barTintColor() const { return barTintColor_ ? barTintColor_ : appearance().barTintColor; }
+
+void NavigationBar::setBarTintColor(std::optional<Color> c) {
+    barTintColor_ = c;
+    refresh();
+}
+
+void NavigationBar::setBackgroundImage(Image image, BarMetrics metrics) {
+    if (image.isNull()) backgroundImages_.erase(metrics);
+    else backgroundImages_[metrics] = std::move(image);
+    refresh();
+}
+
+Image NavigationBar::backgroundImage(BarMetrics metrics) const {
+    if (auto it = backgroundImages_.find(metrics); it != backgroundImages_.end()) return it->second;
+    const auto& shared = appearance().backgroundImages;
+    if (auto it = shared.find(metrics); it != shared.end()) return it->second;
+    return {};
+}
+
+Image NavigationBar::shadowImage() const { return shadowImage_.isNull() ? appearance().shadowImage : shadowImage_; }
+
+TextAttributes NavigationBar::titleTextAttributes() const {
+    if (titleTextAttributes_) return *titleTextAttributes_;
+    if (appearance().titleTextAttributes) return *appearance().titleTextAttributes;
+    return {};
+}
+
+void NavigationBar::setTitleTextAttributes(std::optional<TextAttributes> attributes) {
+    titleTextAttributes_ = std::move(attributes);
+    refresh();
+}
+
+void NavigationBar::applyTitleAttributes() {
+    TextAttributes a = titleTextAttributes();
+    titleLabel_->setFont(a.font ? *a.font : Font::boldSystemFont(17));
+    titleLabel_->setTextColor(a.foregroundColor ? *a.foregroundColor : Color::black());
+    titleLabel_->setShadowColor(a.shadowColor);
+    if (a.shadowOffset) titleLabel_->setShadowOffset(*a.shadowOffset);
+}
+
+// --- Showing the top item ---
+
+void NavigationBar::refresh() {
+    if (!titleLabel_) return;  // before setUp
+    bool landscape = isLandscape(Application::shared().statusBarOrientation());
+    Image bg = landscape && !backgroundImage(BarMetrics::LandscapePhone).isNull() ? backgroundImage(BarMetrics::LandscapePhone)
+                                                                                : backgroundImage(BarMetrics::Default);
+    background_->setImage(bg);
+    setBackgroundColor(barTintColor() ? barTintColor() : std::optional<Color>(Color::rgb255(247, 247, 247)));
+
+    for (auto& v : shownItemViews_) v->removeFromSuperview();
+    shownItemViews_.clear();
+    if (shownTitleView_) shownTitleView_->removeFromSuperview();
+    shownTitleView_.reset();
+
+    auto top = topItem();
+    applyTitleAttributes();
+    titleLabel_->setText(top ? top->title() : "");
+    titleLabel_->setHidden(!top || top->titleView() != nullptr);
+    if (top && top->titleView()) {
+        shownTitleView_ = top->titleView();
+        addSubview(shownTitleView_);
+    }
+    if (top) {
+        for (const auto& list : {top->leftBarButtonItems(), top->rightBarButtonItems()}) {
+            for (const auto& item : list) {
+                if (auto v = item ? item->itemView() : nullptr) {
+                    addSubview(v);
+                    shownItemViews_.push_back(v);
+                }
+            }
+        }
+    }
+    backButton_->setHidden(!showsBackButton());
+    if (auto back = backItem()) {
+        std::string title = back->title().empty() ? "Back" : back->title();
+        if (auto item = back->backBarButtonItem(); item && item->title()) title = *item->title();
+        backButton_->setTitle(title, ControlState::Normal);
+    }
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void NavigationBar::layoutSubviews() {
+    View::layoutSubviews();
+    if (!titleLabel_) return;
+    const Rect b = bounds();
+    background_->setFrame(b);
+    const double midY = b.height() / 2;
+    double left = kEdgeMargin;
+    double right = b.width() - kEdgeMargin;
+
+    if (!backButton_->isHidden()) {
+        backButton_->sizeToFit();
+        Size s = backButton_->frame().size;
+        s.height = std::max(s.height, 30.0);
+        backButton_->setFrame({left, midY - s.height / 2, s.width, s.height});
+        left += s.width + kItemGap;
+    }
+    auto top = topItem();
+    if (top) {
+        for (const auto& item : top->leftBarButtonItems()) {
+            auto v = item ? item->itemView() : nullptr;
+            if (!v) continue;
+            double w = item->width() > 0 ? item->width() : placeSize(*v, b.height());
+            double h = v->frame().height();
+            v->setFrame({left, midY - h / 2, w, h});
+            left += w + kItemGap;
+        }
+        for (const auto& item : top->rightBarButtonItems()) {
+            auto v = item ? item->itemView() : nullptr;
+            if (!v) continue;
+            double w = item->width() > 0 ? item->width() : placeSize(*v, b.height());
+            double h = v->frame().height();
+            v->setFrame({right - w, midY - h / 2, w, h});
+            right -= w + kItemGap;
+        }
+    }
+    // The title is centred in the bar, moved (then narrowed) to stay between the items.
+    auto placeCentred = [&](View& v, Size s) {
+        double x = (b.width() - s.width) / 2;
+        if (x < left) x = left;
+        if (x + s.width > right) x = std::max(left, right - s.width);
+        double w = std::min(s.width, std::max(0.0, right - x));
+        v.setFrame({x, midY - s.height / 2, w, s.height});
+    };
+    if (shownTitleView_) {
+        placeCentred(*shownTitleView_, shownTitleView_->frame().size);
+    } else {
+        Size s = titleLabel_->sizeThatFits({0, 0});
+        placeCentred(*titleLabel_, s);
+    }
+}
+
+Size NavigationBar::sizeThatFits(const Size& size) const { return {size.width > 0 ? size.width : bounds().width(), kHeight}; }
+
+void NavigationBar::didMoveToWindow() {
+    View::didMoveToWindow();
+    if (window()) refresh();
+}
+
+}  // namespace ui

@@ -1,0 +1,22 @@
+#pragma once
+// Renders a view and its subtree (background, layer contents and sublayers, drawRect,
+// images, text, borders, corner clipping, alpha, transforms) into an image.
+
+#include <string>
+
+#include "platform/ui/Image.h"
+
+namespace ui {
+
+class View;
+
+// The view's bounds at `scale` (0: the main screen's). Hidden views render transparent.
+// Runs a layout pass on the view's tree first.
+Image renderView(View& view, double scale = 0);
+// Same, written as a PNG file; false when the file cannot be written.
+bool renderViewToPng(View& view, const std::string& path, double scale = 0);
+// Paints the view's subtree into the context at the context's current coordinates (the
+// view's own bounds origin at the current origin). For snapshots inside drawing code.
+void renderViewInContext(View& view, class GraphicsContext& ctx);
+
+}  // namespace ui

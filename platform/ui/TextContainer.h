@@ -1,0 +1,26 @@
+#pragma once
+// The region a text view lays its text out in (the platform's text container, present
+// from system 7.0): the line fragment padding inset on both sides of every line.
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/TextTypes.h"
+
+namespace ui {
+
+class TextContainer {
+  public:
+    double lineFragmentPadding() const { return lineFragmentPadding_; }
+    void setLineFragmentPadding(double p) { lineFragmentPadding_ = p; }
+    // 0 = unlimited.
+    int maximumNumberOfLines() const { return maximumNumberOfLines_; }
+    void setMaximumNumberOfLines(int n) { maximumNumberOfLines_ = n; }
+    LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setLineBreakMode(LineBreakMode m) { lineBreakMode_ = m; }
+
+  private:
+    double lineFragmentPadding_ = 5;
+    int maximumNumberOfLines_ = 0;
+    LineBreakMode lineBreakMode_ = LineBreakMode::WordWrap;
+};
+
+}  // namespace ui

@@ -1,0 +1,465 @@
+#include "platform/ui/TextField.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/test/Finders.h"
+
+namespace ui {
+
+namespace {
+
+constexpr double kClearButtonSize = 19;
+constexpr double kClearButtonMargin = 5;
+
+// The grey round clear button with its white cross, drawn once.
+Image clearButtonImage() {
+    static Image image = [] {
+        ImageContext context(Size{kClearButtonSize, kClearButtonSize}, false, 0);
+        GraphicsContext& ctx = context.context();
+        ctx.setFillColor(Color::withWhite(0.7));
+        ctx.fillEllipseInRect(Rect{0, 0, kClearButtonSize, kClearButtonSize});
+        ctx.setStrokeColor(Color::white());
+        ctx.setLineWidth(1.5);
+        ctx.strokeLineSegments({{6, 6}, {13, 13}, {13, 6}, {6, 13}});
+        return context.image();
+    }();
+    return image;
+}
+
+// The composed characters of `text`, each shown as one bullet.
+std::string bullets(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) out += "\u2022";
+    }
+    return out;
+}
+
+// The finders read a field as a person sees it: its text, or the placeholder while empty.
+const bool kTextReaderRegistered = [] {
+    test::registerTextReader([](const View& view) -> std::optional<std::string> {
+        auto* field = dynamic_cast<const TextField*>(&view);
+        if (!field) return std::nullopt;
+        if (field->hasText()) return field->displayedText();
+        return field->placeholder();
+    });
+    return true;
+}();
+
+}  // namespace
+
+TextField::TextField() = default;
+TextField::~TextField() = default;
+
+void TextField::setUp() {
+    Control::setUp();
+    clearButton_ = Button::withType(ButtonType::Custom);
+    clearButton_->setImage(clearButtonImage(), ControlState::Normal);
+    clearButton_->setFrame(Rect{0, 0, kClearButtonSize, kClearButtonSize});
+    std::weak_ptr<View> weakSelf = self();
+    clearButton_->addTarget(ControlEvent::TouchUpInside, [weakSelf](Control&) {
+        if (auto field = std::dynamic_pointer_cast<TextField>(weakSelf.lock()))
+            field->clearButtonTapped();
+    });
+    updateSideViews();
+}
+
+// --- Text ---
+
+void TextField::setText(const std::string& text) {
+    editing_.setText(text);
+    attributedText_.reset();
+    updateSideViews();
+    setNeedsDisplay();
+}
+
+void TextField::setAttributedText(std::optional<AttributedString> text) {
+    editing_.setText(text ? text->string() : std::string());
+    attributedText_ = std::move(text);
+    updateSideViews();
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholder(std::optional<std::string> placeholder) {
+    placeholder_ = std::move(placeholder);
+    attributedPlaceholder_.reset();
+    if (placeholder_) attributedPlaceholder_ = AttributedString(*placeholder_);
+    setNeedsDisplay();
+}
+
+void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
+    attributedPlaceholder_ = std::move(placeholder);
+    placeholder_.reset();
+    if (attributedPlaceholder_) placeholder_ = attributedPlaceholder_->string();
+    setNeedsDisplay();
+}
+
+void TextField::setFont(const Font& font) {
+    font_ = font;
+    setNeedsDisplay();
+}
+
+void TextField::setTextColor(const Color& color) {
+    textColor_ = color;
+    setNeedsDisplay();
+}
+
+void TextField::setTextAlignment(TextAlignment a) {
+    alignment_ = a;
+    setNeedsDisplay();
+}
+
+void TextField::setBorderStyle(TextBorderStyle style) {
+    borderStyle_ = style;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::setBackground(Image image) {
+    background_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void TextField::setDisabledBackground(Image image) {
+    disabledBackground_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void TextField::setSecureTextEntry(bool on) {
+    secure_ = on;
+    setNeedsDisplay();
+}
+
+// --- Side views ---
+
+void TextField::setClearButtonMode(TextFieldViewMode mode) {
+    clearButtonMode_ = mode;
+    updateSideViews();
+}
+
+void TextField::setLeftView(std::shared_ptr<View> view) {
+    if (leftView_ && leftView_->superview().get() == this) leftView_->removeFromSuperview();
+    leftView_ = std::move(view);
+    updateSideViews();
+}
+
+void TextField::setLeftViewMode(TextFieldViewMode mode) {
+    leftViewMode_ = mode;
+    updateSideViews();
+}
+
+void TextField::setRightView(std::shared_ptr<View> view) {
+    if (rightView_ && rightView_->superview().get() == this) rightView_->removeFromSuperview();
+    rightView_ = std::move(view);
+    updateSideViews();
+}
+
+void TextField::setRightViewMode(TextFieldViewMode mode) {
+    rightViewMode_ = mode;
+    updateSideViews();
+}
+
+bool TextField::showsFor(TextFieldViewMode mode) const {
+    switch (mode) {
+        case TextFieldViewMode::Never:
+            return false;
+        case TextFieldViewMode::WhileEditing:
+            return editingNow_;
+        case TextFieldViewMode::UnlessEditing:
+            return !editingNow_;
+        case TextFieldViewMode::Always:
+            return true;
+    }
+    return false;
+}
+
+bool TextField::isClearButtonShown() const {
+    return showsFor(clearButtonMode_) && hasText();
+}
+bool TextField::isLeftViewShown() const {
+    return leftView_ && showsFor(leftViewMode_);
+}
+bool TextField::isRightViewShown() const {
+    return rightView_ && showsFor(rightViewMode_);
+}
+
+void TextField::updateSideViews() {
+    auto place = [this](const std::shared_ptr<View>& view, bool shown, const Rect& frame) {
+        if (!view) return;
+        if (shown) {
+            view->setFrame(frame);
+            if (view->superview().get() != this) addSubview(view);
+        } else if (view->superview().get() == this) {
+            view->removeFromSuperview();
+        }
+    };
+    Rect b = bounds();
+    place(leftView_, isLeftViewShown(), leftViewRectForBounds(b));
+    place(rightView_, isRightViewShown(), rightViewRectForBounds(b));
+    place(std::static_pointer_cast<View>(clearButton_), isClearButtonShown(),
+          clearButtonRectForBounds(b));
+}
+
+bool TextField::clearButtonTapped() {
+    if (auto d = delegate()) {
+        if (!d->textFieldShouldClear(*this).value_or(true)) return false;
+    }
+    if (!isFirstResponder()) becomeFirstResponder();
+    if (!hasText()) return true;
+    Range all(0, editing_.length());
+    editing_.setText("");
+    attributedText_.reset();
+    textChangedByUser(all, "");
+    return true;
+}
+
+// --- Responder ---
+
+bool TextField::canBecomeFirstResponder() const {
+    return isEnabled();
+}
+
+bool TextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (auto d = delegate()) {
+        if (!d->textFieldShouldBeginEditing(*this).value_or(true)) return false;
+    }
+    // The field that was editing resigns inside the base call; the keyboard stays up for
+    // the hand-over and is brought in line when this scope ends.
+    Keyboard::Handover handover;
+    if (!Control::becomeFirstResponder()) return false;
+    editingNow_ = true;
+    if (clearsOnBeginEditing_ && hasText()) {
+        editing_.setText("");
+        attributedText_.reset();
+    }
+    updateSideViews();
+    setNeedsLayout();
+    setNeedsDisplay();
+    auto me = self();
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+    foundation::NotificationCenter::defaultCenter().post(kTextFieldTextDidBeginEditingNotification,
+                                                         foundation::Value(me));
+    sendActionsForControlEvents(ControlEvent::EditingDidBegin);
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (!isResignForced()) {
+        if (auto d = delegate()) {
+            if (!d->textFieldShouldEndEditing(*this).value_or(true)) return false;
+        }
+    }
+    if (!Control::resignFirstResponder()) return false;
+    // A composition still open is kept as typed.
+    editing_.setMarkedRange(std::nullopt);
+    editingNow_ = false;
+    updateSideViews();
+    setNeedsLayout();
+    setNeedsDisplay();
+    auto me = self();
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+    foundation::NotificationCenter::defaultCenter().post(kTextFieldTextDidEndEditingNotification,
+                                                         foundation::Value(me));
+    sendActionsForControlEvents(ControlEvent::EditingDidEnd);
+    Keyboard::shared().update();
+    return true;
+}
+
+bool TextField::pressReturnKey() {
+    if (!isReturnKeyEnabled()) return false;
+    if (auto d = delegate()) {
+        if (!d->textFieldShouldReturn(*this).value_or(true)) return false;
+    }
+    bool resigns = hasActions(ControlEvent::EditingDidEndOnExit);
+    sendActionsForControlEvents(ControlEvent::EditingDidEndOnExit);
+    if (resigns) resignFirstResponder();
+    return true;
+}
+
+bool TextField::shouldChangeText(Range range, const std::string& replacement) {
+    if (auto d = delegate())
+        return d->shouldChangeCharactersInRange(*this, range, replacement).value_or(true);
+    return true;
+}
+
+void TextField::textChangedByUser(Range, const std::string&) {
+    if (attributedText_)
+        attributedText_ = AttributedString(editing_.text(), attributedText_->attributesAt(0));
+    updateSideViews();
+    setNeedsDisplay();
+    auto me = self();
+    foundation::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification,
+                                                         foundation::Value(me));
+    sendActionsForControlEvents(ControlEvent::EditingChanged);
+}
+
+void TextField::touchesEnded(const TouchSet& touches, const Event* event) {
+    bool inside = false;
+    if (!touches.empty() && touches.front()) {
+        inside = pointInside(touches.front()->locationInView(this), event);
+    }
+    bool wasTracking = isTracking();
+    Control::touchesEnded(touches, event);
+    if (wasTracking && inside && isEnabled()) becomeFirstResponder();
+}
+
+void TextField::willMoveToWindow(View* newWindow) {
+    Control::willMoveToWindow(newWindow);
+    // Leaving the window ends editing; nothing can refuse it.
+    if (newWindow == nullptr && isFirstResponder()) {
+        bool wasForced = isResignForced();
+        setResignForced(true);
+        resignFirstResponder();
+        setResignForced(wasForced);
+    }
+}
+
+// --- Layout ---
+
+double TextField::horizontalPadding() const {
+    switch (borderStyle_) {
+        case TextBorderStyle::None:
+            return 0;
+        case TextBorderStyle::Line:
+            return 2;
+        case TextBorderStyle::Bezel:
+            return 7;
+        case TextBorderStyle::RoundedRect:
+            return 7;
+    }
+    return 0;
+}
+
+Rect TextField::borderRectForBounds(const Rect& bounds) const {
+    return bounds;
+}
+
+Rect TextField::textRectForBounds(const Rect& bounds) const {
+    double left = bounds.x() + horizontalPadding();
+    double right = bounds.maxX() - horizontalPadding();
+    if (isLeftViewShown()) left = std::max(left, leftViewRectForBounds(bounds).maxX());
+    if (isRightViewShown()) right = std::min(right, rightViewRectForBounds(bounds).minX());
+    if (isClearButtonShown()) right = std::min(right, clearButtonRectForBounds(bounds).minX());
+    return Rect{left, bounds.y(), std::max(0.0, right - left), bounds.height()};
+}
+
+Rect TextField::placeholderRectForBounds(const Rect& bounds) const {
+    return textRectForBounds(bounds);
+}
+Rect TextField::editingRectForBounds(const Rect& bounds) const {
+    return textRectForBounds(bounds);
+}
+
+Rect TextField::clearButtonRectForBounds(const Rect& bounds) const {
+    double right = bounds.maxX() - kClearButtonMargin;
+    if (isRightViewShown()) right = rightViewRectForBounds(bounds).minX() - kClearButtonMargin;
+    return Rect{right - kClearButtonSize, bounds.y() + (bounds.height() - kClearButtonSize) / 2,
+                kClearButtonSize, kClearButtonSize};
+}
+
+Rect TextField::leftViewRectForBounds(const Rect& bounds) const {
+    if (!leftView_) return Rect::zero();
+    Size s = leftView_->frame().size;
+    return Rect{bounds.x(), bounds.y() + (bounds.height() - s.height) / 2, s.width, s.height};
+}
+
+Rect TextField::rightViewRectForBounds(const Rect& bounds) const {
+    if (!rightView_) return Rect::zero();
+    Size s = rightView_->frame().size;
+    return Rect{bounds.maxX() - s.width, bounds.y() + (bounds.height() - s.height) / 2, s.width,
+                s.height};
+}
+
+void TextField::layoutSubviews() {
+    Control::layoutSubviews();
+    updateSideViews();
+}
+
+// --- Drawing ---
+
+std::string TextField::displayedText() const {
+    return secure_ ? bullets(editing_.text()) : editing_.text();
+}
+
+namespace {
+
+// One line, centred vertically in `rect`.
+Rect lineRect(const Rect& rect, const Font& font, ContentVerticalAlignment align) {
+    double h = std::ceil(font.lineHeight());
+    double y = rect.y() + (rect.height() - h) / 2;
+    if (align == ContentVerticalAlignment::Top) y = rect.y();
+    if (align == ContentVerticalAlignment::Bottom) y = rect.maxY() - h;
+    return Rect{rect.x(), y, rect.width(), h};
+}
+
+}  // namespace
+
+void TextField::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
+    TextStyle style;
+    style.font = font_;
+    style.alignment = alignment_;
+    style.lineBreakMode = LineBreakMode::Clip;
+    style.numberOfLines = 1;
+    Rect line = lineRect(rect, font_, contentVerticalAlignment());
+    if (attributedText_ && !secure_) {
+        ctx.drawText(*attributedText_, line, style, textColor_);
+    } else {
+        ctx.drawText(displayedText(), line, style, textColor_);
+    }
+}
+
+void TextField::drawPlaceholderInRect(GraphicsContext& ctx, const Rect& rect) {
+    if (!attributedPlaceholder_) return;
+    TextStyle style;
+    style.font = font_;
+    style.alignment = alignment_;
+    style.lineBreakMode = LineBreakMode::TruncateTail;
+    style.numberOfLines = 1;
+    ctx.drawText(*attributedPlaceholder_, lineRect(rect, font_, contentVerticalAlignment()), style,
+                 defaultPlaceholderColor());
+}
+
+void TextField::drawRect(GraphicsContext& ctx, const Rect&) {
+    Rect b = bounds();
+    const Image& bg =
+        (!isEnabled() && !disabledBackground_.isNull()) ? disabledBackground_ : background_;
+    if (!bg.isNull()) {
+        ctx.drawImage(bg, borderRectForBounds(b));
+    } else if (borderStyle_ == TextBorderStyle::RoundedRect) {
+        Rect r = borderRectForBounds(b).insetBy(0.5, 0.5);
+        ctx.setFillColor(Color::white());
+        ctx.beginPath();
+        ctx.addRoundedRect(r, 5);
+        ctx.fillPath();
+        ctx.setStrokeColor(Color::withWhite(0.8));
+        ctx.setLineWidth(1);
+        ctx.beginPath();
+        ctx.addRoundedRect(r, 5);
+        ctx.strokePath();
+    } else if (borderStyle_ == TextBorderStyle::Line || borderStyle_ == TextBorderStyle::Bezel) {
+        ctx.setStrokeColor(borderStyle_ == TextBorderStyle::Line ? Color::black()
+                                                                 : Color::withWhite(0.5));
+        ctx.strokeRect(borderRectForBounds(b).insetBy(0.5, 0.5), 1);
+    }
+    if (hasText()) {
+        drawTextInRect(ctx, editingNow_ ? editingRectForBounds(b) : textRectForBounds(b));
+    } else {
+        drawPlaceholderInRect(ctx, placeholderRectForBounds(b));
+    }
+}
+
+Size TextField::sizeThatFits(const Size&) const {
+    double h = std::ceil(font_.lineHeight()) + (borderStyle_ == TextBorderStyle::None ? 0 : 12);
+    return Size{frame().width(), h};
+}
+
+}  // namespace ui

@@ -1,0 +1,286 @@
+#include "platform/ui/TextView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/TextViewDelegate.h"
+#include "platform/ui/test/Finders.h"
+
+namespace ui {
+
+namespace {
+
+const bool kTextReaderRegistered = [] {
+    test::registerTextReader([](const View& view) -> std::optional<std::string> {
+        auto* textView = dynamic_cast<const TextView*>(&view);
+        if (!textView) return std::nullopt;
+        return textView->text();
+    });
+    return true;
+}();
+
+}  // namespace
+
+TextView::TextView() {
+    setBackgroundColor(Color::white());
+}
+TextView::~TextView() = default;
+
+// --- Text ---
+
+void TextView::setText(const std::string& text) {
+    editing_.setText(text);
+    attributedText_.reset();
+    updateContentSize();
+    setNeedsDisplay();
+}
+
+void TextView::setAttributedText(std::optional<AttributedString> text) {
+    editing_.setText(text ? text->string() : std::string());
+    attributedText_ = std::move(text);
+    updateContentSize();
+    setNeedsDisplay();
+}
+
+void TextView::setFont(const Font& font) {
+    font_ = font;
+    updateContentSize();
+    setNeedsDisplay();
+}
+
+void TextView::setTextColor(const Color& color) {
+    textColor_ = color;
+    setNeedsDisplay();
+}
+
+void TextView::setTextAlignment(TextAlignment a) {
+    alignment_ = a;
+    setNeedsDisplay();
+}
+
+TextAttributes TextView::typingAttributes() const {
+    if (typingAttributes_) return *typingAttributes_;
+    TextAttributes attributes;
+    attributes.font = font_;
+    attributes.foregroundColor = textColor_;
+    ParagraphStyle paragraph;
+    paragraph.alignment = alignment_;
+    attributes.paragraphStyle = paragraph;
+    return attributes;
+}
+
+void TextView::setEditable(bool on) {
+    editable_ = on;
+    if (!on && isFirstResponder()) Keyboard::shared().update();
+}
+
+// --- Layout of the text ---
+
+void TextView::setTextContainerInset(const EdgeInsets& inset) {
+    textContainerInset_ = inset;
+    updateContentSize();
+    setNeedsDisplay();
+}
+
+TextContainer* TextView::textContainer() {
+    return Device::current().systemVersionAtLeast("7.0") ? &container_ : nullptr;
+}
+
+const TextContainer* TextView::textContainer() const {
+    return Device::current().systemVersionAtLeast("7.0") ? &container_ : nullptr;
+}
+
+TextStyle TextView::textStyle() const {
+    TextStyle style;
+    style.font = font_;
+    style.alignment = alignment_;
+    style.lineBreakMode = container_.lineBreakMode();
+    style.numberOfLines = container_.maximumNumberOfLines();
+    return style;
+}
+
+namespace {
+
+double textHeight(const std::string& text, const std::optional<AttributedString>& attributed,
+                  const TextStyle& style, double width) {
+    if (text.empty()) return std::ceil(style.font.lineHeight());
+    TextMetrics m = attributed ? measureText(*attributed, style, Size{width, 0})
+                               : measureText(text, style, Size{width, 0});
+    return std::max(std::ceil(m.size.height), std::ceil(style.font.lineHeight()));
+}
+
+}  // namespace
+
+Rect TextView::textRectForBounds(const Rect& b) const {
+    const TextContainer* container = textContainer();
+    double padding = container ? container->lineFragmentPadding() : 0;
+    double x = textContainerInset_.left + padding;
+    double width = std::max(
+        0.0, b.width() - textContainerInset_.left - textContainerInset_.right - 2 * padding);
+    double height = textHeight(editing_.text(), attributedText_, textStyle(), width);
+    return Rect{x, textContainerInset_.top, width, height};
+}
+
+double TextView::contentHeightForWidth(double width) const {
+    Rect r = textRectForBounds(Rect{0, 0, width, 0});
+    return r.height() + textContainerInset_.top + textContainerInset_.bottom;
+}
+
+void TextView::updateContentSize() {
+    if (updatingSize_) return;
+    updatingSize_ = true;
+    double width = bounds().width();
+    setContentSize(Size{width, contentHeightForWidth(width)});
+    updatingSize_ = false;
+}
+
+void TextView::setFrame(const Rect& frame) {
+    double oldWidth = bounds().width();
+    ScrollView::setFrame(frame);
+    if (bounds().width() != oldWidth) updateContentSize();
+}
+
+void TextView::setBounds(const Rect& b) {
+    double oldWidth = bounds().width();
+    ScrollView::setBounds(b);
+    if (bounds().width() != oldWidth) updateContentSize();
+}
+
+Size TextView::sizeThatFits(const Size& size) const {
+    double width = size.width > 0 ? size.width : bounds().width();
+    return Size{width, contentHeightForWidth(width)};
+}
+
+void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
+    if (editing_.text().empty()) return;
+    Rect r = textRectForBounds(bounds());
+    if (attributedText_) {
+        ctx.drawText(*attributedText_, r, textStyle(), textColor_);
+    } else {
+        ctx.drawText(editing_.text(), r, textStyle(), textColor_);
+    }
+}
+
+// --- Delegate and editing ---
+
+void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
+    textDelegate_ = delegate;
+    ScrollView::setDelegate(
+        std::weak_ptr<ScrollViewDelegate>(std::shared_ptr<ScrollViewDelegate>(delegate.lock())));
+}
+
+bool TextView::canBecomeFirstResponder() const {
+    return editable_ || selectable_;
+}
+
+bool TextView::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (editable_) {
+        if (auto d = delegate()) {
+            if (!d->textViewShouldBeginEditing(*this).value_or(true)) return false;
+        }
+    }
+    Keyboard::Handover handover;
+    if (!ScrollView::becomeFirstResponder()) return false;
+    if (!editable_) return true;
+    editingNow_ = true;
+    setNeedsDisplay();
+    auto me = self();
+    if (auto d = delegate()) d->textViewDidBeginEditing(*this);
+    foundation::NotificationCenter::defaultCenter().post(kTextViewTextDidBeginEditingNotification,
+                                                         foundation::Value(me));
+    return true;
+}
+
+bool TextView::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (editingNow_ && !isResignForced()) {
+        if (auto d = delegate()) {
+            if (!d->textViewShouldEndEditing(*this).value_or(true)) return false;
+        }
+    }
+    if (!ScrollView::resignFirstResponder()) return false;
+    editing_.setMarkedRange(std::nullopt);
+    bool wasEditing = editingNow_;
+    editingNow_ = false;
+    setNeedsDisplay();
+    auto me = self();
+    if (wasEditing) {
+        if (auto d = delegate()) d->textViewDidEndEditing(*this);
+        foundation::NotificationCenter::defaultCenter().post(kTextViewTextDidEndEditingNotification,
+                                                             foundation::Value(me));
+    }
+    Keyboard::shared().update();
+    return true;
+}
+
+bool TextView::pressReturnKey() {
+    if (!isReturnKeyEnabled()) return false;
+    return insertText("\n");
+}
+
+void TextView::setSelectedRange(Range range) {
+    Range before = editing_.selectedRange();
+    TextInput::setSelectedRange(range);
+    if (editing_.selectedRange() != before) {
+        if (auto d = delegate()) d->textViewDidChangeSelection(*this);
+    }
+}
+
+bool TextView::shouldChangeText(Range range, const std::string& replacement) {
+    if (auto d = delegate())
+        return d->shouldChangeTextInRange(*this, range, replacement).value_or(true);
+    return true;
+}
+
+void TextView::textChangedByUser(Range replacedRange, const std::string& replacement) {
+    if (attributedText_) {
+        // The attributed text follows the edit; typed text takes the typing attributes.
+        AttributedString updated = *attributedText_;
+        if (updated.string() != editing_.text()) {
+            Range r(
+                std::min(replacedRange.location, updated.length()),
+                std::min(replacedRange.length,
+                         updated.length() - std::min(replacedRange.location, updated.length())));
+            updated.replaceCharacters(r, replacement);
+            std::size_t added = foundation::utf16Length(replacement);
+            if (added > 0) updated.setAttributes(typingAttributes(), Range(r.location, added));
+            if (updated.string() != editing_.text())
+                updated = AttributedString(editing_.text(), typingAttributes());
+        }
+        attributedText_ = std::move(updated);
+    }
+    updateContentSize();
+    setNeedsDisplay();
+    auto me = self();
+    if (auto d = delegate()) d->textViewDidChange(*this);
+    foundation::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification,
+                                                         foundation::Value(me));
+}
+
+void TextView::touchesEnded(const TouchSet& touches, const Event* event) {
+    bool inside = false;
+    if (!touches.empty() && touches.front())
+        inside = pointInside(touches.front()->locationInView(this), event);
+    ScrollView::touchesEnded(touches, event);
+    if (inside && (editable_ || selectable_)) becomeFirstResponder();
+}
+
+void TextView::willMoveToWindow(View* newWindow) {
+    ScrollView::willMoveToWindow(newWindow);
+    if (newWindow == nullptr && isFirstResponder()) {
+        bool wasForced = isResignForced();
+        setResignForced(true);
+        resignFirstResponder();
+        setResignForced(wasForced);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,239 @@
+#include "platform/ui/internal/TextEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/foundation/Strings.h"
+
+namespace ui::internal {
+
+namespace {
+
+bool bounded(double v) { return v > 0 && std::isfinite(v) && v < 1e7; }
+
+PangoAlignment pangoAlignment(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::Center:
+            return PANGO_ALIGN_CENTER;
+        case TextAlignment::Right:
+            return PANGO_ALIGN_RIGHT;
+        default:
+            return PANGO_ALIGN_LEFT;
+    }
+}
+
+bool truncating(LineBreakMode m) {
+    return m == LineBreakMode::TruncateHead || m == LineBreakMode::TruncateTail || m == LineBreakMode::TruncateMiddle;
+}
+
+PangoEllipsizeMode ellipsizeMode(LineBreakMode m) {
+    switch (m) {
+        case LineBreakMode::TruncateHead:
+            return PANGO_ELLIPSIZE_START;
+        case LineBreakMode::TruncateMiddle:
+            return PANGO_ELLIPSIZE_MIDDLE;
+        case LineBreakMode::TruncateTail:
+            return PANGO_ELLIPSIZE_END;
+        default:
+            return PANGO_ELLIPSIZE_NONE;
+    }
+}
+
+guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
+void insertAttr(PangoAttrList* list, PangoAttribute* attr, guint start, guint end) {
+    attr->start_index = start;
+    attr->end_index = end;
+    pango_attr_list_insert(list, attr);
+}
+
+}  // namespace
+
+PangoContext* pangoContext() {
+    struct Holder {
+        PangoFontMap* map = nullptr;
+        PangoContext* context = nullptr;
+        Holder() {
+            map = pango_cairo_font_map_new();
+            context = pango_font_map_create_context(map);
+            cairo_font_options_t* options = cairo_font_options_create();
+            // Unhinted metrics: a layout measures the same at every scale it is drawn at.
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+            pango_cairo_context_set_font_options(context, options);
+            cairo_font_options_destroy(options);
+            pango_cairo_context_set_resolution(context, 72);
+            pango_context_set_round_glyph_positions(context, FALSE);
+        }
+        ~Holder() {
+            g_object_unref(context);
+            g_object_unref(map);
+        }
+    };
+    // One per thread: Pango is not thread-safe.
+    thread_local Holder holder;
+    return holder.context;
+}
+
+FontDescriptionPtr fontDescription(const Font& font) {
+    FontDescriptionPtr d(pango_font_description_new());
+    pango_font_description_set_family(d.get(), kLayoutFamily);
+    pango_font_description_set_absolute_size(d.get(), std::max(font.pointSize(), 0.1) * PANGO_SCALE);
+    pango_font_description_set_weight(d.get(), font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d.get(), font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+double naturalLineHeight(const Font& font) {
+    thread_local std::map<std::pair<double, int>, double> cache;
+    auto key = std::make_pair(font.pointSize(), (font.isBold() ? 1 : 0) | (font.isItalic() ? 2 : 0));
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    LayoutPtr layout(pango_layout_new(pangoContext()));
+    auto desc = fontDescription(font);
+    pango_layout_set_font_description(layout.get(), desc.get());
+    pango_layout_set_text(layout.get(), "Ag", -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    double h = static_cast<double>(logical.height) / PANGO_SCALE;
+    cache[key] = h;
+    return h;
+}
+
+namespace {
+
+PangoAttrList* attributesFor(const std::string& text, const AttributedString& as, const TextStyle& style,
+                             double* lineSpacing, TextAlignment* alignment, double* minLine, double* maxLine) {
+    PangoAttrList* list = pango_attr_list_new();
+    bool paragraphTaken = false;
+    for (const auto& run : as.runs()) {
+        guint start = static_cast<guint>(foundation::utf16ToByteOffset(text, run.range.location));
+        guint end = static_cast<guint>(foundation::utf16ToByteOffset(text, run.range.end()));
+        if (end <= start) continue;
+        const TextAttributes& a = run.attributes;
+        if (a.font) {
+            auto d = fontDescription(*a.font);
+            insertAttr(list, pango_attr_font_desc_new(d.get()), start, end);
+        }
+        if (a.foregroundColor) {
+            const Color& c = *a.foregroundColor;
+            insertAttr(list, pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
+            insertAttr(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.a))), start, end);
+        }
+        if (a.backgroundColor && a.backgroundColor->a > 0) {
+            const Color& c = *a.backgroundColor;
+            insertAttr(list, pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
+            insertAttr(list, pango_attr_background_alpha_new(std::max<guint16>(1, channel(c.a))), start, end);
+        }
+        if (a.kern) insertAttr(list, pango_attr_letter_spacing_new(static_cast<int>(*a.kern * PANGO_SCALE)), start, end);
+        if (a.underlineStyle && *a.underlineStyle != 0)
+            insertAttr(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+        if (a.strikethroughStyle && *a.strikethroughStyle != 0)
+            insertAttr(list, pango_attr_strikethrough_new(TRUE), start, end);
+        if (a.paragraphStyle && !paragraphTaken) {
+            // One layout is one paragraph style: the first run that sets one decides.
+            paragraphTaken = true;
+            *lineSpacing = a.paragraphStyle->lineSpacing;
+            if (a.paragraphStyle->alignment != TextAlignment::Natural) *alignment = a.paragraphStyle->alignment;
+            *minLine = a.paragraphStyle->minimumLineHeight;
+            *maxLine = a.paragraphStyle->maximumLineHeight;
+        }
+    }
+    (void)style;
+    return list;
+}
+
+}  // namespace
+
+LaidOutText layoutText(const std::string& rawText, const AttributedString* attributed, const TextStyle& style,
+                       Size constraint, bool singleLineMeasure) {
+    LaidOutText out;
+    const std::string text = foundation::sanitizeUtf8(attributed ? attributed->string() : rawText);
+    out.layout.reset(pango_layout_new(pangoContext()));
+    PangoLayout* layout = out.layout.get();
+    auto desc = fontDescription(style.font);
+    pango_layout_set_font_description(layout, desc.get());
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+
+    double lineSpacing = style.lineSpacing;
+    TextAlignment alignment = style.alignment;
+    double minLine = 0, maxLine = 0;
+    PangoAttrList* list = nullptr;
+    if (attributed) {
+        list = attributesFor(text, *attributed, style, &lineSpacing, &alignment, &minLine, &maxLine);
+    }
+    double natural = naturalLineHeight(style.font);
+    double fixedLine = 0;
+    if (minLine > 0 && minLine > natural) fixedLine = minLine;
+    if (maxLine > 0 && maxLine < natural) fixedLine = maxLine;
+    if (fixedLine > 0) {
+        if (!list) list = pango_attr_list_new();
+        PangoAttribute* lh = pango_attr_line_height_new_absolute(static_cast<int>(fixedLine * PANGO_SCALE));
+        lh->start_index = 0;
+        lh->end_index = G_MAXUINT;
+        pango_attr_list_insert(list, lh);
+    }
+    if (list) {
+        pango_layout_set_attributes(layout, list);
+        pango_attr_list_unref(list);
+    }
+    pango_layout_set_alignment(layout, pangoAlignment(alignment));
+    pango_layout_set_spacing(layout, static_cast<int>(lineSpacing * PANGO_SCALE));
+
+    const double width = constraint.width, height = constraint.height;
+    const int maxLines = style.numberOfLines;
+    const bool trunc = truncating(style.lineBreakMode);
+    if (!singleLineMeasure && bounded(width)) {
+        pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
+        pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR
+                                                                                     : PANGO_WRAP_WORD_CHAR);
+        // Truncating modes wrap by words and cut only the last line that shows; with
+        // neither a line limit nor a height there is no last line to cut.
+        if (trunc && (maxLines > 0 || bounded(height))) {
+            pango_layout_set_ellipsize(layout, ellipsizeMode(style.lineBreakMode));
+            if (maxLines > 0) {
+                pango_layout_set_height(layout, -maxLines);
+            } else {
+                pango_layout_set_height(layout, static_cast<int>(std::floor(height * PANGO_SCALE)));
+            }
+        }
+    }
+
+    out.totalLines = pango_layout_get_line_count(layout);
+    int limit = out.totalLines;
+    if (maxLines > 0) limit = std::min(limit, maxLines);
+    // Lines beyond the height do not count (at least one always does).
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    int index = 0;
+    double top = 0, bottom = 0, widest = 0;
+    do {
+        if (index >= limit) break;
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        double lineBottom = static_cast<double>(y1) / PANGO_SCALE;
+        if (index > 0 && bounded(height) && lineBottom > height + 0.01) break;
+        if (index == 0) top = static_cast<double>(y0) / PANGO_SCALE;
+        bottom = lineBottom;
+        widest = std::max(widest, static_cast<double>(logical.width) / PANGO_SCALE);
+        ++index;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    out.visibleLines = std::max(index, text.empty() ? 0 : 1);
+    out.width = widest;
+    out.height = text.empty() ? 0 : bottom - top;
+    if (out.visibleLines < out.totalLines) out.truncated = true;
+    if (pango_layout_is_ellipsized(layout)) out.truncated = true;
+    return out;
+}
+
+}  // namespace ui::internal
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps process-wide caches it never frees (they are not ours to free: its
+// FcFini would pull them from under Pango). Linked in exactly when text is laid out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

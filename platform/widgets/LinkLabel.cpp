@@ -1,0 +1,442 @@
+#include "platform/widgets/LinkLabel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/foundation/Strings.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/MenuController.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/internal/TextEngine.h"
+
+namespace widgets {
+
+namespace {
+
+bool isUrlChar(unsigned char c) {
+    if (std::isalnum(c)) return true;
+    switch (c) {
+        case '-':
+        case '.':
+        case '_':
+        case '~':
+        case ':':
+        case '/':
+        case '?':
+        case '#':
+        case '[':
+        case ']':
+        case '@':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+        case '%':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool startsWithNoCase(std::string_view s, std::size_t at, std::string_view prefix) {
+    if (s.size() - at < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[at + i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// The laid-out text of a label and where its block sits in the bounds.
+struct Laid {
+    ui::internal::LaidOutText text;
+    std::string string;  // what Pango was given (sanitised)
+    ui::Rect box;
+};
+
+Laid layOut(const LinkLabel& label, const ui::AttributedString& display,
+            const ui::TextStyle& style) {
+    Laid out;
+    const ui::Rect b = label.bounds();
+    out.string = foundation::sanitizeUtf8(display.string());
+    out.text = ui::internal::layoutText(display.string(), &display, style, b.size);
+    const double h = std::min(out.text.height, b.height());
+    double y = b.y() + (b.height() - h) / 2;
+    if (label.verticalAlignment() == LinkLabel::VerticalAlignment::Top) y = b.y();
+    if (label.verticalAlignment() == LinkLabel::VerticalAlignment::Bottom) y = b.maxY() - h;
+    out.box = ui::Rect(b.x(), y, b.width(), h);
+    return out;
+}
+
+struct LineRect {
+    ui::Rect rect;
+    double baseline = 0;  // in the same coordinates
+};
+
+std::vector<LineRect> rangeLineRects(const Laid& laid, ui::Range range) {
+    std::vector<LineRect> rects;
+    if (range.length == 0 || !laid.text.layout) return rects;
+    const int total = static_cast<int>(laid.string.size());
+    const int b0 = static_cast<int>(std::min<std::size_t>(
+        foundation::utf16ToByteOffset(laid.string, range.location), laid.string.size()));
+    const int b1 = static_cast<int>(std::min<std::size_t>(
+        foundation::utf16ToByteOffset(laid.string, range.end()), laid.string.size()));
+    if (b0 >= b1 || b0 >= total) return rects;
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.text.layout.get());
+    int index = 0;
+    double top = 0;
+    do {
+        if (index >= laid.text.visibleLines) break;
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        if (index == 0) top = static_cast<double>(y0) / PANGO_SCALE;
+        const double baseline =
+            static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+        const int lineStart = line->start_index;
+        const int lineEnd = line->start_index + line->length;
+        const int s = std::max(b0, lineStart);
+        const int e = std::min(b1, lineEnd);
+        if (s < e) {
+            int* ranges = nullptr;
+            int n = 0;
+            pango_layout_line_get_x_ranges(line, s, e, &ranges, &n);
+            double minX = 0, maxX = 0;
+            for (int k = 0; k < n; ++k) {
+                const double x0 = static_cast<double>(ranges[2 * k]) / PANGO_SCALE;
+                const double x1 = static_cast<double>(ranges[2 * k + 1]) / PANGO_SCALE;
+                if (k == 0 || x0 < minX) minX = x0;
+                if (k == 0 || x1 > maxX) maxX = x1;
+            }
+            g_free(ranges);
+            if (n > 0 && maxX > minX) {
+                rects.push_back(
+                    {ui::Rect(laid.box.x() + minX,
+                              laid.box.y() + static_cast<double>(y0) / PANGO_SCALE - top,
+                              maxX - minX, static_cast<double>(y1 - y0) / PANGO_SCALE),
+                     laid.box.y() + baseline - top});
+            }
+        }
+        ++index;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return rects;
+}
+
+std::vector<ui::Rect> rangeRects(const Laid& laid, ui::Range range) {
+    std::vector<ui::Rect> out;
+    for (const auto& r : rangeLineRects(laid, range)) out.push_back(r.rect);
+    return out;
+}
+
+}  // namespace
+
+LinkLabel::LinkLabel() : LinkLabel(ui::Rect{}) {}
+
+LinkLabel::LinkLabel(const ui::Rect& frame) : ui::Label(frame) {
+    setUserInteractionEnabled(true);
+    linkAttributes_.foregroundColor = ui::Color::systemBlue();
+    linkAttributes_.underlineStyle = 1;
+}
+
+// --- Text ---
+
+void LinkLabel::resetLinksForNewText() {
+    links_.clear();
+    fills_.clear();
+    activeLink_.reset();
+    if (detectsLinks_) links_ = detectWebLinks(text());
+}
+
+void LinkLabel::setText(const std::string& text) {
+    Label::setText(text);
+    resetLinksForNewText();
+}
+
+void LinkLabel::setAttributedText(std::optional<ui::AttributedString> text) {
+    Label::setAttributedText(std::move(text));
+    resetLinksForNewText();
+}
+
+void LinkLabel::setText(const std::string& text,
+                        const std::function<void(ui::AttributedString&)>& configure) {
+    ui::TextAttributes base;
+    base.font = font();
+    base.foregroundColor = textColor();
+    ui::AttributedString s(text, base);
+    if (configure) configure(s);
+    setAttributedText(std::move(s));
+}
+
+// --- Links ---
+
+std::vector<TextLink> LinkLabel::detectWebLinks(const std::string& text) {
+    std::vector<TextLink> found;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t prefix = 0;
+        bool www = false;
+        if (startsWithNoCase(text, i, "http://")) {
+            prefix = 7;
+        } else if (startsWithNoCase(text, i, "https://")) {
+            prefix = 8;
+        } else if (startsWithNoCase(text, i, "www.") &&
+                   (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
+            prefix = 4;
+            www = true;
+        }
+        if (prefix == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + prefix;
+        while (end < text.size() && isUrlChar(static_cast<unsigned char>(text[end]))) ++end;
+        // Sentence punctuation after an address is not part of it.
+        while (end > i + prefix &&
+               std::string_view(".,;:!?)'\"").find(text[end - 1]) != std::string_view::npos)
+            --end;
+        if (end > i + prefix) {
+            const std::string body = text.substr(i, end - i);
+            found.push_back(
+                {ui::Range(foundation::utf16Length(std::string_view(text).substr(0, i)), end - i),
+                 www ? "http://" + body : body});
+        }
+        i = std::max(end, i + prefix);
+    }
+    return found;
+}
+
+void LinkLabel::addLinkToURL(const std::string& url, ui::Range range) {
+    const std::size_t length = foundation::utf16Length(text());
+    if (range.location >= length || range.length == 0) return;
+    range.length = std::min(range.length, length - range.location);
+    links_.push_back({range, url});
+    setNeedsDisplay();
+}
+
+void LinkLabel::setDetectsLinks(bool on) {
+    detectsLinks_ = on;
+    if (on) {
+        for (auto& link : detectWebLinks(text())) {
+            if (std::find(links_.begin(), links_.end(), link) == links_.end())
+                links_.push_back(link);
+        }
+    }
+    setNeedsDisplay();
+}
+
+void LinkLabel::setLinkAttributes(ui::TextAttributes a) {
+    linkAttributes_ = std::move(a);
+    setNeedsDisplay();
+}
+
+// --- Layout ---
+
+void LinkLabel::setLineSpacing(double s) {
+    lineSpacing_ = s;
+    setNeedsDisplay();
+}
+
+void LinkLabel::setMinimumLineHeight(double h) {
+    minimumLineHeight_ = h;
+    setNeedsDisplay();
+}
+
+void LinkLabel::setVerticalAlignment(VerticalAlignment a) {
+    verticalAlignment_ = a;
+    setNeedsDisplay();
+}
+
+void LinkLabel::addBackgroundFill(TextBackgroundFill fill) {
+    fills_.push_back(std::move(fill));
+    setNeedsDisplay();
+}
+
+ui::TextStyle LinkLabel::layoutStyle() const {
+    ui::TextStyle style;
+    style.font = font();
+    style.alignment = textAlignment();
+    style.lineBreakMode = lineBreakMode();
+    style.numberOfLines = numberOfLines();
+    style.lineSpacing = lineSpacing_;
+    return style;
+}
+
+ui::AttributedString LinkLabel::displayString() const {
+    ui::AttributedString s = attributedText() ? *attributedText() : ui::AttributedString(text());
+    const std::size_t length = s.length();
+    if (length == 0) return s;
+    // The label's own paragraph settings, unless the text brings its own.
+    if (!s.attributesAt(0).paragraphStyle) {
+        ui::ParagraphStyle p;
+        p.alignment = textAlignment();
+        p.lineSpacing = lineSpacing_;
+        p.minimumLineHeight = minimumLineHeight_;
+        p.lineBreakMode = lineBreakMode();
+        s.addParagraphStyle(p, ui::Range(0, length));
+    }
+    for (const auto& link : links_) {
+        ui::TextAttributes a = linkAttributes_;
+        a.link = link.url;
+        s.addAttributes(a, link.range);
+    }
+    return s;
+}
+
+ui::Rect LinkLabel::textBlockRect() const {
+    const auto display = displayString();
+    return layOut(*this, display, layoutStyle()).box;
+}
+
+std::vector<ui::Rect> LinkLabel::rectsForRange(ui::Range range) const {
+    const auto display = displayString();
+    return rangeRects(layOut(*this, display, layoutStyle()), range);
+}
+
+std::vector<ui::Rect> LinkLabel::rectsForLink(std::size_t index) const {
+    if (index >= links_.size()) return {};
+    return rectsForRange(links_[index].range);
+}
+
+std::optional<TextLink> LinkLabel::linkAtPoint(ui::Point p) const {
+    if (links_.empty()) return std::nullopt;
+    const auto display = displayString();
+    const Laid laid = layOut(*this, display, layoutStyle());
+    for (const auto& link : links_) {
+        for (const auto& r : rangeRects(laid, link.range)) {
+            if (r.contains(p)) return link;
+        }
+    }
+    return std::nullopt;
+}
+
+int LinkLabel::lineCount() const {
+    const auto display = displayString();
+    return layOut(*this, display, layoutStyle()).text.visibleLines;
+}
+
+bool LinkLabel::isTruncated() const {
+    const auto display = displayString();
+    return layOut(*this, display, layoutStyle()).text.truncated;
+}
+
+// --- Taps and the copy menu ---
+
+void LinkLabel::tapLink(std::size_t index) {
+    if (index >= links_.size()) return;
+    const std::string url = links_[index].url;
+    if (auto d = delegate()) d->didSelectLinkWithURL(*this, url);
+}
+
+void LinkLabel::nonLinkedPartOfLabelWasTapped(ui::GestureRecognizer&) {
+    becomeFirstResponder();
+    auto& menu = ui::MenuController::shared();
+    menu.setMenuItems({{kCopyMenuTitle, kCopyAction}});
+    menu.setTargetRect(frame(), superview());
+    menu.setMenuVisible(true, true);
+}
+
+bool LinkLabel::canPerformAction(const std::string& action) const {
+    return action == kCopyAction;
+}
+
+void LinkLabel::performEditAction(const std::string& action) {
+    if (action == kCopyAction) ui::Pasteboard::general().setString(text());
+}
+
+void LinkLabel::touchesBegan(const ui::TouchSet& touches, const ui::Event* event) {
+    activeLink_.reset();
+    if (!touches.empty() && touches.front())
+        activeLink_ = linkAtPoint(touches.front()->locationInView(this));
+    if (!activeLink_) Label::touchesBegan(touches, event);
+}
+
+void LinkLabel::touchesMoved(const ui::TouchSet& touches, const ui::Event* event) {
+    if (!activeLink_) {
+        Label::touchesMoved(touches, event);
+        return;
+    }
+    // Sliding off the link gives it up.
+    if (!touches.empty() && touches.front() &&
+        linkAtPoint(touches.front()->locationInView(this)) != activeLink_) {
+        activeLink_.reset();
+    }
+}
+
+void LinkLabel::touchesEnded(const ui::TouchSet& touches, const ui::Event* event) {
+    if (!activeLink_) {
+        Label::touchesEnded(touches, event);
+        return;
+    }
+    const std::string url = activeLink_->url;
+    activeLink_.reset();
+    auto keep = self();
+    if (auto d = delegate()) d->didSelectLinkWithURL(*this, url);
+}
+
+void LinkLabel::touchesCancelled(const ui::TouchSet& touches, const ui::Event* event) {
+    if (activeLink_) {
+        activeLink_.reset();
+        return;
+    }
+    Label::touchesCancelled(touches, event);
+}
+
+// --- Drawing and measuring ---
+
+void LinkLabel::drawTextInRect(ui::GraphicsContext& ctx, const ui::Rect& rect) {
+    const auto display = displayString();
+    if (display.string().empty()) return;
+    const ui::TextStyle style = layoutStyle();
+    const Laid laid = layOut(*this, display, style);
+    for (const auto& fill : fills_) {
+        // The fill hugs the glyphs of its range's font (ascent to descent on the
+        // baseline), grown by the padding.
+        const ui::Font runFont =
+            fill.range.location < display.length()
+                ? display.attributesAt(fill.range.location).font.value_or(font())
+                : font();
+        for (const auto& line : rangeLineRects(laid, fill.range)) {
+            const double ascent = runFont.ascender();
+            const double descent = -runFont.descender();
+            const ui::EdgeInsets& p = fill.padding;
+            const ui::Rect area(line.rect.x() - p.left, line.baseline - ascent - p.top,
+                                line.rect.width() + p.left + p.right,
+                                ascent + descent + p.top + p.bottom);
+            if (area.width() <= 0 || area.height() <= 0) continue;
+            ctx.saveGState();
+            ctx.setFillColor(fill.color);
+            ctx.beginPath();
+            ctx.addRoundedRect(area, fill.cornerRadius);
+            ctx.fillPath();
+            ctx.restoreGState();
+        }
+    }
+    ui::Color color = textColor();
+    if (!isEnabled()) color = color.withAlpha(color.a * 0.5);
+    ctx.drawText(display, ui::Rect(rect.x(), laid.box.y(), rect.width(), rect.height()), style,
+                 color);
+}
+
+ui::Size LinkLabel::sizeThatFits(const ui::Size& size) const {
+    const auto display = displayString();
+    if (display.string().empty()) return {0, 0};
+    ui::TextStyle style = layoutStyle();
+    ui::Size constraint{size.width, 0};
+    if (numberOfLines() == 1) {
+        constraint = {0, 0};
+        style.lineBreakMode = ui::LineBreakMode::Clip;
+    }
+    const auto laid = ui::internal::layoutText(display.string(), &display, style, constraint);
+    return {std::ceil(laid.width), std::ceil(laid.height)};
+}
+
+}  // namespace widgets

@@ -1,0 +1,363 @@
+#include <curl/curl.h>
+
+#include "platform/foundation/Json.h"
+#include "tests/net/NetTestSupport.h"
+
+namespace tolvane::test {
+namespace {
+
+using foundation::Value;
+using net::HttpError;
+using net::HttpRequest;
+
+class HttpClientTest : public NetTest {};
+
+TEST_F(HttpClientTest, QueryCarriesEncodedParametersForGetAndDelete) {
+    server.on("GET", "/q.do", StubReply::json(Value{{"code", "00000"}}));
+    server.on("DELETE", "/q.do", StubReply::json(Value{{"code", "00000"}}));
+    struct Case {
+        const char* method;
+        const char* url;
+        Value parameters;
+        bool hasQuery;
+        std::string rawQuery;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "q.do", Value(), false, ""},
+        {"GET", "q.do", Value(foundation::Dictionary{}), false, ""},
+        {"GET", "q.do", Value{{"q", "中文"}}, true, "q=%E4%B8%AD%E6%96%87"},
+        {"GET", "q.do", Value{{"q", "a b&c=d+e/f"}}, true, "q=a%20b%26c%3Dd%2Be%2Ff"},
+        {"GET", "q.do", Value{{"n", 42}, {"x", 0.5}, {"t", true}, {"neg", -7}}, true,
+         "n=42&neg=-7&t=1&x=0.5"},
+        {"GET", "q.do", Value{{"a", Value{{"b", 1}, {"c", "x"}}}, {"l", foundation::Array{1, "y"}}}, true,
+         "a%5Bb%5D=1&a%5Bc%5D=x&l%5B%5D=1&l%5B%5D=y"},
+        {"GET", "q.do", Value{{"k", Value::null()}, {"e", ""}}, true, "e=&k"},
+        {"GET", "q.do", Value{{"名 字", "v"}}, true, "%E5%90%8D%20%E5%AD%97=v"},
+        {"GET", "q.do?v=1", Value{{"a", 2}}, true, "v=1&a=2"},
+        {"DELETE", "q.do", Value{{"id", 9}}, true, "id=9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.url + " " + c.parameters.description());
+        auto outcome = send({.method = c.method, .url = c.url, .parameters = c.parameters});
+        ASSERT_TRUE(outcome->response);
+        auto r = last();
+        EXPECT_EQ(r.method, c.method);
+        EXPECT_EQ(r.path, "/q.do");
+        EXPECT_EQ(r.hasQuery, c.hasQuery);
+        EXPECT_EQ(r.rawQuery, c.rawQuery);
+        EXPECT_TRUE(r.body.empty());
+    }
+    // The server reads back exactly what was meant.
+    send({.url = "q.do", .parameters = Value{{"q", "张 三+&="}}});
+    EXPECT_EQ(last().queryValue("q"), "张 三+&=");
+}
+
+TEST_F(HttpClientTest, PostAndPutCarryUtf8JsonBodyAndNilParametersAnEmptyBody) {
+    server.on("POST", "/p.do", StubReply::json(Value{{"code", "00000"}}));
+    server.on("PUT", "/p.do", StubReply::json(Value{{"code", "00000"}}));
+    const Value parameters{{"name", "张三"}, {"n", 1}, {"big", 9007199254740993LL},
+                           {"list", foundation::Array{1, 2.5, true}}, {"nested", Value{{"k", Value::null()}}}};
+    for (const char* method : {"POST", "PUT"}) {
+        SCOPED_TRACE(method);
+        send({.method = method, .url = "p.do", .parameters = parameters});
+        auto r = last();
+        EXPECT_EQ(r.method, method);
+        EXPECT_FALSE(r.hasQuery);
+        EXPECT_EQ(r.header("Content-Type"), "application/json; charset=utf-8");
+        EXPECT_EQ(r.body, foundation::toJson(parameters).value());
+        EXPECT_EQ(r.json, parameters);
+        EXPECT_EQ(r.json["big"].integerValue(), 9007199254740993LL);
+    }
+    send({.method = "POST", .url = "p.do"});
+    auto r = last();
+    EXPECT_EQ(r.body, "");
+    EXPECT_EQ(r.header("Content-Length"), "0");
+    // libcurl's own form type must not slip in for an empty body.
+    EXPECT_EQ(r.header("Content-Type"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, MultipartSendsFieldsFirstThenPartsInOrder) {
+    server.on("POST", "/upload.do", StubReply::json(Value{{"code", "00000"}}));
+    std::string jpeg("\xff\xd8\x00\r\n--x\r\nbinary\xff\xd9", 18);
+    net::MultipartForm form;
+    form.appendFile("images", "0cc175b9c0f1b6a831c399e269772661.jpg", "image/jpeg", jpeg);
+    form.appendFile("images", "second.jpg", "image/jpeg", std::string("\x01\x02", 2));
+    form.appendText("topic", R"({"title":"","content":"你好"})");
+    send({.method = "POST",
+          .url = "upload.do",
+          .parameters = Value{{"zezId", 12}, {"fromZez", "false"}, {"meta", Value{{"a", "b"}}}},
+          .multipart = form});
+    auto r = last();
+    EXPECT_TRUE(r.header("Content-Type").value_or("").starts_with("multipart/form-data; boundary="));
+    ASSERT_EQ(r.parts.size(), 6u) << r.body;
+    struct Expected {
+        std::string name;
+        std::optional<std::string> fileName;
+        std::optional<std::string> type;
+        std::string bytes;
+    };
+    const std::vector<Expected> expected = {
+        {"fromZez", std::nullopt, std::nullopt, "false"},
+        {"meta[a]", std::nullopt, std::nullopt, "b"},
+        {"zezId", std::nullopt, std::nullopt, "12"},
+        {"images", "0cc175b9c0f1b6a831c399e269772661.jpg", "image/jpeg", jpeg},
+        {"images", "second.jpg", "image/jpeg", std::string("\x01\x02", 2)},
+        {"topic", std::nullopt, std::nullopt, R"({"title":"","content":"你好"})"},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.parts[i].name, expected[i].name);
+        EXPECT_EQ(r.parts[i].fileName, expected[i].fileName);
+        EXPECT_EQ(r.parts[i].contentType, expected[i].type);
+        EXPECT_EQ(r.parts[i].bytes, expected[i].bytes);
+    }
+}
+
+TEST_F(HttpClientTest, HeadersCanBeAbsentEmptyOrSetAndPersistOnTheClient) {
+    server.on("GET", "/h.do", StubReply::json(Value{{"code", "00000"}}));
+    client->setHeader("channel", "elseiOS");
+    send({.url = "h.do"});
+    EXPECT_EQ(last().header("accessToken"), std::nullopt);
+    EXPECT_EQ(last().header("channel"), "elseiOS");
+
+    client->setHeader("accessToken", "tok-1");
+    send({.url = "h.do"});
+    EXPECT_EQ(last().header("accessToken"), "tok-1");
+    send({.url = "h.do"});  // still there on the next request
+    EXPECT_EQ(last().header("accessToken"), "tok-1");
+
+    client->setHeader("accessToken", "");
+    send({.url = "h.do"});
+    EXPECT_EQ(last().header("accessToken"), "");  // present, empty
+
+    // Per request: override, send empty, suppress one the client or libcurl adds.
+    send({.url = "h.do",
+          .headers = {{"channel", "other"}, {"X-Empty", ""}, {"Accept", std::nullopt},
+                      {"accessToken", std::nullopt}}});
+    auto r = last();
+    EXPECT_EQ(r.header("channel"), "other");
+    EXPECT_EQ(r.header("X-Empty"), "");
+    EXPECT_EQ(r.header("Accept"), std::nullopt);
+    EXPECT_EQ(r.header("accessToken"), std::nullopt);
+
+    client->setHeader("accessToken", std::nullopt);
+    send({.url = "h.do"});
+    EXPECT_EQ(last().header("accessToken"), std::nullopt);
+    EXPECT_EQ(last().header("channel"), "elseiOS");
+    EXPECT_EQ(client->header("CHANNEL"), "elseiOS");
+}
+
+TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
+    struct Case {
+        std::string path;
+        StubReply reply;
+        bool success;
+        Value json;
+    };
+    std::string junk("\xff\xfe{[\"\x00\x01", 7);
+    const std::vector<Case> cases = {
+        {"/dict", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}), true,
+         Value{{"code", "00000"}, {"desc", ""}}},
+        {"/null", StubReply::text("null"), true, Value::null()},
+        {"/number", StubReply::text("3"), true, Value(3)},
+        {"/string", StubReply::text("\"x\""), true, Value("x")},
+        {"/html", StubReply::text("<html>oops</html>", 200, "text/html"), true, Value()},
+        {"/empty", StubReply::text(""), true, Value()},
+        {"/junk", StubReply::text(junk, 200, "application/octet-stream"), true, Value()},
+        {"/created", StubReply::json(Value{{"id", 1}}, 201), true, Value{{"id", 1}}},
+        {"/error", StubReply::json(Value{{"code", "00000"}, {"desc", "ok"}}, 500), false, Value()},
+        {"/missing-route", StubReply{}, false, Value()},
+        // Not followed, so session headers never travel to a host the reply names.
+        {"/moved", StubReply{.status = 302, .body = "", .headers = {{"Location", "/dict"}}}, false,
+         Value()},
+    };
+    for (const auto& c : cases) {
+        if (c.path != "/missing-route") server.on("GET", c.path, c.reply);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto outcome = send({.url = c.path.substr(1)});
+        EXPECT_EQ(outcome->calls, 1);
+        EXPECT_EQ(outcome->thread, std::this_thread::get_id());
+        ASSERT_EQ(outcome->response.has_value(), c.success);
+        if (c.success) {
+            EXPECT_EQ(outcome->response->json.kind(), c.json.kind());
+            EXPECT_EQ(outcome->response->json, c.json);
+            EXPECT_EQ(text(outcome->response->body), c.reply.body);
+        } else {
+            EXPECT_EQ(outcome->error->domain, HttpError::kDomainHttp);
+            const int expected = c.path == "/error" ? 500 : c.path == "/moved" ? 302 : 404;
+            EXPECT_EQ(outcome->error->status, expected);
+            EXPECT_EQ(outcome->error->code, outcome->error->status);
+        }
+    }
+    // A failed reply keeps its body for whoever wants to read it.
+    auto failed = send({.url = "error"});
+    EXPECT_EQ(foundation::parseJson(text(failed.get()->error->body))["desc"].str(), "ok");
+}
+
+TEST_F(HttpClientTest, TransportFailuresReachTheFailureBlock) {
+    StubReply truncated = StubReply::text(std::string(5000, 'a'));
+    truncated.truncateAfter = 100;
+    server.on("GET", "/truncated", truncated);
+
+    auto cut = send({.url = "truncated"});
+    ASSERT_TRUE(cut->error);
+    EXPECT_EQ(cut->error->domain, HttpError::kDomainTransport);
+    EXPECT_EQ(cut->error->code, CURLE_PARTIAL_FILE);
+    EXPECT_FALSE(cut->error->message.empty());
+
+    auto refused = send({.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x.do"});
+    ASSERT_TRUE(refused->error);
+    EXPECT_EQ(refused->error->domain, HttpError::kDomainTransport);
+    EXPECT_EQ(refused->error->code, CURLE_COULDNT_CONNECT);
+    EXPECT_EQ(refused->error->status, 0);
+    EXPECT_EQ(refused->thread, std::this_thread::get_id());
+}
+
+TEST_F(HttpClientTest, TooLargeReplyFails) {
+    client = std::make_unique<net::HttpClient>(
+        net::HttpClient::Settings{.baseUrl = server.baseUrl(), .maxBodyBytes = 1000});
+    server.on("GET", "/big", StubReply::text(std::string(5000, 'b')));
+    auto outcome = send({.url = "big"});
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->domain, HttpError::kDomainTransport);
+}
+
+TEST_F(HttpClientTest, RequestsThatCannotBeBuiltFailOnTheLoopAndSendNothing) {
+    const std::vector<HttpRequest> bad = {
+        {.method = "GE T", .url = "x.do"},
+        {.url = "ftp://127.0.0.1/x"},
+        {.url = "http://bad host/x"},
+        {.url = "x.do", .headers = {{"X-Inject", "a\r\nX-Evil: 1"}}},
+        {.url = "x.do", .headers = {{"Bad Name", "v"}}},
+        {.url = "x.do", .parameters = Value{{"b", foundation::Bytes{1, 2}}}},
+        {.url = "x.do", .parameters = Value(foundation::Array{1, 2})},
+        {.method = "POST", .url = "x.do", .parameters = Value("just text")},
+        {.url = "x.do", .multipart = net::MultipartForm{}},
+    };
+    for (const auto& request : bad) {
+        SCOPED_TRACE(request.method + " " + request.url);
+        auto outcome = std::make_shared<Outcome>();
+        auto task = client->send(request, record(outcome));
+        EXPECT_FALSE(outcome->done());  // never inside send()
+        ASSERT_TRUE(pump([&] { return outcome->done(); }));
+        ASSERT_TRUE(outcome->error);
+        EXPECT_EQ(outcome->error->domain, HttpError::kDomainRequest);
+
+        HttpError error;
+        EXPECT_EQ(client->prepare(request, {}, &error), nullptr);
+        EXPECT_EQ(error.domain, HttpError::kDomainRequest);
+    }
+    net::HttpClient noBase;
+    auto outcome = std::make_shared<Outcome>();
+    noBase.send({.url = "relative.do"}, record(outcome));
+    ASSERT_TRUE(pump([&] { return outcome->done(); }));
+    EXPECT_EQ(outcome->error->domain, HttpError::kDomainRequest);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, ResolvesAgainstTheBaseUrl) {
+    net::HttpClient api({.baseUrl = "http://example.com/api/v1/"});
+    EXPECT_EQ(api.resolve("user/myInfo.do"), "http://example.com/api/v1/user/myInfo.do");
+    EXPECT_EQ(api.resolve("/root.do"), "http://example.com/root.do");
+    EXPECT_EQ(api.resolve("../up.do"), "http://example.com/api/up.do");
+    EXPECT_EQ(api.resolve("https://other.org/x?y=1"), "https://other.org/x?y=1");
+    EXPECT_EQ(api.resolve("file:///etc/passwd"), std::nullopt);
+    EXPECT_EQ(net::HttpClient().resolve("user/myInfo.do"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, ProgressArrivesOnTheMainLoopWithConsistentTotals) {
+    const std::size_t size = 3u << 20;
+    server.on("POST", "/up", StubReply::json(Value{{"code", "00000"}}));
+    server.on("GET", "/down", StubReply::text(std::string(size, 'd'), 200, "application/octet-stream"));
+    struct Report {
+        std::int64_t bytes, total, expected;
+        std::thread::id thread;
+    };
+    auto collect = [](std::vector<Report>& into) {
+        return [&into](std::int64_t b, std::int64_t t, std::int64_t e) {
+            into.push_back({b, t, e, std::this_thread::get_id()});
+        };
+    };
+    auto check = [](const std::vector<Report>& reports, std::int64_t expectedTotal) {
+        ASSERT_FALSE(reports.empty());
+        std::int64_t sum = 0, previous = 0;
+        for (const auto& r : reports) {
+            EXPECT_EQ(r.thread, std::this_thread::get_id());
+            EXPECT_GT(r.bytes, 0);
+            EXPECT_EQ(r.total, previous + r.bytes);
+            EXPECT_EQ(r.expected, expectedTotal);
+            previous = r.total;
+            sum += r.bytes;
+        }
+        EXPECT_EQ(sum, expectedTotal);
+    };
+
+    std::vector<Report> up;
+    net::MultipartForm form;
+    form.appendFile("image", "picture.jpg", "image/jpeg", std::string(size, 'u'));
+    net::HttpCallbacks progress;
+    progress.uploadProgress = collect(up);
+    auto outcome = send({.method = "POST", .url = "up", .parameters = Value{{"k", "v"}}, .multipart = form},
+                        std::move(progress));
+    ASSERT_TRUE(outcome->response);
+    check(up, static_cast<std::int64_t>(last().body.size()));
+
+    std::vector<Report> down;
+    net::HttpCallbacks downProgress;
+    downProgress.downloadProgress = collect(down);
+    outcome = send({.url = "down"}, std::move(downProgress));
+    ASSERT_TRUE(outcome->response);
+    check(down, static_cast<std::int64_t>(size));
+}
+
+TEST_F(HttpClientTest, CancelEndsARequestInFlightWithACancelledFailure) {
+    StubReply slow = StubReply::json(Value{{"code", "00000"}});
+    slow.delaySeconds = 30;
+    server.on("GET", "/slow", slow);
+    auto outcome = std::make_shared<Outcome>();
+    auto task = client->send({.url = "slow"}, record(outcome));
+    ASSERT_TRUE(server.waitForRequests(1));
+    task->cancel();
+    EXPECT_TRUE(task->isCancelled());
+    ASSERT_TRUE(pump([&] { return outcome->done(); }));
+    ASSERT_TRUE(outcome->error);
+    EXPECT_TRUE(outcome->error->isCancelled());
+    EXPECT_TRUE(task->isFinished());
+
+    // Cancelling after the end changes nothing.
+    server.on("GET", "/fast", StubReply::json(Value{{"code", "00000"}}));
+    auto done = std::make_shared<Outcome>();
+    auto finished = client->send({.url = "fast"}, record(done));
+    ASSERT_TRUE(pump([&] { return done->done(); }));
+    finished->cancel();
+    foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(done->calls, 1);
+    EXPECT_TRUE(done->response);
+}
+
+TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
+    server.on("GET", "/r", StubReply::json(Value{{"code", "00000"}}));
+    for (int i = 0; i < 3; ++i) send({.url = "r"});
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
+    EXPECT_EQ(requests[2].remotePort, requests[0].remotePort);
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientDropsRequestsInFlightWithoutCallingThem) {
+    StubReply slow = StubReply::json(Value{{"code", "00000"}});
+    slow.delaySeconds = 30;
+    server.on("GET", "/slow", slow);
+    auto outcome = std::make_shared<Outcome>();
+    client->send({.url = "slow"}, record(outcome));
+    ASSERT_TRUE(server.waitForRequests(1));
+    client.reset();
+    foundation::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(outcome->done());
+    EXPECT_EQ(outcome.use_count(), 1);  // the blocks are gone too
+}
+
+}  // namespace
+}  // namespace tolvane::test

@@ -1,0 +1,81 @@
+#pragma once
+// Shared by the net tests: a stub server with a client on it, and a recorder of how a
+// request ended.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
+#include "tests/support/StubServer.h"
+#include "tests/support/TestFixture.h"
+
+namespace tolvane::test {
+
+struct Outcome {
+    std::optional<net::HttpResponse> response;
+    std::optional<net::HttpError> error;
+    int calls = 0;
+    std::thread::id thread;
+    bool done() const { return calls > 0; }
+};
+
+inline net::HttpCallbacks record(const std::shared_ptr<Outcome>& outcome) {
+    net::HttpCallbacks callbacks;
+    callbacks.success = [outcome](const net::HttpResponse& r) {
+        outcome->response = r;
+        ++outcome->calls;
+        outcome->thread = std::this_thread::get_id();
+    };
+    callbacks.failure = [outcome](const net::HttpError& e) {
+        outcome->error = e;
+        ++outcome->calls;
+        outcome->thread = std::this_thread::get_id();
+    };
+    return callbacks;
+}
+
+inline std::string text(const foundation::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A loopback port that nothing listens on.
+inline int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class NetTest : public TolvaneTest {
+protected:
+    std::shared_ptr<Outcome> send(net::HttpRequest request, net::HttpCallbacks extra = {}) {
+        auto outcome = std::make_shared<Outcome>();
+        auto callbacks = record(outcome);
+        callbacks.uploadProgress = std::move(extra.uploadProgress);
+        callbacks.downloadProgress = std::move(extra.downloadProgress);
+        client->send(std::move(request), std::move(callbacks));
+        EXPECT_TRUE(pump([&] { return outcome->done(); }));
+        return outcome;
+    }
+    RecordedRequest last() const {
+        auto all = server.requests();
+        return all.empty() ? RecordedRequest{} : all.back();
+    }
+
+    StubServer server;
+    std::unique_ptr<net::HttpClient> client =
+        std::make_unique<net::HttpClient>(net::HttpClient::Settings{.baseUrl = server.baseUrl()});
+};
+
+}  // namespace tolvane::test

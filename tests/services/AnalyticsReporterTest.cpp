@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Strings.h"
+#include "platform/services/AnalyticsReporter.h"
+#include "tests/support/TestFixture.h"
+
+namespace {
+
+using services::AnalyticsReporter;
+using Kind = AnalyticsReporter::Entry::Kind;
+
+class AnalyticsReporterTest : public tolvane::test::TolvaneTest {
+  protected:
+    AnalyticsReporter& reporter = AnalyticsReporter::shared();
+
+    std::vector<foundation::Value> fileLines() const {
+        std::vector<foundation::Value> lines;
+        const auto text = foundation::readFile(AnalyticsReporter::logFile());
+        if (!text) return lines;
+        for (const auto& line : foundation::split(*text, "\n"))
+            if (!line.empty()) lines.push_back(foundation::parseJson(line));
+        return lines;
+    }
+};
+
+TEST_F(AnalyticsReporterTest, KeepsEventsAndPagesInOrderWithIdsVerbatim) {
+    reporter.start("0a1b2c3d4e5f60718293a4b5", 1, "elseiOS");
+    reporter.setAppVersion("1.0");
+    reporter.beginLogPageView("GGSetupViewController");
+    reporter.event("teacher_followerlist");
+    reporter.event("me_fans");
+    reporter.event("addressbook_invite_", "sms");
+    reporter.endLogPageView("GGSetupViewController");
+
+    const std::vector<AnalyticsReporter::Entry> expected{
+        {Kind::PageBegin, "GGSetupViewController", ""},
+        {Kind::Event, "teacher_followerlist", ""},
+        {Kind::Event, "me_fans", ""},
+        {Kind::Event, "addressbook_invite_", "sms"},
+        {Kind::PageEnd, "GGSetupViewController", ""},
+    };
+    EXPECT_EQ(reporter.entries(), expected);
+    EXPECT_EQ(reporter.eventIds(),
+              (std::vector<std::string>{"teacher_followerlist", "me_fans", "addressbook_invite_"}));
+    EXPECT_TRUE(reporter.startedWithKey("0a1b2c3d4e5f60718293a4b5"));
+    EXPECT_EQ(reporter.reportPolicy(), 1);
+    EXPECT_EQ(reporter.channel(), "elseiOS");
+    EXPECT_EQ(reporter.appVersion(), "1.0");
+}
+
+TEST_F(AnalyticsReporterTest, AppendsEachEntryToTheFileInTheHomeWithoutTheKey) {
+    const std::string key = "ffffffffffffffffffffffff";
+    reporter.start(key, 1, "elseiOS");
+    reporter.event("theme_droplist");
+    reporter.event("quote\"and\nnewline", "标签");
+
+    EXPECT_TRUE(foundation::startsWith(AnalyticsReporter::logFile().string(), home().string()));
+    const auto lines = fileLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["kind"].str(), "event");
+    EXPECT_EQ(lines[0]["id"].str(), "theme_droplist");
+    EXPECT_EQ(lines[0]["channel"].str(), "elseiOS");
+    EXPECT_EQ(lines[1]["id"].str(), "quote\"and\nnewline");
+    EXPECT_EQ(lines[1]["label"].str(), "标签");
+    const auto text = foundation::readFile(AnalyticsReporter::logFile());
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(foundation::contains(*text, key));
+
+    // A second reporter run appends rather than replaces.
+    reporter.reset();
+    reporter.event("again");
+    EXPECT_EQ(fileLines().size(), 3u);
+}
+
+}  // namespace

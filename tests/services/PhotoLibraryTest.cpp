@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/AssetsLibrary.h"
+#include "platform/services/Camera.h"
+#include "platform/services/PhotoLibrary.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
+#include "tests/support/TestFixture.h"
+
+namespace {
+
+using services::Asset;
+using services::AssetsGroup;
+using services::AssetsLibrary;
+using services::PhotoLibrary;
+namespace GroupType = services::AssetsGroupType;
+
+ui::Image picture(double w, double h, ui::Color color = ui::Color(0.2, 0.4, 0.6, 1)) {
+    return ui::Image::filled({w, h}, color, 1.0);
+}
+
+class PhotoLibraryTest : public tolvane::test::TolvaneTest {
+  protected:
+    PhotoLibrary& library = PhotoLibrary::shared();
+    std::shared_ptr<AssetsLibrary> assets = AssetsLibrary::create();
+
+    void runLoop() { foundation::RunLoop::main().runUntilIdle(); }
+
+    struct Lookup {
+        int results = 0;
+        int failures = 0;
+        std::shared_ptr<Asset> asset;
+        std::optional<services::ServiceError> error;
+    };
+    Lookup lookUp(const std::string& url) {
+        Lookup out;
+        assets->assetForURL(
+            url,
+            [&out](const std::shared_ptr<Asset>& a) {
+                ++out.results;
+                out.asset = a;
+            },
+            [&out](const services::ServiceError& e) {
+                ++out.failures;
+                out.error = e;
+            });
+        EXPECT_EQ(out.results + out.failures, 0) << "answers come on a later turn";
+        runLoop();
+        return out;
+    }
+
+    struct Enumeration {
+        std::vector<std::string> names;  // "" for the final null group
+        int failures = 0;
+    };
+    Enumeration enumerate(unsigned types) {
+        Enumeration out;
+        assets->enumerateGroupsWithTypes(
+            types,
+            [&out](const std::shared_ptr<AssetsGroup>& g, bool&) {
+                out.names.push_back(g ? g->name() : "");
+            },
+            [&out](const services::ServiceError&) { ++out.failures; });
+        runLoop();
+        return out;
+    }
+
+    std::shared_ptr<AssetsGroup> cameraRoll() {
+        return std::make_shared<AssetsGroup>(library.cameraRollId());
+    }
+};
+
+TEST_F(PhotoLibraryTest, AssetUrlsAreStableAndParsedStrictly) {
+    EXPECT_EQ(PhotoLibrary::urlForAsset(12), "assets-library://asset/asset.JPG?id=12&ext=JPG");
+    const std::vector<std::pair<std::string, std::optional<long long>>> cases{
+        {"assets-library://asset/asset.JPG?id=12&ext=JPG", 12},
+        {"assets-library://asset/asset.MOV?ext=MOV&id=7", 7},
+        {"assets-library://asset/asset.JPG?id=12x&ext=JPG", std::nullopt},
+        {"assets-library://asset/asset.JPG?id=-1&ext=JPG", std::nullopt},
+        {"assets-library://asset/asset.JPG?id=99999999999999999999999", std::nullopt},
+        {"assets-library://asset/asset.JPG", std::nullopt},
+        {"http://example.com/asset.JPG?id=1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [url, id] : cases) EXPECT_EQ(PhotoLibrary::assetIdFromUrl(url), id) << url;
+}
+
+TEST_F(PhotoLibraryTest, LookupByUrlFindsTheAssetOrANilAsset) {
+    const long long id = library.addPhoto(picture(40, 30));
+    const std::string url = PhotoLibrary::urlForAsset(id);
+
+    const auto found = lookUp(url);
+    ASSERT_EQ(found.results, 1);
+    ASSERT_TRUE(found.asset);
+    EXPECT_EQ(found.asset->defaultRepresentation().url(), url);
+    EXPECT_EQ(found.asset->type(), services::AssetType::Photo);
+
+    for (const std::string& missing : {PhotoLibrary::urlForAsset(id + 1), std::string("garbage")}) {
+        const auto nothing = lookUp(missing);
+        EXPECT_EQ(nothing.results, 1) << missing;
+        EXPECT_FALSE(nothing.asset) << missing;
+    }
+
+    library.removeAsset(id);
+    const auto removed = lookUp(url);
+    EXPECT_EQ(removed.results, 1);
+    EXPECT_FALSE(removed.asset) << "a removed asset is found-but-nil";
+    EXPECT_TRUE(found.asset->thumbnail()) << "a handle keeps answering after removal";
+}
+
+TEST_F(PhotoLibraryTest, InjectedLookupFailureAndRefusedAccessReachTheFailureBlock) {
+    const std::string url = PhotoLibrary::urlForAsset(library.addPhoto(picture(10, 10)));
+    library.setLookupFailure(services::ServiceError{"test", 42, "lookup broke"});
+    auto failed = lookUp(url);
+    EXPECT_EQ(failed.results, 0);
+    ASSERT_EQ(failed.failures, 1);
+    EXPECT_EQ(failed.error->code, 42);
+
+    library.setLookupFailure(std::nullopt);
+    library.setAccessGranted(false);
+    failed = lookUp(url);
+    EXPECT_EQ(failed.failures, 1);
+    EXPECT_EQ(*failed.error, AssetsLibrary::accessDeniedError());
+    EXPECT_EQ(PhotoLibrary::authorizationStatus(), services::PhotoAuthorizationStatus::Denied);
+}
+
+TEST_F(PhotoLibraryTest, GroupsComeCameraRollFirstThenNilAndRefusalOnlyFails) {
+    library.addAlbum("旅行", GroupType::Album);
+    library.addAlbum("Stream", GroupType::PhotoStream);
+    library.addAlbum("Faces", GroupType::Faces);
+
+    const auto roll = enumerate(GroupType::SavedPhotos);
+    EXPECT_EQ(roll.names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), ""}));
+    const unsigned others = GroupType::Library | GroupType::Album | GroupType::Event |
+                            GroupType::Faces | GroupType::PhotoStream;
+    EXPECT_EQ(enumerate(others).names, (std::vector<std::string>{"旅行", "Stream", "Faces", ""}));
+    EXPECT_EQ(enumerate(GroupType::All).names.front(), PhotoLibrary::cameraRollName());
+
+    // Two enumerations side by side answer in call order.
+    std::vector<std::string> order;
+    assets->enumerateGroupsWithTypes(
+        GroupType::SavedPhotos,
+        [&](const auto& g, bool&) { order.push_back(g ? g->name() : "end1"); }, nullptr);
+    assets->enumerateGroupsWithTypes(
+        GroupType::Album, [&](const auto& g, bool&) { order.push_back(g ? g->name() : "end2"); },
+        nullptr);
+    runLoop();
+    EXPECT_EQ(order,
+              (std::vector<std::string>{PhotoLibrary::cameraRollName(), "end1", "旅行", "end2"}));
+
+    // Stopping ends the enumeration without the final nil.
+    std::vector<std::string> stopped;
+    assets->enumerateGroupsWithTypes(
+        GroupType::All,
+        [&](const auto& g, bool& stop) {
+            stopped.push_back(g ? g->name() : "");
+            stop = true;
+        },
+        nullptr);
+    runLoop();
+    EXPECT_EQ(stopped, std::vector<std::string>{PhotoLibrary::cameraRollName()});
+
+    library.setAccessGranted(false);
+    const auto refused = enumerate(GroupType::All);
+    EXPECT_TRUE(refused.names.empty());
+    EXPECT_EQ(refused.failures, 1);
+}
+
+TEST_F(PhotoLibraryTest, FilterCountsAndIndexesForwardAndReverse) {
+    // photo 0, video, photo 1, photo 2 (positions among photos)
+    const long long p0 = library.addPhoto(picture(8, 8));
+    library.addVideo(picture(8, 8), 65.4);
+    const long long p1 = library.addPhoto(picture(8, 8));
+    const long long p2 = library.addPhoto(picture(8, 8));
+    auto roll = cameraRoll();
+    EXPECT_EQ(roll->numberOfAssets(), 4);
+    roll->setAssetsFilter(services::AssetsFilter::AllVideos);
+    EXPECT_EQ(roll->numberOfAssets(), 1);
+    roll->setAssetsFilter(services::AssetsFilter::AllPhotos);
+    EXPECT_EQ(roll->numberOfAssets(), 3);
+
+    std::vector<std::pair<long long, long>> forward;
+    roll->enumerateAssets([&](const std::shared_ptr<Asset>& a, long index, bool&) {
+        forward.emplace_back(a ? a->assetId() : -1, index);
+    });
+    EXPECT_EQ(forward, (std::vector<std::pair<long long, long>>{
+                           {p0, 0}, {p1, 1}, {p2, 2}, {-1, services::kAssetIndexNotFound}}));
+
+    // Newest first; the first asset met gives its position, and the walk stops there.
+    std::vector<std::pair<long long, long>> reverse;
+    roll->enumerateAssets(services::EnumerationOptions::Reverse,
+                          [&](const std::shared_ptr<Asset>& a, long index, bool& stop) {
+                              reverse.emplace_back(a ? a->assetId() : -1, index);
+                              stop = true;
+                          });
+    EXPECT_EQ(reverse, (std::vector<std::pair<long long, long>>{{p2, 2}}));
+}
+
+TEST_F(PhotoLibraryTest, WrittenImageBecomesTheNewestCameraRollPhoto) {
+    library.addPhoto(picture(8, 8));
+    std::string newUrl;
+    std::optional<services::ServiceError> error;
+    int calls = 0;
+    assets->writeImageToSavedPhotosAlbum(picture(60, 40), ui::ImageOrientation::Right,
+                                         [&](const std::string& url, const auto& e) {
+                                             ++calls;
+                                             newUrl = url;
+                                             error = e;
+                                         });
+    EXPECT_EQ(calls, 0);
+    runLoop();
+    ASSERT_EQ(calls, 1);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(newUrl, PhotoLibrary::urlForAsset(2));
+
+    auto roll = cameraRoll();
+    roll->setAssetsFilter(services::AssetsFilter::AllPhotos);
+    std::shared_ptr<Asset> newest;
+    long newestIndex = -1;
+    roll->enumerateAssets(services::EnumerationOptions::Reverse,
+                          [&](const auto& a, long index, bool& stop) {
+                              newest = a;
+                              newestIndex = index;
+                              stop = true;
+                          });
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newestIndex, 1);
+    EXPECT_EQ(newest->defaultRepresentation().url(), newUrl);
+    EXPECT_EQ(newest->orientation(), ui::ImageOrientation::Right);
+
+    const auto found = lookUp(newUrl);
+    ASSERT_TRUE(found.asset);
+    EXPECT_EQ(found.asset->defaultRepresentation().orientation(), ui::ImageOrientation::Right);
+}
+
+TEST_F(PhotoLibraryTest, InjectedWriteFailureAddsNothing) {
+    library.setWriteFailure(services::ServiceError{"test", 7, "disk full"});
+    std::string newUrl = "unset";
+    std::optional<services::ServiceError> error;
+    assets->writeImageToSavedPhotosAlbum(picture(8, 8), ui::ImageOrientation::Up,
+                                         [&](const auto& url, const auto& e) {
+                                             newUrl = url;
+                                             error = e;
+                                         });
+    AssetsLibrary::saveImageToSavedPhotos(picture(8, 8));
+    runLoop();
+    EXPECT_EQ(newUrl, "");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 7);
+    EXPECT_EQ(cameraRoll()->numberOfAssets(), 0);
+
+    library.setWriteFailure(std::nullopt);
+    AssetsLibrary::saveImageToSavedPhotos(picture(8, 8));
+    EXPECT_EQ(cameraRoll()->numberOfAssets(), 1);
+}
+
+TEST_F(PhotoLibraryTest, RepresentationImagesAreUprightAndBounded) {
+    // Stored landscape pixels that show as portrait (turned right).
+    const long long id = library.addPhoto(picture(2000, 1000), std::nullopt, std::nullopt,
+                                          ui::ImageOrientation::Right);
+    const auto record = library.asset(id);
+    ASSERT_TRUE(record);
+    const Asset asset(record);
+    const auto rep = asset.defaultRepresentation();
+
+    const ui::Image full = rep.fullResolutionImage();
+    EXPECT_EQ(full.pixelWidth(), 2000);
+    EXPECT_EQ(full.pixelHeight(), 1000);
+    EXPECT_EQ(rep.orientation(), ui::ImageOrientation::Right);
+    EXPECT_EQ(rep.scale(), 1.0);
+
+    const ui::Image screen = rep.fullScreenImage();
+    EXPECT_EQ(screen.orientation(), ui::ImageOrientation::Up);
+    EXPECT_LT(screen.pixelWidth(), screen.pixelHeight()) << "turned upright";
+    EXPECT_LE(screen.pixelWidth(), 640);
+    EXPECT_LE(screen.pixelHeight(), 1136);
+    EXPECT_EQ(screen.pixelHeight(), 1136);
+
+    const ui::Image thumb = asset.thumbnail();
+    EXPECT_EQ(thumb.pixelWidth(), Asset::kThumbnailPixels);
+    EXPECT_EQ(thumb.pixelHeight(), Asset::kThumbnailPixels);
+
+    // Small pictures are not enlarged.
+    const Asset small(library.asset(library.addPhoto(picture(100, 50))));
+    EXPECT_EQ(small.defaultRepresentation().fullScreenImage().pixelWidth(), 100);
+    EXPECT_TRUE(cameraRoll()->posterImage());
+}
+
+TEST_F(PhotoLibraryTest, VideoCarriesItsDuration) {
+    const long long id = library.addVideo(picture(16, 9), 65.4);
+    const Asset video(library.asset(id));
+    EXPECT_EQ(video.type(), services::AssetType::Video);
+    EXPECT_DOUBLE_EQ(video.duration(), 65.4);
+    EXPECT_EQ(video.defaultRepresentation().url(), "assets-library://asset/asset.MOV?id=1&ext=MOV");
+}
+
+TEST_F(PhotoLibraryTest, FolderOfImagesIsTheLibrary) {
+    namespace fs = std::filesystem;
+    const fs::path folder = home() / "Photos";
+    fs::create_directories(folder / "Family");
+    ASSERT_TRUE(picture(30, 20, ui::Color(1, 0, 0, 1)).writePng((folder / "b.png").string()));
+    ASSERT_TRUE(picture(30, 20, ui::Color(0, 1, 0, 1)).writePng((folder / "a.PNG").string()));
+    ASSERT_TRUE(picture(12, 12).writePng((folder / "Family" / "kid.png").string()));
+    ASSERT_TRUE(foundation::writeFileAtomically(folder / "notes.txt", "not an image"));
+    ASSERT_TRUE(foundation::writeFileAtomically(folder / "broken.jpg", "not a jpeg"));
+
+    ASSERT_TRUE(library.loadFolder(folder));
+    const auto albums = library.albums();
+    ASSERT_EQ(albums.size(), 2u);
+    EXPECT_EQ(albums[0].name, PhotoLibrary::cameraRollName());
+    EXPECT_EQ(albums[0].assetIds.size(), 3u) << "a.PNG, b.png and broken.jpg";
+    EXPECT_EQ(albums[1].name, "Family");
+
+    auto first = lookUp(PhotoLibrary::urlForAsset(1));
+    ASSERT_TRUE(first.asset);
+    EXPECT_EQ(first.asset->defaultRepresentation().filename(), "a.PNG");
+    const ui::Image image = first.asset->defaultRepresentation().fullResolutionImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image.pixelWidth(), 30);
+    EXPECT_GT(image.pixelAt(5, 5).g, 0.9);
+
+    const Asset broken(library.asset(3));  // a.PNG, b.png, broken.jpg
+    EXPECT_FALSE(broken.defaultRepresentation().fullScreenImage())
+        << "an unreadable file gives no image";
+    EXPECT_FALSE(broken.thumbnail());
+
+    EXPECT_FALSE(library.loadFolder(folder / "missing"));
+    EXPECT_EQ(library.albums().size(), 1u);
+}
+
+TEST_F(PhotoLibraryTest, SharedLibraryStartsFromTheHomePhotosFolder) {
+    // The fixture gave this test a fresh home; a folder made there is read on first use
+    // after a reset.
+    std::filesystem::create_directories(home() / "Photos");
+    ASSERT_TRUE(picture(10, 10).writePng((home() / "Photos" / "one.png").string()));
+    foundation::resetSharedInstancesForTests();
+    EXPECT_EQ(PhotoLibrary::shared().albums().front().assetIds.size(), 1u);
+}
+
+TEST_F(PhotoLibraryTest, CameraHasNoPictureUntilConfigured) {
+    auto& camera = services::Camera::shared();
+    EXPECT_FALSE(camera.isAvailable());
+    EXPECT_FALSE(camera.image());
+    camera.setAvailable(true);
+    camera.setImage(picture(4, 4));
+    EXPECT_TRUE(camera.isAvailable());
+    EXPECT_EQ(camera.image().pixelWidth(), 4);
+}
+
+}  // namespace

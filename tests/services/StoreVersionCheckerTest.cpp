@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/services/StoreVersionChecker.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "tests/support/StubServer.h"
+#include "tests/support/TestFixture.h"
+
+namespace {
+
+using services::StoreVersionChecker;
+using tolvane::test::StubReply;
+
+class RecordingCheckerDelegate : public services::StoreVersionCheckerDelegate {
+  public:
+    void versionCheckerDidNotFindNewVersion() override { events.push_back("none"); }
+    void versionCheckerDidFailCheckingVersion(const services::ServiceError&) override {
+        events.push_back("failed");
+    }
+    void versionCheckerDidFindNewVersion(const std::string& version,
+                                         const std::string& notes) override {
+        events.push_back("new " + version + " " + notes);
+    }
+    std::vector<std::string> events;
+};
+
+class StoreVersionCheckerTest : public tolvane::test::TolvaneTest {
+  protected:
+    tolvane::test::StubServer server;
+    StoreVersionChecker& checker = StoreVersionChecker::shared();
+    std::shared_ptr<RecordingCheckerDelegate> delegate =
+        std::make_shared<RecordingCheckerDelegate>();
+    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 568});
+
+    StoreVersionCheckerTest() {
+        window->makeKeyAndVisible();
+        checker.setLookupUrl(server.url("lookup"));
+        checker.setApplicationBundleId("cn.tolvane.client");
+        checker.setDelegate(delegate);
+    }
+
+    void answer(StubReply reply) { server.on("GET", "/lookup", std::move(reply)); }
+    void checkAndWait() {
+        const std::size_t before = delegate->events.size();
+        checker.checkVersion();
+        ASSERT_TRUE(pump([&] { return delegate->events.size() > before; }));
+        EXPECT_FALSE(checker.isChecking());
+    }
+    static foundation::Value storeReply(const std::string& version, const std::string& notes = "") {
+        return foundation::Value{
+            {"resultCount", 1},
+            {"results", foundation::Array{foundation::Value{
+                            {"version", version},
+                            {"releaseNotes", notes},
+                            {"trackViewUrl", "http://store.tolvane.example/app/1"}}}}};
+    }
+};
+
+TEST_F(StoreVersionCheckerTest, AHigherStoreVersionIsNewAndPromptsToUpdate) {
+    ASSERT_EQ(foundation::Bundle::shortVersion(), "1.0");
+    answer(StubReply::json(storeReply("1.0.1", "修复问题")));
+    checkAndWait();
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"new 1.0.1 修复问题"});
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].queryValue("bundleId"), "cn.tolvane.client");
+
+    ASSERT_TRUE(checker.lastPrompt());
+    auto alert = checker.promptAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->title(), "发现新版本");
+    EXPECT_EQ(alert->buttonTitleAtIndex(1), "立即更新");
+    alert->tapButton(1);
+    EXPECT_EQ(ui::Application::shared().openedURLs(),
+              std::vector<std::string>{"http://store.tolvane.example/app/1"});
+}
+
+TEST_F(StoreVersionCheckerTest, SameOrOlderVersionIsNotNew) {
+    for (const std::string version : {"1.0", "1.0.0", "0.9.9"}) {
+        answer(StubReply::json(storeReply(version)));
+        checkAndWait();
+        EXPECT_EQ(delegate->events.back(), "none") << version;
+    }
+    EXPECT_FALSE(checker.lastPrompt());
+    EXPECT_EQ(checker.checkCount(), 3);
+}
+
+TEST_F(StoreVersionCheckerTest, BadRepliesAndTransferFailuresFail) {
+    const std::vector<StubReply> replies{
+        StubReply::text("oops", 500),
+        StubReply::text("<html>not json</html>"),
+        StubReply::json(foundation::Value{{"resultCount", 0}, {"results", foundation::Array{}}}),
+        StubReply::json(
+            foundation::Value{{"results", foundation::Array{foundation::Value{{"version", 2}}}}}),
+    };
+    for (const auto& reply : replies) {
+        answer(reply);
+        checkAndWait();
+        EXPECT_EQ(delegate->events.back(), "failed") << reply.body;
+    }
+    EXPECT_FALSE(checker.lastPrompt());
+}
+
+TEST_F(StoreVersionCheckerTest, CheckAtLaunchChecksOnceWhileOneIsUnderWay) {
+    answer(StubReply::json(storeReply("1.0")));
+    checker.setCheckAtLaunch(true);
+    checker.checkVersion();  // already checking: not repeated
+    ASSERT_TRUE(pump([&] { return !delegate->events.empty(); }));
+    EXPECT_EQ(checker.checkCount(), 1);
+    EXPECT_TRUE(checker.checkAtLaunch());
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "tests/support/TestFixture.h"
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Queues.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
+
+namespace tolvane::test {
+namespace {
+
+std::filesystem::path makeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        ADD_FAILURE() << "cannot make a temporary folder";
+        return std::filesystem::temp_directory_path();
+    }
+    return pattern;
+}
+
+}  // namespace
+
+void TolvaneTest::resetEverything() {
+    // Also drops background jobs a test left waiting: they may hold what the test owned.
+    foundation::resetSharedInstancesForTests();
+    foundation::RunLoop::resetForTests();
+    foundation::NotificationCenter::defaultCenter().removeAllForTests();
+    foundation::UserDefaults::resetStandardForTests();
+}
+
+TolvaneTest::TolvaneTest() : tempDir_(makeTempDir()) {
+    resetEverything();
+    foundation::AppHome::setRootForTests(home());
+    std::error_code ec;
+    std::filesystem::create_directories(tempDir_ / "keychain", ec);
+    foundation::Keychain::setFileForTests(tempDir_ / "keychain" / "keychain.json");
+    foundation::UserDefaults::resetStandardForTests();
+    auto& loop = foundation::RunLoop::main();
+    loop.useManualClock();
+    loop.setWallTime(kFixedWallTime);
+    loop.setTimeZone(kTestTimeZone);
+    foundation::BackgroundQueue::setManual(true);
+    setNetworkReachable(true);
+}
+
+TolvaneTest::~TolvaneTest() {
+    resetEverything();
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir_, ec);
+}
+
+bool TolvaneTest::pump(const std::function<bool()>& done, double realSecondsCap) {
+    return foundation::RunLoop::main().runUntil(done, realSecondsCap);
+}
+
+std::filesystem::path TolvaneTest::snapshotDir() const {
+    std::filesystem::path dir;
+    if (const char* env = std::getenv("TOLVANE_SNAPSHOT_DIR"); env && *env) dir = env;
+    else dir = tempDir_ / "snapshots";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+void TolvaneTest::setNetworkReachable(bool reachable) {
+    net::Reachability::Flags flags;
+    flags.reachable = reachable;
+    net::Reachability::forceForTests(flags);
+}
+
+}  // namespace tolvane::test

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Rendering.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/Snapshot.h"
+#include "tests/ui/CoreUiFixture.h"
+
+using namespace ui;
+using uitest::CoreUiTest;
+using uitest::near;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool painted(const Image& img, int x, int y) { return img.pixelAt(x, y).a > 0.5; }
+
+// A view that draws a one-point grey line from x 10, as a cell separator does.
+class LineCell : public View {
+public:
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        ASSERT_EQ(GraphicsContext::current(), &ctx);
+        ctx.setStrokeColor(Color::gray());
+        ctx.setLineWidth(1);
+        ctx.strokeLineSegments({{10, bounds().size.height - 0.5}, {bounds().size.width, bounds().size.height - 0.5}});
+    }
+};
+
+}  // namespace
+
+class DrawingTest : public CoreUiTest {};
+
+TEST_F(DrawingTest, ArcClockwiseFlagWalksTowardsSmallerAngles) {
+    // From angle 0 (right) to pi/2 (down, y grows downwards).
+    auto arc = [](bool clockwise) {
+        ImageContext ctx({40, 40}, false, 1);
+        GraphicsContext& g = ctx.context();
+        g.setStrokeColor(Color::black());
+        g.setLineWidth(3);
+        g.addArc(20, 20, 15, 0, kPi / 2, clockwise);
+        g.strokePath();
+        return ctx.image();
+    };
+    Image counter = arc(false), clockwise = arc(true);
+    const int d = static_cast<int>(std::lround(15 / std::sqrt(2.0)));
+    // Not clockwise: the short quarter through the lower right.
+    EXPECT_TRUE(painted(counter, 20 + d, 20 + d));
+    EXPECT_FALSE(painted(counter, 20 + d, 20 - d));
+    EXPECT_FALSE(painted(counter, 20 - d, 20 - d));
+    // Clockwise: three quarters through the top and the left.
+    EXPECT_FALSE(painted(clockwise, 20 + d, 20 + d));
+    EXPECT_TRUE(painted(clockwise, 20 + d, 20 - d));
+    EXPECT_TRUE(painted(clockwise, 20 - d, 20 - d));
+    // The bezier-path form means the opposite: clockwise as seen on screen.
+    ImageContext ctx({40, 40}, false, 1);
+    ctx.context().strokePath(Path::withArc({20, 20}, 15, 0, kPi / 2, true), Color::black(), 3);
+    EXPECT_TRUE(painted(ctx.image(), 20 + d, 20 + d));
+    EXPECT_FALSE(painted(ctx.image(), 20 + d, 20 - d));
+}
+
+TEST_F(DrawingTest, ContextStateClipGradientAndImageContextScale) {
+    beginImageContext({10, 10}, false, 2);
+    GraphicsContext* g = currentContext();
+    ASSERT_NE(g, nullptr);
+    g->saveGState();
+    g->clipToRect({0, 0, 5, 10});
+    g->setFillColor(Color::red());
+    g->fillRect({0, 0, 10, 10});
+    g->restoreGState();
+    EXPECT_EQ(g->fillColor(), Color::black());
+    g->translate(0, 5);
+    g->clipToRect({0, 0, 10, 5});
+    g->drawLinearGradient({{Color::white(), Color::black()}, {}}, {5, 0}, {10, 0});
+    Image img = imageFromCurrentImageContext();
+    endImageContext();
+    EXPECT_EQ(currentContext(), nullptr);
+    EXPECT_EQ(img.pixelWidth(), 20);
+    EXPECT_EQ(img.scale(), 2);
+    EXPECT_EQ(img.size(), (Size{10, 10}));
+    EXPECT_TRUE(near(img.pixelAt(2, 2), Color::red()));
+    EXPECT_TRUE(img.pixelAt(15, 2).isClear());  // clipped away
+    // Gradient from white at x 5 to black at x 10 (pixels 10..20), clipped to the lower half.
+    EXPECT_GT(img.pixelAt(11, 15).r, 0.8);
+    EXPECT_LT(img.pixelAt(19, 15).r, 0.2);
+    EXPECT_TRUE(img.pixelAt(15, 5).isClear());
+    // Without the "after end" option nothing is drawn past the end point.
+    ImageContext c2({20, 4}, false, 1);
+    c2.context().drawLinearGradient({{Color::red(), Color::blue()}, {0, 1}}, {0, 0}, {10, 0});
+    EXPECT_TRUE(c2.image().pixelAt(15, 1).isClear());
+    ImageContext c3({20, 4}, false, 1);
+    c3.context().drawLinearGradient({{Color::red(), Color::blue()}, {0, 1}}, {0, 0}, {10, 0},
+                                    GradientDrawing::DrawsAfterEndLocation);
+    EXPECT_TRUE(near(c3.image().pixelAt(15, 1), Color::blue()));
+}
+
+TEST_F(DrawingTest, ShadowsPaintBehindAndOffset) {
+    ImageContext ctx({40, 40}, false, 1);
+    GraphicsContext& g = ctx.context();
+    g.setShadow({5, 5}, 0, Color::black());
+    g.setFillColor(Color::red());
+    g.fillRect({5, 5, 20, 20});
+    Image img = ctx.image();
+    EXPECT_TRUE(near(img.pixelAt(10, 10), Color::red()));
+    EXPECT_TRUE(near(img.pixelAt(28, 28), Color::black()));
+    EXPECT_TRUE(img.pixelAt(2, 2).isClear());
+}
+
+TEST_F(DrawingTest, RendersASmallScene) {
+    auto root = make<View>(Rect{0, 0, 100, 100});
+    root->setBackgroundColor(Color::white());
+    auto red = make<View>(Rect{10, 10, 30, 30});
+    red->setBackgroundColor(Color::red());
+    root->addSubview(red);
+    auto faded = make<View>(Rect{50, 10, 40, 30});
+    faded->setBackgroundColor(Color::blue());
+    faded->setAlpha(0.5);
+    root->addSubview(faded);
+    auto clip = make<View>(Rect{10, 50, 30, 30});
+    clip->setClipsToBounds(true);
+    auto inner = make<View>(Rect{-10, -10, 60, 60});
+    inner->setBackgroundColor(Color::green());
+    clip->addSubview(inner);
+    root->addSubview(clip);
+    auto hidden = make<View>(Rect{0, 0, 100, 100});
+    hidden->setBackgroundColor(Color::black());
+    hidden->setHidden(true);
+    root->addSubview(hidden);
+    auto round = make<View>(Rect{50, 50, 40, 40});
+    round->setBackgroundColor(Color::black());
+    round->layer().setCornerRadius(20);
+    round->layer().setBorderWidth(2);
+    round->layer().setBorderColor(Color::red());
+    root->addSubview(round);
+    auto line = make<LineCell>(Rect{0, 90, 100, 10});
+    root->addSubview(line);
+
+    Image img = renderView(*root, 1);
+    writeSnapshot(*root, "core-small-scene");
+    EXPECT_EQ(img.pixelWidth(), 100);
+    EXPECT_TRUE(near(img.pixelAt(20, 20), Color::red()));
+    EXPECT_TRUE(near(img.pixelAt(60, 20), Color(0.5, 0.5, 1, 1), 0.03));
+    EXPECT_TRUE(near(img.pixelAt(5, 55), Color::white()));  // the green child is clipped
+    EXPECT_TRUE(near(img.pixelAt(15, 55), Color::green()));
+    EXPECT_TRUE(near(img.pixelAt(70, 70), Color::black()));  // inside the round view
+    EXPECT_TRUE(near(img.pixelAt(51, 51), Color::white()));  // its corner is cut
+    EXPECT_TRUE(near(img.pixelAt(70, 51), Color::red(), 0.1));  // the border on top
+    // The cell line starts at x 10.
+    EXPECT_TRUE(near(img.pixelAt(5, 99), Color::white()));
+    EXPECT_TRUE(near(img.pixelAt(40, 99), Color::gray(), 0.03));
+}
+
+TEST_F(DrawingTest, ImageViewContentModesAndButtonBackgrounds) {
+    Image wide = Image::filled({40, 20}, Color::red());
+    auto fit = make<ImageView>(Rect{0, 0, 40, 40});
+    fit->setImage(wide);
+    fit->setContentMode(ContentMode::ScaleAspectFit);
+    Image a = renderView(*fit, 1);
+    EXPECT_TRUE(a.pixelAt(20, 5).isClear());
+    EXPECT_TRUE(near(a.pixelAt(20, 20), Color::red()));
+    fit->setContentMode(ContentMode::ScaleAspectFill);
+    fit->setClipsToBounds(true);
+    Image b = renderView(*fit, 1);
+    EXPECT_TRUE(near(b.pixelAt(20, 5), Color::red()));
+    fit->setContentMode(ContentMode::Center);
+    Image c = renderView(*fit, 1);
+    EXPECT_TRUE(c.pixelAt(20, 5).isClear());
+    EXPECT_TRUE(near(c.pixelAt(1, 20), Color::red()));
+
+    // A stretchable background keeps its caps: a 1-point blue edge in a red middle.
+    ImageContext src({10, 10}, false, 1);
+    src.context().setFillColor(Color::blue());
+    src.context().fillRect({0, 0, 10, 10});
+    src.context().setFillColor(Color::red());
+    src.context().fillRect({1, 1, 8, 8});
+    Image capped = src.image().resizable({1, 1, 1, 1}, ImageResizingMode::Stretch);
+    auto button = make<Button>(Rect{0, 0, 60, 30});
+    button->setBackgroundImage(capped, ControlState::Normal);
+    Image d = renderView(*button, 1);
+    EXPECT_TRUE(near(d.pixelAt(0, 15), Color::blue()));
+    EXPECT_TRUE(near(d.pixelAt(2, 15), Color::red()));
+    EXPECT_TRUE(near(d.pixelAt(59, 15), Color::blue()));
+    EXPECT_TRUE(near(d.pixelAt(57, 15), Color::red()));
+}
+
+TEST_F(DrawingTest, ShapeAndContentsSublayers) {
+    auto host = make<View>(Rect{0, 0, 60, 60});
+    auto balloon = std::make_shared<ShapeLayer>();
+    balloon->setFrame({10, 10, 40, 40});
+    balloon->setPath(Path::withRect({0, 0, 20, 20}));
+    balloon->setFillColor(Color::red());
+    balloon->setOpacity(0.8);
+    host->layer().addSublayer(balloon);
+    auto arrow = std::make_shared<Layer>();
+    arrow->setFrame({0, 40, 20, 20});
+    arrow->setContents(Image::filled({10, 20}, Color::blue()));
+    arrow->setContentsGravity(ContentsGravity::ResizeAspect);
+    host->layer().addSublayer(arrow);
+    EXPECT_EQ(balloon->position(), (Point{30, 30}));
+    Image img = renderView(*host, 1);
+    EXPECT_TRUE(near(img.pixelAt(15, 15), Color(1, 0, 0, 0.8), 0.02));
+    EXPECT_TRUE(img.pixelAt(35, 35).isClear());
+    EXPECT_TRUE(near(img.pixelAt(10, 50), Color::blue()));
+    EXPECT_TRUE(img.pixelAt(2, 50).isClear());  // aspect fit leaves the sides
+}
+
+TEST_F(DrawingTest, SnapshotsOnlyWhenTheFolderIsSet) {
+    auto v = make<View>(Rect{0, 0, 4, 4});
+    v->setBackgroundColor(Color::red());
+    const char* old = std::getenv("TOLVANE_SNAPSHOT_DIR");
+    std::string saved = old ? old : "";
+    ::unsetenv("TOLVANE_SNAPSHOT_DIR");
+    EXPECT_FALSE(writeSnapshot(*v, "x"));
+    auto dir = tempDir() / "snaps";
+    ::setenv("TOLVANE_SNAPSHOT_DIR", dir.c_str(), 1);
+    EXPECT_TRUE(writeSnapshot(*v, "../escape/name"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".._escape_name.png"));
+    EXPECT_FALSE(std::filesystem::exists(tempDir() / "escape"));
+    Image back = Image::fromFile((dir / ".._escape_name.png").string());
+    EXPECT_EQ(back.pixelWidth(), 8);  // the screen's scale 2
+    if (old) ::setenv("TOLVANE_SNAPSHOT_DIR", saved.c_str(), 1);
+    else ::unsetenv("TOLVANE_SNAPSHOT_DIR");
+}
+
+TEST_F(DrawingTest, ActivityIndicatorStartsStoppedAndHidden) {
+    auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
+    EXPECT_EQ(spinner->frame().size, (Size{20, 20}));
+    EXPECT_TRUE(spinner->isHidden());
+    spinner->startAnimating();
+    EXPECT_TRUE(spinner->isAnimating());
+    EXPECT_FALSE(spinner->isHidden());
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->isHidden());
+    spinner->setHidesWhenStopped(false);
+    EXPECT_FALSE(spinner->isHidden());
+    EXPECT_EQ(ActivityIndicatorView(ActivityIndicatorStyle::WhiteLarge).frame().size, (Size{37, 37}));
+}

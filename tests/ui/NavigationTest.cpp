@@ -1,0 +1,388 @@
+// Navigation and tab bar controllers: stack changes, appearance order, the bar, tabs,
+// badges and the bottom bar.
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationControllerDelegate.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarControllerDelegate.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
+#include "platform/ui/test/Finders.h"
+#include "tests/support/TestFixture.h"
+#include "tests/ui/ControllerTestSupport.h"
+
+namespace {
+
+using tolvane::test::CallLog;
+using tolvane::test::LoggingController;
+using Calls = std::vector<std::string>;
+using Stack = std::vector<std::shared_ptr<ui::ViewController>>;
+
+class NavDelegate : public ui::NavigationControllerDelegate {
+public:
+    explicit NavDelegate(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+    void willShowViewController(ui::NavigationController&, ui::ViewController& c, bool) override {
+        log_->add("willShow " + static_cast<LoggingController&>(c).name());
+    }
+    void didShowViewController(ui::NavigationController&, ui::ViewController& c, bool) override {
+        log_->add("didShow " + static_cast<LoggingController&>(c).name());
+    }
+
+private:
+    std::shared_ptr<CallLog> log_;
+};
+
+class TabDelegate : public ui::TabBarControllerDelegate {
+public:
+    bool shouldSelectViewController(ui::TabBarController&, ui::ViewController&) override {
+        ++asked;
+        return allow;
+    }
+    void didSelectViewController(ui::TabBarController& tabs, ui::ViewController&) override {
+        selectedAfter.push_back(*tabs.selectedIndex());
+    }
+    bool allow = true;
+    int asked = 0;
+    std::vector<std::size_t> selectedAfter;
+};
+
+class NavigationTest : public tolvane::test::TolvaneTest {
+protected:
+    std::shared_ptr<LoggingController> controller(const std::string& name) {
+        auto c = ui::make<LoggingController>(log, name);
+        c->setTitle(name);
+        return c;
+    }
+    void show(const std::shared_ptr<ui::ViewController>& root) {
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        log->take();
+    }
+
+    std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
+};
+
+TEST_F(NavigationTest, PushAndPopMoveAppearanceBetweenTopScreens) {
+    auto a = controller("A");
+    auto nav = ui::make<ui::NavigationController>(a);
+    show(nav);
+    auto b = controller("B");
+
+    nav->pushViewController(b, false);
+    EXPECT_EQ(log->take(), (Calls{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(nav->viewControllers(), (Stack{a, b}));
+    EXPECT_EQ(b->navigationController(), nav);
+    EXPECT_FALSE(a->view()->superview());  // only the top screen's view is shown
+
+    EXPECT_EQ(nav->popViewController(false), b);
+    EXPECT_EQ(log->take(), (Calls{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+    EXPECT_EQ(b->navigationController(), nullptr);
+    EXPECT_FALSE(b->view()->superview());
+    EXPECT_EQ(nav->popViewController(false), nullptr);  // never below the root
+}
+
+TEST_F(NavigationTest, AnimatedPushChangesTheStackAtOnceAndFinishesOnTheClock) {
+    auto a = controller("A");
+    auto nav = ui::make<ui::NavigationController>(a);
+    auto delegate = std::make_shared<NavDelegate>(log);
+    nav->setDelegate(delegate);
+    show(nav);
+    auto b = controller("B");
+
+    nav->pushViewController(b, true);
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_EQ(log->take(), (Calls{"willShow B", "B.didLoad", "A.willDisappear", "B.willAppear"}));
+    ui::test::advance(ui::NavigationController::kTransitionDuration);
+    EXPECT_EQ(log->take(), (Calls{"A.didDisappear", "B.didAppear", "didShow B"}));
+
+    // A change that starts while one animates finishes the earlier one first.
+    auto c = controller("C");
+    nav->popViewController(true);
+    nav->pushViewController(c, false);
+    EXPECT_EQ(log->take(), (Calls{"willShow A", "B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear",
+                                  "didShow A", "willShow C", "C.didLoad", "A.willDisappear", "C.willAppear",
+                                  "A.didDisappear", "C.didAppear", "didShow C"}));
+    EXPECT_EQ(nav->viewControllers(), (Stack{a, c}));
+}
+
+TEST_F(NavigationTest, PopToRootAndToAControllerReturnThePoppedOnes) {
+    auto a = controller("A");
+    auto nav = ui::make<ui::NavigationController>(a);
+    show(nav);
+    auto b = controller("B");
+    auto c = controller("C");
+    auto d = controller("D");
+    nav->pushViewController(b, false);
+    nav->pushViewController(c, false);
+    nav->pushViewController(d, false);
+    nav->pushViewController(c, false);  // already in the stack: ignored
+    log->take();
+
+    EXPECT_EQ(nav->popToViewController(b.get(), false), (Stack{c, d}));
+    // Only the old top and the new top see the change.
+    EXPECT_EQ(log->take(), (Calls{"D.willDisappear", "B.willAppear", "D.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(nav->popToRootViewController(false), (Stack{b}));
+    EXPECT_EQ(nav->viewControllers(), (Stack{a}));
+    EXPECT_TRUE(nav->popToViewController(d.get(), false).empty());  // not in the stack
+}
+
+TEST_F(NavigationTest, PushFromWillAppearWhileTheStackAppears) {
+    // The app's root screen pushes its tabs from viewWillAppear at launch.
+    auto a = controller("A");
+    auto t = controller("T");
+    auto nav = ui::make<ui::NavigationController>(a);
+    std::weak_ptr<ui::NavigationController> weakNav = nav;
+    a->onWillAppear = [&, weakNav] {
+        if (auto n = weakNav.lock(); n && n->topViewController() == a) n->pushViewController(t, false);
+    };
+    window->setRootViewController(nav);
+    log->take();
+    window->makeKeyAndVisible();
+    EXPECT_EQ(log->take(),
+              (Calls{"A.willAppear", "T.didLoad", "A.willDisappear", "A.didDisappear", "T.willAppear", "T.didAppear"}));
+    EXPECT_EQ(t->appearanceState(), ui::AppearanceState::Appeared);
+    EXPECT_EQ(a->appearanceState(), ui::AppearanceState::Disappeared);
+}
+
+TEST_F(NavigationTest, BarShowsTheTopItemAndKeepsItsTitleAttributes) {
+    auto a = controller("校园");
+    auto nav = ui::make<ui::NavigationController>(a);
+    show(nav);
+    auto bar = nav->navigationBar();
+    ui::TextAttributes attributes;
+    attributes.font = ui::Font::boldSystemFont(20);
+    attributes.foregroundColor = ui::Color::white();
+    bar->setTitleTextAttributes(attributes);
+    EXPECT_EQ(bar->titleLabel()->text(), "校园");
+    EXPECT_FALSE(bar->showsBackButton());
+
+    auto b = controller("详情");
+    auto right = ui::Button::withType(ui::ButtonType::Custom);
+    right->setFrame({0, 0, 30, 30});
+    b->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(right));
+    nav->pushViewController(b, false);
+    EXPECT_EQ(bar->titleLabel()->text(), "详情");
+    EXPECT_EQ(bar->titleLabel()->font(), ui::Font::boldSystemFont(20));
+    EXPECT_EQ(bar->titleLabel()->textColor(), ui::Color::white());
+    EXPECT_EQ(right->superview(), bar);
+    EXPECT_EQ(right->frame().maxX(), 312);  // 8 points from the right edge
+    ASSERT_TRUE(bar->showsBackButton());
+    EXPECT_EQ(bar->backButton()->currentTitle(), std::optional<std::string>("校园"));
+
+    // The back button pops, reached through hit testing.
+    EXPECT_TRUE(ui::test::tapBackButton());
+    ui::test::finishAnimations();
+    EXPECT_EQ(nav->viewControllers(), (Stack{a}));
+    EXPECT_EQ(right->superview(), nullptr);
+
+    b->navigationItem()->setHidesBackButton(true);
+    nav->pushViewController(b, false);
+    EXPECT_FALSE(bar->showsBackButton());
+    EXPECT_FALSE(ui::test::tapBackButton());
+}
+
+TEST_F(NavigationTest, TitleViewIsCentredInTheBar) {
+    auto a = controller("A");
+    auto nav = ui::make<ui::NavigationController>(a);
+    show(nav);
+    auto titleView = ui::make<ui::View>(ui::Rect{0, 0, 150, 44});
+    a->navigationItem()->setTitleView(titleView);
+    EXPECT_EQ(titleView->superview(), nav->navigationBar());
+    EXPECT_EQ(titleView->frame(), (ui::Rect{85, 0, 150, 44}));
+    EXPECT_TRUE(nav->navigationBar()->titleLabel()->isHidden());
+}
+
+TEST_F(NavigationTest, TopViewTakesTheSpaceTheBarLeaves) {
+    auto a = controller("A");
+    auto nav = ui::make<ui::NavigationController>(a);
+    show(nav);
+    // From 7.0 the translucent bar lies over a screen that extends under it.
+    EXPECT_EQ(nav->navigationBar()->frame(), (ui::Rect{0, 20, 320, 44}));
+    EXPECT_EQ(a->view()->frame(), (ui::Rect{0, 0, 320, 568}));
+    auto b = controller("B");
+    b->setEdgesForExtendedLayout(ui::RectEdge::None);
+    nav->pushViewController(b, false);
+    EXPECT_EQ(b->view()->frame(), (ui::Rect{0, 64, 320, 504}));
+    nav->setNavigationBarHidden(true);
+    EXPECT_TRUE(nav->navigationBar()->isHidden());
+    EXPECT_EQ(b->view()->frame(), (ui::Rect{0, 0, 320, 568}));
+}
+
+TEST_F(NavigationTest, TabSwitchMovesAppearanceAndAsksTheDelegateOnlyForTaps) {
+    auto a = controller("A");
+    auto b = controller("B");
+    auto tabs = ui::make<ui::TabBarController>();
+    auto delegate = std::make_shared<TabDelegate>();
+    tabs->setDelegate(delegate);
+    tabs->setViewControllers({a, b});
+    EXPECT_EQ(tabs->selectedIndex(), std::optional<std::size_t>(0));
+    show(tabs);
+
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(log->take(), (Calls{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(delegate->asked, 0);
+    EXPECT_EQ(b->tabBarController(), tabs);
+
+    delegate->allow = false;
+    EXPECT_TRUE(ui::test::tapTab(0));
+    EXPECT_EQ(tabs->selectedViewController(), b);
+    EXPECT_TRUE(log->calls.empty());
+    delegate->allow = true;
+    EXPECT_TRUE(ui::test::tapTab(0));
+    EXPECT_EQ(tabs->selectedViewController(), a);
+    EXPECT_EQ(delegate->asked, 2);
+    EXPECT_EQ(delegate->selectedAfter, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(log->take(), (Calls{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+    // The content view and the tab bar are the controller's two subviews.
+    ASSERT_EQ(tabs->view()->subviews().size(), 2u);
+    EXPECT_EQ(tabs->view()->subviews()[1], tabs->tabBar());
+    EXPECT_EQ(a->view()->frame(), (ui::Rect{0, 0, 320, 568 - 49}));
+}
+
+TEST_F(NavigationTest, ReplacingTheTabsKeepsOrMovesTheSelection) {
+    auto a = controller("A");
+    auto b = controller("B");
+    auto c = controller("C");
+    auto tabs = ui::make<ui::TabBarController>();
+    tabs->setViewControllers({a, b});
+    tabs->setSelectedIndex(1);
+    show(tabs);
+    tabs->setViewControllers({c, b});  // the selected one stays selected at its new place
+    EXPECT_EQ(tabs->selectedIndex(), std::optional<std::size_t>(1));
+    EXPECT_TRUE(log->calls.empty());
+    EXPECT_EQ(a->parentViewController(), nullptr);
+
+    tabs->setViewControllers({a, c});  // the selected one leaves: the tab at its index shows
+    EXPECT_EQ(tabs->selectedViewController(), c);
+    EXPECT_EQ(log->take(), (Calls{"C.didLoad", "B.willDisappear", "C.willAppear", "B.didDisappear", "C.didAppear"}));
+    EXPECT_EQ(b->view()->superview(), nullptr);
+    EXPECT_EQ(tabs->tabBar()->items().size(), 2u);
+    tabs->setViewControllers({a});  // no tab at that index: the first one
+    EXPECT_EQ(tabs->selectedViewController(), a);
+}
+
+TEST_F(NavigationTest, TappingTheSelectedNavigationTabPopsItToItsRoot) {
+    auto root = controller("root");
+    auto nav = ui::make<ui::NavigationController>(root);
+    auto tabs = ui::make<ui::TabBarController>();
+    tabs->setViewControllers({nav, controller("other")});
+    show(tabs);
+    nav->pushViewController(controller("pushed"), false);
+    EXPECT_TRUE(ui::test::tapTab(0));
+    ui::test::finishAnimations();
+    EXPECT_EQ(nav->viewControllers(), (Stack{root}));
+}
+
+TEST_F(NavigationTest, ScreenThatHidesTheBottomBarHidesTheTabBarWhilePushed) {
+    auto root = controller("root");
+    auto nav = ui::make<ui::NavigationController>(root);
+    auto tabs = ui::make<ui::TabBarController>();
+    tabs->setViewControllers({nav});
+    show(tabs);
+    auto content = tabs->contentView();
+    EXPECT_EQ(content->frame().height(), 568 - 49);
+
+    auto web = controller("web");
+    web->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(web, false);
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+    EXPECT_EQ(content->frame().height(), 568);
+    nav->pushViewController(controller("deeper"), false);
+    EXPECT_TRUE(tabs->tabBar()->isHidden());  // stays hidden above it
+
+    nav->popToRootViewController(false);
+    EXPECT_FALSE(tabs->tabBar()->isHidden());
+    EXPECT_EQ(content->frame().height(), 568 - 49);
+}
+
+TEST_F(NavigationTest, TabItemsShowImagesTitlesAndBadges) {
+    auto a = controller("A");
+    auto b = controller("B");
+    ui::Image normal = ui::Image::filled({30, 30}, ui::Color::gray());
+    ui::Image selected = ui::Image::filled({30, 30}, ui::Color::green());
+    b->setTabBarItem(std::make_shared<ui::TabBarItem>("我的", normal, selected));
+    auto tabs = ui::make<ui::TabBarController>();
+    tabs->setViewControllers({a, b});
+    show(tabs);
+    auto bar = tabs->tabBar();
+    EXPECT_EQ(bar->imageViewForItem(1)->image(), normal);
+    EXPECT_EQ(bar->titleLabelForItem(1)->text(), "我的");
+    EXPECT_TRUE(bar->badgeForItem(1)->isHidden());
+
+    b->tabBarItem()->setBadgeValue("3");
+    EXPECT_FALSE(bar->badgeForItem(1)->isHidden());
+    EXPECT_EQ(ui::test::findByText("3"), bar->badgeForItem(1));
+    b->tabBarItem()->setBadgeValue(std::nullopt);
+    EXPECT_EQ(ui::test::findByText("3"), nullptr);
+
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(bar->imageViewForItem(1)->image(), selected);
+    // A view added to the bar by the app stays in front of the items.
+    auto extraBadge = ui::make<ui::View>(ui::Rect{275, 0, 40, 20});
+    bar->addSubview(extraBadge);
+    b->tabBarItem()->setImage(selected);
+    EXPECT_EQ(bar->subviews().back(), extraBadge);
+}
+
+TEST_F(NavigationTest, TabBarInsideANavigationStackForwardsAppearanceToTheSelectedTop) {
+    auto intro = controller("intro");
+    auto rootNav = ui::make<ui::NavigationController>(intro);
+    rootNav->setNavigationBarHidden(true);
+    auto feed = controller("feed");
+    auto tabNav = ui::make<ui::NavigationController>(feed);
+    auto tabs = ui::make<ui::TabBarController>();
+    tabs->setViewControllers({tabNav});
+    show(rootNav);
+
+    rootNav->pushViewController(tabs, false);
+    EXPECT_EQ(log->take(),
+              (Calls{"feed.didLoad", "intro.willDisappear", "feed.willAppear", "intro.didDisappear", "feed.didAppear"}));
+    EXPECT_EQ(tabNav->navigationController(), rootNav);
+    EXPECT_EQ(ui::test::visibleNavigationController(), tabNav);
+    EXPECT_EQ(ui::test::visibleViewController(), feed);
+    EXPECT_EQ(ui::test::navigationStack(), (Stack{feed}));
+}
+
+TEST_F(NavigationTest, BarsTakeTheProcessWideAppearanceWhenTheyEnterTheWindow) {
+    auto nav = ui::make<ui::NavigationController>(controller("A"));
+    auto tabs = ui::make<ui::TabBarController>();
+    tabs->setViewControllers({nav});
+    // Set after the bars were made, as the app shell does.
+    ui::Image barImage = ui::Image::filled({1, 1}, ui::Color::rgb255(56, 204, 158));
+    ui::Image tabImage = ui::Image::filled({320, 49}, ui::Color::white());
+    ui::NavigationBar::appearance().backgroundImages[ui::BarMetrics::Default] = barImage;
+    ui::TabBar::appearance().backgroundImage = tabImage;
+    ui::TabBarItem::appearance().titleTextAttributes[ui::ControlState::Selected].foregroundColor = ui::Color::red();
+    show(tabs);
+    EXPECT_EQ(nav->navigationBar()->backgroundImage(ui::BarMetrics::Default), barImage);
+    EXPECT_EQ(tabs->tabBar()->backgroundImage(), tabImage);
+    EXPECT_EQ(tabs->tabBar()->titleLabelForItem(0)->textColor(), ui::Color::red());
+    // A bar's own value wins over the appearance.
+    auto own = ui::Image::filled({1, 1}, ui::Color::black());
+    nav->navigationBar()->setBackgroundImage(own, ui::BarMetrics::Default);
+    EXPECT_EQ(nav->navigationBar()->backgroundImage(ui::BarMetrics::Default), own);
+}
+
+TEST_F(NavigationTest, SwipeBackRecognizerExistsFromSeven) {
+    auto nav = ui::make<ui::NavigationController>(controller("A"));
+    ASSERT_TRUE(nav->interactivePopGestureRecognizer());
+    nav->interactivePopGestureRecognizer()->setEnabled(false);
+    EXPECT_FALSE(nav->interactivePopGestureRecognizer()->isEnabled());
+    ui::Device::current().setSystemVersion("6.1");
+    auto old = ui::make<ui::NavigationController>(controller("B"));
+    EXPECT_EQ(old->interactivePopGestureRecognizer(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Rendering.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TextLayout.h"
+#include "tests/ui/CoreUiFixture.h"
+
+using namespace ui;
+using uitest::CoreUiTest;
+
+namespace {
+
+const std::string kLong =
+    "The school trip leaves at eight from the east gate; bring water and a hat. 明天早上八点在东门集合。";
+
+TextStyle style(double size, int lines = 0, LineBreakMode mode = LineBreakMode::WordWrap) {
+    TextStyle s;
+    s.font = Font::systemFont(size);
+    s.numberOfLines = lines;
+    s.lineBreakMode = mode;
+    return s;
+}
+
+int darkPixels(const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.pixelHeight(); ++y)
+        for (int x = 0; x < img.pixelWidth(); ++x)
+            if (img.pixelAt(x, y).a > 0.3) ++n;
+    return n;
+}
+
+}  // namespace
+
+class TextTest : public CoreUiTest {};
+
+TEST_F(TextTest, FontsMapToTheInstalledCjkFace) {
+    Font yahei = Font::withName("MicrosoftYaHei", 16);
+    EXPECT_EQ(yahei.fontName(), "MicrosoftYaHei");
+    EXPECT_EQ(yahei.layoutFamily(), "WenQuanYi Micro Hei");
+    EXPECT_EQ(Font::systemFont(16).layoutFamily(), "WenQuanYi Micro Hei");
+    EXPECT_TRUE(Font::boldSystemFont(15).isBold());
+    // Metrics scale with the size and hold together.
+    Font f = Font::systemFont(17);
+    EXPECT_GT(f.lineHeight(), 17 * 0.9);
+    EXPECT_LT(f.lineHeight(), 17 * 1.6);
+    EXPECT_GT(f.ascender(), 0);
+    EXPECT_LT(f.descender(), 0);
+    EXPECT_NEAR(Font::systemFont(34).lineHeight(), 2 * f.lineHeight(), 0.6);
+    // A CJK line has the same height as a Latin one (one face for both).
+    EXPECT_DOUBLE_EQ(measureText("汉字", style(17), {0, 0}).size.height, measureText("Ag", style(17), {0, 0}).size.height);
+}
+
+TEST_F(TextTest, BoldIsEmboldenedWhereTheFaceHasNoBold) {
+    // Drawn bold text covers more pixels than regular text of the same size.
+    auto draw = [](const Font& font) {
+        ImageContext ctx({200, 40}, false, 1);
+        ctx.context().drawText("Bold 粗体", Point{2, 2}, font, Color::black());
+        return darkPixels(ctx.image());
+    };
+    EXPECT_GT(draw(Font::boldSystemFont(20)), draw(Font::systemFont(20)) * 11 / 10);
+}
+
+TEST_F(TextTest, WrappingGrowsTheHeightAndLimitsTheLines) {
+    double line = measureText("x", style(15), {0, 0}).size.height;
+    TextMetrics one = measureText(kLong, style(15), {0, 0});
+    EXPECT_EQ(one.lineCount, 1);
+    TextMetrics wrapped = measureText(kLong, style(15), {120, 0});
+    EXPECT_GT(wrapped.lineCount, 3);
+    EXPECT_LE(wrapped.size.width, 120);
+    EXPECT_NEAR(wrapped.size.height, wrapped.lineCount * line, 1.0);
+    // Two lines at most, the second truncated.
+    TextMetrics two = measureText(kLong, style(15, 2, LineBreakMode::TruncateTail), {120, 0});
+    EXPECT_EQ(two.lineCount, 2);
+    EXPECT_TRUE(two.truncated);
+    EXPECT_NEAR(two.size.height, 2 * line, 1.0);
+    // A height limit keeps only the lines that fit.
+    TextMetrics band = measureText(kLong, style(15), {120, line * 3 + 1});
+    EXPECT_EQ(band.lineCount, 3);
+    // Character wrap fills lines at least as well as word wrap.
+    EXPECT_LE(measureText(kLong, style(15, 0, LineBreakMode::CharWrap), {120, 0}).lineCount, wrapped.lineCount);
+    EXPECT_EQ(numberOfLines(kLong, style(15), 120), wrapped.lineCount);
+}
+
+TEST_F(TextTest, TruncationKeepsOneLineWithinTheWidth) {
+    TextMetrics m = measureText(kLong, style(15, 1, LineBreakMode::TruncateTail), {78, 0});
+    EXPECT_TRUE(m.truncated);
+    EXPECT_LE(m.size.width, 78);
+    EXPECT_EQ(m.lineCount, 1);
+    EXPECT_FALSE(measureText("short", style(15, 1, LineBreakMode::TruncateTail), {78, 0}).truncated);
+}
+
+TEST_F(TextTest, BoundingRectAndOlderSizeAgreeWithTheEngine) {
+    Font f = Font::systemFont(14);
+    Rect r = boundingRect(kLong, {200, 10000}, DrawingOptions::UsesLineFragmentOrigin, f);
+    TextMetrics m = measureText(kLong, style(14), {200, 0});
+    EXPECT_DOUBLE_EQ(r.size.height, m.size.height);
+    EXPECT_EQ(r.origin, (Point{0, 0}));
+    // Without the line-fragment option the text counts as one line.
+    Rect single = boundingRect(kLong, {200, 10000}, DrawingOptions::None, f);
+    EXPECT_GT(single.size.width, 200);
+    Size s = sizeWithFont(kLong, f, {200, 10000});
+    EXPECT_EQ(s.height, std::ceil(m.size.height));
+    EXPECT_EQ(s.width, std::ceil(m.size.width));
+    EXPECT_EQ(measureText("", style(14), {0, 0}).size, (Size{0, 0}));
+}
+
+TEST_F(TextTest, LabelsMeasureWithTheSameEngine) {
+    auto label = make<Label>(Rect{0, 0, 100, 20});
+    label->setFont(Font::systemFont(16));
+    label->setText(kLong);
+    // One line reports its whole width.
+    Size one = label->sizeThatFits({100, 0});
+    EXPECT_EQ(one.width, std::ceil(measureText(kLong, style(16), {0, 0}).size.width));
+    label->setNumberOfLines(0);
+    Size many = label->sizeThatFits({100, 0});
+    TextMetrics m = measureText(kLong, style(16), {100, 0});
+    EXPECT_EQ(many, (Size{std::ceil(m.size.width), std::ceil(m.size.height)}));
+    label->setFrame({0, 0, 100, 0});
+    label->sizeToFit();
+    EXPECT_EQ(label->frame().size, many);
+    // Attributed text measures its runs; the plain string reads back.
+    AttributedString a("今天 10 条");
+    a.addFont(Font::systemFont(10), Range{3, 2});
+    label->setAttributedText(a);
+    EXPECT_EQ(label->text(), "今天 10 条");
+    label->setNumberOfLines(1);
+    Size mixed = label->sizeThatFits({0, 0});
+    label->setText("今天 10 条");
+    EXPECT_LT(mixed.width, label->sizeThatFits({0, 0}).width);
+    EXPECT_FALSE(label->attributedText());
+    EXPECT_FALSE(label->isUserInteractionEnabled());
+}
+
+TEST_F(TextTest, LabelDrawsInTheRectItsSubclassGives) {
+    class Inset : public Label {
+    public:
+        void drawTextInRect(GraphicsContext& ctx, const Rect& rect) override {
+            Label::drawTextInRect(ctx, insetRect(rect, {0, 60, 0, 0}));
+        }
+    };
+    auto label = make<Inset>(Rect{0, 0, 120, 30});
+    label->setText("Hi");
+    label->setTextColor(Color::black());
+    Image img = renderView(*label, 1);
+    int left = 0, right = 0;
+    for (int y = 0; y < img.pixelHeight(); ++y)
+        for (int x = 0; x < img.pixelWidth(); ++x)
+            if (img.pixelAt(x, y).a > 0.3) (x < 60 ? left : right)++;
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 10);
+}
+
+TEST_F(TextTest, AttributedRangesAreUtf16AndEqualityComparesRuns) {
+    // "😀" is two UTF-16 units.
+    AttributedString s("a😀bc");
+    EXPECT_EQ(s.length(), 5u);
+    s.addForegroundColor(Color::red(), Range{1, 2});
+    s.addFont(Font::systemFont(10), Range{2, 10});  // clipped to the end
+    Range effective;
+    TextAttributes at = s.attributesAt(1, &effective);
+    EXPECT_EQ(at.foregroundColor, Color::red());
+    EXPECT_FALSE(at.font);
+    EXPECT_EQ(effective, (Range{1, 1}));
+    TextAttributes both = s.attributesAt(2, &effective);
+    EXPECT_TRUE(both.font && both.foregroundColor);
+    EXPECT_EQ(s.runs().size(), 4u);
+
+    AttributedString t("a😀bc");
+    t.addForegroundColor(Color::red(), Range{1, 1});
+    t.addForegroundColor(Color::red(), Range{2, 1});
+    t.addFont(Font::systemFont(10), Range{2, 3});
+    EXPECT_TRUE(s == t);
+    t.addForegroundColor(Color::blue(), Range{4, 1});
+    EXPECT_FALSE(s == t);
+
+    ParagraphStyle p;
+    p.alignment = TextAlignment::Center;
+    p.lineSpacing = 4;
+    AttributedString u("x");
+    u.addParagraphStyle(p, Range{0, 1});
+    u.append(AttributedString("y"));
+    EXPECT_EQ(u.string(), "xy");
+    EXPECT_FALSE(u.attributesAt(1).paragraphStyle);
+    u.replaceCharacters(Range{0, 1}, "zz");
+    EXPECT_EQ(u.string(), "zzy");
+    EXPECT_EQ(u.attributesAt(1).paragraphStyle, p);
+}
+
+TEST_F(TextTest, LineSpacingAddsBetweenLines) {
+    AttributedString plain(kLong);
+    plain.addFont(Font::systemFont(15), Range{0, plain.length()});
+    AttributedString spaced = plain;
+    ParagraphStyle p;
+    p.lineSpacing = 6;
+    spaced.addParagraphStyle(p, Range{0, spaced.length()});
+    TextMetrics a = measureText(plain, style(15), {120, 0});
+    TextMetrics b = measureText(spaced, style(15), {120, 0});
+    ASSERT_EQ(a.lineCount, b.lineCount);
+    EXPECT_NEAR(b.size.height - a.size.height, 6.0 * (a.lineCount - 1), 1.0);
+}
+
+TEST_F(TextTest, WrappedCentredLabelStaysInsideItsTextRect) {
+    auto root = make<View>(Rect{0, 0, 200, 120});
+    root->setBackgroundColor(Color::white());
+    auto label = make<Label>(Rect{20, 10, 160, 100});
+    label->setNumberOfLines(0);
+    label->setTextAlignment(TextAlignment::Center);
+    label->setFont(Font::systemFont(15));
+    label->setText(kLong);
+    root->addSubview(label);
+    writeSnapshot(*root, "core-text-label");
+    Image img = renderView(*root, 1);
+    Rect text = label->textRectForBounds(label->bounds(), 0).offsetBy(20, 10);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.pixelHeight(); ++y)
+        for (int x = 0; x < img.pixelWidth(); ++x)
+            if (img.pixelAt(x, y).r < 0.5) (text.insetBy(-1, -1).contains(Point{x + 0.5, y + 0.5}) ? inside : outside)++;
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+    // Vertically centred: the block's middle is the label's.
+    EXPECT_NEAR(text.midY(), 60, 1);
+}
