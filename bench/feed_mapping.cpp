@@ -1,0 +1,181 @@
+// A campus feed reply of 1,000 topics, parsed and mapped to GGTopicItems the way the feed
+// screens do it, against a bare nlohmann DOM parse of the same bytes. Mapping should cost at
+// most 1.3 times the bare parse. The ratio is printed after the runs.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/GGTopicItem.h"
+#include "core/ReplyEnvelope.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Value.h"
+
+namespace {
+
+using foundation::Array;
+using foundation::Value;
+
+Value user(int i) {
+    return Value{{"uId", 500000 + i % 40},
+                 {"name", (i % 2) ? "王老师" : "李明妈妈"},
+                 {"role", i % 6},
+                 {"imageUrl", "upload/avatar/" + std::to_string(i % 40) + ".jpg"},
+                 {"isActive", 1},
+                 {"isRegist", true},
+                 {"nickName", Value::null()},
+                 {"sex", i % 2}};
+}
+
+// A reply as the server sends the class feed: the envelope around `status`, 1,000 topics
+// with their author, images and thumbnails, the latest replies and the praising users.
+const std::string& feedReply() {
+    static const std::string text = [] {
+        static const char* const kTitles[] = {
+            "今天下午三点召开家长会，请各位家长准时参加", "三年级二班春游通知",
+            "本周食谱：周一红烧鸡腿，周二番茄炒蛋", "Math homework: pages 12-14",
+            "运动会报名截止到本周五"};
+        Array status;
+        for (int i = 0; i < 1000; ++i) {
+            Value topic{{"id", "t" + std::to_string(100000 + i)},
+                        {"title", kTitles[i % 5]},
+                        {"content", std::string(kTitles[(i + 2) % 5]) + "。" +
+                                        kTitles[(i + 3) % 5] + "，谢谢配合！😀"},
+                        {"time", 1426644000000LL - i * 37000LL},
+                        {"updateTime", 1426644000000LL - i * 11000LL},
+                        {"type", i % 4},
+                        {"amountReplyMsg", i % 7},
+                        {"amountPraise", i % 23},
+                        {"isPraise", i % 3 == 0},
+                        {"isRead", 1},
+                        {"canInteracts", 1},
+                        {"uId", 500000 + i % 40},
+                        {"schId", "s1"},
+                        {"parentId", Value::null()},
+                        {"user", user(i)}};
+            Array images, thumbs, replies, praise;
+            for (int k = 0; k < i % 4; ++k) {
+                const std::string n = std::to_string(i * 10 + k);
+                images.push_back(
+                    Value{{"url", "upload/p/" + n + ".jpg"}, {"width", 640}, {"height", 480}});
+                thumbs.push_back(
+                    Value{{"url", "upload/t/" + n + ".jpg"}, {"width", 160}, {"height", 120}});
+            }
+            for (int k = 0; k < i % 3; ++k) {
+                replies.push_back(Value{{"id", "r" + std::to_string(i * 10 + k)},
+                                        {"content", "收到，谢谢老师"},
+                                        {"time", 1426644000000LL - k * 1000LL},
+                                        {"uId", 500000 + k},
+                                        {"name", "张三爸爸"},
+                                        {"role", 0}});
+                praise.push_back(user(i + k));
+            }
+            topic.set("image", std::move(images));
+            topic.set("smallImage", std::move(thumbs));
+            topic.set("replyMsg", std::move(replies));
+            topic.set("praiseUsers", std::move(praise));
+            status.push_back(std::move(topic));
+        }
+        const Value reply{{"code", "00000"}, {"desc", "成功"}, {"status", std::move(status)}};
+        return foundation::toJson(reply, true).value_or("");
+    }();
+    return text;
+}
+
+// What a feed screen does with the reply: parse, test the envelope, map each topic.
+std::vector<std::shared_ptr<GGTopicItem>> mapFeed(const std::string& text) {
+    std::vector<std::shared_ptr<GGTopicItem>> topics;
+    const ReplyEnvelope envelope(foundation::parseJson(text));
+    if (!envelope.isSuccess()) return topics;
+    if (const Array* list = envelope.payload("status").asArray()) {
+        topics.reserve(list->size());
+        for (const Value& item : *list) topics.push_back(GGTopicItem::createByParameter(item));
+    }
+    return topics;
+}
+
+void BM_ParseAndMapTopics(benchmark::State& state) {
+    const std::string& text = feedReply();
+    for (auto _ : state) {
+        auto topics = mapFeed(text);
+        benchmark::DoNotOptimize(topics);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseAndMapTopics)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The parse alone, to tell what the mapping adds.
+void BM_ParseIntoValue(benchmark::State& state) {
+    const std::string& text = feedReply();
+    for (auto _ : state) {
+        Value v = foundation::parseJson(text);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseIntoValue)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_ParseNlohmannDom(benchmark::State& state) {
+    const std::string& text = feedReply();
+    for (auto _ : state) {
+        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        benchmark::DoNotOptimize(j);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseNlohmannDom)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Keeps the median time of each benchmark so main can print the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string& name = run.run_name.function_name;
+            if (median || (run.run_type == Run::RT_Iteration && !times.contains(name)))
+                times[name] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const std::string& text = feedReply();
+    const auto topics = mapFeed(text);
+    if (topics.size() != 1000 || !topics.back()->topicUser) {
+        std::fprintf(stderr, "feed reply did not map\n");
+        return 1;
+    }
+    std::printf("feed reply: %zu bytes, %zu topics\n", text.size(), topics.size());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto mapped = reporter.times.find("BM_ParseAndMapTopics");
+    const auto dom = reporter.times.find("BM_ParseNlohmannDom");
+    if (mapped != reporter.times.end() && dom != reporter.times.end() && dom->second > 0)
+        std::printf("ratio parse+map / nlohmann DOM: %.2f (target <= 1.30)\n",
+                    mapped->second / dom->second);
+    return 0;
+}
