@@ -14,6 +14,7 @@
 // where the screens read text, and the reverse. A JSON null clears the field; keys the
 // table does not list are ignored; fields whose keys are missing keep their value.
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -41,20 +42,34 @@ class ModelMapping {
         Setter setter = nullptr;
     };
 
-    ModelMapping(std::initializer_list<Entry> entries) : entries_(entries) {}
+    ModelMapping(std::initializer_list<Entry> entries) : entries_(entries) {
+        byKey_.reserve(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i) byKey_.push_back(i);
+        std::stable_sort(byKey_.begin(), byKey_.end(), [this](std::size_t a, std::size_t b) {
+            return entries_[a].jsonKey < entries_[b].jsonKey;
+        });
+    }
 
     // Copies every listed key of `source` into `record`. Anything but a dictionary maps
     // nothing.
     void apply(T& record, const foundation::Value& source) const {
-        if (!source.isDictionary()) return;
-        for (const Entry& e : entries_) {
-            const foundation::Value& v = source[e.jsonKey];
+        const foundation::Dictionary* dict = source.asDictionary();
+        if (!dict) return;
+        // Both the table (by key) and the dictionary are sorted: one merged walk instead of
+        // a lookup per entry, since feeds map thousands of records.
+        auto it = dict->begin();
+        for (std::size_t index : byKey_) {
+            const Entry* e = &entries_[index];
+            while (it != dict->end() && std::string_view(it->first) < e->jsonKey) ++it;
+            if (it == dict->end()) break;
+            if (std::string_view(it->first) != e->jsonKey) continue;
+            const foundation::Value& v = it->second;
             if (v.isNil()) continue;
             foundation::Value copied = v.isNull() ? foundation::Value() : v;
-            if (e.field) {
-                record.*(e.field) = std::move(copied);
-            } else if (e.setter) {
-                e.setter(record, std::move(copied));
+            if (e->field) {
+                record.*(e->field) = std::move(copied);
+            } else if (e->setter) {
+                e->setter(record, std::move(copied));
             }
         }
     }
@@ -71,6 +86,7 @@ class ModelMapping {
 
   private:
     std::vector<Entry> entries_;
+    std::vector<std::size_t> byKey_;  // positions in entries_, ordered by JSON key
 };
 
 namespace models {
