@@ -142,7 +142,7 @@ void CollectionView::reloadData() {
     loadCounts();
     // Selections past the new data are dropped.
     std::erase_if(selected_, [this](const IndexPath& ip) { return !validIndexPath(ip); });
-    pressed_.reset();
+    press_.reset();
     if (layout_) {
         layout_->invalidateLayout();
         layout_->prepareIfNeeded();
@@ -500,36 +500,21 @@ std::optional<IndexPath> CollectionView::itemAtTouch(const TouchSet& touches) {
     return indexPathForItemAtPoint(touches.front()->locationInView(this));
 }
 
-void CollectionView::touchesBegan(const TouchSet& touches, const Event*) {
-    pressed_.reset();
-    if (auto ip = itemAtTouch(touches)) {
-        pressed_ = *ip;
-        userHighlightItem(*ip);
-    }
+internal::PressTracker::Hooks CollectionView::pressHooks() {
+    return {
+        [this](const TouchSet& t) { return itemAtTouch(t); },
+        [this](const IndexPath& ip) { userHighlightItem(ip); },
+        [this](const IndexPath& ip) { userUnhighlightItem(ip); },
+        [this](const IndexPath& ip) { userSelectItem(ip); },
+    };
 }
 
-void CollectionView::touchesMoved(const TouchSet& touches, const Event*) {
-    if (!pressed_) return;
-    auto ip = itemAtTouch(touches);
-    if (!ip || *ip != *pressed_) {
-        userUnhighlightItem(*pressed_);
-        pressed_.reset();
-    }
-}
+void CollectionView::touchesBegan(const TouchSet& touches, const Event*) { press_.began(touches, pressHooks()); }
 
-void CollectionView::touchesEnded(const TouchSet& touches, const Event*) {
-    if (!pressed_) return;
-    IndexPath ip = *pressed_;
-    pressed_.reset();
-    auto at = itemAtTouch(touches);
-    userUnhighlightItem(ip);
-    if (at && *at == ip) userSelectItem(ip);
-}
+void CollectionView::touchesMoved(const TouchSet& touches, const Event*) { press_.moved(touches, pressHooks()); }
 
-void CollectionView::touchesCancelled(const TouchSet&, const Event*) {
-    if (!pressed_) return;
-    userUnhighlightItem(*pressed_);
-    pressed_.reset();
-}
+void CollectionView::touchesEnded(const TouchSet& touches, const Event*) { press_.ended(touches, pressHooks()); }
+
+void CollectionView::touchesCancelled(const TouchSet&, const Event*) { press_.cancelled(pressHooks()); }
 
 }  // namespace ui

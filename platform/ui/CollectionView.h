@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/internal/PressTracker.h"
 #include "platform/ui/CollectionViewLayoutAttributes.h"
 #include "platform/ui/ScrollView.h"
 
@@ -161,7 +162,8 @@ class CollectionView : public ScrollView {
         supplementaryQueue_;
     std::map<std::pair<std::string, std::string>, SupplementaryFactory> supplementaryFactories_;
     std::vector<IndexPath> selected_;
-    std::optional<IndexPath> pressed_;
+    internal::PressTracker press_;
+    internal::PressTracker::Hooks pressHooks();
     bool needsReload_ = true;
     bool updatingViews_ = false;
     bool allowsSelection_ = true;

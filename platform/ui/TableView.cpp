@@ -275,7 +275,7 @@ void TableView::positionGeometry() {
 void TableView::reloadData() {
     dropAllVisible(true);
     selected_.clear();
-    pressed_.reset();
+    press_.reset();
     batch_ = Batch{};
     needsReload_ = false;
     loadGeometry();
@@ -426,7 +426,7 @@ void TableView::applyBatch() {
         if (auto to = mapRow(ip)) selected.insert(*to);
     }
     selected_ = std::move(selected);
-    pressed_.reset();
+    press_.reset();
     // Section views are asked again.
     for (auto& [s, v] : visibleHeaders_) enqueueSectionView(v);
     for (auto& [s, v] : visibleFooters_) enqueueSectionView(v);
@@ -1008,36 +1008,21 @@ std::optional<IndexPath> TableView::rowAtTouch(const TouchSet& touches) {
     return indexPathForRowAtPoint(touches.front()->locationInView(this));
 }
 
-void TableView::touchesBegan(const TouchSet& touches, const Event*) {
-    pressed_.reset();
-    if (auto ip = rowAtTouch(touches)) {
-        pressed_ = *ip;
-        userHighlightRow(*ip);
-    }
+internal::PressTracker::Hooks TableView::pressHooks() {
+    return {
+        [this](const TouchSet& t) { return rowAtTouch(t); },
+        [this](const IndexPath& ip) { userHighlightRow(ip); },
+        [this](const IndexPath& ip) { userUnhighlightRow(ip); },
+        [this](const IndexPath& ip) { userSelectRow(ip); },
+    };
 }
 
-void TableView::touchesMoved(const TouchSet& touches, const Event*) {
-    if (!pressed_) return;
-    auto ip = rowAtTouch(touches);
-    if (!ip || *ip != *pressed_) {
-        userUnhighlightRow(*pressed_);
-        pressed_.reset();
-    }
-}
+void TableView::touchesBegan(const TouchSet& touches, const Event*) { press_.began(touches, pressHooks()); }
 
-void TableView::touchesEnded(const TouchSet& touches, const Event*) {
-    if (!pressed_) return;
-    IndexPath ip = *pressed_;
-    pressed_.reset();
-    auto at = rowAtTouch(touches);
-    userUnhighlightRow(ip);
-    if (at && *at == ip) userSelectRow(ip);
-}
+void TableView::touchesMoved(const TouchSet& touches, const Event*) { press_.moved(touches, pressHooks()); }
 
-void TableView::touchesCancelled(const TouchSet&, const Event*) {
-    if (!pressed_) return;
-    userUnhighlightRow(*pressed_);
-    pressed_.reset();
-}
+void TableView::touchesEnded(const TouchSet& touches, const Event*) { press_.ended(touches, pressHooks()); }
+
+void TableView::touchesCancelled(const TouchSet&, const Event*) { press_.cancelled(pressHooks()); }
 
 }  // namespace ui

@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/ui/internal/PressTracker.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewTypes.h"
@@ -289,7 +290,8 @@ class TableView : public ScrollView {
         headerFooterQueue_;
     std::map<std::string, HeaderFooterFactory> headerFooterFactories_;
     std::set<IndexPath> selected_;
-    std::optional<IndexPath> pressed_;
+    internal::PressTracker press_;
+    internal::PressTracker::Hooks pressHooks();
     Batch batch_;
     int updateDepth_ = 0;
     int inconsistentUpdates_ = 0;
