@@ -57,7 +57,9 @@ public:
     template <class T>
     static QVClass describeClass(std::string name, const std::vector<std::pair<std::string, std::string>>& properties) {
         QVClass::Builder<T> builder(std::move(name));
-        for (const auto& [key, type] : properties) {
+        for (const auto& property : properties) {
+            const std::string& key = property.first;
+            const std::string& type = property.second;
             builder
                 .property(
                     key, type, [key](T& o, const foundation::Value& v) { o.setValueForKey(key, v); },

@@ -189,7 +189,8 @@ void PickerView::updateRowViews() {
             }
         }
     }
-    for (auto& [key, view] : rowViews_) {
+    for (auto& entry : rowViews_) {
+        const std::shared_ptr<View>& view = entry.second;
         bool kept = std::any_of(shown.begin(), shown.end(),
                                 [&](const auto& e) { return e.second == view; });
         if (!kept && view->superview().get() == this) view->removeFromSuperview();
