@@ -6,7 +6,7 @@
 
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Json.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Strings.h"
 #include "platform/services/Pinyin.h"
 #include "tests/support/TestFixture.h"
@@ -84,11 +84,11 @@ TEST(PinyinTest, OutsideTheTableTheLowByteComesBack) {
 // under the initial of its pinyin (a few polyphonic names are filed by their proper
 // reading, which differs from the first reading of their first character).
 TEST(PinyinTest, ShippedCityListIsFiledByPinyinInitial) {
-    const auto path = foundation::Bundle::pathForResource("city", "json");
-    ASSERT_TRUE(path) << "resources/city.json is missing";
+    const auto path = foundation::Bundle::pathForResource("city", "plist");
+    ASSERT_TRUE(path) << "resources/city.plist is missing";
     const auto text = foundation::readFile(*path);
     ASSERT_TRUE(text);
-    const foundation::Value cities = foundation::parseJson(*text);
+    const foundation::Value cities = foundation::parsePropertyList(*text);
     ASSERT_TRUE(cities.isDictionary());
     const std::set<std::string> properReading{"长沙", "长春", "长治", "厦门", "蚌埠", "重庆"};
     std::size_t count = 0;
