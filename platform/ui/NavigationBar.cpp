@@ -14,7 +14,9 @@
 namespace ui {
 
 namespace {
-constexpr double kEdgeMargin = 8;
+// Distance of the outermost items from the bar's edges: 16 points from release 7 on,
+// 5 before it.
+double edgeMargin() { return Device::current().systemVersionAtLeast("7.0") ? 16 : 5; }
 constexpr double kItemGap = 8;
 
 double placeSize(View& v, double maxHeight) {
@@ -184,10 +186,14 @@ void NavigationBar::layoutSubviews() {
     View::layoutSubviews();
     if (!titleLabel_) return;
     const Rect b = bounds();
-    background_->setFrame(b);
+    // From release 7 the bar's background also fills the status-bar strip above it.
+    const double under = Device::current().systemVersionAtLeast("7.0")
+                             ? std::clamp(frame().y(), 0.0, 20.0)
+                             : 0.0;
+    background_->setFrame({b.x(), b.y() - under, b.width(), b.height() + under});
     const double midY = b.height() / 2;
-    double left = kEdgeMargin;
-    double right = b.width() - kEdgeMargin;
+    double left = edgeMargin();
+    double right = b.width() - edgeMargin();
 
     if (!backButton_->isHidden()) {
         backButton_->sizeToFit();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Device.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -156,6 +157,35 @@ TEST_F(NavigationTest, PushFromWillAppearWhileTheStackAppears) {
     EXPECT_EQ(a->appearanceState(), ui::AppearanceState::Disappeared);
 }
 
+TEST_F(NavigationTest, ItemMarginsAndTheStatusBarStripFollowTheSystemRelease) {
+    struct Case {
+        const char* version;
+        double rightEdge;
+    };
+    for (const Case& c : {Case{"7.0", 304}, Case{"6.1", 315}}) {
+        SCOPED_TRACE(c.version);
+        ui::Device::current().setSystemVersion(c.version);
+        auto a = controller("校园");
+        auto right = ui::Button::withType(ui::ButtonType::Custom);
+        right->setFrame({0, 0, 30, 30});
+        a->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(right));
+        auto nav = ui::make<ui::NavigationController>(a);
+        show(nav);
+        auto bar = nav->navigationBar();
+        bar->layoutIfNeeded();
+        EXPECT_EQ(right->frame().maxX(), c.rightEdge);
+        // Below the status bar, release 7 draws the bar's background up to the screen top.
+        // Release 7 puts the bar below the status bar and draws its background up to the
+        // screen top; earlier releases start the whole screen below the status bar.
+        const bool seven = std::string(c.version) == "7.0";
+        ASSERT_EQ(bar->frame().y(), seven ? 20 : 0);
+        auto background = bar->subviews().front();
+        ui::Rect inWindow = bar->convertRectToView(background->frame(), nullptr);
+        ui::Rect barInWindow = bar->convertRectToView(bar->bounds(), nullptr);
+        EXPECT_EQ(inWindow.y(), barInWindow.y() - (seven ? 20 : 0));
+    }
+}
+
 TEST_F(NavigationTest, BarShowsTheTopItemAndKeepsItsTitleAttributes) {
     auto a = controller("校园");
     auto nav = ui::make<ui::NavigationController>(a);
@@ -177,7 +207,7 @@ TEST_F(NavigationTest, BarShowsTheTopItemAndKeepsItsTitleAttributes) {
     EXPECT_EQ(bar->titleLabel()->font(), ui::Font::boldSystemFont(20));
     EXPECT_EQ(bar->titleLabel()->textColor(), ui::Color::white());
     EXPECT_EQ(right->superview(), bar);
-    EXPECT_EQ(right->frame().maxX(), 312);  // 8 points from the right edge
+    EXPECT_EQ(right->frame().maxX(), 304);  // 16 points from the right edge from release 7
     ASSERT_TRUE(bar->showsBackButton());
     EXPECT_EQ(bar->backButton()->currentTitle(), std::optional<std::string>("校园"));
 
