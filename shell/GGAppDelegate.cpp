@@ -4,6 +4,7 @@
 
 #include "core/SessionStore.h"
 #include "platform/foundation/RunLoop.h"
+#include "sharing/AGViewDelegate.h"
 #include "shell/ZJLaunchProgress.h"
 
 namespace {
@@ -35,4 +36,9 @@ void GGAppDelegate::setCurrentUser(std::shared_ptr<GGUserItem> user) {
     if (auto avatar = user->getImageUrl()) {
         ZJLaunchProgress::saveUserImageByUrlStirng(foundation::Value(*avatar), user->userId);
     }
+}
+
+std::shared_ptr<AGViewDelegate> GGAppDelegate::agViewDelegte() {
+    if (!agViewDelegate_) agViewDelegate_ = std::make_shared<AGViewDelegate>();
+    return agViewDelegate_;
 }

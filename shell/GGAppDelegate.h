@@ -1,6 +1,7 @@
 #pragma once
 // The application's delegate. What the rest of the client uses of it: the current user,
-// rebuilt from the stored user dictionary on every ask, and the one main window.
+// rebuilt from the stored user dictionary on every ask, the one main window, and the
+// view delegate of the social-sharing kit's screens.
 // The launch itself (window, root screen, pushes, wake-up URLs) belongs to the app shell.
 
 #include <memory>
@@ -8,6 +9,8 @@
 #include "core/GGUserItem.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Window.h"
+
+class AGViewDelegate;
 
 class GGAppDelegate : public ui::ApplicationDelegate {
   public:
@@ -28,7 +31,13 @@ class GGAppDelegate : public ui::ApplicationDelegate {
     std::shared_ptr<ui::Window> window() const override { return window_; }
     void setWindow(std::shared_ptr<ui::Window> window) { window_ = std::move(window); }
 
+    // The app's one view delegate for the social-sharing kit's screens: made on the first
+    // ask, kept for the app's lifetime, never null. Every share road puts it into the
+    // kit's authorisation options.
+    std::shared_ptr<AGViewDelegate> agViewDelegte();
+
   private:
     std::shared_ptr<GGUserItem> heldUser_;
     std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<AGViewDelegate> agViewDelegate_;
 };

@@ -1,0 +1,45 @@
+#include "kit/QVLoadMore.h"
+
+#include "platform/foundation/Calendar.h"
+
+void QVLoadMore::initParams() {
+    QVADynamic::initParams();
+}
+
+void QVLoadMore::prepared() {
+    QVADynamic::prepared();
+}
+
+void QVLoadMore::normalStateAction() {
+    QVADynamic::normalStateAction();
+    if (auto label = topLabel()) label->setText(localized("QVLoadMoreTopTitleOfNormal"));
+    stopImageViewAnimating();
+}
+
+void QVLoadMore::awakenStateAction() {
+    QVADynamic::awakenStateAction();
+    if (auto label = topLabel()) label->setText(localized("QVLoadMoreTopTitleOfAwaken"));
+}
+
+void QVLoadMore::respondStateAction() {
+    if (auto label = topLabel()) label->setText(localized("QVLoadMoreTopTitleOfRespond"));
+    startImageViewAnimating();
+}
+
+void QVLoadMore::stepEndStateAction() {
+    updateLastEventTime(foundation::Calendar::now());
+    dynamicSateChangeTo(Normal);
+}
+
+void QVLoadMore::forcedSpecialAction() {
+    if (auto label = topLabel()) label->setText(localized("QVLocaMoreTopTitleOfFCSP"));
+    if (auto arrow = animateImageView()) arrow->setHidden(true);
+    if (auto dots = dotIndicatorView()) {
+        dots->setHidden(true);
+        dots->stopAnimating();
+    }
+}
+
+ui::Image QVLoadMore::getAnimateImage() const {
+    return ui::Image::named("lazyload_blueArrowUp.png");
+}

@@ -1,0 +1,21 @@
+#include "sharing/NSDate+TimeInterval.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+foundation::DateComponents componetsWithTimeInterval(double interval) {
+    const foundation::Date now = foundation::Calendar::now();
+    const foundation::Date then{now.secondsSince1970 + interval};
+    return foundation::Calendar::difference(now, then);
+}
+
+std::string timeDescriptionOfTimeInterval(double interval) {
+    if (!std::isfinite(interval)) interval = 0;
+    const foundation::DateComponents c = componetsWithTimeInterval(interval);
+    const long h = c.hour;
+    const long m = c.minute;
+    const long s = std::lround(interval - static_cast<double>(h) * 3600 - static_cast<double>(m) * 60);
+    if (h < 1) return fmt::format("{}:{:02}", m, s);
+    return fmt::format("{}:{:02}:{:02}", h, m, s);
+}
