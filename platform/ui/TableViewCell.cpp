@@ -121,7 +121,10 @@ std::shared_ptr<TableViewCell> TableViewCell::withStyle(TableViewCellStyle style
 void TableViewCell::setUp() {
     View::setUp();
     setBackgroundColor(Color::white());
-    contentView_ = std::make_shared<View>();
+    // The content view has the cell's size from the start, so parts added with
+    // autoresizing masks before the first layout keep their margins.
+    contentView_ = make<View>(bounds());
+    contentView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     contentView_->setBackgroundColor(std::nullopt);
     addSubview(contentView_);
     separator_ = std::make_shared<View>();

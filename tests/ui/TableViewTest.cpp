@@ -183,6 +183,18 @@ TEST_F(TableViewTest, ContentSizeIsTheSumOfHeadersRowsFootersAndTableViews) {
     EXPECT_EQ(observed.size(), 2u);
 }
 
+TEST_F(TableViewTest, PartsAddedBeforeTheFirstLayoutKeepTheirMargins) {
+    auto cell = ui::TableViewCell::withStyle(ui::TableViewCellStyle::Default, "cell");
+    EXPECT_EQ(cell->contentView()->frame(), cell->bounds());
+    auto part = ui::make<ui::View>(ui::Rect{10, 5, cell->bounds().width() - 20, 30});
+    part->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    cell->contentView()->addSubview(part);
+    cell->setFrame({0, 0, 320, 60});
+    cell->layoutIfNeeded();
+    EXPECT_EQ(part->frame().x(), 10);
+    EXPECT_EQ(part->frame().maxX(), cell->contentView()->bounds().width() - 10);
+}
+
 TEST_F(TableViewTest, CellsAreMadeForTheVisibleBandAndReused) {
     table->layoutIfNeeded();
     EXPECT_EQ(visibleRows(), (std::vector<int>{0, 1, 2, 3, 4}));
