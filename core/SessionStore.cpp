@@ -10,6 +10,9 @@
 using foundation::Value;
 
 std::optional<std::string> SessionStore::accessToken() {
+    // The keychain outlives a reinstall and the defaults do not: a token with no stored
+    // user is left over from a former installation and is not sent.
+    if (!storedUser().isDictionary()) return std::nullopt;
     return foundation::Keychain::shared().item(kKeychainService, kAccessTokenKey);
 }
 

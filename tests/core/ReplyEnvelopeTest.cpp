@@ -115,7 +115,7 @@ class ImageUploadFormTest : public tolvane::test::ServerTest {
 };
 
 TEST_F(ImageUploadFormTest, DirectWritersSendTheJsonAsAParameterBeforeThePhotos) {
-    SessionStore::setAccessToken("tok");
+    SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok"}});
     ImageUploadForm form({url1, url2}, {photo(ui::Color::red()), photo(ui::Color::blue())});
     net::HttpError error;
     auto request = form.makeRequest(*ImageUploadForm::writer("GGPostMeetingViewController"),
