@@ -2,8 +2,8 @@
 // The kit base for screens that keep the platform's navigation bar instead of the kit's
 // header bar. It has the lifecycle hooks of QVViewController and adds a shown navigation
 // bar with a plain light-grey bar image and dark bold titles (restyled on every
-// appearance), the grey background, swipe-back, bar item factories, pushes and pops with
-// slide transitions, the push of a web page, and a progress prompt bound to its view.
+// appearance), the grey background, swipe-back and bar item factories; pushes, pops, the
+// web page push and the progress prompt come from QVScreenViewController.
 //
 // The prompt is made at the very end of viewDidLoad, after initLoadedView: prompts shown
 // from initLoadedView show nothing; from willAppear on they work.
@@ -14,27 +14,22 @@
 #include <optional>
 #include <string>
 
-#include "kit/QVPromt.h"
-#include "kit/QVViewController.h"
+#include "kit/QVScreenViewController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/LayerAnimation.h"
 
 namespace ui {
 class Control;
 }
 
-class GGViewController : public QVViewController, public ui::GestureRecognizerDelegate {
+class GGViewController : public QVScreenViewController, public ui::GestureRecognizerDelegate {
   public:
-    using Text = QVPromt::Text;
-
     static constexpr ui::Color kNavigationBarColor = ui::Color::rgb255(244, 244, 244);
     static constexpr ui::Color kNavigationTitleColor = ui::Color::rgb255(12, 12, 12);
-    static constexpr double kTransitionDuration = 0.5;
 
-    using QVViewController::QVViewController;
+    using QVScreenViewController::QVScreenViewController;
     ~GGViewController() override;
 
     // Shown: the platform's navigation bar stays on screen.
@@ -94,47 +89,6 @@ class GGViewController : public QVViewController, public ui::GestureRecognizerDe
         return titleItem(title, {});
     }
 
-    // --- Navigation ---
-    // 0, 2, 3: the screen moves in from the left, bottom or top; others: the platform's push.
-    void pushViewController(const std::shared_ptr<ui::ViewController>& controller, int direction);
-    // 1, 2, 3: revealed towards the right, bottom or top; others: the platform's pop.
-    void popViewControllerByDirection(int direction);
-    void pushViewController(const std::shared_ptr<ui::ViewController>& controller,
-                            const ui::LayerAnimation& transition);
-    void popViewControllerByTransitionReveal(const ui::LayerAnimation& transition);
-    static ui::LayerAnimation transitionMoveInBySubType(const std::string& subtype);
-    static ui::LayerAnimation transitionRevealBySubType(const std::string& subtype);
-    // Pushes a web page; only http and https addresses are taken (false: nothing pushed).
-    bool pushWebViewWithUrl(const std::string& url, bool hiddenBottomBar);
-
-    // --- Prompt (each forwarded unchanged; nothing before the prompt exists) ---
-    void preparedPromt();
-    const std::shared_ptr<QVPromt>& promt() const { return promt_; }
-    void setPromt(std::shared_ptr<QVPromt> promt) { promt_ = std::move(promt); }
-    void showPromtWithWarnTitle(Text title, Text mess, const ui::Image& warnImage,
-                                double hiddenAfter);
-    void showPromtWithErrorTitle(Text title, Text mess, const ui::Image& errorImage,
-                                 double hiddenAfter);
-    void showPromtWithCompleteTitle(Text title, Text mess, const ui::Image& completeImage,
-                                    double hiddenAfter);
-    void showPromtWithTitle(Text title, Text mess, double hiddenAfter);
-    void showPromtWithIndeterminateTitleWhileExecuting(Text title, Text mess,
-                                                       std::function<void()> executing);
-    void showPromtWithAnnularDeterminateTitle(Text title, Text mess, QVPromt::ActionBlock action,
-                                              QVPromt::CompleteBlock complete);
-    void showPromtWithDeterminateTitle(Text title, Text mess, QVPromt::ActionBlock action,
-                                       QVPromt::CompleteBlock complete);
-    void showPromtWithBarDeterminateTitle(Text title, Text mess, QVPromt::ActionBlock action,
-                                          QVPromt::CompleteBlock complete);
-    void showPromtWithMode(QVPromt::Mode mode, Text title, Text mess, bool dimBackground,
-                           double hiddenAfter);
-    void showPromtWithModeExecuting(QVPromt::Mode mode, Text title, Text mess, bool dimBackground,
-                                    std::function<void()> executing);
-    void showPromtWithMode(QVPromt::Mode mode, Text title, Text mess, bool dimBackground,
-                           QVPromt::ActionBlock action, QVPromt::CompleteBlock complete);
-    // Hides the prompt on the main loop's next turn; callable from any thread.
-    void hiddenPromt();
-
   private:
     using BoundAction = std::function<void(ui::Control*)>;
     template <class T>
@@ -152,6 +106,4 @@ class GGViewController : public QVViewController, public ui::GestureRecognizerDe
                                                  bool isLeft);
     std::shared_ptr<ui::BarButtonItem> titleItem(const std::optional<std::string>& title,
                                                  BoundAction action);
-
-    std::shared_ptr<QVPromt> promt_;
 };

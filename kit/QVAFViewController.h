@@ -34,14 +34,12 @@
 #include "platform/net/HttpOperation.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/MultipartForm.h"
-#include "platform/services/MessageComposeViewControllerDelegate.h"
 #include "platform/ui/Image.h"
-#include "sharing/AWActionSheetDelegate.h"
+#include "sharing/ShareActions.h"
 #include "sharing/ShareType.h"
 
 class QVAFViewController : public QVCompoundViewController,
-                           public AWActionSheetDelegate,
-                           public services::MessageComposeViewControllerDelegate {
+                           public ShareActions<QVAFViewController> {
   public:
     // The reply after the envelope check: always a dictionary.
     using SuccessBlock = std::function<void(const foundation::Value& reply)>;
@@ -65,62 +63,14 @@ class QVAFViewController : public QVCompoundViewController,
     using QVCompoundViewController::QVCompoundViewController;
     ~QVAFViewController() override;
 
-    // --- Share actions (QVAFViewController+Share.cpp) ---
-    // shareAction opens the share sheet with the screen as delegate; the chosen target comes
-    // back in didSelectedShareType, where a sharing screen builds its content and calls the
-    // road of the target: WeChat and QQ as a titled link through the sharing kit, the
-    // microblogs through the editor (after authorising), SMS through the composer, each
-    // ending in a status-bar notice. Texts for WeChat, QQ and the editor are cut to
-    // maxShareContent() UTF-16 units (100 unless set), kept in kQVDictionary.
+    // --- Share actions (ShareActions; the rest in QVAFViewController+Share.cpp) ---
+    // Texts for WeChat, QQ and the editor are cut to maxShareContent() UTF-16 units (100
+    // unless set), kept in kQVDictionary; the editor starts with the text, a space and the
+    // link. The limit is stored before the sheet opens.
     static constexpr const char* MAXSHARECONTENTIDENTIFIER = "MAXSHARECONTENTIDENTIFIER";
-    void shareAction();
     // The stored limit; 100, then stored, when none is.
     int maxShareContent();
     void setMaxShareContentIndentifier(int limit);
-    // Hooks a sharing screen overrides.
-    virtual bool shareShowDelete() { return false; }
-    virtual bool shareShowUnSiginList() { return false; }
-    // The icon and title of a sheet position; none outside the five positions.
-    virtual ui::Image imageForActionSheetAtIndex(int index);
-    virtual std::optional<std::string> titleForActionSheetAtIndex(int index);
-    virtual void didSelectedShareType(ShareType /*type*/) {}
-    virtual void didSelectedDeleteButton() {}
-    virtual void didSelectedReportButton() {}
-    virtual void didSelectedRepostButton() {}
-    virtual void didSelectedUnSiginListButton() {}
-    // The sheet's delegate: positions 0 to 4 become 22, 23, 24, 1, 19; others pass unchanged.
-    int numberOfItemsInActionSheet() override;
-    std::shared_ptr<ui::View> cellForActionAtIndex(int index) override;
-    void didTapOnItemAtIndex(int index) override;
-    void didClickDeleteButton() override;
-    void didClickReportButton() override;
-    void didClickRepostButton() override;
-    void didClickUnSiginListButton() override;
-    // Roads.
-    void shareToSendMessageWithContent(const std::string& content);
-    void shareToWeixinSessionWithTitle(const std::string& title, const std::string& imageUrl,
-                                       const std::string& content, const std::string& urlString);
-    void shareToWeixinTimelineTitle(const std::string& title, const std::string& imageUrl,
-                                    const std::string& content, const std::string& urlString);
-    void shareToQQWithTitle(const std::string& title, const std::string& imageUrl,
-                            const std::string& content, const std::string& urlString);
-    void shareToSinaWeiBoWithContent(const std::string& content, const std::string& imageUrl,
-                                     const std::string& urlString);
-    void shareToTencentWeiboWithContent(const std::string& content, const std::string& imageUrl,
-                                        const std::string& urlString);
-    void messageComposeViewControllerDidFinish(services::MessageComposeViewController& controller,
-                                               services::MessageComposeResult result) override;
-    // Steps.
-    void setupStatusBarStyle();
-    bool isNetworkNormal();
-    void showAuthViewWithType(ShareType type, std::function<void(bool)> completeBlock);
-    // Opens the microblog editor with the text, a space and the link.
-    void shareWithType(ShareType type, const std::string& content, const std::string& urlString,
-                       const std::string& imageUrl);
-    // The titled road.
-    void shareWithType(ShareType type, const std::string& title, const std::string& imageUrl,
-                       const std::string& content, const std::string& urlString,
-                       const std::string& errorMess);
     // For composers that copy a new post to a microblog: true at once when authorised, else
     // the authorisation's answer; false for any other target. An empty block is not called.
     void checkAuthorizeWithType(ShareType type, std::function<void(bool)> completeBlock);
@@ -192,9 +142,10 @@ class QVAFViewController : public QVCompoundViewController,
     void setKQVDictionary(foundation::Value dictionary) { kQVDictionary_ = std::move(dictionary); }
 
   private:
-    void shareToMicroblog(ShareType type, const std::string& content, const std::string& imageUrl,
-                          const std::string& urlString);
-    std::shared_ptr<QVAFViewController> selfSharingScreen();
+    friend class ShareActions<QVAFViewController>;
+    int shareContentLimit() { return maxShareContent(); }
+    static const char* editorSeparator() { return " "; }
+    void prepareShareSheet() { setMaxShareContentIndentifier(maxShareContent()); }
     void send(std::string method, std::string_view path, const foundation::Value& parameters,
               SuccessBlock success, FailureBlock failure);
     net::HttpCallbacks replyCallbacks(SuccessBlock success, FailureBlock failure,

@@ -2,16 +2,12 @@
 
 #include <utility>
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextTypes.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "platform/widgets/WebActivity.h"
-#include "platform/widgets/WebViewScreen.h"
 #include "shell/GGAppDelegate.h"
 
 QVCompoundViewController::~QVCompoundViewController() {
@@ -19,12 +15,12 @@ QVCompoundViewController::~QVCompoundViewController() {
 }
 
 void QVCompoundViewController::viewDidLoad() {
-    QVViewController::viewDidLoad();
+    QVScreenViewController::viewDidLoad();
     if (headerView_) view()->bringSubviewToFront(headerView_.get());
 }
 
 void QVCompoundViewController::initLoadedView() {
-    QVViewController::initLoadedView();
+    QVScreenViewController::initLoadedView();
     if (showHeaderView()) preparedHeaderView();
     preparedPromt();
     preparedAlertView();
@@ -149,184 +145,13 @@ void QVCompoundViewController::actionSheetDidHideWithIdentity(int, long, const s
 
 // --- Prompt ---
 
-void QVCompoundViewController::preparedPromt() {
-    promt_ = QVPromt::promtWithView(view());
-}
-
-void QVCompoundViewController::showPromtWithWarnTitle(Text title, Text mess,
-                                                      const ui::Image& warnImage,
-                                                      double hiddenAfter) {
-    if (promt_)
-        promt_->showWithWarnTitle(std::move(title), std::move(mess), warnImage, hiddenAfter);
-}
-
-void QVCompoundViewController::showPromtWithErrorTitle(Text title, Text mess,
-                                                       const ui::Image& errorImage,
-                                                       double hiddenAfter) {
-    if (promt_)
-        promt_->showWithErrorTitle(std::move(title), std::move(mess), errorImage, hiddenAfter);
-}
-
-void QVCompoundViewController::showPromtWithCompleteTitle(Text title, Text mess,
-                                                          const ui::Image& completeImage,
-                                                          double hiddenAfter) {
-    if (promt_)
-        promt_->showWithCompleteTitle(std::move(title), std::move(mess), completeImage,
-                                      hiddenAfter);
-}
-
-void QVCompoundViewController::showPromtWithTitle(Text title, Text mess, double hiddenAfter) {
-    if (promt_) promt_->showWithTitle(std::move(title), std::move(mess), hiddenAfter);
-}
-
-void QVCompoundViewController::showPromtWithIndeterminateTitleWhileExecuting(
-    Text title, Text mess, std::function<void()> executing) {
-    if (promt_)
-        promt_->showWithIndeterminateTitleExecuting(std::move(title), std::move(mess),
-                                                    std::move(executing));
-}
-
-void QVCompoundViewController::showPromtWithAnnularDeterminateTitle(
-    Text title, Text mess, QVPromt::ActionBlock action, QVPromt::CompleteBlock complete) {
-    if (promt_)
-        promt_->showWithAnnularDeterminateTitle(std::move(title), std::move(mess),
-                                                std::move(action), std::move(complete));
-}
-
-void QVCompoundViewController::showPromtWithDeterminateTitle(Text title, Text mess,
-                                                             QVPromt::ActionBlock action,
-                                                             QVPromt::CompleteBlock complete) {
-    if (promt_)
-        promt_->showWithDeterminateTitle(std::move(title), std::move(mess), std::move(action),
-                                         std::move(complete));
-}
-
-void QVCompoundViewController::showPromtWithBarDeterminateTitle(Text title, Text mess,
-                                                                QVPromt::ActionBlock action,
-                                                                QVPromt::CompleteBlock complete) {
-    if (promt_)
-        promt_->showWithBarDeterminateTitle(std::move(title), std::move(mess), std::move(action),
-                                            std::move(complete));
-}
-
-void QVCompoundViewController::showPromtWithMode(QVPromt::Mode mode, Text title, Text mess,
-                                                 bool dimBackground, double hiddenAfter) {
-    if (promt_)
-        promt_->showWithMode(mode, std::move(title), std::move(mess), dimBackground, hiddenAfter);
-}
-
-void QVCompoundViewController::showPromtWithModeExecuting(QVPromt::Mode mode, Text title, Text mess,
-                                                          bool dimBackground,
-                                                          std::function<void()> executing) {
-    if (promt_)
-        promt_->showWithModeExecuting(mode, std::move(title), std::move(mess), dimBackground,
-                                      std::move(executing));
-}
-
-void QVCompoundViewController::showPromtWithMode(QVPromt::Mode mode, Text title, Text mess,
-                                                 bool dimBackground, QVPromt::ActionBlock action,
-                                                 QVPromt::CompleteBlock complete) {
-    if (promt_)
-        promt_->showWithMode(mode, std::move(title), std::move(mess), dimBackground,
-                             std::move(action), std::move(complete));
-}
-
 void QVCompoundViewController::showPromtWithIndeterminateTitle(Text title, Text mess,
                                                                bool dimBackground) {
-    if (promt_)
-        promt_->showWithIndeterminateTitle(std::move(title), std::move(mess), dimBackground);
-}
-
-void QVCompoundViewController::hiddenPromt() {
-    // The prompt is read when the step runs, on the main loop.
-    std::weak_ptr<QVCompoundViewController> weak =
-        std::static_pointer_cast<QVCompoundViewController>(shared_from_this());
-    foundation::dispatchAsyncMain([weak] {
-        auto self = weak.lock();
-        if (self && self->promt_) self->promt_->hide();
-    });
+    if (const auto& p = promt())
+        p->showWithIndeterminateTitle(std::move(title), std::move(mess), dimBackground);
 }
 
 // --- Navigation ---
-
-bool QVCompoundViewController::pushWebViewWithUrl(const std::string& url, bool hiddenBottomBar) {
-    if (!widgets::WebViewScreen::isAcceptableURL(url)) return false;
-    auto nav = navigationController();
-    if (!nav) return false;
-    auto web = ui::make<widgets::WebViewScreen>();
-    web->setHidesBottomBarWhenPushed(hiddenBottomBar);
-    web->setURL(url);
-    web->setApplicationActivities({widgets::WebViewScreen::openInBrowserActivity()});
-    web->setExcludedActivityTypes({widgets::kActivityTypeMail, widgets::kActivityTypeMessage,
-                                   widgets::kActivityTypePostToWeibo});
-    nav->pushViewController(web, true);
-    return true;
-}
-
-void QVCompoundViewController::pushViewController(
-    const std::shared_ptr<ui::ViewController>& controller, int direction) {
-    if (!navigationController()) return;
-    switch (direction) {
-        case kDirectionFromLeft:
-            pushViewController(controller, transitionMoveInBySubType("fromLeft"));
-            break;
-        case kDirectionFromBottom:
-            pushViewController(controller, transitionMoveInBySubType("fromBottom"));
-            break;
-        case kDirectionFromTop:
-            pushViewController(controller, transitionMoveInBySubType("fromTop"));
-            break;
-        default:
-            navigationController()->pushViewController(controller, true);
-            break;
-    }
-}
-
-void QVCompoundViewController::popViewControllerByDirection(int direction) {
-    if (!navigationController()) return;
-    switch (direction) {
-        case kDirectionFromRight:
-            popViewControllerByTransitionReveal(transitionRevealBySubType("fromRight"));
-            break;
-        case kDirectionFromBottom:
-            popViewControllerByTransitionReveal(transitionRevealBySubType("fromBottom"));
-            break;
-        case kDirectionFromTop:
-            popViewControllerByTransitionReveal(transitionRevealBySubType("fromTop"));
-            break;
-        default:
-            navigationController()->popViewController(true);
-            break;
-    }
-}
-
-void QVCompoundViewController::pushViewController(
-    const std::shared_ptr<ui::ViewController>& controller, const ui::LayerAnimation& transition) {
-    auto nav = navigationController();
-    if (!nav) return;
-    nav->view()->layer().addAnimation(transition, "");
-    nav->pushViewController(controller, false);
-}
-
-void QVCompoundViewController::popViewControllerByTransitionReveal(
-    const ui::LayerAnimation& transition) {
-    auto nav = navigationController();
-    if (!nav) return;
-    nav->view()->layer().addAnimation(transition, "");
-    nav->popViewController(false);
-}
-
-ui::LayerAnimation QVCompoundViewController::transitionMoveInBySubType(const std::string& subtype) {
-    auto t = ui::LayerAnimation::transition("moveIn", subtype, kTransitionDuration);
-    t.timingFunction = "default";
-    return t;
-}
-
-ui::LayerAnimation QVCompoundViewController::transitionRevealBySubType(const std::string& subtype) {
-    auto t = ui::LayerAnimation::transition("reveal", subtype, kTransitionDuration);
-    t.timingFunction = "default";
-    return t;
-}
 
 void QVCompoundViewController::didBackAction() {
     if (isViewLoaded()) view()->endEditing(true);

@@ -2,8 +2,8 @@
 // A kit screen with everything it shows besides its own content: a header bar drawn by the
 // kit in place of the platform's navigation bar, a progress prompt bound to the screen's
 // view, one alert per screen (bound to the navigation controller's view, so it covers the
-// whole screen), styled action sheets that answer with an integer identity, pushes and pops
-// with slide transitions, and the push of a web page.
+// whole screen) and styled action sheets that answer with an integer identity. Pushes and
+// pops with slide transitions and the push of a web page come from QVScreenViewController.
 //
 // A subclass shapes the header only through hooks: showHeaderView, getQVHeaderStruct,
 // getQVHeaderHeight, the three item groups, deployQVHeaderView and
@@ -19,33 +19,22 @@
 #include "kit/QVAlertView.h"
 #include "kit/QVAlertViewDelegate.h"
 #include "kit/QVHeaderView.h"
-#include "kit/QVPromt.h"
-#include "kit/QVViewController.h"
+#include "kit/QVScreenViewController.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/LayerAnimation.h"
 #include "platform/widgets/StyledActionSheet.h"
 #include "platform/widgets/StyledActionSheetDelegate.h"
 
-class QVCompoundViewController : public QVViewController,
+class QVCompoundViewController : public QVScreenViewController,
                                  public QVAlertViewDelegate,
                                  public widgets::StyledActionSheetDelegate {
   public:
-    using Text = QVPromt::Text;
-
-    // Directions of pushViewController/popViewControllerByDirection.
-    static constexpr int kDirectionFromLeft = 0;
-    static constexpr int kDirectionFromRight = 1;
-    static constexpr int kDirectionFromBottom = 2;
-    static constexpr int kDirectionFromTop = 3;
-    static constexpr double kTransitionDuration = 0.5;
-
     static constexpr const char* kBackImageName = "icon_back";
     static constexpr ui::Color kHeaderColor = ui::Color::rgb255(87, 163, 221, 0.9);
 
-    using QVViewController::QVViewController;
+    using QVScreenViewController::QVScreenViewController;
     // Takes the alert off the navigation controller's view, which outlives the screen.
     ~QVCompoundViewController() override;
 
@@ -97,45 +86,10 @@ class QVCompoundViewController : public QVViewController,
     virtual void actionSheetDidHideWithIdentity(int identity, long buttonIndex,
                                                 const std::string& buttonTitle);
 
-    // --- Prompt (each forwarded unchanged to the screen's QVPromt) ---
-    void preparedPromt();
-    void showPromtWithWarnTitle(Text title, Text mess, const ui::Image& warnImage,
-                                double hiddenAfter);
-    void showPromtWithErrorTitle(Text title, Text mess, const ui::Image& errorImage,
-                                 double hiddenAfter);
-    void showPromtWithCompleteTitle(Text title, Text mess, const ui::Image& completeImage,
-                                    double hiddenAfter);
-    void showPromtWithTitle(Text title, Text mess, double hiddenAfter);
-    void showPromtWithIndeterminateTitleWhileExecuting(Text title, Text mess,
-                                                       std::function<void()> executing);
-    void showPromtWithAnnularDeterminateTitle(Text title, Text mess, QVPromt::ActionBlock action,
-                                              QVPromt::CompleteBlock complete);
-    void showPromtWithDeterminateTitle(Text title, Text mess, QVPromt::ActionBlock action,
-                                       QVPromt::CompleteBlock complete);
-    void showPromtWithBarDeterminateTitle(Text title, Text mess, QVPromt::ActionBlock action,
-                                          QVPromt::CompleteBlock complete);
-    void showPromtWithMode(QVPromt::Mode mode, Text title, Text mess, bool dimBackground,
-                           double hiddenAfter);
-    void showPromtWithModeExecuting(QVPromt::Mode mode, Text title, Text mess, bool dimBackground,
-                                    std::function<void()> executing);
-    void showPromtWithMode(QVPromt::Mode mode, Text title, Text mess, bool dimBackground,
-                           QVPromt::ActionBlock action, QVPromt::CompleteBlock complete);
+    // --- Prompt (the rest comes from QVScreenViewController) ---
     void showPromtWithIndeterminateTitle(Text title, Text mess, bool dimBackground);
-    // Hides the prompt on the main loop's next turn; callable from any thread.
-    void hiddenPromt();
 
-    // --- Navigation ---
-    // Pushes a web page; only http and https addresses are taken (false: nothing pushed).
-    bool pushWebViewWithUrl(const std::string& url, bool hiddenBottomBar);
-    // 0, 2, 3: the screen moves in from the left, bottom or top; others: the platform's push.
-    void pushViewController(const std::shared_ptr<ui::ViewController>& controller, int direction);
-    // 1, 2, 3: revealed towards the right, bottom or top; others: the platform's pop.
-    void popViewControllerByDirection(int direction);
-    void pushViewController(const std::shared_ptr<ui::ViewController>& controller,
-                            const ui::LayerAnimation& transition);
-    void popViewControllerByTransitionReveal(const ui::LayerAnimation& transition);
-    static ui::LayerAnimation transitionMoveInBySubType(const std::string& subtype);
-    static ui::LayerAnimation transitionRevealBySubType(const std::string& subtype);
+    // --- Navigation (pushes and pops come from QVScreenViewController) ---
     // Ends editing, then the platform's animated pop.
     virtual void didBackAction();
 
@@ -144,8 +98,6 @@ class QVCompoundViewController : public QVViewController,
     void setHeaderView(std::shared_ptr<QVHeaderView> view) { headerView_ = std::move(view); }
     const std::shared_ptr<QVAlertView>& alertView() const { return alertView_; }
     void setAlertView(std::shared_ptr<QVAlertView> view) { alertView_ = std::move(view); }
-    const std::shared_ptr<QVPromt>& promt() const { return promt_; }
-    void setPromt(std::shared_ptr<QVPromt> promt) { promt_ = std::move(promt); }
     const std::shared_ptr<widgets::StyledActionSheet>& actionSheet() const { return actionSheet_; }
     void setActionSheet(std::shared_ptr<widgets::StyledActionSheet> sheet) {
         actionSheet_ = std::move(sheet);
@@ -154,6 +106,5 @@ class QVCompoundViewController : public QVViewController,
   private:
     std::shared_ptr<QVHeaderView> headerView_;
     std::shared_ptr<QVAlertView> alertView_;
-    std::shared_ptr<QVPromt> promt_;
     std::shared_ptr<widgets::StyledActionSheet> actionSheet_;
 };
