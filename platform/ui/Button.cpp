@@ -28,6 +28,10 @@ const T* Button::lookup(const std::map<unsigned, T>& m, unsigned state) {
     return it == m.end() ? nullptr : &it->second;
 }
 
+namespace {
+constexpr double kDisabledImageAlpha = 0.45;
+}
+
 // --- Per-state content ---
 
 void Button::setTitle(std::optional<std::string> title, unsigned state) {
@@ -147,7 +151,14 @@ void Button::updateForState() {
         titleLabel_->setShadowColor(shadow);
     }
     Image img = imageForState(s);
-    if (img || imageView_) imageView()->setImage(img);
+    if (img || imageView_) {
+        imageView()->setImage(img);
+        // A disabled button without an image of its own for that state shows its image
+        // dimmed, so it does not look tappable.
+        const bool dim = (s & ControlState::Disabled) && adjustsImageWhenDisabled_ &&
+                         images_.find(s) == images_.end();
+        imageView_->setAlpha(dim ? kDisabledImageAlpha : 1.0);
+    }
     setNeedsLayout();
     setNeedsDisplay();
 }

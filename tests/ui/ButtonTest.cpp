@@ -62,6 +62,24 @@ TEST_F(ButtonTest, PerStateValuesFallBackToNormal) {
     EXPECT_FALSE(b->backgroundImageForState(ControlState::Normal));
 }
 
+TEST_F(ButtonTest, ADisabledButtonDimsAnImageThatIsNotItsOwn) {
+    auto b = Button::withType(ButtonType::Custom);
+    b->setImage(Image::filled({20, 10}, Color::red()), ControlState::Normal);
+    EXPECT_EQ(b->imageView()->alpha(), 1.0);
+    b->setEnabled(false);
+    EXPECT_LT(b->imageView()->alpha(), 1.0);
+    b->setAdjustsImageWhenDisabled(false);
+    b->setEnabled(true);
+    b->setEnabled(false);
+    EXPECT_EQ(b->imageView()->alpha(), 1.0);
+    // An image given for the disabled state is shown as it is.
+    b->setAdjustsImageWhenDisabled(true);
+    b->setImage(Image::filled({20, 10}, Color::blue()), ControlState::Disabled);
+    EXPECT_EQ(b->imageView()->alpha(), 1.0);
+    b->setEnabled(true);
+    EXPECT_EQ(b->imageView()->alpha(), 1.0);
+}
+
 TEST_F(ButtonTest, SystemButtonsTintTheTitle) {
     auto system = Button::withType(ButtonType::System);
     system->setTitle("OK", ControlState::Normal);
