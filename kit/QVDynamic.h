@@ -50,6 +50,11 @@ class QVDynamic : public QVBaseView {
     // `state`: asking for the state already held answers true without any action (4
     // excepted), and a move whose action moves on answers false.
     bool dynamicSateChangeTo(int state);
+    // On release of a drag: true when the indicator really moved from awaken to respond,
+    // the one move that starts the work (a release while it runs starts nothing).
+    bool releaseStartsWork() {
+        return state() == Awaken && dynamicSateChangeTo(Respond);
+    }
 
     // Entry actions.
     virtual void normalStateAction();

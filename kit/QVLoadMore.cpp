@@ -43,3 +43,19 @@ void QVLoadMore::forcedSpecialAction() {
 ui::Image QVLoadMore::getAnimateImage() const {
     return ui::Image::named("lazyload_blueArrowUp.png");
 }
+
+void QVLoadMore::followScroll(double left, double threshold) {
+    const int current = state();
+    if (left <= threshold && current != ForcedSpecial) {
+        dynamicSateChangeTo(Awaken);
+    } else if (current != Respond && current != ForcedSpecial) {
+        dynamicSateChangeTo(Normal);
+    }
+}
+
+double QVLoadMore::contentLeftBelow(const ui::ScrollView& s) {
+    const double offsetY = s.contentOffset().y;
+    const double frameHeight = s.frame().height();
+    const double contentHeight = s.contentSize().height;
+    return frameHeight > contentHeight ? -offsetY : contentHeight - offsetY - frameHeight;
+}

@@ -1,5 +1,7 @@
 #include "kit/QVRefresh.h"
 
+#include <cmath>
+
 #include "platform/foundation/Calendar.h"
 
 void QVRefresh::initParams() {
@@ -45,4 +47,20 @@ void QVRefresh::resizeHeightTo(double h) {
     f.size.height = h;
     f.origin.y = originFrame_.y() + originFrame_.height() - h;
     setFrame(f);
+}
+
+void QVRefresh::followScroll(double y) {
+    if (y < refreshDragHeight()) {
+        if (isHidden()) setHidden(false);
+        dynamicSateChangeTo(Awaken);
+    } else if (state() == Respond) {
+        // The work runs: the header stays as it is.
+    } else if (y < 0) {
+        setHidden(false);
+        resizeHeightTo(std::fabs(y));
+        dynamicSateChangeTo(Normal);
+    } else {
+        if (!isHidden()) setHidden(true);
+        dynamicSateChangeTo(Normal);
+    }
 }

@@ -25,6 +25,10 @@ class QVRefresh : public QVADynamic {
 
     // Height h with the bottom edge kept where it was made.
     void resizeHeightTo(double h);
+    // Follows a drag: `y` is the content offset from the resting top (negative while the
+    // content is pulled down). Awakens past the drag height, grows with a shorter pull and
+    // hides once the content is back; while the work runs it stays as it is.
+    void followScroll(double y);
 
     const ui::Rect& originFrame() const { return originFrame_; }
     void setOriginFrame(const ui::Rect& frame) { originFrame_ = frame; }

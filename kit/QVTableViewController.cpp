@@ -130,46 +130,21 @@ void QVTableViewController::makeLoadMoreNotMore(bool notMore) {
 
 void QVTableViewController::scrollViewDidScroll(ui::ScrollView& s) {
     if (supportRefresh_ && !isInLazyEvent_ && refresh_) {
-        const double y = s.contentOffset().y + tEdgeInsets_.top;
-        if (y < QVRefresh::refreshDragHeight()) {
-            if (refresh_->isHidden()) refresh_->setHidden(false);
-            refresh_->dynamicSateChangeTo(QVDynamic::Awaken);
-        } else if (refresh_->state() == QVDynamic::Respond) {
-            // The work runs: the header stays as it is.
-        } else if (y < 0) {
-            refresh_->setHidden(false);
-            refresh_->resizeHeightTo(std::fabs(y));
-            refresh_->dynamicSateChangeTo(QVDynamic::Normal);
-        } else {
-            if (!refresh_->isHidden()) refresh_->setHidden(true);
-            refresh_->dynamicSateChangeTo(QVDynamic::Normal);
-        }
+        refresh_->followScroll(s.contentOffset().y + tEdgeInsets_.top);
     }
 
     if (supportLoadMore_ && !isInLazyEvent_ && loadMore_) {
-        const double offsetY = s.contentOffset().y;
-        const double frameHeight = s.frame().height();
-        const double contentHeight = s.contentSize().height;
-        // How much content is left below the visible area (negative: pulled past the end).
-        const double left = frameHeight > contentHeight ? -offsetY : contentHeight - offsetY - frameHeight;
-        const int state = loadMore_->state();
-        if (left <= QVLoadMore::loadMoreDragHeight() && state != QVDynamic::ForcedSpecial) {
-            loadMore_->dynamicSateChangeTo(QVDynamic::Awaken);
-        } else if (state != QVDynamic::Respond && state != QVDynamic::ForcedSpecial) {
-            loadMore_->dynamicSateChangeTo(QVDynamic::Normal);
-        }
+        loadMore_->followScroll(QVLoadMore::contentLeftBelow(s), QVLoadMore::loadMoreDragHeight());
     }
 }
 
 void QVTableViewController::scrollViewDidEndDragging(ui::ScrollView&, bool) {
     // Only a real move from awaken to respond starts the work: a release while it runs
     // (the indicator already in respond) must not start it a second time.
-    if (supportRefresh_ && refresh_ && refresh_->state() == QVDynamic::Awaken &&
-        refresh_->dynamicSateChangeTo(QVDynamic::Respond)) {
+    if (supportRefresh_ && refresh_ && refresh_->releaseStartsWork()) {
         qvTableBeginRefreshAction();
     }
-    if (supportLoadMore_ && loadMore_ && loadMore_->state() == QVDynamic::Awaken &&
-        loadMore_->dynamicSateChangeTo(QVDynamic::Respond)) {
+    if (supportLoadMore_ && loadMore_ && loadMore_->releaseStartsWork()) {
         qvTableBeginLoadMoreAction();
     }
 }
