@@ -4,6 +4,8 @@
 // Target: TbContact / bare <= 1.5.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/RatioReporter.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -107,23 +109,6 @@ void BM_BareSqliteBatch(benchmark::State& state) {
 BENCHMARK(BM_TbContactCache)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_BareSqliteBatch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 
-// Keeps each benchmark's median time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-
-    double find(std::string_view prefix) const {
-        for (const auto& [name, value] : seconds)
-            if (name.starts_with(prefix)) return value;
-        return 0;
-    }
-};
 
 }  // namespace
 
@@ -131,13 +116,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.find("BM_TbContactCache");
-    const double bare = reporter.find("BM_BareSqliteBatch");
-    if (ours > 0 && bare > 0) {
-        const double ratio = ours / bare;
-        std::printf("ratio TbContact / bare sqlite3 (5,000 rows, one transaction each, medians): %.2fx (target <= 1.5x)\n",
-                    ratio);
-    }
+    reporter.printRatio("ratio TbContact / bare sqlite3 (5,000 rows, one transaction each, medians)",
+                        "BM_TbContactCache", "BM_BareSqliteBatch", 1.5);
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(benchDir(), ec);

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
+
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -141,21 +143,6 @@ BENCHMARK(BM_ParseNlohmannDom)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Keeps the median time of each benchmark so main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const std::string& name = run.run_name.function_name;
-            if (median || (run.run_type == Run::RT_Iteration && !times.contains(name)))
-                times[name] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -172,10 +159,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto mapped = reporter.times.find("BM_ParseAndMapTopics");
-    const auto dom = reporter.times.find("BM_ParseNlohmannDom");
-    if (mapped != reporter.times.end() && dom != reporter.times.end() && dom->second > 0)
-        std::printf("ratio parse+map / nlohmann DOM: %.2f (target <= 1.30)\n",
-                    mapped->second / dom->second);
+    reporter.printRatio("ratio parse+map / nlohmann DOM", "BM_ParseAndMapTopics", "BM_ParseNlohmannDom",
+                        1.30);
     return 0;
 }

@@ -3,6 +3,8 @@
 // on the calling thread. Target: HttpClient / bare <= 1.2.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/RatioReporter.h"
 #include <curl/curl.h>
 #include <fmt/format.h>
 
@@ -74,19 +76,6 @@ void BareCurlEasyGet(benchmark::State& state) {
 }
 BENCHMARK(BareCurlEasyGet)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the benchmark.
-        for (const auto& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            timeOf[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> timeOf;
-};
 
 }  // namespace
 
@@ -99,12 +88,7 @@ int main(int argc, char** argv) {
     gServer = &stub;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto client = reporter.timeOf.find("HttpClientGet");
-    auto bare = reporter.timeOf.find("BareCurlEasyGet");
-    if (client != reporter.timeOf.end() && bare != reporter.timeOf.end() && bare->second > 0) {
-        double ratio = client->second / bare->second;
-        fmt::print("HttpClient GET / bare curl GET = {:.3f} (target <= 1.2)\n", ratio);
-    }
+    reporter.printRatio("HttpClient GET / bare curl GET", "HttpClientGet", "BareCurlEasyGet", 1.2);
     benchmark::Shutdown();
     return 0;
 }

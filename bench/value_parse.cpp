@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -83,22 +85,6 @@ void BM_ParseNlohmannDom(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNlohmannDom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's time per iteration so main can print the ratio. The median of the
-// repetitions is used: the machine may be shared, and one slow repetition should not decide.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const std::string& name = run.run_name.function_name;
-            if (median || (run.run_type == Run::RT_Iteration && !times.contains(name)))
-                times[name] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -114,9 +100,6 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto value = reporter.times.find("BM_ParseIntoValue");
-    const auto dom = reporter.times.find("BM_ParseNlohmannDom");
-    if (value != reporter.times.end() && dom != reporter.times.end() && dom->second > 0)
-        std::printf("ratio Value / nlohmann DOM: %.2f (target <= 1.30)\n", value->second / dom->second);
+    reporter.printRatio("ratio Value / nlohmann DOM", "BM_ParseIntoValue", "BM_ParseNlohmannDom", 1.30);
     return 0;
 }
