@@ -19,8 +19,8 @@
 
 #include "core/AppDatabase.h"
 #include "core/TbContact.h"
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Json.h"
+#include "foundation/AppHome.h"
+#include "foundation/Json.h"
 
 namespace {
 

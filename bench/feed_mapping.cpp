@@ -14,8 +14,8 @@
 
 #include "core/GGTopicItem.h"
 #include "core/ReplyEnvelope.h"
-#include "platform/foundation/Json.h"
-#include "platform/foundation/Value.h"
+#include "foundation/Json.h"
+#include "foundation/Value.h"
 
 namespace {
 

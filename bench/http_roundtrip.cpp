@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/net/HttpClient.h"
+#include "foundation/RunLoop.h"
+#include "net/HttpClient.h"
 #include "tests/support/StubServer.h"
 
 namespace {

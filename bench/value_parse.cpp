@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/Json.h"
-#include "platform/foundation/Value.h"
+#include "foundation/Json.h"
+#include "foundation/Value.h"
 
 namespace {
 

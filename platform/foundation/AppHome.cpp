@@ -1,4 +1,4 @@
-#include "platform/foundation/AppHome.h"
+#include "foundation/AppHome.h"
 
 #include <fcntl.h>
 #include <pwd.h>

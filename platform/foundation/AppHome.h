@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 namespace foundation {
 

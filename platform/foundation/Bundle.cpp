@@ -1,4 +1,4 @@
-#include "platform/foundation/Bundle.h"
+#include "foundation/Bundle.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/foundation/AppHome.h"
+#include "foundation/AppHome.h"
 
 #ifndef TOLVANE_RESOURCES_DIR
 #define TOLVANE_RESOURCES_DIR "resources"

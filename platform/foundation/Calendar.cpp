@@ -1,4 +1,4 @@
-#include "platform/foundation/Calendar.h"
+#include "foundation/Calendar.h"
 
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace foundation {
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/Config.h"
+#include "foundation/Config.h"
 
 #include <cctype>
 #include <map>
@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
+#include "foundation/AppHome.h"
+#include "foundation/Bundle.h"
+#include "foundation/RunLoop.h"
 
 extern char** environ;
 

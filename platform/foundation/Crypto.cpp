@@ -1,4 +1,4 @@
-#include "platform/foundation/Crypto.h"
+#include "foundation/Crypto.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/foundation/Random.h"
+#include "foundation/Random.h"
 
 namespace foundation {
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/Json.h"
+#include "foundation/Json.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/Strings.h"
+#include "foundation/Strings.h"
 
 namespace foundation {
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/Keychain.h"
+#include "foundation/Keychain.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Crypto.h"
+#include "foundation/AppHome.h"
+#include "foundation/Crypto.h"
 
 // File format: {"<service>": {"<account>": "<Base64 of the item's bytes>"}}. Every
 // operation reads the file afresh, so two Keychain objects on one file always agree, as

@@ -1,10 +1,10 @@
-#include "platform/foundation/NotificationCenter.h"
+#include "foundation/NotificationCenter.h"
 
 #include <atomic>
 #include <mutex>
 #include <utility>
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace foundation {
 

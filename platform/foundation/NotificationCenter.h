@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 namespace foundation {
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/PropertyList.h"
+#include "foundation/PropertyList.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <system_error>
 
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/Json.h"
-#include "platform/foundation/Strings.h"
+#include "foundation/Crypto.h"
+#include "foundation/Json.h"
+#include "foundation/Strings.h"
 
 namespace foundation {
 

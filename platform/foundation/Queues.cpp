@@ -1,4 +1,4 @@
-#include "platform/foundation/Queues.h"
+#include "foundation/Queues.h"
 
 #include <fmt/core.h>
 
@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace foundation {
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/Random.h"
+#include "foundation/Random.h"
 
 #include <chrono>
 

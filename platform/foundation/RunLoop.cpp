@@ -1,4 +1,4 @@
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 #include <fmt/core.h>
 #include <unicode/timezone.h>

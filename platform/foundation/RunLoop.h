@@ -11,7 +11,7 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 namespace foundation {
 

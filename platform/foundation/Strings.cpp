@@ -1,4 +1,4 @@
-#include "platform/foundation/Strings.h"
+#include "foundation/Strings.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/foundation/UserDefaults.h"
+#include "foundation/UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/RunLoop.h"
+#include "foundation/AppHome.h"
+#include "foundation/Crypto.h"
+#include "foundation/RunLoop.h"
 
 // File format. The file is one JSON object: key -> encoded value. JSON alone cannot tell
 // every Value kind apart, so a few kinds are written as a one-member object whose member

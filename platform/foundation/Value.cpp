@@ -1,4 +1,4 @@
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 #include <charconv>
 #include <climits>
@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/foundation/Strings.h"
+#include "foundation/Strings.h"
 
 namespace foundation {
 

@@ -1,7 +1,7 @@
-#include "platform/net/FormEncoding.h"
+#include "net/FormEncoding.h"
 
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/Json.h"
+#include "foundation/Crypto.h"
+#include "foundation/Json.h"
 
 namespace net {
 namespace {

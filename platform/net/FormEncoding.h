@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 namespace net {
 

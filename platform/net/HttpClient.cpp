@@ -1,15 +1,15 @@
-#include "platform/net/HttpClient.h"
+#include "net/HttpClient.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/foundation/Json.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Strings.h"
-#include "platform/net/FormEncoding.h"
-#include "platform/net/HttpEngine.h"
+#include "foundation/Json.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Strings.h"
+#include "net/FormEncoding.h"
+#include "net/HttpEngine.h"
 
 namespace net {
 namespace {

@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/Queues.h"
-#include "platform/net/HttpError.h"
-#include "platform/net/HttpOperation.h"
-#include "platform/net/HttpRequest.h"
-#include "platform/net/HttpResponse.h"
-#include "platform/net/HttpTask.h"
+#include "foundation/Queues.h"
+#include "net/HttpError.h"
+#include "net/HttpOperation.h"
+#include "net/HttpRequest.h"
+#include "net/HttpResponse.h"
+#include "net/HttpTask.h"
 
 namespace net {
 

@@ -1,4 +1,4 @@
-#include "platform/net/HttpEngine.h"
+#include "net/HttpEngine.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/foundation/Json.h"
-#include "platform/foundation/RunLoop.h"
+#include "foundation/Json.h"
+#include "foundation/RunLoop.h"
 
 namespace net {
 

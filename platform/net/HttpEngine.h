@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/net/HttpTask.h"
+#include "net/HttpTask.h"
 
 namespace net {
 

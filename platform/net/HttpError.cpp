@@ -1,4 +1,4 @@
-#include "platform/net/HttpError.h"
+#include "net/HttpError.h"
 
 #include <fmt/format.h>
 

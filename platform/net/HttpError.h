@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 namespace net {
 

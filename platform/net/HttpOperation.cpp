@@ -1,6 +1,6 @@
-#include "platform/net/HttpOperation.h"
+#include "net/HttpOperation.h"
 
-#include "platform/net/HttpEngine.h"
+#include "net/HttpEngine.h"
 
 namespace net {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/foundation/Queues.h"
-#include "platform/net/HttpTask.h"
+#include "foundation/Queues.h"
+#include "net/HttpTask.h"
 
 namespace net {
 

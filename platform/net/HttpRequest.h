@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/net/MultipartForm.h"
+#include "foundation/Value.h"
+#include "net/MultipartForm.h"
 
 namespace net {
 

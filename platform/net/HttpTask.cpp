@@ -1,6 +1,6 @@
-#include "platform/net/HttpTask.h"
+#include "net/HttpTask.h"
 
-#include "platform/net/HttpEngine.h"
+#include "net/HttpEngine.h"
 
 namespace net {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/net/HttpError.h"
-#include "platform/net/HttpResponse.h"
+#include "net/HttpError.h"
+#include "net/HttpResponse.h"
 
 namespace net {
 

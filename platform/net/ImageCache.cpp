@@ -1,11 +1,11 @@
-#include "platform/net/ImageCache.h"
+#include "net/ImageCache.h"
 
 #include <system_error>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/net/HttpClient.h"
+#include "foundation/AppHome.h"
+#include "foundation/Crypto.h"
+#include "foundation/RunLoop.h"
+#include "net/HttpClient.h"
 
 namespace net {
 

@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/net/HttpError.h"
+#include "foundation/Value.h"
+#include "net/HttpError.h"
 
 namespace net {
 

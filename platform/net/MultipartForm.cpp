@@ -1,8 +1,8 @@
-#include "platform/net/MultipartForm.h"
+#include "net/MultipartForm.h"
 
 #include <fmt/format.h>
 
-#include "platform/foundation/Random.h"
+#include "foundation/Random.h"
 
 namespace net {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/net/NetworkActivity.h"
+#include "net/NetworkActivity.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace net {
 

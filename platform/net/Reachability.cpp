@@ -1,4 +1,4 @@
-#include "platform/net/Reachability.h"
+#include "net/Reachability.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Strings.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Strings.h"
 
 namespace net {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/services/AddressBook.h"
+#include "services/AddressBook.h"
 
 #include <mutex>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Json.h"
-#include "platform/foundation/Queues.h"
-#include "platform/foundation/RunLoop.h"
+#include "foundation/AppHome.h"
+#include "foundation/Json.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
 
 namespace services {
 

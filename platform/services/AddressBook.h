@@ -18,9 +18,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/AddressBookPerson.h"
-#include "platform/services/ServiceError.h"
+#include "foundation/Value.h"
+#include "services/AddressBookPerson.h"
+#include "services/ServiceError.h"
 
 namespace services {
 

@@ -1,4 +1,4 @@
-#include "platform/services/AddressBookPerson.h"
+#include "services/AddressBookPerson.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "platform/services/AnalyticsReporter.h"
+#include "services/AnalyticsReporter.h"
 
 #include <fstream>
 #include <mutex>
 #include <system_error>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Json.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Strings.h"
+#include "foundation/AppHome.h"
+#include "foundation/Json.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Strings.h"
 
 namespace services {
 

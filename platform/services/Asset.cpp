@@ -1,4 +1,4 @@
-#include "platform/services/Asset.h"
+#include "services/Asset.h"
 
 #include <algorithm>
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/AssetRepresentation.h"
-#include "platform/services/AssetTypes.h"
-#include "platform/services/PhotoLibrary.h"
-#include "platform/ui/Image.h"
+#include "foundation/Value.h"
+#include "services/AssetRepresentation.h"
+#include "services/AssetTypes.h"
+#include "services/PhotoLibrary.h"
+#include "ui/Image.h"
 
 namespace services {
 

@@ -1,9 +1,9 @@
-#include "platform/services/AssetRepresentation.h"
+#include "services/AssetRepresentation.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/Device.h"
+#include "ui/Device.h"
 
 namespace services {
 

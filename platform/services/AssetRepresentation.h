@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/services/PhotoLibrary.h"
-#include "platform/ui/Image.h"
+#include "services/PhotoLibrary.h"
+#include "ui/Image.h"
 
 namespace services {
 

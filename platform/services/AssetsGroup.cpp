@@ -1,4 +1,4 @@
-#include "platform/services/AssetsGroup.h"
+#include "services/AssetsGroup.h"
 
 namespace services {
 

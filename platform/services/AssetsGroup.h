@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/Asset.h"
-#include "platform/services/AssetTypes.h"
-#include "platform/ui/Image.h"
+#include "foundation/Value.h"
+#include "services/Asset.h"
+#include "services/AssetTypes.h"
+#include "ui/Image.h"
 
 namespace services {
 

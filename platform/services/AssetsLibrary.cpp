@@ -1,6 +1,6 @@
-#include "platform/services/AssetsLibrary.h"
+#include "services/AssetsLibrary.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace services {
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/Asset.h"
-#include "platform/services/AssetsGroup.h"
-#include "platform/services/ServiceError.h"
-#include "platform/ui/Image.h"
+#include "foundation/Value.h"
+#include "services/Asset.h"
+#include "services/AssetsGroup.h"
+#include "services/ServiceError.h"
+#include "ui/Image.h"
 
 namespace services {
 

@@ -1,8 +1,8 @@
-#include "platform/services/Camera.h"
+#include "services/Camera.h"
 
 #include <mutex>
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace services {
 

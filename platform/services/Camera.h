@@ -2,7 +2,7 @@
 // The device camera: whether there is one, and the picture it takes (set by tests or
 // the app's settings). No camera by default.
 
-#include "platform/ui/Image.h"
+#include "ui/Image.h"
 
 namespace services {
 

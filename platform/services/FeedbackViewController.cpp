@@ -1,9 +1,9 @@
-#include "platform/services/FeedbackViewController.h"
+#include "services/FeedbackViewController.h"
 
 #include <mutex>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/View.h"
+#include "foundation/RunLoop.h"
+#include "ui/View.h"
 
 namespace services {
 

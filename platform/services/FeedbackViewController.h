@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/ViewController.h"
+#include "ui/ViewController.h"
 
 namespace services {
 

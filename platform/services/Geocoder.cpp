@@ -1,9 +1,9 @@
-#include "platform/services/Geocoder.h"
+#include "services/Geocoder.h"
 
 #include <mutex>
 #include <variant>
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace services {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/Location.h"
-#include "platform/services/Placemark.h"
-#include "platform/services/ServiceError.h"
+#include "foundation/Value.h"
+#include "services/Location.h"
+#include "services/Placemark.h"
+#include "services/ServiceError.h"
 
 namespace services {
 

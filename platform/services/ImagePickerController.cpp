@@ -1,8 +1,8 @@
-#include "platform/services/ImagePickerController.h"
+#include "services/ImagePickerController.h"
 
 #include <algorithm>
 
-#include "platform/services/Camera.h"
+#include "services/Camera.h"
 
 namespace services {
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "platform/services/ImagePickerControllerDelegate.h"
-#include "platform/ui/NavigationController.h"
+#include "services/ImagePickerControllerDelegate.h"
+#include "ui/NavigationController.h"
 
 namespace services {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Image.h"
+#include "ui/Geometry.h"
+#include "ui/Image.h"
 
 namespace services {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A position as the location manager reports it.
 
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 namespace services {
 

@@ -1,11 +1,11 @@
-#include "platform/services/LocationManager.h"
+#include "services/LocationManager.h"
 
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Device.h"
+#include "foundation/RunLoop.h"
+#include "ui/Device.h"
 
 namespace services {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/Location.h"
-#include "platform/services/LocationManagerDelegate.h"
-#include "platform/services/ServiceError.h"
+#include "foundation/Value.h"
+#include "services/Location.h"
+#include "services/LocationManagerDelegate.h"
+#include "services/ServiceError.h"
 
 namespace services {
 

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "platform/services/Location.h"
-#include "platform/services/ServiceError.h"
+#include "services/Location.h"
+#include "services/ServiceError.h"
 
 namespace services {
 

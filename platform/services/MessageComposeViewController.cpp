@@ -1,10 +1,10 @@
-#include "platform/services/MessageComposeViewController.h"
+#include "services/MessageComposeViewController.h"
 
 #include <mutex>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "foundation/RunLoop.h"
+#include "ui/Label.h"
+#include "ui/View.h"
 
 namespace services {
 

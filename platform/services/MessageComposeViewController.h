@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/MessageComposeViewControllerDelegate.h"
-#include "platform/ui/ViewController.h"
+#include "services/MessageComposeViewControllerDelegate.h"
+#include "ui/ViewController.h"
 
 namespace ui {
 class Label;

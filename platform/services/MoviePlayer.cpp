@@ -1,12 +1,12 @@
-#include "platform/services/MoviePlayer.h"
+#include "services/MoviePlayer.h"
 
 #include <fmt/format.h>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Strings.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Strings.h"
+#include "ui/Application.h"
+#include "ui/View.h"
+#include "ui/Window.h"
 
 namespace services {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/MoviePlayerDelegate.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Geometry.h"
+#include "foundation/Value.h"
+#include "services/MoviePlayerDelegate.h"
+#include "ui/Color.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 class View;

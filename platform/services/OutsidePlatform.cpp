@@ -1,9 +1,9 @@
-#include "platform/services/OutsidePlatform.h"
+#include "services/OutsidePlatform.h"
 
-#include "platform/foundation/Config.h"
-#include "platform/foundation/Crypto.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
+#include "foundation/Config.h"
+#include "foundation/Crypto.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
 
 namespace services {
 

@@ -1,13 +1,13 @@
-#include "platform/services/PhotoLibrary.h"
+#include "services/PhotoLibrary.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <system_error>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Strings.h"
+#include "foundation/AppHome.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Strings.h"
 
 namespace services {
 

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/AssetTypes.h"
-#include "platform/services/ServiceError.h"
-#include "platform/ui/Image.h"
+#include "foundation/Value.h"
+#include "services/AssetTypes.h"
+#include "services/ServiceError.h"
+#include "ui/Image.h"
 
 namespace services {
 

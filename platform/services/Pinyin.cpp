@@ -1,4 +1,4 @@
-#include "platform/services/Pinyin.h"
+#include "services/Pinyin.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>

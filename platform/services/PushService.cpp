@@ -1,11 +1,11 @@
-#include "platform/services/PushService.h"
+#include "services/PushService.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
+#include "foundation/RunLoop.h"
+#include "ui/Application.h"
+#include "ui/Device.h"
 
 namespace services {
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/ServiceError.h"
+#include "foundation/Value.h"
+#include "services/ServiceError.h"
 
 namespace services {
 

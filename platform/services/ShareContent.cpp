@@ -1,6 +1,6 @@
-#include "platform/services/ShareContent.h"
+#include "services/ShareContent.h"
 
-#include "platform/ui/Image.h"
+#include "ui/Image.h"
 
 namespace services {
 

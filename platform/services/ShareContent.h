@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/SharingViewDelegate.h"
+#include "foundation/Value.h"
+#include "services/SharingViewDelegate.h"
 
 namespace ui {
 class Image;

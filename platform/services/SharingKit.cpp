@@ -1,12 +1,12 @@
-#include "platform/services/SharingKit.h"
+#include "services/SharingKit.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/services/UrlPolicy.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "foundation/RunLoop.h"
+#include "services/UrlPolicy.h"
+#include "ui/NavigationController.h"
+#include "ui/ViewController.h"
 
 namespace services {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/services/ServiceError.h"
-#include "platform/services/ShareContent.h"
+#include "foundation/Value.h"
+#include "services/ServiceError.h"
+#include "services/ShareContent.h"
 
 namespace ui {
 class NavigationController;

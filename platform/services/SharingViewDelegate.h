@@ -3,7 +3,7 @@
 // screen), so the app can style them. Every callback is optional: the base bodies do
 // nothing.
 
-#include "platform/ui/Device.h"
+#include "ui/Device.h"
 
 namespace ui {
 class ViewController;

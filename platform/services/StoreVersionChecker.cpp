@@ -1,16 +1,16 @@
-#include "platform/services/StoreVersionChecker.h"
+#include "services/StoreVersionChecker.h"
 
 #include <mutex>
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Config.h"
-#include "platform/foundation/Json.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/net/HttpClient.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/AlertViewDelegate.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
+#include "foundation/Bundle.h"
+#include "foundation/Config.h"
+#include "foundation/Json.h"
+#include "foundation/RunLoop.h"
+#include "net/HttpClient.h"
+#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
+#include "ui/Application.h"
+#include "ui/Device.h"
 
 namespace services {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/services/StoreVersionCheckerDelegate.h"
+#include "services/StoreVersionCheckerDelegate.h"
 
 namespace net {
 class HttpClient;

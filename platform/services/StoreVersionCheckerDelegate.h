@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/services/ServiceError.h"
+#include "services/ServiceError.h"
 
 namespace services {
 

@@ -1,8 +1,8 @@
-#include "platform/services/UrlPolicy.h"
+#include "services/UrlPolicy.h"
 
 #include <algorithm>
 
-#include "platform/services/OutsidePlatform.h"
+#include "services/OutsidePlatform.h"
 
 namespace services {
 

@@ -1,8 +1,8 @@
-#include "platform/services/WiFiBox.h"
+#include "services/WiFiBox.h"
 
 #include <mutex>
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace services {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/services/WiFiBoxDelegate.h"
+#include "services/WiFiBoxDelegate.h"
 
 namespace services {
 

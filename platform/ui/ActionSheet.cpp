@@ -1,13 +1,13 @@
-#include "platform/ui/ActionSheet.h"
+#include "ui/ActionSheet.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/ActionSheetDelegate.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "ui/ActionSheetDelegate.h"
+#include "ui/Animation.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/Window.h"
 
 namespace ui {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
-#include "platform/ui/ActivityIndicatorView.h"
+#include "ui/ActivityIndicatorView.h"
 
 #include <cmath>
 
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 namespace ui {
 

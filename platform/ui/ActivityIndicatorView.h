@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace ui {
 

@@ -1,14 +1,14 @@
-#include "platform/ui/AlertView.h"
+#include "ui/AlertView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/AlertViewDelegate.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/Window.h"
+#include "ui/AlertViewDelegate.h"
+#include "ui/Animation.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/Layer.h"
+#include "ui/Window.h"
 
 namespace ui {
 

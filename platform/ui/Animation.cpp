@@ -1,9 +1,9 @@
-#include "platform/ui/Animation.h"
+#include "ui/Animation.h"
 
 #include <algorithm>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/View.h"
+#include "foundation/RunLoop.h"
+#include "ui/View.h"
 
 namespace ui {
 

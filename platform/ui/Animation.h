@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/AnimationLog.h"
+#include "ui/AnimationLog.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
-#include "platform/ui/AnimationLog.h"
+#include "ui/AnimationLog.h"
 
 #include <algorithm>
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace ui {
 

@@ -1,19 +1,19 @@
-#include "platform/ui/Application.h"
+#include "ui/Application.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include <fmt/format.h>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/net/NetworkActivity.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/ApplicationDelegate.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/internal/PendingTransitions.h"
+#include "foundation/RunLoop.h"
+#include "net/NetworkActivity.h"
+#include "ui/Animation.h"
+#include "ui/ApplicationDelegate.h"
+#include "ui/Screen.h"
+#include "ui/View.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+#include "ui/internal/PendingTransitions.h"
 
 namespace ui {
 

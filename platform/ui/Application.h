@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Geometry.h"
+#include "foundation/Value.h"
+#include "ui/Device.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
-#include "platform/ui/AttributedString.h"
+#include "ui/AttributedString.h"
 
 #include <algorithm>
 
-#include "platform/foundation/Strings.h"
+#include "foundation/Strings.h"
 
 namespace ui {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Color.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Range.h"
-#include "platform/ui/TextTypes.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Range.h"
+#include "ui/TextTypes.h"
 
 namespace ui {
 

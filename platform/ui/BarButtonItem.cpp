@@ -1,8 +1,8 @@
-#include "platform/ui/BarButtonItem.h"
+#include "ui/BarButtonItem.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/View.h"
 
 namespace ui {
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Image.h"
+#include "foundation/Value.h"
+#include "ui/Color.h"
+#include "ui/Image.h"
 
 namespace ui {
 

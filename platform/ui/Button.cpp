@@ -1,12 +1,12 @@
-#include "platform/ui/Button.h"
+#include "ui/Button.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TextLayout.h"
+#include "ui/GraphicsContext.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TextLayout.h"
 
 namespace ui {
 

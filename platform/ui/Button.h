@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "ui/AttributedString.h"
+#include "ui/Control.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
 
 namespace ui {
 

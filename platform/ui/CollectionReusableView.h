@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/ui/CollectionViewLayoutAttributes.h"
-#include "platform/ui/View.h"
+#include "ui/CollectionViewLayoutAttributes.h"
+#include "ui/View.h"
 
 namespace ui {
 

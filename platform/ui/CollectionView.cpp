@@ -1,12 +1,12 @@
-#include "platform/ui/CollectionView.h"
+#include "ui/CollectionView.h"
 
 #include <algorithm>
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/CollectionViewCell.h"
-#include "platform/ui/CollectionViewDataSource.h"
-#include "platform/ui/CollectionViewDelegate.h"
-#include "platform/ui/CollectionViewLayout.h"
+#include "ui/Animation.h"
+#include "ui/CollectionViewCell.h"
+#include "ui/CollectionViewDataSource.h"
+#include "ui/CollectionViewDelegate.h"
+#include "ui/CollectionViewLayout.h"
 
 namespace ui {
 

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/internal/PressTracker.h"
-#include "platform/ui/CollectionViewLayoutAttributes.h"
-#include "platform/ui/ScrollView.h"
+#include "ui/internal/PressTracker.h"
+#include "ui/CollectionViewLayoutAttributes.h"
+#include "ui/ScrollView.h"
 
 namespace ui {
 

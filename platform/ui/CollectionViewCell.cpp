@@ -1,4 +1,4 @@
-#include "platform/ui/CollectionViewCell.h"
+#include "ui/CollectionViewCell.h"
 
 namespace ui {
 

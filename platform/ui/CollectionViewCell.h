@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/ui/CollectionReusableView.h"
+#include "ui/CollectionReusableView.h"
 
 namespace ui {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/IndexPath.h"
+#include "ui/IndexPath.h"
 
 namespace ui {
 

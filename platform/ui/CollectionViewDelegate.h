@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "platform/ui/IndexPath.h"
-#include "platform/ui/ScrollViewDelegate.h"
+#include "ui/IndexPath.h"
+#include "ui/ScrollViewDelegate.h"
 
 namespace ui {
 

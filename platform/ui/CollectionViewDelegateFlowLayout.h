@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "platform/ui/CollectionViewDelegate.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/IndexPath.h"
+#include "ui/CollectionViewDelegate.h"
+#include "ui/Geometry.h"
+#include "ui/IndexPath.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
-#include "platform/ui/CollectionViewFlowLayout.h"
+#include "ui/CollectionViewFlowLayout.h"
 
 #include <algorithm>
 
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewDelegateFlowLayout.h"
+#include "ui/CollectionView.h"
+#include "ui/CollectionViewDelegateFlowLayout.h"
 
 namespace ui {
 

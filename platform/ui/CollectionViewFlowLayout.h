@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/ui/CollectionViewLayout.h"
+#include "ui/CollectionViewLayout.h"
 
 namespace ui {
 

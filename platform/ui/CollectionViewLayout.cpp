@@ -1,6 +1,6 @@
-#include "platform/ui/CollectionViewLayout.h"
+#include "ui/CollectionViewLayout.h"
 
-#include "platform/ui/CollectionView.h"
+#include "ui/CollectionView.h"
 
 namespace ui {
 

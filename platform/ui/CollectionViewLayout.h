@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/CollectionViewLayoutAttributes.h"
+#include "foundation/Value.h"
+#include "ui/CollectionViewLayoutAttributes.h"
 
 namespace ui {
 

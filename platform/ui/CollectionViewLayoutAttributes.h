@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/IndexPath.h"
+#include "ui/Geometry.h"
+#include "ui/IndexPath.h"
 
 namespace ui {
 

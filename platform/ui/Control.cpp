@@ -1,8 +1,8 @@
-#include "platform/ui/Control.h"
+#include "ui/Control.h"
 
 #include <algorithm>
 
-#include "platform/ui/GestureRecognizer.h"
+#include "ui/GestureRecognizer.h"
 
 namespace ui {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace ui {
 

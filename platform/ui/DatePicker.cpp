@@ -1,12 +1,12 @@
-#include "platform/ui/DatePicker.h"
+#include "ui/DatePicker.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/foundation/Calendar.h"
-#include "platform/ui/GraphicsContext.h"
+#include "foundation/Calendar.h"
+#include "ui/GraphicsContext.h"
 
 namespace ui {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/Control.h"
+#include "foundation/Value.h"
+#include "ui/Control.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
-#include "platform/ui/Device.h"
+#include "ui/Device.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace ui {
 

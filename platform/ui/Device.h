@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/Geometry.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
-#include "platform/ui/EditableText.h"
+#include "ui/EditableText.h"
 
 #include <algorithm>
 
-#include "platform/foundation/Strings.h"
+#include "foundation/Strings.h"
 
 namespace ui {
 

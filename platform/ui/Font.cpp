@@ -1,12 +1,12 @@
-#include "platform/ui/Font.h"
+#include "ui/Font.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "platform/foundation/Strings.h"
-#include "platform/ui/internal/TextEngine.h"
+#include "foundation/Strings.h"
+#include "ui/internal/TextEngine.h"
 
 namespace ui {
 

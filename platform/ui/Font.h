@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Geometry.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 

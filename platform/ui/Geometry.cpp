@@ -1,4 +1,4 @@
-#include "platform/ui/Geometry.h"
+#include "ui/Geometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/GeometryValue.h"
+#include "ui/GeometryValue.h"
 
 #include <fmt/format.h>
 

@@ -5,8 +5,8 @@
 
 #include <variant>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/Geometry.h"
+#include "foundation/Value.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
-#include "platform/ui/GestureRecognizer.h"
+#include "ui/GestureRecognizer.h"
 
 #include <algorithm>
 
-#include "platform/ui/GestureRecognizerDelegate.h"
-#include "platform/ui/View.h"
+#include "ui/GestureRecognizerDelegate.h"
+#include "ui/View.h"
 
 namespace ui {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Touch.h"
+#include "foundation/Value.h"
+#include "ui/Geometry.h"
+#include "ui/Touch.h"
 
 namespace ui {
 

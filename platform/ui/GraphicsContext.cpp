@@ -1,4 +1,4 @@
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/ui/Screen.h"
-#include "platform/ui/internal/ImagePaint.h"
-#include "platform/ui/internal/TextEngine.h"
+#include "ui/Screen.h"
+#include "ui/internal/ImagePaint.h"
+#include "ui/internal/TextEngine.h"
 
 namespace ui {
 

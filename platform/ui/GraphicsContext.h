@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Path.h"
-#include "platform/ui/TextLayout.h"
+#include "ui/AttributedString.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Geometry.h"
+#include "ui/Image.h"
+#include "ui/Path.h"
+#include "ui/TextLayout.h"
 
 typedef struct _cairo cairo_t;
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Image.h"
+#include "ui/Image.h"
 
 #include <cairo.h>
 #include <jpeglib.h>
@@ -14,10 +14,10 @@
 #include <map>
 #include <mutex>
 
-#include "platform/foundation/Bundle.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/internal/ImagePaint.h"
+#include "foundation/Bundle.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Screen.h"
+#include "ui/internal/ImagePaint.h"
 
 namespace ui {
 

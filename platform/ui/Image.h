@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/Color.h"
-#include "platform/ui/Geometry.h"
+#include "ui/Color.h"
+#include "ui/Geometry.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 

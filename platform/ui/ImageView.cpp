@@ -1,7 +1,7 @@
-#include "platform/ui/ImageView.h"
+#include "ui/ImageView.h"
 
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/internal/Painting.h"
+#include "ui/GraphicsContext.h"
+#include "ui/internal/Painting.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Shows an image by its content mode. Ignores touches by default, as the platform's.
 
-#include "platform/ui/Image.h"
-#include "platform/ui/View.h"
+#include "ui/Image.h"
+#include "ui/View.h"
 
 namespace ui {
 

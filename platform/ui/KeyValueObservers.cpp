@@ -1,4 +1,4 @@
-#include "platform/ui/KeyValueObservers.h"
+#include "ui/KeyValueObservers.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 namespace ui {
 

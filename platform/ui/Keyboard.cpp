@@ -1,14 +1,14 @@
-#include "platform/ui/Keyboard.h"
+#include "ui/Keyboard.h"
 
 #include <memory>
 #include <mutex>
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/GeometryValue.h"
-#include "platform/ui/Responder.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TextInput.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "ui/GeometryValue.h"
+#include "ui/Responder.h"
+#include "ui/Screen.h"
+#include "ui/TextInput.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/ui/Geometry.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/TextLayout.h"
-#include "platform/ui/View.h"
+#include "ui/AttributedString.h"
+#include "ui/Font.h"
+#include "ui/TextLayout.h"
+#include "ui/View.h"
 
 namespace ui {
 

@@ -1,16 +1,16 @@
-#include "platform/ui/Layer.h"
+#include "ui/Layer.h"
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/AnimationLog.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/View.h"
-#include "platform/ui/internal/Painting.h"
+#include "foundation/RunLoop.h"
+#include "ui/Animation.h"
+#include "ui/AnimationLog.h"
+#include "ui/GraphicsContext.h"
+#include "ui/View.h"
+#include "ui/internal/Painting.h"
 
 namespace ui {
 

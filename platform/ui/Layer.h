@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/LayerAnimation.h"
-#include "platform/ui/Path.h"
+#include "foundation/Value.h"
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+#include "ui/Image.h"
+#include "ui/LayerAnimation.h"
+#include "ui/Path.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
-#include "platform/ui/LongPressGestureRecognizer.h"
+#include "ui/LongPressGestureRecognizer.h"
 
 #include <cmath>
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace ui {
 

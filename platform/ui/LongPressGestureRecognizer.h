@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/ui/GestureRecognizer.h"
+#include "ui/GestureRecognizer.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
-#include "platform/ui/MenuController.h"
+#include "ui/MenuController.h"
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/EditActionTarget.h"
-#include "platform/ui/Responder.h"
-#include "platform/ui/View.h"
+#include "foundation/RunLoop.h"
+#include "ui/EditActionTarget.h"
+#include "ui/Responder.h"
+#include "ui/View.h"
 
 namespace ui {
 

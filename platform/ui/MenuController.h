@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/MenuItem.h"
+#include "ui/Geometry.h"
+#include "ui/MenuItem.h"
 
 namespace ui {
 

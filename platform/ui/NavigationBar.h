@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/View.h"
+#include "ui/AttributedString.h"
+#include "ui/Image.h"
+#include "ui/View.h"
 
 namespace ui {
 

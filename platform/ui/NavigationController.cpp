@@ -1,18 +1,18 @@
-#include "platform/ui/NavigationController.h"
+#include "ui/NavigationController.h"
 
 #include <algorithm>
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationControllerDelegate.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/View.h"
-#include "platform/ui/internal/PendingTransitions.h"
+#include "ui/Animation.h"
+#include "ui/Application.h"
+#include "ui/Device.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationControllerDelegate.h"
+#include "ui/NavigationItem.h"
+#include "ui/PanGestureRecognizer.h"
+#include "ui/Screen.h"
+#include "ui/TabBarController.h"
+#include "ui/View.h"
+#include "ui/internal/PendingTransitions.h"
 
 namespace ui {
 

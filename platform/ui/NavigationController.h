@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/ViewController.h"
+#include "ui/ViewController.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
-#include "platform/ui/NavigationItem.h"
+#include "ui/NavigationItem.h"
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationBar.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationBar.h"
 
 namespace ui {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 namespace ui {
 

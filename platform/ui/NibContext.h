@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 namespace ui {
 

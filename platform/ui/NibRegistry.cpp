@@ -1,4 +1,4 @@
-#include "platform/ui/NibRegistry.h"
+#include "ui/NibRegistry.h"
 
 #include <map>
 #include <mutex>

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/NibContext.h"
+#include "foundation/Value.h"
+#include "ui/NibContext.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
-#include "platform/ui/PageControl.h"
+#include "ui/PageControl.h"
 
 #include <algorithm>
 
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 namespace ui {
 

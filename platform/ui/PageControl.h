@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/ui/Control.h"
+#include "ui/Control.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
-#include "platform/ui/PanGestureRecognizer.h"
+#include "ui/PanGestureRecognizer.h"
 
 #include <cmath>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/View.h"
+#include "foundation/RunLoop.h"
+#include "ui/View.h"
 
 namespace ui {
 

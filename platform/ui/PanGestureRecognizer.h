@@ -2,7 +2,7 @@
 // Begins once the finger moved past a small distance; changes with every move; ends when
 // it lifts. Translation is measured from where the touch began.
 
-#include "platform/ui/GestureRecognizer.h"
+#include "ui/GestureRecognizer.h"
 
 namespace ui {
 

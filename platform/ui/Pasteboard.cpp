@@ -1,6 +1,6 @@
-#include "platform/ui/Pasteboard.h"
+#include "ui/Pasteboard.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace ui {
 

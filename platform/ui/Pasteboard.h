@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Image.h"
+#include "ui/Image.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Path.h"
+#include "ui/Path.h"
 
 #include <algorithm>
 #include <cmath>

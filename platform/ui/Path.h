@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/ui/Geometry.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 

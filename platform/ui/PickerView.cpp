@@ -1,11 +1,11 @@
-#include "platform/ui/PickerView.h"
+#include "ui/PickerView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/PickerViewDataSource.h"
-#include "platform/ui/PickerViewDelegate.h"
+#include "ui/GraphicsContext.h"
+#include "ui/PickerViewDataSource.h"
+#include "ui/PickerViewDelegate.h"
 
 namespace ui {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace ui {
 

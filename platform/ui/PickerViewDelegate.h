@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/AttributedString.h"
+#include "ui/AttributedString.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
-#include "platform/ui/ProgressView.h"
+#include "ui/ProgressView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 namespace ui {
 

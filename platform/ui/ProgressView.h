@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "platform/ui/Image.h"
-#include "platform/ui/View.h"
+#include "ui/Image.h"
+#include "ui/View.h"
 
 namespace ui {
 

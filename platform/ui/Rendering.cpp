@@ -1,12 +1,12 @@
-#include "platform/ui/Rendering.h"
+#include "ui/Rendering.h"
 
 #include <cairo.h>
 
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
-#include "platform/ui/internal/Painting.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Layer.h"
+#include "ui/Screen.h"
+#include "ui/View.h"
+#include "ui/internal/Painting.h"
 
 namespace ui {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui/Image.h"
+#include "ui/Image.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
-#include "platform/ui/Responder.h"
+#include "ui/Responder.h"
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace ui {
 

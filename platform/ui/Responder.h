@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/Touch.h"
+#include "foundation/Value.h"
+#include "ui/Touch.h"
 
 namespace ui {
 

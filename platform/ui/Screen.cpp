@@ -1,6 +1,6 @@
-#include "platform/ui/Screen.h"
+#include "ui/Screen.h"
 
-#include "platform/ui/Device.h"
+#include "ui/Device.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main screen: bounds and scale read from the Device settings.
 
-#include "platform/ui/Geometry.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 

@@ -1,10 +1,10 @@
-#include "platform/ui/ScrollView.h"
+#include "ui/ScrollView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/ScrollViewDelegate.h"
+#include "ui/Animation.h"
+#include "ui/ScrollViewDelegate.h"
 
 namespace ui {
 

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/KeyValueObservers.h"
-#include "platform/ui/View.h"
+#include "ui/KeyValueObservers.h"
+#include "ui/View.h"
 
 namespace ui {
 

@@ -1,13 +1,13 @@
-#include "platform/ui/SearchBar.h"
+#include "ui/SearchBar.h"
 
 #include <algorithm>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/SearchBarDelegate.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/TextField.h"
+#include "ui/Button.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Label.h"
+#include "ui/SearchBarDelegate.h"
+#include "ui/SegmentedControl.h"
+#include "ui/TextField.h"
 
 namespace ui {
 

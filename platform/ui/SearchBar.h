@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/BarPosition.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/TextFieldDelegate.h"
-#include "platform/ui/TextInputTypes.h"
-#include "platform/ui/View.h"
+#include "ui/BarPosition.h"
+#include "ui/Image.h"
+#include "ui/NavigationBar.h"
+#include "ui/TextFieldDelegate.h"
+#include "ui/TextInputTypes.h"
+#include "ui/View.h"
 
 namespace ui {
 

@@ -1,13 +1,13 @@
-#include "platform/ui/SearchDisplayController.h"
+#include "ui/SearchDisplayController.h"
 
 #include <algorithm>
 
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/SearchDisplayDelegate.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/ViewController.h"
+#include "ui/SearchBar.h"
+#include "ui/SearchDisplayDelegate.h"
+#include "ui/TableView.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+#include "ui/ViewController.h"
 
 namespace ui {
 

@@ -1,10 +1,10 @@
-#include "platform/ui/SegmentedControl.h"
+#include "ui/SegmentedControl.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/TextLayout.h"
+#include "ui/GraphicsContext.h"
+#include "ui/TextLayout.h"
 
 namespace ui {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Image.h"
+#include "ui/AttributedString.h"
+#include "ui/Control.h"
+#include "ui/Image.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
-#include "platform/ui/ShapeLayer.h"
+#include "ui/ShapeLayer.h"
 
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 namespace ui {
 

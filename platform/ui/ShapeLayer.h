@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/ui/Layer.h"
+#include "ui/Layer.h"
 
 namespace ui {
 

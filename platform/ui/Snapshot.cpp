@@ -1,9 +1,9 @@
-#include "platform/ui/Snapshot.h"
+#include "ui/Snapshot.h"
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/ui/Rendering.h"
+#include "ui/Rendering.h"
 
 namespace ui {
 

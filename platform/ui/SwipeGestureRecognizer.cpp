@@ -1,4 +1,4 @@
-#include "platform/ui/SwipeGestureRecognizer.h"
+#include "ui/SwipeGestureRecognizer.h"
 
 #include <cmath>
 

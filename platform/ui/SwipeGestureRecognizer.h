@@ -2,7 +2,7 @@
 // Recognised when the finger lifts after moving far enough in one of the allowed
 // directions, mostly along it.
 
-#include "platform/ui/GestureRecognizer.h"
+#include "ui/GestureRecognizer.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
-#include "platform/ui/Switch.h"
+#include "ui/Switch.h"
 
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 namespace ui {
 

@@ -1,13 +1,13 @@
-#include "platform/ui/TabBar.h"
+#include "ui/TabBar.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TabBarItem.h"
+#include "foundation/RunLoop.h"
+#include "ui/Control.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TabBarItem.h"
 
 namespace ui {
 

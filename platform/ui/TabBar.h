@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/Image.h"
-#include "platform/ui/View.h"
+#include "ui/Image.h"
+#include "ui/View.h"
 
 namespace ui {
 

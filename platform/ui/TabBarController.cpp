@@ -1,14 +1,14 @@
-#include "platform/ui/TabBarController.h"
+#include "ui/TabBarController.h"
 
 #include <algorithm>
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/TabBarControllerDelegate.h"
-#include "platform/ui/TabBarItem.h"
-#include "platform/ui/View.h"
-#include "platform/ui/internal/PendingTransitions.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
+#include "ui/TabBar.h"
+#include "ui/TabBarControllerDelegate.h"
+#include "ui/TabBarItem.h"
+#include "ui/View.h"
+#include "ui/internal/PendingTransitions.h"
 
 namespace ui {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/ViewController.h"
+#include "ui/ViewController.h"
 
 namespace ui {
 

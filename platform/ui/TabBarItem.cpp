@@ -1,8 +1,8 @@
-#include "platform/ui/TabBarItem.h"
+#include "ui/TabBarItem.h"
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/TabBar.h"
+#include "foundation/RunLoop.h"
+#include "ui/Control.h"
+#include "ui/TabBar.h"
 
 namespace ui {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Image.h"
+#include "foundation/Value.h"
+#include "ui/AttributedString.h"
+#include "ui/Geometry.h"
+#include "ui/Image.h"
 
 namespace ui {
 

@@ -1,16 +1,16 @@
-#include "platform/ui/TableView.h"
+#include "ui/TableView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/Device.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NibRegistry.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/TableViewHeaderFooterView.h"
-#include "platform/ui/TableViewIndex.h"
+#include "ui/Device.h"
+#include "ui/Label.h"
+#include "ui/NibRegistry.h"
+#include "ui/TableViewCell.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+#include "ui/TableViewHeaderFooterView.h"
+#include "ui/TableViewIndex.h"
 
 namespace ui {
 

@@ -28,10 +28,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/ui/internal/PressTracker.h"
-#include "platform/ui/IndexPath.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TableViewTypes.h"
+#include "ui/internal/PressTracker.h"
+#include "ui/IndexPath.h"
+#include "ui/ScrollView.h"
+#include "ui/TableViewTypes.h"
 
 namespace ui {
 

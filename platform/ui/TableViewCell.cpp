@@ -1,14 +1,14 @@
-#include "platform/ui/TableViewCell.h"
+#include "ui/TableViewCell.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TableView.h"
+#include "ui/Button.h"
+#include "ui/GraphicsContext.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/Screen.h"
+#include "ui/TableView.h"
 
 namespace ui {
 

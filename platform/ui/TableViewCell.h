@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Color.h"
-#include "platform/ui/TableViewTypes.h"
-#include "platform/ui/View.h"
+#include "ui/Color.h"
+#include "ui/TableViewTypes.h"
+#include "ui/View.h"
 
 namespace ui {
 

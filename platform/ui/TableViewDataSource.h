@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/IndexPath.h"
-#include "platform/ui/TableViewTypes.h"
+#include "ui/IndexPath.h"
+#include "ui/TableViewTypes.h"
 
 namespace ui {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/IndexPath.h"
-#include "platform/ui/ScrollViewDelegate.h"
-#include "platform/ui/TableViewTypes.h"
+#include "ui/IndexPath.h"
+#include "ui/ScrollViewDelegate.h"
+#include "ui/TableViewTypes.h"
 
 namespace ui {
 

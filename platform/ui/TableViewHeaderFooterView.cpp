@@ -1,8 +1,8 @@
-#include "platform/ui/TableViewHeaderFooterView.h"
+#include "ui/TableViewHeaderFooterView.h"
 
 #include <algorithm>
 
-#include "platform/ui/Label.h"
+#include "ui/Label.h"
 
 namespace ui {
 

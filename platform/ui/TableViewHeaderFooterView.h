@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/TapGestureRecognizer.h"
+#include "ui/TapGestureRecognizer.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // Recognises on touch up when the touch count and tap count match and the finger did not
 // move far.
 
-#include "platform/ui/GestureRecognizer.h"
+#include "ui/GestureRecognizer.h"
 
 namespace ui {
 

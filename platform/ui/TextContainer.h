@@ -2,8 +2,8 @@
 // The region a text view lays its text out in (the platform's text container, present
 // from system 7.0): the line fragment padding inset on both sides of every line.
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/TextTypes.h"
+#include "ui/Geometry.h"
+#include "ui/TextTypes.h"
 
 namespace ui {
 

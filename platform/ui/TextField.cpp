@@ -1,14 +1,14 @@
-#include "platform/ui/TextField.h"
+#include "ui/TextField.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/TextFieldDelegate.h"
-#include "platform/ui/test/Finders.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/Button.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Keyboard.h"
+#include "ui/TextFieldDelegate.h"
+#include "ui/test/Finders.h"
 
 namespace ui {
 

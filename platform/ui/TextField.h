@@ -14,13 +14,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/EditableText.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/TextInput.h"
-#include "platform/ui/TextTypes.h"
+#include "ui/AttributedString.h"
+#include "ui/Control.h"
+#include "ui/EditableText.h"
+#include "ui/Font.h"
+#include "ui/Image.h"
+#include "ui/TextInput.h"
+#include "ui/TextTypes.h"
 
 namespace ui {
 

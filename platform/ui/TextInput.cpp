@@ -1,4 +1,4 @@
-#include "platform/ui/TextInput.h"
+#include "ui/TextInput.h"
 
 #include <algorithm>
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/EditableText.h"
-#include "platform/ui/Range.h"
-#include "platform/ui/TextInputMode.h"
-#include "platform/ui/TextInputTypes.h"
+#include "ui/EditableText.h"
+#include "ui/Range.h"
+#include "ui/TextInputMode.h"
+#include "ui/TextInputTypes.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
-#include "platform/ui/TextInputMode.h"
+#include "ui/TextInputMode.h"
 
-#include "platform/ui/Device.h"
+#include "ui/Device.h"
 
 namespace ui {
 

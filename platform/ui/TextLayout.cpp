@@ -1,8 +1,8 @@
-#include "platform/ui/TextLayout.h"
+#include "ui/TextLayout.h"
 
 #include <cmath>
 
-#include "platform/ui/internal/TextEngine.h"
+#include "ui/internal/TextEngine.h"
 
 namespace ui {
 

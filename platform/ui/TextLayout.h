@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/TextTypes.h"
+#include "ui/AttributedString.h"
+#include "ui/Font.h"
+#include "ui/Geometry.h"
+#include "ui/TextTypes.h"
 
 namespace ui {
 

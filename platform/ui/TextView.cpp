@@ -1,16 +1,16 @@
-#include "platform/ui/TextView.h"
+#include "ui/TextView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Strings.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/TextLayout.h"
-#include "platform/ui/TextViewDelegate.h"
-#include "platform/ui/test/Finders.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Strings.h"
+#include "ui/Device.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Keyboard.h"
+#include "ui/TextLayout.h"
+#include "ui/TextViewDelegate.h"
+#include "ui/test/Finders.h"
 
 namespace ui {
 

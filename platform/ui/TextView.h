@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/EditableText.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TextContainer.h"
-#include "platform/ui/TextInput.h"
-#include "platform/ui/TextLayout.h"
+#include "ui/AttributedString.h"
+#include "ui/EditableText.h"
+#include "ui/Font.h"
+#include "ui/ScrollView.h"
+#include "ui/TextContainer.h"
+#include "ui/TextInput.h"
+#include "ui/TextLayout.h"
 
 namespace ui {
 

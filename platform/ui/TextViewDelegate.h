@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Range.h"
-#include "platform/ui/ScrollViewDelegate.h"
+#include "ui/Range.h"
+#include "ui/ScrollViewDelegate.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
-#include "platform/ui/Toolbar.h"
+#include "ui/Toolbar.h"
 
 #include <algorithm>
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/GraphicsContext.h"
+#include "ui/BarButtonItem.h"
+#include "ui/GraphicsContext.h"
 
 namespace ui {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/Image.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/View.h"
+#include "ui/Image.h"
+#include "ui/NavigationBar.h"
+#include "ui/View.h"
 
 namespace ui {
 

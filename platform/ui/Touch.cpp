@@ -1,6 +1,6 @@
-#include "platform/ui/Touch.h"
+#include "ui/Touch.h"
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace ui {
 

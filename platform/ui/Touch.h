@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/Geometry.h"
+#include "foundation/Value.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 

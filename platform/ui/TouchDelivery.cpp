@@ -1,12 +1,12 @@
-#include "platform/ui/TouchDelivery.h"
+#include "ui/TouchDelivery.h"
 
 #include <algorithm>
 #include <map>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/GestureRecognizerDelegate.h"
-#include "platform/ui/View.h"
+#include "foundation/RunLoop.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/GestureRecognizerDelegate.h"
+#include "ui/View.h"
 
 namespace ui {
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Touch.h"
+#include "ui/Geometry.h"
+#include "ui/Touch.h"
 
 namespace ui {
 

@@ -1,13 +1,13 @@
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Layer.h"
+#include "foundation/RunLoop.h"
+#include "ui/Animation.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/Layer.h"
 
 namespace ui {
 

@@ -14,11 +14,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/ui/Color.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/Responder.h"
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/Layer.h"
+#include "ui/Responder.h"
 
 namespace ui {
 

@@ -1,18 +1,18 @@
-#include "platform/ui/ViewController.h"
+#include "ui/ViewController.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/NibRegistry.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/TabBarItem.h"
-#include "platform/ui/View.h"
-#include "platform/ui/internal/PendingTransitions.h"
+#include "ui/Application.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/NibRegistry.h"
+#include "ui/Screen.h"
+#include "ui/TabBarController.h"
+#include "ui/TabBarItem.h"
+#include "ui/View.h"
+#include "ui/internal/PendingTransitions.h"
 
 namespace ui {
 

@@ -25,8 +25,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/ui/Device.h"
-#include "platform/ui/Responder.h"
+#include "ui/Device.h"
+#include "ui/Responder.h"
 
 namespace ui {
 

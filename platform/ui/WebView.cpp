@@ -1,4 +1,4 @@
-#include "platform/ui/WebView.h"
+#include "ui/WebView.h"
 
 namespace ui {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/HttpError.h"
-#include "platform/net/HttpRequest.h"
-#include "platform/ui/View.h"
-#include "platform/ui/WebViewDelegate.h"
+#include "net/HttpError.h"
+#include "net/HttpRequest.h"
+#include "ui/View.h"
+#include "ui/WebViewDelegate.h"
 
 namespace ui {
 

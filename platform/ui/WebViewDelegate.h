@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "platform/net/HttpError.h"
-#include "platform/net/HttpRequest.h"
+#include "net/HttpError.h"
+#include "net/HttpRequest.h"
 
 namespace ui {
 

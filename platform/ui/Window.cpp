@@ -1,9 +1,9 @@
-#include "platform/ui/Window.h"
+#include "ui/Window.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/internal/PendingTransitions.h"
+#include "ui/Application.h"
+#include "ui/Screen.h"
+#include "ui/ViewController.h"
+#include "ui/internal/PendingTransitions.h"
 
 namespace ui {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace ui {
 

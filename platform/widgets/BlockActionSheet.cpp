@@ -1,6 +1,6 @@
-#include "platform/widgets/BlockActionSheet.h"
+#include "widgets/BlockActionSheet.h"
 
-#include "platform/ui/Window.h"
+#include "ui/Window.h"
 
 namespace widgets {
 

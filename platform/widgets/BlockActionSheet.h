@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/ActionSheetDelegate.h"
+#include "ui/ActionSheet.h"
+#include "ui/ActionSheetDelegate.h"
 
 namespace widgets {
 

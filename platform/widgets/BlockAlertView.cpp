@@ -1,4 +1,4 @@
-#include "platform/widgets/BlockAlertView.h"
+#include "widgets/BlockAlertView.h"
 
 namespace widgets {
 

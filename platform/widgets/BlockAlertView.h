@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/AlertViewDelegate.h"
+#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 
 namespace widgets {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The colour source of the dot activity indicator.
 
-#include "platform/ui/Color.h"
+#include "ui/Color.h"
 
 namespace widgets {
 

@@ -1,7 +1,7 @@
-#include "platform/widgets/DotActivityIndicatorView.h"
+#include "widgets/DotActivityIndicatorView.h"
 
-#include "platform/ui/Layer.h"
-#include "platform/ui/LayerAnimation.h"
+#include "ui/Layer.h"
+#include "ui/LayerAnimation.h"
 
 namespace widgets {
 

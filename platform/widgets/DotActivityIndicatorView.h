@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/Random.h"
-#include "platform/ui/View.h"
-#include "platform/widgets/DotActivityIndicatorDelegate.h"
+#include "foundation/Random.h"
+#include "ui/View.h"
+#include "widgets/DotActivityIndicatorDelegate.h"
 
 namespace widgets {
 

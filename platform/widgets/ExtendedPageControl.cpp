@@ -1,9 +1,9 @@
-#include "platform/widgets/ExtendedPageControl.h"
+#include "widgets/ExtendedPageControl.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 namespace widgets {
 

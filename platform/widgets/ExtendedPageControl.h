@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "platform/ui/Control.h"
-#include "platform/ui/Image.h"
+#include "ui/Control.h"
+#include "ui/Image.h"
 
 namespace widgets {
 

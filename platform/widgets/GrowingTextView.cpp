@@ -1,11 +1,11 @@
-#include "platform/widgets/GrowingTextView.h"
+#include "widgets/GrowingTextView.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/TextLayout.h"
+#include "ui/Animation.h"
+#include "ui/TextLayout.h"
 
 namespace widgets {
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/TextViewDelegate.h"
-#include "platform/ui/View.h"
-#include "platform/widgets/GrowingTextViewDelegate.h"
-#include "platform/widgets/GrowingTextViewInternal.h"
+#include "ui/TextViewDelegate.h"
+#include "ui/View.h"
+#include "widgets/GrowingTextViewDelegate.h"
+#include "widgets/GrowingTextViewInternal.h"
 
 namespace widgets {
 

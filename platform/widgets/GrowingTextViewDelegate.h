@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Range.h"
+#include "ui/Range.h"
 
 namespace widgets {
 

@@ -1,6 +1,6 @@
-#include "platform/widgets/GrowingTextViewInternal.h"
+#include "widgets/GrowingTextViewInternal.h"
 
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 namespace widgets {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui/TextView.h"
+#include "ui/TextView.h"
 
 namespace widgets {
 

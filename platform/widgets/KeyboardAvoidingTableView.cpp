@@ -1,10 +1,10 @@
-#include "platform/widgets/KeyboardAvoidingTableView.h"
+#include "widgets/KeyboardAvoidingTableView.h"
 
 #include <algorithm>
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/GeometryValue.h"
-#include "platform/ui/Keyboard.h"
+#include "ui/Animation.h"
+#include "ui/GeometryValue.h"
+#include "ui/Keyboard.h"
 
 namespace widgets {
 

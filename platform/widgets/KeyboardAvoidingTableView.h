@@ -4,8 +4,8 @@
 // keyboard covers, and the input being edited is scrolled into sight; when the keyboard
 // hides, the insets go back to what they were.
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/TableView.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/TableView.h"
 
 namespace widgets {
 

@@ -1,19 +1,19 @@
-#include "platform/widgets/KeyboardManager.h"
+#include "widgets/KeyboardManager.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/GeometryValue.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "foundation/RunLoop.h"
+#include "ui/Animation.h"
+#include "ui/Button.h"
+#include "ui/GeometryValue.h"
+#include "ui/Keyboard.h"
+#include "ui/Label.h"
+#include "ui/Screen.h"
+#include "ui/TextField.h"
+#include "ui/TextView.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
 
 namespace widgets {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Geometry.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 class View;

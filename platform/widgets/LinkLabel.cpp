@@ -1,15 +1,15 @@
-#include "platform/widgets/LinkLabel.h"
+#include "widgets/LinkLabel.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "platform/foundation/Strings.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/MenuController.h"
-#include "platform/ui/Pasteboard.h"
-#include "platform/ui/internal/TextEngine.h"
+#include "foundation/Strings.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/GraphicsContext.h"
+#include "ui/MenuController.h"
+#include "ui/Pasteboard.h"
+#include "ui/internal/TextEngine.h"
 
 namespace widgets {
 

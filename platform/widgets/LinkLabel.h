@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/EditActionTarget.h"
-#include "platform/ui/Label.h"
-#include "platform/widgets/LinkLabelDelegate.h"
+#include "ui/EditActionTarget.h"
+#include "ui/Label.h"
+#include "widgets/LinkLabelDelegate.h"
 
 namespace ui {
 class GestureRecognizer;

@@ -1,8 +1,8 @@
-#include "platform/widgets/MarkupLabel.h"
+#include "widgets/MarkupLabel.h"
 
 #include <cctype>
 
-#include "platform/foundation/Strings.h"
+#include "foundation/Strings.h"
 
 namespace widgets {
 

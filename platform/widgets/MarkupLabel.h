@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/widgets/LinkLabel.h"
+#include "widgets/LinkLabel.h"
 
 namespace widgets {
 

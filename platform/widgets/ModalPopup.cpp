@@ -1,12 +1,12 @@
-#include "platform/widgets/ModalPopup.h"
+#include "widgets/ModalPopup.h"
 
 #include <mutex>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/Window.h"
+#include "foundation/RunLoop.h"
+#include "ui/Animation.h"
+#include "ui/GraphicsContext.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/Window.h"
 
 namespace widgets {
 

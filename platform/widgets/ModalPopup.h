@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/View.h"
+#include "ui/Button.h"
+#include "ui/View.h"
 
 namespace widgets {
 

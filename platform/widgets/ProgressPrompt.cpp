@@ -1,16 +1,16 @@
-#include "platform/widgets/ProgressPrompt.h"
+#include "widgets/ProgressPrompt.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/foundation/Queues.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Label.h"
-#include "platform/widgets/ProgressPromptBarView.h"
-#include "platform/widgets/ProgressPromptRoundView.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/Animation.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Label.h"
+#include "widgets/ProgressPromptBarView.h"
+#include "widgets/ProgressPromptRoundView.h"
 
 namespace widgets {
 

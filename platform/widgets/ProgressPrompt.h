@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Font.h"
-#include "platform/ui/View.h"
-#include "platform/widgets/AppPromptRecord.h"
-#include "platform/widgets/ProgressPromptDelegate.h"
+#include "ui/Font.h"
+#include "ui/View.h"
+#include "widgets/AppPromptRecord.h"
+#include "widgets/ProgressPromptDelegate.h"
 
 namespace ui {
 class Label;

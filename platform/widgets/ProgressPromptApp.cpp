@@ -3,11 +3,11 @@
 
 #include <mutex>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
-#include "platform/widgets/ProgressPrompt.h"
-#include "platform/widgets/ProgressPromptIconView.h"
+#include "foundation/RunLoop.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+#include "widgets/ProgressPrompt.h"
+#include "widgets/ProgressPromptIconView.h"
 
 namespace widgets {
 

@@ -1,8 +1,8 @@
-#include "platform/widgets/ProgressPromptBarView.h"
+#include "widgets/ProgressPromptBarView.h"
 
 #include <algorithm>
 
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 namespace widgets {
 

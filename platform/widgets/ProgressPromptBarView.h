@@ -2,7 +2,7 @@
 // The progress prompt's horizontal bar: a rounded white outline filled from the left.
 // 120 x 20 points.
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace widgets {
 

@@ -1,6 +1,6 @@
-#include "platform/widgets/ProgressPromptIconView.h"
+#include "widgets/ProgressPromptIconView.h"
 
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 namespace widgets {
 

@@ -2,8 +2,8 @@
 // The drawn icon of the app-wide text overlays: a check mark (success), an exclamation
 // mark (warning) or a cross (error), white, 28 x 28 points.
 
-#include "platform/ui/View.h"
-#include "platform/widgets/AppPromptRecord.h"
+#include "ui/View.h"
+#include "widgets/AppPromptRecord.h"
 
 namespace widgets {
 

@@ -1,9 +1,9 @@
-#include "platform/widgets/ProgressPromptRoundView.h"
+#include "widgets/ProgressPromptRoundView.h"
 
 #include <algorithm>
 #include <numbers>
 
-#include "platform/ui/GraphicsContext.h"
+#include "ui/GraphicsContext.h"
 
 namespace widgets {
 

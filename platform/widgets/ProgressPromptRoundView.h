@@ -2,7 +2,7 @@
 // The progress prompt's round progress indicator: a pie filling clockwise from the top,
 // or a ring (annular) drawn over a faint full circle. 37 x 37 points.
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace widgets {
 

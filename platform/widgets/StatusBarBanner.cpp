@@ -1,12 +1,12 @@
-#include "platform/widgets/StatusBarBanner.h"
+#include "widgets/StatusBarBanner.h"
 
 #include <mutex>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "foundation/RunLoop.h"
+#include "ui/Animation.h"
+#include "ui/Label.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
 
 namespace widgets {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/View.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/View.h"
 
 namespace ui {
 class Label;

@@ -1,11 +1,11 @@
-#include "platform/widgets/StyledActionSheet.h"
+#include "widgets/StyledActionSheet.h"
 
 #include <algorithm>
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/Window.h"
+#include "ui/Animation.h"
+#include "ui/Label.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/Window.h"
 
 namespace widgets {
 

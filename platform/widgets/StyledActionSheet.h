@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/View.h"
-#include "platform/widgets/StyledActionSheetDelegate.h"
+#include "ui/Button.h"
+#include "ui/Font.h"
+#include "ui/View.h"
+#include "widgets/StyledActionSheetDelegate.h"
 
 namespace ui {
 class Label;

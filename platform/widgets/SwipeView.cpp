@@ -1,10 +1,10 @@
-#include "platform/widgets/SwipeView.h"
+#include "widgets/SwipeView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "ui/Animation.h"
+#include "ui/TapGestureRecognizer.h"
 
 namespace widgets {
 

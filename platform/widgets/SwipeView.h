@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ScrollViewDelegate.h"
-#include "platform/ui/View.h"
-#include "platform/widgets/SwipeViewDataSource.h"
-#include "platform/widgets/SwipeViewDelegate.h"
+#include "ui/ScrollView.h"
+#include "ui/ScrollViewDelegate.h"
+#include "ui/View.h"
+#include "widgets/SwipeViewDataSource.h"
+#include "widgets/SwipeViewDelegate.h"
 
 namespace widgets {
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/ui/Geometry.h"
+#include "ui/Geometry.h"
 
 namespace widgets {
 

@@ -1,14 +1,14 @@
-#include "platform/widgets/WebViewScreen.h"
+#include "widgets/WebViewScreen.h"
 
 #include <algorithm>
 
-#include "platform/foundation/Strings.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Pasteboard.h"
-#include "platform/ui/Window.h"
+#include "foundation/Strings.h"
+#include "ui/ActionSheet.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationItem.h"
+#include "ui/Pasteboard.h"
+#include "ui/Window.h"
 
 namespace widgets {
 

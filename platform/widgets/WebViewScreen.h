@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ActionSheetDelegate.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WebView.h"
-#include "platform/ui/WebViewDelegate.h"
-#include "platform/widgets/WebActivity.h"
+#include "ui/ActionSheetDelegate.h"
+#include "ui/ViewController.h"
+#include "ui/WebView.h"
+#include "ui/WebViewDelegate.h"
+#include "widgets/WebActivity.h"
 
 namespace ui {
 class ActionSheet;

@@ -1,4 +1,4 @@
-#include "platform/widgets/ZoomableImageView.h"
+#include "widgets/ZoomableImageView.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ScrollView.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/ScrollView.h"
 
 namespace widgets {
 

@@ -12,10 +12,10 @@
 #include "core/APIEngine.h"
 #include "core/ImageUploadForm.h"
 #include "core/SessionStore.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/net/NetworkActivity.h"
-#include "platform/widgets/ProgressPrompt.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+#include "net/NetworkActivity.h"
+#include "widgets/ProgressPrompt.h"
 #include "tests/core/ServerTest.h"
 
 namespace {

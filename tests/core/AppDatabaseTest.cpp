@@ -15,8 +15,8 @@
 #include "core/TbContact.h"
 #include "core/TbTopic.h"
 #include "core/TbUser.h"
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Json.h"
+#include "foundation/AppHome.h"
+#include "foundation/Json.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

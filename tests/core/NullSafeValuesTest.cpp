@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Json.h"
+#include "foundation/Json.h"
 
 using foundation::Value;
 

@@ -7,7 +7,7 @@
 #include "core/QVClass.h"
 #include "core/QVConvertor.h"
 #include "core/ValueSet.h"
-#include "platform/foundation/Json.h"
+#include "foundation/Json.h"
 
 using foundation::Value;
 

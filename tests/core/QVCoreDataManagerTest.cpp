@@ -11,9 +11,9 @@
 #include "core/QVAssist+CoreData.h"
 #include "core/QVConvertor+CoreData.h"
 #include "core/QVCoreDataManager.h"
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Queues.h"
-#include "platform/foundation/RunLoop.h"
+#include "foundation/AppHome.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/QVOperation.h"
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Queues.h"
-#include "platform/foundation/RunLoop.h"
+#include "foundation/AppHome.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "core/NSString+MD5.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/Json.h"
-#include "platform/widgets/ProgressPrompt.h"
+#include "foundation/Crypto.h"
+#include "foundation/Json.h"
+#include "widgets/ProgressPrompt.h"
 #include "tests/core/ServerTest.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Config.h"
-#include "platform/foundation/Json.h"
+#include "foundation/AppHome.h"
+#include "foundation/Config.h"
+#include "foundation/Json.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 

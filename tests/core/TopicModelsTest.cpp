@@ -6,7 +6,7 @@
 #include "core/GGReplyMsgItem.h"
 #include "core/GGThemesItem.h"
 #include "core/GGTopicItem.h"
-#include "platform/foundation/Json.h"
+#include "foundation/Json.h"
 
 using foundation::Value;
 

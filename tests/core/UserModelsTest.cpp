@@ -8,8 +8,8 @@
 #include "core/GGParentsItem.h"
 #include "core/GGUserItem.h"
 #include "core/UserRole.h"
-#include "platform/foundation/Config.h"
-#include "platform/foundation/Json.h"
+#include "foundation/Config.h"
+#include "foundation/Json.h"
 
 using foundation::Value;
 

@@ -7,9 +7,9 @@
 #include "ext/UIImageAdditions/UIImage+Alpha.h"
 #include "ext/UIImageAdditions/UIImage+Resize.h"
 #include "ext/UIImageAdditions/UIImage+RoundedCorner.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Image.h"
+#include "ui/Device.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Image.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ext/NSAdditions/NSData+skipBackup.h"
-#include "platform/foundation/AppHome.h"
-#include "platform/ui/Device.h"
+#include "foundation/AppHome.h"
+#include "ui/Device.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

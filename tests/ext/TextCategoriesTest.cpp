@@ -10,8 +10,8 @@
 #include "ext/NSString+ZJCheck.h"
 #include "ext/NSTimer+Addition.h"
 #include "ext/UILabel+FormattedText.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Label.h"
+#include "foundation/RunLoop.h"
+#include "ui/Label.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

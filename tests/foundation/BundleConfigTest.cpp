@@ -6,9 +6,9 @@
 #include <regex>
 #include <string>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Config.h"
+#include "foundation/AppHome.h"
+#include "foundation/Bundle.h"
+#include "foundation/Config.h"
 
 namespace fs = std::filesystem;
 using namespace foundation;

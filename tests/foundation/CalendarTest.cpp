@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/RunLoop.h"
+#include "foundation/Calendar.h"
+#include "foundation/RunLoop.h"
 
 using namespace foundation;
 

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/Random.h"
+#include "foundation/Crypto.h"
+#include "foundation/Random.h"
 
 using namespace foundation;
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/Json.h"
+#include "foundation/Json.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
 
 namespace foundation {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Json.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/Strings.h"
+#include "foundation/AppHome.h"
+#include "foundation/Bundle.h"
+#include "foundation/Json.h"
+#include "foundation/PropertyList.h"
+#include "foundation/Strings.h"
 
 namespace foundation {
 namespace {

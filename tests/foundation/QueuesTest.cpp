@@ -4,8 +4,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/foundation/Queues.h"
-#include "platform/foundation/RunLoop.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
 
 namespace foundation {
 namespace {

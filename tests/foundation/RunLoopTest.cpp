@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
+#include "foundation/RunLoop.h"
 
 namespace foundation {
 namespace {

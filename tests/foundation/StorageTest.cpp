@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Keychain.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "foundation/AppHome.h"
+#include "foundation/Keychain.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
 
 namespace fs = std::filesystem;
 using namespace foundation;

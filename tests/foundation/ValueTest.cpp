@@ -1,4 +1,4 @@
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 #include <gtest/gtest.h>
 

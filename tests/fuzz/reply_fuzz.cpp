@@ -18,7 +18,7 @@
 #include "core/GGTopicItem.h"
 #include "core/GGUserItem.h"
 #include "core/ReplyEnvelope.h"
-#include "platform/foundation/Json.h"
+#include "foundation/Json.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "kit/QVHeaderView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
+#include "ui/Button.h"
+#include "ui/Device.h"
+#include "ui/Font.h"
+#include "ui/Label.h"
 #include "tests/kit/KitOverlayFixture.h"
 
 namespace {

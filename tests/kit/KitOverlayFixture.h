@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Snapshot.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "foundation/RunLoop.h"
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+#include "ui/Snapshot.h"
+#include "ui/View.h"
+#include "ui/Window.h"
 #include "tests/support/TestFixture.h"
 
 namespace kitoverlay {

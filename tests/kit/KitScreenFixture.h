@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "kit/QVNavigationController.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/AnimationLog.h"
-#include "platform/ui/Snapshot.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
+#include "foundation/RunLoop.h"
+#include "ui/AnimationLog.h"
+#include "ui/Snapshot.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+#include "ui/test/Driver.h"
 #include "shell/GGAppDelegate.h"
 #include "tests/support/TestFixture.h"
 

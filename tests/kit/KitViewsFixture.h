@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/Image.h"
+#include "ui/Image.h"
 #include "shell/GGAppDelegate.h"
 #include "tests/kit/KitOverlayFixture.h"
 

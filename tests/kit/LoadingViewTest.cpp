@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kit/GGLoadingView.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/test/Driver.h"
-#include "platform/ui/test/Finders.h"
+#include "ui/ScrollView.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 #include "tests/kit/KitViewsFixture.h"
 
 namespace kitviews {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kit/QVTextView.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Rendering.h"
-#include "platform/ui/test/InputDriver.h"
+#include "ui/Device.h"
+#include "ui/Rendering.h"
+#include "ui/test/InputDriver.h"
 #include "tests/kit/KitViewsFixture.h"
 
 namespace kitviews {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "kit/QVPromt.h"
-#include "platform/foundation/Queues.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/widgets/ProgressPrompt.h"
-#include "platform/widgets/ProgressPromptRoundView.h"
+#include "foundation/Queues.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "widgets/ProgressPrompt.h"
+#include "widgets/ProgressPromptRoundView.h"
 #include "tests/kit/KitOverlayFixture.h"
 
 namespace {

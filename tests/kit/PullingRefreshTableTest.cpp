@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "kit/PullingRefreshTableView.h"
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Snapshot.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
-#include "platform/ui/test/InputDriver.h"
+#include "foundation/Calendar.h"
+#include "foundation/RunLoop.h"
+#include "ui/Screen.h"
+#include "ui/Snapshot.h"
+#include "ui/TableViewCell.h"
+#include "ui/Window.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

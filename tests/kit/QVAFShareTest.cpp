@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kit/QVAFViewController.h"
-#include "platform/services/ShareContent.h"
-#include "platform/ui/Image.h"
+#include "services/ShareContent.h"
+#include "ui/Image.h"
 #include "sharing/AGViewDelegate.h"
 #include "sharing/ShareType.h"
 #include "tests/sharing/ShareFixture.h"

@@ -8,8 +8,8 @@
 
 #include "ext/NSString+QVBadgeNSString.h"
 #include "kit/QVBadgeView.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Rendering.h"
+#include "ui/Image.h"
+#include "ui/Rendering.h"
 #include "tests/kit/KitOverlayFixture.h"
 
 namespace {

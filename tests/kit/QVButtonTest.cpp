@@ -5,11 +5,11 @@
 #include <string>
 
 #include "kit/QVButton.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Rendering.h"
-#include "platform/ui/test/Driver.h"
+#include "ui/Control.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Image.h"
+#include "ui/Rendering.h"
+#include "ui/test/Driver.h"
 #include "tests/kit/KitOverlayFixture.h"
 
 namespace {

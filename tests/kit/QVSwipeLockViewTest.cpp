@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kit/QVSwipeLockView.h"
-#include "platform/ui/AnimationLog.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/test/Driver.h"
+#include "ui/AnimationLog.h"
+#include "ui/Label.h"
+#include "ui/test/Driver.h"
 #include "tests/kit/KitOverlayFixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "kit/QVSwipe.h"
 #include "kit/QVSwipeCell.h"
-#include "platform/ui/AnimationLog.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/test/Driver.h"
-#include "platform/ui/test/InputDriver.h"
+#include "ui/AnimationLog.h"
+#include "ui/Label.h"
+#include "ui/ScrollView.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
 #include "tests/kit/KitOverlayFixture.h"
 
 namespace {

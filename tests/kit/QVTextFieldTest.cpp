@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "kit/QVTextField.h"
-#include "platform/ui/AnimationLog.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/test/Driver.h"
-#include "platform/ui/test/InputDriver.h"
+#include "ui/AnimationLog.h"
+#include "ui/Device.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/ScrollView.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
 #include "tests/kit/KitOverlayFixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "kit/QVDynamic.h"
 #include "kit/QVLoadMore.h"
 #include "kit/QVRefresh.h"
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/AnimationLog.h"
+#include "foundation/Calendar.h"
+#include "foundation/RunLoop.h"
+#include "ui/AnimationLog.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

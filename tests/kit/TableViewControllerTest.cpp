@@ -14,10 +14,10 @@
 #include "kit/QVHeaderView.h"
 #include "kit/QVTableCell.h"
 #include "kit/QVTableViewController.h"
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/Queues.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/test/InputDriver.h"
+#include "foundation/Calendar.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "ui/test/InputDriver.h"
 #include "tests/kit/KitScreenFixture.h"
 
 namespace {

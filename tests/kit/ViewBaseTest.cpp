@@ -5,10 +5,10 @@
 
 #include "kit/QVBasalView.h"
 #include "kit/QVBaseView.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/NibRegistry.h"
-#include "platform/ui/View.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/NibRegistry.h"
+#include "ui/View.h"
 #include "tests/kit/KitScreenFixture.h"
 
 namespace kitscreen {

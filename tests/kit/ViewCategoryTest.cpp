@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "kit/UIView+QVView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/View.h"
-#include "platform/ui/test/Driver.h"
+#include "ui/Application.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/ScrollView.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/View.h"
+#include "ui/test/Driver.h"
 #include "tests/kit/KitScreenFixture.h"
 
 namespace kitscreen {

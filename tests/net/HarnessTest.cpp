@@ -2,10 +2,10 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Queues.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/net/Reachability.h"
+#include "foundation/AppHome.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "net/Reachability.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace tolvane::test {

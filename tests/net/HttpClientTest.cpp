@@ -1,6 +1,6 @@
 #include <curl/curl.h>
 
-#include "platform/foundation/Json.h"
+#include "foundation/Json.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace tolvane::test {

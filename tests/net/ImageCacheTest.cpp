@@ -1,6 +1,6 @@
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Crypto.h"
-#include "platform/net/ImageCache.h"
+#include "foundation/AppHome.h"
+#include "foundation/Crypto.h"
+#include "net/ImageCache.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace tolvane::test {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <thread>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/net/HttpClient.h"
+#include "foundation/RunLoop.h"
+#include "net/HttpClient.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 

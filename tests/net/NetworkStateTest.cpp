@@ -1,6 +1,6 @@
-#include "platform/foundation/RunLoop.h"
-#include "platform/net/NetworkActivity.h"
-#include "platform/net/Reachability.h"
+#include "foundation/RunLoop.h"
+#include "net/NetworkActivity.h"
+#include "net/Reachability.h"
 #include "tests/support/TestFixture.h"
 
 namespace tolvane::test {

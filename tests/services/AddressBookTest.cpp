@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Queues.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/services/AddressBook.h"
+#include "foundation/AppHome.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "services/AddressBook.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

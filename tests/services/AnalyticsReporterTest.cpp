@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Json.h"
-#include "platform/foundation/Strings.h"
-#include "platform/services/AnalyticsReporter.h"
+#include "foundation/AppHome.h"
+#include "foundation/Json.h"
+#include "foundation/Strings.h"
+#include "services/AnalyticsReporter.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/services/Geocoder.h"
-#include "platform/services/LocationManager.h"
-#include "platform/ui/Device.h"
+#include "foundation/RunLoop.h"
+#include "services/Geocoder.h"
+#include "services/LocationManager.h"
+#include "ui/Device.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Config.h"
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/Strings.h"
-#include "platform/services/OutsidePlatform.h"
-#include "platform/services/UrlPolicy.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "foundation/Config.h"
+#include "foundation/Crypto.h"
+#include "foundation/Strings.h"
+#include "services/OutsidePlatform.h"
+#include "services/UrlPolicy.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/Window.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/services/AssetsLibrary.h"
-#include "platform/services/Camera.h"
-#include "platform/services/PhotoLibrary.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Image.h"
+#include "foundation/AppHome.h"
+#include "foundation/RunLoop.h"
+#include "services/AssetsLibrary.h"
+#include "services/Camera.h"
+#include "services/PhotoLibrary.h"
+#include "ui/Color.h"
+#include "ui/Image.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

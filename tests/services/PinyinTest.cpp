@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/Strings.h"
-#include "platform/services/Pinyin.h"
+#include "foundation/AppHome.h"
+#include "foundation/Bundle.h"
+#include "foundation/PropertyList.h"
+#include "foundation/Strings.h"
+#include "services/Pinyin.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

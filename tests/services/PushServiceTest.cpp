@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/services/PushService.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ApplicationDelegate.h"
-#include "platform/ui/Device.h"
+#include "foundation/RunLoop.h"
+#include "services/PushService.h"
+#include "ui/Application.h"
+#include "ui/ApplicationDelegate.h"
+#include "ui/Device.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/services/Camera.h"
-#include "platform/services/FeedbackViewController.h"
-#include "platform/services/ImagePickerController.h"
-#include "platform/services/MessageComposeViewController.h"
-#include "platform/services/MoviePlayer.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
+#include "foundation/RunLoop.h"
+#include "services/Camera.h"
+#include "services/FeedbackViewController.h"
+#include "services/ImagePickerController.h"
+#include "services/MessageComposeViewController.h"
+#include "services/MoviePlayer.h"
+#include "ui/Application.h"
+#include "ui/View.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+#include "ui/test/Driver.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/services/SharingKit.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "foundation/RunLoop.h"
+#include "services/SharingKit.h"
+#include "ui/Image.h"
+#include "ui/NavigationController.h"
+#include "ui/ViewController.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

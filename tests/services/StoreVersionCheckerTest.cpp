@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Bundle.h"
-#include "platform/services/StoreVersionChecker.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "foundation/Bundle.h"
+#include "services/StoreVersionChecker.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/Window.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 

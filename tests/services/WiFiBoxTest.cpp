@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/services/WiFiBox.h"
+#include "services/WiFiBox.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

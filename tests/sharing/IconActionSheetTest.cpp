@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/PageControl.h"
-#include "platform/ui/test/Driver.h"
+#include "ui/ActionSheet.h"
+#include "ui/Device.h"
+#include "ui/PageControl.h"
+#include "ui/test/Driver.h"
 #include "sharing/AWActionSheet.h"
 #include "sharing/AWActionSheetCell.h"
 #include "tests/sharing/ShareFixture.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "kit/QVViewController.h"
-#include "platform/net/ImageCache.h"
-#include "platform/services/PhotoLibrary.h"
-#include "platform/services/ServiceError.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Image.h"
-#include "platform/widgets/ProgressPrompt.h"
+#include "net/ImageCache.h"
+#include "services/PhotoLibrary.h"
+#include "services/ServiceError.h"
+#include "ui/Color.h"
+#include "ui/Image.h"
+#include "widgets/ProgressPrompt.h"
 #include "sharing/ZJImageScanViewController.h"
 #include "tests/sharing/MediaScreenFixture.h"
 #include "tests/support/StubServer.h"

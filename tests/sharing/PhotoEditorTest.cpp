@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/ServiceError.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/test/Finders.h"
-#include "platform/widgets/ModalPopup.h"
+#include "services/ServiceError.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/test/Finders.h"
+#include "widgets/ModalPopup.h"
 #include "sharing/GGEditImageViewController.h"
 #include "sharing/GGPhotoPoupView.h"
 #include "tests/sharing/PhotoFixture.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "kit/QVNavigationController.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/services/SharingKit.h"
-#include "platform/ui/Snapshot.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
-#include "platform/widgets/StatusBarBanner.h"
+#include "foundation/RunLoop.h"
+#include "services/SharingKit.h"
+#include "ui/Snapshot.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+#include "ui/test/Driver.h"
+#include "widgets/StatusBarBanner.h"
 #include "shell/GGAppDelegate.h"
 #include "tests/support/TestFixture.h"
 

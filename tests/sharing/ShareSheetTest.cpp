@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/GGTopicItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/test/Driver.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/ScrollView.h"
+#include "ui/test/Driver.h"
 #include "sharing/AWAction2Sheet.h"
 #include "sharing/AWActionSheetCell.h"
 #include "sharing/MoreMenuHelper.h"

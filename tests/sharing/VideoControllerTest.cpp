@@ -7,11 +7,11 @@
 
 #include "kit/QVNavigationController.h"
 #include "kit/QVViewController.h"
-#include "platform/services/MoviePlayer.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Device.h"
-#include "platform/widgets/ProgressPrompt.h"
+#include "services/MoviePlayer.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/Device.h"
+#include "widgets/ProgressPrompt.h"
 #include "sharing/QVVideoController.h"
 #include "tests/sharing/MediaScreenFixture.h"
 

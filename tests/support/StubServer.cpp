@@ -17,8 +17,8 @@
 #include <set>
 #include <thread>
 
-#include "platform/foundation/Json.h"
-#include "platform/foundation/Strings.h"
+#include "foundation/Json.h"
+#include "foundation/Strings.h"
 
 namespace tolvane::test {
 namespace {

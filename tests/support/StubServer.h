@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/Value.h"
+#include "foundation/Value.h"
 
 namespace tolvane::test {
 

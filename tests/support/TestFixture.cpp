@@ -4,13 +4,13 @@
 #include <string>
 #include <system_error>
 
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Keychain.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Queues.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/net/Reachability.h"
+#include "foundation/AppHome.h"
+#include "foundation/Keychain.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+#include "net/Reachability.h"
 
 namespace tolvane::test {
 namespace {

@@ -5,15 +5,15 @@
 
 #include <fmt/format.h>
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/ActionSheetDelegate.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/AlertViewDelegate.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
-#include "platform/ui/test/Finders.h"
+#include "ui/ActionSheet.h"
+#include "ui/ActionSheetDelegate.h"
+#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
+#include "ui/Button.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animation.h"
+#include "foundation/RunLoop.h"
+#include "ui/Animation.h"
 #include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;

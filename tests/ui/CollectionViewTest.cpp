@@ -4,13 +4,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "platform/ui/CollectionReusableView.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewCell.h"
-#include "platform/ui/CollectionViewDataSource.h"
-#include "platform/ui/CollectionViewDelegateFlowLayout.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/test/InputDriver.h"
+#include "ui/CollectionReusableView.h"
+#include "ui/CollectionView.h"
+#include "ui/CollectionViewCell.h"
+#include "ui/CollectionViewDataSource.h"
+#include "ui/CollectionViewDelegateFlowLayout.h"
+#include "ui/CollectionViewFlowLayout.h"
+#include "ui/test/InputDriver.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

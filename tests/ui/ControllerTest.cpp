@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
+#include "ui/Application.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
+#include "ui/View.h"
+#include "ui/Window.h"
+#include "ui/test/Driver.h"
 #include "tests/support/TestFixture.h"
 #include "tests/ui/ControllerTestSupport.h"
 

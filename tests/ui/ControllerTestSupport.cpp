@@ -1,6 +1,6 @@
 #include "tests/ui/ControllerTestSupport.h"
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace tolvane::test {
 

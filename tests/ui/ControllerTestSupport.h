@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ViewController.h"
+#include "ui/ViewController.h"
 
 namespace tolvane::test {
 

@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/PageControl.h"
-#include "platform/ui/ProgressView.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/Toolbar.h"
-#include "platform/ui/TouchDelivery.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
-#include "platform/ui/test/InputDriver.h"
+#include "ui/BarButtonItem.h"
+#include "ui/PageControl.h"
+#include "ui/ProgressView.h"
+#include "ui/SegmentedControl.h"
+#include "ui/Switch.h"
+#include "ui/Toolbar.h"
+#include "ui/TouchDelivery.h"
+#include "ui/Window.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

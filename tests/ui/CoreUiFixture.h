@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "platform/ui/Color.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/View.h"
+#include "ui/Color.h"
+#include "ui/Image.h"
+#include "ui/View.h"
 #include "tests/support/TestFixture.h"
 
 namespace uitest {

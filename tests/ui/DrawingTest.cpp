@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Rendering.h"
-#include "platform/ui/ShapeLayer.h"
-#include "platform/ui/Snapshot.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/Button.h"
+#include "ui/GraphicsContext.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/Rendering.h"
+#include "ui/ShapeLayer.h"
+#include "ui/Snapshot.h"
 #include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;

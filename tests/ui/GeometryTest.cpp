@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/ui/Color.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Geometry.h"
+#include "ui/Color.h"
+#include "ui/Device.h"
+#include "ui/Geometry.h"
 #include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/GestureRecognizerDelegate.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/TouchDelivery.h"
+#include "foundation/RunLoop.h"
+#include "ui/Control.h"
+#include "ui/GestureRecognizerDelegate.h"
+#include "ui/Label.h"
+#include "ui/LongPressGestureRecognizer.h"
+#include "ui/PanGestureRecognizer.h"
+#include "ui/SwipeGestureRecognizer.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/TouchDelivery.h"
 #include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/foundation/Bundle.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Image.h"
+#include "foundation/Bundle.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Image.h"
 #include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Calendar.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/PickerView.h"
-#include "platform/ui/PickerViewDataSource.h"
-#include "platform/ui/PickerViewDelegate.h"
-#include "platform/ui/test/InputDriver.h"
+#include "foundation/Calendar.h"
+#include "ui/DatePicker.h"
+#include "ui/PickerView.h"
+#include "ui/PickerViewDataSource.h"
+#include "ui/PickerViewDelegate.h"
+#include "ui/test/InputDriver.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

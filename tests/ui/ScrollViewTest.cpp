@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/AnimationLog.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ScrollViewDelegate.h"
-#include "platform/ui/test/InputDriver.h"
+#include "ui/Animation.h"
+#include "ui/AnimationLog.h"
+#include "ui/ScrollView.h"
+#include "ui/ScrollViewDelegate.h"
+#include "ui/test/InputDriver.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <string>
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Rendering.h"
-#include "platform/ui/Snapshot.h"
-#include "platform/ui/TextLayout.h"
+#include "ui/AttributedString.h"
+#include "ui/Font.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Label.h"
+#include "ui/Rendering.h"
+#include "ui/Snapshot.h"
+#include "ui/TextLayout.h"
 #include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/View.h"
+#include "foundation/RunLoop.h"
+#include "ui/View.h"
 #include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;

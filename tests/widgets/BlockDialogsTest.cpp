@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/test/Driver.h"
-#include "platform/widgets/BlockActionSheet.h"
-#include "platform/widgets/BlockAlertView.h"
+#include "ui/test/Driver.h"
+#include "widgets/BlockActionSheet.h"
+#include "widgets/BlockAlertView.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

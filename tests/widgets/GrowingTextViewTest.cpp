@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/TouchDelivery.h"
-#include "platform/widgets/GrowingTextView.h"
+#include "ui/TouchDelivery.h"
+#include "widgets/GrowingTextView.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

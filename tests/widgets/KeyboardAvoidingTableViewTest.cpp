@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/test/Driver.h"
-#include "platform/widgets/KeyboardAvoidingTableView.h"
+#include "ui/Keyboard.h"
+#include "ui/TableViewCell.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TextField.h"
+#include "ui/test/Driver.h"
+#include "widgets/KeyboardAvoidingTableView.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

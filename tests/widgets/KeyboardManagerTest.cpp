@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TouchDelivery.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/test/Driver.h"
-#include "platform/ui/test/Finders.h"
-#include "platform/widgets/KeyboardManager.h"
+#include "ui/Keyboard.h"
+#include "ui/Label.h"
+#include "ui/TextField.h"
+#include "ui/TouchDelivery.h"
+#include "ui/ViewController.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "widgets/KeyboardManager.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

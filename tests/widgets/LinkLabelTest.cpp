@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/GestureRecognizerDelegate.h"
-#include "platform/ui/MenuController.h"
-#include "platform/ui/Pasteboard.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/TouchDelivery.h"
-#include "platform/widgets/LinkLabel.h"
-#include "platform/widgets/MarkupLabel.h"
+#include "ui/GestureRecognizerDelegate.h"
+#include "ui/MenuController.h"
+#include "ui/Pasteboard.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/TouchDelivery.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/MarkupLabel.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

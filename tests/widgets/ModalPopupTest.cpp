@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/TouchDelivery.h"
-#include "platform/widgets/ModalPopup.h"
+#include "ui/Button.h"
+#include "ui/TouchDelivery.h"
+#include "widgets/ModalPopup.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "platform/ui/Layer.h"
-#include "platform/ui/LayerAnimation.h"
-#include "platform/ui/TouchDelivery.h"
-#include "platform/widgets/DotActivityIndicatorView.h"
-#include "platform/widgets/ExtendedPageControl.h"
+#include "ui/Layer.h"
+#include "ui/LayerAnimation.h"
+#include "ui/TouchDelivery.h"
+#include "widgets/DotActivityIndicatorView.h"
+#include "widgets/ExtendedPageControl.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

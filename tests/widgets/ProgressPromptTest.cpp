@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Queues.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TouchDelivery.h"
-#include "platform/widgets/ProgressPrompt.h"
-#include "platform/widgets/ProgressPromptBarView.h"
-#include "platform/widgets/ProgressPromptIconView.h"
-#include "platform/widgets/ProgressPromptRoundView.h"
+#include "foundation/Queues.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TouchDelivery.h"
+#include "widgets/ProgressPrompt.h"
+#include "widgets/ProgressPromptBarView.h"
+#include "widgets/ProgressPromptIconView.h"
+#include "widgets/ProgressPromptRoundView.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

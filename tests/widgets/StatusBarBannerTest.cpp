@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Label.h"
-#include "platform/widgets/StatusBarBanner.h"
+#include "ui/Label.h"
+#include "widgets/StatusBarBanner.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Label.h"
-#include "platform/ui/TouchDelivery.h"
-#include "platform/widgets/StyledActionSheet.h"
+#include "ui/Label.h"
+#include "ui/TouchDelivery.h"
+#include "widgets/StyledActionSheet.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

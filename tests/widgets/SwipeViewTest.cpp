@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/TouchDelivery.h"
-#include "platform/widgets/SwipeView.h"
+#include "ui/TouchDelivery.h"
+#include "widgets/SwipeView.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

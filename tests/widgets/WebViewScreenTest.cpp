@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Pasteboard.h"
-#include "platform/ui/test/Driver.h"
-#include "platform/widgets/WebViewScreen.h"
+#include "ui/ActionSheet.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/Pasteboard.h"
+#include "ui/test/Driver.h"
+#include "widgets/WebViewScreen.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Rendering.h"
-#include "platform/ui/Snapshot.h"
-#include "platform/ui/Window.h"
+#include "foundation/RunLoop.h"
+#include "ui/Color.h"
+#include "ui/Image.h"
+#include "ui/Rendering.h"
+#include "ui/Snapshot.h"
+#include "ui/Window.h"
 #include "tests/support/TestFixture.h"
 
 namespace widgetstest {

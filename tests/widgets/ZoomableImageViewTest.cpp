@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/widgets/ZoomableImageView.h"
+#include "widgets/ZoomableImageView.h"
 #include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {

@@ -3,7 +3,7 @@
 
 #include <cairo.h>
 
-#include "platform/ui/Image.h"
+#include "ui/Image.h"
 
 namespace ui::internal {
 

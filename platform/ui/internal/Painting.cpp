@@ -1,4 +1,4 @@
-#include "platform/ui/internal/Painting.h"
+#include "ui/internal/Painting.h"
 
 #include <cairo.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Internal: the pieces of painting shared by views and free-standing layers.
 
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/View.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Layer.h"
+#include "ui/View.h"
 
 namespace ui::internal {
 

@@ -1,11 +1,11 @@
-#include "platform/ui/internal/PendingTransitions.h"
+#include "ui/internal/PendingTransitions.h"
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animation.h"
+#include "foundation/RunLoop.h"
+#include "ui/Animation.h"
 
 namespace ui::internal {
 namespace {

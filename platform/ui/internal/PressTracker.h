@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/ui/IndexPath.h"
-#include "platform/ui/Touch.h"
+#include "ui/IndexPath.h"
+#include "ui/Touch.h"
 
 namespace ui::internal {
 

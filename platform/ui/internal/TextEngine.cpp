@@ -1,10 +1,10 @@
-#include "platform/ui/internal/TextEngine.h"
+#include "ui/internal/TextEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "platform/foundation/Strings.h"
+#include "foundation/Strings.h"
 
 namespace ui::internal {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/TextLayout.h"
+#include "ui/AttributedString.h"
+#include "ui/Font.h"
+#include "ui/TextLayout.h"
 
 namespace ui::internal {
 

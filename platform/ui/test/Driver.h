@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Device.h"
-#include "platform/ui/Geometry.h"
+#include "ui/Device.h"
+#include "ui/Geometry.h"
 
 namespace ui {
 class ActionSheet;

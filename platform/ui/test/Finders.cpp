@@ -1,10 +1,10 @@
-#include "platform/ui/test/Finders.h"
+#include "ui/test/Finders.h"
 
 #include <mutex>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/Window.h"
 
 namespace ui::test {
 

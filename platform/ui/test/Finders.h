@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/View.h"
+#include "ui/View.h"
 
 namespace ui::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/IndexPath.h"
+#include "foundation/Value.h"
+#include "ui/Geometry.h"
+#include "ui/IndexPath.h"
 
 namespace ui {
 class CollectionView;

@@ -1,0 +1,66 @@
+#pragma once
+// The request engine most screens use: checks the network, keeps the network activity
+// indicator counting, puts the session headers on the request, sends it on the shared
+// client and hands the reply, parsed as JSON, to the caller's blocks on the main loop. It
+// does not look inside the reply: testing the envelope is the caller's work.
+//
+// Offline, every operation shows the warning prompt "网络不给力". With a network block the
+// block gets NO and nothing is sent; without one the request goes out all the same.
+// Every block may be empty; an empty block is not called.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Value.h"
+#include "net/HttpError.h"
+#include "net/HttpOperation.h"
+
+class APIEngine {
+  public:
+    // YES when the network was found reachable and the request is going out.
+    using onNetWorkExist = std::function<void(bool)>;
+    // The reply parsed as JSON (a fragment too); nil when the body is not JSON.
+    using onCompletion = std::function<void(const foundation::Value&)>;
+    // A transport failure or a status outside 200-299.
+    using onError = std::function<void(const net::HttpError&)>;
+    // (finished operations, all operations) of a batch.
+    using progressBlock = std::function<void(std::size_t, std::size_t)>;
+
+    static constexpr const char* kOfflineWarning = "网络不给力";
+
+    // Parameters in the query; nil parameters send the bare path.
+    static void GET(std::string_view path, const foundation::Value& parameters,
+                    onNetWorkExist netWorkExist, onCompletion completion, onError error);
+    // Parameters as a JSON body; nil parameters send an empty body.
+    static void POST(std::string_view path, const foundation::Value& parameters,
+                     onNetWorkExist netWorkExist, onCompletion completion, onError error);
+    // A multipart POST: the parameters as text fields, then the JPEG bytes as the part
+    // "image" ("picture.jpg", "image/jpeg"). The sent fraction is recorded under
+    // "WRITENDATA" as the body goes out.
+    static void POSTImage(std::string_view path, const foundation::Value& parameters,
+                          const foundation::Bytes& imageUpload, onNetWorkExist netWorkExist,
+                          onCompletion completion, onError error);
+    static void PUT(std::string_view path, const foundation::Value& parameters,
+                    onNetWorkExist netWorkExist, onCompletion completion, onError error);
+    static void DELETE(std::string_view path, const foundation::Value& parameters,
+                       onNetWorkExist netWorkExist, onCompletion completion, onError error);
+
+    // A GET prepared but neither started nor queued, for QUEUE. It leaves the activity
+    // indicator alone. nullptr offline with a network block, or when the request cannot
+    // be built.
+    static std::shared_ptr<net::HttpOperation> operationWithUrl(std::string_view path,
+                                                                const foundation::Value& parameters,
+                                                                onNetWorkExist netWorkExist,
+                                                                onCompletion completion,
+                                                                onError error);
+    // Runs prepared operations as a batch, at most 3 at once (fewer for fewer operations),
+    // with the progress block after each and the completion after the last. An empty
+    // batch completes on the next turn of the main loop.
+    static void QUEUE(std::vector<std::shared_ptr<net::HttpOperation>> operations,
+                      onNetWorkExist netWorkExist, progressBlock progress,
+                      std::function<void()> completion);
+};

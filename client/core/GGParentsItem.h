@@ -1,0 +1,26 @@
+#pragma once
+// A parent of a child, as the contacts list it.
+
+#include <memory>
+
+#include "core/ModelMapping.h"
+#include "foundation/Value.h"
+
+class GGParentsItem : public foundation::Object {
+  public:
+    foundation::Value parentId;
+    foundation::Value parentPhone;
+    foundation::Value parentName;
+    foundation::Value parentFollowed;
+    foundation::Value parentStatusNum;
+    foundation::Value isActive;
+    foundation::Value isRegist;
+    foundation::Value isZEZ;
+    foundation::Value isVIP;
+    foundation::Value role;
+    foundation::Value gender;
+    foundation::Value nickName;
+
+    static std::shared_ptr<GGParentsItem> createByParamters(const foundation::Value& dictionary);
+    static const ModelMapping<GGParentsItem>& mappingDict();
+};

@@ -1,0 +1,29 @@
+#pragma once
+// One reply: to a topic, a meeting theme or a question.
+
+#include <memory>
+
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
+#include "foundation/Value.h"
+
+class GGReplyMsgItem : public foundation::Object {
+  public:
+    foundation::Value replyId;
+    foundation::Value replyContent;
+    foundation::Value statusId;  // the topic replied to
+    foundation::Value replyTime;
+    foundation::Value userId;      // the author
+    foundation::Value replyIndex;  // floor number
+    foundation::Value userName;    // the author's name as sent, without a role suffix
+    foundation::Value role;        // the author's role code as sent
+    foundation::Value flag;
+    std::shared_ptr<GGReplyMsgItem> parentReply;  // the reply answered
+    std::shared_ptr<GGUserItem> replyUser;
+
+    static std::shared_ptr<GGReplyMsgItem> createByparameter(const foundation::Value& dictionary);
+    static const ModelMapping<GGReplyMsgItem>& mappingDict();
+
+  private:
+    static std::shared_ptr<GGReplyMsgItem> build(const foundation::Value& dictionary, int depth);
+};

@@ -1,0 +1,27 @@
+#pragma once
+// A school.
+
+#include <memory>
+
+#include "core/GGImageItem.h"
+#include "core/ModelMapping.h"
+#include "core/MutableList.h"
+#include "foundation/Value.h"
+
+class GGSchoolItem : public foundation::Object {
+  public:
+    foundation::Value schoolId;
+    foundation::Value schoolName;
+    foundation::Value schoolDesc;
+    MutableList<GGImageItem> schoolImages;
+    foundation::Value cityCode;
+    foundation::Value cityName;
+    foundation::Value districtCode;
+    foundation::Value districtName;
+    foundation::Value provinceCode;
+    foundation::Value provinceName;
+    foundation::Value schoolType;
+
+    static std::shared_ptr<GGSchoolItem> createByParamters(const foundation::Value& dictionary);
+    static const ModelMapping<GGSchoolItem>& mappingDict();
+};

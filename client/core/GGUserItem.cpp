@@ -1,0 +1,97 @@
+#include "core/GGUserItem.h"
+
+#include "core/ServerAddress.h"
+#include "core/UserRole.h"
+#include "foundation/Strings.h"
+
+using foundation::Value;
+
+const ModelMapping<GGUserItem>& GGUserItem::mappingDict() {
+    static const ModelMapping<GGUserItem> table{
+        {"isZEZ", "isZEZUser", &GGUserItem::isZEZUser},
+        {"uId", "userId", &GGUserItem::userId},
+        {"sex", "userGender", &GGUserItem::userGender},
+        {"phone", "phone", &GGUserItem::phone},
+        {"role", "role", &GGUserItem::role},
+        {"isActive", "isActive", &GGUserItem::isActive},
+        {"isRegist", "isRegist", &GGUserItem::isRegist},
+        {"fans", "fans", &GGUserItem::fans},
+        {"followed", "followed", &GGUserItem::followed},
+        {"statusNum", "statusNum", &GGUserItem::statusNum},
+        {"isV", "isVip", &GGUserItem::isVip},
+        {"remark", "remark", &GGUserItem::remark},
+        {"signature", "signature", &GGUserItem::signature},
+        {"imageUrl", "imageUrl", &GGUserItem::imageUrl},
+        {"subjectCode", "subjectCode", &GGUserItem::subjectCode},
+        {"subjectName", "subjectName", &GGUserItem::subjectName},
+        {"isFollow", "isFollowed", &GGUserItem::isFollowed},
+        {"isFollowed", "isFollowed1", &GGUserItem::isFollowed1},
+        {"grades", "grades", &GGUserItem::grades},
+        {"compName", "compName", &GGUserItem::compName},
+        {"hasCircle", "hasCircle", &GGUserItem::hasCircle},
+        {"circleCount", "circleCount", &GGUserItem::circleCount},
+        {"nickName", "nickName", &GGUserItem::nickName},
+        {"cityName", "cityName", &GGUserItem::cityName},
+        {"cityCode", "cityCode", &GGUserItem::cityCode},
+    };
+    return table;
+}
+
+namespace {
+
+std::shared_ptr<GGClassItem> joinedClass(const Value& dictionary, int isJoined) {
+    auto item = GGClassItem::createByParamters(dictionary);
+    item->isJoined = isJoined;
+    return item;
+}
+
+}  // namespace
+
+std::shared_ptr<GGUserItem> GGUserItem::createByParamters(const Value& dictionary) {
+    auto user = std::make_shared<GGUserItem>();
+
+    models::appendEach(user->studentItems, dictionary["student"], GGStudentItem::createByParamters);
+    if (const Value& school = dictionary["school"]; school.isDictionary()) {
+        user->schoolItem = GGSchoolItem::createByParamters(school);
+    }
+    const Value& classObj = dictionary["classObj"];
+    if (classObj.isDictionary()) {
+        user->classItem = GGClassItem::createByParamters(classObj);
+    } else {
+        models::appendEach(user->classItems, classObj,
+                           [](const Value& c) { return joinedClass(c, 1); });
+    }
+    models::appendEach(user->classNewItems, dictionary["classNew"],
+                       [](const Value& c) { return joinedClass(c, 2); });
+    models::appendEach(user->classFailureItems, dictionary["classFail"],
+                       [](const Value& c) { return joinedClass(c, 0); });
+
+    // The name carries the role: "张老师", "李校长". A name that already holds the suffix
+    // anywhere keeps it once.
+    const Value& name = dictionary["name"];
+    const long long role = dictionary["role"].integerValue();
+    if (role == UserRoleParent) {
+        user->userName_ = name;
+    } else if (name.isString()) {
+        const std::string_view suffix = userRoleSuffix(role);
+        if (!suffix.empty() && foundation::contains(name.str(), suffix)) {
+            user->userName_ = name;
+        } else {
+            user->userName_ = name.str() + std::string(suffix);
+        }
+    }
+
+    mappingDict().apply(*user, dictionary);
+    user->isApproved = user->isActive.boolValue();
+    return user;
+}
+
+Value GGUserItem::userName() const {
+    return userName_.isNil() ? Value("") : userName_;
+}
+
+std::optional<std::string> GGUserItem::getImageUrl() const {
+    const Value text = imageUrl.stringValue();
+    if (!text.isString() || text.str().empty()) return std::nullopt;
+    return ServerAddress::resolve(text.str());
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The property mapper of the plain models: each model declares, once and next to its
+// class, a key table (JSON key -> field) and fills itself from a reply dictionary with it.
+//
+//     const ModelMapping<GGClassItem>& GGClassItem::mappingDict() {
+//         static const ModelMapping<GGClassItem> table{
+//             {"id", "classId", &GGClassItem::classId},
+//             {"name", "className", &GGClassItem::className},
+//         };
+//         return table;
+//     }
+//
+// Values are copied as they come, without any conversion: a number stays a number even
+// where the screens read text, and the reverse. A JSON null clears the field; keys the
+// table does not list are ignored; fields whose keys are missing keep their value.
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/MutableList.h"
+#include "foundation/Value.h"
+
+template <class T>
+class ModelMapping {
+  public:
+    // For the rare field that must see the value itself (set through a function).
+    using Setter = void (*)(T&, foundation::Value);
+
+    struct Entry {
+        Entry(std::string_view key, std::string_view property, foundation::Value T::*member)
+            : jsonKey(key), propertyName(property), field(member) {}
+        Entry(std::string_view key, std::string_view property, Setter set)
+            : jsonKey(key), propertyName(property), setter(set) {}
+
+        std::string_view jsonKey;
+        std::string_view propertyName;
+        foundation::Value T::*field = nullptr;
+        Setter setter = nullptr;
+    };
+
+    ModelMapping(std::initializer_list<Entry> entries) : entries_(entries) {
+        byKey_.reserve(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i) byKey_.push_back(i);
+        std::stable_sort(byKey_.begin(), byKey_.end(), [this](std::size_t a, std::size_t b) {
+            return entries_[a].jsonKey < entries_[b].jsonKey;
+        });
+    }
+
+    // Copies every listed key of `source` into `record`. Anything but a dictionary maps
+    // nothing.
+    void apply(T& record, const foundation::Value& source) const {
+        const foundation::Dictionary* dict = source.asDictionary();
+        if (!dict) return;
+        // Both the table (by key) and the dictionary are sorted: one merged walk instead of
+        // a lookup per entry, since feeds map thousands of records.
+        auto it = dict->begin();
+        for (std::size_t index : byKey_) {
+            const Entry* e = &entries_[index];
+            while (it != dict->end() && std::string_view(it->first) < e->jsonKey) ++it;
+            if (it == dict->end()) break;
+            if (std::string_view(it->first) != e->jsonKey) continue;
+            const foundation::Value& v = it->second;
+            if (v.isNil()) continue;
+            foundation::Value copied = v.isNull() ? foundation::Value() : v;
+            if (e->field) {
+                record.*(e->field) = std::move(copied);
+            } else if (e->setter) {
+                e->setter(record, std::move(copied));
+            }
+        }
+    }
+
+    // The table as a dictionary, JSON key -> field name.
+    foundation::Value dictionary() const {
+        foundation::Dictionary d;
+        for (const Entry& e : entries_) d.emplace(std::string(e.jsonKey), e.propertyName);
+        return foundation::Value(std::move(d));
+    }
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+
+  private:
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> byKey_;  // positions in entries_, ordered by JSON key
+};
+
+namespace models {
+
+// How many records of one kind may nest inside each other (a repost of a repost ..., a
+// reply to a reply ...). Deeper levels of hostile or broken input are dropped.
+inline constexpr int kMaxNesting = 16;
+
+// One record per element of `list` when it is an array, appended to `into`; the list is
+// made on the first element, so an empty array leaves an absent list absent. Elements
+// that are not dictionaries give records with empty fields.
+template <class T, class Build>
+void appendEach(MutableList<T>& into, const foundation::Value& list, Build&& build) {
+    const foundation::Array* elements = list.asArray();
+    if (!elements) return;
+    for (const foundation::Value& element : *elements) {
+        std::shared_ptr<T> record = build(element);
+        if (!record) continue;
+        if (!into) into = makeMutableList<T>();
+        into->push_back(std::move(record));
+    }
+}
+
+}  // namespace models

@@ -1,0 +1,50 @@
+#pragma once
+// The envelope around every JSON reply: `code` (a string, "00000" for success), `desc` (the
+// text to show on a refusal) and payload keys that each request names (`user`, `status`,
+// `topic` ...), or counters at the top level. The request engine hands replies on as they
+// are; callers read them through this class.
+
+#include <string>
+#include <string_view>
+
+#include "foundation/Value.h"
+
+class ReplyEnvelope {
+  public:
+    static constexpr const char* kSuccessCode = "00000";
+    // The topic or meeting theme asked for has been deleted.
+    static constexpr const char* kDeletedCode = "20150";
+    // The discussion group has been dissolved.
+    static constexpr const char* kGroupDissolvedCode = "20120";
+    // The outside school platform's identity check failed.
+    static constexpr const char* kIdentityCheckFailedCode = "20300";
+    static constexpr const char* kIdentityCheckFailedCode2 = "20301";
+
+    explicit ReplyEnvelope(foundation::Value reply) : reply_(std::move(reply)) {}
+
+    const foundation::Value& reply() const { return reply_; }
+    bool isDictionary() const { return reply_.isDictionary(); }
+    // `code` is exactly the string "00000" (a number never is).
+    bool isSuccess() const { return hasCode(kSuccessCode); }
+    bool hasCode(std::string_view code) const { return reply_["code"].isEqualToString(code); }
+    bool isIdentityCheckFailure() const {
+        return hasCode(kIdentityCheckFailedCode) || hasCode(kIdentityCheckFailedCode2);
+    }
+    const foundation::Value& code() const { return reply_["code"]; }
+    // `desc` as text: a string as it is, a number as its text, anything else empty.
+    std::string desc() const {
+        const foundation::Value text = reply_["desc"].stringValue();
+        return text.isString() ? text.str() : std::string();
+    }
+    // A payload or counter by key; nil when missing or when the reply is no dictionary.
+    const foundation::Value& payload(std::string_view key) const { return reply_[key]; }
+
+    // The test most callers run before building models: true on success. A refusal shows
+    // its `desc` in the warning prompt and answers false; a reply that is not a
+    // dictionary answers false without a prompt.
+    bool test() const;
+    static bool test(const foundation::Value& reply) { return ReplyEnvelope(reply).test(); }
+
+  private:
+    foundation::Value reply_;
+};

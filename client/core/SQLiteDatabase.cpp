@@ -1,0 +1,301 @@
+#include "core/SQLiteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+
+#include "foundation/Json.h"
+#include "foundation/RunLoop.h"
+
+using foundation::Value;
+
+namespace {
+
+// Statements kept prepared at most; beyond it the cache starts over.
+constexpr std::size_t kStatementCacheLimit = 64;
+
+// Stamps are unique across connections: a new connection never reuses an old one's.
+std::uint64_t nextStamp() {
+    static std::atomic<std::uint64_t> stamp{0};
+    return ++stamp;
+}
+
+std::mutex& defaultMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<SQLiteDatabase>& defaultSlot() {
+    static std::shared_ptr<SQLiteDatabase> db;
+    return db;
+}
+
+bool isBlankTail(const char* tail) {
+    if (!tail) return true;
+    for (; *tail; ++tail) {
+        auto c = static_cast<unsigned char>(*tail);
+        if (!std::isspace(c) && c != ';') return false;
+    }
+    return true;
+}
+
+int bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Nil:
+        case Value::Kind::Null:
+            return sqlite3_bind_null(stmt, index);
+        case Value::Kind::Bool:
+        case Value::Kind::Integer:
+            return sqlite3_bind_int64(stmt, index, v.integerValue());
+        case Value::Kind::Double:
+            return sqlite3_bind_double(stmt, index, v.doubleValue());
+        case Value::Kind::String:
+            return sqlite3_bind_text(stmt, index, v.str().data(), static_cast<int>(v.str().size()),
+                                     SQLITE_STATIC);
+        case Value::Kind::Bytes: {
+            const auto* b = v.asBytes();
+            return sqlite3_bind_blob(stmt, index, b->empty() ? "" : static_cast<const void*>(b->data()),
+                                     static_cast<int>(b->size()), SQLITE_STATIC);
+        }
+        case Value::Kind::Date:
+            return sqlite3_bind_double(stmt, index, v.asDate().secondsSince1970);
+        case Value::Kind::Array:
+        case Value::Kind::Dictionary:
+        case Value::Kind::Object: {
+            auto json = foundation::toJson(v);
+            std::string text = json ? *json : v.description();
+            return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
+                                     SQLITE_TRANSIENT);
+        }
+    }
+    return sqlite3_bind_null(stmt, index);
+}
+
+Value columnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            return Value(static_cast<long long>(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT:
+            return Value(sqlite3_column_double(stmt, i));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            return Value(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
+            auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
+            return Value(foundation::Bytes(data, data + (data ? size : 0)));
+        }
+        default:
+            return Value::null();
+    }
+}
+
+}  // namespace
+
+SQLiteDatabase::SQLiteDatabase() : schemaStamp_(nextStamp()) {}
+
+SQLiteDatabase::~SQLiteDatabase() {
+    std::lock_guard lock(mutex_);
+    closeLocked();
+}
+
+void SQLiteDatabase::closeLocked() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    statements_.clear();
+    columns_.clear();
+    schemaStamp_ = nextStamp();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool SQLiteDatabase::open(const std::filesystem::path& path) {
+    std::lock_guard lock(mutex_);
+    closeLocked();
+    path_ = path;
+    openError_.clear();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        openError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (db) sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    // SQLite reads the file lazily: touch the schema now, so a file that is not a database
+    // fails the open instead of the first statement.
+    char* err = nullptr;
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        openError_ = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        sqlite3_close_v2(db);
+        return false;
+    }
+    db_ = db;
+    return true;
+}
+
+bool SQLiteDatabase::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr;
+}
+
+sqlite3_stmt* SQLiteDatabase::statementLocked(std::string_view sql, std::string& error) {
+    if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+    std::string key(sql);
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt || !isBlankTail(tail)) {
+        // Only one statement per call: a second one could never be bound.
+        error = stmt ? "more than one statement in one SQL text" : "empty SQL text";
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (statements_.size() >= kStatementCacheLimit) {
+        for (auto& [text, old] : statements_) sqlite3_finalize(old);
+        statements_.clear();
+    }
+    statements_.emplace(std::move(key), stmt);
+    return stmt;
+}
+
+SQLiteDatabase::Result SQLiteDatabase::executeSql(std::string_view sql,
+                                                  const std::vector<Value>& params) {
+    std::vector<const Value*> refs;
+    refs.reserve(params.size());
+    for (const auto& p : params) refs.push_back(&p);
+    return executeSql(sql, std::span<const Value* const>(refs));
+}
+
+SQLiteDatabase::Result SQLiteDatabase::executeSql(std::string_view sql, std::span<const Value* const> params) {
+    Result result;
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        result.error = "database is not open";
+        return result;
+    }
+    sqlite3_stmt* stmt = statementLocked(sql, result.error);
+    if (!stmt) return result;
+
+    int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(params.size())) {
+        result.error = fmt::format("statement takes {} parameters, {} given", expected, params.size());
+        return result;
+    }
+    int rc = SQLITE_OK;
+    for (int i = 0; i < expected && rc == SQLITE_OK; ++i) rc = bindValue(stmt, i + 1, *params[static_cast<std::size_t>(i)]);
+    if (rc == SQLITE_OK) {
+        const int columns = sqlite3_column_count(stmt);
+        std::vector<std::string> names;
+        names.reserve(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            const char* name = sqlite3_column_name(stmt, i);
+            names.emplace_back(name ? name : "");
+        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            foundation::Dictionary row;
+            for (int i = 0; i < columns; ++i) row.insert_or_assign(names[static_cast<std::size_t>(i)], columnValue(stmt, i));
+            result.rows.emplace_back(std::move(row));
+        }
+    }
+    if (rc == SQLITE_DONE) {
+        result.ok = true;
+        result.lastInsertRowId = sqlite3_last_insert_rowid(db_);
+        result.changes = sqlite3_changes64(db_);
+    } else {
+        result.error = sqlite3_errmsg(db_);
+        result.rows.clear();
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    // A schema change invalidates what we know of the tables.
+    if (result.ok && !sqlite3_stmt_readonly(stmt)) {
+        auto first = sql.find_first_not_of(" \t\r\n");
+        if (first != std::string_view::npos) {
+            std::string word;
+            for (auto c : sql.substr(first, 6)) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (word == "create" || word.starts_with("drop") || word.starts_with("alter")) {
+                columns_.clear();
+                schemaStamp_ = nextStamp();
+            }
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> SQLiteDatabase::tableNames() {
+    std::vector<std::string> names;
+    auto r = executeSql("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    for (const auto& row : r.rows) names.push_back(row["name"].description());
+    return names;
+}
+
+bool SQLiteDatabase::hasTable(std::string_view name) {
+    auto r = executeSql("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name = ?",
+                        {Value(name)});
+    return r.ok && !r.rows.empty() && r.rows.front()["n"].integerValue() > 0;
+}
+
+std::vector<std::string> SQLiteDatabase::columnsOfTable(std::string_view table) {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = columns_.find(table); it != columns_.end()) return it->second;
+    }
+    // A table-valued pragma takes the table name as a bound value.
+    auto r = executeSql("SELECT name FROM pragma_table_info(?) ORDER BY cid", {Value(table)});
+    std::vector<std::string> names;
+    for (const auto& row : r.rows) names.push_back(row["name"].description());
+    if (!names.empty()) {
+        std::lock_guard lock(mutex_);
+        columns_[std::string(table)] = names;
+    }
+    return names;
+}
+
+std::uint64_t SQLiteDatabase::schemaStamp() const {
+    std::lock_guard lock(mutex_);
+    return schemaStamp_;
+}
+
+SQLiteDatabase::Result SQLiteDatabase::beginImmediateTransaction() {
+    return executeSql("BEGIN IMMEDIATE TRANSACTION;");
+}
+
+SQLiteDatabase::Result SQLiteDatabase::commitTransaction() { return executeSql("COMMIT TRANSACTION;"); }
+
+SQLiteDatabase::Result SQLiteDatabase::rollbackTransaction() { return executeSql("ROLLBACK TRANSACTION;"); }
+
+std::shared_ptr<SQLiteDatabase> SQLiteDatabase::defaultDatabase() {
+    std::lock_guard lock(defaultMutex());
+    return defaultSlot();
+}
+
+void SQLiteDatabase::setDefaultDatabase(std::shared_ptr<SQLiteDatabase> db) {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        foundation::registerTestReset([] { setDefaultDatabase(nullptr); });
+    });
+    std::lock_guard lock(defaultMutex());
+    defaultSlot() = std::move(db);
+}
+
+std::string SQLiteDatabase::quoteIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}

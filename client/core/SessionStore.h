@@ -1,0 +1,47 @@
+#pragma once
+// The signed-in session as the device keeps it: the raw user dictionary and the user id in
+// user defaults, the access token in the keychain (a secret stays out of the defaults
+// file). Every reader of the token goes through accessToken(); nothing else touches the
+// item. Main loop only.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/Value.h"
+
+class SessionStore {
+  public:
+    // User-defaults keys of the session and its flags.
+    static constexpr const char* kCurrentUserKey = "ROVAVUZ_CURRENT_URSER";
+    static constexpr const char* kUserIdKey = "ROVAVUZ_USER_ID";
+    static constexpr const char* kDeviceTokenKey = "DEVICE_TOKEN_KEY";
+    static constexpr const char* kShouldReloadContactKey = "ROVAVUZ_SHOULD_RELOAD_CONTACT";
+    static constexpr const char* kNewVersionTasteKey = "ROVAVUZ_NEW_VERSION_TASTE";
+    // The keychain item of the token: this account under the app's keychain service.
+    static constexpr const char* kAccessTokenKey = "ROVAVUZ_ACCESSTOKEN";
+    static constexpr const char* kKeychainService = "Tolvane_Orvex";
+
+    // The stored token; nullopt when none is stored (or it cannot be read).
+    static std::optional<std::string> accessToken();
+    static void setAccessToken(std::string_view token);
+    static void removeAccessToken();
+
+    // The user dictionary of the last sign-in or refresh; nil when signed out.
+    static foundation::Value storedUser();
+    static void setStoredUser(const foundation::Value& user);
+    static bool isSignedIn() { return storedUser().isDictionary(); }
+
+    // Stores a successful sign-in or registration reply (an envelope with code "00000" and
+    // a `user` dictionary), in this order: the current user of the app delegate (which
+    // also starts saving the avatar), the user dictionary, the reply's top-level
+    // `accessToken` when it has one, the user id when the rebuilt user has one; then
+    // writes user defaults. A reply without a `user` dictionary stores nothing.
+    static void storeSignIn(const foundation::Value& reply);
+
+    // Signs out: removes the token, the user and the user id, marks the contacts for
+    // reloading, forgets the version at which the intro was shown, writes user defaults,
+    // then posts NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL, NOTI_CIRCLE_MAINVIEW_REFRESH
+    // (object NO) and NOTI_LOGOUT_ACTION. The app delegate's held user is left as it is.
+    static void logout();
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The cached first page of a feed: one row per user, feed type and class (none for a
+// feed without a class). `latestTopic` is the JSON text of the reply's `status` list.
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "core/SQLiteRow.h"
+#include "foundation/Value.h"
+
+class TbTopic : public SQLiteRow<TbTopic> {
+public:
+    static constexpr std::string_view tableName() { return "TbTopic"; }
+    static std::span<const Property> properties();
+
+    const foundation::Value& userId() const { return userId_; }
+    void setUserId(foundation::Value v) { userId_ = std::move(v); }
+    const foundation::Value& latestTopic() const { return latestTopic_; }
+    void setLatestTopic(foundation::Value v) { latestTopic_ = std::move(v); }
+    const foundation::Value& topicType() const { return topicType_; }
+    void setTopicType(foundation::Value v) { topicType_ = std::move(v); }
+    const foundation::Value& classId() const { return classId_; }
+    void setClassId(foundation::Value v) { classId_ = std::move(v); }
+
+    // The feed type may come as a number or as its text. An empty or blank class id looks
+    // up the feed without a class: only rows whose class id is empty or NULL, never a
+    // class's row.
+    static std::shared_ptr<TbTopic> getLatestTopicWithUserId(const foundation::Value& userId,
+                                                             const foundation::Value& topiccType,
+                                                             const foundation::Value& classId);
+    // Inserts a new row; callers look the key up first and update a found row instead.
+    static void saveLatestTopicWithUserId(const foundation::Value& userId,
+                                          const foundation::Value& topiccType,
+                                          const foundation::Value& classId,
+                                          const foundation::Value& latestTopic);
+
+private:
+    foundation::Value userId_;
+    foundation::Value latestTopic_;
+    foundation::Value topicType_;
+    foundation::Value classId_;
+};

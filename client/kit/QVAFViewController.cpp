@@ -1,0 +1,223 @@
+#include "kit/QVAFViewController.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/GGUtil.h"
+#include "core/ReplyEnvelope.h"
+#include "foundation/Json.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+
+using foundation::Value;
+
+namespace {
+
+// A transfer report as the fraction the caller's block hears, on the main loop. Reports
+// without a known total are dropped; the fraction never leaves 0..1.
+net::ProgressBlock fractionReporter(QVAFViewController::ProgressBlock block) {
+    if (!block) return {};
+    return [block = std::move(block)](std::int64_t, std::int64_t done, std::int64_t expected) {
+        if (expected <= 0) return;
+        const float fraction =
+            std::clamp(static_cast<float>(done) / static_cast<float>(expected), 0.0f, 1.0f);
+        foundation::dispatchAsyncMain([block, fraction] { block(fraction); });
+    };
+}
+
+net::HttpError envelopeError() {
+    net::HttpError error;
+    error.domain = QVAFViewController::kEnvelopeErrorDomain;
+    error.message = QVAFViewController::kMalformedReplyTitle;
+    return error;
+}
+
+}  // namespace
+
+QVAFViewController::~QVAFViewController() = default;
+
+APIClient& QVAFViewController::manager() {
+    return APIClient::sharedClient();
+}
+
+void QVAFViewController::initParams() {
+    QVCompoundViewController::initParams();
+    kQVDictionary_ = Value(foundation::Dictionary{});
+}
+
+net::HeaderList QVAFViewController::httpHeaderDictionary() const {
+    return APIClient::sessionHeaders(true);
+}
+
+bool QVAFViewController::checkNetWorkAvaliabel() {
+    if (GGUtil::checkNetworkConnection()) return true;
+    showErrorPromt(kOfflineTitle);
+    return false;
+}
+
+void QVAFViewController::setUpHttpHeader(net::HttpRequest& request) const {
+    for (auto& header : httpHeaderDictionary()) request.headers.push_back(std::move(header));
+}
+
+void QVAFViewController::beforeRequestAction() {
+    isRequesting_ = true;
+}
+
+void QVAFViewController::showErrorPromt(const std::string& title) {
+    showPromtWithErrorTitle(title, std::nullopt, ui::Image(), kPromtDuration);
+}
+
+// --- Sending ---
+
+net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, FailureBlock failure,
+                                                      ProgressBlock uploadProgress,
+                                                      ProgressBlock downloadProgress) {
+    std::weak_ptr<QVAFViewController> weak =
+        std::static_pointer_cast<QVAFViewController>(weak_from_this().lock());
+    net::HttpCallbacks callbacks;
+    callbacks.success = [weak, success, failure](const net::HttpResponse& response) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (!success) {
+            screen->isRequesting_ = false;
+            return;
+        }
+        screen->analysisResponseObject(response.json, success, failure);
+    };
+    callbacks.failure = [weak, failure](const net::HttpError& error) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (!failure) {
+            screen->isRequesting_ = false;
+            return;
+        }
+        screen->failureResponseError(error, failure);
+    };
+    callbacks.uploadProgress = fractionReporter(std::move(uploadProgress));
+    callbacks.downloadProgress = fractionReporter(std::move(downloadProgress));
+    return callbacks;
+}
+
+void QVAFViewController::send(std::string method, std::string_view path, const Value& parameters,
+                              SuccessBlock success, FailureBlock failure) {
+    if (!checkNetWorkAvaliabel()) return;
+    net::HttpRequest request;
+    request.method = std::move(method);
+    request.url = std::string(path);
+    request.parameters = parameters;
+    setUpHttpHeader(request);
+    beforeRequestAction();
+    manager().send(std::move(request),
+                   replyCallbacks(std::move(success), std::move(failure), nullptr, nullptr));
+}
+
+void QVAFViewController::get(std::string_view path, const Value& parameters, SuccessBlock success,
+                             FailureBlock failure) {
+    send("GET", path, parameters, std::move(success), std::move(failure));
+}
+
+void QVAFViewController::post(std::string_view path, const Value& parameters, SuccessBlock success,
+                              FailureBlock failure) {
+    send("POST", path, parameters, std::move(success), std::move(failure));
+}
+
+void QVAFViewController::put(std::string_view path, const Value& parameters, SuccessBlock success,
+                             FailureBlock failure) {
+    send("PUT", path, parameters, std::move(success), std::move(failure));
+}
+
+void QVAFViewController::deleteRequest(std::string_view path, const Value& parameters,
+                                       SuccessBlock success, FailureBlock failure) {
+    send("DELETE", path, parameters, std::move(success), std::move(failure));
+}
+
+void QVAFViewController::post(std::string_view path, const Value& parameters, BodyBlock body,
+                              SuccessBlock success, FailureBlock failure,
+                              ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
+    if (!checkNetWorkAvaliabel()) return;
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = std::string(path);
+    request.parameters = parameters;
+    net::MultipartForm form;
+    if (body) body(form);
+    request.multipart = std::move(form);
+    setUpHttpHeader(request);
+    beforeRequestAction();
+    manager().send(std::move(request),
+                   replyCallbacks(std::move(success), std::move(failure), std::move(uploadProgress),
+                                  std::move(downloadProgress)));
+}
+
+std::shared_ptr<net::HttpOperation> QVAFViewController::operationWithUrl(
+    std::string_view path, std::string_view requestMethod, const Value& parameters,
+    SuccessBlock success, FailureBlock failure, ProgressBlock uploadProgress,
+    ProgressBlock downloadProgress) {
+    APIClient& client = manager();
+    const auto url = client.resolve(path);
+    if (!url) return nullptr;
+    net::HttpRequest request;
+    request.method = std::string(requestMethod);
+    request.url = *url;
+    request.parameters = parameters;
+    setUpHttpHeader(request);
+    return client.prepare(std::move(request),
+                          replyCallbacks(std::move(success), std::move(failure),
+                                         std::move(uploadProgress), std::move(downloadProgress)));
+}
+
+void QVAFViewController::queue(std::vector<std::shared_ptr<net::HttpOperation>> operations,
+                               QueueProgressBlock queueProgress, QueueCompleteBlock complete) {
+    if (!checkNetWorkAvaliabel()) return;
+    beforeRequestAction();
+    std::erase(operations, nullptr);
+    if (operations.empty()) {
+        // Nothing will answer: the screen is not left waiting.
+        isRequesting_ = false;
+        return;
+    }
+    const long limit =
+        std::min<long>(std::max<long>(maxConcurrent(), 1), static_cast<long>(operations.size()));
+    auto batchQueue = std::make_shared<foundation::OperationQueue>(static_cast<int>(limit));
+    net::HttpClient::runBatch(std::move(operations), std::move(queueProgress), std::move(complete),
+                              std::move(batchQueue));
+}
+
+// --- Replies ---
+
+void QVAFViewController::analysisResponseObject(const Value& reply, const SuccessBlock& block,
+                                                const FailureBlock& failure) {
+    isRequesting_ = false;
+    Value envelope = reply;
+    if (const auto* bytes = reply.asBytes()) {
+        envelope = foundation::parseJson(
+            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    }
+    if (envelope.isDictionary() && !envelope["code"].isNil() && !envelope["desc"].isNil()) {
+        const ReplyEnvelope checked(envelope);
+        if (checked.isSuccess()) {
+            // Hidden before the block runs, so a prompt the block shows stays up.
+            if (auto screenPromt = promt()) screenPromt->hide();
+        } else {
+            std::string message = checked.desc();
+            if (message.empty())
+                message = fmt::format(kServerCodeFormat, checked.code().description());
+            showErrorPromt(message);
+        }
+        if (block) block(envelope);
+        return;
+    }
+    showErrorPromt(kMalformedReplyTitle);
+    if (failure) failure(envelopeError());
+}
+
+void QVAFViewController::failureResponseError(const net::HttpError& error,
+                                              const FailureBlock& block) {
+    isRequesting_ = false;
+    showErrorPromt(kFailureTitle);
+    if (block) block(error);
+}

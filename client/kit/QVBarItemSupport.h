@@ -1,0 +1,47 @@
+#pragma once
+// The pieces the screen bases share for the platform's navigation bar: buttons for image
+// and title bar items, the release test, the title attributes and the image title view.
+// Edge insets are the callers' (they differ by base and side).
+
+#include <memory>
+#include <string>
+
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/ViewController.h"
+
+namespace QVBarItemSupport {
+
+inline constexpr double kTitleButtonWidth = 64;
+inline constexpr double kTitleButtonHeight = 44;
+inline constexpr double kTitleViewBandHeight = 44;
+// The screens' background grey (242).
+inline constexpr ui::Color kBackgroundGrey = ui::Color::rgb255(242, 242, 242);
+// The title colour of the pushed screens' title items (206, 248, 255).
+inline constexpr ui::Color kTitleItemColor = ui::Color::rgb255(206, 248, 255);
+
+// "7.0" and later, compared numerically.
+bool isRelease7();
+// A title of at most two characters (UTF-16 units) counts as short.
+bool isShortTitle(const std::string& title);
+
+// A custom button with the named bundle image (and highlighted image, when a name is
+// given), sized to the normal image (zero when the image is missing).
+std::shared_ptr<ui::Button> imageButton(const std::string& normalName,
+                                        const std::string& highlightName);
+std::shared_ptr<ui::Button> imageButton(const ui::Image& normal, const ui::Image& highlight);
+// A custom 64 x 44 button with the title in `font` and `color` for the normal state.
+std::shared_ptr<ui::Button> titleButton(const std::string& title, const ui::Font& font,
+                                        const ui::Color& color);
+// The button wrapped in a custom-view bar item.
+std::shared_ptr<ui::BarButtonItem> barItem(const std::shared_ptr<ui::Button>& button);
+
+// Bold 17-point titles in `color` with a clear shadow on the controller's navigation bar
+// (the setting stays with the bar).
+void setTitleAttributes(ui::ViewController& controller, const ui::Color& color);
+// The named image, centred in the 44-point band, as the navigation item's title view.
+void setTitleImage(ui::ViewController& controller, const std::string& imageName);
+
+}  // namespace QVBarItemSupport

@@ -1,0 +1,108 @@
+#include "kit/QVViewController.h"
+
+#include "ui/GeometryValue.h"
+#include "ui/Keyboard.h"
+#include "ui/View.h"
+
+QVViewController::~QVViewController() = default;
+
+void QVViewController::setUp() {
+    ui::ViewController::setUp();
+    initParams();
+}
+
+void QVViewController::keyboardWillShowWithSize(ui::Size, double) {}
+void QVViewController::keyboardWillHideWithSize(ui::Size, double) {}
+
+void QVViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    preparedBackgroundImage();
+    if (isSetUpForDismissKeyboard()) setUpForDismissKeyboard();
+    initLoadedView();
+}
+
+void QVViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(isNavigationbarHidden());
+    willAppear();
+}
+
+void QVViewController::preparedBackgroundImage() {
+    auto host = view();
+    backgroundImageView_ = ui::make<ui::ImageView>();
+    backgroundImageView_->setImage(backgroundImage());
+    backgroundImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+    host->addSubview(backgroundImageView_);
+    // Pinned to the view's four edges, whatever size the view takes later.
+    backgroundImageView_->makeLayoutRule([](const ui::Rect& superviewBounds) {
+        return ui::Rect{0, 0, superviewBounds.size.width, superviewBounds.size.height};
+    });
+    backgroundImageView_->applyLayoutRule();
+}
+
+void QVViewController::setBackgroundImage(const ui::Image& image) {
+    if (backgroundImageView_) backgroundImageView_->setImage(image);
+}
+
+void QVViewController::setUpForDismissKeyboard() {
+    singleTapGR_ = std::make_shared<ui::TapGestureRecognizer>();
+    std::weak_ptr<QVViewController> weak =
+        std::static_pointer_cast<QVViewController>(shared_from_this());
+    singleTapGR_->addTarget([weak](ui::GestureRecognizer&) {
+        if (auto self = weak.lock()) self->tapAnyWhereToDismissKeyboard();
+    });
+    addObserver<QVViewController>(ui::kKeyboardWillShowNotification,
+                                  [](QVViewController& self, const foundation::Notification& n) {
+                                      self.handleKeyboardWillShow(n);
+                                  });
+    addObserver<QVViewController>(ui::kKeyboardWillHideNotification,
+                                  [](QVViewController& self, const foundation::Notification& n) {
+                                      self.handleKeyboardWillHide(n);
+                                  });
+}
+
+void QVViewController::handleKeyboardWillShow(const foundation::Notification& note) {
+    handleKeyboard(note, true);
+}
+
+void QVViewController::handleKeyboardWillHide(const foundation::Notification& note) {
+    handleKeyboard(note, false);
+}
+
+void QVViewController::handleKeyboard(const foundation::Notification& note, bool show) {
+    const ui::Rect end =
+        ui::GeometryValue::rectValue(note.userInfo.objectForKey(ui::kKeyboardFrameEndUserInfoKey));
+    ui::Rect converted = end;
+    if (isViewLoaded()) converted = view()->convertRectToView(end, nullptr);
+    const double duration =
+        note.userInfo.objectForKey(ui::kKeyboardAnimationDurationUserInfoKey).doubleValue();
+    if (show) {
+        keyboardWillShowWithSize(converted.size, duration);
+        if (singleTapGR_ && isViewLoaded()) view()->addGestureRecognizer(singleTapGR_);
+    } else {
+        keyboardWillHideWithSize(converted.size, duration);
+        if (singleTapGR_ && isViewLoaded()) view()->removeGestureRecognizer(singleTapGR_.get());
+    }
+}
+
+void QVViewController::tapAnyWhereToDismissKeyboard() {
+    if (isViewLoaded()) view()->endEditing(true);
+}
+
+void QVViewController::removeObserverOfKeyEvent() {
+    observers_.clear();
+}
+
+void QVViewController::teardown() {
+    if (tornDown_) return;
+    tornDown_ = true;
+    if (isSetUpForDismissKeyboard()) {
+        removeObserverOfKeyEvent();
+    } else {
+        removeNotification();
+    }
+}
+
+bool QVViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const {
+    return o == ui::InterfaceOrientation::Portrait;
+}

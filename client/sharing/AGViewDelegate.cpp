@@ -1,0 +1,64 @@
+#include "sharing/AGViewDelegate.h"
+
+#include <memory>
+
+#include "core/GGUtil.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/Device.h"
+#include "ui/Font.h"
+#include "ui/Label.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/ViewController.h"
+
+namespace {
+
+bool isRelease7() {
+    return ui::Device::current().systemVersionAtLeast("7.0");
+}
+
+void whitenItem(const std::shared_ptr<ui::BarButtonItem>& item) {
+    if (!item) return;
+    if (auto button = std::dynamic_pointer_cast<ui::Button>(item->customView())) {
+        button->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+    }
+}
+
+}  // namespace
+
+void AGViewDelegate::viewOnWillDisplay(ui::ViewController& screen, int) {
+    auto item = screen.navigationItem();
+    auto title = ui::make<ui::Label>(ui::Rect());
+    title->setBackgroundColor(ui::Color::clear());
+    title->setTextColor(ui::Color::white());
+    title->setFont(ui::Font::boldSystemFont(kTitleFontSize));
+    title->setText(screen.title());
+    title->sizeToFit();
+    item->setTitleView(title);
+
+    if (isRelease7()) {
+        whitenItem(item->leftBarButtonItem());
+        whitenItem(item->rightBarButtonItem());
+    }
+    if (auto nav = screen.navigationController()) {
+        if (auto bar = nav->navigationBar()) {
+            bar->setBackgroundImage(GGUtil::imageWithColor(kBarColor), ui::BarMetrics::Default);
+        }
+    }
+    if (isRelease7()) {
+        ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    }
+}
+
+void AGViewDelegate::viewOnWillRotate(ui::ViewController&, ui::InterfaceOrientation, double) {}
+
+void AGViewDelegate::viewOnWillDismiss(ui::ViewController& screen, int) {
+    if (auto nav = screen.navigationController()) nav->setDelegate({});
+}
+
+void AGViewDelegate::willShowViewController(ui::NavigationController&, ui::ViewController&, bool) {
+    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+}

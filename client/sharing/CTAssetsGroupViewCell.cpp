@@ -1,0 +1,59 @@
+#include "sharing/CTAssetsGroupViewCell.h"
+
+#include <fmt/format.h>
+
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "sharing/CTAssetsLocalizedFormat.h"
+
+namespace {
+constexpr double kPosterHeight = 78;
+constexpr double kTextLeft = 82;
+constexpr double kDetailGap = 4;
+}  // namespace
+
+CTAssetsGroupViewCell::CTAssetsGroupViewCell(std::string reuseIdentifier)
+    : ui::TableViewCell(ui::TableViewCellStyle::Value1, std::move(reuseIdentifier)) {}
+
+void CTAssetsGroupViewCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    auto image = imageView();
+    ui::Rect imageFrame = image->frame();
+    imageFrame.origin = {0, 0};
+    image->setFrame(imageFrame);
+
+    auto text = textLabel();
+    ui::Rect textFrame = text->frame();
+    textFrame.origin.x = kTextLeft;
+    text->setFrame(textFrame);
+
+    if (auto detail = detailTextLabel()) {
+        ui::Rect detailFrame = detail->frame();
+        detailFrame.origin.x = textFrame.maxX() + kDetailGap;
+        detail->setFrame(detailFrame);
+    }
+}
+
+void CTAssetsGroupViewCell::bind(const std::shared_ptr<services::AssetsGroup>& assetsGroup) {
+    assetsGroup_ = assetsGroup;
+    if (!assetsGroup_) return;
+    // The poster shows 78 points high: its scale is its pixel height over 78, so the
+    // picture keeps its pixels.
+    ui::Image poster = assetsGroup_->posterImage();
+    if (!poster.isNull() && poster.pixelHeight() > 0) {
+        poster = poster.withScaleAndOrientation(poster.pixelHeight() / kPosterHeight,
+                                                poster.orientation());
+    }
+    imageView()->setImage(poster);
+    textLabel()->setText(assetsGroup_->name());
+    if (auto detail = detailTextLabel())
+        detail->setText(fmt::format("（{}）", assetsGroup_->numberOfAssets()));
+    setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    setNeedsLayout();
+}
+
+std::string CTAssetsGroupViewCell::accessibilityLabel() const {
+    if (!assetsGroup_) return {};
+    return assetsGroup_->name() +
+           CTAssetsLocalizedFormat("%ld Photos", {assetsGroup_->numberOfAssets()});
+}

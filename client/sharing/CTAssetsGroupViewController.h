@@ -1,0 +1,81 @@
+#pragma once
+// The picker's album list: a plain table of the library's albums, camera roll first. It
+// lists the albums as the library reports them and, once the first album is in, pushes
+// that album's grid without animation. With nothing to list it shows the no-assets texts;
+// when the library refuses access, the no-access texts. Its cancel button is then the
+// only way out.
+
+#include <memory>
+#include <vector>
+
+#include "services/AssetsGroup.h"
+#include "services/AssetsLibrary.h"
+#include "ui/TableView.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+#include "ui/ViewController.h"
+
+class CTAssetsPickerController;
+
+class CTAssetsGroupViewController : public ui::ViewController,
+                                    public ui::TableViewDataSource,
+                                    public ui::TableViewDelegate {
+  public:
+    static constexpr double kRowHeight = 78;
+    static constexpr const char* kCellIdentifier = "Cell";
+
+    CTAssetsGroupViewController();
+    ~CTAssetsGroupViewController() override;
+
+    // The library shared by every album list of the process.
+    static std::shared_ptr<services::AssetsLibrary> defaultAssetsLibrary();
+
+    // A plain table.
+    void loadView() override;
+    // setupViews, setupButtons, localize, setupGroup.
+    void viewDidLoad() override;
+    bool shouldAutorotate() const override { return true; }
+    unsigned supportedInterfaceOrientations() const override {
+        return ui::InterfaceOrientationMask::AllButUpsideDown;
+    }
+
+    void setupViews();
+    void setupButtons();
+    void localize();
+    // Lists the albums: the camera roll first, then the other kinds.
+    void setupGroup();
+    // The no-assets texts when nothing is listed, then the table reloads.
+    void reloadData();
+    void showNotAllowed();
+    void showNoAssets();
+    // The cancel button: tells the delegate, then the picker is dismissed.
+    void dismiss();
+
+    // --- Table ---
+    std::optional<int> numberOfSectionsInTableView(ui::TableView&) override { return 1; }
+    int numberOfRowsInSection(ui::TableView&, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&,
+                                                             const ui::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+        return kRowHeight;
+    }
+    // Pushes the album's grid, animated.
+    void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+
+    // --- Accessors ---
+    std::shared_ptr<ui::TableView> tableView();
+    std::shared_ptr<CTAssetsPickerController> picker() const;
+    const std::shared_ptr<services::AssetsLibrary>& assetsLibrary() const { return assetsLibrary_; }
+    void setAssetsLibrary(std::shared_ptr<services::AssetsLibrary> library) {
+        assetsLibrary_ = std::move(library);
+    }
+    const std::vector<std::shared_ptr<services::AssetsGroup>>& groups() const { return groups_; }
+
+  private:
+    void addGroup(const std::shared_ptr<services::AssetsGroup>& group);
+    // A background of centred, stacked views (image views and labels), spaced by 8 points.
+    void setBackground(const std::vector<std::shared_ptr<ui::View>>& stack);
+
+    std::shared_ptr<services::AssetsLibrary> assetsLibrary_;
+    std::vector<std::shared_ptr<services::AssetsGroup>> groups_;
+};

@@ -1,0 +1,117 @@
+#pragma once
+// The picker's photo grid of one album: 78-point thumbnails, oldest first, scrolled to the
+// end when it appears, with the preselection ticked. A tick is refused past the limit
+// (with a warning) and for assets that fail the selection filter (drawn veiled). A bar at
+// the bottom holds the finish button "确定" with a badge counting the ticks; the bar's
+// cancel button closes the picker. There is no way back to the album list.
+//
+// The grid's view is its collection view.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/Asset.h"
+#include "services/AssetsGroup.h"
+#include "ui/Button.h"
+#include "ui/CollectionView.h"
+#include "ui/CollectionViewDataSource.h"
+#include "ui/CollectionViewDelegate.h"
+#include "ui/CollectionViewFlowLayout.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/ViewController.h"
+
+class CTAssetsPickerController;
+
+class CTAssetsViewController : public ui::ViewController,
+                               public ui::CollectionViewDataSource,
+                               public ui::CollectionViewDelegate {
+  public:
+    static constexpr const char* kCellIdentifier = "AssetsViewCellIdentifier";
+    static constexpr const char* kFooterIdentifier = "AssetsSupplementaryViewIdentifier";
+    static constexpr double kItemSide = 78;
+    static constexpr double kFooterHeight = 50;
+    static constexpr double kBottomBarHeight = 48;
+    // How far the bar's top lies above the bottom of the grid.
+    static constexpr double kBottomBarDistance = 92;
+
+    // The flow layout for the orientation at creation.
+    CTAssetsViewController();
+    ~CTAssetsViewController() override;
+
+    // The collection view is the grid's view.
+    void loadView() override;
+    // setupViews, setupButtons.
+    void viewDidLoad() override;
+    // Reloads the album (setupAssets) every time.
+    void viewWillAppear(bool animated) override;
+    // Clears the picker's indexPathsForSelectedItems.
+    void viewWillDisappear(bool animated) override;
+    void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                   double duration) override;
+
+    void setupViews();
+    void setupButtons();
+    // Title, counts and assets from the album, then the preselection ticked.
+    void setupAssets();
+    void resetIndexPathsOfSelectedItem();
+    // The count badge and the title for the ticked positions.
+    void setTitleWithSelectedIndexPaths(const std::vector<ui::IndexPath>& indexPaths);
+    // Pops the grid, animated (nothing in the grid calls it).
+    void backBtnAction();
+    // The cancel button: tells the delegate, then the picker is dismissed.
+    void hidePicker();
+    // The finish button: the ticked assets go to the delegate; nothing ticked: a warning.
+    void finishPickingAssets();
+
+    // --- Collection ---
+    int numberOfItemsInSection(ui::CollectionView&, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView&,
+                                                                   const ui::IndexPath&) override;
+    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(
+        ui::CollectionView&, const std::string& kind, const ui::IndexPath&) override;
+    std::optional<bool> shouldSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+    void didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+    void didDeselectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+    void didHighlightItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+    void didUnhighlightItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+    void scrollViewDidScroll(ui::ScrollView&) override;
+
+    // --- Accessors ---
+    std::shared_ptr<ui::CollectionView> collectionView();
+    std::shared_ptr<CTAssetsPickerController> picker() const;
+    const std::shared_ptr<services::AssetsGroup>& assetsGroup() const { return assetsGroup_; }
+    void setAssetsGroup(std::shared_ptr<services::AssetsGroup> group) { assetsGroup_ = std::move(group); }
+    const std::vector<std::shared_ptr<services::AssetsGroup>>& groupArray() const { return groupArray_; }
+    void setGroupArray(std::vector<std::shared_ptr<services::AssetsGroup>> groups) {
+        groupArray_ = std::move(groups);
+    }
+    const std::shared_ptr<ui::CollectionViewFlowLayout>& layout() const { return layout_; }
+    const std::vector<std::shared_ptr<services::Asset>>& assets() const { return assets_; }
+    long numberOfPhotos() const { return numberOfPhotos_; }
+    long numberOfVideos() const { return numberOfVideos_; }
+    const std::shared_ptr<ui::ImageView>& numBgImgeView() const { return numBgImgeView_; }
+    const std::shared_ptr<ui::Label>& numLabel() const { return numLabel_; }
+    const std::shared_ptr<ui::Button>& finishButton() const { return finishButton_; }
+    const std::shared_ptr<ui::View>& bottomBar() const { return bottomBar_; }
+
+  private:
+    void applyLayoutValues(ui::InterfaceOrientation orientation);
+    // The bar is a subview of the scrolling grid: it is moved with the visible area so
+    // that it stays at the bottom of the screen whatever the scroll position.
+    void keepBottomBarInPlace();
+    void selectionChanged();
+
+    std::shared_ptr<services::AssetsGroup> assetsGroup_;
+    std::vector<std::shared_ptr<services::AssetsGroup>> groupArray_;
+    std::shared_ptr<ui::CollectionViewFlowLayout> layout_;
+    std::vector<std::shared_ptr<services::Asset>> assets_;
+    long numberOfPhotos_ = 0;
+    long numberOfVideos_ = 0;
+    std::shared_ptr<ui::ImageView> numBgImgeView_;
+    std::shared_ptr<ui::Label> numLabel_;
+    std::shared_ptr<ui::Button> finishButton_;
+    std::shared_ptr<ui::View> bottomBar_;
+};

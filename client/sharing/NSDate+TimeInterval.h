@@ -1,0 +1,14 @@
+#pragma once
+// The running-time text of the video cells of the photo picker.
+
+#include <string>
+
+#include "foundation/Calendar.h"
+
+// Years, months, days, hours, minutes and seconds between now and now plus `interval`
+// seconds, in the main loop's calendar.
+foundation::DateComponents componetsWithTimeInterval(double interval);
+
+// "m:ss" below one hour, else "h:mm:ss": 65.4 s reads "1:05", 3725 s reads "1:02:05".
+// Whole days are not counted in the hours.
+std::string timeDescriptionOfTimeInterval(double interval);

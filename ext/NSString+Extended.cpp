@@ -1,7 +1,0 @@
-#include "ext/NSString+Extended.h"
-
-#include "platform/foundation/Strings.h"
-
-std::string reverseString(std::string_view text) {
-    return foundation::reverseString(text);
-}
