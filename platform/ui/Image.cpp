@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -26,6 +27,13 @@ namespace {
 constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 40LL * 1000 * 1000;
 constexpr std::uintmax_t kMaxFileBytes = 64ull * 1024 * 1024;
+// A progressive JPEG keeps every coefficient until its last scan: two bytes per sample of
+// up to three full-size components, plus room for the tables and row buffers.
+constexpr long kMaxJpegWorkBytes = 6 * kMaxPixels + 16L * 1024 * 1024;
+
+bool withinLimits(long long w, long long h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
 }  // namespace
 
 struct Image::Data {
@@ -41,8 +49,7 @@ struct Image::Data {
 namespace internal {
 
 cairo_surface_t* newSurface(int w, int h) {
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || static_cast<long long>(w) * h > kMaxPixels)
-        return nullptr;
+    if (!withinLimits(w, h)) return nullptr;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
@@ -186,26 +193,30 @@ cairo_surface_t* decodePng(const Image::Bytes& data) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return nullptr;
-    image.format = PNG_FORMAT_BGRA;
+    // Decoded straight into the surface (Cairo's ARGB32 is a native-endian word), so a
+    // large picture costs one full-size buffer, not two.
+    image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     cairo_surface_t* s = internal::newSurface(static_cast<int>(image.width), static_cast<int>(image.height));
     if (!s) {
         png_image_free(&image);
         return nullptr;
     }
-    std::vector<unsigned char> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    // The row stride counts components, which are bytes in an 8-bit format.
+    if (!png_image_finish_read(&image, nullptr, dst, stride, nullptr)) {
         png_image_free(&image);
         cairo_surface_destroy(s);
         return nullptr;
     }
-    cairo_surface_flush(s);
-    unsigned char* dst = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
     for (unsigned y = 0; y < image.height; ++y) {
-        const unsigned char* src = buffer.data() + static_cast<std::size_t>(y) * image.width * 4;
         auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
         for (unsigned x = 0; x < image.width; ++x) {
-            unsigned b = src[4 * x], g = src[4 * x + 1], r = src[4 * x + 2], a = src[4 * x + 3];
+            std::uint32_t p = row[x];
+            unsigned a = p >> 24;
+            if (a == 255) continue;
+            unsigned r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
             r = (r * a + 127) / 255;
             g = (g * a + 127) / 255;
             b = (b * a + 127) / 255;
@@ -285,9 +296,16 @@ cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientat
         return nullptr;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxJpegWorkBytes;
     jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&cinfo, TRUE);
+    // Refused on the declared size alone: starting the decompressor makes a progressive
+    // file claim buffers for the whole frame, whatever few bytes actually follow.
+    if (!withinLimits(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
     *orientation = ImageOrientation::Up;
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1) {

@@ -67,7 +67,9 @@ public:
     static Image named(std::string_view name);
     // PNG or JPEG file; "@2x" in the file name gives scale 2.
     static Image fromFile(const std::string& path);
-    // PNG or JPEG bytes (sniffed). Bad or hostile data: a null image.
+    // PNG or JPEG bytes (sniffed). Bad or hostile data: a null image. A picture larger than
+    // 16384 pixels a side or 40 million pixels is refused from its header, before anything
+    // the size of the picture is allocated.
     static Image fromData(const Bytes& data, double scale = 1.0);
     // A blank (transparent) or filled image of `size` points at `scale`.
     static Image blank(Size size, double scale = 1.0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +10,10 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "tests/ui/CoreUiFixture.h"
+
+// Present in the sanitizer build only.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
 
 using namespace ui;
 using uitest::CoreUiTest;
@@ -25,6 +32,61 @@ Image sample() {
     }
     return ctx.image();
 }
+
+// An 8 x 8 grey progressive JPEG of two scans (157 bytes), as libjpeg writes it.
+const Image::Bytes kSmallProgressiveJpeg = {
+    0xff, 0xd8, 0xff, 0xdb, 0x00, 0x43, 0x00, 0x08, 0x06, 0x06, 0x07, 0x06, 0x05, 0x08, 0x07, 0x07,
+    0x07, 0x09, 0x09, 0x08, 0x0a, 0x0c, 0x14, 0x0d, 0x0c, 0x0b, 0x0b, 0x0c, 0x19, 0x12, 0x13, 0x0f,
+    0x14, 0x1d, 0x1a, 0x1f, 0x1e, 0x1d, 0x1a, 0x1c, 0x1c, 0x20, 0x24, 0x2e, 0x27, 0x20, 0x22, 0x2c,
+    0x23, 0x1c, 0x1c, 0x28, 0x37, 0x29, 0x2c, 0x30, 0x31, 0x34, 0x34, 0x34, 0x1f, 0x27, 0x39, 0x3d,
+    0x38, 0x32, 0x3c, 0x2e, 0x33, 0x34, 0x32, 0xff, 0xc2, 0x00, 0x0b, 0x08, 0x00, 0x08, 0x00, 0x08,
+    0x01, 0x01, 0x11, 0x00, 0xff, 0xc4, 0x00, 0x14, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0xff, 0xda, 0x00, 0x08, 0x01, 0x01,
+    0x00, 0x00, 0x00, 0x00, 0x3f, 0xff, 0xc4, 0x00, 0x17, 0x10, 0x00, 0x03, 0x01, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x44, 0x81, 0xff, 0xda,
+    0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3f, 0x00, 0x4f, 0x4f, 0x87, 0xff, 0xd9,
+};
+constexpr std::size_t kFrameHeader = 71;  // the SOF2 marker
+
+// Counts what the process allocates while a meter runs. The sanitizer's allocator reports
+// every allocation to hooks; without it `available()` is false and the meter sees nothing.
+// Past a ceiling it stops the process at once: a decoder that claims gigabytes would
+// otherwise grind through them before the test could say anything.
+
+class AllocationMeter {
+public:
+    explicit AllocationMeter(std::size_t ceiling) {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
+                                      __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
+        available_ = installed;
+        ceiling_ = ceiling;
+        bytes_ = 0;
+        running_ = true;
+    }
+    ~AllocationMeter() { running_ = false; }
+    AllocationMeter(const AllocationMeter&) = delete;
+    AllocationMeter& operator=(const AllocationMeter&) = delete;
+
+    bool available() const { return available_; }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    static void onMalloc(const volatile void*, std::size_t n) {
+        if (!running_) return;
+        if ((bytes_ += n) > ceiling_) {
+            running_ = false;
+            std::fprintf(stderr, "allocation meter: %zu bytes allocated, past the ceiling of %zu\n", bytes_.load(),
+                         ceiling_.load());
+            std::abort();
+        }
+    }
+    static void onFree(const volatile void*) {}
+
+    bool available_ = false;
+    static inline std::atomic<bool> running_{false};
+    static inline std::atomic<std::size_t> bytes_{0};
+    static inline std::atomic<std::size_t> ceiling_{0};
+};
 
 }  // namespace
 
@@ -80,6 +142,49 @@ TEST_F(ImageTest, HostileBytesGiveANullImage) {
     EXPECT_EQ(none.size(), (Size{0, 0}));
     EXPECT_TRUE(none.pngData().empty());
     EXPECT_FALSE(none.resized({10, 10}));
+}
+
+TEST_F(ImageTest, AJpegDeclaringAHugeFrameIsRefusedFromItsHeader) {
+    Image small = Image::fromData(kSmallProgressiveJpeg);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small.size(), (Size{8, 8}));
+
+    // The same bytes declaring 65456 x 65279 pixels: a few bytes from a server must not
+    // make the decoder claim gigabytes for the frame before it refuses.
+    Image::Bytes huge = kSmallProgressiveJpeg;
+    ASSERT_EQ(huge[kFrameHeader], 0xff);
+    ASSERT_EQ(huge[kFrameHeader + 1], 0xc2);
+    huge[kFrameHeader + 5] = 0xfe;  // height 65279
+    huge[kFrameHeader + 6] = 0xff;
+    huge[kFrameHeader + 7] = 0xff;  // width 65456
+    huge[kFrameHeader + 8] = 0xb0;
+    AllocationMeter meter(64 << 20);
+    EXPECT_FALSE(Image::fromData(huge));
+    if (meter.available()) {
+        EXPECT_LT(meter.bytes(), 1u << 20);
+    }
+}
+
+TEST_F(ImageTest, APngDecodesIntoOneFullSizeBuffer) {
+    ImageContext ctx({600, 500}, false, 1);
+    ctx.context().drawLinearGradient({{Color::red(), Color(0, 0, 1, 0.5)}, {}}, {0, 0}, {600, 500},
+                                     GradientDrawing::DrawsBeforeStartLocation | GradientDrawing::DrawsAfterEndLocation);
+    Image original = ctx.image();
+    auto png = original.pngData();
+    const std::size_t fullSize = 600 * 500 * 4;
+    Image back;
+    {
+        AllocationMeter meter(64 << 20);
+        back = Image::fromData(png);
+        if (meter.available()) {
+            EXPECT_LT(meter.bytes(), fullSize + fullSize / 4);
+        }
+    }
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back.pixelWidth(), 600);
+    EXPECT_EQ(back.pixelHeight(), 500);
+    for (auto [x, y] : {std::pair{0, 0}, {599, 0}, {300, 250}, {599, 499}})
+        EXPECT_TRUE(near(back.pixelAt(x, y), original.pixelAt(x, y))) << x << "," << y;
 }
 
 TEST_F(ImageTest, OrientationsDrawUpright) {
