@@ -1,5 +1,7 @@
 #include "kit/QVImageView.h"
 
+#include <utility>
+
 #include "net/ImageCache.h"
 
 QVImageView::~QVImageView() = default;
@@ -50,7 +52,7 @@ void QVImageView::setImageWithURLRequest(const net::HttpRequest& request,
         addSubview(activityIndicator_);
         if (!activityIndicator_->isAnimating()) activityIndicator_->startAnimating();
     }
-    setImage(placeholderImage);
+    setImage(placeholderImage);  // before the new generation: it cancels only earlier loads
 
     const unsigned long long generation = ++loadGeneration_;
     std::weak_ptr<QVImageView> weak = std::static_pointer_cast<QVImageView>(self());
@@ -85,6 +87,11 @@ void QVImageView::setImageWithURLRequest(const net::HttpRequest& request,
             }
             if (*block) (*block)(true, request, response, ui::Image(), error);
         });
+}
+
+void QVImageView::setImage(ui::Image image) {
+    ++loadGeneration_;
+    ui::ImageView::setImage(std::move(image));
 }
 
 void QVImageView::tapAction(ui::GestureRecognizer&) {

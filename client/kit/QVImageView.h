@@ -48,6 +48,9 @@ class QVImageView : public ui::ImageView {
     // view supersedes an earlier one, whose end is then ignored. An empty block is not run.
     void setImageWithURLRequest(const net::HttpRequest& request, const ui::Image& placeholderImage,
                                 CompleteBlock completeBlock);
+    // A picture set here cancels the load in flight: its late end is ignored and its block
+    // is not run, so a recycled view keeps the picture it was given.
+    void setImage(ui::Image image) override;
 
     // Runs the click block, if it is still alive, with the tag and userInfo.
     void tapAction(ui::GestureRecognizer& recognizer);

@@ -338,6 +338,29 @@ TEST_F(ImageViewTest, OnlyTheLatestLoadReachesTheView) {
     EXPECT_TRUE(spinnerShown());
 }
 
+TEST_F(ImageViewTest, APictureSetMeanwhileCancelsThePendingLoad) {
+    // A recycled cell: the load it started for its last row ends after it was given its
+    // own picture.
+    server.on("GET", "/late.png",
+              tolvane::test::StubReply{.status = 200,
+                                       .body = std::string(picture.begin(), picture.end()),
+                                       .contentType = "image/png",
+                                       .delaySeconds = 0.2});
+    std::vector<Outcome> outcomes;
+    imageView->setImageWithURLRequest(get("late.png"), placeholder, recordInto(outcomes));
+    const ui::Image own = ui::Image::filled({5, 5}, ui::Color::blue());
+    imageView->setImage(own);
+    ASSERT_TRUE(pump([&] { return net::ImageCache::shared().cached(server.url("late.png")) != nullptr; }));
+    EXPECT_TRUE(outcomes.empty()) << "cancelled";
+    EXPECT_EQ(imageView->image(), own);
+
+    // A load started afterwards is not cancelled by the placeholder it shows.
+    imageView->setImageWithURLRequest(get("pic.png"), placeholder, recordInto(outcomes));
+    ASSERT_TRUE(pump([&] { return !outcomes.empty(); }));
+    EXPECT_FALSE(outcomes[0].failed);
+    EXPECT_EQ(imageView->image().size(), ui::Size(8, 6));
+}
+
 TEST_F(ImageViewTest, AnEmptyCompleteBlockIsNotRun) {
     imageView->setImageWithURLRequest(get("pic.png"), placeholder, nullptr);
     ASSERT_TRUE(pump([&] { return imageView->image() != placeholder; }));
