@@ -9,6 +9,6 @@
 // seconds, in the main loop's calendar.
 foundation::DateComponents componetsWithTimeInterval(double interval);
 
-// "m:ss" below one hour, else "h:mm:ss": 65.4 s reads "1:05", 3725 s reads "1:02:05".
-// Whole days are not counted in the hours.
+// "m:ss" below one hour, else "h:mm:ss", of the duration rounded to whole seconds: 65.4 s
+// reads "1:05", 59.6 s "1:00", 3725 s "1:02:05". Whole days are not counted in the hours.
 std::string timeDescriptionOfTimeInterval(double interval);

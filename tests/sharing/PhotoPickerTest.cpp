@@ -282,8 +282,11 @@ TEST_F(PhotoPickerTest, RunningTimesOfVideos) {
         double seconds;
         const char* text;
     };
+    // The whole duration is rounded to seconds before it is split: 59.6 s is "1:00", never "0:60".
     for (const Case& c : {Case{5, "0:05"}, Case{65.4, "1:05"}, Case{3725, "1:02:05"}, Case{0, "0:00"},
-                          Case{3600, "1:00:00"}}) {
+                          Case{3600, "1:00:00"}, Case{0.4, "0:00"}, Case{0.6, "0:01"}, Case{59.4, "0:59"},
+                          Case{59.6, "1:00"}, Case{61, "1:01"}, Case{119.5, "2:00"}, Case{3599.4, "59:59"},
+                          Case{3599.6, "1:00:00"}, Case{7199.7, "2:00:00"}}) {
         EXPECT_EQ(timeDescriptionOfTimeInterval(c.seconds), c.text) << c.seconds;
     }
 }
