@@ -147,7 +147,11 @@ void StatusBarBanner::show(const std::string& text, double duration, StatusBarBa
 
 void StatusBarBanner::showActivityIndicator(bool on, ui::ActivityIndicatorStyle style) {
     auto& st = state();
-    if (!st.view || !st.current) return;
+    if (!st.view || !st.current) {
+        // Work in progress (a share, a post) shows the spinner before it has any text.
+        if (!on) return;
+        show("", 0, StatusBarBannerStyle::Default);
+    }
     auto& rec = st.records[*st.current];
     rec.spinner = on;
     rec.spinnerStyle = style;

@@ -40,7 +40,9 @@ class StatusBarBanner : public ui::View {
 
     // Shows `text`; after `duration` seconds (when above 0) it dismisses itself, animated.
     static void show(const std::string& text, double duration, StatusBarBannerStyle style);
-    // Turns the spinner of the banner now shown on or off (nothing without a banner).
+    // Turns the spinner of the banner now shown on or off. With no banner showing, turning
+    // it on shows a strip with the spinner alone, which stays until a text replaces it or it
+    // is dismissed; turning it off does nothing.
     static void showActivityIndicator(
         bool on, ui::ActivityIndicatorStyle style = ui::ActivityIndicatorStyle::Gray);
     // Slides the banner away (animated); nothing when none shows.

@@ -62,7 +62,7 @@ TEST_F(StatusBarBannerTest, ANewTextReplacesTheOldOneAndItsTimer) {
 }
 
 TEST_F(StatusBarBannerTest, SpinnerAndManualDismissal) {
-    StatusBarBanner::showActivityIndicator(true);  // nothing shown: nothing happens
+    StatusBarBanner::showActivityIndicator(false);  // nothing shown: nothing happens
     EXPECT_TRUE(StatusBarBanner::records().empty());
 
     StatusBarBanner::show("正在分享...", 0, StatusBarBannerStyle::Default);
@@ -79,6 +79,37 @@ TEST_F(StatusBarBannerTest, SpinnerAndManualDismissal) {
     EXPECT_NEAR(*StatusBarBanner::last()->dismissedAt - t0, 60, 1e-9);
     StatusBarBanner::dismiss();  // twice: nothing
     EXPECT_EQ(StatusBarBanner::records().size(), 1u);
+}
+
+TEST_F(StatusBarBannerTest, TheSpinnerShowsOnItsOwnUntilATextReplacesIt) {
+    // Sharing and posting turn the spinner on with no banner showing.
+    StatusBarBanner::showActivityIndicator(true, ui::ActivityIndicatorStyle::Gray);
+    ASSERT_TRUE(StatusBarBanner::isVisible());
+    auto banner = StatusBarBanner::current();
+    EXPECT_EQ(banner->superview(), window);
+    EXPECT_EQ(banner->frame(), ui::Rect(0, 0, 320, StatusBarBanner::kHeight));
+    EXPECT_TRUE(banner->spinner()->isAnimating());
+    EXPECT_FALSE(banner->spinner()->isHidden());
+    EXPECT_EQ(banner->text(), "");
+    ASSERT_EQ(StatusBarBanner::records().size(), 1u);
+    EXPECT_TRUE(StatusBarBanner::last()->spinner);
+    EXPECT_EQ(StatusBarBanner::last()->spinnerStyle, ui::ActivityIndicatorStyle::Gray);
+    advance(60);
+    EXPECT_TRUE(StatusBarBanner::isVisible()) << "spins until the result comes";
+
+    StatusBarBanner::show("分享成功!", 2, StatusBarBannerStyle::Success);
+    EXPECT_FALSE(StatusBarBanner::current()->spinner()->isAnimating());
+    EXPECT_EQ(StatusBarBanner::records().size(), 2u);
+
+    // While the banner slides away the spinner starts a new strip.
+    advance(2);
+    ASSERT_FALSE(StatusBarBanner::isVisible());
+    StatusBarBanner::showActivityIndicator(true);
+    EXPECT_TRUE(StatusBarBanner::isVisible());
+    EXPECT_TRUE(StatusBarBanner::current()->spinner()->isAnimating());
+    advance(StatusBarBanner::kDismissDuration);
+    EXPECT_TRUE(StatusBarBanner::isVisible()) << "the old slide-away leaves the new strip";
+    EXPECT_EQ(StatusBarBanner::current()->superview(), window);
 }
 
 }  // namespace
