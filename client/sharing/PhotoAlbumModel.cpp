@@ -59,18 +59,6 @@ void PhotoAlbumModel::takePickerResult(const CTAssetsPickerControllerDelegate::A
         if (asset) photos_->push_back(defaultURL(*asset));
 }
 
-bool PhotoAlbumModel::removePhoto(const std::string& url, long index) {
-    if (!photos_) return false;
-    std::optional<std::size_t> at;
-    if (index >= 0 && static_cast<std::size_t>(index) < photos_->size() &&
-        (*photos_)[static_cast<std::size_t>(index)] == url) {
-        at = static_cast<std::size_t>(index);
-    } else if (auto it = std::find(photos_->begin(), photos_->end(), url); it != photos_->end()) {
-        at = static_cast<std::size_t>(it - photos_->begin());
-    }
-    return at && removeAt(*at);
-}
-
 bool PhotoAlbumModel::removeAt(std::size_t index) {
     if (!photos_ || index >= photos_->size()) return false;
     photos_->erase(photos_->begin() + static_cast<std::ptrdiff_t>(index));

@@ -62,10 +62,6 @@ class PhotoAlbumModel {
     // the preselection as it was); the photos become the picked assets' URLs in order.
     void takePickerResult(const CTAssetsPickerControllerDelegate::Assets& assets,
                           const std::optional<IndexPaths>& indexPaths);
-    // The editor deleted `url`, shown at `index`: that position leaves both lists. When the
-    // lists changed since (the URL is not at `index`), the URL's first position is taken.
-    // False when the URL is not held.
-    bool removePhoto(const std::string& url, long index);
     // Removes position `index` from both lists; false when it is past the photos.
     bool removeAt(std::size_t index);
     // The URL at `index` replaced; false when it is past the photos.

@@ -149,9 +149,11 @@ void PhotoAlbumScreen::setupStatusBarStyle() { PhotoAlbumModel::setupStatusBarSt
 
 // --- Editor ---
 
-void PhotoAlbumScreen::didDeletePhotoWithAlAsset(const std::string& alasset, std::int32_t itemIndex) {
-    model_.removePhoto(alasset, itemIndex);
-    handleSelectedPhoto();
+void PhotoAlbumScreen::didDeletePhotoWithAlAsset(const std::string&, std::int32_t itemIndex) {
+    // The position the editor showed is what goes; a photo held twice, or at another place,
+    // is never taken in its stead.
+    if (itemIndex < 0) return;
+    deletePhotoAtIndex(static_cast<std::size_t>(itemIndex));
 }
 
 void PhotoAlbumScreen::deletePhotoAtIndex(std::size_t index) {

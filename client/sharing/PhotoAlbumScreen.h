@@ -96,6 +96,8 @@ class PhotoAlbumScreen : public GGPhotoPoupViewDelegate,
     void setupStatusBarStyle();
 
     // --- Editor ---
+    // Removes position `itemIndex` from both lists, as deletePhotoAtIndex; the URL is not
+    // consulted, and a position out of range changes nothing.
     void didDeletePhotoWithAlAsset(const std::string& alasset, std::int32_t itemIndex) override;
     // Removes the photo at `index` (nothing when there is none there).
     void deletePhotoAtIndex(std::size_t index);

@@ -226,9 +226,16 @@ TEST_F(PhotoAlbumTest, DeletingRemovesThatPositionFromBothLists) {
     EXPECT_EQ(screen->selecteIndexPathItem(), items({0, 2}));
     EXPECT_EQ(screen->photoImags().size(), 2u);
 
-    // A stale position finds the photo by its address; an unknown one removes nothing.
+    // A position out of range changes nothing, even when the photo is held elsewhere.
+    screen->imagesAtReselect.clear();
     screen->didDeletePhotoWithAlAsset(url(ids[2]), 7);
-    screen->didDeletePhotoWithAlAsset(url(ids[3]), 0);
+    screen->didDeletePhotoWithAlAsset(url(ids[0]), -1);
+    settle();
+    EXPECT_EQ(screen->photos(), (std::vector<std::string>{url(ids[0]), url(ids[2])}));
+    EXPECT_EQ(screen->selecteIndexPathItem(), items({0, 2}));
+    EXPECT_TRUE(screen->imagesAtReselect.empty());
+
+    screen->didDeletePhotoWithAlAsset(url(ids[2]), 1);
     settle();
     EXPECT_EQ(screen->photos(), std::vector<std::string>{url(ids[0])});
     EXPECT_EQ(screen->selecteIndexPathItem(), items({0}));
