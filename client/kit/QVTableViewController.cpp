@@ -57,6 +57,10 @@ void QVTableViewController::initTableView() {
         tEdgeInsets_ = {getQVHeaderHeight(), 0, 0, 0};
         tableView_->setContentInset(tEdgeInsets_);
         tableView_->setScrollIndicatorInsets(tEdgeInsets_);
+        // At rest the content starts at the top of its inset, so the first row shows below
+        // the header bar. The platform's release 7 moves the offset with the inset when it
+        // first shows a scroll view; the stand-in's scroll view leaves it at zero.
+        tableView_->setContentOffset({0, -tEdgeInsets_.top});
     }
     tableView_->setBackgroundColor(ui::Color::clear());
     root->setBackgroundColor(ui::Color::withWhite(0.7));

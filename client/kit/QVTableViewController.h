@@ -47,7 +47,8 @@ class QVTableViewController : public QVPhotoAlbumViewController,
     // The base screen's, then both supports on, the table, no extended edges,
     // configTableView(), prepared().
     void initLoadedView() override;
-    // A plain table over the screen's view; rows start under the header bar.
+    // A plain table over the screen's view; rows start under the header bar, and the
+    // table rests with its first row just below it.
     virtual void initTableView();
     // Both supports on; this screen becomes the table's delegate and data source.
     virtual void configTableView(ui::TableView& table);

@@ -128,6 +128,24 @@ TEST_F(TableScreenTest, BuildsItsTableUnderTheHeaderBarWithTheHeaderBehindIt) {
     EXPECT_EQ(screen->loadMore()->state(), QVDynamic::Normal);
 }
 
+TEST_F(TableScreenTest, AtRestTheFirstRowShowsBelowTheHeaderBar) {
+    for (int rows : {3, 20}) {  // content shorter and longer than the screen
+        SCOPED_TRACE(rows);
+        auto screen = show(true, rows);
+        auto table = screen->tableView();
+        EXPECT_EQ(table->contentOffset(), (ui::Point{0, -kHeader}));
+        auto first = table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+        ASSERT_TRUE(first);
+        const ui::Rect row = first->convertRectToView(first->bounds(), window.get());
+        const ui::Rect bar = screen->getQVHeaderView()->convertRectToView(screen->getQVHeaderView()->bounds(),
+                                                                         window.get());
+        EXPECT_EQ(bar.maxY(), kHeader);
+        EXPECT_EQ(row.minY(), bar.maxY());
+        EXPECT_EQ(screen->refresh()->state(), QVDynamic::Normal);
+        EXPECT_TRUE(screen->refresh()->isHidden());
+    }
+}
+
 TEST_F(TableScreenTest, TheFooterFollowsTheEndOfTheContent) {
     auto screen = show(true, 20);
     auto table = screen->tableView();
