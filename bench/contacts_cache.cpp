@@ -66,14 +66,14 @@ void BM_TbContactCache(benchmark::State& state) {
     const auto& data = rows();
     for (auto _ : state) {
         state.PauseTiming();
-        db->executeSql("DELETE FROM TbContact");
+        (void)db->executeSql("DELETE FROM TbContact");
         state.ResumeTiming();
-        db->beginImmediateTransaction();
+        (void)db->beginImmediateTransaction();
         for (const auto& [user, json] : data) TbContact::saveLatestContactWithUserId(Value(user), Value(json));
-        db->commitTransaction();
+        (void)db->commitTransaction();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
-    SQLiteDatabase::setDefaultDatabase(nullptr);
+    store::SQLiteDatabase::setDefaultDatabase(nullptr);
 }
 
 void BM_BareSqliteBatch(benchmark::State& state) {

@@ -28,29 +28,29 @@ std::shared_ptr<AppDatabase> AppDatabase::initWithMigrationsAndPath(bool /*flag*
 
 bool AppDatabase::runMigrations() {
     if (!beginImmediateTransaction()) return false;
-    bool ok = executeSql("PRAGMA foreign_keys = ON").ok;
+    bool ok = executeSql("PRAGMA foreign_keys = ON").ok();
     if (ok && !hasTable("ApplicationProperties")) ok = createApplicationPropertiesTable();
     if (ok && databaseVersion() < 2) ok = initVersion2() && setDatabaseVersion(2);
-    if (ok) ok = commitTransaction().ok;
-    if (!ok) rollbackTransaction();
+    if (ok) ok = commitTransaction().ok();
+    if (!ok) (void)rollbackTransaction();
     return ok;
 }
 
 bool AppDatabase::createApplicationPropertiesTable() {
     return executeSql("create table ApplicationProperties (primaryKey integer primary key autoincrement, "
                       "name text, value integer)")
-               .ok &&
-           executeSql("insert into ApplicationProperties (name, value) values('databaseVersion', 1)").ok;
+               .ok() &&
+           executeSql("insert into ApplicationProperties (name, value) values('databaseVersion', 1)").ok();
 }
 
 bool AppDatabase::updateApplicationProperty(std::string_view name, const Value& value) {
-    return executeSql("UPDATE ApplicationProperties SET value = ? WHERE name = ?", {value, Value(name)}).ok;
+    return executeSql("UPDATE ApplicationProperties SET value = ? WHERE name = ?", {value, Value(name)}).ok();
 }
 
 Value AppDatabase::getApplicationProperty(std::string_view name) {
     auto r = executeSql("SELECT value FROM ApplicationProperties WHERE name = ?", {Value(name)});
-    if (r.rows.empty()) return {};
-    const Value& v = r.rows.back()["value"];
+    if (!r || r->rows.empty()) return {};
+    const Value& v = r->rows.back()["value"];
     if (v.isString()) return Value(v.integerValue());
     return v.isNull() ? Value() : v;
 }
@@ -85,7 +85,7 @@ bool AppDatabase::initVersion2() {
     };
     for (const auto& table : kTables) {
         if (hasTable(table.name)) continue;
-        if (!executeSql(table.create).ok) return false;
+        if (!executeSql(table.create).ok()) return false;
     }
     return true;
 }

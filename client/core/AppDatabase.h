@@ -8,10 +8,10 @@
 #include <memory>
 #include <string_view>
 
-#include "core/SQLiteDatabase.h"
 #include "foundation/Value.h"
+#include "store/SQLiteDatabase.h"
 
-class AppDatabase : public SQLiteDatabase {
+class AppDatabase : public store::SQLiteDatabase {
 public:
     static constexpr std::string_view kFileName = "Tolvane.sqlite";
     // The schema version of this client.

@@ -5,14 +5,42 @@
 // the same name, belonging to no context until the caller inserts them.
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "core/ManagedObject.h"
-#include "core/ManagedObjectModel.h"
 #include "core/QVAssist.h"
+#include "core/QVClass.h"
 #include "foundation/Value.h"
+#include "store/ManagedObject.h"
+#include "store/ManagedObjectModel.h"
 
 namespace coredata {
+
+using store::ManagedObject;
+using store::ManagedObjectModel;
+
+// The class description of an entity's model class T (a store::ManagedObject subclass), for
+// the class registry: each property is (name, type) with a type as the object mapper knows
+// it ("NSString", "NSNumber", "NSDate", "NSData", or the class of a related entity),
+// resolved at run time through valueForKey/setValueForKey, so no setter is the class's own.
+// Registered, the class is also what the entity store makes for the entity of its name
+// (QVCoreDataManager sets the registry as the store's object factory).
+template <class T>
+QVClass describeEntityClass(std::string name, const std::vector<std::pair<std::string, std::string>>& properties) {
+    QVClass::Builder<T> builder(std::move(name));
+    for (const auto& property : properties) {
+        const std::string& key = property.first;
+        const std::string& type = property.second;
+        builder
+            .property(
+                key, type, [key](T& o, const foundation::Value& v) { o.setValueForKey(key, v); },
+                [key](const T& o) { return o.valueForKey(key); })
+            .setterNotOwn();
+    }
+    return builder.build();
+}
 
 // The class must be registered; its property table is built. There is no setter test:
 // an entity class's properties are resolved at run time.

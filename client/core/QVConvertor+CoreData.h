@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ManagedObject.h"
-#include "core/ManagedObjectModel.h"
 #include "foundation/Value.h"
+#include "store/ManagedObject.h"
+#include "store/ManagedObjectModel.h"
 
 namespace coredata {
+
+using store::ManagedObject;
+using store::ManagedObjectModel;
 
 using EntityClassNames = std::vector<std::string>;
 

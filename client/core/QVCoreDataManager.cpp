@@ -4,10 +4,11 @@
 #include "foundation/AppHome.h"
 #include "foundation/RunLoop.h"
 
-using coredata::FetchRequest;
-using coredata::ManagedObject;
-using coredata::ManagedObjectContext;
 using foundation::Value;
+using store::EntityDescription;
+using store::FetchRequest;
+using store::ManagedObject;
+using store::ManagedObjectContext;
 
 namespace {
 
@@ -21,11 +22,18 @@ void completeOnMain(F complete, A... args) {
 bool saveAction(ManagedObjectContext* context) {
     if (!context) return false;
     if (!context->hasChanges()) return true;
-    return context->save();
+    return context->save().ok();
 }
 
-FetchRequest makeRequest(std::string_view entityName, std::shared_ptr<const coredata::Predicate> predicate,
-                         std::vector<coredata::SortDescriptor> sortDescriptors, long long limit, long long offset) {
+// The client's class registry as the store's object factory: an entity's objects are of
+// the store class registered under the entity's name.
+std::shared_ptr<ManagedObject> objectOfRegisteredClass(const EntityDescription& entity) {
+    const auto* cls = QVClass::named(entity.name());
+    return cls ? std::dynamic_pointer_cast<ManagedObject>(cls->makeInstance()) : nullptr;
+}
+
+FetchRequest makeRequest(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
+                         std::vector<store::SortDescriptor> sortDescriptors, long long limit, long long offset) {
     FetchRequest request;
     request.entityName = std::string(entityName);
     request.predicate = std::move(predicate);
@@ -45,21 +53,22 @@ QVCoreDataManager::QVCoreDataManager(std::string momdName) : momdName_(std::move
     managedObjectContext();
 }
 
-std::shared_ptr<const coredata::ManagedObjectModel> QVCoreDataManager::managedObjectModel() {
-    if (!model_) model_ = coredata::ManagedObjectModel::modelNamed(momdName_);
+std::shared_ptr<const store::ManagedObjectModel> QVCoreDataManager::managedObjectModel() {
+    if (!model_) model_ = store::ManagedObjectModel::modelNamed(momdName_);
     return model_;
 }
 
-std::shared_ptr<coredata::PersistentStoreCoordinator> QVCoreDataManager::persistentStoreCoordinator() {
+std::shared_ptr<store::PersistentStoreCoordinator> QVCoreDataManager::persistentStoreCoordinator() {
     if (coordinator_) return coordinator_;
     auto model = managedObjectModel();
     if (!model) return nullptr;
-    coordinator_ = std::make_shared<coredata::PersistentStoreCoordinator>(model);
+    coordinator_ = std::make_shared<store::PersistentStoreCoordinator>(model);
+    coordinator_->setObjectFactory(objectOfRegisteredClass);
     // The model name comes from code, but it still names a file: keep it a plain name.
     if (auto path = foundation::AppHome::documentPath(momdName_ + ".sqlite")) {
         std::error_code ec;
         std::filesystem::create_directories(applicationDocumentsDirectory(), ec);
-        coordinator_->addSQLiteStore(*path);
+        (void)coordinator_->addSQLiteStore(*path);
     }
     return coordinator_;
 }
@@ -89,7 +98,7 @@ void QVCoreDataManager::performBlock(ContextBlock block, BoolCompletion complete
     });
 }
 
-std::shared_ptr<const coredata::EntityDescription> QVCoreDataManager::entityDescriptionWith(
+std::shared_ptr<const store::EntityDescription> QVCoreDataManager::entityDescriptionWith(
     std::string_view entityName) {
     auto model = managedObjectModel();
     return model ? model->entityNamed(entityName) : nullptr;
@@ -97,13 +106,9 @@ std::shared_ptr<const coredata::EntityDescription> QVCoreDataManager::entityDesc
 
 std::shared_ptr<ManagedObject> QVCoreDataManager::objectWithEntity(std::string_view entityName) {
     auto entity = entityDescriptionWith(entityName);
-    if (!entity) return nullptr;
-    std::shared_ptr<ManagedObject> object;
-    if (const auto* cls = QVClass::named(entity->name()))
-        object = std::dynamic_pointer_cast<ManagedObject>(cls->makeInstance());
-    if (!object) object = std::make_shared<ManagedObject>();
-    object->bindEntity(entity);
-    return object;
+    auto coordinator = persistentStoreCoordinator();
+    if (!entity || !coordinator) return nullptr;
+    return coordinator->makeObject(entity);
 }
 
 void QVCoreDataManager::insertObject(std::shared_ptr<ManagedObject> object) {
@@ -114,12 +119,14 @@ void QVCoreDataManager::insertObject(std::shared_ptr<ManagedObject> object) {
 
 std::optional<QVCoreDataManager::ObjectList> QVCoreDataManager::executeFetchRequest(const FetchRequest& request) {
     if (!context_) return std::nullopt;
-    return context_->executeFetchRequest(request);
+    auto results = context_->executeFetchRequest(request);
+    if (!results) return std::nullopt;
+    return std::move(*results);
 }
 
 long long QVCoreDataManager::countForFetchRequest(const FetchRequest& request) {
     if (!context_) return -1;
-    return context_->countForFetchRequest(request);
+    return context_->countForFetchRequest(request).valueOr(-1);
 }
 
 bool QVCoreDataManager::isManagedObject(const ManagedObject& object, std::string_view entityName,
@@ -139,7 +146,7 @@ bool QVCoreDataManager::isManagedObject(const ManagedObject& object, std::string
     }
     if (arguments.empty()) return false;
     format.resize(format.size() - 3);  // the last "AND"
-    auto predicate = coredata::Predicate::predicateWithFormat(format, std::move(arguments));
+    auto predicate = store::Predicate::predicateWithFormat(format, std::move(arguments));
     if (!predicate) return false;
     FetchRequest request;
     request.entityName = std::string(entityName);
@@ -167,8 +174,8 @@ void QVCoreDataManager::insertWithEntity(std::string_view entityName, InsertBloc
 }
 
 void QVCoreDataManager::searchWithEntity(std::string_view entityName,
-                                         std::shared_ptr<const coredata::Predicate> predicate,
-                                         std::vector<coredata::SortDescriptor> sortDescriptors, long long limit,
+                                         std::shared_ptr<const store::Predicate> predicate,
+                                         std::vector<store::SortDescriptor> sortDescriptors, long long limit,
                                          long long offset, SearchCompletion complete) {
     auto context = context_;
     if (!context) return completeOnMain(std::move(complete), ObjectList{});
@@ -180,8 +187,8 @@ void QVCoreDataManager::searchWithEntity(std::string_view entityName,
 }
 
 void QVCoreDataManager::deleteWithEntity(std::string_view entityName,
-                                         std::shared_ptr<const coredata::Predicate> predicate,
-                                         std::vector<coredata::SortDescriptor> sortDescriptors, long long limit,
+                                         std::shared_ptr<const store::Predicate> predicate,
+                                         std::vector<store::SortDescriptor> sortDescriptors, long long limit,
                                          long long offset, BoolCompletion complete) {
     auto context = context_;
     if (!context) return completeOnMain(std::move(complete), false);
@@ -201,8 +208,8 @@ void QVCoreDataManager::deleteWithEntity(std::string_view entityName,
 }
 
 void QVCoreDataManager::updateWithEntity(std::string_view entityName,
-                                         std::shared_ptr<const coredata::Predicate> predicate,
-                                         std::vector<coredata::SortDescriptor> sortDescriptors, long long limit,
+                                         std::shared_ptr<const store::Predicate> predicate,
+                                         std::vector<store::SortDescriptor> sortDescriptors, long long limit,
                                          long long offset, UpdateBlock updateBlock, BoolCompletion complete) {
     auto context = context_;
     if (!context) return completeOnMain(std::move(complete), false);
@@ -221,12 +228,12 @@ void QVCoreDataManager::updateWithEntity(std::string_view entityName,
 }
 
 void QVCoreDataManager::countWithEntity(std::string_view entityName,
-                                        std::shared_ptr<const coredata::Predicate> predicate,
+                                        std::shared_ptr<const store::Predicate> predicate,
                                         CountCompletion complete) {
     auto context = context_;
     if (!context) return completeOnMain(std::move(complete), -1LL);
     auto request = makeRequest(entityName, std::move(predicate), {}, 0, 0);
     context->performBlock([context, request, complete = std::move(complete)] {
-        completeOnMain(complete, context->countForFetchRequest(request));
+        completeOnMain(complete, context->countForFetchRequest(request).valueOr(-1));
     });
 }

@@ -5,8 +5,10 @@
 // delete and count run their work on the context's queue and always end in a completion on
 // the main loop, with NO, an empty list or -1 when something fails.
 //
-// Predicates are bound values (see coredata::Predicate): nothing a caller passes is ever
-// written into SQL.
+// The store itself is the platform's (store/): the manager registers the client's class
+// registry as the coordinator's object factory, so objects of an entity are of the class
+// registered (QVClass) under its name. Predicates are bound values (see store::Predicate):
+// nothing a caller passes is ever written into SQL.
 
 #include <filesystem>
 #include <functional>
@@ -16,22 +18,22 @@
 #include <string_view>
 #include <vector>
 
-#include "core/FetchRequest.h"
-#include "core/ManagedObject.h"
-#include "core/ManagedObjectContext.h"
-#include "core/ManagedObjectModel.h"
-#include "core/PersistentStoreCoordinator.h"
-#include "core/Predicate.h"
-#include "core/SortDescriptor.h"
 #include "foundation/Value.h"
+#include "store/FetchRequest.h"
+#include "store/ManagedObject.h"
+#include "store/ManagedObjectContext.h"
+#include "store/ManagedObjectModel.h"
+#include "store/PersistentStoreCoordinator.h"
+#include "store/Predicate.h"
+#include "store/SortDescriptor.h"
 
 class QVCoreDataManager : public foundation::Object {
 public:
-    using ObjectList = std::vector<std::shared_ptr<coredata::ManagedObject>>;
-    using ContextBlock = std::function<void(coredata::ManagedObjectContext&)>;
+    using ObjectList = std::vector<std::shared_ptr<store::ManagedObject>>;
+    using ContextBlock = std::function<void(store::ManagedObjectContext&)>;
     using InsertBlock =
-        std::function<ObjectList(const coredata::EntityDescription&, coredata::ManagedObjectContext&)>;
-    using UpdateBlock = std::function<void(coredata::ManagedObject&, coredata::ManagedObjectContext&)>;
+        std::function<ObjectList(const store::EntityDescription&, store::ManagedObjectContext&)>;
+    using UpdateBlock = std::function<void(store::ManagedObject&, store::ManagedObjectContext&)>;
     using BoolCompletion = std::function<void(bool)>;
     using SearchCompletion = std::function<void(ObjectList)>;
     using CountCompletion = std::function<void(long long)>;
@@ -43,12 +45,12 @@ public:
     const std::string& momdName() const { return momdName_; }
 
     // Made on first use. Null without a model of that name.
-    std::shared_ptr<const coredata::ManagedObjectModel> managedObjectModel();
+    std::shared_ptr<const store::ManagedObjectModel> managedObjectModel();
     // The coordinator with the store file added; a store that cannot be added is not
     // reported (the coordinator goes on without it). Null without a model.
-    std::shared_ptr<coredata::PersistentStoreCoordinator> persistentStoreCoordinator();
+    std::shared_ptr<store::PersistentStoreCoordinator> persistentStoreCoordinator();
     // Null without a coordinator.
-    std::shared_ptr<coredata::ManagedObjectContext> managedObjectContext();
+    std::shared_ptr<store::ManagedObjectContext> managedObjectContext();
     static std::filesystem::path applicationDocumentsDirectory();
 
     // Saves on the calling thread: NO without a context, YES with nothing to save; a failed
@@ -61,20 +63,20 @@ public:
     // the completion on the main loop.
     void performBlock(ContextBlock block, BoolCompletion complete);
 
-    std::shared_ptr<const coredata::EntityDescription> entityDescriptionWith(std::string_view entityName);
+    std::shared_ptr<const store::EntityDescription> entityDescriptionWith(std::string_view entityName);
     // A new object of the entity (of the class registered under its name, if any) that
     // belongs to no context. Null for an entity the model lacks.
-    std::shared_ptr<coredata::ManagedObject> objectWithEntity(std::string_view entityName);
+    std::shared_ptr<store::ManagedObject> objectWithEntity(std::string_view entityName);
     // Inserts the object on the context's queue; no save, no completion.
-    void insertObject(std::shared_ptr<coredata::ManagedObject> object);
+    void insertObject(std::shared_ptr<store::ManagedObject> object);
 
     // On the context's queue only.
-    std::optional<ObjectList> executeFetchRequest(const coredata::FetchRequest& request);
-    long long countForFetchRequest(const coredata::FetchRequest& request);
+    std::optional<ObjectList> executeFetchRequest(const store::FetchRequest& request);
+    long long countForFetchRequest(const store::FetchRequest& request);
     // Whether the entity already holds an object equal to this one in every usable unique
     // key (numbers and texts take part; other values and missing ones are left out). On the
     // context's queue only.
-    bool isManagedObject(const coredata::ManagedObject& object, std::string_view entityName,
+    bool isManagedObject(const store::ManagedObject& object, std::string_view entityName,
                          const std::vector<std::string>& uniqueKeys);
 
     // The insert block returns the new objects; each is inserted unless an object with the
@@ -83,21 +85,21 @@ public:
     void insertWithEntity(std::string_view entityName, InsertBlock insertBlock, BoolCompletion complete,
                           std::vector<std::string> uniqueKeys = {});
     // A limit below 1 means no limit; a negative offset counts as 0.
-    void searchWithEntity(std::string_view entityName, std::shared_ptr<const coredata::Predicate> predicate,
-                          std::vector<coredata::SortDescriptor> sortDescriptors, long long limit, long long offset,
+    void searchWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
+                          std::vector<store::SortDescriptor> sortDescriptors, long long limit, long long offset,
                           SearchCompletion complete);
-    void deleteWithEntity(std::string_view entityName, std::shared_ptr<const coredata::Predicate> predicate,
-                          std::vector<coredata::SortDescriptor> sortDescriptors, long long limit, long long offset,
+    void deleteWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
+                          std::vector<store::SortDescriptor> sortDescriptors, long long limit, long long offset,
                           BoolCompletion complete);
-    void updateWithEntity(std::string_view entityName, std::shared_ptr<const coredata::Predicate> predicate,
-                          std::vector<coredata::SortDescriptor> sortDescriptors, long long limit, long long offset,
+    void updateWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
+                          std::vector<store::SortDescriptor> sortDescriptors, long long limit, long long offset,
                           UpdateBlock updateBlock, BoolCompletion complete);
-    void countWithEntity(std::string_view entityName, std::shared_ptr<const coredata::Predicate> predicate,
+    void countWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
                          CountCompletion complete);
 
 private:
     std::string momdName_;
-    std::shared_ptr<const coredata::ManagedObjectModel> model_;
-    std::shared_ptr<coredata::PersistentStoreCoordinator> coordinator_;
-    std::shared_ptr<coredata::ManagedObjectContext> context_;
+    std::shared_ptr<const store::ManagedObjectModel> model_;
+    std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;
+    std::shared_ptr<store::ManagedObjectContext> context_;
 };

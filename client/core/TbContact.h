@@ -6,10 +6,10 @@
 #include <span>
 #include <string_view>
 
-#include "core/SQLiteRow.h"
 #include "foundation/Value.h"
+#include "store/SQLiteRow.h"
 
-class TbContact : public SQLiteRow<TbContact> {
+class TbContact : public store::SQLiteRow<TbContact> {
 public:
     static constexpr std::string_view tableName() { return "TbContact"; }
     static std::span<const Property> properties();

@@ -6,10 +6,10 @@
 #include <span>
 #include <string_view>
 
-#include "core/SQLiteRow.h"
 #include "foundation/Value.h"
+#include "store/SQLiteRow.h"
 
-class TbTopic : public SQLiteRow<TbTopic> {
+class TbTopic : public store::SQLiteRow<TbTopic> {
 public:
     static constexpr std::string_view tableName() { return "TbTopic"; }
     static std::span<const Property> properties();

@@ -5,10 +5,10 @@
 #include <span>
 #include <string_view>
 
-#include "core/SQLiteRow.h"
 #include "foundation/Value.h"
+#include "store/SQLiteRow.h"
 
-class TbUser : public SQLiteRow<TbUser> {
+class TbUser : public store::SQLiteRow<TbUser> {
 public:
     static constexpr std::string_view tableName() { return "TbUser"; }
     static std::span<const Property> properties();

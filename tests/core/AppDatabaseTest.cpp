@@ -141,7 +141,7 @@ TEST_F(AppDatabaseTest, MigratesEveryStartingFileToVersionTwoKeepingRows) {
             auto db = AppDatabase::initWithMigrations();
             ASSERT_TRUE(db);
             EXPECT_EQ(db->databaseVersion(), 2u);
-            EXPECT_EQ(SQLiteDatabase::defaultDatabase(), db);
+            EXPECT_EQ(store::SQLiteDatabase::defaultDatabase(), db);
         }
         RawDb raw(dbPath());
         expectCurrentSchema(raw);
@@ -167,7 +167,7 @@ TEST_F(AppDatabaseTest, FailingMigrationRollsBackAndTheClientRunsOnWithoutCache)
         "create view TbUser as select 1 as userId;");
 
     EXPECT_FALSE(AppDatabase::initWithMigrations());
-    EXPECT_FALSE(SQLiteDatabase::defaultDatabase());
+    EXPECT_FALSE(store::SQLiteDatabase::defaultDatabase());
 
     RawDb raw(dbPath());
     // The tables made before the failure are gone with the transaction.
@@ -203,7 +203,7 @@ TEST_F(AppDatabaseTest, UnusableFileNeverCrashesTheOpen) {
         fs::remove_all(dbPath());
         c.prepare(c.path, garbage);
         EXPECT_FALSE(AppDatabase::initWithMigrationsAndPath(false, c.path));
-        EXPECT_FALSE(SQLiteDatabase::defaultDatabase());
+        EXPECT_FALSE(store::SQLiteDatabase::defaultDatabase());
         EXPECT_EQ(TbUser::switchStateWithUserId("1"), Value("1"));
     }
     // The foreign file was not rewritten.
@@ -365,24 +365,6 @@ TEST_F(RowsTest, BackgroundReadsRunWhileTheMainThreadWrites) {
     reader.join();
     EXPECT_EQ(misses, 0);
     EXPECT_EQ(RawDb(dbPath()).scalar("SELECT count(*) FROM TbContact"), "300");
-}
-
-TEST_F(RowsTest, RecordLayerRefusesStackedStatementsAndUnknownColumns) {
-    ASSERT_TRUE(db_);
-    auto r = db_->executeSql("SELECT 1; DROP TABLE TbUser");
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.empty());
-    EXPECT_TRUE(db_->hasTable("TbUser"));
-    // A column must be one of the table's; the name is never pasted as given.
-    TbUser::saveSwithState("0", "u1");
-    EXPECT_TRUE(TbUser::findByColumn("userId = userId OR 1 = 1 --", "x").empty());
-    EXPECT_EQ(TbUser::findByColumn("userId", "u1").size(), 1u);
-    // Wrong parameter counts and bad SQL are values, with SQLite's message.
-    EXPECT_FALSE(db_->executeSql("SELECT ?").ok);
-    EXPECT_FALSE(db_->executeSql("SELECT 1", {Value(1)}).ok);
-    auto bad = db_->executeSql("SELECT * FROM NoSuchTable");
-    EXPECT_FALSE(bad.ok);
-    EXPECT_NE(bad.error.find("NoSuchTable"), std::string::npos) << bad.error;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The entity store: work on the context's queue, completions on the main loop, duplicate
-// suppression, failures that still complete, bound predicates, and the mapper's half that
-// makes store objects from JSON.
+// QVCoreDataManager over the platform store: work on the context's queue, completions on
+// the main loop, duplicate suppression, failures that still complete, bound predicates,
+// objects of the registered classes, and the mapper's half that makes store objects from
+// JSON.
 
 #include <gtest/gtest.h>
 
@@ -18,25 +19,25 @@
 
 namespace {
 
-using coredata::EntityDescription;
-using coredata::ManagedObject;
-using coredata::Predicate;
+using store::EntityDescription;
+using store::ManagedObject;
+using store::Predicate;
 using foundation::Value;
 using Type = EntityDescription::Type;
 
 class StoreTestContact : public ManagedObject {};
 class StoreTestSchool : public ManagedObject {};
 
-[[maybe_unused]] const QVClass& kContactClass = QVClass::registerClass(ManagedObject::describeClass<StoreTestContact>(
+[[maybe_unused]] const QVClass& kContactClass = QVClass::registerClass(coredata::describeEntityClass<StoreTestContact>(
     "StoreTestContact",
     {{"uid", "NSNumber"}, {"name", "NSString"}, {"score", "NSNumber"}, {"school", "StoreTestSchool"}}));
 [[maybe_unused]] const QVClass& kSchoolClass =
-    QVClass::registerClass(ManagedObject::describeClass<StoreTestSchool>("StoreTestSchool", {{"name", "NSString"}, {"code", "NSNumber"}}));
+    QVClass::registerClass(coredata::describeEntityClass<StoreTestSchool>("StoreTestSchool", {{"name", "NSString"}, {"code", "NSNumber"}}));
 
 constexpr const char* kModel = "StoreTest";
 
-std::shared_ptr<const coredata::ManagedObjectModel> makeModel() {
-    return coredata::ManagedObjectModel::make({
+std::shared_ptr<const store::ManagedObjectModel> makeModel() {
+    return store::ManagedObjectModel::make({
         EntityDescription("StoreTestContact", {{"uid", Type::Integer},
                                                {"name", Type::String},
                                                {"score", Type::Double},
@@ -46,10 +47,10 @@ std::shared_ptr<const coredata::ManagedObjectModel> makeModel() {
     });
 }
 
-class StoreTest : public tolvane::test::TolvaneTest {
+class QVCoreDataManagerTest : public tolvane::test::TolvaneTest {
 protected:
-    StoreTest() {
-        coredata::ManagedObjectModel::registerModel(kModel, makeModel());
+    QVCoreDataManagerTest() {
+        store::ManagedObjectModel::registerModel(kModel, makeModel());
         manager_ = QVCoreDataManager::managerWithMOMD(kModel);
     }
 
@@ -74,14 +75,14 @@ protected:
                                const char* entity = "StoreTestContact") {
         std::optional<bool> answer;
         manager_->insertWithEntity(
-            entity, [objects](const EntityDescription&, coredata::ManagedObjectContext&) { return objects; },
+            entity, [objects](const EntityDescription&, store::ManagedObjectContext&) { return objects; },
             [&](bool ok) { answer = ok; }, std::move(keys));
         drain();
         return answer;
     }
 
     std::vector<std::string> names(std::shared_ptr<const Predicate> predicate = nullptr,
-                                   std::vector<coredata::SortDescriptor> sort = {{"uid", true}}, long long limit = 0,
+                                   std::vector<store::SortDescriptor> sort = {{"uid", true}}, long long limit = 0,
                                    long long offset = 0) {
         std::optional<std::vector<std::string>> out;
         manager_->searchWithEntity("StoreTestContact", std::move(predicate), std::move(sort), limit, offset,
@@ -111,11 +112,11 @@ protected:
     std::shared_ptr<QVCoreDataManager> manager_;
 };
 
-TEST_F(StoreTest, OperationsWorkOnTheQueueAndCompleteOnTheMainLoop) {
+TEST_F(QVCoreDataManagerTest, OperationsWorkOnTheQueueAndCompleteOnTheMainLoop) {
     bool inserted = false;
     manager_->insertWithEntity(
         "StoreTestContact",
-        [this](const EntityDescription& entity, coredata::ManagedObjectContext&) {
+        [this](const EntityDescription& entity, store::ManagedObjectContext&) {
             EXPECT_EQ(entity.name(), "StoreTestContact");
             return QVCoreDataManager::ObjectList{contact(1, "ann"), contact(2, "bob"), contact(3, "cy")};
         },
@@ -134,7 +135,7 @@ TEST_F(StoreTest, OperationsWorkOnTheQueueAndCompleteOnTheMainLoop) {
     std::optional<bool> updated;
     manager_->updateWithEntity(
         "StoreTestContact", where("%K == %@", {"uid", 1}), {}, 0, 0,
-        [](ManagedObject& o, coredata::ManagedObjectContext&) { o.setValueForKey("name", "anne"); },
+        [](ManagedObject& o, store::ManagedObjectContext&) { o.setValueForKey("name", "anne"); },
         [&](bool ok) { updated = ok; });
     drain();
     EXPECT_EQ(updated, true);
@@ -161,7 +162,7 @@ TEST_F(StoreTest, OperationsWorkOnTheQueueAndCompleteOnTheMainLoop) {
     EXPECT_EQ(names(), (std::vector<std::string>{"anne", "cy"}));
 }
 
-TEST_F(StoreTest, InsertSkipsObjectsWhoseUniqueKeysAreStored) {
+TEST_F(QVCoreDataManagerTest, InsertSkipsObjectsWhoseUniqueKeysAreStored) {
     struct Case {
         const char* name;
         std::vector<std::string> keys;
@@ -196,7 +197,7 @@ TEST_F(StoreTest, InsertSkipsObjectsWhoseUniqueKeysAreStored) {
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
 }
 
-TEST_F(StoreTest, SearchWindow) {
+TEST_F(QVCoreDataManagerTest, SearchWindow) {
     std::vector<std::shared_ptr<ManagedObject>> five;
     for (int i = 1; i <= 5; ++i) five.push_back(contact(i, fmt::format("n{}", i)));
     ASSERT_EQ(insert(five), true);
@@ -217,9 +218,9 @@ TEST_F(StoreTest, SearchWindow) {
     }
 }
 
-TEST_F(StoreTest, FailingOperationsStillComplete) {
+TEST_F(QVCoreDataManagerTest, FailingOperationsStillComplete) {
     ASSERT_EQ(insert({contact(1, "ann")}), true);
-    auto keep = [](ManagedObject&, coredata::ManagedObjectContext&) {};
+    auto keep = [](ManagedObject&, store::ManagedObjectContext&) {};
 
     // Each answers through its completion, with NO, an empty list or -1.
     EXPECT_EQ(insert({contact(2, "bob")}, {}, "NoSuchEntity"), false);
@@ -237,7 +238,7 @@ TEST_F(StoreTest, FailingOperationsStillComplete) {
     // A change the store refuses rolls back: the stored value stays.
     manager_->updateWithEntity(
         "StoreTestContact", nullptr, {}, 0, 0,
-        [](ManagedObject& o, coredata::ManagedObjectContext&) { o.setValueForKey("uid", "not a number"); },
+        [](ManagedObject& o, store::ManagedObjectContext&) { o.setValueForKey("uid", "not a number"); },
         [&](bool ok) { answer = ok; });
     drain();
     EXPECT_EQ(answer, false);
@@ -261,12 +262,12 @@ TEST_F(StoreTest, FailingOperationsStillComplete) {
     EXPECT_EQ(names(), std::vector<std::string>{});
     EXPECT_EQ(count(), -1);
     answer.reset();
-    manager_->performBlock([](coredata::ManagedObjectContext&) {}, [&](bool ok) { answer = ok; });
+    manager_->performBlock([](store::ManagedObjectContext&) {}, [&](bool ok) { answer = ok; });
     drain();
     EXPECT_EQ(answer, false);
 }
 
-TEST_F(StoreTest, PredicateValuesAreBoundAndKeysChecked) {
+TEST_F(QVCoreDataManagerTest, PredicateValuesAreBoundAndKeysChecked) {
     const std::string hostile = "x' OR 1=1; DROP TABLE StoreTestContact; --";
     ASSERT_EQ(insert({contact(1, "ann"), contact(2, hostile)}), true);
     EXPECT_EQ(names(where("name == %@", {hostile})), std::vector<std::string>{hostile});
@@ -275,26 +276,9 @@ TEST_F(StoreTest, PredicateValuesAreBoundAndKeysChecked) {
     EXPECT_EQ(names(where("%K == %@", {"name) OR (1", "x"})), std::vector<std::string>{});
     EXPECT_EQ(names(where("NOT (uid == 2) AND (name != nil OR uid > 5)")), std::vector<std::string>{"ann"});
     EXPECT_EQ(count(), 2);
-
-    struct Bad {
-        const char* format;
-        std::vector<Value> args;
-    };
-    const Bad bad[] = {
-        {"name ==", {}},          {"(name == 'a'", {}}, {"name == 'a' uid", {}}, {"== 1", {}},
-        {"name ~ 1", {}},         {"'open", {}},        {"%K == %@", {"name"}},   // too few arguments
-        {"name == %@", {1, 2}},   // too many
-        {"%K == 1", {5}},         // a key must be a text
-    };
-    for (const auto& b : bad) {
-        SCOPED_TRACE(b.format);
-        EXPECT_FALSE(Predicate::predicateWithFormat(b.format, b.args));
-    }
-    std::string deep(200, '(');
-    EXPECT_FALSE(Predicate::predicateWithFormat(deep + "uid == 1" + std::string(200, ')')));
 }
 
-TEST_F(StoreTest, RelatedObjectsAreStoredAndFetchedTogether) {
+TEST_F(QVCoreDataManagerTest, RelatedObjectsAreStoredAndFetchedTogether) {
     auto school = manager_->objectWithEntity("StoreTestSchool");
     school->setValueForKey("name", "No. 1 Middle School");
     auto a = contact(1, "ann");
@@ -318,7 +302,7 @@ TEST_F(StoreTest, RelatedObjectsAreStoredAndFetchedTogether) {
     EXPECT_EQ(s0, found[1]->relatedObject("school"));  // one object per stored row
 }
 
-TEST_F(StoreTest, MapperMakesStoreObjectsByTheUnmatchedKeyRule) {
+TEST_F(QVCoreDataManagerTest, MapperMakesStoreObjectsByTheUnmatchedKeyRule) {
     auto model = manager_->managedObjectModel();
     ASSERT_TRUE(model);
     const std::string json = R"([

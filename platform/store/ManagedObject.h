@@ -5,8 +5,9 @@
 // object that belongs to a context happens on that context's queue.
 //
 // A model class for an entity derives from this class (or the entity's objects are plain
-// ManagedObjects) and is registered under the entity's name; its properties are resolved
-// at run time through valueForKey/setValueForKey.
+// ManagedObjects); the app makes its objects known through the coordinator's object factory
+// (PersistentStoreCoordinator::setObjectFactory). Its properties are resolved at run time
+// through valueForKey/setValueForKey.
 
 #include <memory>
 #include <string>
@@ -14,11 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/EntityDescription.h"
-#include "core/QVClass.h"
 #include "foundation/Value.h"
+#include "store/EntityDescription.h"
 
-namespace coredata {
+namespace store {
 
 class ManagedObjectContext;
 
@@ -49,26 +49,6 @@ public:
 
     std::string description() const override;
 
-    // The class description of an entity's model class T (a ManagedObject subclass), for
-    // the class registry: each property is (name, type) with a type as the object mapper
-    // knows it ("NSString", "NSNumber", "NSDate", "NSData", or the class of a related
-    // entity), resolved at run time through valueForKey/setValueForKey, so no setter is
-    // the class's own.
-    template <class T>
-    static QVClass describeClass(std::string name, const std::vector<std::pair<std::string, std::string>>& properties) {
-        QVClass::Builder<T> builder(std::move(name));
-        for (const auto& property : properties) {
-            const std::string& key = property.first;
-            const std::string& type = property.second;
-            builder
-                .property(
-                    key, type, [key](T& o, const foundation::Value& v) { o.setValueForKey(key, v); },
-                    [key](const T& o) { return o.valueForKey(key); })
-                .setterNotOwn();
-        }
-        return builder.build();
-    }
-
 private:
     friend class ManagedObjectContext;
 
@@ -86,4 +66,4 @@ private:
     bool tracked_ = false;
 };
 
-}  // namespace coredata
+}  // namespace store

@@ -1,14 +1,15 @@
-#include "core/Predicate.h"
+#include "store/Predicate.h"
 
 #include <cctype>
 #include <cstdlib>
 
-#include "core/ManagedObject.h"
-#include "core/SQLiteDatabase.h"
+#include "store/ManagedObject.h"
+#include "store/SQLiteDatabase.h"
+#include "store/StoreError.h"
 
 using foundation::Value;
 
-namespace coredata {
+namespace store {
 
 namespace {
 
@@ -257,7 +258,7 @@ class SqlWriter {
 public:
     SqlWriter(const EntityDescription& entity, std::vector<Value>& binds) : entity_(entity), binds_(binds) {}
 
-    bool write(const Node& n, std::string& out, std::string& error) {
+    bool write(const Node& n, std::string& out, foundation::Error& error) {
         switch (n.kind) {
             case Node::Kind::True:
                 out += "1";
@@ -285,19 +286,21 @@ public:
     }
 
 private:
-    const EntityDescription::Attribute* attribute(const Operand& o, std::string& error) {
+    const EntityDescription::Attribute* attribute(const Operand& o, foundation::Error& error) {
         const auto* a = entity_.attributeNamed(o.key);
-        if (!a) error = "keypath " + o.key + " not found in entity " + entity_.name();
+        if (!a)
+            error = storeError(StoreErrorCode::UnknownKey,
+                               "keypath " + o.key + " not found in entity " + entity_.name());
         return a;
     }
 
-    bool compare(const Node& n, std::string& out, std::string& error) {
+    bool compare(const Node& n, std::string& out, foundation::Error& error) {
         Operand lhs = n.lhs;
         Operand rhs = n.rhs;
         std::string op = n.op;
         if (!lhs.isKey && rhs.isKey) {
             if (op == "IN") {
-                error = "IN needs a key on its left";
+                error = storeError(StoreErrorCode::InvalidPredicate, "IN needs a key on its left");
                 return false;
             }
             std::swap(lhs, rhs);
@@ -318,7 +321,7 @@ private:
         if (op == "IN") {
             const auto* items = rhs.isKey ? nullptr : rhs.constant.asArray();
             if (!items) {
-                error = "IN needs an array";
+                error = storeError(StoreErrorCode::InvalidPredicate, "IN needs an array");
                 return false;
             }
             out += " IN (";
@@ -357,18 +360,17 @@ std::shared_ptr<const Predicate> Predicate::predicateWithFormat(std::string_view
     return p;
 }
 
-std::optional<std::string> Predicate::sqlFor(const EntityDescription& entity, std::vector<Value>& binds,
-                                             std::string* error) const {
+foundation::Result<std::string> Predicate::sqlFor(const EntityDescription& entity, std::vector<Value>& binds) const {
     std::string sql;
-    std::string why;
+    foundation::Error why;
     const auto mark = binds.size();
     SqlWriter writer(entity, binds);
     if (!root_ || !writer.write(*root_, sql, why)) {
         binds.resize(mark);
-        if (error) *error = why.empty() ? "invalid predicate" : why;
-        return std::nullopt;
+        if (why.domain.empty()) return storeError(StoreErrorCode::InvalidPredicate, "invalid predicate");
+        return why;
     }
     return sql;
 }
 
-}  // namespace coredata
+}  // namespace store

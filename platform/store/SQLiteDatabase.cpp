@@ -1,4 +1,4 @@
-#include "core/SQLiteDatabase.h"
+#include "store/SQLiteDatabase.h"
 
 #include <sqlite3.h>
 
@@ -9,7 +9,10 @@
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 
+using foundation::Error;
 using foundation::Value;
+
+namespace store {
 
 namespace {
 
@@ -20,6 +23,10 @@ constexpr std::size_t kStatementCacheLimit = 64;
 std::uint64_t nextStamp() {
     static std::atomic<std::uint64_t> stamp{0};
     return ++stamp;
+}
+
+Error sqliteError(int code, std::string message) {
+    return Error(SQLiteDatabase::kErrorDomain, code, std::move(message));
 }
 
 std::mutex& defaultMutex() {
@@ -111,18 +118,17 @@ void SQLiteDatabase::closeLocked() {
     db_ = nullptr;
 }
 
-bool SQLiteDatabase::open(const std::filesystem::path& path) {
+foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path) {
     std::lock_guard lock(mutex_);
     closeLocked();
     path_ = path;
-    openError_.clear();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        openError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        auto error = sqliteError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         if (db) sqlite3_close_v2(db);
-        return false;
+        return error;
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
@@ -131,13 +137,13 @@ bool SQLiteDatabase::open(const std::filesystem::path& path) {
     char* err = nullptr;
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        openError_ = err ? err : sqlite3_errstr(rc);
+        auto error = sqliteError(sqlite3_extended_errcode(db), err ? err : sqlite3_errstr(rc));
         sqlite3_free(err);
         sqlite3_close_v2(db);
-        return false;
+        return error;
     }
     db_ = db;
-    return true;
+    return {};
 }
 
 bool SQLiteDatabase::isOpen() const {
@@ -145,20 +151,24 @@ bool SQLiteDatabase::isOpen() const {
     return db_ != nullptr;
 }
 
-sqlite3_stmt* SQLiteDatabase::statementLocked(std::string_view sql, std::string& error) {
+Error SQLiteDatabase::errorLocked() const {
+    return sqliteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+}
+
+sqlite3_stmt* SQLiteDatabase::statementLocked(std::string_view sql, Error& error) {
     if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
     std::string key(sql);
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &stmt, &tail);
     if (rc != SQLITE_OK) {
-        error = sqlite3_errmsg(db_);
+        error = errorLocked();
         sqlite3_finalize(stmt);
         return nullptr;
     }
     if (!stmt || !isBlankTail(tail)) {
         // Only one statement per call: a second one could never be bound.
-        error = stmt ? "more than one statement in one SQL text" : "empty SQL text";
+        error = sqliteError(SQLITE_MISUSE, stmt ? "more than one statement in one SQL text" : "empty SQL text");
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -170,29 +180,27 @@ sqlite3_stmt* SQLiteDatabase::statementLocked(std::string_view sql, std::string&
     return stmt;
 }
 
-SQLiteDatabase::Result SQLiteDatabase::executeSql(std::string_view sql,
-                                                  const std::vector<Value>& params) {
+foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::string_view sql,
+                                                                       const std::vector<Value>& params) {
     std::vector<const Value*> refs;
     refs.reserve(params.size());
     for (const auto& p : params) refs.push_back(&p);
     return executeSql(sql, std::span<const Value* const>(refs));
 }
 
-SQLiteDatabase::Result SQLiteDatabase::executeSql(std::string_view sql, std::span<const Value* const> params) {
-    Result result;
+foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::string_view sql,
+                                                                       std::span<const Value* const> params) {
     std::lock_guard lock(mutex_);
-    if (!db_) {
-        result.error = "database is not open";
-        return result;
-    }
-    sqlite3_stmt* stmt = statementLocked(sql, result.error);
-    if (!stmt) return result;
+    if (!db_) return sqliteError(SQLITE_MISUSE, "database is not open");
+    Error error;
+    sqlite3_stmt* stmt = statementLocked(sql, error);
+    if (!stmt) return error;
 
     int expected = sqlite3_bind_parameter_count(stmt);
-    if (expected != static_cast<int>(params.size())) {
-        result.error = fmt::format("statement takes {} parameters, {} given", expected, params.size());
-        return result;
-    }
+    if (expected != static_cast<int>(params.size()))
+        return sqliteError(SQLITE_RANGE,
+                           fmt::format("statement takes {} parameters, {} given", expected, params.size()));
+    Outcome result;
     int rc = SQLITE_OK;
     for (int i = 0; i < expected && rc == SQLITE_OK; ++i) rc = bindValue(stmt, i + 1, *params[static_cast<std::size_t>(i)]);
     if (rc == SQLITE_OK) {
@@ -209,18 +217,18 @@ SQLiteDatabase::Result SQLiteDatabase::executeSql(std::string_view sql, std::spa
             result.rows.emplace_back(std::move(row));
         }
     }
-    if (rc == SQLITE_DONE) {
-        result.ok = true;
+    const bool ok = rc == SQLITE_DONE;
+    if (ok) {
         result.lastInsertRowId = sqlite3_last_insert_rowid(db_);
         result.changes = sqlite3_changes64(db_);
     } else {
-        result.error = sqlite3_errmsg(db_);
-        result.rows.clear();
+        error = errorLocked();
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    if (!ok) return error;
     // A schema change invalidates what we know of the tables.
-    if (result.ok && !sqlite3_stmt_readonly(stmt)) {
+    if (!sqlite3_stmt_readonly(stmt)) {
         auto first = sql.find_first_not_of(" \t\r\n");
         if (first != std::string_view::npos) {
             std::string word;
@@ -237,14 +245,15 @@ SQLiteDatabase::Result SQLiteDatabase::executeSql(std::string_view sql, std::spa
 std::vector<std::string> SQLiteDatabase::tableNames() {
     std::vector<std::string> names;
     auto r = executeSql("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-    for (const auto& row : r.rows) names.push_back(row["name"].description());
+    if (!r) return names;
+    for (const auto& row : r->rows) names.push_back(row["name"].description());
     return names;
 }
 
 bool SQLiteDatabase::hasTable(std::string_view name) {
     auto r = executeSql("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name = ?",
                         {Value(name)});
-    return r.ok && !r.rows.empty() && r.rows.front()["n"].integerValue() > 0;
+    return r && !r->rows.empty() && r->rows.front()["n"].integerValue() > 0;
 }
 
 std::vector<std::string> SQLiteDatabase::columnsOfTable(std::string_view table) {
@@ -255,7 +264,8 @@ std::vector<std::string> SQLiteDatabase::columnsOfTable(std::string_view table) 
     // A table-valued pragma takes the table name as a bound value.
     auto r = executeSql("SELECT name FROM pragma_table_info(?) ORDER BY cid", {Value(table)});
     std::vector<std::string> names;
-    for (const auto& row : r.rows) names.push_back(row["name"].description());
+    if (r)
+        for (const auto& row : r->rows) names.push_back(row["name"].description());
     if (!names.empty()) {
         std::lock_guard lock(mutex_);
         columns_[std::string(table)] = names;
@@ -268,13 +278,24 @@ std::uint64_t SQLiteDatabase::schemaStamp() const {
     return schemaStamp_;
 }
 
-SQLiteDatabase::Result SQLiteDatabase::beginImmediateTransaction() {
-    return executeSql("BEGIN IMMEDIATE TRANSACTION;");
+namespace {
+
+foundation::Result<void> withoutRows(const foundation::Result<SQLiteDatabase::Outcome>& r) {
+    if (!r) return r.error();
+    return {};
 }
 
-SQLiteDatabase::Result SQLiteDatabase::commitTransaction() { return executeSql("COMMIT TRANSACTION;"); }
+}  // namespace
 
-SQLiteDatabase::Result SQLiteDatabase::rollbackTransaction() { return executeSql("ROLLBACK TRANSACTION;"); }
+foundation::Result<void> SQLiteDatabase::beginImmediateTransaction() {
+    return withoutRows(executeSql("BEGIN IMMEDIATE TRANSACTION;"));
+}
+
+foundation::Result<void> SQLiteDatabase::commitTransaction() { return withoutRows(executeSql("COMMIT TRANSACTION;")); }
+
+foundation::Result<void> SQLiteDatabase::rollbackTransaction() {
+    return withoutRows(executeSql("ROLLBACK TRANSACTION;"));
+}
 
 std::shared_ptr<SQLiteDatabase> SQLiteDatabase::defaultDatabase() {
     std::lock_guard lock(defaultMutex());
@@ -299,3 +320,5 @@ std::string SQLiteDatabase::quoteIdentifier(std::string_view name) {
     out += '"';
     return out;
 }
+
+}  // namespace store

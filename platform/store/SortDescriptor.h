@@ -3,11 +3,11 @@
 
 #include <string>
 
-namespace coredata {
+namespace store {
 
 struct SortDescriptor {
     std::string key;
     bool ascending = true;
 };
 
-}  // namespace coredata
+}  // namespace store

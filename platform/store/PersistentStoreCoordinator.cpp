@@ -1,8 +1,10 @@
-#include "core/PersistentStoreCoordinator.h"
+#include "store/PersistentStoreCoordinator.h"
 
 #include <algorithm>
 
-namespace coredata {
+#include "store/StoreError.h"
+
+namespace store {
 
 namespace {
 
@@ -25,15 +27,11 @@ const char* columnType(EntityDescription::Type type) {
 
 }  // namespace
 
-bool PersistentStoreCoordinator::addSQLiteStore(const std::filesystem::path& path, std::string* error) {
-    auto fail = [&](std::string why) {
-        if (error) *error = std::move(why);
-        return false;
-    };
-    if (!model_) return fail("no model");
+foundation::Result<void> PersistentStoreCoordinator::addSQLiteStore(const std::filesystem::path& path) {
+    if (!model_) return storeError(StoreErrorCode::NoModel, "no model");
     auto db = std::make_shared<SQLiteDatabase>();
-    if (!db->open(path)) return fail(db->openError());
-    if (!db->beginImmediateTransaction()) return fail("store is busy");
+    if (auto r = db->open(path); !r) return r.error();
+    if (auto r = db->beginImmediateTransaction(); !r) return r.error();
     for (const auto& entity : model_->entities()) {
         const auto columns = db->columnsOfTable(entity->name());
         if (columns.empty()) {
@@ -44,25 +42,35 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::filesystem::path& pat
                 sql += ", " + SQLiteDatabase::quoteIdentifier(a.name) + " " + columnType(a.type);
             sql += ")";
             if (auto r = db->executeSql(sql); !r) {
-                db->rollbackTransaction();
-                return fail(r.error);
+                (void)db->rollbackTransaction();
+                return r.error();
             }
             continue;
         }
         // No migration: the stored table must already hold every column of the entity.
         for (const auto& a : entity->attributes()) {
             if (std::find(columns.begin(), columns.end(), a.name) == columns.end()) {
-                db->rollbackTransaction();
-                return fail("the store does not fit the model: " + entity->name() + " lacks " + a.name);
+                (void)db->rollbackTransaction();
+                return storeError(StoreErrorCode::StoreMismatch,
+                                  "the store does not fit the model: " + entity->name() + " lacks " + a.name);
             }
         }
     }
     if (auto r = db->commitTransaction(); !r) {
-        db->rollbackTransaction();
-        return fail(r.error);
+        (void)db->rollbackTransaction();
+        return r.error();
     }
     store_ = std::move(db);
-    return true;
+    return {};
 }
 
-}  // namespace coredata
+std::shared_ptr<ManagedObject> PersistentStoreCoordinator::makeObject(
+    const std::shared_ptr<const EntityDescription>& entity) const {
+    if (!entity) return nullptr;
+    std::shared_ptr<ManagedObject> object = factory_ ? factory_(*entity) : nullptr;
+    if (!object) object = std::make_shared<ManagedObject>();
+    object->bindEntity(entity);
+    return object;
+}
+
+}  // namespace store

@@ -1,9 +1,10 @@
 #pragma once
-// Base of the row classes of the local database. A row class names its table after itself
+// Base of the row classes of the record layer. A row class names its table after itself
 // and lists its properties once (name and member); the columns of a row are the table's
 // columns in table order, the first being the integer primary key "primaryKey" and the
 // others read from and written to the properties of the same names. Every row class uses
-// the default database; without one (the cache is off) nothing is found and nothing saved.
+// the default database (SQLiteDatabase::defaultDatabase); without one nothing is found and
+// nothing saved.
 //
 // A row class provides:
 //   static constexpr std::string_view tableName();
@@ -19,8 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/SQLiteDatabase.h"
 #include "foundation/Value.h"
+#include "store/SQLiteDatabase.h"
+
+namespace store {
 
 template <class Derived>
 class SQLiteRow : public foundation::Object {
@@ -44,11 +47,11 @@ public:
         if (stored_) {
             const foundation::Value key(primaryKey_);
             params.push_back(&key);
-            return db->executeSql(plan->updateSql, std::span<const foundation::Value* const>(params)).ok;
+            return db->executeSql(plan->updateSql, std::span<const foundation::Value* const>(params)).ok();
         }
         auto r = db->executeSql(plan->insertSql, std::span<const foundation::Value* const>(params));
-        if (!r.ok) return false;
-        primaryKey_ = r.lastInsertRowId;
+        if (!r) return false;
+        primaryKey_ = r->lastInsertRowId;
         stored_ = true;
         return true;
     }
@@ -60,8 +63,9 @@ public:
         auto db = SQLiteDatabase::defaultDatabase();
         if (!db) return found;
         auto r = db->executeSql(sql, params);
-        found.reserve(r.rows.size());
-        for (const auto& row : r.rows) found.push_back(fromRow(row));
+        if (!r) return found;
+        found.reserve(r->rows.size());
+        for (const auto& row : r->rows) found.push_back(fromRow(row));
         return found;
     }
 
@@ -140,3 +144,5 @@ private:
     long long primaryKey_ = 0;
     bool stored_ = false;
 };
+
+}  // namespace store

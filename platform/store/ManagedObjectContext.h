@@ -8,17 +8,17 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/FetchRequest.h"
-#include "core/ManagedObject.h"
-#include "core/PersistentStoreCoordinator.h"
+#include "foundation/Error.h"
 #include "foundation/Queues.h"
+#include "store/FetchRequest.h"
+#include "store/ManagedObject.h"
+#include "store/PersistentStoreCoordinator.h"
 
-namespace coredata {
+namespace store {
 
 class ManagedObjectContext : public foundation::Object {
 public:
@@ -39,17 +39,17 @@ public:
 
     bool hasChanges() const;
     // Commits every change. On failure (a value of the wrong kind, a store error, no store)
-    // every unsaved change is rolled back and the answer is false.
-    bool save(std::string* error = nullptr);
+    // every unsaved change is rolled back and the reason is answered.
+    foundation::Result<void> save();
     // Drops every unsaved change: inserted objects leave the context, changed ones get
     // their saved values back, deleted ones return.
     void rollback();
 
-    // nullopt when the fetch fails (unknown entity or key, no store, store error).
-    std::optional<std::vector<std::shared_ptr<ManagedObject>>> executeFetchRequest(const FetchRequest& request,
-                                                                                   std::string* error = nullptr);
-    // -1 when counting fails.
-    long long countForFetchRequest(const FetchRequest& request, std::string* error = nullptr);
+    // Fails for an unknown entity or key, a predicate that does not fit the entity, no store
+    // or a store error.
+    foundation::Result<std::vector<std::shared_ptr<ManagedObject>>> executeFetchRequest(const FetchRequest& request);
+    // Fails as a fetch does.
+    foundation::Result<long long> countForFetchRequest(const FetchRequest& request);
 
     // Called by an object of this context before one of its values changes.
     void objectWillChange(ManagedObject& object);
@@ -62,15 +62,23 @@ private:
         long long rowId;
     };
 
+    // What a fetch and a count share: the entity, the store with the pending changes
+    // written, and the WHERE clause (empty without a predicate) with its values.
+    struct Query {
+        std::shared_ptr<const EntityDescription> entity;
+        std::shared_ptr<SQLiteDatabase> db;
+        std::string where;
+        std::vector<foundation::Value> binds;
+    };
+
     // Writes the pending changes into the open transaction. A value of the wrong kind fails
     // it before anything is written (the changes stay pending); a store error rolls every
     // unsaved change back.
-    bool flush(std::string& error);
+    foundation::Result<void> flush();
+    foundation::Result<Query> prepareQuery(const FetchRequest& request);
     void track(const std::shared_ptr<ManagedObject>& object);
     std::shared_ptr<ManagedObject> objectFor(const std::shared_ptr<const EntityDescription>& entity,
                                              const foundation::Value& row, std::vector<Pending>& pending);
-    std::optional<std::string> whereClause(const EntityDescription& entity, const FetchRequest& request,
-                                           std::vector<foundation::Value>& binds, std::string& error) const;
     void forgetExpired();
 
     std::shared_ptr<PersistentStoreCoordinator> coordinator_;
@@ -87,4 +95,4 @@ private:
     std::size_t pruneMark_ = 256;
 };
 
-}  // namespace coredata
+}  // namespace store

@@ -1,7 +1,8 @@
 #pragma once
 // A thin layer over one SQLite connection: run one statement with bound parameters and get
-// its rows as dictionaries, list tables, run a transaction. Failures come back as values
-// carrying SQLite's message; nothing throws.
+// its rows as dictionaries, list tables, run a transaction. Failures come back as
+// foundation::Error values of domain "sqlite" with SQLite's result code and message (a
+// message names tables and columns at most, never a bound value); nothing throws.
 //
 // The connection is opened in SQLite's serialized mode and every statement runs under the
 // object's own lock, so the main thread and a background queue may use it at once.
@@ -16,39 +17,42 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace store {
+
 class SQLiteDatabase : public foundation::Object {
 public:
-    struct Result {
-        bool ok = false;
-        std::string error;                   // SQLite's message when !ok
+    // The domain of the record layer's errors; the code is SQLite's (extended) result code.
+    static constexpr const char* kErrorDomain = "sqlite";
+
+    // What one statement gave back.
+    struct Outcome {
         std::vector<foundation::Value> rows;  // each a dictionary: column name -> value
         long long lastInsertRowId = 0;
         long long changes = 0;
-        explicit operator bool() const { return ok; }
     };
 
     SQLiteDatabase();
     ~SQLiteDatabase() override;
 
     // Opens (and creates) the file. A file that is not a database, or a path that cannot be
-    // opened, answers false with the reason in openError(); the object stays closed.
-    bool open(const std::filesystem::path& path);
+    // opened, answers the reason; the object stays closed.
+    foundation::Result<void> open(const std::filesystem::path& path);
     bool isOpen() const;
-    const std::string& openError() const { return openError_; }
     const std::filesystem::path& path() const { return path_; }
 
     // Runs exactly one SQL statement with positional ("?") parameters. Values are bound,
     // never written into the text: nil and null bind NULL, booleans and integers bind
     // integers, strings text, bytes blobs, dates their seconds since 1970, containers
     // their JSON text. A text holding more than one statement is refused.
-    Result executeSql(std::string_view sql, const std::vector<foundation::Value>& params = {});
+    foundation::Result<Outcome> executeSql(std::string_view sql, const std::vector<foundation::Value>& params = {});
     // The same with the values where they are (no copies).
-    Result executeSql(std::string_view sql, std::span<const foundation::Value* const> params);
+    foundation::Result<Outcome> executeSql(std::string_view sql, std::span<const foundation::Value* const> params);
 
     std::vector<std::string> tableNames();
     bool hasTable(std::string_view name);
@@ -58,11 +62,12 @@ public:
     // that callers can keep texts built from the columns of a table.
     std::uint64_t schemaStamp() const;
 
-    Result beginImmediateTransaction();
-    Result commitTransaction();
-    Result rollbackTransaction();
+    foundation::Result<void> beginImmediateTransaction();
+    foundation::Result<void> commitTransaction();
+    foundation::Result<void> rollbackTransaction();
 
-    // The database every row class uses (may be null: the client then runs without a cache).
+    // The database every row class uses (may be null: the row classes then find nothing and
+    // save nothing).
     static std::shared_ptr<SQLiteDatabase> defaultDatabase();
     static void setDefaultDatabase(std::shared_ptr<SQLiteDatabase> db);
 
@@ -71,7 +76,8 @@ public:
 
 private:
     void closeLocked();
-    sqlite3_stmt* statementLocked(std::string_view sql, std::string& error);
+    foundation::Error errorLocked() const;
+    sqlite3_stmt* statementLocked(std::string_view sql, foundation::Error& error);
 
     struct TextHash {
         using is_transparent = void;
@@ -83,9 +89,10 @@ private:
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
-    std::string openError_;
     // Prepared statements by SQL text. Every value is bound, so the texts are few.
     TextMap<sqlite3_stmt*> statements_;
     TextMap<std::vector<std::string>> columns_;
     std::uint64_t schemaStamp_ = 0;
 };
+
+}  // namespace store

@@ -1,12 +1,13 @@
-#include "core/ManagedObjectContext.h"
+#include "store/ManagedObjectContext.h"
 
 #include <algorithm>
 
-#include "core/QVClass.h"
+#include "store/StoreError.h"
 
+using foundation::Error;
 using foundation::Value;
 
-namespace coredata {
+namespace store {
 
 namespace {
 
@@ -88,7 +89,7 @@ ManagedObjectContext::ManagedObjectContext(std::shared_ptr<PersistentStoreCoordi
     : coordinator_(std::move(coordinator)), queue_("store.context") {}
 
 ManagedObjectContext::~ManagedObjectContext() {
-    if (inTransaction_ && coordinator_ && coordinator_->store()) coordinator_->store()->rollbackTransaction();
+    if (inTransaction_ && coordinator_ && coordinator_->store()) (void)coordinator_->store()->rollbackTransaction();
     // Objects may hold each other through relationships; release those links so no cycle
     // outlives the context.
     auto unlink = [](ManagedObject& o) {
@@ -164,13 +165,10 @@ bool ManagedObjectContext::hasChanges() const {
     return inTransaction_ || !pendingInserts_.empty() || !pendingUpdates_.empty() || !pendingDeletes_.empty();
 }
 
-bool ManagedObjectContext::flush(std::string& error) {
-    if (pendingInserts_.empty() && pendingUpdates_.empty() && pendingDeletes_.empty()) return true;
+foundation::Result<void> ManagedObjectContext::flush() {
+    if (pendingInserts_.empty() && pendingUpdates_.empty() && pendingDeletes_.empty()) return {};
     const auto& db = coordinator_->store();
-    if (!db) {
-        error = "the store could not be opened";
-        return false;
-    }
+    if (!db) return storeError(StoreErrorCode::NoStore, "the store could not be opened");
     // Related objects that belong to no context are written with the objects that point
     // at them.
     for (std::size_t i = 0; i < pendingInserts_.size() + pendingUpdates_.size(); ++i) {
@@ -187,21 +185,21 @@ bool ManagedObjectContext::flush(std::string& error) {
         for (const auto& o : *list) {
             for (const auto& [key, value] : o->values_) {
                 const auto* a = o->entity_->attributeNamed(key);
-                if (a && !fits(*a, value)) {
-                    error = "wrong kind of value for " + o->entity_->name() + "." + key;
-                    return false;
-                }
+                if (a && !fits(*a, value))
+                    return storeError(StoreErrorCode::WrongKind,
+                                      "wrong kind of value for " + o->entity_->name() + "." + key);
             }
         }
     }
     if (!inTransaction_) {
-        auto r = db->beginImmediateTransaction();
-        if (!r) {
-            error = r.error;
-            return false;
-        }
+        if (auto r = db->beginImmediateTransaction(); !r) return r.error();
         inTransaction_ = true;
     }
+    // A store error drops every unsaved change.
+    auto failed = [this](const Error& error) -> foundation::Result<void> {
+        rollback();
+        return error;
+    };
     // Rows first, so every related object has its key; then the relationships and updates.
     std::vector<std::shared_ptr<ManagedObject>> rewrite;
     for (const auto& o : pendingInserts_) {
@@ -224,12 +222,8 @@ bool ManagedObjectContext::flush(std::string& error) {
         sql += names.empty() ? " DEFAULT VALUES"
                              : " (" + names.substr(2) + ") VALUES (" + marks.substr(2) + ")";
         auto r = db->executeSql(sql, binds);
-        if (!r) {
-            error = r.error;
-            rollback();
-            return false;
-        }
-        o->rowId_ = r.lastInsertRowId;
+        if (!r) return failed(r.error());
+        o->rowId_ = r->lastInsertRowId;
         registered_[{e.name(), o->rowId_}] = o;
         if (hasRelationship) rewrite.push_back(o);
     }
@@ -247,41 +241,27 @@ bool ManagedObjectContext::flush(std::string& error) {
         auto r = db->executeSql("UPDATE " + SQLiteDatabase::quoteIdentifier(e.name()) + " SET " + sets.substr(2) +
                                     " WHERE " + std::string(ManagedObjectModel::kPrimaryKeyColumn) + " = ?",
                                 binds);
-        if (!r) {
-            error = r.error;
-            rollback();
-            return false;
-        }
+        if (!r) return failed(r.error());
     }
     for (const auto& o : pendingDeletes_) {
         auto r = db->executeSql("DELETE FROM " + SQLiteDatabase::quoteIdentifier(o->entity_->name()) + " WHERE " +
                                     std::string(ManagedObjectModel::kPrimaryKeyColumn) + " = ?",
                                 {Value(o->rowId_)});
-        if (!r) {
-            error = r.error;
-            rollback();
-            return false;
-        }
+        if (!r) return failed(r.error());
     }
     pendingInserts_.clear();
     pendingUpdates_.clear();
     pendingDeletes_.clear();
-    return true;
+    return {};
 }
 
-bool ManagedObjectContext::save(std::string* error) {
-    if (!hasChanges()) return true;
-    std::string why;
-    bool ok = flush(why);
-    if (ok) {
-        auto r = coordinator_->store()->commitTransaction();
-        ok = r.ok;
-        if (!ok) why = r.error;
-    }
-    if (!ok) {
-        if (error) *error = why;
+foundation::Result<void> ManagedObjectContext::save() {
+    if (!hasChanges()) return {};
+    auto r = flush();
+    if (r) r = coordinator_->store()->commitTransaction();
+    if (!r) {
         rollback();
-        return false;
+        return r;
     }
     inTransaction_ = false;
     for (auto& o : tracked_) {
@@ -295,11 +275,11 @@ bool ManagedObjectContext::save(std::string* error) {
         o->tracked_ = false;
     }
     tracked_.clear();
-    return true;
+    return {};
 }
 
 void ManagedObjectContext::rollback() {
-    if (inTransaction_ && coordinator_->store()) coordinator_->store()->rollbackTransaction();
+    if (inTransaction_ && coordinator_->store()) (void)coordinator_->store()->rollbackTransaction();
     inTransaction_ = false;
     for (auto& o : tracked_) {
         if (o->pendingInsert_) {
@@ -321,25 +301,12 @@ void ManagedObjectContext::rollback() {
     pendingDeletes_.clear();
 }
 
-std::optional<std::string> ManagedObjectContext::whereClause(const EntityDescription& entity,
-                                                             const FetchRequest& request, std::vector<Value>& binds,
-                                                             std::string& error) const {
-    if (!request.predicate) return std::string();
-    auto sql = request.predicate->sqlFor(entity, binds, &error);
-    if (!sql) return std::nullopt;
-    return " WHERE " + *sql;
-}
-
 std::shared_ptr<ManagedObject> ManagedObjectContext::objectFor(const std::shared_ptr<const EntityDescription>& entity,
                                                                const Value& row, std::vector<Pending>& pending) {
     const long long rowId = row[ManagedObjectModel::kPrimaryKeyColumn].integerValue();
     auto& slot = registered_[{entity->name(), rowId}];
     if (auto existing = slot.lock()) return existing;
-    std::shared_ptr<ManagedObject> object;
-    if (const auto* cls = QVClass::named(entity->name()))
-        object = std::dynamic_pointer_cast<ManagedObject>(cls->makeInstance());
-    if (!object) object = std::make_shared<ManagedObject>();
-    object->bindEntity(entity);
+    auto object = coordinator_->makeObject(entity);
     object->rowId_ = rowId;
     object->context_ = std::static_pointer_cast<ManagedObjectContext>(weak_from_this().lock());
     const auto& model = coordinator_->managedObjectModel();
@@ -362,51 +329,48 @@ void ManagedObjectContext::forgetExpired() {
     pruneMark_ = std::max<std::size_t>(256, registered_.size() * 2);
 }
 
-std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::executeFetchRequest(
-    const FetchRequest& request, std::string* error) {
-    std::string why;
-    auto fail = [&]() -> std::optional<std::vector<std::shared_ptr<ManagedObject>>> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
+foundation::Result<ManagedObjectContext::Query> ManagedObjectContext::prepareQuery(const FetchRequest& request) {
     const auto& model = coordinator_->managedObjectModel();
-    auto entity = model ? model->entityNamed(request.entityName) : nullptr;
-    if (!entity) {
-        why = "no entity named " + request.entityName;
-        return fail();
+    Query query;
+    query.entity = model ? model->entityNamed(request.entityName) : nullptr;
+    if (!query.entity) return storeError(StoreErrorCode::UnknownEntity, "no entity named " + request.entityName);
+    if (auto r = flush(); !r) return r.error();
+    query.db = coordinator_->store();
+    if (!query.db) return storeError(StoreErrorCode::NoStore, "the store could not be opened");
+    if (request.predicate) {
+        auto sql = request.predicate->sqlFor(*query.entity, query.binds);
+        if (!sql) return sql.error();
+        query.where = " WHERE " + *sql;
     }
-    if (!flush(why)) return fail();
-    const auto& db = coordinator_->store();
-    if (!db) {
-        why = "the store could not be opened";
-        return fail();
-    }
-    std::vector<Value> binds;
-    auto where = whereClause(*entity, request, binds, why);
-    if (!where) return fail();
+    return query;
+}
+
+foundation::Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::executeFetchRequest(
+    const FetchRequest& request) {
+    auto query = prepareQuery(request);
+    if (!query) return query.error();
+    const auto& entity = query->entity;
+    const auto& db = query->db;
+    auto& binds = query->binds;
     std::string order;
     for (const auto& s : request.sortDescriptors) {
-        if (!entity->attributeNamed(s.key)) {
-            why = "keypath " + s.key + " not found in entity " + entity->name();
-            return fail();
-        }
+        if (!entity->attributeNamed(s.key))
+            return storeError(StoreErrorCode::UnknownKey,
+                              "keypath " + s.key + " not found in entity " + entity->name());
         order += SQLiteDatabase::quoteIdentifier(s.key) + (s.ascending ? " ASC, " : " DESC, ");
     }
     const std::string pk(ManagedObjectModel::kPrimaryKeyColumn);
     binds.emplace_back(request.fetchLimit == 0 ? -1LL : static_cast<long long>(request.fetchLimit));
     binds.emplace_back(static_cast<long long>(request.fetchOffset));
-    auto r = db->executeSql("SELECT * FROM " + SQLiteDatabase::quoteIdentifier(entity->name()) + *where +
+    auto r = db->executeSql("SELECT * FROM " + SQLiteDatabase::quoteIdentifier(entity->name()) + query->where +
                                 " ORDER BY " + order + pk + " LIMIT ? OFFSET ?",
                             binds);
-    if (!r) {
-        why = r.error;
-        return fail();
-    }
+    if (!r) return r.error();
     forgetExpired();
     std::vector<Pending> pending;
     std::vector<std::shared_ptr<ManagedObject>> results;
-    results.reserve(r.rows.size());
-    for (const auto& row : r.rows) results.push_back(objectFor(entity, row, pending));
+    results.reserve(r->rows.size());
+    for (const auto& row : r->rows) results.push_back(objectFor(entity, row, pending));
     // Related rows, one at a time, each object made once however the rows point at each
     // other.
     while (!pending.empty()) {
@@ -418,42 +382,23 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
             auto rr = db->executeSql("SELECT * FROM " + SQLiteDatabase::quoteIdentifier(p.destination->name()) +
                                          " WHERE " + pk + " = ?",
                                      {Value(p.rowId)});
-            if (rr.rows.empty()) continue;
-            related = objectFor(p.destination, rr.rows.front(), pending);
+            if (!rr || rr->rows.empty()) continue;
+            related = objectFor(p.destination, rr->rows.front(), pending);
         }
         p.object->values_.insert_or_assign(p.key, Value(related));
     }
     return results;
 }
 
-long long ManagedObjectContext::countForFetchRequest(const FetchRequest& request, std::string* error) {
-    std::string why;
-    auto fail = [&] {
-        if (error) *error = why;
-        return -1LL;
-    };
-    const auto& model = coordinator_->managedObjectModel();
-    auto entity = model ? model->entityNamed(request.entityName) : nullptr;
-    if (!entity) {
-        why = "no entity named " + request.entityName;
-        return fail();
-    }
-    if (!flush(why)) return fail();
-    const auto& db = coordinator_->store();
-    if (!db) {
-        why = "the store could not be opened";
-        return fail();
-    }
-    std::vector<Value> binds;
-    auto where = whereClause(*entity, request, binds, why);
-    if (!where) return fail();
-    auto r = db->executeSql("SELECT count(*) AS n FROM " + SQLiteDatabase::quoteIdentifier(entity->name()) + *where,
-                            binds);
-    if (!r || r.rows.empty()) {
-        why = r.error;
-        return fail();
-    }
-    return r.rows.front()["n"].integerValue();
+foundation::Result<long long> ManagedObjectContext::countForFetchRequest(const FetchRequest& request) {
+    auto query = prepareQuery(request);
+    if (!query) return query.error();
+    auto r = query->db->executeSql(
+        "SELECT count(*) AS n FROM " + SQLiteDatabase::quoteIdentifier(query->entity->name()) + query->where,
+        query->binds);
+    if (!r) return r.error();
+    if (r->rows.empty()) return Error(SQLiteDatabase::kErrorDomain, 0, "count gave no row");
+    return r->rows.front()["n"].integerValue();
 }
 
-}  // namespace coredata
+}  // namespace store

@@ -1,10 +1,10 @@
-#include "core/ManagedObject.h"
+#include "store/ManagedObject.h"
 
 #include <fmt/format.h>
 
-#include "core/ManagedObjectContext.h"
+#include "store/ManagedObjectContext.h"
 
-namespace coredata {
+namespace store {
 
 void ManagedObject::bindEntity(std::shared_ptr<const EntityDescription> entity) {
     if (!entity_) entity_ = std::move(entity);
@@ -29,4 +29,4 @@ std::string ManagedObject::description() const {
     return fmt::format("<{} {}>", entity_ ? entity_->name() : std::string("ManagedObject"), rowId_);
 }
 
-}  // namespace coredata
+}  // namespace store

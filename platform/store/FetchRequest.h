@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Predicate.h"
-#include "core/SortDescriptor.h"
+#include "store/Predicate.h"
+#include "store/SortDescriptor.h"
 
-namespace coredata {
+namespace store {
 
 struct FetchRequest {
     std::string entityName;
@@ -20,4 +20,4 @@ struct FetchRequest {
     std::size_t fetchOffset = 0;
 };
 
-}  // namespace coredata
+}  // namespace store

@@ -1,10 +1,10 @@
-#include "core/ManagedObjectModel.h"
+#include "store/ManagedObjectModel.h"
 
 #include <map>
 #include <mutex>
 #include <set>
 
-namespace coredata {
+namespace store {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::shared_ptr<const ManagedObjectModel> ManagedObjectModel::modelNamed(std::st
     return it == r.models.end() ? nullptr : it->second;
 }
 
-}  // namespace coredata
+}  // namespace store

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace coredata {
+namespace store {
 
 class EntityDescription {
 public:
@@ -36,4 +36,4 @@ private:
     std::vector<Attribute> attributes_;
 };
 
-}  // namespace coredata
+}  // namespace store

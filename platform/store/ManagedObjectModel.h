@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/EntityDescription.h"
+#include "store/EntityDescription.h"
 
-namespace coredata {
+namespace store {
 
 class ManagedObjectModel {
 public:
@@ -33,4 +33,4 @@ private:
     std::vector<std::shared_ptr<const EntityDescription>> entities_;
 };
 
-}  // namespace coredata
+}  // namespace store

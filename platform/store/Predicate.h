@@ -9,15 +9,15 @@
 // values, and a key must be an attribute of the entity fetched.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/EntityDescription.h"
+#include "foundation/Error.h"
 #include "foundation/Value.h"
+#include "store/EntityDescription.h"
 
-namespace coredata {
+namespace store {
 
 class Predicate {
 public:
@@ -29,10 +29,10 @@ public:
 
     const std::string& predicateFormat() const { return format_; }
 
-    // The WHERE condition for the entity, appending its values to `binds`. nullopt (with the
-    // reason in `error`) when a key is not an attribute of the entity or a value does not fit.
-    std::optional<std::string> sqlFor(const EntityDescription& entity, std::vector<foundation::Value>& binds,
-                                      std::string* error = nullptr) const;
+    // The WHERE condition for the entity, appending its values to `binds`. Fails (and
+    // appends nothing) when a key is not an attribute of the entity or a value does not fit.
+    foundation::Result<std::string> sqlFor(const EntityDescription& entity,
+                                           std::vector<foundation::Value>& binds) const;
 
 private:
     Predicate() = default;
@@ -40,4 +40,4 @@ private:
     std::shared_ptr<const Node> root_;
 };
 
-}  // namespace coredata
+}  // namespace store

@@ -1,0 +1,162 @@
+// The record layer: one statement per call, every value bound, failures as values of domain
+// "sqlite" that name what failed and never a bound value; row classes write and find only
+// through their table's columns.
+
+#include "store/SQLiteDatabase.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/SQLiteRow.h"
+#include "tests/support/TestFixture.h"
+
+namespace {
+
+using foundation::Value;
+using store::SQLiteDatabase;
+
+class Note : public store::SQLiteRow<Note> {
+public:
+    static constexpr std::string_view tableName() { return "Note"; }
+    static std::span<const Property> properties() {
+        static const Property kProperties[] = {{"owner", &Note::owner}, {"text", &Note::text}};
+        return kProperties;
+    }
+
+    Value owner;
+    Value text;
+};
+
+class SQLiteDatabaseTest : public tolvane::test::TolvaneTest {
+protected:
+    SQLiteDatabaseTest() : db_(std::make_shared<SQLiteDatabase>()) {
+        auto opened = db_->open(tempDir() / "records.sqlite");
+        EXPECT_TRUE(opened) << opened.error().description();
+        auto made = db_->executeSql(
+            "CREATE TABLE Note (primaryKey INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT, "
+            "text TEXT CHECK (length(text) < 20))");
+        EXPECT_TRUE(made) << made.error().description();
+        SQLiteDatabase::setDefaultDatabase(db_);
+    }
+
+    std::shared_ptr<SQLiteDatabase> db_;
+};
+
+TEST_F(SQLiteDatabaseTest, StatementsTheLayerRefusesAreErrorValues) {
+    auto stacked = db_->executeSql("SELECT 1; DROP TABLE Note");
+    ASSERT_FALSE(stacked.ok());
+    EXPECT_TRUE(stacked.error().is("sqlite", SQLITE_MISUSE)) << stacked.error().description();
+    EXPECT_TRUE(db_->hasTable("Note"));
+
+    struct Case {
+        const char* sql;
+        std::vector<Value> params;
+        long code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"SELECT ?", {}, SQLITE_RANGE, "1 parameters, 0 given"},
+        {"SELECT 1", {Value(1)}, SQLITE_RANGE, "0 parameters, 1 given"},
+        {"SELECT * FROM NoSuchTable", {}, SQLITE_ERROR, "NoSuchTable"},
+        {"  ", {}, SQLITE_MISUSE, "empty SQL text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto r = db_->executeSql(c.sql, c.params);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().is(SQLiteDatabase::kErrorDomain, c.code)) << r.error().description();
+        EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
+    }
+}
+
+TEST_F(SQLiteDatabaseTest, ErrorsNameWhatFailedButNeverABoundValue) {
+    const std::string secret = "tok-7f3a9c1e55b2d4e8a0";
+    struct Case {
+        const char* name;
+        const char* sql;
+        std::vector<Value> params;
+        long code;
+    };
+    const Case cases[] = {
+        {"check constraint", "INSERT INTO Note (owner, text) VALUES ('u1', ?)", {Value(secret)},
+         SQLITE_CONSTRAINT_CHECK},
+        {"key of the wrong type", "INSERT INTO Note (primaryKey, owner) VALUES (?, 'u1')", {Value(secret)},
+         SQLITE_MISMATCH},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = db_->executeSql(c.sql, c.params);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().is("sqlite", c.code)) << r.error().description();
+        EXPECT_FALSE(r.error().message.empty());
+        EXPECT_EQ(r.error().description().find(secret), std::string::npos) << r.error().description();
+    }
+    auto count = db_->executeSql("SELECT count(*) AS n FROM Note");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->rows.front()["n"], Value(0));
+}
+
+TEST_F(SQLiteDatabaseTest, AFileThatCannotBeUsedFailsTheOpen) {
+    const auto garbage = tempDir() / "garbage.sqlite";
+    std::ofstream(garbage, std::ios::binary) << std::string(4096, 'x');
+    const auto plain = tempDir() / "plain";
+    std::ofstream(plain) << "file";
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        long code;
+    };
+    const Case cases[] = {
+        {"not a database", garbage, SQLITE_NOTADB},
+        {"under a plain file", plain / "x.sqlite", SQLITE_CANTOPEN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SQLiteDatabase db;
+        auto r = db.open(c.path);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().is("sqlite", c.code)) << r.error().description();
+        EXPECT_FALSE(db.isOpen());
+        // A closed database answers every statement with an error, and nothing else.
+        EXPECT_TRUE(db.executeSql("SELECT 1").error().is("sqlite", SQLITE_MISUSE));
+        EXPECT_TRUE(db.tableNames().empty());
+        EXPECT_FALSE(db.beginImmediateTransaction());
+    }
+}
+
+TEST_F(SQLiteDatabaseTest, RowsAreWrittenAndFoundOnlyThroughTheTablesColumns) {
+    auto note = std::make_shared<Note>();
+    note->owner = Value("u1");
+    note->text = Value("first");
+    ASSERT_TRUE(note->save());
+    const auto key = note->primaryKey();
+    EXPECT_GT(key, 0);
+    note->text = Value("second");
+    EXPECT_TRUE(note->save());  // an update now, by its key
+    EXPECT_EQ(note->primaryKey(), key);
+
+    // A column must be one of the table's; the name is never pasted as given.
+    EXPECT_TRUE(Note::findByColumn("owner = owner OR 1 = 1 --", "x").empty());
+    auto found = Note::findByColumn("owner", "u1");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front()->text, Value("second"));
+    EXPECT_EQ(found.front()->primaryKey(), key);
+
+    // A row the database refuses is not saved and keeps no key.
+    auto tooLong = std::make_shared<Note>();
+    tooLong->text = Value(std::string(30, 'y'));
+    EXPECT_FALSE(tooLong->save());
+    EXPECT_EQ(tooLong->primaryKey(), 0);
+    // A failing statement finds nothing.
+    EXPECT_TRUE(Note::findWithSql("SELECT * FROM NoSuchTable").empty());
+}
+
+}  // namespace
