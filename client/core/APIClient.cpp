@@ -5,7 +5,6 @@
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
 #include "foundation/RunLoop.h"
-#include "shell/ZJLaunchProgress.h"
 
 namespace {
 
@@ -46,6 +45,6 @@ net::HeaderList APIClient::sessionHeaders(bool emptyTokenWhenSignedOut) {
     if (!token && emptyTokenWhenSignedOut) token = std::string();
     // An absent value also suppresses any header of that name the client might hold.
     headers.emplace_back("accessToken", std::move(token));
-    headers.emplace_back("channel", ZJLaunchProgress::currentChannel());
+    headers.emplace_back("channel", foundation::Config::channel());
     return headers;
 }

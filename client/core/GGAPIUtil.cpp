@@ -4,7 +4,6 @@
 #include "core/GGUserItem.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
-#include "shell/GGAppDelegate.h"
 
 void GGAPIUtil::updateUserInformation() {
     APIEngine::GET(
@@ -14,7 +13,7 @@ void GGAPIUtil::updateUserInformation() {
             if (!envelope.test()) return;
             const foundation::Value& user = envelope.payload("user");
             if (!user.isDictionary()) return;
-            GGAppDelegate::sharedDelegate()->setCurrentUser(GGUserItem::createByParamters(user));
+            SessionStore::setCurrentUser(GGUserItem::createByParamters(user));
             SessionStore::setStoredUser(user);
         },
         [](const net::HttpError&) {});

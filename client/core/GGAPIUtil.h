@@ -3,7 +3,7 @@
 
 class GGAPIUtil {
   public:
-    // GET "user/myInfo.do"; on success the app delegate's current user and the stored user
+    // GET "user/myInfo.do"; on success the current user (SessionStore) and the stored user
     // dictionary are replaced by the reply's `user` (token and user id untouched); a
     // refusal shows its `desc`. Offline nothing is sent; a failed request changes nothing.
     static void updateUserInformation();

@@ -1,13 +1,27 @@
 #include "core/SessionStore.h"
 
+#include <mutex>
+
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
+#include "core/UserAvatar.h"
 #include "foundation/Keychain.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
-#include "shell/GGAppDelegate.h"
 
 using foundation::Value;
+
+namespace {
+
+std::shared_ptr<GGUserItem>& heldUser() {
+    static std::shared_ptr<GGUserItem> held;
+    static std::once_flag registered;
+    std::call_once(registered, [] { foundation::registerTestReset([] { held.reset(); }); });
+    return held;
+}
+
+}  // namespace
 
 std::optional<std::string> SessionStore::accessToken() {
     // The keychain outlives a reinstall and the defaults do not: a token with no stored
@@ -32,19 +46,34 @@ void SessionStore::setStoredUser(const Value& user) {
     foundation::UserDefaults::standard().setObject(kCurrentUserKey, user);
 }
 
+std::shared_ptr<GGUserItem> SessionStore::currentUser() {
+    auto& held = heldUser();
+    const Value stored = storedUser();
+    if (!stored.isNil()) held = GGUserItem::createByParamters(stored);
+    return held;
+}
+
+void SessionStore::setCurrentUser(std::shared_ptr<GGUserItem> user) {
+    auto& held = heldUser();
+    if (user != held) held = user;
+    if (!user) return;
+    if (auto avatar = user->getImageUrl()) {
+        UserAvatar::saveUserImageByUrlStirng(Value(*avatar), user->userId);
+    }
+}
+
 void SessionStore::storeSignIn(const Value& reply) {
     const Value& user = reply["user"];
     if (!user.isDictionary()) return;
-    auto delegate = GGAppDelegate::sharedDelegate();
-    delegate->setCurrentUser(GGUserItem::createByParamters(user));
+    setCurrentUser(GGUserItem::createByParamters(user));
     setStoredUser(user);
     const Value token = reply["accessToken"].stringValue();
     if (token.isString() && !token.str().empty()) {
         // Only for the caller that still holds this object; the next ask rebuilds it.
-        if (auto current = delegate->currentUser()) current->accessToken = token;
+        if (auto current = currentUser()) current->accessToken = token;
         setAccessToken(token.str());
     }
-    auto current = delegate->currentUser();
+    auto current = currentUser();
     const Value userId = current ? current->userId.stringValue() : Value();
     auto& defaults = foundation::UserDefaults::standard();
     if (!userId.isNil()) defaults.setObject(kUserIdKey, userId);

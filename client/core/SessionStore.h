@@ -1,14 +1,17 @@
 #pragma once
 // The signed-in session as the device keeps it: the raw user dictionary and the user id in
 // user defaults, the access token in the keychain (a secret stays out of the defaults
-// file). Every reader of the token goes through accessToken(); nothing else touches the
-// item. Main loop only.
+// file), and the app's current user built from the stored dictionary. Every reader of the
+// token goes through accessToken(); nothing else touches the item. Main loop only.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "foundation/Value.h"
+
+class GGUserItem;
 
 class SessionStore {
   public:
@@ -32,16 +35,25 @@ class SessionStore {
     static void setStoredUser(const foundation::Value& user);
     static bool isSignedIn() { return storedUser().isDictionary(); }
 
+    // The app's current user (the app delegate's currentUser forwards here): a user built
+    // anew from the stored user dictionary whenever one is stored (and then held);
+    // otherwise the user held last: nil after a fresh start, the former user after a
+    // logout in the same run. A change made on the answer is lost at the next ask unless
+    // it is also written into the stored dictionary.
+    static std::shared_ptr<GGUserItem> currentUser();
+    // Holds `user` (unless it is the one held already); when it has an avatar, starts
+    // saving it as the avatar file keyed by its user id (UserAvatar).
+    static void setCurrentUser(std::shared_ptr<GGUserItem> user);
+
     // Stores a successful sign-in or registration reply (an envelope with code "00000" and
-    // a `user` dictionary), in this order: the current user of the app delegate (which
-    // also starts saving the avatar), the user dictionary, the reply's top-level
-    // `accessToken` when it has one, the user id when the rebuilt user has one; then
-    // writes user defaults. A reply without a `user` dictionary stores nothing.
+    // a `user` dictionary), in this order: the current user (which also starts saving the
+    // avatar), the user dictionary, the reply's top-level `accessToken` when it has one,
+    // the user id when the rebuilt user has one; then writes user defaults. A reply without a `user` dictionary stores nothing.
     static void storeSignIn(const foundation::Value& reply);
 
     // Signs out: removes the token, the user and the user id, marks the contacts for
     // reloading, forgets the version at which the intro was shown, writes user defaults,
     // then posts NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL, NOTI_CIRCLE_MAINVIEW_REFRESH
-    // (object NO) and NOTI_LOGOUT_ACTION. The app delegate's held user is left as it is.
+    // (object NO) and NOTI_LOGOUT_ACTION. The held current user is left as it is.
     static void logout();
 };

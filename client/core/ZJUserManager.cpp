@@ -5,10 +5,9 @@
 #include "core/APIEngine.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
+#include "core/UserAvatar.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
-#include "shell/GGAppDelegate.h"
-#include "shell/ZJLaunchProgress.h"
 
 using foundation::Value;
 
@@ -47,7 +46,7 @@ std::shared_ptr<ZJUserManager> ZJUserManager::sharedInstance() {
 
 void ZJUserManager::setUserInfoByDictionary(const Value& dictionary) {
     currentUser_ = GGUserItem::createByParamters(dictionary);
-    GGAppDelegate::sharedDelegate()->setCurrentUser(currentUser_);
+    SessionStore::setCurrentUser(currentUser_);
     SessionStore::setStoredUser(dictionary);
     foundation::UserDefaults::standard().synchronize();
 }
@@ -75,8 +74,7 @@ void ZJUserManager::updateUserInformation(std::function<void(bool)> completion) 
             const Value token = envelope.payload("accessToken").stringValue();
             if (token.isString() && !token.str().empty()) {
                 if (self->currentUser_) self->currentUser_->accessToken = token;
-                if (auto current = GGAppDelegate::sharedDelegate()->currentUser())
-                    current->accessToken = token;
+                if (auto current = SessionStore::currentUser()) current->accessToken = token;
                 SessionStore::setAccessToken(token.str());
             }
             auto& defaults = foundation::UserDefaults::standard();
@@ -90,11 +88,11 @@ void ZJUserManager::updateUserInformation(std::function<void(bool)> completion) 
 }
 
 void ZJUserManager::saveUserImageByUrlStirng(const Value& url, const Value& key) {
-    ZJLaunchProgress::saveUserImageByUrlStirng(url, key);
+    UserAvatar::saveUserImageByUrlStirng(url, key);
 }
 
 void ZJUserManager::saveUserImage(const ui::Image& image, const Value& key) {
-    ZJLaunchProgress::saveUserImage(image, key);
+    UserAvatar::saveUserImage(image, key);
 }
 
 ui::Image ZJUserManager::userImage() {
@@ -103,15 +101,15 @@ ui::Image ZJUserManager::userImage() {
 }
 
 ui::Image ZJUserManager::userImageWithKey(const Value& key) {
-    return ZJLaunchProgress::userImageWithKey(key);
+    return UserAvatar::userImageWithKey(key);
 }
 
 ui::Image ZJUserManager::circleImage(const ui::Image& image, const ui::EdgeInsets& insets) {
-    return ZJLaunchProgress::circleImage(image, insets);
+    return UserAvatar::circleImage(image, insets);
 }
 
 ui::Image ZJUserManager::reSizeImage(const ui::Image& image, ui::Size size) {
-    return ZJLaunchProgress::reSizeImage(image, size);
+    return UserAvatar::reSizeImage(image, size);
 }
 
 void ZJUserManager::getGroupChatCount(CountBlock completion) {

@@ -22,8 +22,9 @@ class ZJUserManager : public foundation::Object {
     std::shared_ptr<GGUserItem> currentUser() const { return currentUser_; }
     void setCurrentUser(std::shared_ptr<GGUserItem> user) { currentUser_ = std::move(user); }
     void setUserInfoByUserItem(std::shared_ptr<GGUserItem> user) { currentUser_ = std::move(user); }
-    // Holds a user built from the dictionary, hands it to the app delegate, stores the
-    // dictionary as the signed-in user and writes user defaults.
+    // Holds a user built from the dictionary, makes it the app's current user
+    // (SessionStore::setCurrentUser), stores the dictionary as the signed-in user and
+    // writes user defaults.
     void setUserInfoByDictionary(const foundation::Value& dictionary);
     // GET "user/myInfo.do": on success stores the user, the reply's token (when it has
     // one) and the user id, and answers YES. A refusal shows its `desc` and answers NO; so
@@ -31,7 +32,7 @@ class ZJUserManager : public foundation::Object {
     // always called once.
     void updateUserInformation(std::function<void(bool)> completion);
 
-    // The avatar file (see ZJLaunchProgress).
+    // The avatar file (see UserAvatar).
     static void saveUserImageByUrlStirng(const foundation::Value& url,
                                          const foundation::Value& key);
     static void saveUserImage(const ui::Image& image, const foundation::Value& key);

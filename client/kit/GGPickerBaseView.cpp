@@ -1,17 +1,16 @@
 #include "kit/GGPickerBaseView.h"
 
 #include "ui/Animation.h"
+#include "ui/Application.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/Window.h"
-#include "shell/GGAppDelegate.h"
 
 GGPickerBaseView::~GGPickerBaseView() = default;
 
 namespace {
 
 std::shared_ptr<ui::Window> mainWindow() {
-    auto app = GGAppDelegate::sharedDelegate();
-    return app ? app->window() : nullptr;
+    return ui::Application::shared().delegateWindow();
 }
 
 }  // namespace

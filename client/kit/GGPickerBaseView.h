@@ -1,9 +1,9 @@
 #pragma once
 // A bottom sheet that slides up over a dimmed window. A subclass builds its content, then
 // calls showWithAnimation; a tap on the dimmed area (or dismissWithAnimation) slides it
-// away. While shown, the main window (GGAppDelegate's) holds the sheet and its dim view,
-// so the caller need not keep a reference. The dim view is found again by its tag, so one
-// sheet of this kind is shown at a time.
+// away. While shown, the main window (the application delegate's) holds the sheet and its
+// dim view, so the caller need not keep a reference. The dim view is found again by its
+// tag, so one sheet of this kind is shown at a time.
 
 #include <memory>
 

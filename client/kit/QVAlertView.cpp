@@ -5,12 +5,12 @@
 
 #include "foundation/RunLoop.h"
 #include "ui/Animation.h"
+#include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
 #include "ui/TextLayout.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
-#include "shell/GGAppDelegate.h"
 
 namespace {
 
@@ -53,10 +53,8 @@ std::shared_ptr<QVAlertView> QVAlertView::sharedInstance() {
     auto& alert = sharedSlot();
     if (!alert) {
         std::shared_ptr<ui::View> host;
-        if (auto delegate = GGAppDelegate::sharedDelegate()) {
-            if (auto window = delegate->window()) {
-                if (auto root = window->rootViewController()) host = root->view();
-            }
+        if (auto window = ui::Application::shared().delegateWindow()) {
+            if (auto root = window->rootViewController()) host = root->view();
         }
         alert = lockViewWithBindView<QVAlertView>(host);
     }

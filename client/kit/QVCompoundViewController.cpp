@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "foundation/Value.h"
+#include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/NavigationController.h"
 #include "ui/TextTypes.h"
 #include "ui/View.h"
 #include "ui/Window.h"
-#include "shell/GGAppDelegate.h"
 
 QVCompoundViewController::~QVCompoundViewController() {
     if (alertView_) alertView_->removeFromSuperview();
@@ -121,8 +121,7 @@ void QVCompoundViewController::showActionSheetWithIdentity(
     sheet->setTag(identity);
     actionSheet_ = sheet;
     behaviorsForActionSheect(*sheet);
-    auto app = GGAppDelegate::sharedDelegate();
-    if (auto window = app ? app->window() : nullptr) sheet->showInView(window);
+    if (auto window = ui::Application::shared().delegateWindow()) sheet->showInView(window);
 }
 
 void QVCompoundViewController::behaviorsForActionSheect(widgets::StyledActionSheet& sheet) {

@@ -5,9 +5,10 @@
 #include "kit/QVMenuCell.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
+#include "ui/Application.h"
 #include "ui/Control.h"
 #include "ui/TapGestureRecognizer.h"
-#include "shell/GGAppDelegate.h"
+#include "ui/Window.h"
 
 QVMenu::~QVMenu() = default;
 
@@ -171,7 +172,7 @@ void QVMenu::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexP
 void QVMenu::showQVMenuAnimation() {
     services::AnalyticsReporter::shared().event(kOpenEvent);
     if (!menuTitle_ || !menuTitle_->superview()) return;
-    auto window = GGAppDelegate::sharedDelegate()->window();
+    auto window = ui::Application::shared().delegateWindow();
     if (!window) return;
     auto menu = selfMenu();
     window->addSubview(menu);

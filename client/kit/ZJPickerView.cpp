@@ -5,10 +5,10 @@
 #include "kit/UIView+QVView.h"
 #include "kit/ZJPickerItem.h"
 #include "ui/Animation.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/NibRegistry.h"
 #include "ui/Window.h"
-#include "shell/GGAppDelegate.h"
 
 namespace {
 
@@ -70,8 +70,7 @@ void registerNibOnce() {
 }
 
 std::shared_ptr<ui::Window> mainWindow() {
-    auto app = GGAppDelegate::sharedDelegate();
-    return app ? app->window() : nullptr;
+    return ui::Application::shared().delegateWindow();
 }
 
 }  // namespace

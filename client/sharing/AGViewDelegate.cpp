@@ -1,8 +1,10 @@
 #include "sharing/AGViewDelegate.h"
 
 #include <memory>
+#include <mutex>
 
 #include "core/GGUtil.h"
+#include "foundation/RunLoop.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -28,6 +30,14 @@ void whitenItem(const std::shared_ptr<ui::BarButtonItem>& item) {
 }
 
 }  // namespace
+
+std::shared_ptr<AGViewDelegate> AGViewDelegate::sharedInstance() {
+    static std::shared_ptr<AGViewDelegate> shared;
+    static std::once_flag registered;
+    std::call_once(registered, [] { foundation::registerTestReset([] { shared.reset(); }); });
+    if (!shared) shared = std::make_shared<AGViewDelegate>();
+    return shared;
+}
 
 void AGViewDelegate::viewOnWillDisplay(ui::ViewController& screen, int) {
     auto item = screen.navigationItem();

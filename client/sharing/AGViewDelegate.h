@@ -4,7 +4,10 @@
 // a white bold title on the blue-green bar with a light status bar. As a navigation
 // controller's delegate it keeps the status bar light on every screen shown.
 //
-// One instance serves the whole app: GGAppDelegate::agViewDelegte().
+// One instance serves the whole app: sharedInstance(), which the app delegate's
+// agViewDelegte() answers.
+
+#include <memory>
 
 #include "foundation/Value.h"
 #include "services/SharingViewDelegate.h"
@@ -17,6 +20,9 @@ class AGViewDelegate : public foundation::Object,
   public:
     static constexpr ui::Color kBarColor = ui::Color::rgb255(10, 173, 202, 0.97);
     static constexpr double kTitleFontSize = 16;
+
+    // Made on the first ask, kept for the app's lifetime, never null.
+    static std::shared_ptr<AGViewDelegate> sharedInstance();
 
     // Styles the kit's screen about to show: title view, bar item titles, bar image and
     // status bar.

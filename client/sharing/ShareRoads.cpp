@@ -2,6 +2,7 @@
 
 #include "core/GGUtil.h"
 #include "core/ServerAddress.h"
+#include "core/ViewImageLoader.h"
 #include "kit/QVNavigationController.h"
 #include "foundation/Strings.h"
 #include "ui/Application.h"
@@ -10,8 +11,6 @@
 #include "widgets/StatusBarBanner.h"
 #include "sharing/AGViewDelegate.h"
 #include "sharing/ShareEditViewController.h"
-#include "shell/GGAppDelegate.h"
-#include "shell/ZJLaunchProgress.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ services::ShareAuthOptions ShareRoads::standardAuthOptions() {
     options.powerByHidden = true;
     options.followAccounts.clear();
     options.viewStyle = 1;
-    options.viewDelegate = GGAppDelegate::sharedDelegate()->agViewDelegte();
+    options.viewDelegate = AGViewDelegate::sharedInstance();
     options.authManagerViewDelegate.reset();
     return options;
 }
@@ -115,7 +114,8 @@ void ShareRoads::presentEditor(ui::ViewController& presenter, ShareType type,
         auto editor = weakEditor.lock();
         if (!editor) return;
         if (auto picture = editor->shareImage()) {
-            ZJLaunchProgress::setImageForView(picture, foundation::Value(imageUrl), foundation::Value());
+            ViewImageLoader::setImageForView(picture, foundation::Value(imageUrl),
+                                             foundation::Value());
         }
     });
 }

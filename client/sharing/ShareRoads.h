@@ -39,7 +39,8 @@ class ShareRoads {
     static constexpr int kDefaultMaxShareContent = 100;
 
     // Automatic authorisation on, no callback, no scopes, the kit's mark hidden, no
-    // accounts to follow, view style 1, the app delegate's view delegate.
+    // accounts to follow, view style 1, the app's one view delegate
+    // (AGViewDelegate::sharedInstance).
     static services::ShareAuthOptions standardAuthOptions();
 
     // --- Notices on the status bar ---

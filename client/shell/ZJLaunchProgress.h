@@ -2,7 +2,9 @@
 // The launch object of the app shell. What the rest of the client uses of it: the channel
 // of the build, image loading into image views, the avatar file of the signed-in user and
 // the me tab's picture, the local database, the nickname change and the new-version test.
-// The launch sequence itself belongs to the app shell.
+// The launch sequence itself belongs to the app shell. The channel is the configuration's
+// (APIClient reads it there itself); image loading and the avatar files are core's work
+// (core/ViewImageLoader, core/UserAvatar), and the operations named here forward to it.
 
 #include <memory>
 
@@ -17,7 +19,8 @@ class ZJLaunchProgress : public foundation::Object {
   public:
     static std::shared_ptr<ZJLaunchProgress> sharedInstance();
 
-    // The build's distribution channel ("elseiOS"): the `channel` header of every request.
+    // The build's distribution channel ("elseiOS", foundation::Config::channel): the
+    // `channel` header of every request.
     static std::string currentChannel();
 
     // Shows the named bundle image (none without a name) in the view, then the picture at
@@ -37,7 +40,8 @@ class ZJLaunchProgress : public foundation::Object {
     // Crops, encodes and writes the file on the background queue, then puts the avatar on
     // the me tab on the main loop. Nothing for a null image or a nil key.
     static void saveUserImage(const ui::Image& image, const foundation::Value& key);
-    // The avatar file of the current user's id (GGAppDelegate's current user).
+    // The avatar file of the current user's id (SessionStore::currentUser, which the app
+    // delegate's current user is).
     static ui::Image userImage();
     // The avatar file of the key; a null image for a nil key or when no file loads.
     static ui::Image userImageWithKey(const foundation::Value& key);

@@ -208,6 +208,8 @@ Rect Application::statusBarFrame() const {
 
 std::shared_ptr<Window> Application::keyWindow() const { return keyWindow_.lock(); }
 
+std::shared_ptr<Window> Application::delegateWindow() const { return delegate_ ? delegate_->window() : nullptr; }
+
 std::vector<std::shared_ptr<Window>> Application::windows() const {
     std::vector<std::shared_ptr<Window>> out;
     for (const auto& w : windows_)

@@ -100,6 +100,8 @@ public:
 
     // --- Windows ---
     std::shared_ptr<Window> keyWindow() const;
+    // The delegate's window: the app's main window (nullptr without a delegate or window).
+    std::shared_ptr<Window> delegateWindow() const;
     // Visible windows, in the order they became visible.
     std::vector<std::shared_ptr<Window>> windows() const;
     // Used by Window.

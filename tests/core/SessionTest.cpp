@@ -57,6 +57,7 @@ TEST_F(SessionTest, ASignInStoresTheUserTheTokenAndTheId) {
     EXPECT_EQ(SessionStore::accessToken(), "tok-1");
     EXPECT_EQ(defaults().objectForKey(SessionStore::kUserIdKey), Value("u1"));
     EXPECT_EQ(app()->currentUser()->userId, Value("u1"));
+    EXPECT_EQ(SessionStore::currentUser()->userId, Value("u1"));
 
     // What reached the disk: the user and the id, but the secret stays out of the defaults.
     const std::string file = foundation::readFile(defaults().file()).value_or("");
@@ -95,10 +96,11 @@ TEST_F(SessionTest, TheCurrentUserIsRebuiltFromTheStoredDictionaryOnEachAsk) {
     EXPECT_EQ(UserDefaults(defaults().file()).objectForKey(SessionStore::kCurrentUserKey),
               expected);
 
-    // After logout the former user's object is still the answer.
+    // After logout the former user's object is still the answer, in core as in the shell.
     auto held = app()->currentUser();
     SessionStore::logout();
     EXPECT_EQ(app()->currentUser(), held);
+    EXPECT_EQ(SessionStore::currentUser(), held);
 }
 
 TEST_F(SessionTest, LogoutClearsTheSessionThenPostsItsFourNotificationsInOrder) {

@@ -1,5 +1,6 @@
 // The avatar file of the signed-in user (download, resize, round crop, MD5 file name,
-// load) and image loading into image views.
+// load) and image loading into image views, through the launch object's named operations
+// and through core, where the work lives.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include "core/NSString+MD5.h"
 #include "core/QVOperation.h"
 #include "core/SessionStore.h"
+#include "core/UserAvatar.h"
+#include "core/ViewImageLoader.h"
 #include "core/ZJUserManager.h"
 #include "foundation/AppHome.h"
 #include "foundation/Queues.h"
@@ -57,10 +60,13 @@ TEST_F(AvatarTest, SavedAvatarsLoadBackRoundAndNamedByTheMD5OfTheKey) {
     EXPECT_FALSE(loaded.pixelAt(1, 1).nearlyEquals(ui::Color::red(), 0.2));
 
     // A numeric id names the same file as its text; another user gets a file of its own.
+    // Core's avatar files are the ones the launch object saves.
     EXPECT_TRUE(ZJLaunchProgress::userImageWithKey(Value(42)).isNull());
-    ZJLaunchProgress::saveUserImage(red, Value(42));
+    UserAvatar::saveUserImage(red, Value(42));
     finishSaving();
     EXPECT_TRUE(ZJLaunchProgress::userImageWithKey(Value("42")));
+    EXPECT_EQ(UserAvatar::userImageFileName(Value(42)),
+              ZJLaunchProgress::userImageFileName(Value("42")));
     EXPECT_TRUE(QVOperation::isFileExistsInDocuments("a1d0c6e83f027327d8461063f4ac58a6@2x"));
     EXPECT_TRUE(fileFor(Value("u1")));
 
@@ -107,6 +113,7 @@ TEST_F(AvatarTest, ASignInWithAnAvatarDownloadsItAndPutsItOnTheMeTab) {
     EXPECT_EQ(avatar.pixelWidth(), 60);
     EXPECT_EQ(avatar.pixelHeight(), 60);
     EXPECT_EQ(ZJUserManager::userImageWithKey(Value("u7")).pixelWidth(), 60);
+    EXPECT_EQ(UserAvatar::userImageWithKey(Value("u7")).pixelWidth(), 60);
     EXPECT_TRUE(item->image());
     EXPECT_EQ(item->image().renderingMode(), ui::ImageRenderingMode::AlwaysOriginal);
     EXPECT_TRUE(item->selectedImage());
@@ -134,9 +141,10 @@ TEST_F(AvatarTest, ImageViewsShowThePlaceholderThenTheLatestPicture) {
     server.on("GET", "/img/fast.png", png(ui::Image::filled({6, 6}, ui::Color::blue(), 1)));
     auto view = std::make_shared<ui::ImageView>();
 
-    // A relative address goes to the server base; a later ask wins over an earlier load.
+    // A relative address goes to the server base; a later ask wins over an earlier load,
+    // whether it comes through the launch object or through core.
     ZJLaunchProgress::setImageForView(view, Value("img/slow.png"), Value());
-    ZJLaunchProgress::setImageForView(view, Value(server.url("img/fast.png")), Value());
+    ViewImageLoader::setImageForView(view, Value(server.url("img/fast.png")), Value());
     ASSERT_TRUE(server.waitForRequests(2));
     foundation::RunLoop::main().runUntil([] { return false; }, 0.6);
     ASSERT_TRUE(view->image());

@@ -1,0 +1,58 @@
+#include "core/ViewImageLoader.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "core/ServerAddress.h"
+#include "foundation/RunLoop.h"
+#include "net/ImageCache.h"
+
+using foundation::Value;
+
+namespace {
+
+// The address each image view was last asked to show: a load that finishes after a newer
+// ask for the same view must not replace the newer picture.
+std::map<const ui::ImageView*, std::string>& pendingLoads() {
+    static std::map<const ui::ImageView*, std::string> loads;
+    static std::once_flag registered;
+    std::call_once(registered, [] { foundation::registerTestReset([] { loads.clear(); }); });
+    return loads;
+}
+
+ui::Image placeholderImage(const Value& name) {
+    const Value text = name.stringValue();
+    if (!text.isString() || text.str().empty()) return {};
+    return ui::Image::named(text.str());
+}
+
+}  // namespace
+
+void ViewImageLoader::setImageForView(const std::shared_ptr<ui::ImageView>& view, const Value& url,
+                                      const Value& placeHolderImageName) {
+    if (!view) return;
+    view->setImage(placeholderImage(placeHolderImageName));
+    auto& loads = pendingLoads();
+    const Value address = url.stringValue();
+    if (!address.isString() || address.str().empty()) {
+        loads.erase(view.get());
+        return;
+    }
+    const std::string absolute = ServerAddress::resolve(address.str());
+    loads[view.get()] = absolute;
+    std::weak_ptr<ui::ImageView> weak = view;
+    const ui::ImageView* key = view.get();
+    net::ImageCache::shared().fetch(absolute,
+                                    [weak, key, absolute](const net::ImageCache::Result& result) {
+                                        auto& pending = pendingLoads();
+                                        auto it = pending.find(key);
+                                        if (it == pending.end() || it->second != absolute)
+                                            return;  // a newer ask owns the view
+                                        pending.erase(it);
+                                        auto strong = weak.lock();
+                                        if (!strong || !result.bytes) return;
+                                        ui::Image image = ui::Image::fromData(*result.bytes);
+                                        if (image) strong->setImage(std::move(image));
+                                    });
+}

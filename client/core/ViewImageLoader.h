@@ -1,0 +1,20 @@
+#pragma once
+// Loads a picture from the server into an image view. The launch object's image loading
+// forwards here.
+
+#include <memory>
+
+#include "foundation/Value.h"
+#include "ui/ImageView.h"
+
+class ViewImageLoader {
+  public:
+    // Shows the named bundle image (none without a name) in the view, then the picture at
+    // `url` once it has loaded (a failed load leaves the placeholder). A relative address
+    // is joined to the server base; one with a scheme is used as it is. A nil or empty
+    // address shows only the placeholder. The view is held weakly; a later call for the
+    // same view wins over a load still under way.
+    static void setImageForView(const std::shared_ptr<ui::ImageView>& view,
+                                const foundation::Value& url,
+                                const foundation::Value& placeHolderImageName);
+};
