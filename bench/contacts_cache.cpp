@@ -21,6 +21,7 @@
 #include "core/TbContact.h"
 #include "foundation/AppHome.h"
 #include "foundation/Json.h"
+#include "foundation/test/AppHomeAccess.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ fs::path benchDir() {
 }
 
 void BM_TbContactCache(benchmark::State& state) {
-    foundation::AppHome::setRootForTests(benchDir() / "home");
+    foundation::test::AppHomeAccess::setRoot(benchDir() / "home");
     fs::create_directories(foundation::AppHome::documents());
     auto db = AppDatabase::initWithMigrations();
     if (!db) {

@@ -48,7 +48,7 @@ LaunchAnswer& launchAnswer() {
     std::call_once(registered, [] {
         // A test reset stands for a new process.
         foundation::registerTestReset([] {
-            launchAnswer().once.resetForTests();
+            launchAnswer().once = foundation::Once{};
             launchAnswer().launchedBefore = false;
         });
     });

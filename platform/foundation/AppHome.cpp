@@ -63,7 +63,7 @@ fs::path AppHome::caches() {
     return ensureDirectory(root() / "Library" / "Caches");
 }
 
-void AppHome::setRootForTests(const fs::path& root) {
+void AppHome::setRoot(const fs::path& root) {
     std::lock_guard lock(rootMutex());
     rootOverride() = root;
     if (!root.empty()) ensureDirectory(root);

@@ -11,6 +11,9 @@
 #include "foundation/Value.h"
 
 namespace foundation {
+namespace test {
+struct AppHomeAccess;
+}
 
 class AppHome {
 public:
@@ -18,13 +21,16 @@ public:
     static std::filesystem::path documents();
     static std::filesystem::path preferences();
     static std::filesystem::path caches();
-    // Tests: point the home somewhere else (made if missing). Empty: back to the default.
-    static void setRootForTests(const std::filesystem::path& root);
 
     // True for a plain file name: not empty, not "." or "..", no "/", no NUL, no "..".
     static bool isSafeFileName(std::string_view name);
     // documents()/name, or nullopt when the name is not safe.
     static std::optional<std::filesystem::path> documentPath(std::string_view name);
+
+private:
+    friend struct test::AppHomeAccess;
+    // Points the home somewhere else (made if missing). Empty: back to the default.
+    static void setRoot(const std::filesystem::path& root);
 };
 
 // Writes via a temporary file in the same folder, fsync, rename: a reader never sees a

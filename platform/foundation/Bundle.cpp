@@ -133,7 +133,7 @@ fs::path Bundle::resourcesRoot() {
     return TOLVANE_RESOURCES_DIR;
 }
 
-void Bundle::setRootForTests(const fs::path& root) {
+void Bundle::setRoot(const fs::path& root) {
     std::lock_guard lock(cacheMutex());
     rootOverride() = root;
     cache() = Cache{};

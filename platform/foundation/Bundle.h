@@ -18,6 +18,9 @@
 #include "foundation/Value.h"
 
 namespace foundation {
+namespace test {
+struct BundleAccess;
+}
 
 class Bundle {
   public:
@@ -27,8 +30,6 @@ class Bundle {
     };
 
     static std::filesystem::path resourcesRoot();
-    // Tests: read resources from another folder. Empty: back to the normal root.
-    static void setRootForTests(const std::filesystem::path& root);
 
     // The file "name.type" (or "name" when type is empty), nullopt when there is none.
     static std::optional<std::filesystem::path> pathForResource(std::string_view name,
@@ -50,6 +51,11 @@ class Bundle {
     static std::string shortVersion();  // CFBundleShortVersionString
     static std::string version();       // CFBundleVersion
     static std::string identifier();    // CFBundleIdentifier
+
+  private:
+    friend struct test::BundleAccess;
+    // Reads resources from another folder. Empty: back to the normal root.
+    static void setRoot(const std::filesystem::path& root);
 };
 
 }  // namespace foundation

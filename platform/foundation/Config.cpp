@@ -94,9 +94,14 @@ std::optional<std::string> envName(std::string_view name) {
     return out;
 }
 
+void forgetSnapshot() {
+    std::lock_guard lock(snapshotMutex());
+    snapshot().reset();
+}
+
 std::optional<std::string> lookup(std::string_view name) {
     static std::once_flag registered;
-    std::call_once(registered, [] { registerTestReset([] { Config::resetForTests(); }); });
+    std::call_once(registered, [] { registerTestReset(forgetSnapshot); });
     std::lock_guard lock(snapshotMutex());
     if (!snapshot()) snapshot() = load();
     const Snapshot& s = *snapshot();
@@ -170,9 +175,6 @@ std::string Config::partnerId() {
     return get("partnerId");
 }
 
-void Config::resetForTests() {
-    std::lock_guard lock(snapshotMutex());
-    snapshot().reset();
-}
+void Config::reset() { forgetSnapshot(); }
 
 }  // namespace foundation

@@ -5,7 +5,7 @@
 //      counts as set;
 //   2. $TOLVANE_HOME/config.json (AppHome::root()), a flat JSON object name -> text;
 //   3. the defaults compiled in.
-// Values are read once and kept; resetForTests() reads them again.
+// Values are read once and kept; a reset (the test side's) reads them again.
 //
 // The outside services' keys and secrets are settings like any other, but they must
 // never reach a log: nothing here prints them, and callers must not either.
@@ -14,6 +14,9 @@
 #include <string_view>
 
 namespace foundation {
+namespace test {
+struct ConfigAccess;
+}
 
 class Config {
   public:
@@ -43,8 +46,10 @@ class Config {
     // The system's partner app id at the outside school platform (a 36-character GUID).
     static std::string partnerId();
 
-    // Tests: forget what was read, so the next call reads environment and file again.
-    static void resetForTests();
+  private:
+    friend struct test::ConfigAccess;
+    // Forgets what was read, so the next call reads environment and file again.
+    static void reset();
 };
 
 }  // namespace foundation

@@ -67,7 +67,7 @@ Keychain& Keychain::shared() {
     return instance;
 }
 
-void Keychain::setFileForTests(const fs::path& file) {
+void Keychain::setFile(const fs::path& file) {
     Keychain& k = shared();
     std::lock_guard lock(fileMutex());
     k.file_ = file.empty() ? defaultFile() : file;

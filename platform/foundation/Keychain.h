@@ -9,11 +9,13 @@
 #include <string_view>
 
 namespace foundation {
+namespace test {
+struct KeychainAccess;
+}
 
 class Keychain {
 public:
     static Keychain& shared();
-    static void setFileForTests(const std::filesystem::path& file);
 
     explicit Keychain(std::filesystem::path file);
     std::optional<std::string> item(std::string_view service, std::string_view account) const;
@@ -21,6 +23,10 @@ public:
     bool removeItem(std::string_view service, std::string_view account);
 
 private:
+    friend struct test::KeychainAccess;
+    // Points the shared keychain at another file. Empty: back to the default.
+    static void setFile(const std::filesystem::path& file);
+
     std::filesystem::path file_;
 };
 

@@ -84,7 +84,7 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     static NotificationCenter center;
     static std::once_flag registered;
     std::call_once(registered,
-                   [] { registerTestReset([] { defaultCenter().removeAllForTests(); }); });
+                   [] { registerTestReset([] { defaultCenter().removeAll(); }); });
     return center;
 }
 
@@ -131,7 +131,7 @@ std::size_t NotificationCenter::observerCount(std::string_view name) const {
     return count;
 }
 
-void NotificationCenter::removeAllForTests() {
+void NotificationCenter::removeAll() {
     std::vector<std::shared_ptr<Observer>> removed;
     {
         std::lock_guard lock(state_->mutex);

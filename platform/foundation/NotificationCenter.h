@@ -21,6 +21,9 @@ struct Notification {
 };
 
 class NotificationCenter;
+namespace test {
+struct NotificationCenterAccess;
+}
 
 class ObserverToken {
 public:
@@ -56,10 +59,12 @@ public:
     }
     void post(std::string_view name, Value object = Value(), Value userInfo = Value());
     std::size_t observerCount(std::string_view name) const;
-    // Test hook: forgets every observer.
-    void removeAllForTests();
 
 private:
+    friend struct test::NotificationCenterAccess;
+    // Forgets every observer (the shared reset of the default centre).
+    void removeAll();
+
     struct State;
     std::shared_ptr<State> state_;
 };

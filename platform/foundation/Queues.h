@@ -106,14 +106,13 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// dispatch_once with a reset for tests.
+// dispatch_once. A shared instance's registered reset starts it over by assigning a new one.
 class Once {
 public:
     template <class F>
     void call(F&& f) {
         std::call_once(*flag_, std::forward<F>(f));
     }
-    void resetForTests() { flag_ = std::make_unique<std::once_flag>(); }
 
 private:
     std::unique_ptr<std::once_flag> flag_ = std::make_unique<std::once_flag>();

@@ -217,7 +217,7 @@ RunLoop& RunLoop::main() {
     return *loop;
 }
 
-void RunLoop::resetForTests() {
+void RunLoop::reset() {
     Impl& d = *main().impl_;
     // Dropped work is destroyed after the mutex is released: a destructor may post again.
     std::deque<Task> posted;
@@ -545,7 +545,7 @@ void registerTestReset(std::function<void()> reset) {
     registry.callbacks.push_back(std::move(reset));
 }
 
-void resetSharedInstancesForTests() {
+void RegisteredResets::runAll() {
     auto& registry = resetRegistry();
     std::vector<std::function<void()>> callbacks;
     {

@@ -19,14 +19,16 @@ namespace foundation {
 inline constexpr double kDistantFuture = 1.0e15;
 
 class Timer;
+namespace test {
+struct RunLoopAccess;
+struct SharedInstances;
+}  // namespace test
 
 class RunLoop {
 public:
     using Task = std::function<void()>;
 
     static RunLoop& main();
-    // Test hook: drops every task and timer, back to a steady clock with real wall time.
-    static void resetForTests();
 
     // Thread-safe: the task runs on the loop after those posted before it.
     void post(Task task);
@@ -75,7 +77,10 @@ public:
     ~RunLoop();
 
 private:
+    friend struct test::RunLoopAccess;
     RunLoop();
+    // Drops every task and timer, back to a steady clock with real wall time.
+    static void reset();
     std::unique_ptr<Impl> impl_;
 };
 
@@ -145,10 +150,15 @@ private:
     bool firing_ = false;
 };
 
-// Shared instances made on first use register a reset here; tests call the one hook.
-// Callbacks stay registered and run in registration order on every reset, so register
-// once (behind a once flag) and make the callback safe to run any number of times.
+// Shared instances made on first use register a reset here; only the test library runs
+// them (test::SharedInstances::reset()). Callbacks stay registered and run in registration
+// order on every reset, so register once (behind a once flag) and make the callback safe to
+// run any number of times.
 void registerTestReset(std::function<void()> reset);
-void resetSharedInstancesForTests();
+
+class RegisteredResets {
+    friend struct test::SharedInstances;
+    static void runAll();
+};
 
 }  // namespace foundation

@@ -178,7 +178,7 @@ std::unique_ptr<UserDefaults>& standardInstance() {
 UserDefaults& UserDefaults::standard() {
     static std::once_flag registered;
     std::call_once(registered,
-                   [] { registerTestReset([] { UserDefaults::resetStandardForTests(); }); });
+                   [] { registerTestReset([] { UserDefaults::resetStandard(); }); });
     std::lock_guard lock(standardMutex());
     auto& instance = standardInstance();
     if (!instance)
@@ -186,7 +186,7 @@ UserDefaults& UserDefaults::standard() {
     return *instance;
 }
 
-void UserDefaults::resetStandardForTests() {
+void UserDefaults::resetStandard() {
     std::lock_guard lock(standardMutex());
     standardInstance().reset();
 }

@@ -12,12 +12,13 @@
 #include "foundation/Value.h"
 
 namespace foundation {
+namespace test {
+struct UserDefaultsAccess;
+}
 
 class UserDefaults {
 public:
     static UserDefaults& standard();
-    // Test hook: forgets the shared instance, so the next standard() re-reads the file.
-    static void resetStandardForTests();
 
     explicit UserDefaults(std::filesystem::path file);
 
@@ -37,6 +38,10 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
+    friend struct test::UserDefaultsAccess;
+    // Forgets the shared instance, so the next standard() re-reads the file.
+    static void resetStandard();
+
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     Dictionary values_;

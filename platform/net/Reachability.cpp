@@ -63,16 +63,16 @@ std::optional<Reachability::Flags> Reachability::internet() {
 
 std::optional<Reachability::Flags> Reachability::host(std::string_view) { return internet(); }
 
-void Reachability::forceForTests(std::optional<Flags> flags) {
+void Reachability::force(std::optional<Flags> flags) {
     static std::once_flag registered;
-    std::call_once(registered, [] { foundation::registerTestReset([] { clearForcedForTests(); }); });
+    std::call_once(registered, [] { foundation::registerTestReset([] { clearForced(); }); });
     Forced& f = forced();
     std::lock_guard lock(f.mutex);
     f.active = true;
     f.flags = flags;
 }
 
-void Reachability::clearForcedForTests() {
+void Reachability::clearForced() {
     Forced& f = forced();
     std::lock_guard lock(f.mutex);
     f.active = false;

@@ -4,12 +4,16 @@
 // on-demand routes here, so connectionRequired is only ever set by a test. An interface
 // named like a modem (wwan*, rmnet*, ppp*) counts as cellular when it is the only one.
 //
-// Tests force the answer (the stub server lives on loopback, which never counts).
+// The answer can be forced (tests do, through their access struct: the stub server lives
+// on loopback, which never counts).
 
 #include <optional>
 #include <string_view>
 
 namespace net {
+namespace test {
+struct ReachabilityAccess;
+}
 
 class Reachability {
 public:
@@ -27,9 +31,11 @@ public:
     // What the machine says, ignoring any forced answer.
     static std::optional<Flags> readFromMachine();
 
-    // Test hooks. A forced answer lasts until cleared or until the shared test reset.
-    static void forceForTests(std::optional<Flags> flags);
-    static void clearForcedForTests();
+private:
+    friend struct test::ReachabilityAccess;
+    // A forced answer lasts until cleared or until the shared reset.
+    static void force(std::optional<Flags> flags);
+    static void clearForced();
 };
 
 }  // namespace net

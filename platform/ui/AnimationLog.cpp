@@ -14,7 +14,7 @@ bool AnimationRecord::touched(const View* view, const std::string& property) con
 AnimationLog& AnimationLog::shared() {
     static AnimationLog* log = [] {
         auto* l = new AnimationLog;
-        foundation::registerTestReset([] { AnimationLog::shared().resetForTests(); });
+        foundation::registerTestReset([] { AnimationLog::shared().reset(); });
         return l;
     }();
     return *log;
@@ -75,7 +75,7 @@ void AnimationLog::finishAll() {
     }
 }
 
-void AnimationLog::resetForTests() {
+void AnimationLog::reset() {
     records_.clear();
     pending_.clear();
 }

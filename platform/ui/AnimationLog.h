@@ -60,10 +60,10 @@ public:
     std::uint64_t add(AnimationRecord record);
     AnimationRecord* find(std::uint64_t id);
     void schedule(std::uint64_t id, double dueIn, std::function<void(bool)> completion);
-    // Test hook: forgets records and pending completions.
-    void resetForTests();
 
 private:
+    // The shared reset: forgets records and pending completions.
+    void reset();
     struct Pending {
         std::uint64_t id;
         double due;

@@ -50,7 +50,7 @@ Application& Application::shared() {
         // can be put back after it.
         net::NetworkActivity::shared();
         auto* a = new Application;
-        foundation::registerTestReset([] { shared().resetForTests(); });
+        foundation::registerTestReset([] { shared().reset(); });
         return a;
     }();
     return *app;
@@ -64,7 +64,7 @@ void Application::hookNetworkActivity() {
     networkActivityVisible_ = activity.isEnabled() && activity.isVisible();
 }
 
-void Application::resetForTests() {
+void Application::reset() {
     delegate_.reset();
     canOpen_ = nullptr;
     openedURLs_.clear();

@@ -122,7 +122,7 @@ public:
 
 private:
     Application();
-    void resetForTests();
+    void reset();
     void hookNetworkActivity();
 
     std::shared_ptr<ApplicationDelegate> delegate_;

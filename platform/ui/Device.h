@@ -33,7 +33,7 @@ inline unsigned maskFor(InterfaceOrientation o) { return 1u << static_cast<unsig
 class Device {
 public:
     static Device& current();
-    // Back to the defaults (also run by foundation::resetSharedInstancesForTests()).
+    // Back to the defaults (also run by the shared reset).
     void reset();
 
     // "7.0" by default.

@@ -16,7 +16,7 @@ Keyboard& Keyboard::shared() {
     static Keyboard keyboard;
     static std::once_flag once;
     std::call_once(
-        once, [] { foundation::registerTestReset([] { Keyboard::shared().resetForTests(); }); });
+        once, [] { foundation::registerTestReset([] { Keyboard::shared().reset(); }); });
     return keyboard;
 }
 
@@ -64,7 +64,7 @@ Keyboard::Handover::~Handover() {
     if (--keyboard.handovers_ == 0) keyboard.update();
 }
 
-void Keyboard::resetForTests() {
+void Keyboard::reset() {
     height_ = kDefaultHeight;
     handovers_ = 0;
     visible_ = false;

@@ -58,10 +58,9 @@ class Keyboard {
         Handover& operator=(const Handover&) = delete;
     };
 
-    // Test hook: down, default height, no hand-over (nothing posted).
-    void resetForTests();
-
   private:
+    // The shared reset: down, default height, no hand-over (nothing posted).
+    void reset();
     Keyboard() = default;
     void post(const char* name, const Rect& begin, const Rect& end) const;
     double height_ = kDefaultHeight;

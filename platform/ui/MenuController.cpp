@@ -10,13 +10,13 @@ namespace ui {
 MenuController& MenuController::shared() {
     static MenuController* menu = [] {
         auto* m = new MenuController;
-        foundation::registerTestReset([] { shared().resetForTests(); });
+        foundation::registerTestReset([] { shared().reset(); });
         return m;
     }();
     return *menu;
 }
 
-void MenuController::resetForTests() {
+void MenuController::reset() {
     items_.clear();
     targetRect_ = {};
     targetView_.reset();

@@ -40,10 +40,10 @@ public:
     // Sends the action up the first responder's chain; hides the menu.
     bool performAction(const std::string& action);
 
-    void resetForTests();
-
 private:
     MenuController() = default;
+    // The shared reset: hidden, no items, no target.
+    void reset();
     std::vector<MenuItem> performable() const;
     std::shared_ptr<Responder> targetFor(const std::string& action) const;
     std::vector<MenuItem> items_;

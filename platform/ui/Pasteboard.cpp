@@ -7,7 +7,7 @@ namespace ui {
 Pasteboard& Pasteboard::general() {
     static Pasteboard* board = [] {
         auto* b = new Pasteboard;
-        foundation::registerTestReset([] { general().resetForTests(); });
+        foundation::registerTestReset([] { general().reset(); });
         return b;
     }();
     return *board;
@@ -38,7 +38,7 @@ void Pasteboard::clear() {
     ++changeCount_;
 }
 
-void Pasteboard::resetForTests() {
+void Pasteboard::reset() {
     strings_.clear();
     image_ = Image{};
     changeCount_ = 0;

@@ -25,10 +25,10 @@ public:
     // Empties it (the count still goes up).
     void clear();
 
-    void resetForTests();
-
 private:
     Pasteboard() = default;
+    // The shared reset: empty, count back to 0.
+    void reset();
     std::vector<std::string> strings_;
     Image image_;
     long changeCount_ = 0;

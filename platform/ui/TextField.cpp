@@ -8,7 +8,6 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Keyboard.h"
 #include "ui/TextFieldDelegate.h"
-#include "ui/test/Finders.h"
 
 namespace ui {
 
@@ -40,17 +39,6 @@ std::string bullets(const std::string& text) {
     }
     return out;
 }
-
-// The finders read a field as a person sees it: its text, or the placeholder while empty.
-const bool kTextReaderRegistered = [] {
-    test::registerTextReader([](const View& view) -> std::optional<std::string> {
-        auto* field = dynamic_cast<const TextField*>(&view);
-        if (!field) return std::nullopt;
-        if (field->hasText()) return field->displayedText();
-        return field->placeholder();
-    });
-    return true;
-}();
 
 }  // namespace
 

@@ -10,22 +10,8 @@
 #include "ui/Keyboard.h"
 #include "ui/TextLayout.h"
 #include "ui/TextViewDelegate.h"
-#include "ui/test/Finders.h"
 
 namespace ui {
-
-namespace {
-
-const bool kTextReaderRegistered = [] {
-    test::registerTextReader([](const View& view) -> std::optional<std::string> {
-        auto* textView = dynamic_cast<const TextView*>(&view);
-        if (!textView) return std::nullopt;
-        return textView->text();
-    });
-    return true;
-}();
-
-}  // namespace
 
 TextView::TextView() {
     setBackgroundColor(Color::white());

@@ -41,7 +41,7 @@ KeyboardManager& KeyboardManager::shared() {
     static KeyboardManager manager;
     static std::once_flag registered;
     std::call_once(registered, [] {
-        foundation::registerTestReset([] { KeyboardManager::shared().resetForTests(); });
+        foundation::registerTestReset([] { KeyboardManager::shared().reset(); });
     });
     return manager;
 }
@@ -142,7 +142,7 @@ void KeyboardManager::restore() {
     movedView_.reset();
 }
 
-void KeyboardManager::resetForTests() {
+void KeyboardManager::reset() {
     showToken_.reset();
     hideToken_.reset();
     fieldBeginToken_.reset();

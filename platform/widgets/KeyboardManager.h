@@ -39,10 +39,10 @@ class KeyboardManager {
     // The toolbar last given to an input (nullptr when none).
     std::shared_ptr<ui::View> toolbar() const { return toolbar_; }
 
-    void resetForTests();
-
   private:
     KeyboardManager() = default;
+    // The shared reset: back to the defaults, watching nothing.
+    void reset();
     void keyboardWillShow(const foundation::Notification& n);
     // Places the root view for the first responder and a keyboard at `keyboard`.
     void adjust(const ui::Rect& keyboard, double duration);

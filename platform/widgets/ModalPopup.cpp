@@ -12,12 +12,20 @@ namespace widgets {
 
 namespace {
 
+void dropShared();
+
 std::shared_ptr<ModalPopup>& sharedSlot() {
     static std::shared_ptr<ModalPopup> slot;
     static std::once_flag registered;
-    std::call_once(registered,
-                   [] { foundation::registerTestReset([] { ModalPopup::resetForTests(); }); });
+    std::call_once(registered, [] { foundation::registerTestReset(dropShared); });
     return slot;
+}
+
+// The shared reset: the popup leaves its window; the next use makes a new one.
+void dropShared() {
+    auto& slot = sharedSlot();
+    if (slot) slot->removeFromSuperview();
+    slot.reset();
 }
 
 // The close button's look: a white cross on a dark disc.
@@ -43,12 +51,6 @@ std::shared_ptr<ModalPopup> ModalPopup::sharedInstance() {
     auto& slot = sharedSlot();
     if (!slot) slot = ui::make<ModalPopup>();
     return slot;
-}
-
-void ModalPopup::resetForTests() {
-    auto& slot = sharedSlot();
-    if (slot) slot->removeFromSuperview();
-    slot.reset();
 }
 
 ModalPopup::ModalPopup() {

@@ -21,8 +21,6 @@ class ModalPopup : public ui::View {
     static constexpr double kCornerRadius = 5;
 
     static std::shared_ptr<ModalPopup> sharedInstance();
-    // Test hook (also run by foundation::resetSharedInstancesForTests()).
-    static void resetForTests();
 
     ModalPopup();
     void setUp() override;

@@ -31,6 +31,9 @@ class Label;
 }
 
 namespace widgets {
+namespace test {
+struct ProgressPromptAccess;
+}
 
 class ProgressPrompt : public ui::View {
   public:
@@ -160,10 +163,12 @@ class ProgressPrompt : public ui::View {
     // Every app-wide prompt shown since the last reset, in order.
     static const std::vector<AppPromptRecord>& appPromptLog();
     static const AppPromptRecord* lastAppPrompt();
-    // Test hook (also run by foundation::resetSharedInstancesForTests()).
-    static void resetAppPromptsForTests();
 
   private:
+    friend struct test::ProgressPromptAccess;
+    // The shared reset of the app-wide prompt: no overlay, an empty record.
+    static void resetAppPrompts();
+
     void rebuildIndicator();
     void updateLabels();
     void cancelPendingHide();

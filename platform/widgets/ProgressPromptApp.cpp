@@ -23,13 +23,25 @@ struct AppPromptState {
     std::optional<std::size_t> current;
 };
 
+void dropAppPrompts();
+
 AppPromptState& appState() {
     static AppPromptState state;
     static std::once_flag registered;
-    std::call_once(registered, [] {
-        foundation::registerTestReset([] { ProgressPrompt::resetAppPromptsForTests(); });
-    });
+    std::call_once(registered, [] { foundation::registerTestReset(dropAppPrompts); });
     return state;
+}
+
+// The shared reset: the overlay leaves its window quietly and the record starts empty.
+void dropAppPrompts() {
+    auto& st = appState();
+    if (st.overlay) {
+        st.overlay->setDelegate({});
+        st.overlay->removeFromSuperview();
+    }
+    st.overlay.reset();
+    st.log.clear();
+    st.current.reset();
 }
 
 void closeCurrentRecord() {
@@ -134,15 +146,6 @@ const AppPromptRecord* ProgressPrompt::lastAppPrompt() {
     return log.empty() ? nullptr : &log.back();
 }
 
-void ProgressPrompt::resetAppPromptsForTests() {
-    auto& st = appState();
-    if (st.overlay) {
-        st.overlay->setDelegate({});
-        st.overlay->removeFromSuperview();
-    }
-    st.overlay.reset();
-    st.log.clear();
-    st.current.reset();
-}
+void ProgressPrompt::resetAppPrompts() { dropAppPrompts(); }
 
 }  // namespace widgets

@@ -22,11 +22,12 @@ struct BannerState {
     bool dismissing = false;
 };
 
+void dropBanner();
+
 BannerState& state() {
     static BannerState s;
     static std::once_flag registered;
-    std::call_once(registered,
-                   [] { foundation::registerTestReset([] { StatusBarBanner::resetForTests(); }); });
+    std::call_once(registered, [] { foundation::registerTestReset(dropBanner); });
     return s;
 }
 
@@ -48,6 +49,18 @@ void cancelPending() {
         foundation::RunLoop::main().cancel(st.pendingDismiss);
         st.pendingDismiss = 0;
     }
+}
+
+// The shared reset: no banner, no records; a pending dismissal or animation does nothing.
+void dropBanner() {
+    auto& st = state();
+    cancelPending();
+    if (st.view) st.view->removeFromSuperview();
+    st.view.reset();
+    st.records.clear();
+    st.current.reset();
+    st.dismissing = false;
+    ++st.generation;
 }
 
 }  // namespace
@@ -207,15 +220,6 @@ const StatusBarBannerRecord* StatusBarBanner::last() {
     return r.empty() ? nullptr : &r.back();
 }
 
-void StatusBarBanner::resetForTests() {
-    auto& st = state();
-    cancelPending();
-    if (st.view) st.view->removeFromSuperview();
-    st.view.reset();
-    st.records.clear();
-    st.current.reset();
-    st.dismissing = false;
-    ++st.generation;
-}
+void StatusBarBanner::reset() { dropBanner(); }
 
 }  // namespace widgets

@@ -17,6 +17,9 @@ class Label;
 }
 
 namespace widgets {
+namespace test {
+struct StatusBarBannerAccess;
+}
 
 enum class StatusBarBannerStyle { Default, Success, Error };
 
@@ -54,7 +57,6 @@ class StatusBarBanner : public ui::View {
     static std::shared_ptr<StatusBarBanner> current();
     static const std::vector<StatusBarBannerRecord>& records();
     static const StatusBarBannerRecord* last();
-    static void resetForTests();
 
     // The style's colours.
     static ui::Color backgroundColorFor(StatusBarBannerStyle style);
@@ -68,6 +70,9 @@ class StatusBarBanner : public ui::View {
     void layoutSubviews() override;
 
   private:
+    friend struct test::StatusBarBannerAccess;
+    // The shared reset: no banner, no records.
+    static void reset();
     void apply(const std::string& text, StatusBarBannerStyle style);
     StatusBarBannerStyle style_ = StatusBarBannerStyle::Default;
     std::shared_ptr<ui::Label> label_;

@@ -16,7 +16,11 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/test/AppHomeAccess.h"
+#include "foundation/test/SharedInstances.h"
+#include "foundation/test/UserDefaultsAccess.h"
 #include "net/Reachability.h"
+#include "net/test/ReachabilityAccess.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/GraphicsContext.h"
@@ -313,7 +317,7 @@ TEST_F(GGUtilTest, TheNetworkCheckNeedsARouteThatIsUpNow) {
         {net::Reachability::Flags{}, false, false, false},
     };
     for (const Case& c : cases) {
-        net::Reachability::forceForTests(c.flags);
+        net::test::ReachabilityAccess::force(c.flags);
         EXPECT_EQ(GGUtil::checkNetworkConnection(), c.connection);
         EXPECT_EQ(GGUtil::isExistenceNetwork(), c.existence);
         EXPECT_EQ(GGUtil::isWWANNetwork(), c.wwan);
@@ -329,8 +333,8 @@ TEST_F(GGUtilTest, TheDeviceIdentifierOutlivesAWipedHome) {
 
     // A reinstall: the home is gone, the keychain item is not.
     std::filesystem::remove_all(home());
-    foundation::AppHome::setRootForTests(home());
-    foundation::UserDefaults::resetStandardForTests();
+    foundation::test::AppHomeAccess::setRoot(home());
+    foundation::test::UserDefaultsAccess::resetStandard();
     EXPECT_EQ(GGUtil::getOpenUDID(), id);
 
     // Whatever the item holds is the identifier.
@@ -344,7 +348,7 @@ TEST_F(GGUtilTest, FirstLaunchOfAVersionAnswersTheSameForTheWholeProcess) {
     EXPECT_FALSE(GGUtil::hasLaunchBeforeAtThisVersion());
     EXPECT_FALSE(GGUtil::hasLaunchBeforeAtThisVersion());
     // The next process (the shared reset stands for one) has launched before.
-    foundation::resetSharedInstancesForTests();
+    foundation::test::SharedInstances::reset();
     EXPECT_TRUE(GGUtil::hasLaunchBeforeAtThisVersion());
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/Json.h"
 #include "widgets/ProgressPrompt.h"
 #include "tests/core/ServerTest.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(ReplyEnvelopeTest, OnlyTheStringCodeOfSuccessPasses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        widgets::ProgressPrompt::resetAppPromptsForTests();
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
         const Value reply = foundation::parseJson(c.reply);
         EXPECT_EQ(ReplyEnvelope::test(reply), c.success);
         const auto* shown = widgets::ProgressPrompt::lastAppPrompt();

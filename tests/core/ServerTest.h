@@ -7,6 +7,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Config.h"
 #include "foundation/Json.h"
+#include "foundation/test/ConfigAccess.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 
@@ -18,7 +19,7 @@ class ServerTest : public TolvaneTest {
         const foundation::Value config{{"serverBase", server.baseUrl()}};
         foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
                                         foundation::toJson(config).value_or("{}"), 0600);
-        foundation::Config::resetForTests();
+        foundation::test::ConfigAccess::reset();
     }
 
     RecordedRequest last() const {

@@ -10,6 +10,7 @@
 #include "core/UserRole.h"
 #include "foundation/Config.h"
 #include "foundation/Json.h"
+#include "foundation/test/ConfigAccess.h"
 
 using foundation::Value;
 
@@ -212,11 +213,11 @@ class GGUserItemImageTest : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("TOLVANE_SERVER_BASE", "http://stub.test:8080/", 1);
-        foundation::Config::resetForTests();
+        foundation::test::ConfigAccess::reset();
     }
     void TearDown() override {
         unsetenv("TOLVANE_SERVER_BASE");
-        foundation::Config::resetForTests();
+        foundation::test::ConfigAccess::reset();
     }
 };
 

@@ -9,6 +9,9 @@
 #include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/Config.h"
+#include "foundation/test/AppHomeAccess.h"
+#include "foundation/test/BundleAccess.h"
+#include "foundation/test/ConfigAccess.h"
 
 namespace fs = std::filesystem;
 using namespace foundation;
@@ -65,10 +68,10 @@ class BundleTest : public ::testing::Test {
         put(root_ / "Info.json",
             R"({"CFBundleShortVersionString": "2.3", "CFBundleVersion": "230", "CFBundleIdentifier": "cn.test.app", "Build": 7})");
         put(root_.parent_path() / (root_.filename().string() + "-outside.png"), "outside");
-        Bundle::setRootForTests(root_);
+        foundation::test::BundleAccess::setRoot(root_);
     }
     void TearDown() override {
-        Bundle::setRootForTests({});
+        foundation::test::BundleAccess::setRoot({});
         std::error_code ec;
         fs::remove(root_.parent_path() / (root_.filename().string() + "-outside.png"), ec);
         fs::remove_all(root_, ec);
@@ -135,7 +138,7 @@ TEST_F(BundleTest, InfoValuesComeFromInfoJson) {
 }
 
 TEST(AppBundle, ShipsInfoValuesAndAStringsTable) {
-    Bundle::setRootForTests({});
+    foundation::test::BundleAccess::setRoot({});
     EXPECT_TRUE(Bundle::identifier().starts_with("cn.")) << Bundle::identifier();
     EXPECT_TRUE(std::regex_match(Bundle::shortVersion(), std::regex(R"(\d+\.\d+(\.\d+)?)")));
     EXPECT_FALSE(Bundle::version().empty());
@@ -150,18 +153,18 @@ class ConfigTest : public ::testing::Test {
     void SetUp() override {
         home_ = makeTempDir("tolvane-config");
         ASSERT_FALSE(home_.empty());
-        AppHome::setRootForTests(home_);
-        Config::resetForTests();
+        foundation::test::AppHomeAccess::setRoot(home_);
+        foundation::test::ConfigAccess::reset();
     }
     void TearDown() override {
-        AppHome::setRootForTests({});
-        Config::resetForTests();
+        foundation::test::AppHomeAccess::setRoot({});
+        foundation::test::ConfigAccess::reset();
         std::error_code ec;
         fs::remove_all(home_, ec);
     }
     void writeConfig(std::string_view json) {
         put(home_ / "config.json", json);
-        Config::resetForTests();
+        foundation::test::ConfigAccess::reset();
     }
     fs::path home_;
 };
@@ -170,7 +173,7 @@ TEST_F(ConfigTest, EnvironmentBeatsFileBeatsDefault) {
     ScopedEnv noServer("TOLVANE_SERVER_BASE", std::nullopt);
     ScopedEnv noChannel("TOLVANE_CHANNEL", std::nullopt);
     ScopedEnv noPin("TOLVANE_PUBLIC_KEY_PIN", std::nullopt);
-    Config::resetForTests();
+    foundation::test::ConfigAccess::reset();
     EXPECT_TRUE(
         std::regex_match(Config::serverBase(), std::regex(R"(http://[a-z0-9.-]+\.example/)")))
         << Config::serverBase();
@@ -191,13 +194,13 @@ TEST_F(ConfigTest, EnvironmentBeatsFileBeatsDefault) {
         ScopedEnv pin("TOLVANE_PUBLIC_KEY_PIN", "");  // set but empty still wins
         ScopedEnv group("TOLVANE_WIFI_GROUP_ID", "g-env");
         EXPECT_EQ(Config::serverBase(), "http://file.example/");  // read once until reset
-        Config::resetForTests();
+        foundation::test::ConfigAccess::reset();
         EXPECT_EQ(Config::serverBase(), "http://127.0.0.1:8080/");
         EXPECT_EQ(Config::publicKeyPin(), "");
         EXPECT_EQ(Config::get("wifiGroupId"), "g-env");
         EXPECT_EQ(Config::channel(), "fileChannel");
     }
-    Config::resetForTests();
+    foundation::test::ConfigAccess::reset();
     EXPECT_EQ(Config::serverBase(), "http://file.example/");
 }
 
@@ -210,7 +213,7 @@ TEST_F(ConfigTest, DamagedFileLeavesTheDefaults) {
 
 TEST_F(ConfigTest, VersionDefaultsToTheBundle) {
     ScopedEnv noVersion("TOLVANE_VERSION", std::nullopt);
-    Config::resetForTests();
+    foundation::test::ConfigAccess::reset();
     EXPECT_EQ(Config::version(), Bundle::shortVersion());
     EXPECT_EQ(Config::get("version"), Bundle::shortVersion());
     writeConfig(R"({"version": "9.9"})");

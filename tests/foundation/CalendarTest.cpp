@@ -8,6 +8,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/RunLoop.h"
+#include "foundation/test/RunLoopAccess.h"
 
 using namespace foundation;
 
@@ -152,7 +153,7 @@ TEST(CalendarTest, ParseRefusesTextThatDoesNotMatchWhole) {
 }
 
 TEST(CalendarTest, EmptyZoneAndNowFollowTheMainLoop) {
-    RunLoop::resetForTests();
+    foundation::test::RunLoopAccess::reset();
     RunLoop& loop = RunLoop::main();
     loop.useManualClock();
     loop.setWallTime(1399336200.0);
@@ -165,7 +166,7 @@ TEST(CalendarTest, EmptyZoneAndNowFollowTheMainLoop) {
     loop.advance(3600);
     EXPECT_EQ(Calendar::now(), (Date{1399339800.0}));
     EXPECT_EQ(Calendar::difference(Date{1399336200.0}, Calendar::now()).hour, 1);
-    RunLoop::resetForTests();
+    foundation::test::RunLoopAccess::reset();
 }
 
 TEST(CalendarTest, ThreadsFormatAndParseAtTheSameTime) {

@@ -5,6 +5,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/test/SharedInstances.h"
 
 namespace foundation {
 namespace {
@@ -109,7 +110,7 @@ TEST(NotificationCenterTest, DefaultCentreForgetsObserversOnTestReset) {
     auto token = NotificationCenter::defaultCenter().addObserver(
         "NotificationCenterTest.reset", [&](const Notification&) { ++calls; });
     NotificationCenter::defaultCenter().post("NotificationCenterTest.reset");
-    resetSharedInstancesForTests();
+    foundation::test::SharedInstances::reset();
     NotificationCenter::defaultCenter().post("NotificationCenterTest.reset");
     EXPECT_EQ(calls, 1);
 }

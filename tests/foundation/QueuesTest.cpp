@@ -6,6 +6,7 @@
 
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "foundation/test/RunLoopAccess.h"
 
 namespace foundation {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class QueuesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        RunLoop::resetForTests();
+        foundation::test::RunLoopAccess::reset();
         loop().useManualClock();
         BackgroundQueue::setManual(true);
     }
@@ -21,7 +22,7 @@ class QueuesTest : public ::testing::Test {
         BackgroundQueue::runPending();
         BackgroundQueue::setManual(false);
         BackgroundQueue::waitIdle();
-        RunLoop::resetForTests();
+        foundation::test::RunLoopAccess::reset();
     }
     static RunLoop& loop() { return RunLoop::main(); }
 };

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
+#include "foundation/test/RunLoopAccess.h"
+#include "foundation/test/SharedInstances.h"
 
 namespace foundation {
 namespace {
@@ -16,11 +18,11 @@ namespace {
 class RunLoopTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        RunLoop::resetForTests();
+        foundation::test::RunLoopAccess::reset();
         loop().useManualClock();
         start_ = loop().now();
     }
-    void TearDown() override { RunLoop::resetForTests(); }
+    void TearDown() override { foundation::test::RunLoopAccess::reset(); }
 
     static RunLoop& loop() { return RunLoop::main(); }
     // Loop time since the test began, in whole milliseconds, so sums of doubles compare.
@@ -208,7 +210,7 @@ TEST_F(RunLoopTest, RunawayRepostStopsTheCurrentPump) {
     const std::size_t ran = loop().runUntilIdle();
     EXPECT_GT(ran, 0u);
     EXPECT_EQ(ran, runs);
-    RunLoop::resetForTests();  // drops the last re-post, which refers to `again`
+    foundation::test::RunLoopAccess::reset();  // drops the last re-post, which refers to `again`
 }
 
 TEST_F(RunLoopTest, RunUntilPicksUpPostsFromAnotherThread) {
@@ -225,7 +227,7 @@ TEST_F(RunLoopTest, RunUntilPicksUpPostsFromAnotherThread) {
 }
 
 TEST_F(RunLoopTest, SteadyClockFiresTimersWhileRunningUntil) {
-    RunLoop::resetForTests();
+    foundation::test::RunLoopAccess::reset();
     ASSERT_FALSE(loop().isManualClock());
     bool timerFired = false;
     bool delayedRan = false;
@@ -246,7 +248,7 @@ TEST_F(RunLoopTest, WallTimeMovesWithTheManualClock) {
     loop().advance(90.5);
     EXPECT_DOUBLE_EQ(loop().wallTime(), 1'400'000'090.5);
 
-    RunLoop::resetForTests();
+    foundation::test::RunLoopAccess::reset();
     EXPECT_NEAR(loop().wallTime(), real, 60);
 }
 
@@ -266,7 +268,7 @@ TEST_F(RunLoopTest, TimeZoneComesFromTheSettingThenTzThenTheDefault) {
         } else {
             unsetenv("TZ");
         }
-        RunLoop::resetForTests();
+        foundation::test::RunLoopAccess::reset();
         EXPECT_EQ(loop().timeZone(), c.expected) << (c.tz ? c.tz : "(unset)");
     }
     loop().setTimeZone("America/New_York");
@@ -276,7 +278,7 @@ TEST_F(RunLoopTest, TimeZoneComesFromTheSettingThenTzThenTheDefault) {
     } else {
         unsetenv("TZ");
     }
-    RunLoop::resetForTests();
+    foundation::test::RunLoopAccess::reset();
 }
 
 TEST_F(RunLoopTest, ResetDropsWorkAndGoesBackToTheSteadyClock) {
@@ -284,7 +286,7 @@ TEST_F(RunLoopTest, ResetDropsWorkAndGoesBackToTheSteadyClock) {
     dispatchAsyncMain([&] { ran = true; });
     dispatchAfter(1, [&] { ran = true; });
     auto timer = Timer::scheduled(1, true, [&](Timer&) { ran = true; });
-    RunLoop::resetForTests();
+    foundation::test::RunLoopAccess::reset();
     EXPECT_FALSE(loop().isManualClock());
     EXPECT_FALSE(timer->isValid());
     loop().useManualClock();
@@ -307,8 +309,8 @@ TEST(TestResetRegistry, EveryRegisteredResetRunsOnEachResetInOrder) {
     ASSERT_TRUE(registered);
     std::vector<int> seen;
     calls = &seen;
-    resetSharedInstancesForTests();
-    resetSharedInstancesForTests();
+    foundation::test::SharedInstances::reset();
+    foundation::test::SharedInstances::reset();
     calls = nullptr;
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, 2}));
 }

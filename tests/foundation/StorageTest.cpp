@@ -13,6 +13,10 @@
 #include "foundation/Keychain.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/test/AppHomeAccess.h"
+#include "foundation/test/KeychainAccess.h"
+#include "foundation/test/SharedInstances.h"
+#include "foundation/test/UserDefaultsAccess.h"
 
 namespace fs = std::filesystem;
 using namespace foundation;
@@ -41,14 +45,14 @@ class StorageTest : public ::testing::Test {
         base_ = tmpl;
         home_ = base_ / "home";
         keychainFile_ = base_ / "keychain" / "keychain.json";
-        AppHome::setRootForTests(home_);
-        Keychain::setFileForTests(keychainFile_);
-        UserDefaults::resetStandardForTests();
+        foundation::test::AppHomeAccess::setRoot(home_);
+        foundation::test::KeychainAccess::setFile(keychainFile_);
+        foundation::test::UserDefaultsAccess::resetStandard();
     }
     void TearDown() override {
-        UserDefaults::resetStandardForTests();
-        AppHome::setRootForTests({});
-        Keychain::setFileForTests({});
+        foundation::test::UserDefaultsAccess::resetStandard();
+        foundation::test::AppHomeAccess::setRoot({});
+        foundation::test::KeychainAccess::setFile({});
         std::error_code ec;
         fs::remove_all(base_, ec);
     }
@@ -104,7 +108,7 @@ TEST_F(StorageTest, HomeComesFromTheEnvironmentWithoutATestRoot) {
     const char* old = std::getenv("TOLVANE_HOME");
     const std::string saved = old ? old : "";
     setenv("TOLVANE_HOME", (base_ / "envhome").c_str(), 1);
-    AppHome::setRootForTests({});
+    foundation::test::AppHomeAccess::setRoot({});
     EXPECT_EQ(AppHome::root(), base_ / "envhome");
     EXPECT_EQ(AppHome::caches(), base_ / "envhome" / "Library" / "Caches");
     EXPECT_TRUE(fs::is_directory(base_ / "envhome" / "Library" / "Caches"));
@@ -112,7 +116,7 @@ TEST_F(StorageTest, HomeComesFromTheEnvironmentWithoutATestRoot) {
         setenv("TOLVANE_HOME", saved.c_str(), 1);
     else
         unsetenv("TOLVANE_HOME");
-    AppHome::setRootForTests(home_);
+    foundation::test::AppHomeAccess::setRoot(home_);
 }
 
 TEST_F(StorageTest, AtomicWriteReplacesTheFileWithTheModeAndLeavesNothingElse) {
@@ -275,7 +279,7 @@ TEST_F(StorageTest, StandardDefaultsLiveInPreferencesAndResetReReads) {
     ASSERT_TRUE(first.synchronize());
     first.setObject("lost2", "unsynchronised");
 
-    resetSharedInstancesForTests();  // the one hook tests use
+    foundation::test::SharedInstances::reset();  // the one hook tests use
     UserDefaults& second = UserDefaults::standard();
     EXPECT_EQ(second.stringForKey("kept"), "yes");
     EXPECT_EQ(second.stringForKey("lost2"), "");
@@ -313,7 +317,7 @@ TEST_F(StorageTest, KeychainItemsSurviveAWipedHome) {
     EXPECT_EQ(fileMode(keychainFile_), 0600u);
 
     fs::remove_all(home_);  // a reinstall
-    UserDefaults::resetStandardForTests();
+    foundation::test::UserDefaultsAccess::resetStandard();
 
     const Keychain reopened(keychainFile_);
     EXPECT_EQ(reopened.item("Tolvane_Orvex", "OPENUDID_KEY"), "DEVICE-1");
@@ -349,7 +353,7 @@ TEST_F(StorageTest, KeychainFileComesFromTheEnvironment) {
     const std::string saved = old ? old : "";
     const fs::path envFile = base_ / "envkeychain" / "items.json";
     setenv("TOLVANE_KEYCHAIN", envFile.c_str(), 1);
-    Keychain::setFileForTests({});
+    foundation::test::KeychainAccess::setFile({});
     EXPECT_TRUE(Keychain::shared().setItem("s", "a", "v"));
     EXPECT_TRUE(fs::exists(envFile));
     EXPECT_EQ(fileMode(envFile.parent_path()), 0700u);
@@ -357,7 +361,7 @@ TEST_F(StorageTest, KeychainFileComesFromTheEnvironment) {
         setenv("TOLVANE_KEYCHAIN", saved.c_str(), 1);
     else
         unsetenv("TOLVANE_KEYCHAIN");
-    Keychain::setFileForTests(keychainFile_);
+    foundation::test::KeychainAccess::setFile(keychainFile_);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Config.h"
 #include "foundation/Json.h"
+#include "foundation/test/ConfigAccess.h"
 #include "services/Camera.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Application.h"
@@ -29,6 +30,7 @@
 #include "sharing/GGPhotoPoupView.h"
 #include "tests/sharing/PhotoFixture.h"
 #include "tests/support/StubServer.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ class PhotoAlbumTest : public phototest::PhotoTest {
         const Value config{{"serverBase", server.baseUrl()}};
         foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
                                         foundation::toJson(config).value_or("{}"), 0600);
-        foundation::Config::resetForTests();
+        foundation::test::ConfigAccess::reset();
         screen = QVViewController::controller<AlbumScreen>();
         nav->pushViewController(screen, false);
         settle();
@@ -116,7 +118,7 @@ TEST_F(PhotoAlbumTest, TheCameraIsOfferedOnlyBelowTheMaximumAndOnADeviceWithOne)
     const auto ids = addPhotos(6);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
-        widgets::ProgressPrompt::resetAppPromptsForTests();
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
         services::Camera::shared().setAvailable(c.camera);
         hold(std::vector<long long>(ids.begin(), ids.begin() + c.held));
         tapChooser(true);
@@ -302,7 +304,7 @@ TEST_F(PhotoAlbumTest, AShotTheLibraryDoesNotKeepAddsNothing) {
     };
     for (const Case c : {Case{true, "保存照片失败"}, Case{false, "获取照片信息失败"}}) {
         SCOPED_TRACE(c.warning);
-        widgets::ProgressPrompt::resetAppPromptsForTests();
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
         const services::ServiceError error{"ALAssetsLibraryErrorDomain", -3301, "busy"};
         library().setWriteFailure(c.failWrite ? std::optional(error) : std::nullopt);
         library().setLookupFailure(c.failWrite ? std::nullopt : std::optional(error));

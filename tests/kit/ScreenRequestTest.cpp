@@ -14,6 +14,7 @@
 #include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "foundation/test/ConfigAccess.h"
 #include "net/HttpClient.h"
 #include "widgets/ProgressPrompt.h"
 #include "shell/ZJLaunchProgress.h"
@@ -63,7 +64,7 @@ class ScreenRequestTest : public kitscreen::ScreenTest {
         const Value config{{"serverBase", server.baseUrl()}};
         foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
                                         foundation::toJson(config).value_or("{}"), 0600);
-        foundation::Config::resetForTests();
+        foundation::test::ConfigAccess::reset();
         screen = QVViewController::controller<RequestScreen>();
         showInNavigation(screen);
     }

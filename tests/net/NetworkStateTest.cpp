@@ -1,6 +1,8 @@
 #include "foundation/RunLoop.h"
+#include "foundation/test/SharedInstances.h"
 #include "net/NetworkActivity.h"
 #include "net/Reachability.h"
+#include "net/test/ReachabilityAccess.h"
 #include "tests/support/TestFixture.h"
 
 namespace tolvane::test {
@@ -33,7 +35,7 @@ TEST_F(NetworkStateTest, ActivityCountNeverGoesBelowZeroAndShowsWhilePositive) {
     activity.increment();
     EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
 
-    foundation::resetSharedInstancesForTests();
+    foundation::test::SharedInstances::reset();
     EXPECT_EQ(activity.count(), 0);
     EXPECT_FALSE(activity.isEnabled());
 }
@@ -44,13 +46,13 @@ TEST_F(NetworkStateTest, ForcedStateWinsUntilClearedOrReset) {
     EXPECT_TRUE(Reachability::internet()->reachable);
 
     Reachability::Flags onDemand{.reachable = true, .connectionRequired = true};
-    Reachability::forceForTests(onDemand);
+    net::test::ReachabilityAccess::force(onDemand);
     EXPECT_EQ(Reachability::internet(), onDemand);
     EXPECT_EQ(Reachability::host("www.example.com"), onDemand);
-    Reachability::forceForTests(std::nullopt);  // the state cannot be read
+    net::test::ReachabilityAccess::force(std::nullopt);  // the state cannot be read
     EXPECT_EQ(Reachability::internet(), std::nullopt);
 
-    foundation::resetSharedInstancesForTests();
+    foundation::test::SharedInstances::reset();
     EXPECT_EQ(Reachability::internet(), Reachability::readFromMachine());
     // The machine's own answer is well formed: cellular only when reachable.
     auto machine = Reachability::readFromMachine();

@@ -8,6 +8,7 @@
 
 #include "foundation/AppHome.h"
 #include "foundation/RunLoop.h"
+#include "foundation/test/SharedInstances.h"
 #include "services/AssetsLibrary.h"
 #include "services/Camera.h"
 #include "services/PhotoLibrary.h"
@@ -341,7 +342,7 @@ TEST_F(PhotoLibraryTest, SharedLibraryStartsFromTheHomePhotosFolder) {
     // after a reset.
     std::filesystem::create_directories(home() / "Photos");
     ASSERT_TRUE(picture(10, 10).writePng((home() / "Photos" / "one.png").string()));
-    foundation::resetSharedInstancesForTests();
+    foundation::test::SharedInstances::reset();
     EXPECT_EQ(PhotoLibrary::shared().albums().front().assetIds.size(), 1u);
 }
 

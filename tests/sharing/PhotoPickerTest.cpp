@@ -26,6 +26,7 @@
 #include "sharing/NSDate+TimeInterval.h"
 #include "sharing/PhotoAlbumModel.h"
 #include "tests/sharing/PhotoFixture.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(PhotoPickerTest, TicksStopAtTheLimitWithAWarningWhileUntickingStaysFree) 
     addPhotos(8);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
-        widgets::ProgressPrompt::resetAppPromptsForTests();
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
         auto s = std::make_shared<PickerSpy>();
         auto picker = openPicker(s, c.limit);
         for (int i = 0; i < c.taps; ++i) tapItem(picker, i);

@@ -15,6 +15,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Config.h"
 #include "foundation/Json.h"
+#include "foundation/test/ConfigAccess.h"
 #include "widgets/ModalPopup.h"
 #include "sharing/GGPhotoPoupView.h"
 #include "sharing/GGPhotoViewController.h"
@@ -39,7 +40,7 @@ class PhotoScreenTest : public phototest::PhotoTest {
         const Value config{{"serverBase", server.baseUrl()}};
         foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
                                         foundation::toJson(config).value_or("{}"), 0600);
-        foundation::Config::resetForTests();
+        foundation::test::ConfigAccess::reset();
         screen = QVViewController::controller<PhotoScreen>();
         nav->pushViewController(screen, false);
         settle();

@@ -25,6 +25,7 @@
 #include "sharing/ShareRoads.h"
 #include "tests/sharing/ShareFixture.h"
 #include "tests/support/StubServer.h"
+#include "widgets/test/StatusBarBannerAccess.h"
 
 namespace {
 
@@ -328,7 +329,7 @@ TYPED_TEST(ShareRoadsTest, SMSGoesThroughTheComposerAndEndsInItsNotice) {
     services::MessageComposeViewController::setCanSendText(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.result));
-        StatusBarBanner::resetForTests();
+        widgets::test::StatusBarBannerAccess::reset();
         ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
         this->screen->shareToSendMessageWithContent("班会通知 http://s.example/t/3");
         this->settle();

@@ -10,7 +10,14 @@
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/test/AppHomeAccess.h"
+#include "foundation/test/KeychainAccess.h"
+#include "foundation/test/NotificationCenterAccess.h"
+#include "foundation/test/RunLoopAccess.h"
+#include "foundation/test/SharedInstances.h"
+#include "foundation/test/UserDefaultsAccess.h"
 #include "net/Reachability.h"
+#include "net/test/ReachabilityAccess.h"
 
 namespace tolvane::test {
 namespace {
@@ -28,19 +35,20 @@ std::filesystem::path makeTempDir() {
 
 void TolvaneTest::resetEverything() {
     // Also drops background jobs a test left waiting: they may hold what the test owned.
-    foundation::resetSharedInstancesForTests();
-    foundation::RunLoop::resetForTests();
-    foundation::NotificationCenter::defaultCenter().removeAllForTests();
-    foundation::UserDefaults::resetStandardForTests();
+    foundation::test::SharedInstances::reset();
+    foundation::test::RunLoopAccess::reset();
+    foundation::test::NotificationCenterAccess::removeAll(
+        foundation::NotificationCenter::defaultCenter());
+    foundation::test::UserDefaultsAccess::resetStandard();
 }
 
 TolvaneTest::TolvaneTest() : tempDir_(makeTempDir()) {
     resetEverything();
-    foundation::AppHome::setRootForTests(home());
+    foundation::test::AppHomeAccess::setRoot(home());
     std::error_code ec;
     std::filesystem::create_directories(tempDir_ / "keychain", ec);
-    foundation::Keychain::setFileForTests(tempDir_ / "keychain" / "keychain.json");
-    foundation::UserDefaults::resetStandardForTests();
+    foundation::test::KeychainAccess::setFile(tempDir_ / "keychain" / "keychain.json");
+    foundation::test::UserDefaultsAccess::resetStandard();
     auto& loop = foundation::RunLoop::main();
     loop.useManualClock();
     loop.setWallTime(kFixedWallTime);
@@ -71,7 +79,7 @@ std::filesystem::path TolvaneTest::snapshotDir() const {
 void TolvaneTest::setNetworkReachable(bool reachable) {
     net::Reachability::Flags flags;
     flags.reachable = reachable;
-    net::Reachability::forceForTests(flags);
+    net::test::ReachabilityAccess::force(flags);
 }
 
 }  // namespace tolvane::test

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "foundation/Bundle.h"
+#include "foundation/test/BundleAccess.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "tests/ui/CoreUiFixture.h"
@@ -257,7 +258,7 @@ TEST_F(ImageTest, BundleImagesByNameWithScaleFromTheFileName) {
     std::filesystem::create_directories(root / "images");
     ASSERT_TRUE(Image::filled({30, 20}, Color::red()).writePng((root / "images" / "icon_back@2x.png").string()));
     ASSERT_TRUE(Image::filled({7, 7}, Color::blue()).writePng((root / "images" / "dot.png").string()));
-    foundation::Bundle::setRootForTests(root);
+    foundation::test::BundleAccess::setRoot(root);
     Image back = Image::named("icon_back");
     ASSERT_TRUE(back);
     EXPECT_EQ(back.scale(), 2);
@@ -266,5 +267,5 @@ TEST_F(ImageTest, BundleImagesByNameWithScaleFromTheFileName) {
     EXPECT_EQ(Image::named("dot").size(), (Size{7, 7}));
     EXPECT_FALSE(Image::named("missing"));
     EXPECT_FALSE(Image::named("../bundle/images/dot.png"));
-    foundation::Bundle::setRootForTests({});
+    foundation::test::BundleAccess::setRoot({});
 }

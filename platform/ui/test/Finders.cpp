@@ -4,6 +4,8 @@
 
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/TextField.h"
+#include "ui/TextView.h"
 #include "ui/Window.h"
 
 namespace ui::test {
@@ -30,6 +32,12 @@ void registerTextReader(TextReader reader) { readers().push_back(std::move(reade
 std::optional<std::string> textOf(const View& view) {
     for (auto it = readers().rbegin(); it != readers().rend(); ++it)
         if (auto text = (*it)(view)) return text;
+    // A field reads as a person sees it: its text, or the placeholder while empty.
+    if (auto* field = dynamic_cast<const TextField*>(&view)) {
+        if (field->hasText()) return field->displayedText();
+        return field->placeholder();
+    }
+    if (auto* textView = dynamic_cast<const TextView*>(&view)) return textView->text();
     if (auto* label = dynamic_cast<const Label*>(&view)) {
         // A button's title label is part of the button: the button answers for it.
         if (std::dynamic_pointer_cast<Button>(label->superview())) return std::nullopt;

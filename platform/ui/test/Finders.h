@@ -15,9 +15,9 @@ namespace ui::test {
 
 // Reads the text a view shows, or nullopt for views without text.
 using TextReader = std::function<std::optional<std::string>(const View&)>;
-// Readers for more view types (text fields, text views ...). Labels and buttons (current
-// title) are known (a button's title label counts as the button); registered readers are
-// asked first, newest first.
+// Readers for more view types. Labels, buttons (current title; a button's title label
+// counts as the button), text fields (text, or the placeholder while empty) and text views
+// are known; registered readers are asked first, newest first.
 void registerTextReader(TextReader reader);
 std::optional<std::string> textOf(const View& view);
 
