@@ -17,5 +17,5 @@ void GGAPIUtil::updateUserInformation() {
             GGAppDelegate::sharedDelegate()->setCurrentUser(GGUserItem::createByParamters(user));
             SessionStore::setStoredUser(user);
         },
-        [](const net::HttpError&) {});
+        [](const foundation::Error&) {});
 }
