@@ -37,7 +37,7 @@ void HttpClientGet(benchmark::State& state) {
             ok = r.json["code"].isEqualToString("00000");
             done = true;
         };
-        callbacks.failure = [&](const net::HttpError&) { done = true; };
+        callbacks.failure = [&](const foundation::Error&) { done = true; };
         client.send({.url = url}, std::move(callbacks));
         foundation::RunLoop::main().runUntil([&] { return done; }, 10);
         if (!ok) {

@@ -44,7 +44,7 @@ net::HttpCallbacks callbacks(APIEngine::onCompletion completion, APIEngine::onEr
         if (counted) net::NetworkActivity::shared().decrement();
         if (completion) completion(response.json);
     };
-    blocks.failure = [error = std::move(error), counted](const net::HttpError& failure) {
+    blocks.failure = [error = std::move(error), counted](const foundation::Error& failure) {
         if (counted) net::NetworkActivity::shared().decrement();
         if (error) error(failure);
     };
@@ -117,9 +117,10 @@ std::shared_ptr<net::HttpOperation> APIEngine::operationWithUrl(std::string_view
                                                                 onCompletion completion,
                                                                 onError error) {
     if (!checkNetwork(netWorkExist, Indicator::Untouched)) return nullptr;
-    return APIClient::sharedClient().prepare(
-        request("GET", path, orEmptyDictionary(parameters)),
-        callbacks(std::move(completion), std::move(error), Indicator::Untouched));
+    return APIClient::sharedClient()
+        .prepare(request("GET", path, orEmptyDictionary(parameters)),
+                 callbacks(std::move(completion), std::move(error), Indicator::Untouched))
+        .valueOr(nullptr);
 }
 
 void APIEngine::QUEUE(std::vector<std::shared_ptr<net::HttpOperation>> operations,

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
-#include "net/HttpError.h"
 #include "net/HttpOperation.h"
 
 class APIEngine {
@@ -26,7 +26,7 @@ class APIEngine {
     // The reply parsed as JSON (a fragment too); nil when the body is not JSON.
     using onCompletion = std::function<void(const foundation::Value&)>;
     // A transport failure or a status outside 200-299.
-    using onError = std::function<void(const net::HttpError&)>;
+    using onError = std::function<void(const foundation::Error&)>;
     // (finished operations, all operations) of a batch.
     using progressBlock = std::function<void(std::size_t, std::size_t)>;
 

@@ -16,5 +16,5 @@ void GGAPIUtil::updateUserInformation() {
             SessionStore::setCurrentUser(GGUserItem::createByParamters(user));
             SessionStore::setStoredUser(user);
         },
-        [](const net::HttpError&) {});
+        [](const foundation::Error&) {});
 }

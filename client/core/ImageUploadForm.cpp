@@ -5,6 +5,7 @@
 #include "core/QVConvertor.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
+#include "net/HttpErrors.h"
 
 using foundation::Value;
 
@@ -37,11 +38,8 @@ std::string ImageUploadForm::photoFileName(std::string_view libraryUrl) {
     return MD5Hash(libraryUrl) + ".jpg";
 }
 
-net::HttpError ImageUploadForm::refusal(std::string message) {
-    net::HttpError error;
-    error.domain = net::HttpError::kDomainRequest;
-    error.message = std::move(message);
-    return error;
+foundation::Error ImageUploadForm::refusal(std::string message) {
+    return net::requestError(std::move(message));
 }
 
 bool ImageUploadForm::appendPhotoParts(net::MultipartForm& form, double quality) const {
@@ -53,21 +51,17 @@ bool ImageUploadForm::appendPhotoParts(net::MultipartForm& form, double quality)
     return true;
 }
 
-std::optional<net::HttpRequest> ImageUploadForm::makeRequest(
+foundation::Result<net::HttpRequest> ImageUploadForm::makeRequest(
     const Writer& writer, std::string_view path, Value parameters, std::string_view parameterKey,
-    const Value& form, net::HttpError* error) const {
-    auto fail = [error](std::string message) -> std::optional<net::HttpRequest> {
-        if (error) *error = refusal(std::move(message));
-        return std::nullopt;
-    };
-    if (!photosMatch()) return fail("the photo addresses and images differ in count");
+    const Value& form) const {
+    if (!photosMatch()) return refusal("the photo addresses and images differ in count");
     if (!parameters.isNilOrNull() && !parameters.isDictionary())
-        return fail("parameters must be a dictionary");
+        return refusal("parameters must be a dictionary");
 
     const std::optional<std::string> json = writer.road == Road::KitMultipartPost
                                                 ? QVConvertor::getJSONFromArrayOrDictionary(form)
                                                 : foundation::toJson(form, true);
-    if (!json) return fail("the form cannot be written as JSON");
+    if (!json) return refusal("the form cannot be written as JSON");
     const std::string field(writer.jsonField.empty() ? parameterKey : writer.jsonField);
 
     net::HttpRequest request;

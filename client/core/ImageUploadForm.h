@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
-#include "net/HttpError.h"
 #include "net/HttpRequest.h"
 #include "net/HttpTask.h"
 #include "ui/Image.h"
@@ -67,18 +67,17 @@ class ImageUploadForm {
     // parameters as plain fields, the photos, and the JSON text of `form` (a dictionary)
     // under the writer's field (or `parameterKey` when it has none), after the photos or
     // as a parameter as the writer does. Carries the session headers of the writer's road.
-    // nullopt, with *error set, when the photo lists differ or `form` cannot be written.
-    std::optional<net::HttpRequest> makeRequest(const Writer& writer, std::string_view path,
-                                                foundation::Value parameters,
-                                                std::string_view parameterKey,
-                                                const foundation::Value& form,
-                                                net::HttpError* error = nullptr) const;
+    // A refusal when the photo lists differ or `form` cannot be written.
+    foundation::Result<net::HttpRequest> makeRequest(const Writer& writer, std::string_view path,
+                                                     foundation::Value parameters,
+                                                     std::string_view parameterKey,
+                                                     const foundation::Value& form) const;
 
     // "<md5 of the address>.jpg": the same photo always gets the same name, by which a
     // form's JSON text can refer to it.
     static std::string photoFileName(std::string_view libraryUrl);
     // The failure of a refused form (domain "request": nothing was sent).
-    static net::HttpError refusal(std::string message);
+    static foundation::Error refusal(std::string message);
 
     // The fraction an upload progress report stands for: sent / expected * 100 in single
     // precision, then / 100 in double precision. nullopt when nothing is expected.

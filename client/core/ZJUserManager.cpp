@@ -31,7 +31,7 @@ void countRequest(std::string_view path, Value parameters, std::string key,
     };
     APIEngine::GET(
         path, parameters, [](bool) {}, [answer, key](const Value& reply) { answer(reply[key]); },
-        [answer](const net::HttpError&) { answer(Value()); });
+        [answer](const foundation::Error&) { answer(Value()); });
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ void ZJUserManager::updateUserInformation(std::function<void(bool)> completion) 
             defaults.synchronize();
             finish(true);
         },
-        [finish](const net::HttpError&) { finish(false); });
+        [finish](const foundation::Error&) { finish(false); });
 }
 
 void ZJUserManager::saveUserImageByUrlStirng(const Value& url, const Value& key) {

@@ -29,11 +29,8 @@ net::ProgressBlock fractionReporter(QVAFViewController::ProgressBlock block) {
     };
 }
 
-net::HttpError envelopeError() {
-    net::HttpError error;
-    error.domain = QVAFViewController::kEnvelopeErrorDomain;
-    error.message = QVAFViewController::kMalformedReplyTitle;
-    return error;
+foundation::Error envelopeError() {
+    return {QVAFViewController::kEnvelopeErrorDomain, 0, QVAFViewController::kMalformedReplyTitle};
 }
 
 }  // namespace
@@ -88,7 +85,7 @@ net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, Fail
         }
         screen->analysisResponseObject(response.json, success, failure);
     };
-    callbacks.failure = [weak, failure](const net::HttpError& error) {
+    callbacks.failure = [weak, failure](const foundation::Error& error) {
         auto screen = weak.lock();
         if (!screen) return;
         if (!failure) {
@@ -165,9 +162,11 @@ std::shared_ptr<net::HttpOperation> QVAFViewController::operationWithUrl(
     request.url = *url;
     request.parameters = parameters;
     setUpHttpHeader(request);
-    return client.prepare(std::move(request),
-                          replyCallbacks(std::move(success), std::move(failure),
-                                         std::move(uploadProgress), std::move(downloadProgress)));
+    return client
+        .prepare(std::move(request),
+                 replyCallbacks(std::move(success), std::move(failure), std::move(uploadProgress),
+                                std::move(downloadProgress)))
+        .valueOr(nullptr);
 }
 
 void QVAFViewController::queue(std::vector<std::shared_ptr<net::HttpOperation>> operations,
@@ -215,7 +214,7 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
     if (failure) failure(envelopeError());
 }
 
-void QVAFViewController::failureResponseError(const net::HttpError& error,
+void QVAFViewController::failureResponseError(const foundation::Error& error,
                                               const FailureBlock& block) {
     isRequesting_ = false;
     showErrorPromt(kFailureTitle);

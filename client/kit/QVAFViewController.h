@@ -28,9 +28,9 @@
 
 #include "core/APIClient.h"
 #include "kit/QVCompoundViewController.h"
+#include "foundation/Error.h"
 #include "foundation/Value.h"
 #include "net/HttpClient.h"
-#include "net/HttpError.h"
 #include "net/HttpOperation.h"
 #include "net/HttpRequest.h"
 #include "net/MultipartForm.h"
@@ -43,7 +43,7 @@ class QVAFViewController : public QVCompoundViewController,
   public:
     // The reply after the envelope check: always a dictionary.
     using SuccessBlock = std::function<void(const foundation::Value& reply)>;
-    using FailureBlock = std::function<void(const net::HttpError& error)>;
+    using FailureBlock = std::function<void(const foundation::Error& error)>;
     // Fills the multipart form (fields and file parts) before the request goes out.
     using BodyBlock = std::function<void(net::MultipartForm& form)>;
     // The fraction of bytes transferred so far, 0 to 1.
@@ -133,7 +133,7 @@ class QVAFViewController : public QVCompoundViewController,
     void analysisResponseObject(const foundation::Value& reply, const SuccessBlock& block,
                                 const FailureBlock& failure = {});
     // The failure road: the "请求出错，请重试!" prompt, then the block.
-    void failureResponseError(const net::HttpError& error, const FailureBlock& block);
+    void failureResponseError(const foundation::Error& error, const FailureBlock& block);
 
     bool isRequesting() const { return isRequesting_; }
     void setIsRequesting(bool requesting) { isRequesting_ = requesting; }

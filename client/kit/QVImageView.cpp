@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "net/HttpErrors.h"
 #include "net/ImageCache.h"
 
 QVImageView::~QVImageView() = default;
@@ -72,16 +73,15 @@ void QVImageView::setImageWithURLRequest(const net::HttpRequest& request,
                 if (*block) (*block)(false, request, response, image, std::nullopt);
                 return;
             }
-            net::HttpError error;
+            foundation::Error error;
             std::optional<net::HttpResponse> response;
             if (result.error) {
                 error = *result.error;
-                if (error.status > 0)
-                    response =
-                        net::HttpResponse{.status = error.status, .body = error.body, .json = {}};
+                if (const long status = net::httpStatus(error); status > 0)
+                    response = net::HttpResponse{
+                        .status = status, .body = net::replyBody(error), .json = {}};
             } else {
-                error.domain = "image";
-                error.message = "the reply is not a picture";
+                error = {"image", 0, "the reply is not a picture"};
                 if (result.bytes)
                     response = net::HttpResponse{.status = 200, .body = *result.bytes, .json = {}};
             }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
-#include "net/HttpError.h"
 #include "net/HttpRequest.h"
 #include "net/HttpResponse.h"
 #include "ui/ActivityIndicatorView.h"
@@ -26,7 +26,7 @@ class QVImageView : public ui::ImageView {
     using CompleteBlock =
         std::function<void(bool failed, const net::HttpRequest& request,
                            const std::optional<net::HttpResponse>& response, const ui::Image& image,
-                           const std::optional<net::HttpError>& error)>;
+                           const std::optional<foundation::Error>& error)>;
 
     QVImageView() = default;
     ~QVImageView() override;

@@ -114,7 +114,7 @@ void CTAssetsGroupViewController::setupGroup() {
         else
             self->reloadData();
     };
-    auto failureBlock = [weak](const services::ServiceError&) {
+    auto failureBlock = [weak](const foundation::Error&) {
         if (auto self = weak.lock()) self->showNotAllowed();
     };
 

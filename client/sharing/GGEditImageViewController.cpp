@@ -166,7 +166,7 @@ void GGEditImageViewController::loadPhoto() {
             if (auto v = self->photoImageView()) v->setImage(self->photo_);
             if (auto v = self->testImage()) v->setImage(self->photo_);
         },
-        [weak](const services::ServiceError&) {
+        [weak](const foundation::Error&) {
             if (auto self = weak.lock()) self->removeSpinners();
         });
 }
@@ -233,7 +233,7 @@ void GGEditImageViewController::okButtonAction() {
     auto weak = weakSelf();
     services::AssetsLibrary::create()->writeImageToSavedPhotosAlbum(
         photo_, orientation,
-        [weak](const std::string& url, const std::optional<services::ServiceError>& error) {
+        [weak](const std::string& url, const std::optional<foundation::Error>& error) {
             auto self = weak.lock();
             if (!self) return;
             if (error) {

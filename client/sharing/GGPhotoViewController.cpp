@@ -35,11 +35,11 @@ void GGPhotoViewController::sendPostWithPhotos(const std::string& path, const fo
                                                const std::string& parameterKey, const SuccessBlock& success,
                                                const FailureBlock& failure) {
     const ImageUploadForm form(photos().value_or(Urls{}), photoImags());
-    net::HttpError error;
-    std::optional<net::HttpRequest> request;
-    if (const auto* writer = ImageUploadForm::writer("GGPhotoViewController"))
-        request = form.makeRequest(*writer, path, parameters, parameterKey, parameters, &error);
+    const auto* writer = ImageUploadForm::writer("GGPhotoViewController");
+    auto request = writer ? form.makeRequest(*writer, path, parameters, parameterKey, parameters)
+                          : foundation::Result<net::HttpRequest>(foundation::Error());
     if (!request) {
+        const foundation::Error& error = request.error();
         // A photo whose image never loaded, or a form that cannot be written: nothing is
         // sent, and the post is not taken for a success.
         removeSpinnerOverlays();
@@ -56,7 +56,7 @@ void GGPhotoViewController::sendPostWithPhotos(const std::string& path, const fo
         if (self) self->removeSpinnerOverlays();
         if (success) success(response.json);
     };
-    callbacks.failure = [weak, failure](const net::HttpError& error) {
+    callbacks.failure = [weak, failure](const foundation::Error& error) {
         auto self = weak.lock();
         if (self) self->removeSpinnerOverlays();
         widgets::ProgressPrompt::showWarning(error.message);

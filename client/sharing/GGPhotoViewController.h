@@ -17,15 +17,15 @@
 #include <string_view>
 
 #include "kit/GGViewController.h"
+#include "foundation/Error.h"
 #include "foundation/Value.h"
-#include "net/HttpError.h"
 #include "sharing/PhotoAlbumScreen.h"
 
 class GGPhotoViewController : public GGViewController, public PhotoAlbumScreen {
   public:
     // The parsed reply, whatever it holds (nil when the body is not JSON).
     using SuccessBlock = std::function<void(const foundation::Value& reply)>;
-    using FailureBlock = std::function<void(const net::HttpError& error)>;
+    using FailureBlock = std::function<void(const foundation::Error& error)>;
 
     using GGViewController::GGViewController;
     ~GGPhotoViewController() override;

@@ -146,7 +146,7 @@ void PhotoAlbumModel::rebuild(ImageKind kind, ImageHandler onImage, DoneHandler 
                 // onImage may have started a newer rebuild.
                 if (shared->current()) shared->answered(s);
             },
-            [shared](const services::ServiceError&) {
+            [shared](const foundation::Error&) {
                 if (auto s = shared->current()) shared->answered(s);
             });
     }
@@ -171,7 +171,7 @@ void PhotoAlbumModel::findNewestCameraRollPosition(std::function<void(const ui::
             stop = true;
             if (newest && found) found(*newest);
         },
-        [](const services::ServiceError&) {});
+        [](const foundation::Error&) {});
 }
 
 bool PhotoAlbumModel::acceptsAsset(const services::Asset& asset) {
@@ -209,7 +209,7 @@ void PhotoAlbumModel::saveCapturedImage(const ui::Image& image, services::ImageP
     services::AssetsLibrary::create()->writeImageToSavedPhotosAlbum(
         image, image.orientation(),
         [screen, weakCamera, closeCamera, added = std::move(added)](
-            const std::string& url, const std::optional<services::ServiceError>& error) {
+            const std::string& url, const std::optional<foundation::Error>& error) {
             if (!screen.lock()) return;
             resetStatusBarStyle();
             if (error) {
@@ -228,7 +228,7 @@ void PhotoAlbumModel::saveCapturedImage(const ui::Image& image, services::ImageP
                     if (auto camera = weakCamera.lock()) removeSpinners(*camera->view());
                     if (added) added(defaultURL(*asset));
                 },
-                [screen, closeCamera](const services::ServiceError&) {
+                [screen, closeCamera](const foundation::Error&) {
                     if (screen.lock()) closeCamera(kLookupFailedText);
                 });
         });

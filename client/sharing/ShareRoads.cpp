@@ -43,7 +43,7 @@ void ShareRoads::showShareResult(int state) {
 }
 
 services::SharingKit::ShareHandler ShareRoads::shareResultHandler() {
-    return [](int, int state, const foundation::Value&, const std::optional<services::ServiceError>&,
+    return [](int, int state, const foundation::Value&, const std::optional<foundation::Error>&,
               bool) { showShareResult(state); };
 }
 
@@ -70,7 +70,7 @@ void ShareRoads::showAuthView(ShareType type, std::function<void(bool)> completi
     services::SharingKit::shared().authorize(
         type, standardAuthOptions(),
         [completion = std::move(completion)](bool success, const foundation::Value&,
-                                             const std::optional<services::ServiceError>&) {
+                                             const std::optional<foundation::Error>&) {
             if (completion) completion(success);
         });
 }
@@ -90,9 +90,9 @@ void ShareRoads::shareTitled(ShareType type, const std::string& title, const std
     services::SharingKit::shared().share(
         share, type, standardAuthOptions(), true,
         [errorMess](int, int state, const foundation::Value&,
-                    const std::optional<services::ServiceError>& error, bool) {
-            if (error && !error->description.empty()) {
-                widgets::ProgressPrompt::showWarning(errorMess.empty() ? error->description : errorMess);
+                    const std::optional<foundation::Error>& error, bool) {
+            if (error && !error->message.empty()) {
+                widgets::ProgressPrompt::showWarning(errorMess.empty() ? error->message : errorMess);
                 // The check before sharing started the banner's spinner; it must not
                 // keep spinning over a failure that the prompt reports.
                 StatusBarBanner::dismiss();

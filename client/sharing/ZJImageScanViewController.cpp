@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/RunLoop.h"
+#include "net/HttpErrors.h"
 #include "net/ImageCache.h"
 #include "services/AssetsLibrary.h"
 #include "ui/Color.h"
@@ -73,9 +74,7 @@ void ZJImageScanViewController::p_handleImage() {
 
     if (!widgets::WebViewScreen::isAcceptableURL(imageUrl_)) {
         // Refused before anything is fetched; reported on a later turn, as a download is.
-        net::HttpError error;
-        error.domain = net::HttpError::kDomainRequest;
-        error.message = kUnsupportedURLDescription;
+        const foundation::Error error = net::requestError(kUnsupportedURLDescription);
         foundation::dispatchAsyncMain([weakSelf, generation, error] {
             auto self = weakSelf.lock();
             if (!self || self->loadGeneration_ != generation) return;
@@ -97,14 +96,9 @@ void ZJImageScanViewController::p_handleImage() {
                 self->loadDidFinish(image);
                 return;
             }
-            net::HttpError error;
-            if (result.error) {
-                error = *result.error;
-            } else {
-                error.domain = net::HttpError::kDomainHttp;
-                error.message = kNotAPictureDescription;
-            }
-            self->loadDidFail(error);
+            self->loadDidFail(
+                result.error ? *result.error
+                             : foundation::Error(net::kDomainHttp, 0, kNotAPictureDescription));
         });
     });
 }
@@ -115,7 +109,7 @@ void ZJImageScanViewController::stopAnimationView() {
     animationView_->setHidden(true);
 }
 
-void ZJImageScanViewController::loadDidFail(const net::HttpError& error) {
+void ZJImageScanViewController::loadDidFail(const foundation::Error& error) {
     stopAnimationView();
     showPromtWithErrorTitle(std::nullopt, error.message, ui::Image(), kErrorPromptSeconds);
 }
@@ -135,7 +129,7 @@ void ZJImageScanViewController::downloadImage(ui::Control&) {
     // The completion keeps the library alive until the album has answered.
     library->writeImageToSavedPhotosAlbum(
         image, image.orientation(),
-        [weakSelf, library](const std::string&, const std::optional<services::ServiceError>& error) {
+        [weakSelf, library](const std::string&, const std::optional<foundation::Error>& error) {
             if (error) return;
             if (auto self = weakSelf.lock())
                 self->showPromtWithCompleteTitle(std::nullopt, std::string(kSavedMessage), ui::Image(),

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Error.h"
 #include "kit/QVCompoundViewController.h"
-#include "net/HttpError.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
 #include "ui/GestureRecognizerDelegate.h"
@@ -74,7 +74,7 @@ class ZJImageScanViewController : public QVCompoundViewController, public ui::Ge
 
   private:
     // Both run on the main loop with the controller alive.
-    void loadDidFail(const net::HttpError& error);
+    void loadDidFail(const foundation::Error& error);
     void loadDidFinish(const ui::Image& image);
     void stopAnimationView();
 

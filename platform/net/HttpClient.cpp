@@ -52,13 +52,6 @@ bool hasHeader(const HeaderList& list, std::string_view name) {
 
 bool carriesQuery(std::string_view method) { return method == "GET" || method == "HEAD" || method == "DELETE"; }
 
-HttpError requestError(std::string message) {
-    HttpError error;
-    error.domain = HttpError::kDomainRequest;
-    error.message = std::move(message);
-    return error;
-}
-
 struct UrlHandle {
     CURLU* h = curl_url();
     ~UrlHandle() { curl_url_cleanup(h); }
@@ -122,23 +115,21 @@ std::optional<std::string> HttpClient::resolve(std::string_view url) const {
     return getUrl(handle.h);
 }
 
-std::shared_ptr<const PreparedRequest> HttpClient::build(HttpRequest& request, HttpError& error) const {
+foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(
+    HttpRequest& request) const {
     auto prepared = std::make_shared<PreparedRequest>();
     prepared->method = request.method;
     prepared->parseJson = request.parseJson;
     if (!isToken(request.method)) {
-        error = requestError("bad method");
-        return nullptr;
+        return requestError("bad method");
     }
     UrlHandle handle;
     if (!resolveInto(handle.h, settings_.baseUrl, request.url)) {
-        error = requestError("bad URL");
-        return nullptr;
+        return requestError("bad URL");
     }
     auto pairs = flattenParameters(request.parameters);
     if (!pairs) {
-        error = requestError("parameters cannot be encoded");
-        return nullptr;
+        return requestError("parameters cannot be encoded");
     }
 
     HeaderList headers = headers_;
@@ -148,8 +139,7 @@ std::shared_ptr<const PreparedRequest> HttpClient::build(HttpRequest& request, H
     std::string query;
     if (carriesQuery(request.method)) {
         if (request.multipart) {
-            error = requestError("a form needs a method with a body");
-            return nullptr;
+            return requestError("a form needs a method with a body");
         }
         query = queryString(*pairs);
     } else if (request.multipart) {
@@ -159,8 +149,7 @@ std::shared_ptr<const PreparedRequest> HttpClient::build(HttpRequest& request, H
         std::string boundary = request.multipart->makeBoundary(fields);
         auto body = request.multipart->encode(fields, boundary);
         if (!body) {
-            error = requestError("bad form part");
-            return nullptr;
+            return requestError("bad form part");
         }
         prepared->hasBody = true;
         prepared->body = std::move(*body);
@@ -170,8 +159,7 @@ std::shared_ptr<const PreparedRequest> HttpClient::build(HttpRequest& request, H
         if (!request.parameters.isNilOrNull()) {
             auto json = foundation::toJson(request.parameters, true);
             if (!json) {
-                error = requestError("parameters cannot be encoded");
-                return nullptr;
+                return requestError("parameters cannot be encoded");
             }
             prepared->body = std::move(*json);
             contentType = std::string(kJsonContentType);
@@ -182,8 +170,7 @@ std::shared_ptr<const PreparedRequest> HttpClient::build(HttpRequest& request, H
     curl_url_set(handle.h, CURLUPART_FRAGMENT, nullptr, 0);
     auto url = getUrl(handle.h);
     if (!url) {
-        error = requestError("bad URL");
-        return nullptr;
+        return requestError("bad URL");
     }
     if (!query.empty()) {
         char* existing = nullptr;
@@ -203,8 +190,7 @@ std::shared_ptr<const PreparedRequest> HttpClient::build(HttpRequest& request, H
 
     for (const auto& [name, value] : headers) {
         if (!isToken(name) || (value && !isHeaderValue(*value))) {
-            error = requestError("bad header");
-            return nullptr;
+            return requestError("bad header");
         }
         if (!value) {
             prepared->headerLines.push_back(name + ":");
@@ -214,34 +200,30 @@ std::shared_ptr<const PreparedRequest> HttpClient::build(HttpRequest& request, H
             prepared->headerLines.push_back(name + ": " + *value);
         }
     }
-    return prepared;
+    return std::shared_ptr<const PreparedRequest>(std::move(prepared));
 }
 
 std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, HttpCallbacks callbacks) {
-    HttpError error;
-    auto prepared = build(request, error);
+    auto prepared = build(request);
     if (!prepared) {
         auto failed = std::make_shared<PreparedRequest>();
         failed->method = request.method;
         failed->url = request.url;
         auto task = std::make_shared<HttpTask>(failed, std::move(callbacks), std::weak_ptr<HttpEngine>());
-        foundation::RunLoop::main().post([task, error] { task->deliverFailure(error); });
+        foundation::RunLoop::main().post(
+            [task, error = prepared.error()] { task->deliverFailure(error); });
         return task;
     }
-    auto task = std::make_shared<HttpTask>(prepared, std::move(callbacks), engine_);
+    auto task = std::make_shared<HttpTask>(std::move(*prepared), std::move(callbacks), engine_);
     engine_->submit(task);
     return task;
 }
 
-std::shared_ptr<HttpOperation> HttpClient::prepare(HttpRequest request, HttpCallbacks callbacks,
-                                                   HttpError* error) {
-    HttpError local;
-    auto prepared = build(request, local);
-    if (!prepared) {
-        if (error) *error = local;
-        return nullptr;
-    }
-    return std::make_shared<HttpOperation>(engine_, prepared, std::move(callbacks));
+foundation::Result<std::shared_ptr<HttpOperation>> HttpClient::prepare(HttpRequest request,
+                                                                       HttpCallbacks callbacks) {
+    auto prepared = build(request);
+    if (!prepared) return prepared.error();
+    return std::make_shared<HttpOperation>(engine_, std::move(*prepared), std::move(callbacks));
 }
 
 void HttpClient::runBatch(std::vector<std::shared_ptr<HttpOperation>> operations, BatchProgress progress,

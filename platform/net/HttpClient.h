@@ -19,8 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Queues.h"
-#include "net/HttpError.h"
+#include "net/HttpErrors.h"
 #include "net/HttpOperation.h"
 #include "net/HttpRequest.h"
 #include "net/HttpResponse.h"
@@ -65,10 +66,10 @@ public:
     // Sends now. A request that cannot be built fails (kDomainRequest) on the main loop.
     std::shared_ptr<HttpTask> send(HttpRequest request, HttpCallbacks callbacks);
     // Builds the request now, with the client's headers as they are now, and returns it as
-    // an operation that is neither started nor queued; nullptr (and *error) when it cannot
-    // be built.
-    std::shared_ptr<HttpOperation> prepare(HttpRequest request, HttpCallbacks callbacks,
-                                           HttpError* error = nullptr);
+    // an operation that is neither started nor queued; the kDomainRequest failure when it
+    // cannot be built (no block runs then).
+    foundation::Result<std::shared_ptr<HttpOperation>> prepare(HttpRequest request,
+                                                               HttpCallbacks callbacks);
 
     using BatchProgress = std::function<void(std::size_t finished, std::size_t total)>;
     using BatchCompletion =
@@ -82,7 +83,7 @@ public:
                          std::shared_ptr<foundation::OperationQueue> queue = nullptr);
 
 private:
-    std::shared_ptr<const PreparedRequest> build(HttpRequest& request, HttpError& error) const;
+    foundation::Result<std::shared_ptr<const PreparedRequest>> build(HttpRequest& request) const;
     Settings settings_;
     HeaderList headers_;
     std::shared_ptr<HttpEngine> engine_;

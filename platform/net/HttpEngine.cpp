@@ -45,15 +45,8 @@ CURLM* multiOf(void* p) { return static_cast<CURLM*>(p); }
 
 void postToMain(std::function<void()> fn) { foundation::RunLoop::main().post(std::move(fn)); }
 
-void deliverFailure(std::shared_ptr<HttpTask> task, HttpError error) {
+void deliverFailure(std::shared_ptr<HttpTask> task, foundation::Error error) {
     postToMain([task = std::move(task), error = std::move(error)] { task->deliverFailure(error); });
-}
-
-HttpError cancelledError() {
-    HttpError error;
-    error.domain = HttpError::kDomainCancelled;
-    error.message = "cancelled";
-    return error;
 }
 
 // Reports what moved since the last report, as the main loop will see it.
@@ -221,12 +214,9 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
         else t.headers = grown;
     }
     if (!ok) {
-        HttpError error;
-        error.domain = HttpError::kDomainTransport;
-        error.code = CURLE_OUT_OF_MEMORY;
-        error.message = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
         t.task.reset();
-        deliverFailure(std::move(task), std::move(error));
+        deliverFailure(std::move(task), transportError(CURLE_OUT_OF_MEMORY,
+                                                       curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
         return;
     }
     CURL* e = t.easy;
@@ -270,12 +260,9 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     }
 
     if (curl_multi_add_handle(multiOf(multi_), e) != CURLM_OK) {
-        HttpError error;
-        error.domain = HttpError::kDomainTransport;
-        error.code = CURLE_FAILED_INIT;
-        error.message = curl_easy_strerror(CURLE_FAILED_INIT);
         t.task.reset();
-        deliverFailure(std::move(task), std::move(error));
+        deliverFailure(std::move(task),
+                       transportError(CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)));
         return;
     }
     active_.emplace(task.get(), std::move(transfer));
@@ -319,25 +306,21 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         return;
     }
 
-    HttpError error;
-    error.status = status;
+    foundation::Error error;
     if (code == CURLE_OK) {
-        error.domain = HttpError::kDomainHttp;
-        error.code = status;
-        error.message = fmt::format("HTTP status {}", status);
-        error.body = std::move(t.received);
+        error = httpError(status, std::move(t.received));
     } else if (code == CURLE_ABORTED_BY_CALLBACK && task->isCancelled()) {
         error = cancelledError();
     } else {
-        error.domain = HttpError::kDomainTransport;
-        error.code = code;
+        std::string message;
         if (t.tooLarge) {
-            error.message = fmt::format("reply body larger than {} bytes", settings_.maxBodyBytes);
+            message = fmt::format("reply body larger than {} bytes", settings_.maxBodyBytes);
         } else if (t.errorText[0] != '\0') {
-            error.message = t.errorText;
+            message = t.errorText;
         } else {
-            error.message = curl_easy_strerror(code);
+            message = curl_easy_strerror(code);
         }
+        error = transportError(code, std::move(message), status);
     }
     deliverFailure(std::move(task), std::move(error));
 }

@@ -11,15 +11,6 @@ HttpOperation::HttpOperation(std::shared_ptr<HttpEngine> engine,
 const std::string& HttpOperation::method() const { return request_->method; }
 const std::string& HttpOperation::url() const { return request_->url; }
 
-namespace {
-HttpError cancelledError() {
-    HttpError error;
-    error.domain = HttpError::kDomainCancelled;
-    error.message = "cancelled";
-    return error;
-}
-}  // namespace
-
 void HttpOperation::cancel() {
     if (isCancelled() || isFinished()) return;
     foundation::Operation::cancel();
@@ -47,7 +38,7 @@ void HttpOperation::main() {
         if (self->callbacks_.success) self->callbacks_.success(response);
         self->ended();
     };
-    callbacks.failure = [self](const HttpError& error) {
+    callbacks.failure = [self](const foundation::Error& error) {
         self->error_ = error;
         if (self->callbacks_.failure) self->callbacks_.failure(error);
         self->ended();

@@ -26,7 +26,7 @@ public:
     const std::string& url() const;
     // After the operation has finished: how it ended.
     const std::optional<HttpResponse>& response() const { return response_; }
-    const std::optional<HttpError>& error() const { return error_; }
+    const std::optional<foundation::Error>& error() const { return error_; }
 
 protected:
     void main() override;
@@ -38,7 +38,7 @@ private:
     HttpCallbacks callbacks_;
     std::shared_ptr<HttpTask> task_;
     std::optional<HttpResponse> response_;
-    std::optional<HttpError> error_;
+    std::optional<foundation::Error> error_;
 };
 
 }  // namespace net

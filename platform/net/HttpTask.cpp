@@ -32,7 +32,7 @@ void HttpTask::deliverSuccess(const HttpResponse& response) {
     if (callbacks.success) callbacks.success(response);
 }
 
-void HttpTask::deliverFailure(const HttpError& error) {
+void HttpTask::deliverFailure(const foundation::Error& error) {
     if (finished_) return;
     finished_ = true;
     auto callbacks = std::move(callbacks_);

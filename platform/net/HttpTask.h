@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "net/HttpError.h"
+#include "net/HttpErrors.h"
 #include "net/HttpResponse.h"
 
 namespace net {
@@ -20,7 +20,7 @@ using ProgressBlock =
 
 struct HttpCallbacks {
     std::function<void(const HttpResponse&)> success{};
-    std::function<void(const HttpError&)> failure{};
+    std::function<void(const foundation::Error&)> failure{};
     ProgressBlock uploadProgress{};
     ProgressBlock downloadProgress{};
 };
@@ -50,7 +50,7 @@ public:
     bool wantsDownloadProgress() const { return wantsDownload_; }
     // Main loop: runs the block of the outcome (once) and lets go of every block.
     void deliverSuccess(const HttpResponse& response);
-    void deliverFailure(const HttpError& error);
+    void deliverFailure(const foundation::Error& error);
     void deliverUploadProgress(std::int64_t bytes, std::int64_t total, std::int64_t expected);
     void deliverDownloadProgress(std::int64_t bytes, std::int64_t total, std::int64_t expected);
 

@@ -104,7 +104,7 @@ void ImageCache::fetch(const std::string& url, Completion completion) {
         }
         state->finish(url, Result{bytes, std::nullopt});
     };
-    callbacks.failure = [weak, url](const HttpError& error) {
+    callbacks.failure = [weak, url](const foundation::Error& error) {
         if (auto state = weak.lock()) state->finish(url, Result{nullptr, error});
     };
     client_->send(std::move(request), std::move(callbacks));

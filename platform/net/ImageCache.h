@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
-#include "net/HttpError.h"
 
 namespace net {
 
@@ -33,7 +33,7 @@ public:
     struct Result {
         // Null on failure. An empty reply gives empty bytes, which are not cached.
         std::shared_ptr<const foundation::Bytes> bytes;
-        std::optional<HttpError> error;
+        std::optional<foundation::Error> error;
     };
     using Completion = std::function<void(const Result&)>;
 

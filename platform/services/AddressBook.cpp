@@ -34,13 +34,14 @@ AccessState& access() {
     return s;
 }
 
-const ServiceError kDenied{"ABAddressBookErrorDomain", 1, "Access to the address book was denied."};
+const foundation::Error kDenied{"ABAddressBookErrorDomain", 1,
+                                "Access to the address book was denied."};
 
 void complete(AddressBook::CompletionThread thread, AddressBook::AccessCompletion completion,
               bool granted) {
     if (!completion) return;
     auto run = [completion = std::move(completion), granted] {
-        completion(granted, granted ? std::nullopt : std::optional<ServiceError>(kDenied));
+        completion(granted, granted ? std::nullopt : std::optional<foundation::Error>(kDenied));
     };
     if (thread == AddressBook::CompletionThread::Main)
         foundation::dispatchAsyncMain(std::move(run));

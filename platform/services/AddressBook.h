@@ -18,9 +18,9 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
 #include "services/AddressBookPerson.h"
-#include "services/ServiceError.h"
 
 namespace services {
 
@@ -34,7 +34,7 @@ enum class AddressBookAuthorizationStatus {
 class AddressBook : public foundation::Object {
   public:
     using AccessCompletion =
-        std::function<void(bool granted, const std::optional<ServiceError>& error)>;
+        std::function<void(bool granted, const std::optional<foundation::Error>& error)>;
     enum class CompletionThread { Background, Main };
 
     // A handle on the device's address book (the file; empty when there is none).

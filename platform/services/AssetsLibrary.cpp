@@ -4,8 +4,8 @@
 
 namespace services {
 
-const ServiceError& AssetsLibrary::accessDeniedError() {
-    static const ServiceError error{"ALAssetsLibraryErrorDomain", -3311, "User denied access"};
+const foundation::Error& AssetsLibrary::accessDeniedError() {
+    static const foundation::Error error{"ALAssetsLibraryErrorDomain", -3311, "User denied access"};
     return error;
 }
 
@@ -56,14 +56,14 @@ void AssetsLibrary::writeImageToSavedPhotosAlbum(const ui::Image& image,
                                                  WriteCompletion completion) {
     foundation::dispatchAsyncMain([image, orientation, completion = std::move(completion)] {
         auto& library = PhotoLibrary::shared();
-        std::optional<ServiceError> error;
+        std::optional<foundation::Error> error;
         if (!library.accessGranted())
             error = accessDeniedError();
         else if (auto injected = library.writeFailure())
             error = std::move(injected);
         else if (image.isNull())
-            error = ServiceError{"ALAssetsLibraryErrorDomain", -3304,
-                                 "Failed to encode image for saved photos."};
+            error = foundation::Error{"ALAssetsLibraryErrorDomain", -3304,
+                                      "Failed to encode image for saved photos."};
         if (error) {
             if (completion) completion(std::string(), error);
             return;

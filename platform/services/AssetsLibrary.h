@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
 #include "services/Asset.h"
 #include "services/AssetsGroup.h"
-#include "services/ServiceError.h"
 #include "ui/Image.h"
 
 namespace services {
@@ -19,13 +19,13 @@ class AssetsLibrary : public foundation::Object {
   public:
     // A null asset: the URL names no asset of the library (removed, or not one of ours).
     using ResultBlock = std::function<void(const std::shared_ptr<Asset>& asset)>;
-    using FailureBlock = std::function<void(const ServiceError& error)>;
+    using FailureBlock = std::function<void(const foundation::Error& error)>;
     // One call per album of the asked kinds (camera roll first, then the others in
     // library order), then one call with a null group. Setting stop ends it.
     using GroupBlock = std::function<void(const std::shared_ptr<AssetsGroup>& group, bool& stop)>;
     // The new asset's URL, or "" with an error.
     using WriteCompletion =
-        std::function<void(const std::string& url, const std::optional<ServiceError>& error)>;
+        std::function<void(const std::string& url, const std::optional<foundation::Error>& error)>;
 
     static std::shared_ptr<AssetsLibrary> create();
 
@@ -39,7 +39,7 @@ class AssetsLibrary : public foundation::Object {
     // write failure drops it silently.
     static void saveImageToSavedPhotos(const ui::Image& image);
 
-    static const ServiceError& accessDeniedError();
+    static const foundation::Error& accessDeniedError();
 
   private:
     AssetsLibrary() = default;

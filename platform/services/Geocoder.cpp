@@ -10,7 +10,7 @@ namespace services {
 namespace {
 
 struct Script {
-    std::variant<std::vector<Placemark>, ServiceError> answer = std::vector<Placemark>{};
+    std::variant<std::vector<Placemark>, foundation::Error> answer = std::vector<Placemark>{};
     std::vector<Location> requests;
 };
 
@@ -21,7 +21,7 @@ Script& script() {
     return s;
 }
 
-const ServiceError kCancelled{"kCLErrorDomain", 10, "The operation was cancelled."};
+const foundation::Error kCancelled{"kCLErrorDomain", 10, "The operation was cancelled."};
 
 }  // namespace
 
@@ -42,7 +42,7 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
             return;
         }
         *live = false;
-        if (const auto* error = std::get_if<ServiceError>(&answer))
+        if (const auto* error = std::get_if<foundation::Error>(&answer))
             completion({}, *error);
         else
             completion(std::get<std::vector<Placemark>>(answer), std::nullopt);
@@ -65,7 +65,7 @@ void Geocoder::scriptPlacemarks(std::vector<Placemark> placemarks) {
     script().answer = std::move(placemarks);
 }
 
-void Geocoder::scriptFailure(ServiceError error) {
+void Geocoder::scriptFailure(foundation::Error error) {
     script().answer = std::move(error);
 }
 

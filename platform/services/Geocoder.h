@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
 #include "services/Location.h"
 #include "services/Placemark.h"
-#include "services/ServiceError.h"
 
 namespace services {
 
 class Geocoder : public foundation::Object {
   public:
     using Completion = std::function<void(const std::vector<Placemark>& placemarks,
-                                          const std::optional<ServiceError>& error)>;
+                                          const std::optional<foundation::Error>& error)>;
 
     static std::shared_ptr<Geocoder> create();
 
@@ -32,7 +32,7 @@ class Geocoder : public foundation::Object {
     // placemark without locality).
     static void scriptLocality(std::optional<std::string> locality);
     static void scriptPlacemarks(std::vector<Placemark> placemarks);
-    static void scriptFailure(ServiceError error);
+    static void scriptFailure(foundation::Error error);
     // Every location asked for, by any geocoder, in order.
     static const std::vector<Location>& requests();
 

@@ -104,7 +104,7 @@ bool LocationManager::deliverLocation(const Location& location) {
     return true;
 }
 
-void LocationManager::deliverFailure(const ServiceError& error) {
+void LocationManager::deliverFailure(const foundation::Error& error) {
     if (auto d = delegate_.lock()) d->didFailWithError(*this, error);
 }
 

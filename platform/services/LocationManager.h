@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
 #include "services/Location.h"
 #include "services/LocationManagerDelegate.h"
-#include "services/ServiceError.h"
 
 namespace services {
 
@@ -58,7 +58,7 @@ class LocationManager : public foundation::Object {
     // Hands a position to the delegate now. False (nothing delivered) while not updating.
     bool deliverLocation(const Location& location);
     // Hands a failure to the delegate now (also while not updating).
-    void deliverFailure(const ServiceError& error);
+    void deliverFailure(const foundation::Error& error);
 
   private:
     LocationManager() = default;

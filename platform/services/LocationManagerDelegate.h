@@ -3,8 +3,8 @@
 
 #include <optional>
 
+#include "foundation/Error.h"
 #include "services/Location.h"
-#include "services/ServiceError.h"
 
 namespace services {
 
@@ -16,7 +16,8 @@ class LocationManagerDelegate {
     // `oldLocation` is the previous position of this manager, if any.
     virtual void didUpdateToLocation(LocationManager& /*manager*/, const Location& /*newLocation*/,
                                      const std::optional<Location>& /*oldLocation*/) {}
-    virtual void didFailWithError(LocationManager& /*manager*/, const ServiceError& /*error*/) {}
+    virtual void didFailWithError(LocationManager& /*manager*/,
+                                  const foundation::Error& /*error*/) {}
     virtual void didChangeAuthorizationStatus(LocationManager& /*manager*/,
                                               LocationAuthorizationStatus /*status*/) {}
 };

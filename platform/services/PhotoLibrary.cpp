@@ -201,22 +201,22 @@ bool PhotoLibrary::accessGranted() const {
     return accessGranted_;
 }
 
-void PhotoLibrary::setLookupFailure(std::optional<ServiceError> error) {
+void PhotoLibrary::setLookupFailure(std::optional<foundation::Error> error) {
     std::lock_guard lock(mutex_);
     lookupFailure_ = std::move(error);
 }
 
-void PhotoLibrary::setWriteFailure(std::optional<ServiceError> error) {
+void PhotoLibrary::setWriteFailure(std::optional<foundation::Error> error) {
     std::lock_guard lock(mutex_);
     writeFailure_ = std::move(error);
 }
 
-std::optional<ServiceError> PhotoLibrary::lookupFailure() const {
+std::optional<foundation::Error> PhotoLibrary::lookupFailure() const {
     std::lock_guard lock(mutex_);
     return lookupFailure_;
 }
 
-std::optional<ServiceError> PhotoLibrary::writeFailure() const {
+std::optional<foundation::Error> PhotoLibrary::writeFailure() const {
     std::lock_guard lock(mutex_);
     return writeFailure_;
 }

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
 #include "services/AssetTypes.h"
-#include "services/ServiceError.h"
 #include "ui/Image.h"
 
 namespace services {
@@ -80,11 +80,11 @@ class PhotoLibrary {
     void setAccessGranted(bool granted);
     bool accessGranted() const;
     // The next lookups by URL fail with this error until cleared (nullopt).
-    void setLookupFailure(std::optional<ServiceError> error);
+    void setLookupFailure(std::optional<foundation::Error> error);
     // The next writes to the saved-photos album fail with this error until cleared.
-    void setWriteFailure(std::optional<ServiceError> error);
-    std::optional<ServiceError> lookupFailure() const;
-    std::optional<ServiceError> writeFailure() const;
+    void setWriteFailure(std::optional<foundation::Error> error);
+    std::optional<foundation::Error> lookupFailure() const;
+    std::optional<foundation::Error> writeFailure() const;
 
     // --- Reading (AssetsLibrary, AssetsGroup, Asset) ---
     static std::string urlForAsset(long long id, AssetType type = AssetType::Photo);
@@ -106,8 +106,8 @@ class PhotoLibrary {
     mutable std::mutex mutex_;
     bool loaded_ = false;
     bool accessGranted_ = true;
-    std::optional<ServiceError> lookupFailure_;
-    std::optional<ServiceError> writeFailure_;
+    std::optional<foundation::Error> lookupFailure_;
+    std::optional<foundation::Error> writeFailure_;
     long long nextAssetId_ = 1;
     long long nextAlbumId_ = 1;
     std::vector<AlbumRecord> albums_;

@@ -78,9 +78,9 @@ void PushService::deliverToken(const foundation::Bytes& token) {
     handler(token);
 }
 
-void PushService::deliverRegistrationFailure(const ServiceError& error) {
+void PushService::deliverRegistrationFailure(const foundation::Error& error) {
     if (!failureHandler_) {
-        ui::Application::shared().deliverRegistrationError(error.description);
+        ui::Application::shared().deliverRegistrationError(error);
         return;
     }
     auto handler = failureHandler_;

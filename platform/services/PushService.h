@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
-#include "services/ServiceError.h"
 
 namespace services {
 
@@ -32,7 +32,7 @@ class PushService {
     };
 
     using TokenHandler = std::function<void(const foundation::Bytes& token)>;
-    using FailureHandler = std::function<void(const ServiceError& error)>;
+    using FailureHandler = std::function<void(const foundation::Error& error)>;
     using NotificationHandler = std::function<void(const foundation::Value& payload)>;
 
     static PushService& shared();
@@ -65,7 +65,7 @@ class PushService {
     // Runs the token / failure / notification hook now, or the application object's
     // delivery when no hook is installed.
     void deliverToken(const foundation::Bytes& token);
-    void deliverRegistrationFailure(const ServiceError& error);
+    void deliverRegistrationFailure(const foundation::Error& error);
     void deliverRemoteNotification(const foundation::Value& payload);
     // When set, every registration hands this token to the token hook on the next turn
     // of the main loop, as a device with a push connection does. Unset by default.

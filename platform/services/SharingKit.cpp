@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char* kErrorDomain = "SharingKit";
 
-std::optional<ServiceError> errorFrom(const std::string& description, long code) {
+std::optional<foundation::Error> errorFrom(const std::string& description, long code) {
     if (description.empty()) return std::nullopt;
-    return ServiceError{kErrorDomain, code, description};
+    return foundation::Error{kErrorDomain, code, description};
 }
 
 std::string screenTitle(int network) {

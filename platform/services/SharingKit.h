@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
-#include "services/ServiceError.h"
 #include "services/ShareContent.h"
 
 namespace ui {
@@ -26,10 +26,11 @@ namespace services {
 class SharingKit {
   public:
     using AuthCompletion = std::function<void(bool success, const foundation::Value& userInfo,
-                                              const std::optional<ServiceError>& error)>;
+                                              const std::optional<foundation::Error>& error)>;
     // (network, state, share record, error, end)
-    using ShareHandler = std::function<void(int network, int state, const foundation::Value& record,
-                                            const std::optional<ServiceError>& error, bool end)>;
+    using ShareHandler =
+        std::function<void(int network, int state, const foundation::Value& record,
+                           const std::optional<foundation::Error>& error, bool end)>;
 
     struct ShareRecord {
         ShareContent content;

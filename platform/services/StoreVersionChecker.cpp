@@ -70,9 +70,9 @@ void StoreVersionChecker::checkVersion() {
         finished(std::string(response.body.begin(), response.body.end()), response.status, false,
                  {});
     };
-    callbacks.failure = [this, generation](const net::HttpError& error) {
+    callbacks.failure = [this, generation](const foundation::Error& error) {
         if (generation.expired()) return;
-        finished({}, error.status, true, error.description());
+        finished({}, net::httpStatus(error), true, error.description());
     };
     client_->send(std::move(request), std::move(callbacks));
 }

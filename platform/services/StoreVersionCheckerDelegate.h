@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/ServiceError.h"
+#include "foundation/Error.h"
 
 namespace services {
 
@@ -12,7 +12,7 @@ class StoreVersionCheckerDelegate {
   public:
     virtual ~StoreVersionCheckerDelegate() = default;
     virtual void versionCheckerDidNotFindNewVersion() {}
-    virtual void versionCheckerDidFailCheckingVersion(const ServiceError& /*error*/) {}
+    virtual void versionCheckerDidFailCheckingVersion(const foundation::Error& /*error*/) {}
     virtual void versionCheckerDidFindNewVersion(const std::string& /*version*/,
                                                  const std::string& /*releaseNotes*/) {}
 };

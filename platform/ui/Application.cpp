@@ -134,7 +134,7 @@ void Application::deliverDeviceToken(const foundation::Bytes& token) {
     if (auto d = delegate_) d->didRegisterForRemoteNotificationsWithDeviceToken(*this, token);
 }
 
-void Application::deliverRegistrationError(const std::string& error) {
+void Application::deliverRegistrationError(const foundation::Error& error) {
     if (auto d = delegate_) d->didFailToRegisterForRemoteNotificationsWithError(*this, error);
 }
 

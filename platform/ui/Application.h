@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
 #include "ui/Device.h"
 #include "ui/Geometry.h"
@@ -59,7 +60,7 @@ public:
     bool deliverOpenURL(const std::string& url, const std::string& sourceApplication = "",
                         const foundation::Value& annotation = {});
     void deliverDeviceToken(const foundation::Bytes& token);
-    void deliverRegistrationError(const std::string& error);
+    void deliverRegistrationError(const foundation::Error& error);
     void deliverRemoteNotification(const foundation::Value& userInfo);
     void deliverMemoryWarning();
     ApplicationState applicationState() const { return state_; }

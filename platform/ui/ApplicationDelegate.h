@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
 
 namespace ui {
@@ -36,7 +37,8 @@ public:
 
     virtual void didRegisterUserNotificationSettings(Application&, unsigned /*types*/) {}
     virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application&, const foundation::Bytes& /*token*/) {}
-    virtual void didFailToRegisterForRemoteNotificationsWithError(Application&, const std::string& /*error*/) {}
+    virtual void didFailToRegisterForRemoteNotificationsWithError(
+        Application&, const foundation::Error& /*error*/) {}
     virtual void didReceiveRemoteNotification(Application&, const foundation::Value& /*userInfo*/) {}
 
     // The delegate's window property (nullptr when it has none).

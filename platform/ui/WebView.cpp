@@ -108,7 +108,7 @@ void WebView::finishLoad() {
     if (auto d = delegate()) d->webViewDidFinishLoad(*this);
 }
 
-void WebView::failLoad(const net::HttpError& error) {
+void WebView::failLoad(const foundation::Error& error) {
     if (!loading_) return;
     loading_ = false;
     if (auto d = delegate()) d->didFailLoadWithError(*this, error);

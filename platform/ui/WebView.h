@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/HttpError.h"
+#include "foundation/Error.h"
 #include "net/HttpRequest.h"
 #include "ui/View.h"
 #include "ui/WebViewDelegate.h"
@@ -72,7 +72,7 @@ public:
     bool navigate(const net::HttpRequest& request, WebViewNavigationType type = WebViewNavigationType::LinkClicked);
     // The current load finishes or fails (nothing when not loading).
     void finishLoad();
-    void failLoad(const net::HttpError& error);
+    void failLoad(const foundation::Error& error);
 
 private:
     bool start(Load load, bool addToHistory);

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "net/HttpError.h"
+#include "foundation/Error.h"
 #include "net/HttpRequest.h"
 
 namespace ui {
@@ -22,7 +22,7 @@ public:
     }
     virtual void webViewDidStartLoad(WebView&) {}
     virtual void webViewDidFinishLoad(WebView&) {}
-    virtual void didFailLoadWithError(WebView&, const net::HttpError&) {}
+    virtual void didFailLoadWithError(WebView&, const foundation::Error&) {}
 };
 
 }  // namespace ui

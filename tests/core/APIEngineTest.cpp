@@ -14,6 +14,7 @@
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "net/HttpErrors.h"
 #include "net/NetworkActivity.h"
 #include "widgets/ProgressPrompt.h"
 #include "tests/core/ServerTest.h"
@@ -26,7 +27,7 @@ using tolvane::test::StubReply;
 
 struct Outcome {
     std::optional<Value> reply;
-    std::optional<net::HttpError> error;
+    std::optional<foundation::Error> error;
     std::vector<bool> network;
     bool done() const { return reply || error; }
 };
@@ -44,7 +45,7 @@ class APIEngineTest : public tolvane::test::ServerTest {
         APIEngine::GET(
             path, parameters, [&](bool ok) { out.network.push_back(ok); },
             [&](const Value& v) { out.reply = v; },
-            [&](const net::HttpError& e) { out.error = e; });
+            [&](const foundation::Error& e) { out.error = e; });
         EXPECT_TRUE(pump([&] { return out.done(); }));
         return out;
     }
@@ -93,7 +94,7 @@ TEST_F(APIEngineTest, OfflineWithANetworkBlockSendsNothing) {
     bool called = false;
     APIEngine::GET(
         "user/myInfo.do", {}, [&](bool ok) { network.push_back(ok); },
-        [&](const Value&) { called = true; }, [&](const net::HttpError&) { called = true; });
+        [&](const Value&) { called = true; }, [&](const foundation::Error&) { called = true; });
     EXPECT_EQ(network, std::vector<bool>{false});
     EXPECT_EQ(lastWarning(), "网络不给力");
     EXPECT_EQ(net::NetworkActivity::shared().count(), 0);
@@ -125,7 +126,7 @@ TEST_F(APIEngineTest, TheActivityCountCoversEachRequestInFlight) {
     APIEngine::GET(
         "user/myInfo.do", {}, [](bool) {}, [&](const Value& v) { a.reply = v; }, nullptr);
     APIEngine::GET(
-        "nowhere.do", {}, [](bool) {}, nullptr, [&](const net::HttpError& e) { b.error = e; });
+        "nowhere.do", {}, [](bool) {}, nullptr, [&](const foundation::Error& e) { b.error = e; });
     EXPECT_TRUE(activity.isEnabled());
     EXPECT_EQ(activity.count(), 2);
     ASSERT_TRUE(pump([&] { return a.done() && b.done(); }));
@@ -200,7 +201,7 @@ TEST_F(APIEngineTest, AServerErrorGoesToTheErrorBlockEvenWithAnEnvelope) {
     Outcome out = get("boom.do");
     EXPECT_FALSE(out.reply);
     ASSERT_TRUE(out.error);
-    EXPECT_EQ(out.error->status, 500);
+    EXPECT_EQ(net::httpStatus(*out.error), 500);
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt(), nullptr);  // no prompt of its own
 }
 

@@ -14,6 +14,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Crypto.h"
 #include "foundation/Json.h"
+#include "net/HttpErrors.h"
 #include "widgets/ProgressPrompt.h"
 #include "tests/core/ServerTest.h"
 #include "widgets/test/ProgressPromptAccess.h"
@@ -105,7 +106,7 @@ class ImageUploadFormTest : public tolvane::test::ServerTest {
         bool done = false;
         net::HttpCallbacks blocks;
         blocks.success = [&](const net::HttpResponse&) { done = true; };
-        blocks.failure = [&](const net::HttpError&) { done = true; };
+        blocks.failure = [&](const foundation::Error&) { done = true; };
         APIClient::sharedClient().send(std::move(request), blocks);
         EXPECT_TRUE(pump([&] { return done; }));
         return last();
@@ -118,11 +119,10 @@ class ImageUploadFormTest : public tolvane::test::ServerTest {
 TEST_F(ImageUploadFormTest, DirectWritersSendTheJsonAsAParameterBeforeThePhotos) {
     SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok"}});
     ImageUploadForm form({url1, url2}, {photo(ui::Color::red()), photo(ui::Color::blue())});
-    net::HttpError error;
     auto request = form.makeRequest(*ImageUploadForm::writer("GGPostMeetingViewController"),
                                     "ignored.do", Value{{"fromZez", "false"}, {"zezId", ""}}, "",
-                                    Value{{"title", "家长会"}}, &error);
-    ASSERT_TRUE(request) << error.message;
+                                    Value{{"title", "家长会"}});
+    ASSERT_TRUE(request) << request.error().message;
     const RecordedRequest r = send(std::move(*request));
     EXPECT_EQ(r.path, "/pm/publish.do");
     EXPECT_EQ(r.header("accessToken"), "tok");
@@ -163,9 +163,9 @@ TEST_F(ImageUploadFormTest, MismatchedPhotoListsAreRefusedAndNothingIsSent) {
                          {photo(ui::Color::red()), photo(ui::Color::red())});
     for (const auto& writer : ImageUploadForm::writers()) {
         SCOPED_TRACE(writer.name);
-        net::HttpError error;
-        EXPECT_FALSE(form.makeRequest(writer, "x.do", {}, "k", Value{{"a", 1}}, &error));
-        EXPECT_EQ(error.domain, net::HttpError::kDomainRequest);
+        const auto request = form.makeRequest(writer, "x.do", {}, "k", Value{{"a", 1}});
+        EXPECT_FALSE(request);
+        EXPECT_EQ(request.error().domain, net::kDomainRequest);
         net::MultipartForm parts;
         EXPECT_FALSE(form.appendPhotoParts(parts, 0.5));
         EXPECT_TRUE(parts.empty());

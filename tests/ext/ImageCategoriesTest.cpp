@@ -109,17 +109,18 @@ TEST_F(ImageCategoriesTest, ContentModesFitOrFillTheBounds) {
                          Case{ui::ContentMode::ScaleAspectFit, {800, 800}, 800, 400},
                          Case{ui::ContentMode::ScaleAspectFill, {50, 300}, 600, 300}}) {
         SCOPED_TRACE(static_cast<int>(c.mode));
-        std::string error;
-        const ui::Image out = resizedImageWithContentMode(wide, c.mode, c.bounds, ui::InterpolationQuality::High, &error);
-        EXPECT_EQ(out.pixelWidth(), c.w);
-        EXPECT_EQ(out.pixelHeight(), c.h);
-        EXPECT_TRUE(error.empty());
+        const auto out =
+            resizedImageWithContentMode(wide, c.mode, c.bounds, ui::InterpolationQuality::High);
+        ASSERT_TRUE(out.ok()) << out.error().description();
+        EXPECT_EQ(out->pixelWidth(), c.w);
+        EXPECT_EQ(out->pixelHeight(), c.h);
     }
     for (ui::ContentMode refused : {ui::ContentMode::ScaleToFill, ui::ContentMode::Redraw, ui::ContentMode::Center}) {
-        std::string error;
-        EXPECT_TRUE(resizedImageWithContentMode(wide, refused, {100, 100}, ui::InterpolationQuality::High, &error)
-                        .isNull());
-        EXPECT_EQ(error, "Unsupported content mode: " + std::to_string(static_cast<int>(refused)));
+        const auto out =
+            resizedImageWithContentMode(wide, refused, {100, 100}, ui::InterpolationQuality::High);
+        ASSERT_FALSE(out.ok());
+        EXPECT_EQ(out.error().message,
+                  "Unsupported content mode: " + std::to_string(static_cast<int>(refused)));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/test/ConfigAccess.h"
+#include "net/HttpErrors.h"
 #include "services/Camera.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Application.h"
@@ -305,7 +306,7 @@ TEST_F(PhotoAlbumTest, AShotTheLibraryDoesNotKeepAddsNothing) {
     for (const Case c : {Case{true, "保存照片失败"}, Case{false, "获取照片信息失败"}}) {
         SCOPED_TRACE(c.warning);
         widgets::test::ProgressPromptAccess::resetAppPrompts();
-        const services::ServiceError error{"ALAssetsLibraryErrorDomain", -3301, "busy"};
+        const foundation::Error error{"ALAssetsLibraryErrorDomain", -3301, "busy"};
         library().setWriteFailure(c.failWrite ? std::optional(error) : std::nullopt);
         library().setLookupFailure(c.failWrite ? std::nullopt : std::optional(error));
         auto& camera = services::Camera::shared();
@@ -395,12 +396,12 @@ class PhotoPostTest : public PhotoAlbumTest {
     struct Outcome {
         int successes = 0;
         int failures = 0;
-        std::optional<net::HttpError> error;
+        std::optional<foundation::Error> error;
     };
     void post(Outcome& outcome) {
         screen->postToUrl("circle/postReply.do", Value{{"postId", "7"}, {"content", "看图"}}, "postReply",
                           [&outcome](const Value&) { ++outcome.successes; },
-                          [&outcome](const net::HttpError& e) {
+                          [&outcome](const foundation::Error& e) {
                               ++outcome.failures;
                               outcome.error = e;
                           });
@@ -468,7 +469,7 @@ TEST_F(PhotoPostTest, APhotoGoneFromTheLibraryStopsThePost) {
     settle();
     EXPECT_EQ(outcome.successes, 0);
     ASSERT_EQ(outcome.failures, 1);
-    EXPECT_EQ(outcome.error->domain, net::HttpError::kDomainRequest);
+    EXPECT_EQ(outcome.error->domain, net::kDomainRequest);
     EXPECT_EQ(warnings(), std::vector<std::string>{"获取照片信息失败"});
     EXPECT_EQ(server.requestCount(), 0u);
 }

@@ -41,7 +41,7 @@ struct Outcome {
     int successes = 0;
     int failures = 0;
     Value reply;
-    std::optional<net::HttpError> error;
+    std::optional<foundation::Error> error;
     bool done() const { return successes + failures > 0; }
 
     QVAFViewController::SuccessBlock success() {
@@ -51,7 +51,7 @@ struct Outcome {
         };
     }
     QVAFViewController::FailureBlock failure() {
-        return [this](const net::HttpError& e) {
+        return [this](const foundation::Error& e) {
             ++failures;
             error = e;
         };
@@ -241,7 +241,10 @@ TEST_F(ScreenRequestTest, AServerErrorGoesToTheFailureRoadEvenWithAnEnvelopeBody
     ASSERT_TRUE(pump([&] { return outcome.done(); }));
     EXPECT_EQ(outcome.successes, 0);
     ASSERT_EQ(outcome.failures, 1);
-    EXPECT_EQ(outcome.error->status, 500);
+    EXPECT_EQ(net::httpStatus(*outcome.error), 500);
+    const foundation::Bytes& body = net::replyBody(*outcome.error);
+    EXPECT_EQ(foundation::parseJson(std::string(body.begin(), body.end()))["code"], "00000")
+        << "the reply body reaches the failure block";
     EXPECT_EQ(promptTitle(), "请求出错，请重试!");
     EXPECT_TRUE(promptShowsErrorIcon());
     EXPECT_FALSE(screen->isRequesting());

@@ -240,12 +240,12 @@ class ImageViewTest : public KitViewsTest {
         std::string url;
         std::optional<net::HttpResponse> response;
         ui::Image image;
-        std::optional<net::HttpError> error;
+        std::optional<foundation::Error> error;
     };
     QVImageView::CompleteBlock recordInto(std::vector<Outcome>& out) {
         return [&out](bool failed, const net::HttpRequest& request,
                       const std::optional<net::HttpResponse>& response, const ui::Image& image,
-                      const std::optional<net::HttpError>& error) {
+                      const std::optional<foundation::Error>& error) {
             out.push_back({failed, request.url, response, image, error});
         };
     }

@@ -35,8 +35,8 @@ TEST_F(HarnessTest, StubAnswersUnknownRoutesThroughTheFallbackAndRejectsBrokenFo
     server.setFallback([](const RecordedRequest& r) { return StubReply::text("fallback " + r.path, 418); });
     auto outcome = send({.url = "nowhere.do"});
     ASSERT_TRUE(outcome->error);
-    EXPECT_EQ(outcome->error->status, 418);
-    EXPECT_EQ(text(outcome->error->body), "fallback /nowhere.do");
+    EXPECT_EQ(net::httpStatus(*outcome->error), 418);
+    EXPECT_EQ(text(net::replyBody(*outcome->error)), "fallback /nowhere.do");
 
     const std::string type = "multipart/form-data; boundary=B";
     auto ok = StubServer::parseMultipart("--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B--\r\n", type);

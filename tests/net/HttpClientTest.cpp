@@ -7,7 +7,6 @@ namespace tolvane::test {
 namespace {
 
 using foundation::Value;
-using net::HttpError;
 using net::HttpRequest;
 
 class HttpClientTest : public NetTest {};
@@ -185,15 +184,15 @@ TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
             EXPECT_EQ(outcome->response->json, c.json);
             EXPECT_EQ(text(outcome->response->body), c.reply.body);
         } else {
-            EXPECT_EQ(outcome->error->domain, HttpError::kDomainHttp);
+            EXPECT_EQ(outcome->error->domain, net::kDomainHttp);
             const int expected = c.path == "/error" ? 500 : c.path == "/moved" ? 302 : 404;
-            EXPECT_EQ(outcome->error->status, expected);
-            EXPECT_EQ(outcome->error->code, outcome->error->status);
+            EXPECT_EQ(net::httpStatus(*outcome->error), expected);
+            EXPECT_EQ(outcome->error->code, expected);
         }
     }
     // A failed reply keeps its body for whoever wants to read it.
     auto failed = send({.url = "error"});
-    EXPECT_EQ(foundation::parseJson(text(failed.get()->error->body))["desc"].str(), "ok");
+    EXPECT_EQ(foundation::parseJson(text(net::replyBody(*failed->error)))["desc"].str(), "ok");
 }
 
 TEST_F(HttpClientTest, TransportFailuresReachTheFailureBlock) {
@@ -203,15 +202,16 @@ TEST_F(HttpClientTest, TransportFailuresReachTheFailureBlock) {
 
     auto cut = send({.url = "truncated"});
     ASSERT_TRUE(cut->error);
-    EXPECT_EQ(cut->error->domain, HttpError::kDomainTransport);
+    EXPECT_EQ(cut->error->domain, net::kDomainTransport);
     EXPECT_EQ(cut->error->code, CURLE_PARTIAL_FILE);
     EXPECT_FALSE(cut->error->message.empty());
+    EXPECT_EQ(net::httpStatus(*cut->error), 200) << "the reply head had arrived";
 
     auto refused = send({.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x.do"});
     ASSERT_TRUE(refused->error);
-    EXPECT_EQ(refused->error->domain, HttpError::kDomainTransport);
+    EXPECT_EQ(refused->error->domain, net::kDomainTransport);
     EXPECT_EQ(refused->error->code, CURLE_COULDNT_CONNECT);
-    EXPECT_EQ(refused->error->status, 0);
+    EXPECT_EQ(net::httpStatus(*refused->error), 0);
     EXPECT_EQ(refused->thread, std::this_thread::get_id());
 }
 
@@ -221,7 +221,7 @@ TEST_F(HttpClientTest, TooLargeReplyFails) {
     server.on("GET", "/big", StubReply::text(std::string(5000, 'b')));
     auto outcome = send({.url = "big"});
     ASSERT_TRUE(outcome->error);
-    EXPECT_EQ(outcome->error->domain, HttpError::kDomainTransport);
+    EXPECT_EQ(outcome->error->domain, net::kDomainTransport);
 }
 
 TEST_F(HttpClientTest, RequestsThatCannotBeBuiltFailOnTheLoopAndSendNothing) {
@@ -243,17 +243,17 @@ TEST_F(HttpClientTest, RequestsThatCannotBeBuiltFailOnTheLoopAndSendNothing) {
         EXPECT_FALSE(outcome->done());  // never inside send()
         ASSERT_TRUE(pump([&] { return outcome->done(); }));
         ASSERT_TRUE(outcome->error);
-        EXPECT_EQ(outcome->error->domain, HttpError::kDomainRequest);
+        EXPECT_EQ(outcome->error->domain, net::kDomainRequest);
 
-        HttpError error;
-        EXPECT_EQ(client->prepare(request, {}, &error), nullptr);
-        EXPECT_EQ(error.domain, HttpError::kDomainRequest);
+        auto prepared = client->prepare(request, {});
+        ASSERT_FALSE(prepared.ok());
+        EXPECT_EQ(prepared.error().domain, net::kDomainRequest);
     }
     net::HttpClient noBase;
     auto outcome = std::make_shared<Outcome>();
     noBase.send({.url = "relative.do"}, record(outcome));
     ASSERT_TRUE(pump([&] { return outcome->done(); }));
-    EXPECT_EQ(outcome->error->domain, HttpError::kDomainRequest);
+    EXPECT_EQ(outcome->error->domain, net::kDomainRequest);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -323,7 +323,7 @@ TEST_F(HttpClientTest, CancelEndsARequestInFlightWithACancelledFailure) {
     EXPECT_TRUE(task->isCancelled());
     ASSERT_TRUE(pump([&] { return outcome->done(); }));
     ASSERT_TRUE(outcome->error);
-    EXPECT_TRUE(outcome->error->isCancelled());
+    EXPECT_TRUE(net::isCancelled(*outcome->error));
     EXPECT_TRUE(task->isFinished());
 
     // Cancelling after the end changes nothing.

@@ -27,7 +27,8 @@ TEST_F(HttpOperationTest, PreparedOperationSendsOnlyWhenStartedAndFinishesAfterI
         events.push_back("success " + r.json["code"].str());
         EXPECT_FALSE(op->isFinished());
     };
-    op = client->prepare({.url = "op", .parameters = Value{{"page", 2}}}, std::move(callbacks));
+    op = client->prepare({.url = "op", .parameters = Value{{"page", 2}}}, std::move(callbacks))
+             .value();
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->url(), server.url("op?page=2"));
     op->setCompletionBlock([&] { events.push_back("completion"); });
@@ -54,7 +55,10 @@ TEST_F(HttpOperationTest, BatchRunsAtMostThreeAtOnceAndCompletesLast) {
         for (std::size_t i = 0; i < count; ++i) {
             net::HttpCallbacks callbacks;
             callbacks.success = [&events, i](const net::HttpResponse&) { events.push_back(fmt::format("op{}", i)); };
-            ops.push_back(client->prepare({.url = "slow", .parameters = Value{{"i", i}}}, std::move(callbacks)));
+            ops.push_back(
+                client
+                    ->prepare({.url = "slow", .parameters = Value{{"i", i}}}, std::move(callbacks))
+                    .value());
         }
         int completions = 0;
         std::size_t completedWith = 0;
@@ -88,14 +92,15 @@ TEST_F(HttpOperationTest, BatchOnTheCallersQueueCountsFailuresAndCancelledOperat
     std::vector<std::shared_ptr<HttpOperation>> ops;
     int failures = 0;
     net::HttpCallbacks counting;
-    counting.failure = [&](const net::HttpError&) { ++failures; };
-    for (int i = 0; i < 4; ++i) ops.push_back(client->prepare({.url = "slow"}, counting));
-    ops.push_back(client->prepare({.url = "broken"}, counting));
-    auto skipped = client->prepare({.url = "slow", .parameters = Value{{"skipped", 1}}}, counting);
+    counting.failure = [&](const foundation::Error&) { ++failures; };
+    for (int i = 0; i < 4; ++i) ops.push_back(client->prepare({.url = "slow"}, counting).value());
+    ops.push_back(client->prepare({.url = "broken"}, counting).value());
+    auto skipped =
+        client->prepare({.url = "slow", .parameters = Value{{"skipped", 1}}}, counting).value();
     ops.push_back(skipped);
     skipped->cancel();  // before it starts: fails at once and is never sent
     EXPECT_EQ(failures, 1);
-    EXPECT_TRUE(skipped->error()->isCancelled());
+    EXPECT_TRUE(net::isCancelled(*skipped->error()));
 
     auto queue = std::make_shared<foundation::OperationQueue>(3);
     std::size_t lastProgress = 0;
@@ -107,7 +112,7 @@ TEST_F(HttpOperationTest, BatchOnTheCallersQueueCountsFailuresAndCancelledOperat
     EXPECT_EQ(queue->peakConcurrency(), 3);
     EXPECT_EQ(lastProgress, 6u);
     EXPECT_EQ(failures, 2);
-    EXPECT_EQ(ops[4]->error()->status, 500);
+    EXPECT_EQ(net::httpStatus(*ops[4]->error()), 500);
     EXPECT_EQ(server.requestCount(), 5u);
     for (const auto& r : server.requests()) EXPECT_FALSE(r.queryValue("skipped"));
 }
@@ -133,15 +138,15 @@ TEST_F(HttpOperationTest, CancellingARunningOperationFailsItThenFinishesIt) {
     server.on("GET", "/stuck", stuck);
     std::vector<std::string> events;
     net::HttpCallbacks callbacks;
-    callbacks.failure = [&](const net::HttpError& e) { events.push_back(e.domain); };
-    auto op = client->prepare({.url = "stuck"}, callbacks);
+    callbacks.failure = [&](const foundation::Error& e) { events.push_back(e.domain); };
+    auto op = client->prepare({.url = "stuck"}, callbacks).value();
     op->setCompletionBlock([&] { events.push_back("completion"); });
     foundation::OperationQueue queue(1);
     queue.addOperation(op);
     ASSERT_TRUE(server.waitForRequests(1));
     op->cancel();
     ASSERT_TRUE(pump([&] { return op->isFinished(); }));
-    EXPECT_EQ(events, (std::vector<std::string>{net::HttpError::kDomainCancelled, "completion"}));
+    EXPECT_EQ(events, (std::vector<std::string>{net::kDomainCancelled, "completion"}));
 }
 
 }  // namespace

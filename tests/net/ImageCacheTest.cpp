@@ -45,7 +45,7 @@ TEST_F(ImageCacheTest, FailedUrlIsFetchedAgainOnTheNextAsk) {
     auto first = fetch(cache, server.url("flaky.png"));
     EXPECT_EQ(first.bytes, nullptr);
     ASSERT_TRUE(first.error);
-    EXPECT_EQ(first.error->status, 503);
+    EXPECT_EQ(net::httpStatus(*first.error), 503);
     EXPECT_EQ(cache.diskSize(), 0u);
 
     EXPECT_EQ(bytesOf(fetch(cache, server.url("flaky.png"))), png);

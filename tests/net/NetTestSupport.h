@@ -20,7 +20,7 @@ namespace tolvane::test {
 
 struct Outcome {
     std::optional<net::HttpResponse> response;
-    std::optional<net::HttpError> error;
+    std::optional<foundation::Error> error;
     int calls = 0;
     std::thread::id thread;
     bool done() const { return calls > 0; }
@@ -33,7 +33,7 @@ inline net::HttpCallbacks record(const std::shared_ptr<Outcome>& outcome) {
         ++outcome->calls;
         outcome->thread = std::this_thread::get_id();
     };
-    callbacks.failure = [outcome](const net::HttpError& e) {
+    callbacks.failure = [outcome](const foundation::Error& e) {
         outcome->error = e;
         ++outcome->calls;
         outcome->thread = std::this_thread::get_id();

@@ -26,7 +26,7 @@ class AddressBookTest : public tolvane::test::TolvaneTest {
         std::thread::id thread;
     };
     AddressBook::AccessCompletion record(Answer& a) {
-        return [&a](bool granted, const std::optional<services::ServiceError>& error) {
+        return [&a](bool granted, const std::optional<foundation::Error>& error) {
             ++a.calls;
             a.granted = granted;
             a.hadError = error.has_value();

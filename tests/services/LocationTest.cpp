@@ -24,14 +24,14 @@ class RecordingLocationDelegate : public services::LocationManagerDelegate {
         updates.push_back({now, old});
         if (stopOnUpdate) m.stopUpdatingLocation();
     }
-    void didFailWithError(LocationManager&, const services::ServiceError& e) override {
+    void didFailWithError(LocationManager&, const foundation::Error& e) override {
         failures.push_back(e);
     }
     void didChangeAuthorizationStatus(LocationManager&, LocationAuthorizationStatus s) override {
         statuses.push_back(s);
     }
     std::vector<std::pair<Location, std::optional<Location>>> updates;
-    std::vector<services::ServiceError> failures;
+    std::vector<foundation::Error> failures;
     std::vector<LocationAuthorizationStatus> statuses;
     bool stopOnUpdate = false;
 };
@@ -118,7 +118,7 @@ TEST_F(LocationTest, FailuresReachTheDelegateAndAGoneDelegateIsNotCalled) {
 struct GeocodeOutcome {
     int calls = 0;
     std::vector<services::Placemark> placemarks;
-    std::optional<services::ServiceError> error;
+    std::optional<foundation::Error> error;
 };
 
 TEST_F(LocationTest, GeocoderAnswersTheScriptOnALaterTurn) {

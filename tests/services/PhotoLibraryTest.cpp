@@ -39,7 +39,7 @@ class PhotoLibraryTest : public tolvane::test::TolvaneTest {
         int results = 0;
         int failures = 0;
         std::shared_ptr<Asset> asset;
-        std::optional<services::ServiceError> error;
+        std::optional<foundation::Error> error;
     };
     Lookup lookUp(const std::string& url) {
         Lookup out;
@@ -49,7 +49,7 @@ class PhotoLibraryTest : public tolvane::test::TolvaneTest {
                 ++out.results;
                 out.asset = a;
             },
-            [&out](const services::ServiceError& e) {
+            [&out](const foundation::Error& e) {
                 ++out.failures;
                 out.error = e;
             });
@@ -69,7 +69,7 @@ class PhotoLibraryTest : public tolvane::test::TolvaneTest {
             [&out](const std::shared_ptr<AssetsGroup>& g, bool&) {
                 out.names.push_back(g ? g->name() : "");
             },
-            [&out](const services::ServiceError&) { ++out.failures; });
+            [&out](const foundation::Error&) { ++out.failures; });
         runLoop();
         return out;
     }
@@ -119,7 +119,7 @@ TEST_F(PhotoLibraryTest, LookupByUrlFindsTheAssetOrANilAsset) {
 
 TEST_F(PhotoLibraryTest, InjectedLookupFailureAndRefusedAccessReachTheFailureBlock) {
     const std::string url = PhotoLibrary::urlForAsset(library.addPhoto(picture(10, 10)));
-    library.setLookupFailure(services::ServiceError{"test", 42, "lookup broke"});
+    library.setLookupFailure(foundation::Error{"test", 42, "lookup broke"});
     auto failed = lookUp(url);
     EXPECT_EQ(failed.results, 0);
     ASSERT_EQ(failed.failures, 1);
@@ -208,7 +208,7 @@ TEST_F(PhotoLibraryTest, FilterCountsAndIndexesForwardAndReverse) {
 TEST_F(PhotoLibraryTest, WrittenImageBecomesTheNewestCameraRollPhoto) {
     library.addPhoto(picture(8, 8));
     std::string newUrl;
-    std::optional<services::ServiceError> error;
+    std::optional<foundation::Error> error;
     int calls = 0;
     assets->writeImageToSavedPhotosAlbum(picture(60, 40), ui::ImageOrientation::Right,
                                          [&](const std::string& url, const auto& e) {
@@ -243,9 +243,9 @@ TEST_F(PhotoLibraryTest, WrittenImageBecomesTheNewestCameraRollPhoto) {
 }
 
 TEST_F(PhotoLibraryTest, InjectedWriteFailureAddsNothing) {
-    library.setWriteFailure(services::ServiceError{"test", 7, "disk full"});
+    library.setWriteFailure(foundation::Error{"test", 7, "disk full"});
     std::string newUrl = "unset";
-    std::optional<services::ServiceError> error;
+    std::optional<foundation::Error> error;
     assets->writeImageToSavedPhotosAlbum(picture(8, 8), ui::ImageOrientation::Up,
                                          [&](const auto& url, const auto& e) {
                                              newUrl = url;

@@ -23,7 +23,7 @@ class RecordingAppDelegate : public ui::ApplicationDelegate {
         tokens.push_back(token);
     }
     void didFailToRegisterForRemoteNotificationsWithError(ui::Application&,
-                                                          const std::string& error) override {
+                                                          const foundation::Error& error) override {
         errors.push_back(error);
     }
     void didReceiveRemoteNotification(ui::Application&,
@@ -31,7 +31,7 @@ class RecordingAppDelegate : public ui::ApplicationDelegate {
         payloads.push_back(userInfo);
     }
     std::vector<foundation::Bytes> tokens;
-    std::vector<std::string> errors;
+    std::vector<foundation::Error> errors;
     std::vector<foundation::Value> payloads;
 };
 
@@ -94,7 +94,8 @@ TEST_F(PushServiceTest, WithoutHooksDeliveriesGoToTheApplicationDelegate) {
 
     ASSERT_EQ(appDelegate->tokens.size(), 1u);
     EXPECT_EQ(appDelegate->tokens[0], token);
-    EXPECT_EQ(appDelegate->errors, std::vector<std::string>{"no aps environment"});
+    EXPECT_EQ(appDelegate->errors,
+              (std::vector<foundation::Error>{{"push", 3010, "no aps environment"}}));
     ASSERT_EQ(appDelegate->payloads.size(), 1u);
     EXPECT_EQ(appDelegate->payloads[0], payload);
 }

@@ -33,14 +33,14 @@ class RecordingViewDelegate : public services::SharingViewDelegate {
 struct AuthAnswer {
     int calls = 0;
     bool success = false;
-    std::optional<services::ServiceError> error;
+    std::optional<foundation::Error> error;
 };
 
 struct ShareAnswer {
     int calls = 0;
     int network = 0;
     int state = -1;
-    std::optional<services::ServiceError> error;
+    std::optional<foundation::Error> error;
     bool end = false;
 };
 
@@ -136,7 +136,7 @@ TEST_F(SharingKitTest, RefusedAuthorisationLeavesTheAccountUnauthorised) {
     kit.answerAuthorization(false, "user cancelled");
     EXPECT_FALSE(answer.success);
     ASSERT_TRUE(answer.error);
-    EXPECT_EQ(answer.error->description, "user cancelled");
+    EXPECT_EQ(answer.error->message, "user cancelled");
     EXPECT_FALSE(kit.hasAuthorized(Net::TencentWeibo));
 }
 
@@ -183,7 +183,7 @@ TEST_F(SharingKitTest, SharesAreRecordedAndAnsweredWithStateAndError) {
     EXPECT_TRUE(success.end);
     EXPECT_EQ(failure.state, 2);
     ASSERT_TRUE(failure.error);
-    EXPECT_EQ(failure.error->description, "未安装QQ");
+    EXPECT_EQ(failure.error->message, "未安装QQ");
     EXPECT_EQ(other.state, 3);
     EXPECT_FALSE(kit.finishShare(1));
 

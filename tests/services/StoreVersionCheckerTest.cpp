@@ -20,7 +20,7 @@ using tolvane::test::StubReply;
 class RecordingCheckerDelegate : public services::StoreVersionCheckerDelegate {
   public:
     void versionCheckerDidNotFindNewVersion() override { events.push_back("none"); }
-    void versionCheckerDidFailCheckingVersion(const services::ServiceError&) override {
+    void versionCheckerDidFailCheckingVersion(const foundation::Error&) override {
         events.push_back("failed");
     }
     void versionCheckerDidFindNewVersion(const std::string& version,

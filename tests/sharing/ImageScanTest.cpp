@@ -9,7 +9,7 @@
 #include "kit/QVViewController.h"
 #include "net/ImageCache.h"
 #include "services/PhotoLibrary.h"
-#include "services/ServiceError.h"
+#include "foundation/Error.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
 #include "widgets/ProgressPrompt.h"
@@ -184,12 +184,12 @@ TEST_F(ZJImageScanViewControllerTest, TheSavedNoticeFollowsOnlyTheAlbumsSuccess)
     struct Case {
         const char* name;
         bool accessGranted;
-        std::optional<services::ServiceError> writeFailure;
+        std::optional<foundation::Error> writeFailure;
         bool saved;
     };
     const std::vector<Case> cases = {
         {"success", true, std::nullopt, true},
-        {"write fails", true, services::ServiceError{"ALAssetsLibraryErrorDomain", -3301, "Write busy"}, false},
+        {"write fails", true, foundation::Error{"ALAssetsLibraryErrorDomain", -3301, "Write busy"}, false},
         {"access refused", false, std::nullopt, false},
     };
     gate.open();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "services/ServiceError.h"
+#include "foundation/Error.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -194,7 +194,7 @@ TEST_F(PhotoEditorTest, AFailedSaveWarnsAndStaysOpen) {
     const long long id = library().addPhoto(solid(ui::Color::red()));
     auto editor = openEditor(id);
     press("旋转");
-    library().setWriteFailure(services::ServiceError{"ALAssetsLibraryErrorDomain", -3301, "busy"});
+    library().setWriteFailure(foundation::Error{"ALAssetsLibraryErrorDomain", -3301, "busy"});
     press("确定");
     EXPECT_EQ(warnings(), (std::vector<std::string>{"更换图片失败"}));
     EXPECT_TRUE(spy->calls.empty());

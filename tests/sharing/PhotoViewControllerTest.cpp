@@ -16,6 +16,7 @@
 #include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/test/ConfigAccess.h"
+#include "net/HttpErrors.h"
 #include "widgets/ModalPopup.h"
 #include "sharing/GGPhotoPoupView.h"
 #include "sharing/GGPhotoViewController.h"
@@ -50,7 +51,7 @@ class PhotoScreenTest : public phototest::PhotoTest {
         int successes = 0;
         int failures = 0;
         Value reply;
-        std::optional<net::HttpError> error;
+        std::optional<foundation::Error> error;
         bool done() const { return successes + failures > 0; }
     };
     void post(Outcome& outcome, const Value& parameters = Value{{"title", "春游"}}) {
@@ -59,7 +60,7 @@ class PhotoScreenTest : public phototest::PhotoTest {
                               ++outcome.successes;
                               outcome.reply = reply;
                           },
-                          [&outcome](const net::HttpError& e) {
+                          [&outcome](const foundation::Error& e) {
                               ++outcome.failures;
                               outcome.error = e;
                           });
@@ -149,7 +150,7 @@ TEST_F(PhotoScreenTest, AFailedPostWarnsWithTheErrorThenTellsTheCaller) {
     ASSERT_TRUE(pump([&] { return outcome.done(); }));
     settle();
     ASSERT_EQ(outcome.failures, 1);
-    EXPECT_EQ(outcome.error->status, 500);
+    EXPECT_EQ(net::httpStatus(*outcome.error), 500);
     ASSERT_EQ(warnings().size(), 1u);
     EXPECT_EQ(warnings()[0], outcome.error->message);
     EXPECT_FALSE(spinner->isVisible());
@@ -163,7 +164,7 @@ TEST_F(PhotoScreenTest, APhotoThatCannotBeLoadedStopsThePost) {
     post(outcome);
     settle();
     ASSERT_EQ(outcome.failures, 1);
-    EXPECT_EQ(outcome.error->domain, net::HttpError::kDomainRequest);
+    EXPECT_EQ(outcome.error->domain, net::kDomainRequest);
     EXPECT_EQ(warnings(), std::vector<std::string>{"获取照片信息失败"});
     EXPECT_EQ(server.requestCount(), 0u);
 }

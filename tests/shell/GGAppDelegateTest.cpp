@@ -7,6 +7,7 @@
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
+#include "foundation/test/SharedInstances.h"
 #include "sharing/AGViewDelegate.h"
 #include "shell/GGAppDelegate.h"
 #include "tests/support/TestFixture.h"
@@ -31,7 +32,7 @@ TEST_F(GGAppDelegateTest, ItIsTheApplicationsDelegateSoItsWindowIsTheOneBelowThe
     EXPECT_EQ(application.delegateWindow(), window);
 
     // After the shared reset the next delegate is installed in its turn.
-    foundation::resetSharedInstancesForTests();
+    foundation::test::SharedInstances::reset();
     EXPECT_EQ(application.delegate(), nullptr);
     auto fresh = GGAppDelegate::sharedDelegate();
     EXPECT_NE(fresh, app);

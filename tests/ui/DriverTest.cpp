@@ -330,7 +330,9 @@ public:
     }
     void webViewDidStartLoad(ui::WebView&) override { calls.push_back("start"); }
     void webViewDidFinishLoad(ui::WebView&) override { calls.push_back("finish"); }
-    void didFailLoadWithError(ui::WebView&, const net::HttpError& e) override { calls.push_back("fail " + e.message); }
+    void didFailLoadWithError(ui::WebView&, const foundation::Error& e) override {
+        calls.push_back("fail " + e.message);
+    }
     Calls calls;
 };
 
@@ -348,7 +350,7 @@ TEST_F(DriverTest, WebViewAsksBeforeEveryLoadAndReportsWhatTheTestDrives) {
     EXPECT_EQ(web->currentURL(), login.url);
     std::string page = "<html>ok</html>";
     web->loadData(foundation::Bytes(page.begin(), page.end()), "text/html", "utf-8", "http://open.example.org/next");
-    web->failLoad(net::HttpError{"transport", 7, 0, "down", {}});
+    web->failLoad(foundation::Error{"transport", 7, "down"});
     EXPECT_EQ(delegate->calls, (Calls{"should " + login.url, "start", "finish",
                                       "should http://open.example.org/back?Token=abc", "should http://open.example.org/next",
                                       "start", "fail down"}));

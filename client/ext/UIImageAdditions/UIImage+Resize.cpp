@@ -68,7 +68,8 @@ ui::Image thumbnailImage(const ui::Image& image, int thumbnailSize, int borderSi
     if (image.isNull()) return image;
     const double s = thumbnailSize;
     const ui::Image resized =
-        resizedImageWithContentMode(image, ui::ContentMode::ScaleAspectFill, ui::Size(s, s), quality);
+        resizedImageWithContentMode(image, ui::ContentMode::ScaleAspectFill, ui::Size(s, s), quality)
+            .valueOr(ui::Image());
     if (resized.isNull()) return resized;
     const ui::Size rs = resized.size();
     const ui::Rect square(std::round((rs.width - s) / 2), std::round((rs.height - s) / 2), s, s);
@@ -83,11 +84,12 @@ ui::Image resizedImage(const ui::Image& image, ui::Size newSize, ui::Interpolati
     return resizedImage(image, newSize, transformForOrientation(image, newSize), transposed, quality);
 }
 
-ui::Image resizedImageWithContentMode(const ui::Image& image, ui::ContentMode mode, ui::Size bounds,
-                                      ui::InterpolationQuality quality, std::string* error) {
+foundation::Result<ui::Image> resizedImageWithContentMode(const ui::Image& image,
+                                                          ui::ContentMode mode, ui::Size bounds,
+                                                          ui::InterpolationQuality quality) {
     if (mode != ui::ContentMode::ScaleAspectFit && mode != ui::ContentMode::ScaleAspectFill) {
-        if (error) *error = fmt::format("Unsupported content mode: {}", static_cast<int>(mode));
-        return {};
+        return foundation::Error(
+            "image", 0, fmt::format("Unsupported content mode: {}", static_cast<int>(mode)));
     }
     if (image.isNull()) return image;
     const ui::Size size = image.size();

@@ -4,8 +4,7 @@
 // said, the same one). Results drawn through a bitmap have scale 1 and orientation up.
 // A null image gives a null image.
 
-#include <string>
-
+#include "foundation/Error.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
 #include "ui/GraphicsContext.h"
@@ -24,10 +23,11 @@ ui::Image thumbnailImage(const ui::Image& image, int thumbnailSize, int borderSi
 // The image redrawn upright at `newSize` pixels.
 ui::Image resizedImage(const ui::Image& image, ui::Size newSize, ui::InterpolationQuality quality);
 // Scaled by one factor on both axes so that it fits the bounds (ScaleAspectFit) or covers
-// them (ScaleAspectFill). Any other mode is refused: a null image, and `error` (when
-// given) receives "Unsupported content mode: <mode>".
-ui::Image resizedImageWithContentMode(const ui::Image& image, ui::ContentMode mode, ui::Size bounds,
-                                      ui::InterpolationQuality quality, std::string* error = nullptr);
+// them (ScaleAspectFill). Any other mode is refused with an error of domain "image" and
+// the message "Unsupported content mode: <mode>".
+foundation::Result<ui::Image> resizedImageWithContentMode(const ui::Image& image,
+                                                          ui::ContentMode mode, ui::Size bounds,
+                                                          ui::InterpolationQuality quality);
 // Scaled on both axes to exactly `width` (larger or smaller).
 ui::Image resizedImageWithMaxWidth(const ui::Image& image, double width, ui::InterpolationQuality quality);
 // Stretched into `newSize` (scale 1); the image itself when that is its size already or
