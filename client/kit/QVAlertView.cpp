@@ -7,6 +7,7 @@
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
+#include "ui/Layer.h"
 #include "ui/TextLayout.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
