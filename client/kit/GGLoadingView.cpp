@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ui/Image.h"
+#include "ui/Layer.h"
 #include "ui/NibRegistry.h"
 
 namespace {

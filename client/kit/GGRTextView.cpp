@@ -3,6 +3,7 @@
 #include "ui/Animation.h"
 #include "ui/GeometryValue.h"
 #include "ui/Keyboard.h"
+#include "ui/Layer.h"
 #include "ui/Window.h"
 
 GGRTextView::~GGRTextView() {

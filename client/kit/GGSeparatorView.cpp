@@ -1,5 +1,6 @@
 #include "kit/GGSeparatorView.h"
 
+#include "ui/Layer.h"
 #include "ui/Screen.h"
 
 void GGSeparatorView::awakeFromNib() {

@@ -8,6 +8,7 @@
 #include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
+#include "ui/Layer.h"
 #include "ui/TextLayout.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"

@@ -1,6 +1,7 @@
 #include "kit/QVLockView.h"
 
 #include "ui/Color.h"
+#include "ui/Layer.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "foundation/RunLoop.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
+#include "ui/Layer.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
 #include "ui/Animation.h"
+#include "ui/Layer.h"
 #include "ui/LayerAnimation.h"
 #include "ui/ScrollView.h"
 #include "ui/TextInputMode.h"

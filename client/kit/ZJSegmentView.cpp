@@ -1,5 +1,7 @@
 #include "kit/ZJSegmentView.h"
 
+#include "ui/Layer.h"
+
 ZJSegmentView::~ZJSegmentView() = default;
 
 void ZJSegmentView::initParams() {

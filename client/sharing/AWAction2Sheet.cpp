@@ -3,6 +3,7 @@
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
+#include "ui/Layer.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/Window.h"
 #include "sharing/AWActionSheetCell.h"

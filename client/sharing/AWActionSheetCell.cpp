@@ -2,6 +2,7 @@
 
 #include "ui/Color.h"
 #include "ui/Font.h"
+#include "ui/Layer.h"
 
 std::shared_ptr<AWActionSheetCell> AWActionSheetCell::init() {
     return ui::make<AWActionSheetCell>(ui::Rect(0, 0, kWidth, kHeight));

@@ -7,6 +7,7 @@
 #include "ui/Control.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/NibRegistry.h"
 #include "widgets/ModalPopup.h"
 

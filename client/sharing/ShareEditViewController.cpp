@@ -10,6 +10,7 @@
 #include "services/SharingKit.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
+#include "ui/Layer.h"
 #include "ui/NibContext.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"

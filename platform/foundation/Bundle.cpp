@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "foundation/AppHome.h"
+#include "foundation/Json.h"
 
 #ifndef TOLVANE_RESOURCES_DIR
 #define TOLVANE_RESOURCES_DIR "resources"
@@ -18,8 +18,6 @@ namespace foundation {
 namespace fs = std::filesystem;
 
 namespace {
-
-using Json = nlohmann::json;
 
 // What has been read from one root. Rebuilt whenever the root changes.
 struct Cache {
@@ -97,29 +95,13 @@ std::optional<fs::path> findFile(std::string_view fileName) {
     return std::nullopt;
 }
 
-Json readJsonObject(const std::optional<fs::path>& path) {
-    if (!path) return Json::object();
+Dictionary readJsonObject(const std::optional<fs::path>& path) {
+    if (!path) return {};
     const auto text = readFile(*path);
-    if (!text) return Json::object();
-    Json j = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    return j.is_object() ? j : Json::object();
-}
-
-Value scalarValue(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::string:
-            return Value(j.get<std::string>());
-        case Json::value_t::boolean:
-            return Value(j.get<bool>());
-        case Json::value_t::number_integer:
-            return Value(j.get<long long>());
-        case Json::value_t::number_unsigned:
-            return Value(j.get<unsigned long long>());
-        case Json::value_t::number_float:
-            return Value(j.get<double>());
-        default:
-            return Value();
-    }
+    if (!text) return {};
+    Value j = parseJson(*text);
+    if (!j.isDictionary()) return {};
+    return std::move(j.mutableDictionary());
 }
 
 }  // namespace
@@ -185,9 +167,8 @@ std::string Bundle::localizedString(std::string_view key, std::string_view value
         if (it == c.tables.end()) {
             std::map<std::string, std::string, std::less<>> strings;
             if (safeTable) {
-                const Json j = readJsonObject(path);
-                for (auto e = j.begin(); e != j.end(); ++e) {
-                    if (e->is_string()) strings.emplace(e.key(), e->get<std::string>());
+                for (auto& [k, v] : readJsonObject(path)) {
+                    if (v.isString()) strings.emplace(k, v.str());
                 }
             }
             it = c.tables.emplace(std::string(table), std::move(strings)).first;
@@ -205,10 +186,9 @@ Value Bundle::objectForInfoDictionaryKey(std::string_view key) {
     Cache& c = cacheFor(root);
     if (!c.info) {
         Dictionary info;
-        const Json j = readJsonObject(path);
-        for (auto e = j.begin(); e != j.end(); ++e) {
-            Value v = scalarValue(*e);
-            if (!v.isNil()) info.emplace(e.key(), std::move(v));
+        // Texts, numbers and booleans; nested arrays and objects are left out.
+        for (auto& [k, v] : readJsonObject(path)) {
+            if (v.isString() || v.isNumber()) info.emplace(k, std::move(v));
         }
         c.info = std::move(info);
     }

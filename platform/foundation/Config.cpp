@@ -3,11 +3,11 @@
 #include <cctype>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
+#include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 
 extern char** environ;
@@ -16,7 +16,6 @@ namespace foundation {
 
 namespace {
 
-using Json = nlohmann::json;
 using StringMap = std::map<std::string, std::string, std::less<>>;
 
 constexpr std::string_view kEnvPrefix = "TOLVANE_";
@@ -68,13 +67,15 @@ Snapshot load() {
         s.env.emplace(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
     }
     if (const auto text = readFile(AppHome::root() / "config.json")) {
-        const Json j = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-        if (j.is_object()) {
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                if (it->is_string())
-                    s.file.emplace(it.key(), it->get<std::string>());
-                else if (it->is_number() || it->is_boolean())
-                    s.file.emplace(it.key(), it->dump());
+        const Value j = parseJson(*text);
+        if (const Dictionary* settings = j.asDictionary()) {
+            for (const auto& [name, value] : *settings) {
+                // A number or a boolean counts as its JSON text ("1104", "true"); a number
+                // too large for a double (1e999) has none but "null".
+                if (value.isString())
+                    s.file.emplace(name, value.str());
+                else if (value.isNumber())
+                    s.file.emplace(name, toJson(value).value_or("null"));
             }
         }
     }

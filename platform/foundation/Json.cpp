@@ -18,6 +18,8 @@ class ValueBuilder {
 public:
     using json = nlohmann::json;
 
+    explicit ValueBuilder(int maxDepth) : maxDepth_(maxDepth) {}
+
     bool null() { return add(Value::null()); }
     bool boolean(bool b) { return add(Value(b)); }
     bool number_integer(json::number_integer_t i) { return add(Value(static_cast<long long>(i))); }
@@ -83,10 +85,11 @@ private:
         return true;
     }
     Value* open(Value container) {
-        if (static_cast<int>(stack_.size()) >= kJsonMaxDepth) return nullptr;
+        if (static_cast<int>(stack_.size()) >= maxDepth_) return nullptr;
         return place(std::move(container));
     }
 
+    int maxDepth_;
     Value root_;
     std::vector<Frame> stack_;
     std::string key_;
@@ -129,7 +132,7 @@ void writeString(std::string& out, std::string_view raw) {
     out.push_back('"');
 }
 
-bool write(std::string& out, const Value& v, int depth) {
+bool write(std::string& out, const Value& v, int depth, int maxDepth) {
     switch (v.kind()) {
         case Value::Kind::Null: out += "null"; return true;
         case Value::Kind::Bool: out += v.asBool() ? "true" : "false"; return true;
@@ -153,19 +156,19 @@ bool write(std::string& out, const Value& v, int depth) {
         }
         case Value::Kind::String: writeString(out, v.str()); return true;
         case Value::Kind::Array: {
-            if (depth >= kJsonMaxDepth) return false;
+            if (depth >= maxDepth) return false;
             out.push_back('[');
             bool first = true;
             for (const Value& e : *v.asArray()) {
                 if (!first) out.push_back(',');
                 first = false;
-                if (!write(out, e, depth + 1)) return false;
+                if (!write(out, e, depth + 1, maxDepth)) return false;
             }
             out.push_back(']');
             return true;
         }
         case Value::Kind::Dictionary: {
-            if (depth >= kJsonMaxDepth) return false;
+            if (depth >= maxDepth) return false;
             out.push_back('{');
             bool first = true;
             for (const auto& [k, e] : *v.asDictionary()) {
@@ -173,7 +176,7 @@ bool write(std::string& out, const Value& v, int depth) {
                 first = false;
                 writeString(out, k);
                 out.push_back(':');
-                if (!write(out, e, depth + 1)) return false;
+                if (!write(out, e, depth + 1, maxDepth)) return false;
             }
             out.push_back('}');
             return true;
@@ -187,21 +190,21 @@ bool write(std::string& out, const Value& v, int depth) {
 
 }  // namespace
 
-Value parseJson(std::string_view text) {
+Value parseJson(std::string_view text, int maxDepth) {
     // The parser takes a NUL byte for the end of input and would accept "[1]\0junk";
     // JSON text never holds a raw NUL, so any NUL makes the text invalid.
     if (text.empty() || text.find('\0') != std::string_view::npos) return {};
-    ValueBuilder builder;
+    ValueBuilder builder(maxDepth);
     const bool ok = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &builder,
                                               nlohmann::json::input_format_t::json, true, false);
     if (!ok) return {};
     return builder.take();
 }
 
-std::optional<std::string> toJson(const Value& value, bool requireContainer) {
+std::optional<std::string> toJson(const Value& value, bool requireContainer, int maxDepth) {
     if (requireContainer && !value.isArray() && !value.isDictionary()) return std::nullopt;
     std::string out;
-    if (!write(out, value, 0)) return std::nullopt;
+    if (!write(out, value, 0, maxDepth)) return std::nullopt;
     return out;
 }
 

@@ -13,13 +13,16 @@ namespace foundation {
 inline constexpr int kJsonMaxDepth = 64;
 
 // Parses any JSON value, fragments included ("null", "3", "\"x\""). Invalid or empty input,
-// or nesting deeper than kJsonMaxDepth, gives nil. Never throws.
-Value parseJson(std::string_view text);
+// or arrays and objects nested deeper than maxDepth, gives nil. Never throws. A stored
+// format that nests deeper by design (the user defaults) passes its own cap.
+Value parseJson(std::string_view text, int maxDepth = kJsonMaxDepth);
 
-// Compact UTF-8 JSON without added white space. Gives nullopt when the value holds
-// anything JSON cannot represent (nil inside a container, bytes, objects, non-finite
-// doubles), or, with requireContainer, when the top level is not an array or dictionary.
-// Dates are written as seconds since 1970. Never throws.
-std::optional<std::string> toJson(const Value& value, bool requireContainer = false);
+// Compact UTF-8 JSON without added white space; invalid UTF-8 in texts and keys becomes
+// U+FFFD. Gives nullopt when the value holds anything JSON cannot represent (nil inside a
+// container, bytes, objects, non-finite doubles), arrays and dictionaries nested deeper
+// than maxDepth, or, with requireContainer, a top level that is not an array or
+// dictionary. Dates are written as seconds since 1970. Never throws.
+std::optional<std::string> toJson(const Value& value, bool requireContainer = false,
+                                  int maxDepth = kJsonMaxDepth);
 
 }  // namespace foundation

@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "foundation/AppHome.h"
 #include "foundation/Crypto.h"
+#include "foundation/Json.h"
 
 // File format: {"<service>": {"<account>": "<Base64 of the item's bytes>"}}. Every
 // operation reads the file afresh, so two Keychain objects on one file always agree, as
@@ -19,8 +19,6 @@ namespace foundation {
 namespace fs = std::filesystem;
 
 namespace {
-
-using Json = nlohmann::json;
 
 // One lock for every keychain file: items are read, changed and written back whole.
 std::mutex& fileMutex() {
@@ -41,14 +39,19 @@ fs::path defaultFile() {
     return home / ".local" / "share" / "tolvane-keychain" / "keychain.json";
 }
 
-Json load(const fs::path& file) {
+// The file's top-level object; a missing or damaged file is an empty one.
+Dictionary load(const fs::path& file) {
     const auto text = readFile(file);
-    if (!text) return Json::object();
-    Json j = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    return j.is_object() ? j : Json::object();
+    if (!text) return {};
+    Value j = parseJson(*text);
+    if (!j.isDictionary()) return {};
+    return std::move(j.mutableDictionary());
 }
 
-bool store(const fs::path& file, const Json& j) {
+bool store(const fs::path& file, const Dictionary& items) {
+    // What was read from the file, plus Base64 texts, always has a JSON form.
+    const auto text = toJson(Value(items));
+    if (!text) return false;
     std::error_code ec;
     if (file.has_parent_path()) {
         // A folder made here holds nothing but secrets: only the owner may list it. A
@@ -57,7 +60,7 @@ bool store(const fs::path& file, const Json& j) {
             fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace,
                             ec);
     }
-    return writeFileAtomically(file, j.dump(-1, ' ', false, Json::error_handler_t::replace), 0600);
+    return writeFileAtomically(file, *text, 0600);
 }
 
 }  // namespace
@@ -78,31 +81,34 @@ Keychain::Keychain(fs::path file) : file_(std::move(file)) {}
 std::optional<std::string> Keychain::item(std::string_view service,
                                           std::string_view account) const {
     std::lock_guard lock(fileMutex());
-    const Json j = load(file_);
-    const auto s = j.find(std::string(service));
-    if (s == j.end() || !s->is_object()) return std::nullopt;
-    const auto a = s->find(std::string(account));
-    if (a == s->end() || !a->is_string()) return std::nullopt;
-    return base64Decode(a->get_ref<const std::string&>());
+    const Dictionary items = load(file_);
+    const auto s = items.find(service);
+    if (s == items.end() || !s->second.isDictionary()) return std::nullopt;
+    const Value& a = s->second[account];
+    if (!a.isString()) return std::nullopt;
+    return base64Decode(a.str());
 }
 
 bool Keychain::setItem(std::string_view service, std::string_view account, std::string_view data) {
     std::lock_guard lock(fileMutex());
-    Json j = load(file_);
-    Json& s = j[std::string(service)];
-    if (!s.is_object()) s = Json::object();
-    s[std::string(account)] = base64Encode(data);
-    return store(file_, j);
+    Dictionary items = load(file_);
+    Value& s = items[std::string(service)];
+    if (!s.isDictionary()) s = Value(Dictionary{});
+    s.mutableDictionary().insert_or_assign(std::string(account), Value(base64Encode(data)));
+    return store(file_, items);
 }
 
 bool Keychain::removeItem(std::string_view service, std::string_view account) {
     std::lock_guard lock(fileMutex());
-    Json j = load(file_);
-    const auto s = j.find(std::string(service));
-    if (s == j.end() || !s->is_object() || !s->contains(std::string(account))) return false;
-    s->erase(std::string(account));
-    if (s->empty()) j.erase(s);
-    return store(file_, j);
+    Dictionary items = load(file_);
+    const auto s = items.find(service);
+    if (s == items.end() || !s->second.isDictionary()) return false;
+    Dictionary& accounts = s->second.mutableDictionary();
+    const auto a = accounts.find(account);
+    if (a == accounts.end()) return false;
+    accounts.erase(a);
+    if (accounts.empty()) items.erase(s);
+    return store(file_, items);
 }
 
 }  // namespace foundation

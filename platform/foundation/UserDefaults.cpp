@@ -4,17 +4,17 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "foundation/AppHome.h"
 #include "foundation/Crypto.h"
+#include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 
 // File format. The file is one JSON object: key -> encoded value. JSON alone cannot tell
 // every Value kind apart, so a few kinds are written as a one-member object whose member
 // name starts with "$":
 //   null, bool, integer, string, array   plain JSON (integers without a ".", doubles with
-//                                         one: nlohmann keeps 1.0 as "1.0")
+//                                         one: 1.0 stays "1.0")
 //   double that is NaN or infinite       {"$double": "nan" | "inf" | "-inf"}
 //   bytes                                {"$bytes": "<standard Base64>"}
 //   date                                 {"$date": <seconds since 1970>}
@@ -30,89 +30,97 @@ namespace foundation {
 
 namespace {
 
-using Json = nlohmann::json;
-
+// Values nest up to kMaxDepth levels; each level takes at most two JSON levels (a
+// dictionary inside its "$dict" tag), below the file's own object.
 constexpr int kMaxDepth = 256;
+constexpr int kFileJsonDepth = 2 * kMaxDepth + 1;
 constexpr const char* kStandardFileName = "tolvane.defaults.json";
 
-std::optional<Json> encode(const Value& v, int depth);
+// The tagged form of `v`, or nil when it cannot be stored.
+Value encode(const Value& v, int depth);
 
-Json encodeMembers(const Dictionary& d, int depth) {
-    Json obj = Json::object();
-    for (const auto& [key, value] : d) {
-        if (auto e = encode(value, depth + 1)) obj[key] = std::move(*e);
-    }
-    return obj;
+Value tagged(const char* tag, Value body) {
+    Dictionary d;
+    d.emplace(tag, std::move(body));
+    return Value(std::move(d));
 }
 
-std::optional<Json> encode(const Value& v, int depth) {
-    if (depth > kMaxDepth) return std::nullopt;
+Dictionary encodeMembers(const Dictionary& d, int depth) {
+    Dictionary out;
+    for (const auto& [key, value] : d) {
+        if (Value e = encode(value, depth + 1); !e.isNil()) out.emplace(key, std::move(e));
+    }
+    return out;
+}
+
+Value encode(const Value& v, int depth) {
+    if (depth > kMaxDepth) return Value();
     switch (v.kind()) {
         case Value::Kind::Nil:
         case Value::Kind::Object:
-            return std::nullopt;
+            return Value();
         case Value::Kind::Null:
-            return Json(nullptr);
         case Value::Kind::Bool:
-            return Json(v.asBool());
         case Value::Kind::Integer:
-            return Json(v.integerValue());
+        case Value::Kind::String:
+            return v;
         case Value::Kind::Double: {
             const double d = v.doubleValue();
-            if (std::isnan(d)) return Json{{"$double", "nan"}};
-            if (std::isinf(d)) return Json{{"$double", d > 0 ? "inf" : "-inf"}};
-            return Json(d);
+            if (std::isnan(d)) return tagged("$double", "nan");
+            if (std::isinf(d)) return tagged("$double", d > 0 ? "inf" : "-inf");
+            return v;
         }
-        case Value::Kind::String:
-            return Json(v.str());
         case Value::Kind::Array: {
-            Json arr = Json::array();
+            Array arr;
             for (const Value& item : *v.asArray()) {
-                if (auto e = encode(item, depth + 1)) arr.push_back(std::move(*e));
+                if (Value e = encode(item, depth + 1); !e.isNil()) arr.push_back(std::move(e));
             }
-            return arr;
+            return Value(std::move(arr));
         }
         case Value::Kind::Dictionary: {
             const Dictionary& d = *v.asDictionary();
-            Json obj = encodeMembers(d, depth);
+            Value obj(encodeMembers(d, depth));
             const bool needsWrap = std::any_of(
                 d.begin(), d.end(), [](const auto& kv) { return kv.first.starts_with('$'); });
-            if (needsWrap) return Json{{"$dict", std::move(obj)}};
+            if (needsWrap) return tagged("$dict", std::move(obj));
             return obj;
         }
         case Value::Kind::Bytes: {
             const Bytes& b = *v.asBytes();
-            return Json{{"$bytes", base64Encode(std::string_view(
-                                       reinterpret_cast<const char*>(b.data()), b.size()))}};
+            return tagged("$bytes", base64Encode(std::string_view(
+                                        reinterpret_cast<const char*>(b.data()), b.size())));
         }
-        case Value::Kind::Date:
-            return Json{{"$date", v.asDate().secondsSince1970}};
+        case Value::Kind::Date: {
+            // A date with no finite time has always been written as {"$date": null}.
+            const double seconds = v.asDate().secondsSince1970;
+            return tagged("$date", std::isfinite(seconds) ? Value(seconds) : Value::null());
+        }
     }
-    return std::nullopt;
+    return Value();
 }
 
-Value decode(const Json& j, int depth);
+Value decode(const Value& j, int depth);
 
-Dictionary decodeMembers(const Json& obj, int depth) {
+Dictionary decodeMembers(const Dictionary& obj, int depth) {
     Dictionary d;
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        Value v = decode(it.value(), depth + 1);
-        if (!v.isNil()) d.emplace(it.key(), std::move(v));
+    for (const auto& [key, value] : obj) {
+        Value v = decode(value, depth + 1);
+        if (!v.isNil()) d.emplace(key, std::move(v));
     }
     return d;
 }
 
-Value decodeTag(const std::string& tag, const Json& body, int depth, bool& known) {
+Value decodeTag(const std::string& tag, const Value& body, int depth, bool& known) {
     known = true;
-    if (tag == "$dict" && body.is_object()) return Value(decodeMembers(body, depth));
-    if (tag == "$date" && body.is_number()) return Value(Date{body.get<double>()});
-    if (tag == "$bytes" && body.is_string()) {
-        auto raw = base64Decode(body.get_ref<const std::string&>());
+    if (tag == "$dict" && body.isDictionary()) return Value(decodeMembers(*body.asDictionary(), depth));
+    if (tag == "$date" && (body.isInteger() || body.isDouble())) return Value(Date{body.doubleValue()});
+    if (tag == "$bytes" && body.isString()) {
+        auto raw = base64Decode(body.str());
         if (!raw) return Value();
         return Value(Bytes(raw->begin(), raw->end()));
     }
-    if (tag == "$double" && body.is_string()) {
-        const auto& s = body.get_ref<const std::string&>();
+    if (tag == "$double" && body.isString()) {
+        const auto& s = body.str();
         if (s == "nan") return Value(std::numeric_limits<double>::quiet_NaN());
         if (s == "inf") return Value(std::numeric_limits<double>::infinity());
         if (s == "-inf") return Value(-std::numeric_limits<double>::infinity());
@@ -122,44 +130,30 @@ Value decodeTag(const std::string& tag, const Json& body, int depth, bool& known
     return Value();
 }
 
-Value decode(const Json& j, int depth) {
+// `j` is parsed JSON: null, bool, integer, double, string, array or dictionary.
+Value decode(const Value& j, int depth) {
     if (depth > kMaxDepth) return Value();
-    switch (j.type()) {
-        case Json::value_t::null:
-            return Value::null();
-        case Json::value_t::boolean:
-            return Value(j.get<bool>());
-        case Json::value_t::number_integer:
-            return Value(j.get<std::int64_t>());
-        case Json::value_t::number_unsigned: {
-            const auto u = j.get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
-                return Value(static_cast<long long>(u));
-            return Value(static_cast<double>(u));
-        }
-        case Json::value_t::number_float:
-            return Value(j.get<double>());
-        case Json::value_t::string:
-            return Value(j.get<std::string>());
-        case Json::value_t::array: {
+    switch (j.kind()) {
+        case Value::Kind::Array: {
             Array a;
-            a.reserve(j.size());
-            for (const Json& item : j) {
+            a.reserve(j.count());
+            for (const Value& item : *j.asArray()) {
                 Value v = decode(item, depth + 1);
                 if (!v.isNil()) a.push_back(std::move(v));
             }
             return Value(std::move(a));
         }
-        case Json::value_t::object: {
-            if (j.size() == 1 && j.begin().key().starts_with('$')) {
+        case Value::Kind::Dictionary: {
+            const Dictionary& obj = *j.asDictionary();
+            if (obj.size() == 1 && obj.begin()->first.starts_with('$')) {
                 bool known = false;
-                Value tagged = decodeTag(j.begin().key(), j.begin().value(), depth, known);
-                if (known) return tagged;
+                Value tag = decodeTag(obj.begin()->first, obj.begin()->second, depth, known);
+                if (known) return tag;
             }
-            return Value(decodeMembers(j, depth));
+            return Value(decodeMembers(obj, depth));
         }
         default:
-            return Value();
+            return j;
     }
 }
 
@@ -195,8 +189,8 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
     // A missing or unreadable file is an empty store, as on a fresh install.
     const auto text = readFile(file_);
     if (!text) return;
-    const Json j = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_object()) values_ = decodeMembers(j, 0);
+    const Value j = parseJson(*text, kFileJsonDepth);
+    if (j.isDictionary()) values_ = decodeMembers(*j.asDictionary(), 0);
 }
 
 Value UserDefaults::objectForKey(std::string_view key) const {
@@ -237,11 +231,12 @@ void UserDefaults::removeObject(std::string_view key) {
 
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
-    const std::string text =
-        encodeMembers(values_, 0).dump(-1, ' ', false, Json::error_handler_t::replace);
+    // Everything encoded is representable and within the depth, so this always writes.
+    const auto text = toJson(Value(encodeMembers(values_, 0)), true, kFileJsonDepth);
+    if (!text) return false;
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-    if (!writeFileAtomically(file_, text, 0600)) return false;
+    if (!writeFileAtomically(file_, *text, 0600)) return false;
     ++writes_;
     return true;
 }

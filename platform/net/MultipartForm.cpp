@@ -8,7 +8,7 @@ namespace net {
 namespace {
 
 // Quotes, CR and LF would end a quoted header parameter; escape them as browsers do.
-std::string quoted(std::string_view text) {
+std::string quotedParameter(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     out += '"';
@@ -60,7 +60,7 @@ std::optional<std::string> MultipartForm::encode(
         body += "--";
         body += boundary;
         body += "\r\nContent-Disposition: form-data; name=";
-        body += quoted(name);
+        body += quotedParameter(name);
     };
     for (const auto& [name, value] : fields) {
         head(name);
@@ -72,7 +72,7 @@ std::optional<std::string> MultipartForm::encode(
         head(part.name);
         if (part.fileName) {
             body += "; filename=";
-            body += quoted(*part.fileName);
+            body += quotedParameter(*part.fileName);
         }
         body += "\r\n";
         if (part.mimeType) {

@@ -1,3 +1,4 @@
+#include "ui/Layer.h"
 #include "ui/TabBar.h"
 
 #include <algorithm>

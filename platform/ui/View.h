@@ -16,13 +16,15 @@
 
 #include "ui/Color.h"
 #include "ui/Geometry.h"
-#include "ui/GestureRecognizer.h"
-#include "ui/Layer.h"
 #include "ui/Responder.h"
 
 namespace ui {
 
+// Held by pointer only: a file that calls into the layer or a recogniser includes its
+// header.
+class GestureRecognizer;
 class GraphicsContext;
+class Layer;
 
 // The platform's content modes with their raw values.
 enum class ContentMode {

@@ -5,6 +5,7 @@
 #include "foundation/RunLoop.h"
 #include "ui/Animation.h"
 #include "ui/GraphicsContext.h"
+#include "ui/Layer.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/Window.h"
 

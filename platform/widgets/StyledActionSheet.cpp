@@ -4,6 +4,7 @@
 
 #include "ui/Animation.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/Window.h"
 

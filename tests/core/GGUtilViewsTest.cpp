@@ -13,6 +13,7 @@
 #include "ui/AlertView.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
+#include "ui/Layer.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"

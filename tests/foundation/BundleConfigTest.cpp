@@ -181,13 +181,20 @@ TEST_F(ConfigTest, EnvironmentBeatsFileBeatsDefault) {
     EXPECT_EQ(Config::publicKeyPin(), "");
 
     writeConfig(R"({"serverBase": "http://file.example", "channel": "fileChannel",
-                    "publicKeyPin": "sha256//AAAA", "qqAppId": 1104, "wifiGroupId": "g-1"})");
+                    "publicKeyPin": "sha256//AAAA", "qqAppId": 1104, "wifiGroupId": "g-1",
+                    "flag": true, "ratio": 2.5, "whole": 3.0, "list": [1], "none": null})");
     EXPECT_EQ(Config::serverBase(), "http://file.example/");  // the closing "/" is added
     EXPECT_EQ(Config::channel(), "fileChannel");
     EXPECT_EQ(Config::publicKeyPin(), "sha256//AAAA");
     EXPECT_EQ(Config::qqAppId(), "1104");
     EXPECT_EQ(Config::get("wifiGroupId"), "g-1");
     EXPECT_EQ(Config::get("noSuchSetting"), "");
+    // Numbers and booleans read as their JSON text; anything else is no setting.
+    EXPECT_EQ(Config::get("flag"), "true");
+    EXPECT_EQ(Config::get("ratio"), "2.5");
+    EXPECT_EQ(Config::get("whole"), "3.0");
+    EXPECT_EQ(Config::get("list"), "");
+    EXPECT_EQ(Config::get("none"), "");
 
     {
         ScopedEnv server("TOLVANE_SERVER_BASE", "http://127.0.0.1:8080/");

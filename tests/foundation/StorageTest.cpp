@@ -207,6 +207,31 @@ TEST_F(StorageTest, DefaultsSurviveARestartWithEveryKindKept) {
     EXPECT_TRUE(d.objectForKey("emptyDict").isDictionary());
 }
 
+// The exact bytes: files written by earlier versions must read back, and theirs ours.
+TEST_F(StorageTest, DefaultsFileIsCompactJsonWithTaggedKinds) {
+    const fs::path file = AppHome::preferences() / "format.json";
+    UserDefaults d(file);
+    d.setObject("int", -7);
+    d.setObject("whole", 2.0);
+    d.setObject("half", 0.5);
+    d.setObject("tiny", 1e-7);
+    d.setObject("yes", true);
+    d.setObject("null", Value::null());
+    d.setObject("text", std::string("q\"\\/\n\t\x01\x7f\xc3\xa9 \xff"));
+    d.setObject("list", Value(Array{Value(1), Value(), Value("a")}));  // nil is left out
+    d.setObject("bytes", Bytes{0x00, 0xff, 0x10});
+    d.setObject("date", Date{1399336200.25});
+    d.setObject("inf", -std::numeric_limits<double>::infinity());
+    d.setObject("dollar", Value{{"$bytes", "AAAA"}, {"plain", Value(Dictionary{})}});
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(readFile(file),
+              R"({"bytes":{"$bytes":"AP8Q"},"date":{"$date":1399336200.25},)"
+              R"("dollar":{"$dict":{"$bytes":"AAAA","plain":{}}},"half":0.5,)"
+              R"("inf":{"$double":"-inf"},"int":-7,"list":[1,"a"],"null":null,)"
+              "\"text\":\"q\\\"\\\\/\\n\\t\\u0001\x7f\xc3\xa9 \xef\xbf\xbd\",\"tiny\":1e-07,"
+              R"("whole":2.0,"yes":true})");
+}
+
 TEST_F(StorageTest, DefaultsStayInMemoryUntilSynchronize) {
     const fs::path file = AppHome::preferences() / "memory.json";
     UserDefaults d(file);
@@ -337,6 +362,19 @@ TEST_F(StorageTest, KeychainReplacesAndRemovesOneItemOnly) {
     EXPECT_EQ(k.item("s", "a"), std::nullopt);
     EXPECT_EQ(Keychain(keychainFile_).item("s", "b"), "2");
     EXPECT_EQ(namesIn(keychainFile_.parent_path()), std::vector<std::string>{"keychain.json"});
+}
+
+TEST_F(StorageTest, KeychainFileIsCompactJsonOfBase64ItemsAndKeepsWhatItDoesNotKnow) {
+    fs::create_directories(keychainFile_.parent_path());
+    ASSERT_TRUE(writeFileAtomically(
+        keychainFile_, "{\n  \"other\": {\"acct\": \"djE=\"},\n  \"odd\": [1, 2.5, null]\n}\n", 0600));
+    Keychain& k = Keychain::shared();
+    EXPECT_EQ(k.item("other", "acct"), "v1");
+    ASSERT_TRUE(k.setItem("s", "a", std::string("\0\xff", 2)));
+    EXPECT_EQ(readFile(keychainFile_),
+              R"({"odd":[1,2.5,null],"other":{"acct":"djE="},"s":{"a":"AP8="}})");
+    ASSERT_TRUE(k.removeItem("other", "acct"));  // the emptied service goes too
+    EXPECT_EQ(readFile(keychainFile_), R"({"odd":[1,2.5,null],"s":{"a":"AP8="}})");
 }
 
 TEST_F(StorageTest, DamagedKeychainFileReadsAsEmptyAndIsRewritten) {

@@ -10,6 +10,7 @@
 #include "ui/AnimationLog.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/ViewController.h"
 #include "ui/test/Driver.h"
 #include "shell/GGAppDelegate.h"

@@ -9,6 +9,7 @@
 #include "kit/QVSwipeLockView.h"
 #include "ui/AnimationLog.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/test/Driver.h"
 #include "tests/kit/KitOverlayFixture.h"
 

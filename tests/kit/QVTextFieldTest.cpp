@@ -10,6 +10,8 @@
 #include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
+#include "ui/LayerAnimation.h"
 #include "ui/ScrollView.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"

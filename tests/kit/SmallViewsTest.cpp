@@ -14,6 +14,7 @@
 #include "kit/ZJSegmentView.h"
 #include "net/ImageCache.h"
 #include "ui/Device.h"
+#include "ui/Layer.h"
 #include "ui/NibRegistry.h"
 #include "ui/Rendering.h"
 #include "ui/TableView.h"

@@ -6,6 +6,7 @@
 #include "ui/Device.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"

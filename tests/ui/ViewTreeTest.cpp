@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
+#include "ui/Layer.h"
+#include "ui/LayerAnimation.h"
 #include "ui/View.h"
 #include "tests/ui/CoreUiFixture.h"
 
