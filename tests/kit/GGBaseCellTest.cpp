@@ -9,12 +9,14 @@
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitviews {
 namespace {
 
-class GGBaseCellTest : public KitViewsTest {};
+class GGBaseCellTest : public tolvane::test::AppScreenTest {
+  protected:
+    std::shared_ptr<ui::View> host = addHostView();
+};
 
 class OneCell : public ui::TableViewDataSource {
   public:
@@ -46,4 +48,3 @@ TEST_F(GGBaseCellTest, BaseCellTurnsDarkerWhileAFingerRestsOnIt) {
 }
 
 }  // namespace
-}  // namespace kitviews

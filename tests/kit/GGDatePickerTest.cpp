@@ -13,13 +13,14 @@
 #include "ui/BarButtonItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitviews {
 namespace {
 
-class GGDatePickerTest : public KitViewsTest {
+class GGDatePickerTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     std::vector<foundation::Date> chosen;
     std::shared_ptr<GGDatePicker> make(std::optional<foundation::Date> defaultDate) {
         return GGDatePicker::initWithCompletionBlock(
@@ -112,4 +113,3 @@ TEST_F(GGDatePickerTest, APlainSheetHasNoWheelAndDoneWithoutABlockOnlyDismisses)
 }
 
 }  // namespace
-}  // namespace kitviews

@@ -10,10 +10,11 @@
 #include "ui/ScrollView.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitviews {
 namespace {
+
+using tolvane::test::samePixels;
 
 class RecordingDelegate : public GGLoadingViewDelegate {
   public:
@@ -23,8 +24,10 @@ class RecordingDelegate : public GGLoadingViewDelegate {
     std::vector<long> invites;
 };
 
-class GGLoadingViewTest : public KitViewsTest {
+class GGLoadingViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     std::shared_ptr<GGLoadingView> onlyPlaceholder() {
         auto all = GGLoadingView::allLoadingViewForView(host);
         EXPECT_EQ(all.size(), 1u);
@@ -166,4 +169,3 @@ TEST_F(GGLoadingViewTest, Snapshots) {
 }
 
 }  // namespace
-}  // namespace kitviews

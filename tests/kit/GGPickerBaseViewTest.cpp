@@ -8,9 +8,8 @@
 #include "ui/Label.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitviews {
 namespace {
 
 // A sheet as the profile screens build one: content of its own, shown from code.
@@ -31,8 +30,10 @@ class SubjectSheet : public GGPickerBaseView {
     int dismissals = 0;
 };
 
-class GGPickerBaseViewTest : public KitViewsTest {
+class GGPickerBaseViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     std::shared_ptr<ui::View> dimView(int tag) { return window->viewWithTag(tag); }
 };
 
@@ -99,4 +100,3 @@ TEST_F(GGPickerBaseViewTest, WithoutAMainWindowTheSheetsShowNothing) {
 }
 
 }  // namespace
-}  // namespace kitviews

@@ -11,12 +11,10 @@
 #include "ui/Device.h"
 #include "ui/GeometryValue.h"
 #include "ui/Keyboard.h"
-#include "ui/Snapshot.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitOverlayFixture.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -39,12 +37,9 @@ class ReplyScreen : public QVViewController {
     std::shared_ptr<GGRTextView> bar;
 };
 
-class GGRTextViewTest : public tolvane::test::TolvaneTest {
+class GGRTextViewTest : public tolvane::test::AppScreenTest {
   protected:
-    GGRTextViewTest() {
-        ui::Device::current().setScreenSize({320, kScreenHeight});
-        window = ui::make<ui::Window>();
-    }
+    GGRTextViewTest() : AppScreenTest({.screenSize = ui::Size{320, kScreenHeight}, .keyAndVisible = false}) {}
     void open(bool sendButtonFollowsText = true) {
         screen = QVViewController::controller<ReplyScreen>();
         screen->sendButtonFollowsText = sendButtonFollowsText;
@@ -54,9 +49,7 @@ class GGRTextViewTest : public tolvane::test::TolvaneTest {
         ASSERT_TRUE(bar);
     }
     ui::TextView& input() { return *bar->textView()->internalTextView(); }
-    static void settle() { ui::test::finishAnimations(); }
 
-    std::shared_ptr<ui::Window> window;
     std::shared_ptr<ReplyScreen> screen;
     std::shared_ptr<GGRTextView> bar;
 };
@@ -216,8 +209,7 @@ TEST_F(GGRTextViewTest, Snapshot) {
     open();
     ASSERT_TRUE(ui::test::typeText(input(), kTwoLines));
     settle();
-    window->layoutIfNeeded();
-    ui::writeSnapshot(*window, "kit_reply_bar");
+    snapshot("kit_reply_bar");
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include "kit/GGSeparatorView.h"
 #include "ui/Device.h"
 #include "ui/NibRegistry.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitviews {
 namespace {
 
-class GGSeparatorViewTest : public KitViewsTest {};
+class GGSeparatorViewTest : public tolvane::test::AppScreenTest {
+  protected:
+    std::shared_ptr<ui::View> host = addHostView();
+};
 
 TEST_F(GGSeparatorViewTest, SeparatorTurnsItsBackgroundIntoAHairlineWhenLoaded) {
     ui::NibRegistry::registerNib("TestSeparatorCell", [](ui::NibContext& nib) {
@@ -37,4 +39,3 @@ TEST_F(GGSeparatorViewTest, SeparatorTurnsItsBackgroundIntoAHairlineWhenLoaded) 
 }
 
 }  // namespace
-}  // namespace kitviews

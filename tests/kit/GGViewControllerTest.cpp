@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/GGViewController.h"
+#include "foundation/RunLoop.h"
 #include "ui/AttributedString.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -23,10 +24,12 @@
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
 #include "widgets/WebViewScreen.h"
-#include "tests/kit/KitScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitscreen {
 namespace {
+
+// A log of hook calls that the recording subclasses append to.
+using CallLog = std::vector<std::string>;
 
 std::shared_ptr<ui::Button> itemButton(const std::shared_ptr<ui::BarButtonItem>& item) {
     return item ? std::dynamic_pointer_cast<ui::Button>(item->customView()) : nullptr;
@@ -77,7 +80,7 @@ class OtherScreen : public GGViewController {
     void unrelated(ui::Control*) {}
 };
 
-class GGViewControllerTest : public ScreenTest {
+class GGViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     GGViewControllerTest() {
         root = QVViewController::controller<QVViewController>();
@@ -243,4 +246,3 @@ TEST_F(GGViewControllerTest, DirectionalPushesAndTheWebPage) {
 }
 
 }  // namespace
-}  // namespace kitscreen

@@ -6,12 +6,14 @@
 
 #include "kit/GGView.h"
 #include "ui/Device.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitviews {
 namespace {
 
-class GGViewTest : public KitViewsTest {};
+class GGViewTest : public tolvane::test::AppScreenTest {
+  protected:
+    std::shared_ptr<ui::View> host = addHostView();
+};
 
 TEST_F(GGViewTest, ViewAlignmentInsetsFollowTheSettingFromRelease7) {
     struct Case {
@@ -31,4 +33,3 @@ TEST_F(GGViewTest, ViewAlignmentInsetsFollowTheSettingFromRelease7) {
 }
 
 }  // namespace
-}  // namespace kitviews

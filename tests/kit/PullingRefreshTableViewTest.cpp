@@ -13,13 +13,11 @@
 #include "kit/PullingRefreshTableView.h"
 #include "foundation/Calendar.h"
 #include "foundation/RunLoop.h"
-#include "ui/Screen.h"
-#include "ui/Snapshot.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -58,10 +56,8 @@ constexpr ui::Rect kFrame{0, 0, 320, 400};
 constexpr double kContent = 880;
 constexpr double kMaxOffset = kContent - 400;
 
-class PullingRefreshTableViewTest : public tolvane::test::TolvaneTest {
+class PullingRefreshTableViewTest : public tolvane::test::AppScreenTest {
   protected:
-    PullingRefreshTableViewTest() { window->makeKeyAndVisible(); }
-
     std::shared_ptr<PullingRefreshTableView> makeTable(
         bool headerOnly = false, std::optional<bool> normalTable = std::nullopt) {
         std::shared_ptr<PullingRefreshTableView> t;
@@ -90,7 +86,6 @@ class PullingRefreshTableViewTest : public tolvane::test::TolvaneTest {
         return std::fabs(v.arrow()->transform().affine().angle()) > 3.1;
     }
 
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
     std::shared_ptr<PullingOwner> owner = std::make_shared<PullingOwner>();
 };
 
@@ -349,7 +344,7 @@ TEST_F(PullingRefreshTableViewTest, SnapshotOfARefreshingList) {
     auto t = makeTable();
     t->headerView()->updateRefreshDate(foundation::Date{tolvane::test::kFixedWallTime - 3600});
     drag(*t, {-20, -50});
-    ui::writeSnapshot(*window, "kit-pulling-table-refreshing");
+    snapshot("kit-pulling-table-refreshing");
     ui::Rect spinner = t->headerView()->activityView()->convertRectToView(
         t->headerView()->activityView()->bounds(), window.get());
     EXPECT_GE(spinner.minY(), 0) << "the spinner shows inside the 44 points above the rows";

@@ -21,7 +21,7 @@
 #include "sharing/AGViewDelegate.h"
 #include "sharing/ShareType.h"
 #include "shell/ZJLaunchProgress.h"
-#include "tests/kit/KitScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 #include "tests/sharing/ShareFixture.h"
 #include "tests/support/StubServer.h"
 
@@ -62,7 +62,7 @@ struct Outcome {
     }
 };
 
-class QVAFViewControllerTest : public kitscreen::ScreenTest {
+class QVAFViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     QVAFViewControllerTest() {
         const Value config{{"serverBase", server.baseUrl()}};

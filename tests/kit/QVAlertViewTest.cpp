@@ -12,7 +12,7 @@
 #include "ui/ViewController.h"
 #include "ui/test/Driver.h"
 #include "shell/GGAppDelegate.h"
-#include "tests/kit/KitOverlayFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -38,8 +38,10 @@ class ClickOnly : public QVAlertViewDelegate {
     std::vector<long> clicks;
 };
 
-class QVAlertViewTest : public kitoverlay::OverlayTest {
+class QVAlertViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     QVAlertViewTest() : alert(QVAlertView::lockViewWithBindView<QVAlertView>(host)) {
         // The settings every compound screen gives its alert.
         alert->setContentSize({250, 144});

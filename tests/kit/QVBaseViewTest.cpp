@@ -9,10 +9,12 @@
 #include "ui/ImageView.h"
 #include "ui/NibRegistry.h"
 #include "ui/View.h"
-#include "tests/kit/KitScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitscreen {
 namespace {
+
+// A log of hook calls that the recording subclasses append to.
+using CallLog = std::vector<std::string>;
 
 // A two-level chain of views that records every hook, as the kit's views chain them: each
 // override calls its superclass first, and each prepared() lays its own parts out after.
@@ -75,7 +77,7 @@ class PictureView : public QVBaseView {
     }
 };
 
-class QVBaseViewTest : public ScreenTest {};
+class QVBaseViewTest : public tolvane::test::AppScreenTest {};
 
 TEST_F(QVBaseViewTest, PreparedRunsParamsUpTheChainThenEachLayoutBaseFirst) {
     CallLog log;
@@ -202,4 +204,3 @@ TEST_F(QVBaseViewTest, BasalViewSharesTheLifecycleAndItsSetterOnlyReplacesTheRef
 }
 
 }  // namespace
-}  // namespace kitscreen

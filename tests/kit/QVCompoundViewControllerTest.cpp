@@ -9,6 +9,7 @@
 #include "kit/QVAlertView.h"
 #include "kit/QVCompoundViewController.h"
 #include "kit/QVHeaderView.h"
+#include "foundation/RunLoop.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/Label.h"
@@ -18,9 +19,8 @@
 #include "widgets/ProgressPrompt.h"
 #include "widgets/StyledActionSheet.h"
 #include "widgets/WebViewScreen.h"
-#include "tests/kit/KitScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitscreen {
 namespace {
 
 // A screen as the feature screens build theirs: a back button, a title, an action, and
@@ -107,7 +107,7 @@ const ui::LayerAnimation* lastTransition(ui::NavigationController& nav) {
     return keys.empty() ? nullptr : nav.view()->layer().animationForKey(keys.back());
 }
 
-class QVCompoundViewControllerTest : public ScreenTest {
+class QVCompoundViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     QVCompoundViewControllerTest() {
         root = QVViewController::controller<QVCompoundViewController>();
@@ -397,4 +397,3 @@ TEST_F(QVCompoundViewControllerTest, PromptsShowOverTheScreenAndHiddenPromtWaits
 }
 
 }  // namespace
-}  // namespace kitscreen

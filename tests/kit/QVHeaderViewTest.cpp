@@ -8,7 +8,7 @@
 #include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
-#include "tests/kit/KitOverlayFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -20,8 +20,10 @@ std::shared_ptr<ui::View> item(double width) {
     return ui::make<ui::View>(ui::Rect(0, 0, width, 10));
 }
 
-class QVHeaderViewTest : public kitoverlay::OverlayTest {
+class QVHeaderViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     // A bar on top of the host, prepared with the items given, laid out.
     std::shared_ptr<QVHeaderView> bar(const QVHeaderStruct& s, double height, const Items& left,
                                       const Items& mid, const Items& right) {

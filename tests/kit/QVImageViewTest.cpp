@@ -9,16 +9,17 @@
 #include "net/ImageCache.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 
-namespace kitviews {
 namespace {
 
 using foundation::Value;
 
-class QVImageViewTest : public KitViewsTest {
+class QVImageViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     QVImageViewTest() {
         picture = ui::Image::filled({8, 6}, ui::Color::green()).pngData();
         server.on("GET", "/pic.png",
@@ -157,4 +158,3 @@ TEST_F(QVImageViewTest, ATapRunsTheClickBlockOnlyWhileItsOwnerHoldsIt) {
 }
 
 }  // namespace
-}  // namespace kitviews

@@ -6,12 +6,14 @@
 
 #include "kit/QVLabel.h"
 #include "ui/Rendering.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitviews {
 namespace {
 
-class QVLabelTest : public KitViewsTest {};
+class QVLabelTest : public tolvane::test::AppScreenTest {
+  protected:
+    std::shared_ptr<ui::View> host = addHostView();
+};
 
 // The columns and rows that hold dark ink in a rendering at scale 1.
 ui::Rect inkBox(ui::View& view) {
@@ -61,4 +63,3 @@ TEST_F(QVLabelTest, LabelDrawsItsTextInsideItsInsets) {
 }
 
 }  // namespace
-}  // namespace kitviews

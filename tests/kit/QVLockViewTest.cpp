@@ -5,11 +5,14 @@
 
 #include "kit/QVLockView.h"
 #include "ui/Geometry.h"
-#include "tests/kit/KitOverlayFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
-class QVLockViewTest : public kitoverlay::OverlayTest {};
+class QVLockViewTest : public tolvane::test::AppScreenTest {
+  protected:
+    std::shared_ptr<ui::View> host = addHostView();
+};
 
 TEST_F(QVLockViewTest, LayoutRuleModeFollowsTheHostOrCentresOnIt) {
     auto lock = QVLockView::lockViewWithBindView(host);

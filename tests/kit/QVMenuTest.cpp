@@ -15,14 +15,11 @@
 #include "services/AnalyticsReporter.h"
 #include "ui/Label.h"
 #include "ui/NibRegistry.h"
-#include "ui/Screen.h"
-#include "ui/Snapshot.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
-#include "shell/GGAppDelegate.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -34,13 +31,11 @@ class MenuRecorder : public QVMenuDelegate {
 
 constexpr ui::Color kKitBlue = ui::Color::rgb255(87, 163, 221);
 
-class QVMenuTest : public tolvane::test::TolvaneTest {
+class QVMenuTest : public tolvane::test::AppScreenTest {
   protected:
     QVMenuTest() {
         services::AnalyticsReporter::shared().reset();
-        GGAppDelegate::sharedDelegate()->setWindow(window);
         window->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
-        window->makeKeyAndVisible();
         header->setBackgroundColor(kKitBlue);
         window->addSubview(header);
     }
@@ -66,7 +61,6 @@ class QVMenuTest : public tolvane::test::TolvaneTest {
         return services::AnalyticsReporter::shared().eventIds();
     }
 
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
     std::shared_ptr<ui::View> header = ui::make<ui::View>(ui::Rect{0, 0, 320, 64});
     std::shared_ptr<MenuRecorder> recorder = std::make_shared<MenuRecorder>();
 };
@@ -287,7 +281,7 @@ TEST_F(QVMenuTest, SnapshotOfTheOpenMenu) {
     menu->setCurrentSelectedIndex(1);
     ui::test::tap(menu->menuTitle());
     ui::test::finishAnimations();
-    ui::writeSnapshot(*window, "kit-menu-open");
+    snapshot("kit-menu-open");
     EXPECT_TRUE(ui::test::isTextShown("我的班级"));
 }
 

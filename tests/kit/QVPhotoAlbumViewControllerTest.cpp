@@ -17,6 +17,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Config.h"
 #include "foundation/Json.h"
+#include "foundation/RunLoop.h"
 #include "services/Camera.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Application.h"

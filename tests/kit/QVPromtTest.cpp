@@ -10,7 +10,7 @@
 #include "ui/Label.h"
 #include "widgets/ProgressPrompt.h"
 #include "widgets/ProgressPromptRoundView.h"
-#include "tests/kit/KitOverlayFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -20,8 +20,10 @@ using State = ProgressPrompt::State;
 
 constexpr double kFade = ProgressPrompt::kAnimationDuration;
 
-class QVPromtTest : public kitoverlay::OverlayTest {
+class QVPromtTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     QVPromtTest() : promt(QVPromt::promtWithView(host)) {
         // Distinct icons, so a test sees which default a prompt took.
         promt->setWarnImage(ui::Image::filled({32, 32}, ui::Color::yellow()));

@@ -9,12 +9,11 @@
 #include "ui/Application.h"
 #include "ui/TabBar.h"
 #include "ui/ViewController.h"
-#include "tests/kit/KitScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitscreen {
 namespace {
 
-class QVTabBarControllerTest : public ScreenTest {
+class QVTabBarControllerTest : public tolvane::test::AppScreenTest {
   protected:
     QVTabBarControllerTest() {
         tabs = ui::make<QVTabBarController>();
@@ -90,4 +89,3 @@ TEST_F(QVTabBarControllerTest, InLandscapeTheScreenWidthIsTheOffScreenPosition) 
 }
 
 }  // namespace
-}  // namespace kitscreen

@@ -22,14 +22,12 @@
 #include "foundation/RunLoop.h"
 #include "ui/AnimationLog.h"
 #include "ui/Rendering.h"
-#include "ui/Screen.h"
-#include "ui/Snapshot.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -105,10 +103,8 @@ class ListOwner : public ui::TableViewDataSource,
 
 constexpr ui::Rect kTableFrame{0, 0, 320, 400};
 
-class QVTableTest : public tolvane::test::TolvaneTest {
+class QVTableTest : public tolvane::test::AppScreenTest {
   protected:
-    QVTableTest() { window->makeKeyAndVisible(); }
-
     struct Options {
         double topInset = 0;
         bool insideContent = true;
@@ -145,7 +141,6 @@ class QVTableTest : public tolvane::test::TolvaneTest {
     static void runMainLoop() { foundation::RunLoop::main().runUntilIdle(); }
     static foundation::Date now() { return foundation::Calendar::now(); }
 
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
     std::shared_ptr<ListOwner> owner = std::make_shared<ListOwner>();
 };
 
@@ -520,7 +515,7 @@ TEST_F(QVTableTest, SnapshotOfARefreshingTable) {
     drag(*t, {-10, -20, -30, -40, -44, -50});
     EXPECT_EQ(t->refresh()->frame(), (ui::Rect{0, -44, 320, 44}));
     ASSERT_EQ(t->refresh()->state(), QVDynamic::Respond);
-    ui::writeSnapshot(*window, "kit-lazy-table-refreshing");
+    snapshot("kit-lazy-table-refreshing");
     // The header shows the dots in view above the first row.
     ui::Rect dots = t->refresh()->dotIndicatorView()->convertRectToView(
         t->refresh()->dotIndicatorView()->bounds(), window.get());

@@ -18,7 +18,7 @@
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ class ListScreen : public QVTableViewController {
     Completion pendingRefresh;
 };
 
-class QVTableViewControllerTest : public kitscreen::ScreenTest {
+class QVTableViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     std::shared_ptr<ListScreen> show(bool withLoadMore = true, int rows = 3) {
         auto screen = std::make_shared<ListScreen>();

@@ -11,9 +11,8 @@
 #include "ui/Device.h"
 #include "ui/Rendering.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitviews {
 namespace {
 
 // Pixels of plain grey ink: the placeholder's colour and its anti-aliased edges. Typed
@@ -31,8 +30,10 @@ int greyInk(ui::View& view) {
     return count;
 }
 
-class QVTextViewTest : public KitViewsTest {
+class QVTextViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     QVTextViewTest() {
         textView = ui::make<QVTextView>(ui::Rect(10, 100, 300, 100));
         textView->setFont(ui::Font::systemFont(15));
@@ -162,4 +163,3 @@ TEST_F(QVTextViewTest, PlaceholderRectangleFollowsTheInsetsOfTheRelease) {
 }
 
 }  // namespace
-}  // namespace kitviews

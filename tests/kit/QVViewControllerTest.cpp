@@ -17,10 +17,12 @@
 #include "ui/Keyboard.h"
 #include "ui/TextField.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitscreen {
 namespace {
+
+// A log of hook calls that the recording subclasses append to.
+using CallLog = std::vector<std::string>;
 
 // Records what each hook saw when it ran.
 class RecordingScreen : public QVViewController {
@@ -101,7 +103,7 @@ class NoKeyboardScreen : public RecordingScreen {
     bool isSetUpForDismissKeyboard() const override { return false; }
 };
 
-class QVViewControllerTest : public ScreenTest {};
+class QVViewControllerTest : public tolvane::test::AppScreenTest {};
 
 TEST_F(QVViewControllerTest, HooksRunAtConstructionLoadAndEveryAppearance) {
     auto screen = QVViewController::controller<DerivedScreen>();
@@ -301,4 +303,3 @@ TEST_F(QVViewControllerTest, FinishButtonSitsAboveTheKeyboardAndGoesWithIt) {
 }
 
 }  // namespace
-}  // namespace kitscreen

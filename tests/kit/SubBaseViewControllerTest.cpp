@@ -23,9 +23,8 @@
 #include "ui/NavigationItem.h"
 #include "ui/TextField.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitscreen {
 namespace {
 
 std::shared_ptr<ui::Button> itemButton(const std::shared_ptr<ui::BarButtonItem>& item) {
@@ -68,7 +67,7 @@ class GuardedDetailScreen : public SubBaseViewController {
     void backBtnAction(ui::Control*) override { backs++; }
 };
 
-class SubBaseViewControllerTest : public ScreenTest {
+class SubBaseViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     SubBaseViewControllerTest() {
         home = ui::make<HomeScreen>();
@@ -283,4 +282,3 @@ TEST_F(SubBaseViewControllerTest, ATouchOnTheBackgroundEndsEditing) {
 }
 
 }  // namespace
-}  // namespace kitscreen

@@ -13,12 +13,11 @@
 #include "ui/TapGestureRecognizer.h"
 #include "ui/View.h"
 #include "ui/test/Driver.h"
-#include "tests/kit/KitScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitscreen {
 namespace {
 
-class UIViewQVViewTest : public ScreenTest {};
+class UIViewQVViewTest : public tolvane::test::AppScreenTest {};
 
 TEST_F(UIViewQVViewTest, FrameSettersChangeOnePartAndKeepTheRest) {
     const ui::Rect start{10, 20, 100, 50};
@@ -213,4 +212,3 @@ TEST_F(UIViewQVViewTest, TheBlockLivesWithTheView) {
 }
 
 }  // namespace
-}  // namespace kitscreen

@@ -12,16 +12,17 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitviews {
 namespace {
 
 using foundation::Array;
 using foundation::Value;
 
-class ZJPickerViewTest : public KitViewsTest {
+class ZJPickerViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     std::shared_ptr<ZJPickerItem> a = ZJPickerItem::itemWithTitle("一年级", 1);
     std::shared_ptr<ZJPickerItem> b = ZJPickerItem::itemWithTitle("二年级", 2);
     std::shared_ptr<ZJPickerItem> c = ZJPickerItem::itemWithTitle("语文", "chinese");
@@ -172,4 +173,3 @@ TEST_F(ZJPickerViewTest, TheSheetKeepsItsBlocksUntilNewOnesComeButNotItsOpener) 
 
 
 }  // namespace
-}  // namespace kitviews

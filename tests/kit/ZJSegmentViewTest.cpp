@@ -8,9 +8,8 @@
 
 #include "kit/ZJSegmentView.h"
 #include "ui/test/Driver.h"
-#include "tests/kit/KitViewsFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
-namespace kitviews {
 namespace {
 
 class SideRecorder : public ZJSegmentViewDelegate {
@@ -19,8 +18,10 @@ class SideRecorder : public ZJSegmentViewDelegate {
     std::vector<long> sides;
 };
 
-class ZJSegmentViewTest : public KitViewsTest {
+class ZJSegmentViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     ZJSegmentViewTest() {
         segment = QVBaseView::viewWithFrame<ZJSegmentView>(ui::Rect(60, 100, 200, 30));
         segment->setDelegate(recorder);
@@ -82,4 +83,3 @@ TEST_F(ZJSegmentViewTest, Snapshot) {
 }
 
 }  // namespace
-}  // namespace kitviews

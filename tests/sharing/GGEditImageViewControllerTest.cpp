@@ -23,7 +23,7 @@
 namespace {
 
 using phototest::asymmetric;
-using phototest::samePixels;
+using tolvane::test::samePixels;
 using phototest::solid;
 
 // The upright picture turned a quarter clockwise, pixel by pixel.

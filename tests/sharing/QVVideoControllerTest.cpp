@@ -9,11 +9,12 @@
 #include "kit/QVViewController.h"
 #include "services/MoviePlayer.h"
 #include "ui/Application.h"
+#include "ui/AnimationLog.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "widgets/ProgressPrompt.h"
 #include "sharing/QVVideoController.h"
-#include "tests/sharing/MediaScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ using ui::InterfaceOrientation;
 
 constexpr const char* kVideoUrl = "http://video.example.com/v/1.mp4";
 
-class QVVideoControllerTest : public mediatest::MediaScreenTest {
+class QVVideoControllerTest : public tolvane::test::AppScreenTest {
   protected:
+    QVVideoControllerTest() { show(root); }
+
     // Made, given its title and address, wrapped and presented as the circle post detail
     // does. The clock is not moved.
     std::shared_ptr<QVVideoController> openPlayer(const std::string& url = kVideoUrl) {
@@ -47,6 +50,7 @@ class QVVideoControllerTest : public mediatest::MediaScreenTest {
         return {calls.begin() + static_cast<long>(std::min(from, calls.size())), calls.end()};
     }
 
+    std::shared_ptr<ui::ViewController> root = ui::make<ui::ViewController>();
     std::shared_ptr<QVNavigationController> nav;
 };
 

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/QVViewController.h"
+#include "foundation/RunLoop.h"
 #include "net/ImageCache.h"
 #include "services/PhotoLibrary.h"
 #include "services/ServiceError.h"
@@ -14,7 +18,7 @@
 #include "ui/Image.h"
 #include "widgets/ProgressPrompt.h"
 #include "sharing/ZJImageScanViewController.h"
-#include "tests/sharing/MediaScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 
 namespace {
@@ -29,9 +33,32 @@ std::string pngBody(ui::Size size, ui::Color color) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-class ZJImageScanViewControllerTest : public mediatest::MediaScreenTest {
+// Holds the server's handler back until open() (or a cap of real time, so a failing test
+// cannot hang): "before the picture arrives" does not depend on timing.
+class Gate {
+  public:
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        cv_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+class ZJImageScanViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     ZJImageScanViewControllerTest() {
+        show(root);
         server.on("GET", "/pics/a.png", [this](const tolvane::test::RecordedRequest&) {
             gate.wait();
             return StubReply::text(pngBody({300, 200}, kPictureColor), 200, "image/png");
@@ -66,7 +93,8 @@ class ZJImageScanViewControllerTest : public mediatest::MediaScreenTest {
         return root->presentedViewController() == viewer;
     }
 
-    mediatest::Gate gate;
+    std::shared_ptr<ui::ViewController> root = ui::make<ui::ViewController>();
+    Gate gate;
     tolvane::test::StubServer server;
 };
 

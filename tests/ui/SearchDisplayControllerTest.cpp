@@ -18,7 +18,7 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
@@ -72,17 +72,15 @@ class Screen : public ui::ViewController,
     Calls calls;
 };
 
-class SearchDisplayControllerTest : public tolvane::test::TolvaneTest {
+class SearchDisplayControllerTest : public tolvane::test::ScreenTest {
   protected:
-    SearchDisplayControllerTest() {
-        window->setRootViewController(screen);
-        window->makeKeyAndVisible();
+    SearchDisplayControllerTest() : ScreenTest({.frame = ui::Rect{0, 0, 320, 480}, .keyAndVisible = false}) {
+        show(screen);
         screen->view()->addSubview(bar);
         bar->setDelegate(screen);
         search->setDelegate(screen);
         search->setSearchResultsDataSource(screen);
     }
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 480});
     std::shared_ptr<Screen> screen = ui::make<Screen>();
     std::shared_ptr<ui::SearchBar> bar = ui::make<ui::SearchBar>(ui::Rect{0, 64, 320, 44});
     std::shared_ptr<ui::SearchDisplayController> search =

@@ -8,7 +8,7 @@
 #include "ui/View.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/ScreenFixture.h"
 #include "tests/ui/ControllerTestSupport.h"
 
 namespace {
@@ -17,20 +17,19 @@ using tolvane::test::CallLog;
 using tolvane::test::LoggingController;
 using Calls = std::vector<std::string>;
 
-class ViewControllerTest : public tolvane::test::TolvaneTest {
+class ViewControllerTest : public tolvane::test::ScreenTest {
 protected:
+    ViewControllerTest() : ScreenTest({.keyAndVisible = false}) {}
     std::shared_ptr<LoggingController> controller(const std::string& name) {
         return ui::make<LoggingController>(log, name);
     }
     // A visible key window with `root` as its root controller; the log starts empty.
     void show(const std::shared_ptr<ui::ViewController>& root) {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
+        ScreenTest::show(root);
         log->take();
     }
 
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
 };
 
 TEST_F(ViewControllerTest, ViewLoadsOnceOnFirstAccess) {
