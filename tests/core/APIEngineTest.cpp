@@ -67,11 +67,11 @@ TEST_F(APIEngineTest, HeadersFollowTheStoredSessionOnEveryRequest) {
         {"fresh start", [] {}, std::nullopt},
         // The keychain outlived a reinstall that wiped the defaults.
         {"token of a former install", [] { SessionStore::setAccessToken("old"); }, std::nullopt},
-        {"signed in", [] { SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-1"}}); }, "tok-1"},
+        {"signed in", [] { EXPECT_TRUE(SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-1"}})); }, "tok-1"},
         {"logged out", [] { SessionStore::logout(); }, std::nullopt},
         {"the screen road ran signed out", [] { (void)APIClient::sessionHeaders(true); },
          std::nullopt},
-        {"another user", [] { SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-2"}}); }, "tok-2"},
+        {"another user", [] { EXPECT_TRUE(SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-2"}})); }, "tok-2"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -123,7 +123,7 @@ TEST_F(PhotoScreenTest, PostsThumbnailsOnTheSharedClientWithTheSessionHeaders) {
 
 TEST_F(PhotoScreenTest, ASignedInPostCarriesTheToken) {
     server.on("POST", "/pm/publish.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
-    SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-42"}});
+    ASSERT_TRUE(SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-42"}}));
     Outcome outcome;
     post(outcome);
     ASSERT_TRUE(pump([&] { return outcome.done(); }));
