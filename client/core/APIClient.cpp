@@ -41,8 +41,7 @@ APIClient& APIClient::sharedClient() {
     return *client;
 }
 
-std::shared_ptr<net::HttpTask> APIClient::send(net::HttpRequest request,
-                                               net::HttpCallbacks callbacks) {
+std::shared_ptr<net::HttpTask> APIClient::send(net::HttpRequest request, net::HttpCallbacks callbacks) {
     auto task = net::HttpClient::send(std::move(request), std::move(callbacks));
     std::lock_guard lock(inFlightMutex_);
     // Ended ones are let go here, so the list stays as long as what is in flight.
@@ -54,8 +53,8 @@ std::shared_ptr<net::HttpTask> APIClient::send(net::HttpRequest request,
     return task;
 }
 
-foundation::Result<std::shared_ptr<net::HttpOperation>> APIClient::prepare(
-    net::HttpRequest request, net::HttpCallbacks callbacks) {
+foundation::Result<std::shared_ptr<net::HttpOperation>> APIClient::prepare(net::HttpRequest request,
+                                                                           net::HttpCallbacks callbacks) {
     auto operation = net::HttpClient::prepare(std::move(request), std::move(callbacks));
     std::lock_guard lock(inFlightMutex_);
     std::erase_if(operations_, [](const std::weak_ptr<net::HttpOperation>& o) {

@@ -29,9 +29,7 @@ std::atomic<std::uint64_t> sessionGeneration{0};
 
 }  // namespace
 
-std::uint64_t SessionStore::generation() {
-    return sessionGeneration.load();
-}
+std::uint64_t SessionStore::generation() { return sessionGeneration.load(); }
 
 std::optional<std::string> SessionStore::accessToken() {
     // The keychain outlives a reinstall and the defaults do not: a token with no stored
@@ -44,13 +42,9 @@ bool SessionStore::setAccessToken(std::string_view token) {
     return foundation::Keychain::shared().setItem(kKeychainService, kAccessTokenKey, token);
 }
 
-void SessionStore::removeAccessToken() {
-    foundation::Keychain::shared().removeItem(kKeychainService, kAccessTokenKey);
-}
+void SessionStore::removeAccessToken() { foundation::Keychain::shared().removeItem(kKeychainService, kAccessTokenKey); }
 
-Value SessionStore::storedUser() {
-    return foundation::UserDefaults::standard().objectForKey(kCurrentUserKey);
-}
+Value SessionStore::storedUser() { return foundation::UserDefaults::standard().objectForKey(kCurrentUserKey); }
 
 void SessionStore::setStoredUser(const Value& user) {
     foundation::UserDefaults::standard().setObject(kCurrentUserKey, user);
@@ -74,8 +68,7 @@ void SessionStore::setCurrentUser(std::shared_ptr<GGUserItem> user) {
 
 foundation::Result<void> SessionStore::storeSignIn(const Value& reply) {
     const Value& user = reply["user"];
-    if (!user.isDictionary())
-        return foundation::Error(kErrorDomain, kNoUserError, "The sign-in reply holds no user.");
+    if (!user.isDictionary()) return foundation::Error(kErrorDomain, kNoUserError, "The sign-in reply holds no user.");
     const Value token = reply["accessToken"].stringValue();
     const bool hasToken = token.isString() && !token.str().empty();
     // The token first: a user stored without it would count as signed in while every

@@ -49,9 +49,7 @@ fs::path ensureDirectory(fs::path dir) {
 constexpr std::string_view kTempMarker = ".tmp-";
 constexpr std::size_t kTempRandomLength = 6;
 
-std::string tempFilePrefix(const fs::path& file) {
-    return "." + file.filename().string() + std::string(kTempMarker);
-}
+std::string tempFilePrefix(const fs::path& file) { return "." + file.filename().string() + std::string(kTempMarker); }
 
 // The name of the file a temporary file of writeFileAtomically was made for; nullopt when
 // `name` is not such a temporary file.
@@ -62,8 +60,7 @@ std::optional<std::string_view> tempFileTarget(std::string_view name) {
     const bool alphanumeric = std::all_of(random.begin(), random.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
-    if (!alphanumeric || name.substr(name.size() - kTail, kTempMarker.size()) != kTempMarker)
-        return std::nullopt;
+    if (!alphanumeric || name.substr(name.size() - kTail, kTempMarker.size()) != kTempMarker) return std::nullopt;
     return name.substr(1, name.size() - 1 - kTail);
 }
 
@@ -84,9 +81,10 @@ bool writeAll(int fd, std::string_view bytes) {
 
 // True when `path` still names the file open as `fd`.
 bool stillNamed(int fd, const char* path) {
-    struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path, &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    struct stat opened {
+    }, named{};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path, &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
 }
 
 // Removes one temporary file unless a writer holds it. A writer locks its file right after
@@ -116,17 +114,11 @@ fs::path AppHome::root() {
     return ensureDirectory(userHome() / ".local" / "share" / "tolvane");
 }
 
-fs::path AppHome::documents() {
-    return ensureDirectory(root() / "Documents");
-}
+fs::path AppHome::documents() { return ensureDirectory(root() / "Documents"); }
 
-fs::path AppHome::preferences() {
-    return ensureDirectory(root() / "Library" / "Preferences");
-}
+fs::path AppHome::preferences() { return ensureDirectory(root() / "Library" / "Preferences"); }
 
-fs::path AppHome::caches() {
-    return ensureDirectory(root() / "Library" / "Caches");
-}
+fs::path AppHome::caches() { return ensureDirectory(root() / "Library" / "Caches"); }
 
 void AppHome::setRoot(const fs::path& root) {
     std::lock_guard lock(rootMutex());
@@ -151,9 +143,7 @@ std::size_t AppHome::removeStaleTempFiles() {
     std::size_t removed = 0;
     std::error_code ec;
     // Symbolic links are neither followed into nor removed: the writer never makes one.
-    for (fs::recursive_directory_iterator it(root(), fs::directory_options::skip_permission_denied,
-                                             ec),
-         end;
+    for (fs::recursive_directory_iterator it(root(), fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
         if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
@@ -235,9 +225,7 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned 
 
 bool writeFile(const fs::path& path, std::string_view bytes, bool append, unsigned mode) {
     const mode_t m = static_cast<mode_t>(mode & 07777);
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
-                          m);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), m);
     if (fd < 0) return false;
     const bool ok = ::fchmod(fd, m) == 0 && writeAll(fd, bytes);
     return (::close(fd) == 0) && ok;

@@ -21,7 +21,7 @@ struct AppHomeAccess;
 }
 
 class AppHome {
-public:
+  public:
     static std::filesystem::path root();
     static std::filesystem::path documents();
     static std::filesystem::path preferences();
@@ -36,7 +36,7 @@ public:
     // removeStaleTempFiles below). Answers how many files went.
     static std::size_t removeStaleTempFiles();
 
-private:
+  private:
     friend struct test::AppHomeAccess;
     // Points the home somewhere else (made if missing). Empty: back to the default.
     static void setRoot(const std::filesystem::path& root);
@@ -50,12 +50,10 @@ bool createPrivateDirectories(const std::filesystem::path& dir);
 // reader never sees a half-written file. `mode` is applied to the file before the rename,
 // whatever the umask. Stale temporary files of the same file are removed first. False on
 // failure.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         unsigned mode = 0600);
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0600);
 // Writes in place (or appends with `append`), for files that are only ever added to. The
 // file ends with `mode` whatever the umask, also when it existed. False on failure.
-bool writeFile(const std::filesystem::path& path, std::string_view bytes, bool append = false,
-               unsigned mode = 0600);
+bool writeFile(const std::filesystem::path& path, std::string_view bytes, bool append = false, unsigned mode = 0600);
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
 // Removes the temporary files a writeFileAtomically of `file` left when its process died

@@ -75,8 +75,7 @@ void Keychain::setFile(const fs::path& file) {
 
 Keychain::Keychain(fs::path file) : file_(std::move(file)) {}
 
-std::optional<std::string> Keychain::item(std::string_view service,
-                                          std::string_view account) const {
+std::optional<std::string> Keychain::item(std::string_view service, std::string_view account) const {
     std::lock_guard lock(fileMutex());
     const Dictionary items = load(file_);
     const auto s = items.find(service);

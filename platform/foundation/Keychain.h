@@ -15,7 +15,7 @@ struct KeychainAccess;
 }
 
 class Keychain {
-public:
+  public:
     static Keychain& shared();
 
     explicit Keychain(std::filesystem::path file);
@@ -26,7 +26,7 @@ public:
     // opens the file). Answers how many files went.
     std::size_t removeStaleTempFiles();
 
-private:
+  private:
     friend struct test::KeychainAccess;
     // Points the shared keychain at another file. Empty: back to the default.
     static void setFile(const std::filesystem::path& file);

@@ -27,10 +27,10 @@
 #include "foundation/UserDefaults.h"
 #include "foundation/test/KeychainAccess.h"
 #include "net/NetworkActivity.h"
-#include "widgets/ProgressPrompt.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJLaunchProgress.h"
 #include "tests/core/ServerTest.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -40,11 +40,7 @@ using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
 Value userDictionary(const char* id, const char* name, Value role = Value(0)) {
-    return Value{{"uId", id},
-                 {"name", name},
-                 {"role", std::move(role)},
-                 {"isRegist", true},
-                 {"nickName", "n"}};
+    return Value{{"uId", id}, {"name", name}, {"role", std::move(role)}, {"isRegist", true}, {"nickName", "n"}};
 }
 
 std::optional<std::string> lastWarning() {
@@ -81,8 +77,7 @@ TEST_F(SessionTest, ASignInStoresTheUserTheTokenAndTheId) {
     EXPECT_EQ(defaults().objectForKey(SessionStore::kUserIdKey), Value("77"));
 
     // A reply without a user dictionary stores nothing, and says so.
-    const auto noUser =
-        SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", "x"}, {"accessToken", "tok-9"}});
+    const auto noUser = SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", "x"}, {"accessToken", "tok-9"}});
     EXPECT_TRUE(noUser.error().is(SessionStore::kErrorDomain, SessionStore::kNoUserError));
     EXPECT_EQ(SessionStore::accessToken(), "tok-1");
 }
@@ -136,8 +131,7 @@ TEST_F(SessionTest, TheCurrentUserIsRebuiltFromTheStoredDictionaryOnEachAsk) {
     EXPECT_EQ(app()->currentUser()->nickName, Value("小王"));
     Value expected = userDictionary("u1", "王");
     expected.set("nickName", "小王");
-    EXPECT_EQ(UserDefaults(defaults().file()).objectForKey(SessionStore::kCurrentUserKey),
-              expected);
+    EXPECT_EQ(UserDefaults(defaults().file()).objectForKey(SessionStore::kCurrentUserKey), expected);
 
     // After logout the former user's object is still the answer, in core as in the shell.
     auto held = app()->currentUser();
@@ -160,17 +154,16 @@ TEST_F(SessionTest, LogoutClearsTheSessionThenPostsItsFourNotificationsInOrder) 
     };
     std::vector<Seen> seen;
     std::vector<foundation::ObserverToken> tokens;
-    for (const char* name : {NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL,
-                             NOTI_CIRCLE_MAINVIEW_REFRESH, NOTI_LOGOUT_ACTION}) {
-        tokens.push_back(foundation::NotificationCenter::defaultCenter().addObserver(
-            name, [&](const foundation::Notification& n) {
+    for (const char* name :
+         {NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL, NOTI_CIRCLE_MAINVIEW_REFRESH, NOTI_LOGOUT_ACTION}) {
+        tokens.push_back(
+            foundation::NotificationCenter::defaultCenter().addObserver(name, [&](const foundation::Notification& n) {
                 const UserDefaults onDisk(defaults().file());
-                const bool cleared =
-                    onDisk.objectForKey(SessionStore::kCurrentUserKey).isNil() &&
-                    onDisk.objectForKey(SessionStore::kUserIdKey).isNil() &&
-                    onDisk.objectForKey(SessionStore::kNewVersionTasteKey).isNil() &&
-                    onDisk.boolForKey(SessionStore::kShouldReloadContactKey) &&
-                    !SessionStore::accessToken();
+                const bool cleared = onDisk.objectForKey(SessionStore::kCurrentUserKey).isNil() &&
+                                     onDisk.objectForKey(SessionStore::kUserIdKey).isNil() &&
+                                     onDisk.objectForKey(SessionStore::kNewVersionTasteKey).isNil() &&
+                                     onDisk.boolForKey(SessionStore::kShouldReloadContactKey) &&
+                                     !SessionStore::accessToken();
                 seen.push_back({n.name, n.object, cleared});
             }));
     }
@@ -192,9 +185,9 @@ TEST_F(SessionTest, LogoutRemovesWhatKilledWritesLeftInTheKeychainFolderAndTheHo
     const auto staleToken = keychainDir / ".keychain.json.tmp-Q7rT2a";
     const auto staleBadge = foundation::AppHome::documents() / ".badge.tmp-9ZxK1m";
     const auto staleAvatar = foundation::AppHome::documents() / "avatars" / ".u1@2x.tmp-aB3dE5";
-    const std::vector<std::filesystem::path> kept{
-        keychainDir / "keychain.json.tmp-Q7rT2a", foundation::AppHome::documents() / ".badge.tmp-9ZxK1",
-        foundation::AppHome::documents() / "badge"};
+    const std::vector<std::filesystem::path> kept{keychainDir / "keychain.json.tmp-Q7rT2a",
+                                                  foundation::AppHome::documents() / ".badge.tmp-9ZxK1",
+                                                  foundation::AppHome::documents() / "badge"};
     ASSERT_TRUE(SessionStore::storeSignIn(
         Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "t"}}));
     ASSERT_TRUE(foundation::createPrivateDirectories(staleAvatar.parent_path()));
@@ -228,8 +221,7 @@ TEST_F(SessionTest, ARefreshInFlightAtLogoutIsCancelledAndSignsNobodyIn) {
     std::atomic<bool> release{false};
     server.on("GET", "/user/myInfo.do", [&](const RecordedRequest&) {
         for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return StubReply::json(
-            Value{{"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}});
+        return StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}});
     });
     for (const RefreshRoad& road : refreshRoads()) {
         SCOPED_TRACE(road.name);
@@ -249,8 +241,7 @@ TEST_F(SessionTest, ARefreshInFlightAtLogoutIsCancelledAndSignsNobodyIn) {
         EXPECT_FALSE(SessionStore::isSignedIn());
         EXPECT_TRUE(SessionStore::storedUser().isNil());
         EXPECT_TRUE(defaults().objectForKey(SessionStore::kUserIdKey).isNil());
-        EXPECT_EQ(foundation::Keychain::shared().item(SessionStore::kKeychainService,
-                                                      SessionStore::kAccessTokenKey),
+        EXPECT_EQ(foundation::Keychain::shared().item(SessionStore::kKeychainService, SessionStore::kAccessTokenKey),
                   std::nullopt);
         if (std::string_view(road.name) == "ZJUserManager") {
             EXPECT_EQ(answer, false);
@@ -260,8 +251,7 @@ TEST_F(SessionTest, ARefreshInFlightAtLogoutIsCancelledAndSignsNobodyIn) {
 
 TEST_F(SessionTest, ARefreshReplyThatLandedBeforeLogoutButRunsAfterItChangesNothing) {
     server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{
-                  {"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}}));
+              StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}}));
     for (const RefreshRoad& road : refreshRoads()) {
         SCOPED_TRACE(road.name);
         ASSERT_TRUE(SessionStore::storeSignIn(
@@ -284,8 +274,7 @@ TEST_F(SessionTest, ARefreshReplyThatLandedBeforeLogoutButRunsAfterItChangesNoth
 
         EXPECT_FALSE(SessionStore::isSignedIn());
         EXPECT_TRUE(defaults().objectForKey(SessionStore::kUserIdKey).isNil());
-        EXPECT_EQ(foundation::Keychain::shared().item(SessionStore::kKeychainService,
-                                                      SessionStore::kAccessTokenKey),
+        EXPECT_EQ(foundation::Keychain::shared().item(SessionStore::kKeychainService, SessionStore::kAccessTokenKey),
                   std::nullopt);
         if (std::string_view(road.name) == "ZJUserManager") {
             EXPECT_EQ(answer, false);
@@ -297,16 +286,14 @@ TEST_F(SessionTest, TheRefreshReplacesTheStoredUserButNotTheToken) {
     ASSERT_TRUE(SessionStore::storeSignIn(
         Value{{"code", "00000"}, {"user", userDictionary("u1", "旧")}, {"accessToken", "t1"}}));
     server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{
-                  {"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}}));
+              StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}}));
     GGAPIUtil::updateUserInformation();
     ASSERT_TRUE(pump([&] { return SessionStore::storedUser()["name"] == Value("新"); }));
     EXPECT_EQ(last().header("accessToken"), "t1");
     EXPECT_EQ(SessionStore::accessToken(), "t1");
 
     // A refusal shows its text and changes nothing.
-    server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{{"code", "10001"}, {"desc", "登录过期"}}));
+    server.on("GET", "/user/myInfo.do", StubReply::json(Value{{"code", "10001"}, {"desc", "登录过期"}}));
     GGAPIUtil::updateUserInformation();
     ASSERT_TRUE(pump([&] { return lastWarning() == "登录过期"; }));
     EXPECT_EQ(SessionStore::storedUser()["name"], Value("新"));
@@ -331,16 +318,14 @@ TEST_F(SessionTest, TheManagersRefreshAlwaysAnswers) {
     };
 
     server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{
-                  {"code", "00000"}, {"user", userDictionary("u5", "张")}, {"accessToken", "t5"}}));
+              StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u5", "张")}, {"accessToken", "t5"}}));
     EXPECT_TRUE(refresh());
     EXPECT_EQ(manager->currentUser()->userId, Value("u5"));
     EXPECT_EQ(SessionStore::accessToken(), "t5");
     EXPECT_EQ(defaults().objectForKey(SessionStore::kUserIdKey), Value("u5"));
     EXPECT_EQ(SessionStore::storedUser()["uId"], Value("u5"));
 
-    server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{{"code", "10001"}, {"desc", "拒绝"}}));
+    server.on("GET", "/user/myInfo.do", StubReply::json(Value{{"code", "10001"}, {"desc", "拒绝"}}));
     EXPECT_FALSE(refresh());
     EXPECT_EQ(lastWarning(), "拒绝");
 
@@ -370,8 +355,7 @@ TEST_F(SessionTest, BadgeCountsReadNumbersOnly) {
         SCOPED_TRACE(c.reply.body);
         server.on("GET", "/groupChat/count.do", c.reply);
         std::optional<std::pair<Value, bool>> got;
-        ZJUserManager::getGroupChatCount(
-            [&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
+        ZJUserManager::getGroupChatCount([&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
         ASSERT_TRUE(pump([&] { return got.has_value(); }));
         EXPECT_EQ(got->first, c.count);
         EXPECT_EQ(got->second, c.nonZero);
@@ -391,8 +375,7 @@ TEST_F(SessionTest, UnjoinedMeetingsAreCountedForParentsOnly) {
 
     manager->setUserInfoByDictionary(userDictionary("t1", "周", Value(1)));
     std::optional<std::pair<Value, bool>> got;
-    ZJUserManager::loadUnJoinedMeeting(
-        [&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
+    ZJUserManager::loadUnJoinedMeeting([&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
     ASSERT_TRUE(got);  // at once
     EXPECT_EQ(got->first, Value(0));
     EXPECT_FALSE(got->second);
@@ -400,8 +383,7 @@ TEST_F(SessionTest, UnjoinedMeetingsAreCountedForParentsOnly) {
 
     manager->setUserInfoByDictionary(userDictionary("p1", "林", Value(0)));
     got.reset();
-    ZJUserManager::loadUnJoinedMeeting(
-        [&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
+    ZJUserManager::loadUnJoinedMeeting([&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
     ASSERT_TRUE(pump([&] { return got.has_value(); }));
     EXPECT_EQ(got->first, Value(1));
     EXPECT_TRUE(got->second);

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -64,13 +64,12 @@ PlantedTempFiles plantTempFiles(const fs::path& file) {
     const fs::path dir = file.parent_path();
     const std::string name = file.filename().string();
     fs::create_directories(dir);
-    PlantedTempFiles planted{dir / ("." + name + ".tmp-Ab3xY9"),
-                             dir / ("." + name + "x.tmp-Ab3xY9"), {}};
+    PlantedTempFiles planted{dir / ("." + name + ".tmp-Ab3xY9"), dir / ("." + name + "x.tmp-Ab3xY9"), {}};
     EXPECT_TRUE(writeFile(planted.stale, "old token"));
     EXPECT_TRUE(writeFile(planted.otherFiles, "old token"));
-    for (const std::string& other : std::vector<std::string>{
-             "." + name + ".tmp-Ab3xY", "." + name + ".tmp-Ab3xY9z", "." + name + ".tmp-Ab3_Y9",
-             name + ".tmp-Ab3xY9", "." + name + ".bak-Ab3xY9", ".tmp-Ab3xY9"}) {
+    for (const std::string& other :
+         std::vector<std::string>{"." + name + ".tmp-Ab3xY", "." + name + ".tmp-Ab3xY9z", "." + name + ".tmp-Ab3_Y9",
+                                  name + ".tmp-Ab3xY9", "." + name + ".bak-Ab3xY9", ".tmp-Ab3xY9"}) {
         planted.alike.push_back(dir / other);
         EXPECT_TRUE(writeFile(planted.alike.back(), "keep"));
     }
@@ -158,10 +157,8 @@ TEST_F(StorageTest, HomeComesFromTheEnvironmentWithoutATestRoot) {
     EXPECT_EQ(AppHome::root(), base_ / "envhome");
     EXPECT_EQ(AppHome::caches(), base_ / "envhome" / "Library" / "Caches");
     EXPECT_TRUE(fs::is_directory(base_ / "envhome" / "Library" / "Caches"));
-    if (old)
-        setenv("TOLVANE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("TOLVANE_HOME");
+    if (old) setenv("TOLVANE_HOME", saved.c_str(), 1);
+    else unsetenv("TOLVANE_HOME");
     foundation::test::AppHomeAccess::setRoot(home_);
 }
 
@@ -198,8 +195,8 @@ TEST_F(StorageTest, ReadFileAnswersNothingForMissingFilesAndFolders) {
 TEST_F(StorageTest, HomeFoldersAndWrittenFilesAreTheOwnersOnlyWhateverTheUmask) {
     const UmaskScope noUmask(0);
     fs::remove_all(home_);
-    for (const fs::path& dir : {AppHome::documents(), AppHome::preferences(), AppHome::caches(),
-                                home_, home_ / "Library"})
+    for (const fs::path& dir :
+         {AppHome::documents(), AppHome::preferences(), AppHome::caches(), home_, home_ / "Library"})
         EXPECT_EQ(fileMode(dir), 0700u) << dir;
 
     // A home an older build made open to others is closed when it is handed out.
@@ -299,9 +296,9 @@ TEST_F(StorageTest, ATempFileItsWriterStillHoldsIsLeftAlone) {
 
 TEST_F(StorageTest, TheHomeSweepRemovesLeftTempFilesAnywhereInItAndNothingElse) {
     std::vector<fs::path> stale, alike;
-    for (const fs::path& file : {AppHome::documents() / "Tolvane.sqlite",
-                                 AppHome::preferences() / "tolvane.defaults.json",
-                                 AppHome::caches() / "ImageCache" / "3abd954f64b8263908cea0c5e4669ce4"}) {
+    for (const fs::path& file :
+         {AppHome::documents() / "Tolvane.sqlite", AppHome::preferences() / "tolvane.defaults.json",
+          AppHome::caches() / "ImageCache" / "3abd954f64b8263908cea0c5e4669ce4"}) {
         const PlantedTempFiles planted = plantTempFiles(file);
         stale.push_back(planted.stale);
         stale.push_back(planted.otherFiles);
@@ -321,11 +318,10 @@ TEST_F(StorageTest, DefaultsSurviveARestartWithEveryKindKept) {
     const long long big = (1LL << 53) + 1;
     {
         UserDefaults d(file);
-        d.setObject("ROVAVUZ_CURRENT_URSER",
-                    Value{{"uId", "42"},
-                          {"imageUrl", Value::null()},
-                          {"school", Value{{"schoolId", 7}, {"schoolName", Value::null()}}},
-                          {"grades", Value(Array{Value(1), Value::null(), Value("3")})}});
+        d.setObject("ROVAVUZ_CURRENT_URSER", Value{{"uId", "42"},
+                                                   {"imageUrl", Value::null()},
+                                                   {"school", Value{{"schoolId", 7}, {"schoolName", Value::null()}}},
+                                                   {"grades", Value(Array{Value(1), Value::null(), Value("3")})}});
         d.setObject("ROVAVUZ_ACCESSTOKEN", "token-1");
         d.setObject("WRITENDATA", 1.0);
         d.setObject("big", big);
@@ -388,12 +384,11 @@ TEST_F(StorageTest, DefaultsFileIsCompactJsonWithTaggedKinds) {
     d.setObject("inf", -std::numeric_limits<double>::infinity());
     d.setObject("dollar", Value{{"$bytes", "AAAA"}, {"plain", Value(Dictionary{})}});
     ASSERT_TRUE(d.synchronize());
-    EXPECT_EQ(readFile(file),
-              R"({"bytes":{"$bytes":"AP8Q"},"date":{"$date":1399336200.25},)"
-              R"("dollar":{"$dict":{"$bytes":"AAAA","plain":{}}},"half":0.5,)"
-              R"("inf":{"$double":"-inf"},"int":-7,"list":[1,"a"],"null":null,)"
-              "\"text\":\"q\\\"\\\\/\\n\\t\\u0001\x7f\xc3\xa9 \xef\xbf\xbd\",\"tiny\":1e-07,"
-              R"("whole":2.0,"yes":true})");
+    EXPECT_EQ(readFile(file), R"({"bytes":{"$bytes":"AP8Q"},"date":{"$date":1399336200.25},)"
+                              R"("dollar":{"$dict":{"$bytes":"AAAA","plain":{}}},"half":0.5,)"
+                              R"("inf":{"$double":"-inf"},"int":-7,"list":[1,"a"],"null":null,)"
+                              "\"text\":\"q\\\"\\\\/\\n\\t\\u0001\x7f\xc3\xa9 \xef\xbf\xbd\",\"tiny\":1e-07,"
+                              R"("whole":2.0,"yes":true})");
 }
 
 TEST_F(StorageTest, DefaultsStayInMemoryUntilSynchronize) {
@@ -530,13 +525,12 @@ TEST_F(StorageTest, KeychainReplacesAndRemovesOneItemOnly) {
 
 TEST_F(StorageTest, KeychainFileIsCompactJsonOfBase64ItemsAndKeepsWhatItDoesNotKnow) {
     fs::create_directories(keychainFile_.parent_path());
-    ASSERT_TRUE(writeFileAtomically(
-        keychainFile_, "{\n  \"other\": {\"acct\": \"djE=\"},\n  \"odd\": [1, 2.5, null]\n}\n", 0600));
+    ASSERT_TRUE(writeFileAtomically(keychainFile_,
+                                    "{\n  \"other\": {\"acct\": \"djE=\"},\n  \"odd\": [1, 2.5, null]\n}\n", 0600));
     Keychain& k = Keychain::shared();
     EXPECT_EQ(k.item("other", "acct"), "v1");
     ASSERT_TRUE(k.setItem("s", "a", std::string("\0\xff", 2)));
-    EXPECT_EQ(readFile(keychainFile_),
-              R"({"odd":[1,2.5,null],"other":{"acct":"djE="},"s":{"a":"AP8="}})");
+    EXPECT_EQ(readFile(keychainFile_), R"({"odd":[1,2.5,null],"other":{"acct":"djE="},"s":{"a":"AP8="}})");
     ASSERT_TRUE(k.removeItem("other", "acct"));  // the emptied service goes too
     EXPECT_EQ(readFile(keychainFile_), R"({"odd":[1,2.5,null],"s":{"a":"AP8="}})");
 }
@@ -559,10 +553,8 @@ TEST_F(StorageTest, KeychainFileComesFromTheEnvironment) {
     EXPECT_TRUE(Keychain::shared().setItem("s", "a", "v"));
     EXPECT_TRUE(fs::exists(envFile));
     EXPECT_EQ(fileMode(envFile.parent_path()), 0700u);
-    if (old)
-        setenv("TOLVANE_KEYCHAIN", saved.c_str(), 1);
-    else
-        unsetenv("TOLVANE_KEYCHAIN");
+    if (old) setenv("TOLVANE_KEYCHAIN", saved.c_str(), 1);
+    else unsetenv("TOLVANE_KEYCHAIN");
     foundation::test::KeychainAccess::setFile(keychainFile_);
 }
 

@@ -2,8 +2,6 @@
 // "sqlite" that name what failed and never a bound value; row classes write and find only
 // through their table's columns.
 
-#include "store/SQLiteDatabase.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -16,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/SQLiteDatabase.h"
 #include "store/SQLiteRow.h"
 #include "tests/support/TestFixture.h"
 
@@ -25,7 +24,7 @@ using foundation::Value;
 using store::SQLiteDatabase;
 
 class Note : public store::SQLiteRow<Note> {
-public:
+  public:
     static constexpr std::string_view tableName() { return "Note"; }
     static std::span<const Property> properties() {
         static const Property kProperties[] = {{"owner", &Note::owner}, {"text", &Note::text}};
@@ -37,7 +36,7 @@ public:
 };
 
 class SQLiteDatabaseTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     SQLiteDatabaseTest() : db_(std::make_shared<SQLiteDatabase>()) {
         auto opened = db_->open(tempDir() / "records.sqlite");
         EXPECT_TRUE(opened) << opened.error().description();
@@ -87,9 +86,13 @@ TEST_F(SQLiteDatabaseTest, ErrorsNameWhatFailedButNeverABoundValue) {
         long code;
     };
     const Case cases[] = {
-        {"check constraint", "INSERT INTO Note (owner, text) VALUES ('u1', ?)", {Value(secret)},
+        {"check constraint",
+         "INSERT INTO Note (owner, text) VALUES ('u1', ?)",
+         {Value(secret)},
          SQLITE_CONSTRAINT_CHECK},
-        {"key of the wrong type", "INSERT INTO Note (primaryKey, owner) VALUES (?, 'u1')", {Value(secret)},
+        {"key of the wrong type",
+         "INSERT INTO Note (primaryKey, owner) VALUES (?, 'u1')",
+         {Value(secret)},
          SQLITE_MISMATCH},
     };
     for (const auto& c : cases) {
@@ -145,9 +148,7 @@ TEST_F(SQLiteDatabaseTest, TheDatabaseAndItsCompanionFilesAreTheOwnersOnly) {
         ~NoUmask() { ::umask(saved); }
     } noUmask;
     const auto path = tempDir() / "private.sqlite";
-    auto companion = [&](const char* suffix) {
-        return std::filesystem::path(path.string() + suffix);
-    };
+    auto companion = [&](const char* suffix) { return std::filesystem::path(path.string() + suffix); };
     {
         SQLiteDatabase db;
         ASSERT_TRUE(db.open(path));

@@ -1,10 +1,9 @@
-#include "ext/NSAdditions/NSData+skipBackup.h"
-
 #include <sys/xattr.h>
 
 #include <string>
 #include <system_error>
 
+#include "ext/NSAdditions/NSData+skipBackup.h"
 #include "foundation/AppHome.h"
 #include "ui/Device.h"
 
