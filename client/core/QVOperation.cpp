@@ -63,8 +63,7 @@ std::optional<fs::path> QVOperation::createFileDirectoryInDocumentsWithFileName(
     if (!path) return std::nullopt;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(*path, ec))) return path;
-    fs::create_directories(*path, ec);
-    if (ec) return std::nullopt;
+    if (!foundation::createPrivateDirectories(*path)) return std::nullopt;
     return path;
 }
 

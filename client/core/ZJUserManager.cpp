@@ -1,5 +1,6 @@
 #include "core/ZJUserManager.h"
 
+#include <cstdint>
 #include <mutex>
 
 #include "core/APIEngine.h"
@@ -55,12 +56,18 @@ void ZJUserManager::updateUserInformation(std::function<void(bool)> completion) 
         if (completion) completion(ok);
     };
     std::weak_ptr<ZJUserManager> weak = std::static_pointer_cast<ZJUserManager>(weak_from_this().lock());
+    const std::uint64_t generation = SessionStore::generation();
     APIEngine::GET(
         "user/myInfo.do", Value(),
         [finish](bool reachable) {
             if (!reachable) finish(false);
         },
-        [weak, finish](const Value& reply) {
+        [weak, finish, generation](const Value& reply) {
+            // A reply for a session that has ended since (logout) stores nothing.
+            if (!SessionStore::isGeneration(generation)) {
+                finish(false);
+                return;
+            }
             auto self = weak.lock();
             const ReplyEnvelope envelope(reply);
             if (!self || !envelope.test()) {

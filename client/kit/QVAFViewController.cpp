@@ -12,6 +12,7 @@
 #include "foundation/Json.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "net/HttpErrors.h"
 
 using foundation::Value;
 
@@ -199,6 +200,7 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
 
 void QVAFViewController::failureResponseError(const foundation::Error& error, const FailureBlock& block) {
     isRequesting_ = false;
-    showErrorPromt(kFailureTitle);
+    // A request cancelled because the session ended (logout) is nothing to retry.
+    if (!net::isCancelled(error)) showErrorPromt(kFailureTitle);
     if (block) block(error);
 }

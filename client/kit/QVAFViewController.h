@@ -125,7 +125,8 @@ class QVAFViewController : public QVCompoundViewController, public ShareActions<
     // no envelope shows its prompt, then goes to `failure` when there is one.
     void analysisResponseObject(const foundation::Value& reply, const SuccessBlock& block,
                                 const FailureBlock& failure = {});
-    // The failure road: the "请求出错，请重试!" prompt, then the block.
+    // The failure road: the "请求出错，请重试!" prompt (not for a cancelled request), then
+    // the block.
     void failureResponseError(const foundation::Error& error, const FailureBlock& block);
 
     bool isRequesting() const { return isRequesting_; }

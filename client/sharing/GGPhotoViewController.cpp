@@ -2,6 +2,7 @@
 
 #include "core/APIClient.h"
 #include "core/ImageUploadForm.h"
+#include "net/HttpErrors.h"
 #include "widgets/ProgressPrompt.h"
 
 GGPhotoViewController::~GGPhotoViewController() = default;
@@ -57,7 +58,8 @@ void GGPhotoViewController::sendPostWithPhotos(const std::string& path, const fo
     callbacks.failure = [weak, failure](const foundation::Error& error) {
         auto self = weak.lock();
         if (self) self->removeSpinnerOverlays();
-        widgets::ProgressPrompt::showWarning(error.message);
+        // Cancelled: the session ended (logout), which is nothing to warn about.
+        if (!net::isCancelled(error)) widgets::ProgressPrompt::showWarning(error.message);
         if (failure) failure(error);
     };
     APIClient::sharedClient().send(std::move(*request), std::move(callbacks));

@@ -36,8 +36,8 @@ class GGPhotoViewController : public GGViewController, public PhotoAlbumScreen {
     // --- Posting ---
     // A multipart POST on the shared client: `parameters` as plain fields, one "images"
     // part per photo (JPEG at 0.5), then the parameters' JSON text under `parameterKey`.
-    // Every spinner overlay of this screen's view goes when it ends; a failure shows the
-    // error's description as a warning first.
+    // Every spinner overlay of this screen's view goes when it ends; a failure (other than
+    // a cancelled one) shows the error's description as a warning first.
     void postToUrl(std::string_view path, const foundation::Value& parameters, std::string_view parameterKey,
                    SuccessBlock success, FailureBlock failure);
 

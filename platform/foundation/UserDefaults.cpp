@@ -181,6 +181,7 @@ void UserDefaults::resetStandard() {
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
     // A missing or unreadable file is an empty store, as on a fresh install.
+    removeStaleTempFiles(file_);
     const auto text = readFile(file_);
     if (!text) return;
     const Value j = parseJson(*text, kFileJsonDepth);
@@ -220,8 +221,7 @@ bool UserDefaults::synchronize() {
     // Everything encoded is representable and within the depth, so this always writes.
     const auto text = toJson(Value(encodeMembers(values_, 0)), true, kFileJsonDepth);
     if (!text) return false;
-    std::error_code ec;
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    if (file_.has_parent_path()) createPrivateDirectories(file_.parent_path());
     if (!writeFileAtomically(file_, *text, 0600)) return false;
     ++writes_;
     return true;

@@ -1,6 +1,5 @@
 #include "services/AnalyticsReporter.h"
 
-#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -81,10 +80,8 @@ void AnalyticsReporter::record(Entry entry) {
     const auto json = foundation::toJson(foundation::Value(std::move(line)));
     if (!json) return;
     const auto path = logFile();
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) out << *json << '\n';
+    foundation::createPrivateDirectories(path.parent_path());
+    foundation::writeFile(path, *json + '\n', true);
 }
 
 void AnalyticsReporter::reset() {

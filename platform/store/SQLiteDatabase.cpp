@@ -1,6 +1,9 @@
 #include "store/SQLiteDatabase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +30,28 @@ std::uint64_t nextStamp() {
 
 Error sqliteError(int code, std::string message) {
     return Error(SQLiteDatabase::kErrorDomain, code, std::move(message));
+}
+
+// Drops any group and other permission of an existing file.
+void closeToOthers(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        ::chmod(file.c_str(), st.st_mode & 07700);
+}
+
+// The database holds the user's data: owner only, whatever the umask. A new file is made
+// 0600 before SQLite opens it (SQLite takes an empty file for an empty database), and SQLite
+// gives its -journal, -wal and -shm files the database file's mode. Files an older build
+// left open to others are closed here.
+void makeDatabaseFilesPrivate(const std::filesystem::path& path) {
+    const std::string& name = path.native();
+    if (name.empty() || name == ":memory:" || name.starts_with("file:")) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) closeToOthers(name + suffix);
 }
 
 std::mutex& defaultMutex() {
@@ -113,6 +138,7 @@ foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path)
     std::lock_guard lock(mutex_);
     closeLocked();
     path_ = path;
+    makeDatabaseFilesPrivate(path);
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);

@@ -40,8 +40,9 @@ class SQLiteDatabase : public foundation::Object {
     SQLiteDatabase();
     ~SQLiteDatabase() override;
 
-    // Opens (and creates) the file. A file that is not a database, or a path that cannot be
-    // opened, answers the reason; the object stays closed.
+    // Opens (and creates) the file. The file and SQLite's companion files are the owner's
+    // only (0600). A file that is not a database, or a path that cannot be opened, answers
+    // the reason; the object stays closed.
     foundation::Result<void> open(const std::filesystem::path& path);
     bool isOpen() const;
     const std::filesystem::path& path() const { return path_; }

@@ -68,16 +68,16 @@ TEST_F(APIEngineTest, HeadersFollowTheStoredSessionOnEveryRequest) {
         {"token of a former install", [] { SessionStore::setAccessToken("old"); }, std::nullopt},
         {"signed in",
          [] {
-             SessionStore::storeSignIn(
-                 foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-1"}});
+             EXPECT_TRUE(SessionStore::storeSignIn(
+                 foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-1"}}));
          },
          "tok-1"},
         {"logged out", [] { SessionStore::logout(); }, std::nullopt},
         {"the screen road ran signed out", [] { (void)APIClient::sessionHeaders(true); }, std::nullopt},
         {"another user",
          [] {
-             SessionStore::storeSignIn(
-                 foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-2"}});
+             EXPECT_TRUE(SessionStore::storeSignIn(
+                 foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-2"}}));
          },
          "tok-2"},
     };

@@ -115,7 +115,8 @@ class ImageUploadFormTest : public tolvane::test::ServerTest {
 };
 
 TEST_F(ImageUploadFormTest, DirectWritersSendTheJsonAsAParameterBeforeThePhotos) {
-    SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok"}});
+    ASSERT_TRUE(
+        SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok"}}));
     ImageUploadForm form({url1, url2}, {photo(ui::Color::red()), photo(ui::Color::blue())});
     auto request = form.makeRequest(*ImageUploadForm::writer("GGPostMeetingViewController"), "ignored.do",
                                     Value{{"fromZez", "false"}, {"zezId", ""}}, "", Value{{"title", "家长会"}});

@@ -283,7 +283,8 @@ TEST_F(QVAFViewControllerTest, EveryRequestCarriesTheSessionHeadersAndLeavesNone
     ASSERT_TRUE(pump([&] { return engineDone; }));
     EXPECT_FALSE(lastRequest().header("accessToken"));
 
-    SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-123"}});
+    ASSERT_TRUE(SessionStore::storeSignIn(
+        foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-123"}}));
     get("h.do");
     EXPECT_EQ(lastRequest().header("accessToken"), "tok-123");
     SessionStore::removeAccessToken();

@@ -124,7 +124,8 @@ TEST_F(GGPhotoViewControllerTest, PostsThumbnailsOnTheSharedClientWithTheSession
 
 TEST_F(GGPhotoViewControllerTest, ASignedInPostCarriesTheToken) {
     server.on("POST", "/pm/publish.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
-    SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-42"}});
+    ASSERT_TRUE(SessionStore::storeSignIn(
+        foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-42"}}));
     Outcome outcome;
     post(outcome);
     ASSERT_TRUE(pump([&] { return outcome.done(); }));

@@ -100,8 +100,8 @@ TEST_F(ZJLaunchProgressTest, ASignInWithAnAvatarDownloadsItAndPutsItOnTheMeTab) 
     auto item = std::make_shared<ui::TabBarItem>("我的", ui::Image());
     ZJLaunchProgress::sharedInstance()->setMeTabBarItem(item);
 
-    SessionStore::storeSignIn(
-        Value{{"code", "00000"}, {"user", Value{{"uId", "u7"}, {"imageUrl", "avatar/u7.png"}}}, {"accessToken", "t"}});
+    ASSERT_TRUE(SessionStore::storeSignIn(
+        Value{{"code", "00000"}, {"user", Value{{"uId", "u7"}, {"imageUrl", "avatar/u7.png"}}}, {"accessToken", "t"}}));
     ASSERT_TRUE(pump([] { return foundation::BackgroundQueue::pendingCount() > 0; }));
     finishSaving();
 

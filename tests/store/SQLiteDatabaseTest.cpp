@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,53 @@ TEST_F(SQLiteDatabaseTest, AFileThatCannotBeUsedFailsTheOpen) {
         EXPECT_TRUE(db.executeSql("SELECT 1").error().is("sqlite", SQLITE_MISUSE));
         EXPECT_TRUE(db.tableNames().empty());
         EXPECT_FALSE(db.beginImmediateTransaction());
+    }
+}
+
+unsigned fileMode(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+TEST_F(SQLiteDatabaseTest, TheDatabaseAndItsCompanionFilesAreTheOwnersOnly) {
+    // With no umask to hide anything, every mode below is the database's own doing.
+    struct NoUmask {
+        mode_t saved = ::umask(0);
+        ~NoUmask() { ::umask(saved); }
+    } noUmask;
+    const auto path = tempDir() / "private.sqlite";
+    auto companion = [&](const char* suffix) { return std::filesystem::path(path.string() + suffix); };
+    {
+        SQLiteDatabase db;
+        ASSERT_TRUE(db.open(path));
+        EXPECT_EQ(fileMode(path), 0600u);
+        ASSERT_TRUE(db.executeSql("CREATE TABLE t (x)"));
+        ASSERT_TRUE(db.beginImmediateTransaction());
+        ASSERT_TRUE(db.executeSql("INSERT INTO t VALUES (1)"));
+        ASSERT_TRUE(std::filesystem::exists(companion("-journal")));
+        EXPECT_EQ(fileMode(companion("-journal")), 0600u);
+        ASSERT_TRUE(db.commitTransaction());
+
+        ASSERT_TRUE(db.executeSql("PRAGMA journal_mode=WAL"));
+        ASSERT_TRUE(db.executeSql("INSERT INTO t VALUES (2)"));
+        for (const char* suffix : {"-wal", "-shm"}) {
+            ASSERT_TRUE(std::filesystem::exists(companion(suffix))) << suffix;
+            EXPECT_EQ(fileMode(companion(suffix)), 0600u) << suffix;
+        }
+    }
+
+    // Files an older build left readable by others are closed when the database opens.
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+    std::ofstream(companion("-journal")).close();  // an empty journal: nothing to replay
+    std::filesystem::permissions(companion("-journal"), std::filesystem::perms(0644));
+    {
+        SQLiteDatabase db;
+        ASSERT_TRUE(db.open(path));
+        EXPECT_EQ(fileMode(path), 0600u);
+        EXPECT_EQ(fileMode(companion("-journal")), 0600u);
+        auto rows = db.executeSql("SELECT count(*) AS n FROM t");
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->rows.front()["n"], Value(2));
     }
 }
 
