@@ -155,8 +155,12 @@ TEST_F(HttpLimitsTest, JsonRepliesHaveTheirOwnLowerCapAndFailReadably) {
     ASSERT_GT(big.size(), 1000u);
     server.on("GET", "/big.json", StubReply::text(big, 200, "application/json"));
     server.on("GET", "/big-error.json", StubReply::text(big, 500, "application/json"));
+    StubReply undeclared = StubReply::text(big, 200, "application/json");
+    undeclared.chunked = true;
+    server.on("GET", "/big-chunked.json", undeclared);
 
-    for (const char* path : {"big.json", "big-error.json"}) {
+    // Refused from the declared length, or while counting when none is declared.
+    for (const char* path : {"big.json", "big-error.json", "big-chunked.json"}) {
         SCOPED_TRACE(path);
         auto refused = send({.url = path});
         ASSERT_TRUE(refused->error);
@@ -173,10 +177,13 @@ TEST_F(HttpLimitsTest, JsonRepliesHaveTheirOwnLowerCapAndFailReadably) {
 
     // Within the cap the reply parses as before, and its text is let go once parsed.
     useClient({.maxJsonBodyBytes = big.size()});
-    auto parsed = send({.url = "big.json"});
-    ASSERT_TRUE(parsed->response);
-    EXPECT_EQ(parsed->response->json, Value(items));
-    EXPECT_TRUE(parsed->response->body.empty());
+    for (const char* path : {"big.json", "big-chunked.json"}) {
+        SCOPED_TRACE(path);
+        auto parsed = send({.url = path});
+        ASSERT_TRUE(parsed->response);
+        EXPECT_EQ(parsed->response->json, Value(items));
+        EXPECT_TRUE(parsed->response->body.empty());
+    }
 }
 
 TEST_F(HttpLimitsTest, RedirectsAreFailuresAndTheSessionNeverReachesTheNamedHost) {

@@ -404,6 +404,15 @@ void StubServer::Impl::serve(const httplib::Request& req, httplib::Response& res
                 std::unique_lock lock(mutex);
                 return !changed.wait_for(lock, pause, [this] { return stopping; });
             });
+    } else if (reply.chunked) {
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        res.set_chunked_content_provider(reply.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(body->data() + offset, std::min<std::size_t>(4096, body->size() - offset));
+        });
     } else if (reply.truncateAfter && *reply.truncateAfter < reply.body.size()) {
         auto body = std::make_shared<std::string>(std::move(reply.body));
         std::size_t sendOnly = *reply.truncateAfter;

@@ -56,6 +56,8 @@ struct StubReply {
     std::optional<std::size_t> truncateAfter{};
     // Send the body one byte at a time, this long (real time) apart.
     std::optional<double> tricklePauseSeconds{};
+    // Send the body in chunks (Transfer-Encoding: chunked), its length declared nowhere.
+    bool chunked = false;
 
     static StubReply json(const foundation::Value& value, int status = 200);
     static StubReply text(std::string body, int status = 200,
