@@ -41,7 +41,8 @@ void noteAllocated(void* p) {
     const auto n = static_cast<std::int64_t>(malloc_usable_size(p));
     const std::int64_t live = gLive.fetch_add(n, std::memory_order_relaxed) + n;
     std::int64_t peak = gPeak.load(std::memory_order_relaxed);
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {}
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
 }
 
 void noteFreed(void* p) {
@@ -94,9 +95,7 @@ void* operator new[](std::size_t n, std::align_val_t a) {
     if (void* p = allocateAligned(n, a)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocateAligned(n, a);
-}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAligned(n, a); }
 void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
     return allocateAligned(n, a);
 }
@@ -123,9 +122,9 @@ constexpr std::size_t kReplyBytes = 10'000'000;
 // A campus feed page grown to about 10 MB: an envelope around posts of ~15 fields each,
 // mixed Chinese and ASCII texts, numbers, nulls and small nested lists.
 std::string feedReply() {
-    static const char* const kTitles[] = {"今天下午三点召开家长会，请各位家长准时参加",
-                                          "三年级二班春游通知", "本周食谱：周一红烧鸡腿，周二番茄炒蛋",
-                                          "Math homework: pages 12-14", "运动会报名截止到本周五"};
+    static const char* const kTitles[] = {"今天下午三点召开家长会，请各位家长准时参加", "三年级二班春游通知",
+                                          "本周食谱：周一红烧鸡腿，周二番茄炒蛋", "Math homework: pages 12-14",
+                                          "运动会报名截止到本周五"};
     static const char* const kNames[] = {"王老师", "李明妈妈", "张校长", "Chen Wei", "刘晓红"};
     Array list;
     std::size_t approx = 0;
@@ -134,8 +133,8 @@ std::string feedReply() {
         item.set("id", 100000 + i);
         item.set("uid", 9007199254740993LL + i);
         item.set("title", kTitles[i % 5]);
-        item.set("content", std::string(kTitles[(i + 2) % 5]) + "。" + kTitles[(i + 3) % 5] +
-                                "，详情请见附件。谢谢配合！😀");
+        item.set("content",
+                 std::string(kTitles[(i + 2) % 5]) + "。" + kTitles[(i + 3) % 5] + "，详情请见附件。谢谢配合！😀");
         item.set("nickname", kNames[i % 5]);
         item.set("avatar", "http://img.example.com/avatar/" + std::to_string(i) + "_100x100.jpg");
         item.set("created", 1400000000LL + i * 37);
@@ -221,7 +220,8 @@ BENCHMARK(JsonParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
         (void)!::write(portPipe, &port, sizeof port);
         ::close(portPipe);
         char c;
-        while (::read(quitPipe, &c, 1) > 0) {}
+        while (::read(quitPipe, &c, 1) > 0) {
+        }
     }
     std::_Exit(0);
 }
@@ -249,10 +249,8 @@ int main(int argc, char** argv) {
     std::printf("reply: %.1f MB of JSON\n", static_cast<double>(gReply->size()) / 1e6);
     benchmark::RunSpecifiedBenchmarks();
     if (gRequestRatio > 0)
-        std::printf("peak memory of the reply through HttpClient / its size: %.2f (target <= 3.00)\n",
-                    gRequestRatio);
-    if (gParseRatio > 0)
-        std::printf("peak memory of parsing the text alone / its size: %.2f\n", gParseRatio);
+        std::printf("peak memory of the reply through HttpClient / its size: %.2f (target <= 3.00)\n", gRequestRatio);
+    if (gParseRatio > 0) std::printf("peak memory of parsing the text alone / its size: %.2f\n", gParseRatio);
     benchmark::Shutdown();
 
     ::close(quitPipe[1]);

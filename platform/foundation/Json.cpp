@@ -2,9 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "foundation/Strings.h"
 
@@ -20,7 +19,7 @@ namespace {
 // rather than moved: a moved buffer keeps the slack of its growth in the tree, and the
 // lexer would then grow a new one for the next text.
 class ValueBuilder {
-public:
+  public:
     using json = nlohmann::json;
 
     explicit ValueBuilder(int maxDepth) : maxDepth_(maxDepth) {}
@@ -29,9 +28,7 @@ public:
     bool boolean(bool b) { return add(Value(b)); }
     bool number_integer(json::number_integer_t i) { return add(Value(static_cast<long long>(i))); }
     // Above the signed range an integer can only be kept as a double.
-    bool number_unsigned(json::number_unsigned_t u) {
-        return add(Value(static_cast<unsigned long long>(u)));
-    }
+    bool number_unsigned(json::number_unsigned_t u) { return add(Value(static_cast<unsigned long long>(u))); }
     bool number_float(json::number_float_t d, const json::string_t&) { return add(Value(d)); }
     bool string(json::string_t& s) { return add(Value(std::string(s))); }
     bool binary(json::binary_t&) { return false; }  // not produced by the text parser
@@ -62,13 +59,11 @@ public:
         stack_.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        return false;
-    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
     Value take() { return std::move(root_); }
 
-private:
+  private:
     struct Frame {
         Array* array;
         Dictionary* dictionary;

@@ -55,8 +55,8 @@ void deliverFailure(std::shared_ptr<HttpTask> task, foundation::Error error) {
 }
 
 // Reports what moved since the last report, as the main loop will see it.
-void reportProgress(HttpEngine::Transfer& t, curl_off_t dltotal, curl_off_t dlnow,
-                    curl_off_t ultotal, curl_off_t ulnow) {
+void reportProgress(HttpEngine::Transfer& t, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                    curl_off_t ulnow) {
     if (t.task->wantsUploadProgress() && ulnow > t.uploadReported) {
         std::int64_t bytes = ulnow - t.uploadReported;
         std::int64_t expected = ultotal > 0 ? ultotal : -1;
@@ -99,8 +99,7 @@ extern "C" size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-extern "C" int onTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
-                              curl_off_t ulnow) {
+extern "C" int onTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
     auto* t = static_cast<HttpEngine::Transfer*>(user);
     if (t->task->isCancelled()) return 1;  // ends the transfer at once
     reportProgress(*t, dltotal, dlnow, ultotal, ulnow);
@@ -233,8 +232,8 @@ void HttpEngine::run() {
                 endTransfer(it->second.get(), CURLE_ABORTED_BY_CALLBACK);
                 continue;
             }
-            auto queued = std::find_if(waiting_.begin(), waiting_.end(),
-                                       [&](const Waiting& w) { return w.task == task; });
+            auto queued =
+                std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.task == task; });
             if (queued != waiting_.end()) {
                 waiting_.erase(queued);
                 deliverFailure(std::move(task), cancelledError());
@@ -261,8 +260,7 @@ void HttpEngine::run() {
 }
 
 void HttpEngine::startWaiting() {
-    for (auto it = waiting_.begin();
-         it != waiting_.end() && active_.size() < settings_.maxConnections;) {
+    for (auto it = waiting_.begin(); it != waiting_.end() && active_.size() < settings_.maxConnections;) {
         if (!it->task->isCancelled()) {
             auto running = activePerHost_.find(it->host);
             if (running != activePerHost_.end() && running->second >= settings_.maxConnectionsPerHost) {
@@ -286,9 +284,8 @@ void HttpEngine::startTransfer(Waiting waiting) {
     Transfer& t = *transfer;
     t.engine = this;
     t.task = task;
-    t.maxBytes = task->request().parseJson
-                     ? std::min(settings_.maxJsonBodyBytes, settings_.maxBodyBytes)
-                     : settings_.maxBodyBytes;
+    t.maxBytes = task->request().parseJson ? std::min(settings_.maxJsonBodyBytes, settings_.maxBodyBytes)
+                                           : settings_.maxBodyBytes;
     if (!idleEasy_.empty()) {
         t.easy = idleEasy_.back();
         idleEasy_.pop_back();
@@ -305,8 +302,7 @@ void HttpEngine::startTransfer(Waiting waiting) {
     }
     if (!ok) {
         t.task.reset();
-        deliverFailure(std::move(task), transportError(CURLE_OUT_OF_MEMORY,
-                                                       curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
+        deliverFailure(std::move(task), transportError(CURLE_OUT_OF_MEMORY, curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
         return;
     }
     CURL* e = t.easy;
@@ -353,8 +349,7 @@ void HttpEngine::startTransfer(Waiting waiting) {
 
     if (curl_multi_add_handle(multiOf(multi_), e) != CURLM_OK) {
         t.task.reset();
-        deliverFailure(std::move(task),
-                       transportError(CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)));
+        deliverFailure(std::move(task), transportError(CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)));
         return;
     }
     ++activePerHost_[waiting.host];
@@ -394,15 +389,13 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         response.status = status;
         response.body = std::move(t.received);
         if (task->request().parseJson) {
-            response.json = foundation::parseJson(std::string_view(
-                reinterpret_cast<const char*>(response.body.data()), response.body.size()));
+            response.json = foundation::parseJson(
+                std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
             // Once read into the tree nobody needs the text: holding both until the
             // blocks have run would double what a large reply costs.
             if (!response.json.isNil()) foundation::Bytes().swap(response.body);
         }
-        postToMain([task = std::move(task), response = std::move(response)] {
-            task->deliverSuccess(response);
-        });
+        postToMain([task = std::move(task), response = std::move(response)] { task->deliverSuccess(response); });
         return;
     }
 

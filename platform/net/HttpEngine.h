@@ -30,16 +30,16 @@ struct PreparedRequest {
 struct TransportSettings {
     std::string pinnedPublicKey;  // CURLOPT_PINNEDPUBLICKEY; empty: no pinning
     long connectTimeoutMs = 30000;
-    long idleTimeoutSeconds = 60;  // fails a transfer that moves no byte for this long
+    long idleTimeoutSeconds = 60;    // fails a transfer that moves no byte for this long
     long requestTimeoutMs = 300000;  // fails a transfer that runs longer; 0: no limit
     std::size_t maxBodyBytes = 64u << 20;
     std::size_t maxJsonBodyBytes = 16u << 20;  // replies to requests with parseJson
-    std::size_t maxConnectionsPerHost = 6;  // at least 1
-    std::size_t maxConnections = 16;  // at least 1
+    std::size_t maxConnectionsPerHost = 6;     // at least 1
+    std::size_t maxConnections = 16;           // at least 1
 };
 
 class HttpEngine {
-public:
+  public:
     explicit HttpEngine(TransportSettings settings);
     ~HttpEngine();
     HttpEngine(const HttpEngine&) = delete;
@@ -52,7 +52,7 @@ public:
 
     struct Transfer;
 
-private:
+  private:
     struct Waiting {
         std::shared_ptr<HttpTask> task;
         std::string host;  // "host:port", as libcurl groups connections

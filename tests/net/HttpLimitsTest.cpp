@@ -16,7 +16,7 @@ namespace {
 using foundation::Value;
 
 class HttpLimitsTest : public NetTest {
-protected:
+  protected:
     void useClient(net::HttpClient::Settings settings) {
         settings.baseUrl = server.baseUrl();
         client = std::make_unique<net::HttpClient>(std::move(settings));
@@ -28,9 +28,9 @@ protected:
             outcomes.push_back(std::make_shared<Outcome>());
             client->send({.url = url}, record(outcomes.back()));
         }
-        EXPECT_TRUE(pump([&] {
-            return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done(); });
-        }, 120));
+        EXPECT_TRUE(
+            pump([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done(); }); },
+                 120));
         return outcomes;
     }
     static void expectAllSucceeded(const std::vector<std::shared_ptr<Outcome>>& outcomes) {
@@ -80,7 +80,8 @@ TEST_F(HttpLimitsTest, TheTotalLimitHoldsAcrossHosts) {
     auto counted = [&](const RecordedRequest&) {
         const int now = ++inFlight;
         int seen = peak.load();
-        while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
+        while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         --inFlight;
         return StubReply::json(Value{{"code", "00000"}});
@@ -189,7 +190,8 @@ TEST_F(HttpLimitsTest, JsonRepliesHaveTheirOwnLowerCapAndFailReadably) {
 TEST_F(HttpLimitsTest, RedirectsAreFailuresAndTheSessionNeverReachesTheNamedHost) {
     StubServer elsewhere;
     elsewhere.on("GET", "/landing", StubReply::json(Value{{"code", "00000"}}));
-    server.on("GET", "/moved", StubReply{.status = 302, .body = "", .headers = {{"Location", elsewhere.url("landing")}}});
+    server.on("GET", "/moved",
+              StubReply{.status = 302, .body = "", .headers = {{"Location", elsewhere.url("landing")}}});
     client->setHeader("accessToken", "secret-token");
     auto outcome = send({.url = "moved"});
     ASSERT_TRUE(outcome->error);

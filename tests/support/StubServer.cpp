@@ -1,9 +1,8 @@
 #include "tests/support/StubServer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -71,12 +70,11 @@ std::map<std::string, std::string> headerParameters(std::string_view value) {
     return params;
 }
 
-
 // cpp-httplib drops header lines whose value is empty, so "sent empty" and "not sent"
 // would look alike. The server therefore listens through a small relay that keeps each
 // request's head as it arrived, then hands the bytes on to cpp-httplib unchanged.
 class Relay {
-public:
+  public:
     struct Connection {
         int clientPort = 0;
         std::mutex mutex;
@@ -88,8 +86,7 @@ public:
         int one = 1;
         ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in addr = loopback(0);
-        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listenFd_, 128) != 0) {
+        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 128) != 0) {
             ::close(listenFd_);
             listenFd_ = -1;
             return;
@@ -133,7 +130,7 @@ public:
         return it == byUpstreamPort_.end() ? nullptr : it->second;
     }
 
-private:
+  private:
     static sockaddr_in loopback(int port) {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -397,13 +394,12 @@ void StubServer::Impl::serve(const httplib::Request& req, httplib::Response& res
     if (reply.tricklePauseSeconds && !reply.body.empty()) {
         auto body = std::make_shared<std::string>(std::move(reply.body));
         const auto pause = std::chrono::duration<double>(*reply.tricklePauseSeconds);
-        res.set_content_provider(
-            body->size(), reply.contentType,
-            [this, body, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (!sink.write(body->data() + offset, 1)) return false;
-                std::unique_lock lock(mutex);
-                return !changed.wait_for(lock, pause, [this] { return stopping; });
-            });
+        res.set_content_provider(body->size(), reply.contentType,
+                                 [this, body, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (!sink.write(body->data() + offset, 1)) return false;
+                                     std::unique_lock lock(mutex);
+                                     return !changed.wait_for(lock, pause, [this] { return stopping; });
+                                 });
     } else if (reply.chunked) {
         auto body = std::make_shared<std::string>(std::move(reply.body));
         res.set_chunked_content_provider(reply.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
