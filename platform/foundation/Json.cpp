@@ -12,7 +12,12 @@ namespace foundation {
 namespace {
 
 // Builds a Value straight from nlohmann's SAX events, so a reply is decoded into one tree
-// only. Any handler returning false stops the parse; the caller then answers nil.
+// only, read in place from the caller's text. Any handler returning false stops the
+// parse; the caller then answers nil.
+//
+// Texts and keys arrive in the lexer's one buffer. They are copied out at their own size
+// rather than moved: a moved buffer keeps the slack of its growth in the tree, and the
+// lexer would then grow a new one for the next text.
 class ValueBuilder {
   public:
     using json = nlohmann::json;
@@ -25,7 +30,7 @@ class ValueBuilder {
     // Above the signed range an integer can only be kept as a double.
     bool number_unsigned(json::number_unsigned_t u) { return add(Value(static_cast<unsigned long long>(u))); }
     bool number_float(json::number_float_t d, const json::string_t&) { return add(Value(d)); }
-    bool string(json::string_t& s) { return add(Value(std::move(s))); }
+    bool string(json::string_t& s) { return add(Value(std::string(s))); }
     bool binary(json::binary_t&) { return false; }  // not produced by the text parser
 
     bool start_object(std::size_t) {
@@ -35,7 +40,7 @@ class ValueBuilder {
         return true;
     }
     bool key(json::string_t& k) {
-        key_ = std::move(k);
+        key_.assign(k);
         return true;
     }
     bool end_object() {
@@ -49,6 +54,8 @@ class ValueBuilder {
         return true;
     }
     bool end_array() {
+        // Growth by doubling may leave up to half of a long array unused.
+        stack_.back().array->shrink_to_fit();
         stack_.pop_back();
         return true;
     }
@@ -72,7 +79,7 @@ class ValueBuilder {
         const Frame& top = stack_.back();
         if (top.array) return &top.array->emplace_back(std::move(v));
         // A repeated key keeps its last value.
-        return &top.dictionary->insert_or_assign(top.dictionary->end(), std::move(key_), std::move(v))->second;
+        return &top.dictionary->insert_or_assign(top.dictionary->end(), key_, std::move(v))->second;
     }
     bool add(Value v) {
         place(std::move(v));

@@ -88,7 +88,11 @@ HttpClient::HttpClient(Settings settings) : settings_(std::move(settings)) {
     transport.pinnedPublicKey = settings_.pinnedPublicKey;
     transport.connectTimeoutMs = millis(settings_.connectTimeoutSeconds);
     transport.idleTimeoutSeconds = std::max(1L, std::lround(settings_.idleTimeoutSeconds));
+    transport.requestTimeoutMs = millis(settings_.requestTimeoutSeconds);
     transport.maxBodyBytes = settings_.maxBodyBytes;
+    transport.maxJsonBodyBytes = settings_.maxJsonBodyBytes;
+    transport.maxConnectionsPerHost = settings_.maxConnectionsPerHost;
+    transport.maxConnections = settings_.maxConnections;
     engine_ = std::make_shared<HttpEngine>(std::move(transport));
 }
 

@@ -182,7 +182,8 @@ TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
         if (c.success) {
             EXPECT_EQ(outcome->response->json.kind(), c.json.kind());
             EXPECT_EQ(outcome->response->json, c.json);
-            EXPECT_EQ(text(outcome->response->body), c.reply.body);
+            // Parsed text is let go; what did not parse stays for whoever wants it.
+            EXPECT_EQ(text(outcome->response->body), c.json.isNil() ? c.reply.body : "");
         } else {
             EXPECT_EQ(outcome->error->domain, net::kDomainHttp);
             const int expected = c.path == "/error" ? 500 : c.path == "/moved" ? 302 : 404;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -113,6 +114,15 @@ class Relay {
 
     int port() const { return port_; }
 
+    int openConnections() const {
+        std::lock_guard lock(mutex_);
+        return connections_;
+    }
+    int peakConnections() const {
+        std::lock_guard lock(mutex_);
+        return peakConnections_;
+    }
+
     // The connection whose upstream side has this port (cpp-httplib's remote port).
     std::shared_ptr<Connection> connection(int upstreamPort) {
         std::lock_guard lock(mutex_);
@@ -178,6 +188,7 @@ class Relay {
                 return;
             }
             byUpstreamPort_[upstreamPort] = conn;
+            peakConnections_ = std::max(peakConnections_, ++connections_);
             open_.insert(client);
             open_.insert(upstream);
             auto pending = std::make_shared<std::atomic<int>>(2);
@@ -192,6 +203,11 @@ class Relay {
             };
             pumps_.emplace_back([this, client, upstream, conn, done] {
                 pumpRequests(client, upstream, *conn);
+                {
+                    // The client's side has closed (or the relay is stopping).
+                    std::lock_guard lock(mutex_);
+                    --connections_;
+                }
                 done();
             });
             pumps_.emplace_back([client, upstream, done] {
@@ -255,8 +271,10 @@ class Relay {
     int listenFd_ = -1;
     int port_ = 0;
     std::thread acceptor_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     bool stopping_ = false;
+    int connections_ = 0;
+    int peakConnections_ = 0;
     std::set<int> open_;
     std::map<int, std::shared_ptr<Connection>> byUpstreamPort_;
     std::vector<std::thread> pumps_;
@@ -373,7 +391,25 @@ void StubServer::Impl::serve(const httplib::Request& req, httplib::Response& res
     }
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-    if (reply.truncateAfter && *reply.truncateAfter < reply.body.size()) {
+    if (reply.tricklePauseSeconds && !reply.body.empty()) {
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        const auto pause = std::chrono::duration<double>(*reply.tricklePauseSeconds);
+        res.set_content_provider(body->size(), reply.contentType,
+                                 [this, body, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (!sink.write(body->data() + offset, 1)) return false;
+                                     std::unique_lock lock(mutex);
+                                     return !changed.wait_for(lock, pause, [this] { return stopping; });
+                                 });
+    } else if (reply.chunked) {
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        res.set_chunked_content_provider(reply.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(body->data() + offset, std::min<std::size_t>(4096, body->size() - offset));
+        });
+    } else if (reply.truncateAfter && *reply.truncateAfter < reply.body.size()) {
         auto body = std::make_shared<std::string>(std::move(reply.body));
         std::size_t sendOnly = *reply.truncateAfter;
         res.set_content_provider(body->size(), reply.contentType,
@@ -508,6 +544,10 @@ int StubServer::peakInFlight() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->peak;
 }
+
+int StubServer::openConnections() const { return impl_->relay ? impl_->relay->openConnections() : 0; }
+
+int StubServer::peakConnections() const { return impl_->relay ? impl_->relay->peakConnections() : 0; }
 
 void StubServer::clearRequests() {
     std::lock_guard lock(impl_->mutex);

@@ -54,6 +54,10 @@ struct StubReply {
     double delaySeconds = 0;
     // Declare the whole body's length but send only this many bytes, then close.
     std::optional<std::size_t> truncateAfter{};
+    // Send the body one byte at a time, this long (real time) apart.
+    std::optional<double> tricklePauseSeconds{};
+    // Send the body in chunks (Transfer-Encoding: chunked), its length declared nowhere.
+    bool chunked = false;
 
     static StubReply json(const foundation::Value& value, int status = 200);
     static StubReply text(std::string body, int status = 200, std::string contentType = "text/plain; charset=utf-8");
@@ -89,6 +93,10 @@ class StubServer {
     bool waitForRequests(std::size_t n, double timeoutSeconds = 10) const;
     // The most requests that were being answered at the same time.
     int peakInFlight() const;
+    // Client connections to port() open now, and the most that were open at once (a
+    // connection counts until the client closes it).
+    int openConnections() const;
+    int peakConnections() const;
     void clearRequests();
 
     // Parses a multipart/form-data body with the boundary of its Content-Type header
