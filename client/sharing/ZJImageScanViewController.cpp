@@ -44,8 +44,8 @@ void ZJImageScanViewController::p_initImageView() {
 void ZJImageScanViewController::p_initDownloadButton() {
     const ui::Rect frame = view()->frame();
     downloadButton_ = ui::Button::withType(ui::ButtonType::Custom);
-    downloadButton_->setFrame({frame.size.width - 43, frame.size.height - 40, kDownloadButtonSide,
-                               kDownloadButtonSide});
+    downloadButton_->setFrame(
+        {frame.size.width - 43, frame.size.height - 40, kDownloadButtonSide, kDownloadButtonSide});
     downloadButton_->setImage(ui::Image::named(kDownloadImageName), ui::ControlState::Normal);
     downloadButton_->addTarget<ZJImageScanViewController>(
         std::static_pointer_cast<ZJImageScanViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
@@ -96,9 +96,8 @@ void ZJImageScanViewController::p_handleImage() {
                 self->loadDidFinish(image);
                 return;
             }
-            self->loadDidFail(
-                result.error ? *result.error
-                             : foundation::Error(net::kDomainHttp, 0, kNotAPictureDescription));
+            self->loadDidFail(result.error ? *result.error
+                                           : foundation::Error(net::kDomainHttp, 0, kNotAPictureDescription));
         });
     });
 }

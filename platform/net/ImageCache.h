@@ -27,7 +27,7 @@ namespace net {
 class HttpClient;
 
 class ImageCache {
-public:
+  public:
     static constexpr std::size_t kDefaultMemoryLimit = 16u << 20;
 
     struct Result {
@@ -73,7 +73,7 @@ public:
         void finish(const std::string& url, const Result& result);
     };
 
-private:
+  private:
     std::shared_ptr<State> state_;
     std::unique_ptr<HttpClient> client_;
 };

@@ -27,10 +27,8 @@ bool ManagedObject::setValueForKey(std::string_view key, foundation::Value value
     if (!entity_ || !entity_->attributeNamed(key)) return false;
     if (auto context = context_.lock()) context->objectWillChange(*this);
     if (auto link = links_.find(key); link != links_.end()) links_.erase(link);
-    if (value.isNilOrNull())
-        values_.erase(std::string(key));
-    else
-        values_.insert_or_assign(std::string(key), std::move(value));
+    if (value.isNilOrNull()) values_.erase(std::string(key));
+    else values_.insert_or_assign(std::string(key), std::move(value));
     return true;
 }
 

@@ -31,7 +31,7 @@ namespace store {
 class ManagedObjectContext;
 
 class ManagedObject : public foundation::Object {
-public:
+  public:
     ManagedObject() = default;
 
     const std::shared_ptr<const EntityDescription>& entity() const { return entity_; }
@@ -58,7 +58,7 @@ public:
 
     std::string description() const override;
 
-private:
+  private:
     friend class ManagedObjectContext;
 
     // A to-one relationship held by the related row's key. The handle is a cache: it keeps

@@ -22,7 +22,7 @@
 namespace store {
 
 class ManagedObjectContext : public foundation::Object {
-public:
+  public:
     explicit ManagedObjectContext(std::shared_ptr<PersistentStoreCoordinator> coordinator);
     ~ManagedObjectContext() override;
 
@@ -69,7 +69,7 @@ public:
     // Called by an object of this context before one of its values changes.
     void objectWillChange(ManagedObject& object);
 
-private:
+  private:
     // What a fetch and a count share: the entity, the store with the pending changes
     // written, and the WHERE clause (empty without a predicate) with its values.
     struct Query {

@@ -2,9 +2,8 @@
 // run picks the suite by its name): what a search hands to the main loop is read there while
 // the context goes on changing its own objects on the queue.
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -25,13 +24,13 @@ using Type = EntityDescription::Type;
 constexpr const char* kModel = "ThreadsTest";
 
 class QVCoreDataManagerThreads : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     QVCoreDataManagerThreads() {
         store::ManagedObjectModel::registerModel(
             kModel, store::ManagedObjectModel::make({
-                        EntityDescription("ThreadsContact", {{"uid", Type::Integer},
-                                                             {"name", Type::String},
-                                                             {"school", Type::ToOne, "ThreadsSchool"}}),
+                        EntityDescription(
+                            "ThreadsContact",
+                            {{"uid", Type::Integer}, {"name", Type::String}, {"school", Type::ToOne, "ThreadsSchool"}}),
                         EntityDescription("ThreadsSchool", {{"name", Type::String}}),
                     }));
         foundation::BackgroundQueue::setManual(false);

@@ -2,9 +2,8 @@
 // picks the suite by its name): transfers of every outcome at once, each ending once on the
 // main loop, and a client destroyed while its transfers run.
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -9,7 +9,7 @@ namespace {
 using net::ImageCache;
 
 class ImageCacheTest : public NetTest {
-protected:
+  protected:
     // Fetches and pumps until the completion ran; returns what it got.
     ImageCache::Result fetch(ImageCache& cache, const std::string& url) {
         std::optional<ImageCache::Result> result;

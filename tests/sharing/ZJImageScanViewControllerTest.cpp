@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "kit/QVViewController.h"
+#include "foundation/Error.h"
 #include "foundation/RunLoop.h"
+#include "kit/QVViewController.h"
 #include "net/ImageCache.h"
 #include "services/PhotoLibrary.h"
-#include "foundation/Error.h"
-#include "ui/Color.h"
-#include "ui/Image.h"
-#include "widgets/ProgressPrompt.h"
 #include "sharing/ZJImageScanViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
+#include "ui/Color.h"
+#include "ui/Image.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 // thread, and copies handed back to the main loop are read there while the context changes
 // its own objects.
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -29,12 +28,11 @@ using Type = EntityDescription::Type;
 using Objects = std::vector<std::shared_ptr<ManagedObject>>;
 
 class ManagedObjectContextThreads : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     ManagedObjectContextThreads() {
         auto model = store::ManagedObjectModel::make({
-            EntityDescription("Pupil", {{"seat", Type::Integer},
-                                        {"name", Type::String},
-                                        {"desk", Type::ToOne, "Desk"}}),
+            EntityDescription("Pupil",
+                              {{"seat", Type::Integer}, {"name", Type::String}, {"desk", Type::ToOne, "Desk"}}),
             EntityDescription("Desk", {{"row", Type::Integer}, {"pupil", Type::ToOne, "Pupil"}}),
         });
         auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
