@@ -174,9 +174,11 @@ void QVCoreDataManager::searchWithEntity(std::string_view entityName, std::share
     auto context = context_;
     if (!context) return completeOnMain(std::move(complete), ObjectList{});
     auto request = makeRequest(entityName, std::move(predicate), std::move(sortDescriptors), limit, offset);
+    // The context goes on changing its own objects on its queue while the main loop reads
+    // what it was handed: hand out copies that belong to no context.
     context->performBlock([context, request, complete = std::move(complete)] {
         auto results = context->executeFetchRequest(request);
-        completeOnMain(complete, results ? std::move(*results) : ObjectList{});
+        completeOnMain(complete, results ? context->detachedCopies(*results) : ObjectList{});
     });
 }
 

@@ -83,7 +83,10 @@ class QVCoreDataManager : public foundation::Object {
     // context saves.
     void insertWithEntity(std::string_view entityName, InsertBlock insertBlock, BoolCompletion complete,
                           std::vector<std::string> uniqueKeys = {});
-    // A limit below 1 means no limit; a negative offset counts as 0.
+    // A limit below 1 means no limit; a negative offset counts as 0. The completion gets
+    // copies that belong to no context (store::ManagedObjectContext::detachedCopies), safe
+    // to read on the main loop while the context works on; a change to them is not stored
+    // (change stored objects with updateWithEntity).
     void searchWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
                           std::vector<store::SortDescriptor> sortDescriptors, long long limit, long long offset,
                           SearchCompletion complete);

@@ -18,15 +18,21 @@ using foundation::Value;
 
 namespace {
 
-// A transfer report as the fraction the caller's block hears, on the main loop. Reports
-// without a known total are dropped; the fraction never leaves 0..1.
-net::ProgressBlock fractionReporter(QVAFViewController::ProgressBlock block) {
+// A transfer report as the fraction the caller's block hears, on the main loop, while the
+// screen is alive. Reports without a known total are dropped; the fraction never leaves 0..1.
+net::ProgressBlock fractionReporter(std::weak_ptr<QVAFViewController> screen, QVAFViewController::ProgressBlock block) {
     if (!block) return {};
-    return [block = std::move(block)](std::int64_t, std::int64_t done, std::int64_t expected) {
-        if (expected <= 0) return;
-        const float fraction = std::clamp(static_cast<float>(done) / static_cast<float>(expected), 0.0f, 1.0f);
-        foundation::dispatchAsyncMain([block, fraction] { block(fraction); });
-    };
+    return
+        [screen = std::move(screen), block = std::move(block)](std::int64_t, std::int64_t done, std::int64_t expected) {
+            if (expected <= 0) return;
+            const float fraction = std::clamp(static_cast<float>(done) / static_cast<float>(expected), 0.0f, 1.0f);
+            foundation::dispatchAsyncMain([screen, block, fraction] {
+                // Held for the call: the block may be the last to let the screen go.
+                auto alive = screen.lock();
+                if (!alive) return;
+                block(fraction);
+            });
+        };
 }
 
 foundation::Error envelopeError() {
@@ -86,8 +92,8 @@ net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, Fail
         }
         screen->failureResponseError(error, failure);
     };
-    callbacks.uploadProgress = fractionReporter(std::move(uploadProgress));
-    callbacks.downloadProgress = fractionReporter(std::move(downloadProgress));
+    callbacks.uploadProgress = fractionReporter(weak, std::move(uploadProgress));
+    callbacks.downloadProgress = fractionReporter(weak, std::move(downloadProgress));
     return callbacks;
 }
 
@@ -168,8 +174,26 @@ void QVAFViewController::queue(std::vector<std::shared_ptr<net::HttpOperation>> 
     }
     const long limit = std::min<long>(std::max<long>(maxConcurrent(), 1), static_cast<long>(operations.size()));
     auto batchQueue = std::make_shared<foundation::OperationQueue>(static_cast<int>(limit));
-    net::HttpClient::runBatch(std::move(operations), std::move(queueProgress), std::move(complete),
-                              std::move(batchQueue));
+    // The batch's blocks, like each reply's, are heard only while the screen is alive.
+    std::weak_ptr<QVAFViewController> weak = std::static_pointer_cast<QVAFViewController>(weak_from_this().lock());
+    QueueProgressBlock progress;
+    if (queueProgress) {
+        progress = [weak, queueProgress = std::move(queueProgress)](std::size_t finished, std::size_t total) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            queueProgress(finished, total);
+        };
+    }
+    QueueCompleteBlock completion;
+    if (complete) {
+        completion = [weak,
+                      complete = std::move(complete)](const std::vector<std::shared_ptr<net::HttpOperation>>& ops) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            complete(ops);
+        };
+    }
+    net::HttpClient::runBatch(std::move(operations), std::move(progress), std::move(completion), std::move(batchQueue));
 }
 
 // --- Replies ---

@@ -13,7 +13,8 @@
 //                                block with an error of kEnvelopeErrorDomain
 //
 // The blocks run on the main loop and hold the screen weakly: a screen released before its
-// reply arrives sees nothing. isRequesting() is true from sending until the first reply or
+// reply arrives sees nothing, neither the reply nor progress nor a batch's progress and
+// completion. isRequesting() is true from sending until the first reply or
 // failure of this screen has been handled.
 //
 // Headers: every request carries `accessToken` (the stored token, or "" when signed out)
@@ -110,8 +111,8 @@ class QVAFViewController : public QVCompoundViewController, public ShareActions<
                        FailureBlock failure);
 
     // Runs prepared operations as a batch on a new queue of min(max(maxConcurrent(), 1),
-    // count) at once; the blocks are the client's own, passed on unchanged. Each
-    // operation's reply goes through the envelope check and the failure road as usual.
+    // count) at once; the blocks are the client's own, heard while the screen is alive.
+    // Each operation's reply goes through the envelope check and the failure road as usual.
     void queue(std::vector<std::shared_ptr<net::HttpOperation>> operations, QueueProgressBlock queueProgress,
                QueueCompleteBlock complete);
     // Prepares one request of this road (method "GET", "POST" ...) without sending it, for

@@ -159,7 +159,7 @@ TEST(CalendarTest, EmptyZoneAndNowFollowTheMainLoop) {
     foundation::test::RunLoopAccess::reset();
 }
 
-TEST(CalendarTest, ThreadsFormatAndParseAtTheSameTime) {
+TEST(CalendarThreads, FormatAndParseAtTheSameTime) {
     struct Job {
         const char* pattern;
         const char* zone;

@@ -111,7 +111,7 @@ TEST(NotificationCenterTest, DefaultCentreForgetsObserversOnTestReset) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(NotificationCenterTest, PostingThreadsAndChangingObserversDoNotRace) {
+TEST(NotificationCenterThreads, PostingAndChangingObserversDoNotRace) {
     NotificationCenter center;
     std::atomic<int> delivered{0};
     auto steady = center.addObserver("N", [&](const Notification&) { ++delivered; });

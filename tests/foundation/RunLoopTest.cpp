@@ -211,7 +211,9 @@ TEST_F(RunLoopTest, RunawayRepostStopsTheCurrentPump) {
     foundation::test::RunLoopAccess::reset();  // drops the last re-post, which refers to `again`
 }
 
-TEST_F(RunLoopTest, RunUntilPicksUpPostsFromAnotherThread) {
+class RunLoopThreads : public RunLoopTest {};
+
+TEST_F(RunLoopThreads, RunUntilPicksUpPostsFromAnotherThread) {
     std::vector<int> order;
     std::thread worker([&order] {
         for (int i = 0; i < 100; ++i) dispatchAsyncMain([&order, i] { order.push_back(i); });

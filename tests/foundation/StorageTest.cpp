@@ -470,7 +470,9 @@ TEST_F(StorageTest, StandardDefaultsLiveInPreferencesAndResetReReads) {
     EXPECT_EQ(second.writeCount(), 0);
 }
 
-TEST_F(StorageTest, DefaultsTakeWritesFromSeveralThreads) {
+class StorageThreads : public StorageTest {};
+
+TEST_F(StorageThreads, DefaultsTakeWritesFromSeveralThreads) {
     const fs::path file = AppHome::preferences() / "threads.json";
     UserDefaults d(file);
     std::vector<std::thread> threads;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -430,6 +431,74 @@ TEST_F(QVAFViewControllerTest, AReleasedScreenHearsNothingOfItsReply) {
     ASSERT_TRUE(pump([&] { return completed; }));
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_FALSE(outcome.done());
+}
+
+// The blocks of a released screen, as a screen's own blocks are written: they reach back
+// into the screen through a plain pointer, so a block that runs after the release reads
+// freed memory (AddressSanitizer reports it) besides being counted.
+struct GoneScreenBlocks {
+    const RequestScreen* raw = nullptr;
+    int heard = 0;
+    void hear() {
+        ++heard;
+        if (raw && raw->isRequesting()) ++heard;
+    }
+};
+
+TEST_F(QVAFViewControllerTest, AReleasedScreenHearsNoProgressOfItsUpload) {
+    server.on("POST", "/upload.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
+    server.on("GET", "/after.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
+    auto gone = QVViewController::controller<RequestScreen>();
+    gone->view();
+    GoneScreenBlocks blocks{gone.get()};
+    const std::string photo(512 * 1024, 'j');
+    gone->post(
+        "upload.do", Value{{"classId", "c1"}},
+        [&](net::MultipartForm& form) { form.appendFile("images", "a.jpg", "image/jpeg", photo); },
+        [&](const Value&) { blocks.hear(); }, [&](const foundation::Error&) { blocks.hear(); },
+        [&](float) { blocks.hear(); }, [&](float) { blocks.hear(); });
+    gone.reset();
+
+    ASSERT_TRUE(pump([&] { return server.requestCount() == 1; }));
+    // Reports of the upload were handed to the main loop before the server had the whole
+    // body; a later request of a live screen lets them all run.
+    Outcome after;
+    screen->get("after.do", {}, after.success(), after.failure());
+    ASSERT_TRUE(pump([&] { return after.done(); }));
+    drain();
+    EXPECT_EQ(blocks.heard, 0);
+}
+
+TEST_F(QVAFViewControllerTest, AReleasedScreenHearsNothingOfItsBatch) {
+    const std::string padding(256 * 1024, 'p');
+    StubReply big = StubReply::json(Value{{"code", "00000"}, {"desc", ""}, {"padding", padding}});
+    big.delaySeconds = 0.05;
+    server.on("GET", "/group/detail.do", big);
+    auto gone = QVViewController::controller<RequestScreen>();
+    gone->view();
+    GoneScreenBlocks blocks{gone.get()};
+    std::vector<std::shared_ptr<net::HttpOperation>> operations;
+    for (int i = 0; i < 4; ++i) {
+        auto op = gone->operationWithUrl(
+            "group/detail.do", "GET", Value{{"i", i}}, [&](const Value&) { blocks.hear(); },
+            [&](const foundation::Error&) { blocks.hear(); }, [&](float) { blocks.hear(); },
+            [&](float) { blocks.hear(); });
+        ASSERT_TRUE(op);
+        operations.push_back(op);
+    }
+    gone->queue(
+        operations, [&](std::size_t, std::size_t) { blocks.hear(); },
+        [&](const std::vector<std::shared_ptr<net::HttpOperation>>&) { blocks.hear(); });
+    gone.reset();
+
+    // The batch's own handlers run as each operation finishes, so once all have finished
+    // every block would have run.
+    ASSERT_TRUE(pump([&] {
+        return std::all_of(operations.begin(), operations.end(), [](const auto& op) { return op->isFinished(); });
+    }));
+    drain();
+    EXPECT_EQ(server.requestCount(), operations.size());
+    EXPECT_EQ(blocks.heard, 0);
 }
 
 TEST_F(QVAFViewControllerTest, RawReplyBytesAreReadAsJson) {

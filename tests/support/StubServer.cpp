@@ -95,7 +95,10 @@ class Relay {
         acceptor_ = std::thread([this] { acceptLoop(); });
     }
 
-    ~Relay() {
+    ~Relay() { stop(); }
+
+    // Closes every connection and joins the relay's threads; connection() still answers.
+    void stop() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -104,6 +107,7 @@ class Relay {
         if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
         if (acceptor_.joinable()) acceptor_.join();
         if (listenFd_ >= 0) ::close(listenFd_);
+        listenFd_ = -1;  // a second stop() closes nothing
         std::vector<std::thread> pumps;
         {
             std::lock_guard lock(mutex_);
@@ -484,12 +488,14 @@ StubServer::StubServer() : impl_(std::make_unique<Impl>()) {
         ADD_FAILURE() << "the stub server cannot bind to 127.0.0.1";
         return;
     }
+    // Made before the server's threads, which read it (the bound socket already takes
+    // connections).
+    impl->relay = std::make_unique<Relay>(innerPort);
     impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
     // stop() is a no-op until the accept loop runs; a quick test could otherwise leave
     // the loop waiting forever.
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     directPort_ = innerPort;
-    impl->relay = std::make_unique<Relay>(innerPort);
     port_ = impl->relay->port();
     if (port_ <= 0) ADD_FAILURE() << "the stub server cannot bind to 127.0.0.1";
 }
@@ -500,9 +506,12 @@ StubServer::~StubServer() {
         impl_->stopping = true;
     }
     impl_->changed.notify_all();
-    impl_->relay.reset();
+    // Closed first so the server's kept-alive connections end; freed only once the
+    // server's handlers, which read it, are done.
+    if (impl_->relay) impl_->relay->stop();
     impl_->server.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->relay.reset();
 }
 
 std::string StubServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
