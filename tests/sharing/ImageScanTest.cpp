@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Queues.h"
 #include "kit/QVViewController.h"
 #include "net/ImageCache.h"
 #include "services/PhotoLibrary.h"
@@ -52,7 +53,8 @@ class ZJImageScanViewControllerTest : public mediatest::MediaScreenTest {
     // Lets the picture through and waits until the viewer has either shown it or failed.
     bool arrive(const std::shared_ptr<ZJImageScanViewController>& viewer) {
         gate.open();
-        return pump([&] { return !viewer->imageView()->image().isNull() || promptOf(*viewer); });
+        return pumpWithBackground(
+            [&] { return !viewer->imageView()->image().isNull() || promptOf(*viewer); });
     }
     static std::shared_ptr<ProgressPrompt> promptOf(const ZJImageScanViewController& viewer) {
         return viewer.promt() ? viewer.promt()->hud() : nullptr;
@@ -252,7 +254,7 @@ TEST_F(ZJImageScanViewControllerTest, ATapOnThePictureClosesTheViewerAndANewAppe
     EXPECT_FALSE(viewer->animationView()->isHidden());
     EXPECT_TRUE(viewer->downloadButton()->isEnabled());
     settle();
-    EXPECT_TRUE(viewer->animationView()->isHidden());
+    ASSERT_TRUE(pumpWithBackground([&] { return viewer->animationView()->isHidden(); }));
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
@@ -269,6 +271,7 @@ TEST_F(ZJImageScanViewControllerTest, ALateResultAfterTheViewerHasGoneChangesNot
 
     gate.open();
     ASSERT_TRUE(pump([&] { return net::ImageCache::shared().cached(url) != nullptr; }));
+    foundation::BackgroundQueue::runPending();  // the decode
     foundation::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(imageView->image().isNull());
     EXPECT_TRUE(spinner->isAnimating());
