@@ -193,7 +193,7 @@ private:
                 ::close(client);
                 ::close(upstream);
             };
-            pumps_.emplace_back([this, client, upstream, conn, done] {
+            pumps_.emplace_back([client, upstream, conn, done] {
                 pumpRequests(client, upstream, *conn);
                 done();
             });
