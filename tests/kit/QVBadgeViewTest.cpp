@@ -10,7 +10,7 @@
 #include "kit/QVBadgeView.h"
 #include "ui/Image.h"
 #include "ui/Rendering.h"
-#include "tests/kit/KitOverlayFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -21,8 +21,10 @@ bool isWhitish(const ui::Color& c) {
     return c.a > 0.9 && c.r > 0.9 && c.g > 0.9 && c.b > 0.9;
 }
 
-class QVBadgeViewTest : public kitoverlay::OverlayTest {
+class QVBadgeViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     static constexpr double W = 60;
     static constexpr double H = 40;
 
@@ -144,7 +146,7 @@ TEST_F(QVBadgeViewTest, AThreeDigitCountGivesALongerPill) {
     EXPECT_TRUE(isRed(img.pixelAt(static_cast<int>(p.x) + 3, cy)));
     EXPECT_TRUE(isRed(img.pixelAt(static_cast<int>(p.x + p.length) - 3, cy)));
     EXPECT_EQ(img.pixelAt(static_cast<int>(p.x + p.length) + 3, cy).a, 0);
-    ui::writeSnapshot(*badge, "kit-badge-128");
+    snapshot(*badge, "kit-badge-128");
 }
 
 TEST_F(QVBadgeViewTest, TheTextIsDrawnUnlessTheValueBeginsWithZero) {
@@ -187,7 +189,7 @@ TEST_F(QVBadgeViewTest, ShadowAndShine) {
     EXPECT_TRUE(isRed(flat.pixelAt(cx, upper)));
     EXPECT_GT(rich.pixelAt(cx, upper).g, 0.3) << "the shine lightens the upper part";
     EXPECT_TRUE(isRed(rich.pixelAt(cx, static_cast<int>(p.y + 2 * p.R) - 4))) << "not the lower part";
-    ui::writeSnapshot(*dressed, "kit-badge-dot");
+    snapshot(*dressed, "kit-badge-dot");
 }
 
 TEST_F(QVBadgeViewTest, StylesPlaceThePillAtAnEdge) {

@@ -11,7 +11,7 @@
 #include "ui/ScrollView.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitOverlayFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -44,8 +44,10 @@ class BannerPages : public QVSwipeDelegate {
     std::vector<long> selected;
 };
 
-class QVSwipeTest : public kitoverlay::OverlayTest {
+class QVSwipeTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     // A banner across the top of the host, configured by `configure` before prepared().
     std::shared_ptr<QVSwipe> makeBanner(const std::function<void(QVSwipe&)>& configure = {},
                                         ui::Rect frame = ui::Rect(0, 0, 320, 150)) {

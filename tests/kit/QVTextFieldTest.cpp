@@ -15,7 +15,7 @@
 #include "ui/ScrollView.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitOverlayFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -41,8 +41,10 @@ class FieldOwner : public QVTextFieldDelegate {
     int behaviours = 0;
 };
 
-class QVTextFieldTest : public kitoverlay::OverlayTest {
+class QVTextFieldTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     std::shared_ptr<QVTextField> makeField(const std::function<void(QVTextField&)>& configure = {}) {
         auto field = QVBaseView::viewWithFrame<QVTextField>(ui::Rect(20, 100, 280, 44));
         field->setBackgroundColor(ui::Color::white());  // as the account screens give them

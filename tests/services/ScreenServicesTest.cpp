@@ -19,25 +19,17 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
 using namespace services;
 
-class ScreenServicesTest : public tolvane::test::TolvaneTest {
+class ScreenServicesTest : public tolvane::test::ScreenTest {
   protected:
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 568});
-    std::shared_ptr<ui::ViewController> root = ui::make<ui::ViewController>();
+    ScreenServicesTest() { show(root); }
 
-    ScreenServicesTest() {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
-    void settle() {
-        ui::test::finishAnimations();
-        foundation::RunLoop::main().runUntilIdle();
-    }
+    std::shared_ptr<ui::ViewController> root = ui::make<ui::ViewController>();
 };
 
 // --- SMS composer ---

@@ -10,7 +10,7 @@
 #include "ui/Application.h"
 #include "ui/Window.h"
 #include "tests/support/StubServer.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
@@ -30,16 +30,14 @@ class RecordingCheckerDelegate : public services::StoreVersionCheckerDelegate {
     std::vector<std::string> events;
 };
 
-class StoreVersionCheckerTest : public tolvane::test::TolvaneTest {
+class StoreVersionCheckerTest : public tolvane::test::ScreenTest {
   protected:
     tolvane::test::StubServer server;
     StoreVersionChecker& checker = StoreVersionChecker::shared();
     std::shared_ptr<RecordingCheckerDelegate> delegate =
         std::make_shared<RecordingCheckerDelegate>();
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 568});
 
     StoreVersionCheckerTest() {
-        window->makeKeyAndVisible();
         checker.setLookupUrl(server.url("lookup"));
         checker.setApplicationBundleId("cn.tolvane.client");
         checker.setDelegate(delegate);

@@ -1,7 +1,8 @@
 #pragma once
-// Shared set-up of the photo tests: a key window with a kit navigation controller, an
-// in-memory photo library filled by the test, and helpers to open the multi-photo picker
-// over a host screen, reach its grid and tick its cells as a user does.
+// The set-up of the photo tests: the app's screen fixture with a host screen in a kit
+// navigation controller, an in-memory photo library filled by the test, and helpers to
+// open the multi-photo picker over the host, reach its grid and tick its cells as a user
+// does.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 #include "sharing/CTAssetsPickerController.h"
 #include "sharing/CTAssetsPickerControllerDelegate.h"
 #include "sharing/CTAssetsViewController.h"
-#include "tests/kit/KitScreenFixture.h"
+#include "tests/support/AppScreenFixture.h"
 
 namespace phototest {
 
@@ -42,15 +43,6 @@ inline ui::Image asymmetric(int w = 3, int h = 2) {
         }
     }
     return ctx->image();
-}
-
-// Whether two images hold the same pixels (stored, before orientation).
-inline bool samePixels(const ui::Image& a, const ui::Image& b) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-        for (int x = 0; x < a.pixelWidth(); ++x)
-            if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
-    return true;
 }
 
 // What a picker delegate heard.
@@ -89,7 +81,7 @@ class PickerSpy : public CTAssetsPickerControllerDelegate {
     }
 };
 
-class PhotoTest : public kitscreen::ScreenTest {
+class PhotoTest : public tolvane::test::AppScreenTest {
   protected:
     PhotoTest() {
         host = QVViewController::controller<QVViewController>();

@@ -10,11 +10,10 @@
 #include "ui/AlertView.h"
 #include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
-#include "ui/Screen.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
@@ -39,10 +38,8 @@ private:
     void add(const char* what, long i) { calls.push_back(fmt::format("{} {}", what, i)); }
 };
 
-class AlertTest : public tolvane::test::TolvaneTest {
+class AlertTest : public tolvane::test::ScreenTest {
 protected:
-    AlertTest() { window->makeKeyAndVisible(); }
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 

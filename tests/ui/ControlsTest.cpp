@@ -13,14 +13,13 @@
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
-class ControlsTest : public tolvane::test::TolvaneTest {
+class ControlsTest : public tolvane::test::ScreenTest {
   protected:
-    ControlsTest() { window->makeKeyAndVisible(); }
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 480});
+    ControlsTest() : ScreenTest({.frame = ui::Rect{0, 0, 320, 480}}) {}
 };
 
 TEST_F(ControlsTest, SwitchFlipsOnATapAndKeepsItsSize) {

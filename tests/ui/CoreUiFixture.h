@@ -10,6 +10,7 @@
 #include "ui/Image.h"
 #include "ui/View.h"
 #include "tests/support/TestFixture.h"
+#include "tests/support/UiPrinters.h"
 
 namespace uitest {
 
@@ -33,10 +34,3 @@ inline bool near(const ui::Color& a, const ui::Color& b, double eps = 0.02) {
 }
 
 }  // namespace uitest
-
-namespace ui {
-inline void PrintTo(const Color& c, std::ostream* os) { *os << c.description(); }
-inline void PrintTo(const Rect& r, std::ostream* os) { *os << r.description(); }
-inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-inline void PrintTo(const Size& s, std::ostream* os) { *os << "(" << s.width << " x " << s.height << ")"; }
-}  // namespace ui

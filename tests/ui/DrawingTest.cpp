@@ -9,9 +9,11 @@
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/Rendering.h"
 #include "ui/ShapeLayer.h"
 #include "ui/Snapshot.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;
@@ -144,7 +146,7 @@ TEST_F(DrawingTest, RendersASmallScene) {
     root->addSubview(line);
 
     Image img = renderView(*root, 1);
-    writeSnapshot(*root, "core-small-scene");
+    tolvane::test::expectMatchesReference(*root, "core-small-scene");
     EXPECT_EQ(img.pixelWidth(), 100);
     EXPECT_TRUE(near(img.pixelAt(20, 20), Color::red()));
     EXPECT_TRUE(near(img.pixelAt(60, 20), Color(0.5, 0.5, 1, 1), 0.03));

@@ -21,13 +21,12 @@
 #include "ui/Pasteboard.h"
 #include "ui/Rendering.h"
 #include "ui/Screen.h"
-#include "ui/Snapshot.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/ScreenFixture.h"
 #include "tests/ui/ControllerTestSupport.h"
 
 namespace {
@@ -36,14 +35,10 @@ using tolvane::test::CallLog;
 using tolvane::test::LoggingController;
 using Calls = std::vector<std::string>;
 
-class DriverTest : public tolvane::test::TolvaneTest {
+class DriverTest : public tolvane::test::ScreenTest {
 protected:
-    void show(const std::shared_ptr<ui::ViewController>& root) {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
+    DriverTest() : ScreenTest({.keyAndVisible = false}) {}
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
 };
 
 std::shared_ptr<ui::Button> titledButton(const std::string& title, ui::Rect frame) {
@@ -417,7 +412,7 @@ TEST_F(DriverTest, SnapshotOfAWindowWithANavigationBarAndAnAlert) {
     alert->show();
     ui::Image shot = ui::renderView(*window, 1);
 
-    ui::writeSnapshot(*window, "controller-nav-bar-alert");
+    snapshot("controller-nav-bar-alert");
     // The dim darkens the bar and the page; the alert's panel stays light.
     ui::Color bar = shot.pixelAt(5, 40);
     EXPECT_LT(bar.g, 204.0 / 255 - 0.2);

@@ -12,7 +12,6 @@
 #include "ui/NavigationController.h"
 #include "ui/NavigationControllerDelegate.h"
 #include "ui/NavigationItem.h"
-#include "ui/Screen.h"
 #include "ui/TabBar.h"
 #include "ui/TabBarController.h"
 #include "ui/TabBarControllerDelegate.h"
@@ -21,7 +20,7 @@
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/ScreenFixture.h"
 #include "tests/ui/ControllerTestSupport.h"
 
 namespace {
@@ -59,21 +58,20 @@ public:
     std::vector<std::size_t> selectedAfter;
 };
 
-class NavigationTest : public tolvane::test::TolvaneTest {
+class NavigationTest : public tolvane::test::ScreenTest {
 protected:
+    NavigationTest() : ScreenTest({.keyAndVisible = false}) {}
     std::shared_ptr<LoggingController> controller(const std::string& name) {
         auto c = ui::make<LoggingController>(log, name);
         c->setTitle(name);
         return c;
     }
     void show(const std::shared_ptr<ui::ViewController>& root) {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
+        ScreenTest::show(root);
         log->take();
     }
 
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
 };
 
 TEST_F(NavigationTest, PushAndPopMoveAppearanceBetweenTopScreens) {

@@ -9,7 +9,6 @@
 #include "ui/NibRegistry.h"
 #include "ui/Rendering.h"
 #include "ui/Screen.h"
-#include "ui/Snapshot.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TableViewDataSource.h"
@@ -20,7 +19,7 @@
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
@@ -132,10 +131,9 @@ class Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
     Calls calls;
 };
 
-class TableViewTest : public tolvane::test::TolvaneTest {
+class TableViewTest : public tolvane::test::ScreenTest {
   protected:
-    TableViewTest() {
-        window->makeKeyAndVisible();
+    TableViewTest() : ScreenTest({.frame = ui::Rect{0, 0, 320, 480}}) {
         table->registerClass<RecordingCell>("Cell");
         table->setDataSource(source);
         table->setDelegate(source);
@@ -150,7 +148,6 @@ class TableViewTest : public tolvane::test::TolvaneTest {
         return out;
     }
 
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 480});
     std::shared_ptr<ui::TableView> table = ui::make<ui::TableView>(ui::Rect{0, 0, 320, 200});
     std::shared_ptr<Source> source = std::make_shared<Source>();
 };
@@ -460,7 +457,7 @@ TEST_F(TableViewTest, RendersCellsAndAFieldPlaceholder) {
     field->setFont(ui::Font::systemFont(20));
     window->addSubview(field);
     window->setBackgroundColor(ui::Color::rgb255(0, 0, 200));
-    ui::writeSnapshot(*window, "TableWithTextField");
+    snapshot("TableWithTextField");
 
     // At scale 2 the half-point separator covers one whole pixel row.
     ui::Image image = ui::renderView(*window, 2);

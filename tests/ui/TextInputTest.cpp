@@ -12,7 +12,6 @@
 #include "ui/GeometryValue.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
-#include "ui/Screen.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextView.h"
@@ -21,7 +20,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
@@ -69,10 +68,9 @@ class FieldRecorder : public ui::TextFieldDelegate {
     Calls& log_;
 };
 
-class TextInputTest : public tolvane::test::TolvaneTest {
+class TextInputTest : public tolvane::test::ScreenTest {
   protected:
     TextInputTest() {
-        window->makeKeyAndVisible();
         auto& center = foundation::NotificationCenter::defaultCenter();
         for (const char* name :
              {ui::kKeyboardWillShowNotification, ui::kKeyboardDidShowNotification,
@@ -118,7 +116,6 @@ class TextInputTest : public tolvane::test::TolvaneTest {
         return out;
     }
 
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
     Calls log;
     // The keyboard's notifications.
     std::vector<foundation::Notification> notes;

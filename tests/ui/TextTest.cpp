@@ -8,8 +8,8 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Label.h"
 #include "ui/Rendering.h"
-#include "ui/Snapshot.h"
 #include "ui/TextLayout.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;
@@ -215,7 +215,7 @@ TEST_F(TextTest, WrappedCentredLabelStaysInsideItsTextRect) {
     label->setFont(Font::systemFont(15));
     label->setText(kLong);
     root->addSubview(label);
-    writeSnapshot(*root, "core-text-label");
+    tolvane::test::expectMatchesReference(*root, "core-text-label");
     Image img = renderView(*root, 1);
     Rect text = label->textRectForBounds(label->bounds(), 0).offsetBy(20, 10);
     int inside = 0, outside = 0;
