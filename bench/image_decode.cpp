@@ -21,10 +21,9 @@ double worstPeak = 0;
 const ui::Image::Bytes& pngBytes() {
     static const ui::Image::Bytes bytes = [] {
         ui::ImageContext ctx({kSide, kSide}, false, 1);
-        ctx.context().drawLinearGradient({{ui::Color::red(), ui::Color(0, 0, 1, 0.5)}, {}}, {0, 0},
-                                         {kSide, kSide},
-                                         ui::GradientDrawing::DrawsBeforeStartLocation |
-                                             ui::GradientDrawing::DrawsAfterEndLocation);
+        ctx.context().drawLinearGradient(
+            {{ui::Color::red(), ui::Color(0, 0, 1, 0.5)}, {}}, {0, 0}, {kSide, kSide},
+            ui::GradientDrawing::DrawsBeforeStartLocation | ui::GradientDrawing::DrawsAfterEndLocation);
         return ctx.image().pngData();
     }();
     return bytes;
@@ -83,8 +82,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (worstPeak > 0)
-        std::printf("peak of a 6000 x 6000 PNG decode / its bitmap: %.2f (target <= 1.10)\n",
-                    worstPeak / kBitmapBytes);
+        std::printf("peak of a 6000 x 6000 PNG decode / its bitmap: %.2f (target <= 1.10)\n", worstPeak / kBitmapBytes);
     benchmark::Shutdown();
     return 0;
 }

@@ -28,11 +28,10 @@
 #include "store/SortDescriptor.h"
 
 class QVCoreDataManager : public foundation::Object {
-public:
+  public:
     using ObjectList = std::vector<std::shared_ptr<store::ManagedObject>>;
     using ContextBlock = std::function<void(store::ManagedObjectContext&)>;
-    using InsertBlock =
-        std::function<ObjectList(const store::EntityDescription&, store::ManagedObjectContext&)>;
+    using InsertBlock = std::function<ObjectList(const store::EntityDescription&, store::ManagedObjectContext&)>;
     using UpdateBlock = std::function<void(store::ManagedObject&, store::ManagedObjectContext&)>;
     using BoolCompletion = std::function<void(bool)>;
     using SearchCompletion = std::function<void(ObjectList)>;
@@ -97,7 +96,7 @@ public:
     void countWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
                          CountCompletion complete);
 
-private:
+  private:
     std::string momdName_;
     std::shared_ptr<const store::ManagedObjectModel> model_;
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;

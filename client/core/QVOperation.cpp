@@ -53,9 +53,8 @@ void QVOperation::startDispatch(std::function<Value()> work, std::function<void(
     if (!work || !completion) return;
     foundation::dispatchAsyncGlobal([work = std::move(work), completion = std::move(completion)]() mutable {
         Value result = work();
-        foundation::dispatchAsyncMain([completion = std::move(completion), result = std::move(result)] {
-            completion(result);
-        });
+        foundation::dispatchAsyncMain(
+            [completion = std::move(completion), result = std::move(result)] { completion(result); });
     });
 }
 
@@ -106,14 +105,14 @@ bool QVOperation::createFileAtPath(const fs::path& path, const foundation::Bytes
 }
 
 std::optional<fs::path> QVOperation::createFileInDocumentsDirectoryPath(std::string_view folder,
-                                                                       std::string_view fileName,
-                                                                       std::string_view data) {
+                                                                        std::string_view fileName,
+                                                                        std::string_view data) {
     return writeIn(folder, fileName, data);
 }
 
 std::optional<fs::path> QVOperation::createFileInDocumentsDirectoryPath(std::string_view folder,
-                                                                       std::string_view fileName,
-                                                                       const foundation::Bytes& data) {
+                                                                        std::string_view fileName,
+                                                                        const foundation::Bytes& data) {
     return writeIn(folder, fileName, asText(data));
 }
 

@@ -34,13 +34,9 @@ void SessionStore::setAccessToken(std::string_view token) {
     foundation::Keychain::shared().setItem(kKeychainService, kAccessTokenKey, token);
 }
 
-void SessionStore::removeAccessToken() {
-    foundation::Keychain::shared().removeItem(kKeychainService, kAccessTokenKey);
-}
+void SessionStore::removeAccessToken() { foundation::Keychain::shared().removeItem(kKeychainService, kAccessTokenKey); }
 
-Value SessionStore::storedUser() {
-    return foundation::UserDefaults::standard().objectForKey(kCurrentUserKey);
-}
+Value SessionStore::storedUser() { return foundation::UserDefaults::standard().objectForKey(kCurrentUserKey); }
 
 void SessionStore::setStoredUser(const Value& user) {
     foundation::UserDefaults::standard().setObject(kCurrentUserKey, user);

@@ -48,7 +48,8 @@ class SessionStore {
     // Stores a successful sign-in or registration reply (an envelope with code "00000" and
     // a `user` dictionary), in this order: the current user (which also starts saving the
     // avatar), the user dictionary, the reply's top-level `accessToken` when it has one,
-    // the user id when the rebuilt user has one; then writes user defaults. A reply without a `user` dictionary stores nothing.
+    // the user id when the rebuilt user has one; then writes user defaults. A reply without a `user` dictionary stores
+    // nothing.
     static void storeSignIn(const foundation::Value& reply);
 
     // Signs out: removes the token, the user and the user id, marks the contacts for

@@ -18,9 +18,7 @@ std::function<void()>& savedHandler() {
 
 }  // namespace
 
-void UserAvatar::setSavedHandler(std::function<void()> handler) {
-    savedHandler() = std::move(handler);
-}
+void UserAvatar::setSavedHandler(std::function<void()> handler) { savedHandler() = std::move(handler); }
 
 std::optional<std::string> UserAvatar::userImageFileName(const Value& key) {
     if (key.isNilOrNull()) return std::nullopt;

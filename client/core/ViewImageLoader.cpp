@@ -43,8 +43,7 @@ void ViewImageLoader::setImageForView(const std::shared_ptr<ui::ImageView>& view
     loads[view.get()] = absolute;
     std::weak_ptr<ui::ImageView> weak = view;
     const ui::ImageView* key = view.get();
-    ui::loadRemoteImage(absolute, [weak, key, absolute](const net::ImageCache::Result&,
-                                                        const ui::Image& image) {
+    ui::loadRemoteImage(absolute, [weak, key, absolute](const net::ImageCache::Result&, const ui::Image& image) {
         auto& pending = pendingLoads();
         auto it = pending.find(key);
         if (it == pending.end() || it->second != absolute) return;  // a newer ask owns the view

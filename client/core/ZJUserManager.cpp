@@ -19,8 +19,7 @@ std::shared_ptr<ZJUserManager>& instance() {
 }
 
 // A count read from the top level of a reply: a number as it came, anything else 0.
-void countRequest(std::string_view path, Value parameters, std::string key,
-                  ZJUserManager::CountBlock completion) {
+void countRequest(std::string_view path, Value parameters, std::string key, ZJUserManager::CountBlock completion) {
     auto answer = [completion](const Value& count) {
         if (!completion) return;
         if (count.isNumber()) {
@@ -55,8 +54,7 @@ void ZJUserManager::updateUserInformation(std::function<void(bool)> completion) 
     auto finish = [completion](bool ok) {
         if (completion) completion(ok);
     };
-    std::weak_ptr<ZJUserManager> weak =
-        std::static_pointer_cast<ZJUserManager>(weak_from_this().lock());
+    std::weak_ptr<ZJUserManager> weak = std::static_pointer_cast<ZJUserManager>(weak_from_this().lock());
     APIEngine::GET(
         "user/myInfo.do", Value(),
         [finish](bool reachable) {
@@ -69,8 +67,7 @@ void ZJUserManager::updateUserInformation(std::function<void(bool)> completion) 
                 finish(false);
                 return;
             }
-            if (envelope.payload("user").isDictionary())
-                self->setUserInfoByDictionary(envelope.payload("user"));
+            if (envelope.payload("user").isDictionary()) self->setUserInfoByDictionary(envelope.payload("user"));
             const Value token = envelope.payload("accessToken").stringValue();
             if (token.isString() && !token.str().empty()) {
                 if (self->currentUser_) self->currentUser_->accessToken = token;
@@ -78,8 +75,7 @@ void ZJUserManager::updateUserInformation(std::function<void(bool)> completion) 
                 SessionStore::setAccessToken(token.str());
             }
             auto& defaults = foundation::UserDefaults::standard();
-            const Value userId =
-                self->currentUser_ ? self->currentUser_->userId.stringValue() : Value();
+            const Value userId = self->currentUser_ ? self->currentUser_->userId.stringValue() : Value();
             if (!userId.isNil()) defaults.setObject(SessionStore::kUserIdKey, userId);
             defaults.synchronize();
             finish(true);
@@ -91,18 +87,14 @@ void ZJUserManager::saveUserImageByUrlStirng(const Value& url, const Value& key)
     UserAvatar::saveUserImageByUrlStirng(url, key);
 }
 
-void ZJUserManager::saveUserImage(const ui::Image& image, const Value& key) {
-    UserAvatar::saveUserImage(image, key);
-}
+void ZJUserManager::saveUserImage(const ui::Image& image, const Value& key) { UserAvatar::saveUserImage(image, key); }
 
 ui::Image ZJUserManager::userImage() {
     auto user = sharedInstance()->currentUser();
     return userImageWithKey(user ? user->userId : Value());
 }
 
-ui::Image ZJUserManager::userImageWithKey(const Value& key) {
-    return UserAvatar::userImageWithKey(key);
-}
+ui::Image ZJUserManager::userImageWithKey(const Value& key) { return UserAvatar::userImageWithKey(key); }
 
 ui::Image ZJUserManager::circleImage(const ui::Image& image, const ui::EdgeInsets& insets) {
     return UserAvatar::circleImage(image, insets);
@@ -117,8 +109,7 @@ void ZJUserManager::getGroupChatCount(CountBlock completion) {
 }
 
 void ZJUserManager::loadMessageType(long long type, CountBlock completion) {
-    countRequest("message/unreads.do", Value{{"type", Value(type)}}, "unreads",
-                 std::move(completion));
+    countRequest("message/unreads.do", Value{{"type", Value(type)}}, "unreads", std::move(completion));
 }
 
 void ZJUserManager::loadUnJoinedMeeting(CountBlock completion) {
@@ -129,6 +120,5 @@ void ZJUserManager::loadUnJoinedMeeting(CountBlock completion) {
     }
     const Value userId = user ? user->userId : Value();
     const Value uId = userId.isNilOrNull() ? Value("") : userId;
-    countRequest("contacts/user/get.do", Value{{"uId", uId}}, "unSignInPMCount",
-                 std::move(completion));
+    countRequest("contacts/user/get.do", Value{{"uId", uId}}, "unSignInPMCount", std::move(completion));
 }

@@ -33,8 +33,7 @@ class ZJUserManager : public foundation::Object {
     void updateUserInformation(std::function<void(bool)> completion);
 
     // The avatar file (see UserAvatar).
-    static void saveUserImageByUrlStirng(const foundation::Value& url,
-                                         const foundation::Value& key);
+    static void saveUserImageByUrlStirng(const foundation::Value& url, const foundation::Value& key);
     static void saveUserImage(const ui::Image& image, const foundation::Value& key);
     // The avatar file of the held user's id.
     static ui::Image userImage();

@@ -23,8 +23,7 @@ net::ProgressBlock fractionReporter(QVAFViewController::ProgressBlock block) {
     if (!block) return {};
     return [block = std::move(block)](std::int64_t, std::int64_t done, std::int64_t expected) {
         if (expected <= 0) return;
-        const float fraction =
-            std::clamp(static_cast<float>(done) / static_cast<float>(expected), 0.0f, 1.0f);
+        const float fraction = std::clamp(static_cast<float>(done) / static_cast<float>(expected), 0.0f, 1.0f);
         foundation::dispatchAsyncMain([block, fraction] { block(fraction); });
     };
 }
@@ -37,18 +36,14 @@ foundation::Error envelopeError() {
 
 QVAFViewController::~QVAFViewController() = default;
 
-APIClient& QVAFViewController::manager() {
-    return APIClient::sharedClient();
-}
+APIClient& QVAFViewController::manager() { return APIClient::sharedClient(); }
 
 void QVAFViewController::initParams() {
     QVCompoundViewController::initParams();
     kQVDictionary_ = Value(foundation::Dictionary{});
 }
 
-net::HeaderList QVAFViewController::httpHeaderDictionary() const {
-    return APIClient::sessionHeaders(true);
-}
+net::HeaderList QVAFViewController::httpHeaderDictionary() const { return APIClient::sessionHeaders(true); }
 
 bool QVAFViewController::checkNetWorkAvaliabel() {
     if (GGUtil::checkNetworkConnection()) return true;
@@ -60,9 +55,7 @@ void QVAFViewController::setUpHttpHeader(net::HttpRequest& request) const {
     for (auto& header : httpHeaderDictionary()) request.headers.push_back(std::move(header));
 }
 
-void QVAFViewController::beforeRequestAction() {
-    isRequesting_ = true;
-}
+void QVAFViewController::beforeRequestAction() { isRequesting_ = true; }
 
 void QVAFViewController::showErrorPromt(const std::string& title) {
     showPromtWithErrorTitle(title, std::nullopt, ui::Image(), kPromtDuration);
@@ -71,10 +64,8 @@ void QVAFViewController::showErrorPromt(const std::string& title) {
 // --- Sending ---
 
 net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, FailureBlock failure,
-                                                      ProgressBlock uploadProgress,
-                                                      ProgressBlock downloadProgress) {
-    std::weak_ptr<QVAFViewController> weak =
-        std::static_pointer_cast<QVAFViewController>(weak_from_this().lock());
+                                                      ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
+    std::weak_ptr<QVAFViewController> weak = std::static_pointer_cast<QVAFViewController>(weak_from_this().lock());
     net::HttpCallbacks callbacks;
     callbacks.success = [weak, success, failure](const net::HttpResponse& response) {
         auto screen = weak.lock();
@@ -99,8 +90,8 @@ net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, Fail
     return callbacks;
 }
 
-void QVAFViewController::send(std::string method, std::string_view path, const Value& parameters,
-                              SuccessBlock success, FailureBlock failure) {
+void QVAFViewController::send(std::string method, std::string_view path, const Value& parameters, SuccessBlock success,
+                              FailureBlock failure) {
     if (!checkNetWorkAvaliabel()) return;
     net::HttpRequest request;
     request.method = std::move(method);
@@ -108,8 +99,7 @@ void QVAFViewController::send(std::string method, std::string_view path, const V
     request.parameters = parameters;
     setUpHttpHeader(request);
     beforeRequestAction();
-    manager().send(std::move(request),
-                   replyCallbacks(std::move(success), std::move(failure), nullptr, nullptr));
+    manager().send(std::move(request), replyCallbacks(std::move(success), std::move(failure), nullptr, nullptr));
 }
 
 void QVAFViewController::get(std::string_view path, const Value& parameters, SuccessBlock success,
@@ -127,14 +117,13 @@ void QVAFViewController::put(std::string_view path, const Value& parameters, Suc
     send("PUT", path, parameters, std::move(success), std::move(failure));
 }
 
-void QVAFViewController::deleteRequest(std::string_view path, const Value& parameters,
-                                       SuccessBlock success, FailureBlock failure) {
+void QVAFViewController::deleteRequest(std::string_view path, const Value& parameters, SuccessBlock success,
+                                       FailureBlock failure) {
     send("DELETE", path, parameters, std::move(success), std::move(failure));
 }
 
-void QVAFViewController::post(std::string_view path, const Value& parameters, BodyBlock body,
-                              SuccessBlock success, FailureBlock failure,
-                              ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
+void QVAFViewController::post(std::string_view path, const Value& parameters, BodyBlock body, SuccessBlock success,
+                              FailureBlock failure, ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
     if (!checkNetWorkAvaliabel()) return;
     net::HttpRequest request;
     request.method = "POST";
@@ -145,15 +134,13 @@ void QVAFViewController::post(std::string_view path, const Value& parameters, Bo
     request.multipart = std::move(form);
     setUpHttpHeader(request);
     beforeRequestAction();
-    manager().send(std::move(request),
-                   replyCallbacks(std::move(success), std::move(failure), std::move(uploadProgress),
-                                  std::move(downloadProgress)));
+    manager().send(std::move(request), replyCallbacks(std::move(success), std::move(failure), std::move(uploadProgress),
+                                                      std::move(downloadProgress)));
 }
 
 std::shared_ptr<net::HttpOperation> QVAFViewController::operationWithUrl(
-    std::string_view path, std::string_view requestMethod, const Value& parameters,
-    SuccessBlock success, FailureBlock failure, ProgressBlock uploadProgress,
-    ProgressBlock downloadProgress) {
+    std::string_view path, std::string_view requestMethod, const Value& parameters, SuccessBlock success,
+    FailureBlock failure, ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
     APIClient& client = manager();
     const auto url = client.resolve(path);
     if (!url) return nullptr;
@@ -163,9 +150,8 @@ std::shared_ptr<net::HttpOperation> QVAFViewController::operationWithUrl(
     request.parameters = parameters;
     setUpHttpHeader(request);
     return client
-        .prepare(std::move(request),
-                 replyCallbacks(std::move(success), std::move(failure), std::move(uploadProgress),
-                                std::move(downloadProgress)))
+        .prepare(std::move(request), replyCallbacks(std::move(success), std::move(failure), std::move(uploadProgress),
+                                                    std::move(downloadProgress)))
         .valueOr(nullptr);
 }
 
@@ -179,8 +165,7 @@ void QVAFViewController::queue(std::vector<std::shared_ptr<net::HttpOperation>> 
         isRequesting_ = false;
         return;
     }
-    const long limit =
-        std::min<long>(std::max<long>(maxConcurrent(), 1), static_cast<long>(operations.size()));
+    const long limit = std::min<long>(std::max<long>(maxConcurrent(), 1), static_cast<long>(operations.size()));
     auto batchQueue = std::make_shared<foundation::OperationQueue>(static_cast<int>(limit));
     net::HttpClient::runBatch(std::move(operations), std::move(queueProgress), std::move(complete),
                               std::move(batchQueue));
@@ -193,8 +178,7 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
     isRequesting_ = false;
     Value envelope = reply;
     if (const auto* bytes = reply.asBytes()) {
-        envelope = foundation::parseJson(
-            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        envelope = foundation::parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
     if (envelope.isDictionary() && !envelope["code"].isNil() && !envelope["desc"].isNil()) {
         const ReplyEnvelope checked(envelope);
@@ -203,8 +187,7 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
             if (auto screenPromt = promt()) screenPromt->hide();
         } else {
             std::string message = checked.desc();
-            if (message.empty())
-                message = fmt::format(kServerCodeFormat, checked.code().description());
+            if (message.empty()) message = fmt::format(kServerCodeFormat, checked.code().description());
             showErrorPromt(message);
         }
         if (block) block(envelope);
@@ -214,8 +197,7 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
     if (failure) failure(envelopeError());
 }
 
-void QVAFViewController::failureResponseError(const foundation::Error& error,
-                                              const FailureBlock& block) {
+void QVAFViewController::failureResponseError(const foundation::Error& error, const FailureBlock& block) {
     isRequesting_ = false;
     showErrorPromt(kFailureTitle);
     if (block) block(error);

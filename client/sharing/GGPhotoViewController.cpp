@@ -18,8 +18,7 @@ void GGPhotoViewController::initParams() {
 // --- Posting ---
 
 void GGPhotoViewController::postToUrl(std::string_view path, const foundation::Value& parameters,
-                                      std::string_view parameterKey, SuccessBlock success,
-                                      FailureBlock failure) {
+                                      std::string_view parameterKey, SuccessBlock success, FailureBlock failure) {
     std::weak_ptr<GGPhotoViewController> weak = selfPhoto();
     photoModel().whenLoaded([weak, path = std::string(path), parameters, key = std::string(parameterKey),
                              success = std::move(success), failure = std::move(failure)] {
@@ -43,8 +42,7 @@ void GGPhotoViewController::sendPostWithPhotos(const std::string& path, const fo
         // A photo whose image never loaded, or a form that cannot be written: nothing is
         // sent, and the post is not taken for a success.
         removeSpinnerOverlays();
-        widgets::ProgressPrompt::showWarning(form.photosMatch() ? error.message
-                                                                : PhotoAlbumModel::kLookupFailedText);
+        widgets::ProgressPrompt::showWarning(form.photosMatch() ? error.message : PhotoAlbumModel::kLookupFailedText);
         if (failure) failure(error);
         return;
     }

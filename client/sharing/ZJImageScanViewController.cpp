@@ -44,8 +44,8 @@ void ZJImageScanViewController::p_initImageView() {
 void ZJImageScanViewController::p_initDownloadButton() {
     const ui::Rect frame = view()->frame();
     downloadButton_ = ui::Button::withType(ui::ButtonType::Custom);
-    downloadButton_->setFrame({frame.size.width - 43, frame.size.height - 40, kDownloadButtonSide,
-                               kDownloadButtonSide});
+    downloadButton_->setFrame(
+        {frame.size.width - 43, frame.size.height - 40, kDownloadButtonSide, kDownloadButtonSide});
     downloadButton_->setImage(ui::Image::named(kDownloadImageName), ui::ControlState::Normal);
     downloadButton_->addTarget<ZJImageScanViewController>(
         std::static_pointer_cast<ZJImageScanViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
@@ -86,17 +86,17 @@ void ZJImageScanViewController::p_handleImage() {
     // The request holds nothing strongly: the controller owns the image view and the
     // spinner, so a load that ends after the viewer has gone finds nothing to change.
     // The picture is decoded off the main loop and handed over on a later turn.
-    ui::loadRemoteImage(imageUrl_, [weakSelf, generation](const net::ImageCache::Result& result,
-                                                          const ui::Image& image) {
-        auto self = weakSelf.lock();
-        if (!self || self->loadGeneration_ != generation) return;
-        if (image) {
-            self->loadDidFinish(image);
-            return;
-        }
-        self->loadDidFail(result.error ? *result.error
-                                       : foundation::Error(net::kDomainHttp, 0, kNotAPictureDescription));
-    });
+    ui::loadRemoteImage(
+        imageUrl_, [weakSelf, generation](const net::ImageCache::Result& result, const ui::Image& image) {
+            auto self = weakSelf.lock();
+            if (!self || self->loadGeneration_ != generation) return;
+            if (image) {
+                self->loadDidFinish(image);
+                return;
+            }
+            self->loadDidFail(result.error ? *result.error
+                                           : foundation::Error(net::kDomainHttp, 0, kNotAPictureDescription));
+        });
 }
 
 void ZJImageScanViewController::stopAnimationView() {

@@ -51,17 +51,11 @@ fs::path AppHome::root() {
     return ensureDirectory(userHome() / ".local" / "share" / "tolvane");
 }
 
-fs::path AppHome::documents() {
-    return ensureDirectory(root() / "Documents");
-}
+fs::path AppHome::documents() { return ensureDirectory(root() / "Documents"); }
 
-fs::path AppHome::preferences() {
-    return ensureDirectory(root() / "Library" / "Preferences");
-}
+fs::path AppHome::preferences() { return ensureDirectory(root() / "Library" / "Preferences"); }
 
-fs::path AppHome::caches() {
-    return ensureDirectory(root() / "Library" / "Caches");
-}
+fs::path AppHome::caches() { return ensureDirectory(root() / "Library" / "Caches"); }
 
 void AppHome::setRoot(const fs::path& root) {
     std::lock_guard lock(rootMutex());

@@ -16,7 +16,7 @@ struct AppHomeAccess;
 }
 
 class AppHome {
-public:
+  public:
     static std::filesystem::path root();
     static std::filesystem::path documents();
     static std::filesystem::path preferences();
@@ -27,7 +27,7 @@ public:
     // documents()/name, or nullopt when the name is not safe.
     static std::optional<std::filesystem::path> documentPath(std::string_view name);
 
-private:
+  private:
     friend struct test::AppHomeAccess;
     // Points the home somewhere else (made if missing). Empty: back to the default.
     static void setRoot(const std::filesystem::path& root);
@@ -35,8 +35,7 @@ private:
 
 // Writes via a temporary file in the same folder, fsync, rename: a reader never sees a
 // half-written file. `mode` is applied to the file before the rename. False on failure.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         unsigned mode = 0644);
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0644);
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
 }  // namespace foundation

@@ -2,9 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "foundation/Strings.h"
 
@@ -15,7 +14,7 @@ namespace {
 // Builds a Value straight from nlohmann's SAX events, so a reply is decoded into one tree
 // only. Any handler returning false stops the parse; the caller then answers nil.
 class ValueBuilder {
-public:
+  public:
     using json = nlohmann::json;
 
     explicit ValueBuilder(int maxDepth) : maxDepth_(maxDepth) {}
@@ -24,9 +23,7 @@ public:
     bool boolean(bool b) { return add(Value(b)); }
     bool number_integer(json::number_integer_t i) { return add(Value(static_cast<long long>(i))); }
     // Above the signed range an integer can only be kept as a double.
-    bool number_unsigned(json::number_unsigned_t u) {
-        return add(Value(static_cast<unsigned long long>(u)));
-    }
+    bool number_unsigned(json::number_unsigned_t u) { return add(Value(static_cast<unsigned long long>(u))); }
     bool number_float(json::number_float_t d, const json::string_t&) { return add(Value(d)); }
     bool string(json::string_t& s) { return add(Value(std::move(s))); }
     bool binary(json::binary_t&) { return false; }  // not produced by the text parser
@@ -55,13 +52,11 @@ public:
         stack_.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        return false;
-    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
     Value take() { return std::move(root_); }
 
-private:
+  private:
     struct Frame {
         Array* array;
         Dictionary* dictionary;
@@ -77,8 +72,7 @@ private:
         const Frame& top = stack_.back();
         if (top.array) return &top.array->emplace_back(std::move(v));
         // A repeated key keeps its last value.
-        return &top.dictionary->insert_or_assign(top.dictionary->end(), std::move(key_), std::move(v))
-                    ->second;
+        return &top.dictionary->insert_or_assign(top.dictionary->end(), std::move(key_), std::move(v))->second;
     }
     bool add(Value v) {
         place(std::move(v));

@@ -57,8 +57,7 @@ bool store(const fs::path& file, const Dictionary& items) {
         // A folder made here holds nothing but secrets: only the owner may list it. A
         // folder that already existed (a test's temporary folder) is left as it is.
         if (fs::create_directories(file.parent_path(), ec))
-            fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace,
-                            ec);
+            fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     return writeFileAtomically(file, *text, 0600);
 }
@@ -78,8 +77,7 @@ void Keychain::setFile(const fs::path& file) {
 
 Keychain::Keychain(fs::path file) : file_(std::move(file)) {}
 
-std::optional<std::string> Keychain::item(std::string_view service,
-                                          std::string_view account) const {
+std::optional<std::string> Keychain::item(std::string_view service, std::string_view account) const {
     std::lock_guard lock(fileMutex());
     const Dictionary items = load(file_);
     const auto s = items.find(service);

@@ -14,7 +14,7 @@ struct KeychainAccess;
 }
 
 class Keychain {
-public:
+  public:
     static Keychain& shared();
 
     explicit Keychain(std::filesystem::path file);
@@ -22,7 +22,7 @@ public:
     bool setItem(std::string_view service, std::string_view account, std::string_view data);
     bool removeItem(std::string_view service, std::string_view account);
 
-private:
+  private:
     friend struct test::KeychainAccess;
     // Points the shared keychain at another file. Empty: back to the default.
     static void setFile(const std::filesystem::path& file);

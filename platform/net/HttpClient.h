@@ -32,7 +32,7 @@ namespace net {
 class HttpEngine;
 
 class HttpClient {
-public:
+  public:
     struct Settings {
         // Relative request URLs resolve against it (RFC 3986), e.g. "http://host/api/".
         std::string baseUrl{};
@@ -68,21 +68,18 @@ public:
     // Builds the request now, with the client's headers as they are now, and returns it as
     // an operation that is neither started nor queued; the kDomainRequest failure when it
     // cannot be built (no block runs then).
-    foundation::Result<std::shared_ptr<HttpOperation>> prepare(HttpRequest request,
-                                                               HttpCallbacks callbacks);
+    foundation::Result<std::shared_ptr<HttpOperation>> prepare(HttpRequest request, HttpCallbacks callbacks);
 
     using BatchProgress = std::function<void(std::size_t finished, std::size_t total)>;
-    using BatchCompletion =
-        std::function<void(const std::vector<std::shared_ptr<HttpOperation>>& operations)>;
+    using BatchCompletion = std::function<void(const std::vector<std::shared_ptr<HttpOperation>>& operations)>;
     // Runs prepared operations on `queue`, or on a new queue of at most min(count, 3) when
     // none is given. After each operation's own block: progress(finished, total); after
     // the last: completion once. An empty batch completes on the next turn of the main
     // loop. The queue and the operations are kept alive until the completion has run.
-    static void runBatch(std::vector<std::shared_ptr<HttpOperation>> operations,
-                         BatchProgress progress, BatchCompletion completion,
-                         std::shared_ptr<foundation::OperationQueue> queue = nullptr);
+    static void runBatch(std::vector<std::shared_ptr<HttpOperation>> operations, BatchProgress progress,
+                         BatchCompletion completion, std::shared_ptr<foundation::OperationQueue> queue = nullptr);
 
-private:
+  private:
     foundation::Result<std::shared_ptr<const PreparedRequest>> build(HttpRequest& request) const;
     Settings settings_;
     HeaderList headers_;

@@ -50,8 +50,8 @@ void deliverFailure(std::shared_ptr<HttpTask> task, foundation::Error error) {
 }
 
 // Reports what moved since the last report, as the main loop will see it.
-void reportProgress(HttpEngine::Transfer& t, curl_off_t dltotal, curl_off_t dlnow,
-                    curl_off_t ultotal, curl_off_t ulnow) {
+void reportProgress(HttpEngine::Transfer& t, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                    curl_off_t ulnow) {
     if (t.task->wantsUploadProgress() && ulnow > t.uploadReported) {
         std::int64_t bytes = ulnow - t.uploadReported;
         std::int64_t expected = ultotal > 0 ? ultotal : -1;
@@ -82,8 +82,7 @@ extern "C" size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-extern "C" int onTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
-                              curl_off_t ulnow) {
+extern "C" int onTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
     auto* t = static_cast<HttpEngine::Transfer*>(user);
     if (t->task->isCancelled()) return 1;  // ends the transfer at once
     reportProgress(*t, dltotal, dlnow, ultotal, ulnow);
@@ -215,8 +214,7 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     }
     if (!ok) {
         t.task.reset();
-        deliverFailure(std::move(task), transportError(CURLE_OUT_OF_MEMORY,
-                                                       curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
+        deliverFailure(std::move(task), transportError(CURLE_OUT_OF_MEMORY, curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
         return;
     }
     CURL* e = t.easy;
@@ -261,8 +259,7 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
 
     if (curl_multi_add_handle(multiOf(multi_), e) != CURLM_OK) {
         t.task.reset();
-        deliverFailure(std::move(task),
-                       transportError(CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)));
+        deliverFailure(std::move(task), transportError(CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)));
         return;
     }
     active_.emplace(task.get(), std::move(transfer));
@@ -297,12 +294,10 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         response.status = status;
         response.body = std::move(t.received);
         if (task->request().parseJson) {
-            response.json = foundation::parseJson(std::string_view(
-                reinterpret_cast<const char*>(response.body.data()), response.body.size()));
+            response.json = foundation::parseJson(
+                std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
         }
-        postToMain([task = std::move(task), response = std::move(response)] {
-            task->deliverSuccess(response);
-        });
+        postToMain([task = std::move(task), response = std::move(response)] { task->deliverSuccess(response); });
         return;
     }
 

@@ -33,7 +33,7 @@ struct TransportSettings {
 };
 
 class HttpEngine {
-public:
+  public:
     explicit HttpEngine(TransportSettings settings);
     ~HttpEngine();
     HttpEngine(const HttpEngine&) = delete;
@@ -46,7 +46,7 @@ public:
 
     struct Transfer;
 
-private:
+  private:
     void run();
     void startTransfer(std::shared_ptr<HttpTask> task);
     void endTransfer(Transfer* transfer, int curlCode);

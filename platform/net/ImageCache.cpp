@@ -24,8 +24,8 @@ constexpr const char* kAccessRecord = ".access";
 // Only the cache's own files count: 32 lower-case hex digits (a temporary file of an
 // atomic write, or anything else put there, is left alone).
 bool isCacheFileName(std::string_view name) {
-    return name.size() == 32 &&
-           std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return name.size() == 32 && std::all_of(name.begin(), name.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 double modificationTime(const std::filesystem::path& file) {
@@ -55,8 +55,8 @@ ImageCache& ImageCache::shared() {
     }();
     (void)registered;
     if (!instance)
-        instance = std::make_unique<ImageCache>(foundation::AppHome::caches() / "ImageCache",
-                                                kDefaultMemoryLimit, diskLimitFromSettings());
+        instance = std::make_unique<ImageCache>(foundation::AppHome::caches() / "ImageCache", kDefaultMemoryLimit,
+                                                diskLimitFromSettings());
     return *instance;
 }
 
@@ -138,8 +138,8 @@ void ImageCache::State::loadDisk() {
         const std::uint64_t size = it->file_size(fileError);
         if (fileError) continue;
         const auto known = recorded.find(name);
-        const Recorded use = known != recorded.end() ? known->second
-                                                     : Recorded{modificationTime(it->path()), recorded.size()};
+        const Recorded use =
+            known != recorded.end() ? known->second : Recorded{modificationTime(it->path()), recorded.size()};
         found.push_back({std::move(name), size, use});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -194,8 +194,8 @@ void ImageCache::State::store(const std::string& name, const std::shared_ptr<con
     if (bytes->size() > diskLimit) return;  // would only push everything else out
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (!foundation::writeFileAtomically(
-            folder / name, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
+    if (!foundation::writeFileAtomically(folder / name,
+                                         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
         return;
     touchDisk(name, bytes->size());
     evictDisk();

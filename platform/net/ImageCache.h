@@ -34,7 +34,7 @@ namespace net {
 class HttpClient;
 
 class ImageCache {
-public:
+  public:
     static constexpr std::size_t kDefaultMemoryLimit = 16u << 20;
     static constexpr std::uint64_t kDefaultDiskLimit = std::uint64_t(100) << 20;
     // The setting (foundation::Config) that bounds the shared cache's disk use, in whole
@@ -116,7 +116,7 @@ public:
         void saveAccess();
     };
 
-private:
+  private:
     std::shared_ptr<State> state_;
     std::unique_ptr<HttpClient> client_;
 };

@@ -15,12 +15,9 @@ namespace {
 
 const char* kindName(AnalyticsReporter::Entry::Kind kind) {
     switch (kind) {
-        case AnalyticsReporter::Entry::Kind::Event:
-            return "event";
-        case AnalyticsReporter::Entry::Kind::PageBegin:
-            return "pageBegin";
-        case AnalyticsReporter::Entry::Kind::PageEnd:
-            return "pageEnd";
+        case AnalyticsReporter::Entry::Kind::Event: return "event";
+        case AnalyticsReporter::Entry::Kind::PageBegin: return "pageBegin";
+        case AnalyticsReporter::Entry::Kind::PageEnd: return "pageEnd";
     }
     return "event";
 }
@@ -45,13 +42,9 @@ void AnalyticsReporter::start(std::string_view appKey, int reportPolicy, std::st
     channel_ = channel;
 }
 
-void AnalyticsReporter::setAppVersion(std::string_view version) {
-    appVersion_ = version;
-}
+void AnalyticsReporter::setAppVersion(std::string_view version) { appVersion_ = version; }
 
-void AnalyticsReporter::event(std::string_view eventId) {
-    record({Entry::Kind::Event, std::string(eventId), {}});
-}
+void AnalyticsReporter::event(std::string_view eventId) { record({Entry::Kind::Event, std::string(eventId), {}}); }
 
 void AnalyticsReporter::event(std::string_view eventId, std::string_view label) {
     record({Entry::Kind::Event, std::string(eventId), std::string(label)});

@@ -18,10 +18,8 @@ foundation::Value ManagedObject::valueForKey(std::string_view key) const {
 bool ManagedObject::setValueForKey(std::string_view key, foundation::Value value) {
     if (!entity_ || !entity_->attributeNamed(key)) return false;
     if (auto context = context_.lock()) context->objectWillChange(*this);
-    if (value.isNilOrNull())
-        values_.erase(std::string(key));
-    else
-        values_.insert_or_assign(std::string(key), std::move(value));
+    if (value.isNilOrNull()) values_.erase(std::string(key));
+    else values_.insert_or_assign(std::string(key), std::move(value));
     return true;
 }
 

@@ -23,7 +23,7 @@ namespace store {
 class ManagedObjectContext;
 
 class ManagedObject : public foundation::Object {
-public:
+  public:
     ManagedObject() = default;
 
     const std::shared_ptr<const EntityDescription>& entity() const { return entity_; }
@@ -49,7 +49,7 @@ public:
 
     std::string description() const override;
 
-private:
+  private:
     friend class ManagedObjectContext;
 
     std::shared_ptr<const EntityDescription> entity_;

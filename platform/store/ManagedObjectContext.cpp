@@ -17,14 +17,10 @@ bool fits(const EntityDescription::Attribute& a, const Value& v) {
     switch (a.type) {
         case Type::Integer:
         case Type::Double:
-        case Type::Boolean:
-            return v.isNumber();
-        case Type::String:
-            return v.isString();
-        case Type::Date:
-            return v.isDate();
-        case Type::Binary:
-            return v.isBytes();
+        case Type::Boolean: return v.isNumber();
+        case Type::String: return v.isString();
+        case Type::Date: return v.isDate();
+        case Type::Binary: return v.isBytes();
         case Type::ToOne: {
             auto related = v.as<ManagedObject>();
             return related && related->entity() && related->entity()->name() == a.destination;
@@ -37,21 +33,16 @@ bool fits(const EntityDescription::Attribute& a, const Value& v) {
 Value columnValue(const EntityDescription::Attribute& a, const Value& v) {
     if (v.isNilOrNull()) return Value();
     switch (a.type) {
-        case Type::Integer:
-            return Value(v.integerValue());
-        case Type::Double:
-            return Value(v.doubleValue());
-        case Type::Boolean:
-            return Value(v.boolValue() ? 1 : 0);
-        case Type::Date:
-            return Value(v.asDate().secondsSince1970);
+        case Type::Integer: return Value(v.integerValue());
+        case Type::Double: return Value(v.doubleValue());
+        case Type::Boolean: return Value(v.boolValue() ? 1 : 0);
+        case Type::Date: return Value(v.asDate().secondsSince1970);
         case Type::ToOne: {
             auto related = v.as<ManagedObject>();
             return related && related->rowId() > 0 ? Value(related->rowId()) : Value();
         }
         case Type::String:
-        case Type::Binary:
-            return v;
+        case Type::Binary: return v;
     }
     return Value();
 }
@@ -60,20 +51,14 @@ Value columnValue(const EntityDescription::Attribute& a, const Value& v) {
 Value attributeValue(const EntityDescription::Attribute& a, const Value& column) {
     if (column.isNilOrNull()) return Value();
     switch (a.type) {
-        case Type::Integer:
-            return Value(column.integerValue());
-        case Type::Double:
-            return Value(column.doubleValue());
-        case Type::Boolean:
-            return Value(column.integerValue() != 0);
-        case Type::String:
-            return column.isString() ? column : Value(column.description());
-        case Type::Date:
-            return Value(foundation::Date{column.doubleValue()});
+        case Type::Integer: return Value(column.integerValue());
+        case Type::Double: return Value(column.doubleValue());
+        case Type::Boolean: return Value(column.integerValue() != 0);
+        case Type::String: return column.isString() ? column : Value(column.description());
+        case Type::Date: return Value(foundation::Date{column.doubleValue()});
         case Type::Binary:
             return column.isBytes() ? column : Value(foundation::Bytes(column.str().begin(), column.str().end()));
-        case Type::ToOne:
-            return Value();
+        case Type::ToOne: return Value();
     }
     return Value();
 }
@@ -219,8 +204,7 @@ foundation::Result<void> ManagedObjectContext::flush() {
             binds.push_back(columnValue(a, o->valueForKey(a.name)));
         }
         std::string sql = "INSERT INTO " + SQLiteDatabase::quoteIdentifier(e.name());
-        sql += names.empty() ? " DEFAULT VALUES"
-                             : " (" + names.substr(2) + ") VALUES (" + marks.substr(2) + ")";
+        sql += names.empty() ? " DEFAULT VALUES" : " (" + names.substr(2) + ") VALUES (" + marks.substr(2) + ")";
         auto r = db->executeSql(sql, binds);
         if (!r) return failed(r.error());
         o->rowId_ = r->lastInsertRowId;
@@ -313,7 +297,8 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::objectFor(const std::shared
     for (const auto& a : entity->attributes()) {
         const Value& column = row[a.name];
         if (a.type == Type::ToOne) {
-            if (column.isInteger()) pending.push_back({object, a.name, model->entityNamed(a.destination), column.integerValue()});
+            if (column.isInteger())
+                pending.push_back({object, a.name, model->entityNamed(a.destination), column.integerValue()});
             continue;
         }
         Value v = attributeValue(a, column);
@@ -379,9 +364,9 @@ foundation::Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectCon
         if (!p.destination) continue;
         std::shared_ptr<ManagedObject> related = registered_[{p.destination->name(), p.rowId}].lock();
         if (!related) {
-            auto rr = db->executeSql("SELECT * FROM " + SQLiteDatabase::quoteIdentifier(p.destination->name()) +
-                                         " WHERE " + pk + " = ?",
-                                     {Value(p.rowId)});
+            auto rr = db->executeSql(
+                "SELECT * FROM " + SQLiteDatabase::quoteIdentifier(p.destination->name()) + " WHERE " + pk + " = ?",
+                {Value(p.rowId)});
             if (!rr || rr->rows.empty()) continue;
             related = objectFor(p.destination, rr->rows.front(), pending);
         }

@@ -21,7 +21,7 @@
 namespace store {
 
 class ManagedObjectContext : public foundation::Object {
-public:
+  public:
     explicit ManagedObjectContext(std::shared_ptr<PersistentStoreCoordinator> coordinator);
     ~ManagedObjectContext() override;
 
@@ -54,7 +54,7 @@ public:
     // Called by an object of this context before one of its values changes.
     void objectWillChange(ManagedObject& object);
 
-private:
+  private:
     struct Pending {
         std::shared_ptr<ManagedObject> object;
         std::string key;

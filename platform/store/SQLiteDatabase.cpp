@@ -51,30 +51,24 @@ bool isBlankTail(const char* tail) {
 int bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     switch (v.kind()) {
         case Value::Kind::Nil:
-        case Value::Kind::Null:
-            return sqlite3_bind_null(stmt, index);
+        case Value::Kind::Null: return sqlite3_bind_null(stmt, index);
         case Value::Kind::Bool:
-        case Value::Kind::Integer:
-            return sqlite3_bind_int64(stmt, index, v.integerValue());
-        case Value::Kind::Double:
-            return sqlite3_bind_double(stmt, index, v.doubleValue());
+        case Value::Kind::Integer: return sqlite3_bind_int64(stmt, index, v.integerValue());
+        case Value::Kind::Double: return sqlite3_bind_double(stmt, index, v.doubleValue());
         case Value::Kind::String:
-            return sqlite3_bind_text(stmt, index, v.str().data(), static_cast<int>(v.str().size()),
-                                     SQLITE_STATIC);
+            return sqlite3_bind_text(stmt, index, v.str().data(), static_cast<int>(v.str().size()), SQLITE_STATIC);
         case Value::Kind::Bytes: {
             const auto* b = v.asBytes();
             return sqlite3_bind_blob(stmt, index, b->empty() ? "" : static_cast<const void*>(b->data()),
                                      static_cast<int>(b->size()), SQLITE_STATIC);
         }
-        case Value::Kind::Date:
-            return sqlite3_bind_double(stmt, index, v.asDate().secondsSince1970);
+        case Value::Kind::Date: return sqlite3_bind_double(stmt, index, v.asDate().secondsSince1970);
         case Value::Kind::Array:
         case Value::Kind::Dictionary:
         case Value::Kind::Object: {
             auto json = foundation::toJson(v);
             std::string text = json ? *json : v.description();
-            return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
-                                     SQLITE_TRANSIENT);
+            return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         }
     }
     return sqlite3_bind_null(stmt, index);
@@ -82,10 +76,8 @@ int bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
 
 Value columnValue(sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER:
-            return Value(static_cast<long long>(sqlite3_column_int64(stmt, i)));
-        case SQLITE_FLOAT:
-            return Value(sqlite3_column_double(stmt, i));
+        case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, i));
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
             return Value(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
@@ -95,8 +87,7 @@ Value columnValue(sqlite3_stmt* stmt, int i) {
             auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
             return Value(foundation::Bytes(data, data + (data ? size : 0)));
         }
-        default:
-            return Value::null();
+        default: return Value::null();
     }
 }
 
@@ -123,8 +114,8 @@ foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path)
     closeLocked();
     path_ = path;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         auto error = sqliteError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         if (db) sqlite3_close_v2(db);
@@ -151,9 +142,7 @@ bool SQLiteDatabase::isOpen() const {
     return db_ != nullptr;
 }
 
-Error SQLiteDatabase::errorLocked() const {
-    return sqliteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
-}
+Error SQLiteDatabase::errorLocked() const { return sqliteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
 
 sqlite3_stmt* SQLiteDatabase::statementLocked(std::string_view sql, Error& error) {
     if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
@@ -202,7 +191,8 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::stri
                            fmt::format("statement takes {} parameters, {} given", expected, params.size()));
     Outcome result;
     int rc = SQLITE_OK;
-    for (int i = 0; i < expected && rc == SQLITE_OK; ++i) rc = bindValue(stmt, i + 1, *params[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < expected && rc == SQLITE_OK; ++i)
+        rc = bindValue(stmt, i + 1, *params[static_cast<std::size_t>(i)]);
     if (rc == SQLITE_OK) {
         const int columns = sqlite3_column_count(stmt);
         std::vector<std::string> names;
@@ -213,7 +203,8 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::stri
         }
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             foundation::Dictionary row;
-            for (int i = 0; i < columns; ++i) row.insert_or_assign(names[static_cast<std::size_t>(i)], columnValue(stmt, i));
+            for (int i = 0; i < columns; ++i)
+                row.insert_or_assign(names[static_cast<std::size_t>(i)], columnValue(stmt, i));
             result.rows.emplace_back(std::move(row));
         }
     }
@@ -251,8 +242,7 @@ std::vector<std::string> SQLiteDatabase::tableNames() {
 }
 
 bool SQLiteDatabase::hasTable(std::string_view name) {
-    auto r = executeSql("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name = ?",
-                        {Value(name)});
+    auto r = executeSql("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name = ?", {Value(name)});
     return r && !r->rows.empty() && r->rows.front()["n"].integerValue() > 0;
 }
 
@@ -304,9 +294,7 @@ std::shared_ptr<SQLiteDatabase> SQLiteDatabase::defaultDatabase() {
 
 void SQLiteDatabase::setDefaultDatabase(std::shared_ptr<SQLiteDatabase> db) {
     static std::once_flag registered;
-    std::call_once(registered, [] {
-        foundation::registerTestReset([] { setDefaultDatabase(nullptr); });
-    });
+    std::call_once(registered, [] { foundation::registerTestReset([] { setDefaultDatabase(nullptr); }); });
     std::lock_guard lock(defaultMutex());
     defaultSlot() = std::move(db);
 }

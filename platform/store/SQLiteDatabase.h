@@ -26,7 +26,7 @@ struct sqlite3_stmt;
 namespace store {
 
 class SQLiteDatabase : public foundation::Object {
-public:
+  public:
     // The domain of the record layer's errors; the code is SQLite's (extended) result code.
     static constexpr const char* kErrorDomain = "sqlite";
 
@@ -74,7 +74,7 @@ public:
     // "name" -> "\"name\"", doubling any quote inside: for names that come from code.
     static std::string quoteIdentifier(std::string_view name);
 
-private:
+  private:
     void closeLocked();
     foundation::Error errorLocked() const;
     sqlite3_stmt* statementLocked(std::string_view sql, foundation::Error& error);

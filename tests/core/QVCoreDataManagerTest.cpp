@@ -19,10 +19,10 @@
 
 namespace {
 
+using foundation::Value;
 using store::EntityDescription;
 using store::ManagedObject;
 using store::Predicate;
-using foundation::Value;
 using Type = EntityDescription::Type;
 
 class StoreTestContact : public ManagedObject {};
@@ -31,8 +31,8 @@ class StoreTestSchool : public ManagedObject {};
 [[maybe_unused]] const QVClass& kContactClass = QVClass::registerClass(coredata::describeEntityClass<StoreTestContact>(
     "StoreTestContact",
     {{"uid", "NSNumber"}, {"name", "NSString"}, {"score", "NSNumber"}, {"school", "StoreTestSchool"}}));
-[[maybe_unused]] const QVClass& kSchoolClass =
-    QVClass::registerClass(coredata::describeEntityClass<StoreTestSchool>("StoreTestSchool", {{"name", "NSString"}, {"code", "NSNumber"}}));
+[[maybe_unused]] const QVClass& kSchoolClass = QVClass::registerClass(
+    coredata::describeEntityClass<StoreTestSchool>("StoreTestSchool", {{"name", "NSString"}, {"code", "NSNumber"}}));
 
 constexpr const char* kModel = "StoreTest";
 
@@ -48,7 +48,7 @@ std::shared_ptr<const store::ManagedObjectModel> makeModel() {
 }
 
 class QVCoreDataManagerTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     QVCoreDataManagerTest() {
         store::ManagedObjectModel::registerModel(kModel, makeModel());
         manager_ = QVCoreDataManager::managerWithMOMD(kModel);

@@ -18,10 +18,10 @@
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
-#include "widgets/ProgressPrompt.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJLaunchProgress.h"
 #include "tests/core/ServerTest.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -31,11 +31,7 @@ using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
 Value userDictionary(const char* id, const char* name, Value role = Value(0)) {
-    return Value{{"uId", id},
-                 {"name", name},
-                 {"role", std::move(role)},
-                 {"isRegist", true},
-                 {"nickName", "n"}};
+    return Value{{"uId", id}, {"name", name}, {"role", std::move(role)}, {"isRegist", true}, {"nickName", "n"}};
 }
 
 std::optional<std::string> lastWarning() {
@@ -51,8 +47,7 @@ class SessionTest : public tolvane::test::ServerTest {
 };
 
 TEST_F(SessionTest, ASignInStoresTheUserTheTokenAndTheId) {
-    SessionStore::storeSignIn(
-        Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "tok-1"}});
+    SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "tok-1"}});
     EXPECT_EQ(SessionStore::storedUser()["uId"], Value("u1"));
     EXPECT_EQ(SessionStore::accessToken(), "tok-1");
     EXPECT_EQ(defaults().objectForKey(SessionStore::kUserIdKey), Value("u1"));
@@ -93,8 +88,7 @@ TEST_F(SessionTest, TheCurrentUserIsRebuiltFromTheStoredDictionaryOnEachAsk) {
     EXPECT_EQ(app()->currentUser()->nickName, Value("小王"));
     Value expected = userDictionary("u1", "王");
     expected.set("nickName", "小王");
-    EXPECT_EQ(UserDefaults(defaults().file()).objectForKey(SessionStore::kCurrentUserKey),
-              expected);
+    EXPECT_EQ(UserDefaults(defaults().file()).objectForKey(SessionStore::kCurrentUserKey), expected);
 
     // After logout the former user's object is still the answer, in core as in the shell.
     auto held = app()->currentUser();
@@ -104,8 +98,7 @@ TEST_F(SessionTest, TheCurrentUserIsRebuiltFromTheStoredDictionaryOnEachAsk) {
 }
 
 TEST_F(SessionTest, LogoutClearsTheSessionThenPostsItsFourNotificationsInOrder) {
-    SessionStore::storeSignIn(
-        Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "t"}});
+    SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "t"}});
     defaults().setObject(SessionStore::kNewVersionTasteKey, "1.0");
     defaults().setObject(SessionStore::kDeviceTokenKey, "device");
     defaults().synchronize();
@@ -117,17 +110,16 @@ TEST_F(SessionTest, LogoutClearsTheSessionThenPostsItsFourNotificationsInOrder) 
     };
     std::vector<Seen> seen;
     std::vector<foundation::ObserverToken> tokens;
-    for (const char* name : {NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL,
-                             NOTI_CIRCLE_MAINVIEW_REFRESH, NOTI_LOGOUT_ACTION}) {
-        tokens.push_back(foundation::NotificationCenter::defaultCenter().addObserver(
-            name, [&](const foundation::Notification& n) {
+    for (const char* name :
+         {NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL, NOTI_CIRCLE_MAINVIEW_REFRESH, NOTI_LOGOUT_ACTION}) {
+        tokens.push_back(
+            foundation::NotificationCenter::defaultCenter().addObserver(name, [&](const foundation::Notification& n) {
                 const UserDefaults onDisk(defaults().file());
-                const bool cleared =
-                    onDisk.objectForKey(SessionStore::kCurrentUserKey).isNil() &&
-                    onDisk.objectForKey(SessionStore::kUserIdKey).isNil() &&
-                    onDisk.objectForKey(SessionStore::kNewVersionTasteKey).isNil() &&
-                    onDisk.boolForKey(SessionStore::kShouldReloadContactKey) &&
-                    !SessionStore::accessToken();
+                const bool cleared = onDisk.objectForKey(SessionStore::kCurrentUserKey).isNil() &&
+                                     onDisk.objectForKey(SessionStore::kUserIdKey).isNil() &&
+                                     onDisk.objectForKey(SessionStore::kNewVersionTasteKey).isNil() &&
+                                     onDisk.boolForKey(SessionStore::kShouldReloadContactKey) &&
+                                     !SessionStore::accessToken();
                 seen.push_back({n.name, n.object, cleared});
             }));
     }
@@ -145,19 +137,16 @@ TEST_F(SessionTest, LogoutClearsTheSessionThenPostsItsFourNotificationsInOrder) 
 }
 
 TEST_F(SessionTest, TheRefreshReplacesTheStoredUserButNotTheToken) {
-    SessionStore::storeSignIn(
-        Value{{"code", "00000"}, {"user", userDictionary("u1", "旧")}, {"accessToken", "t1"}});
+    SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", userDictionary("u1", "旧")}, {"accessToken", "t1"}});
     server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{
-                  {"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}}));
+              StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}}));
     GGAPIUtil::updateUserInformation();
     ASSERT_TRUE(pump([&] { return SessionStore::storedUser()["name"] == Value("新"); }));
     EXPECT_EQ(last().header("accessToken"), "t1");
     EXPECT_EQ(SessionStore::accessToken(), "t1");
 
     // A refusal shows its text and changes nothing.
-    server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{{"code", "10001"}, {"desc", "登录过期"}}));
+    server.on("GET", "/user/myInfo.do", StubReply::json(Value{{"code", "10001"}, {"desc", "登录过期"}}));
     GGAPIUtil::updateUserInformation();
     ASSERT_TRUE(pump([&] { return lastWarning() == "登录过期"; }));
     EXPECT_EQ(SessionStore::storedUser()["name"], Value("新"));
@@ -182,16 +171,14 @@ TEST_F(SessionTest, TheManagersRefreshAlwaysAnswers) {
     };
 
     server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{
-                  {"code", "00000"}, {"user", userDictionary("u5", "张")}, {"accessToken", "t5"}}));
+              StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u5", "张")}, {"accessToken", "t5"}}));
     EXPECT_TRUE(refresh());
     EXPECT_EQ(manager->currentUser()->userId, Value("u5"));
     EXPECT_EQ(SessionStore::accessToken(), "t5");
     EXPECT_EQ(defaults().objectForKey(SessionStore::kUserIdKey), Value("u5"));
     EXPECT_EQ(SessionStore::storedUser()["uId"], Value("u5"));
 
-    server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{{"code", "10001"}, {"desc", "拒绝"}}));
+    server.on("GET", "/user/myInfo.do", StubReply::json(Value{{"code", "10001"}, {"desc", "拒绝"}}));
     EXPECT_FALSE(refresh());
     EXPECT_EQ(lastWarning(), "拒绝");
 
@@ -221,8 +208,7 @@ TEST_F(SessionTest, BadgeCountsReadNumbersOnly) {
         SCOPED_TRACE(c.reply.body);
         server.on("GET", "/groupChat/count.do", c.reply);
         std::optional<std::pair<Value, bool>> got;
-        ZJUserManager::getGroupChatCount(
-            [&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
+        ZJUserManager::getGroupChatCount([&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
         ASSERT_TRUE(pump([&] { return got.has_value(); }));
         EXPECT_EQ(got->first, c.count);
         EXPECT_EQ(got->second, c.nonZero);
@@ -242,8 +228,7 @@ TEST_F(SessionTest, UnjoinedMeetingsAreCountedForParentsOnly) {
 
     manager->setUserInfoByDictionary(userDictionary("t1", "周", Value(1)));
     std::optional<std::pair<Value, bool>> got;
-    ZJUserManager::loadUnJoinedMeeting(
-        [&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
+    ZJUserManager::loadUnJoinedMeeting([&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
     ASSERT_TRUE(got);  // at once
     EXPECT_EQ(got->first, Value(0));
     EXPECT_FALSE(got->second);
@@ -251,8 +236,7 @@ TEST_F(SessionTest, UnjoinedMeetingsAreCountedForParentsOnly) {
 
     manager->setUserInfoByDictionary(userDictionary("p1", "林", Value(0)));
     got.reset();
-    ZJUserManager::loadUnJoinedMeeting(
-        [&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
+    ZJUserManager::loadUnJoinedMeeting([&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
     ASSERT_TRUE(pump([&] { return got.has_value(); }));
     EXPECT_EQ(got->first, Value(1));
     EXPECT_TRUE(got->second);

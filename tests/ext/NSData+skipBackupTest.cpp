@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
-
-#include <cstdint>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ext/NSAdditions/NSData+skipBackup.h"
 #include "foundation/AppHome.h"
-#include "ui/Device.h"
 #include "tests/support/TestFixture.h"
+#include "ui/Device.h"
 
 namespace {
 
@@ -44,9 +43,9 @@ TEST_F(NSDataSkipBackupTest, SavingIntoAMissingFolderMakesItAndMarksIt) {
 }
 
 TEST_F(NSDataSkipBackupTest, UnsafeFileNamesAreRefusedBeforeAnythingIsTouched) {
-    for (const std::string& name : {std::string("../escape.jpg"), std::string("a/b.jpg"), std::string(".."),
-                                    std::string("x..y"), std::string("bad\0name", 8), std::string(""),
-                                    std::string("/etc/passwd")}) {
+    for (const std::string& name :
+         {std::string("../escape.jpg"), std::string("a/b.jpg"), std::string(".."), std::string("x..y"),
+          std::string("bad\0name", 8), std::string(""), std::string("/etc/passwd")}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(saveToPath(kBytes, folder(), name, true));
         EXPECT_FALSE(fs::exists(folder())) << "no folder made for a refused name";

@@ -7,10 +7,10 @@
 #include "ext/UIImageAdditions/UIImage+Alpha.h"
 #include "ext/UIImageAdditions/UIImage+Resize.h"
 #include "ext/UIImageAdditions/UIImage+RoundedCorner.h"
+#include "tests/support/TestFixture.h"
 #include "ui/Device.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -59,10 +59,10 @@ std::vector<ui::Color> corners(const ui::Image& img) {
     return ::testing::AssertionSuccess();
 }
 
-const std::vector<ImageOrientation> kAllOrientations{
-    ImageOrientation::Up,         ImageOrientation::Down,         ImageOrientation::Left,
-    ImageOrientation::Right,      ImageOrientation::UpMirrored,   ImageOrientation::DownMirrored,
-    ImageOrientation::LeftMirrored, ImageOrientation::RightMirrored};
+const std::vector<ImageOrientation> kAllOrientations{ImageOrientation::Up,           ImageOrientation::Down,
+                                                     ImageOrientation::Left,         ImageOrientation::Right,
+                                                     ImageOrientation::UpMirrored,   ImageOrientation::DownMirrored,
+                                                     ImageOrientation::LeftMirrored, ImageOrientation::RightMirrored};
 
 class UIImageResizeTest : public tolvane::test::TolvaneTest {};
 
@@ -72,8 +72,8 @@ TEST_F(UIImageResizeTest, ResizeTurnsEveryOrientationUpright) {
         SCOPED_TRACE(static_cast<int>(o));
         const ui::Image photo = stored.withScaleAndOrientation(1, o);
         const ui::Size upright = photo.size();
-        const ui::Image out = resizedImage(photo, ui::Size(upright.width / 2, upright.height / 2),
-                                           ui::InterpolationQuality::High);
+        const ui::Image out =
+            resizedImage(photo, ui::Size(upright.width / 2, upright.height / 2), ui::InterpolationQuality::High);
         EXPECT_EQ(out.orientation(), ImageOrientation::Up);
         EXPECT_DOUBLE_EQ(out.scale(), 1);
         EXPECT_EQ(out.pixelWidth(), upright.width / 2);
@@ -109,18 +109,15 @@ TEST_F(UIImageResizeTest, ContentModesFitOrFillTheBounds) {
                          Case{ui::ContentMode::ScaleAspectFit, {800, 800}, 800, 400},
                          Case{ui::ContentMode::ScaleAspectFill, {50, 300}, 600, 300}}) {
         SCOPED_TRACE(static_cast<int>(c.mode));
-        const auto out =
-            resizedImageWithContentMode(wide, c.mode, c.bounds, ui::InterpolationQuality::High);
+        const auto out = resizedImageWithContentMode(wide, c.mode, c.bounds, ui::InterpolationQuality::High);
         ASSERT_TRUE(out.ok()) << out.error().description();
         EXPECT_EQ(out->pixelWidth(), c.w);
         EXPECT_EQ(out->pixelHeight(), c.h);
     }
     for (ui::ContentMode refused : {ui::ContentMode::ScaleToFill, ui::ContentMode::Redraw, ui::ContentMode::Center}) {
-        const auto out =
-            resizedImageWithContentMode(wide, refused, {100, 100}, ui::InterpolationQuality::High);
+        const auto out = resizedImageWithContentMode(wide, refused, {100, 100}, ui::InterpolationQuality::High);
         ASSERT_FALSE(out.ok());
-        EXPECT_EQ(out.error().message,
-                  "Unsupported content mode: " + std::to_string(static_cast<int>(refused)));
+        EXPECT_EQ(out.error().message, "Unsupported content mode: " + std::to_string(static_cast<int>(refused)));
     }
 }
 

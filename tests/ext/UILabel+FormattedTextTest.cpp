@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ext/UILabel+FormattedText.h"
-#include "ui/Label.h"
 #include "tests/support/TestFixture.h"
+#include "ui/Label.h"
 
 namespace {
 

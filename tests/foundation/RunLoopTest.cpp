@@ -39,9 +39,7 @@ using Log = std::vector<std::pair<std::string, long>>;
 
 TEST_F(RunLoopTest, DelayedCallsRunInDueOrderEachAtItsOwnTime) {
     Log log;
-    auto record = [&](std::string name) {
-        return [&, name] { log.emplace_back(name, elapsedMs()); };
-    };
+    auto record = [&](std::string name) { return [&, name] { log.emplace_back(name, elapsedMs()); }; };
     dispatchAfter(2.0, record("late"));
     dispatchAfter(0.5, record("first of two"));
     dispatchAfter(0.5, record("second of two"));
@@ -237,8 +235,7 @@ TEST_F(RunLoopTest, SteadyClockFiresTimersWhileRunningUntil) {
 }
 
 TEST_F(RunLoopTest, WallTimeMovesWithTheManualClock) {
-    const double real =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double real = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_NEAR(loop().wallTime(), real, 60);  // starts from the real time
     const double before = loop().wallTime();
     loop().advance(3600);
@@ -254,15 +251,13 @@ TEST_F(RunLoopTest, WallTimeMovesWithTheManualClock) {
 
 TEST_F(RunLoopTest, TimeZoneComesFromTheSettingThenTzThenTheDefault) {
     const char* saved = std::getenv("TZ");
-    const std::optional<std::string> original =
-        saved ? std::optional<std::string>(saved) : std::nullopt;
+    const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
     struct Case {
         const char* tz;  // nullptr: unset
         const char* expected;
     };
-    for (const Case& c :
-         {Case{nullptr, "Asia/Shanghai"}, Case{"Europe/Berlin", "Europe/Berlin"},
-          Case{":UTC", "UTC"}, Case{"Not/AZone", "Asia/Shanghai"}, Case{"", "Asia/Shanghai"}}) {
+    for (const Case& c : {Case{nullptr, "Asia/Shanghai"}, Case{"Europe/Berlin", "Europe/Berlin"}, Case{":UTC", "UTC"},
+                          Case{"Not/AZone", "Asia/Shanghai"}, Case{"", "Asia/Shanghai"}}) {
         if (c.tz) {
             setenv("TZ", c.tz, 1);
         } else {

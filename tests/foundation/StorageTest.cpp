@@ -112,10 +112,8 @@ TEST_F(StorageTest, HomeComesFromTheEnvironmentWithoutATestRoot) {
     EXPECT_EQ(AppHome::root(), base_ / "envhome");
     EXPECT_EQ(AppHome::caches(), base_ / "envhome" / "Library" / "Caches");
     EXPECT_TRUE(fs::is_directory(base_ / "envhome" / "Library" / "Caches"));
-    if (old)
-        setenv("TOLVANE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("TOLVANE_HOME");
+    if (old) setenv("TOLVANE_HOME", saved.c_str(), 1);
+    else unsetenv("TOLVANE_HOME");
     foundation::test::AppHomeAccess::setRoot(home_);
 }
 
@@ -157,11 +155,10 @@ TEST_F(StorageTest, DefaultsSurviveARestartWithEveryKindKept) {
     const long long big = (1LL << 53) + 1;
     {
         UserDefaults d(file);
-        d.setObject("ROVAVUZ_CURRENT_URSER",
-                    Value{{"uId", "42"},
-                          {"imageUrl", Value::null()},
-                          {"school", Value{{"schoolId", 7}, {"schoolName", Value::null()}}},
-                          {"grades", Value(Array{Value(1), Value::null(), Value("3")})}});
+        d.setObject("ROVAVUZ_CURRENT_URSER", Value{{"uId", "42"},
+                                                   {"imageUrl", Value::null()},
+                                                   {"school", Value{{"schoolId", 7}, {"schoolName", Value::null()}}},
+                                                   {"grades", Value(Array{Value(1), Value::null(), Value("3")})}});
         d.setObject("ROVAVUZ_ACCESSTOKEN", "token-1");
         d.setObject("WRITENDATA", 1.0);
         d.setObject("big", big);
@@ -224,12 +221,11 @@ TEST_F(StorageTest, DefaultsFileIsCompactJsonWithTaggedKinds) {
     d.setObject("inf", -std::numeric_limits<double>::infinity());
     d.setObject("dollar", Value{{"$bytes", "AAAA"}, {"plain", Value(Dictionary{})}});
     ASSERT_TRUE(d.synchronize());
-    EXPECT_EQ(readFile(file),
-              R"({"bytes":{"$bytes":"AP8Q"},"date":{"$date":1399336200.25},)"
-              R"("dollar":{"$dict":{"$bytes":"AAAA","plain":{}}},"half":0.5,)"
-              R"("inf":{"$double":"-inf"},"int":-7,"list":[1,"a"],"null":null,)"
-              "\"text\":\"q\\\"\\\\/\\n\\t\\u0001\x7f\xc3\xa9 \xef\xbf\xbd\",\"tiny\":1e-07,"
-              R"("whole":2.0,"yes":true})");
+    EXPECT_EQ(readFile(file), R"({"bytes":{"$bytes":"AP8Q"},"date":{"$date":1399336200.25},)"
+                              R"("dollar":{"$dict":{"$bytes":"AAAA","plain":{}}},"half":0.5,)"
+                              R"("inf":{"$double":"-inf"},"int":-7,"list":[1,"a"],"null":null,)"
+                              "\"text\":\"q\\\"\\\\/\\n\\t\\u0001\x7f\xc3\xa9 \xef\xbf\xbd\",\"tiny\":1e-07,"
+                              R"("whole":2.0,"yes":true})");
 }
 
 TEST_F(StorageTest, DefaultsStayInMemoryUntilSynchronize) {
@@ -366,13 +362,12 @@ TEST_F(StorageTest, KeychainReplacesAndRemovesOneItemOnly) {
 
 TEST_F(StorageTest, KeychainFileIsCompactJsonOfBase64ItemsAndKeepsWhatItDoesNotKnow) {
     fs::create_directories(keychainFile_.parent_path());
-    ASSERT_TRUE(writeFileAtomically(
-        keychainFile_, "{\n  \"other\": {\"acct\": \"djE=\"},\n  \"odd\": [1, 2.5, null]\n}\n", 0600));
+    ASSERT_TRUE(writeFileAtomically(keychainFile_,
+                                    "{\n  \"other\": {\"acct\": \"djE=\"},\n  \"odd\": [1, 2.5, null]\n}\n", 0600));
     Keychain& k = Keychain::shared();
     EXPECT_EQ(k.item("other", "acct"), "v1");
     ASSERT_TRUE(k.setItem("s", "a", std::string("\0\xff", 2)));
-    EXPECT_EQ(readFile(keychainFile_),
-              R"({"odd":[1,2.5,null],"other":{"acct":"djE="},"s":{"a":"AP8="}})");
+    EXPECT_EQ(readFile(keychainFile_), R"({"odd":[1,2.5,null],"other":{"acct":"djE="},"s":{"a":"AP8="}})");
     ASSERT_TRUE(k.removeItem("other", "acct"));  // the emptied service goes too
     EXPECT_EQ(readFile(keychainFile_), R"({"odd":[1,2.5,null],"s":{"a":"AP8="}})");
 }
@@ -395,10 +390,8 @@ TEST_F(StorageTest, KeychainFileComesFromTheEnvironment) {
     EXPECT_TRUE(Keychain::shared().setItem("s", "a", "v"));
     EXPECT_TRUE(fs::exists(envFile));
     EXPECT_EQ(fileMode(envFile.parent_path()), 0700u);
-    if (old)
-        setenv("TOLVANE_KEYCHAIN", saved.c_str(), 1);
-    else
-        unsetenv("TOLVANE_KEYCHAIN");
+    if (old) setenv("TOLVANE_KEYCHAIN", saved.c_str(), 1);
+    else unsetenv("TOLVANE_KEYCHAIN");
     foundation::test::KeychainAccess::setFile(keychainFile_);
 }
 

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "kit/GGBaseCell.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -21,11 +21,8 @@ class GGBaseCellTest : public tolvane::test::AppScreenTest {
 class OneCell : public ui::TableViewDataSource {
   public:
     int numberOfRowsInSection(ui::TableView&, int) override { return 1; }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&,
-                                                             const ui::IndexPath&) override {
-        if (!cell)
-            cell = ui::make<GGBaseCell>(ui::TableViewCell::kDefaultFrame,
-                                        ui::TableViewCellStyle::Default, "c");
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+        if (!cell) cell = ui::make<GGBaseCell>(ui::TableViewCell::kDefaultFrame, ui::TableViewCellStyle::Default, "c");
         cell->textLabel()->setText("一行");
         return cell;
     }

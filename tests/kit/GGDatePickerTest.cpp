@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "kit/GGDatePicker.h"
 #include "foundation/Calendar.h"
+#include "kit/GGDatePicker.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/BarButtonItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ class GGDatePickerTest : public tolvane::test::AppScreenTest {
 
     std::vector<foundation::Date> chosen;
     std::shared_ptr<GGDatePicker> make(std::optional<foundation::Date> defaultDate) {
-        return GGDatePicker::initWithCompletionBlock(
-            [this](foundation::Date d) { chosen.push_back(d); }, defaultDate);
+        return GGDatePicker::initWithCompletionBlock([this](foundation::Date d) { chosen.push_back(d); }, defaultDate);
     }
     static std::shared_ptr<ui::BarButtonItem> item(GGDatePicker& picker, const std::string& title) {
         for (const auto& i : picker.toolbar()->items())
@@ -87,8 +86,8 @@ TEST_F(GGDatePickerTest, TheWheelsLimitsBoundTheDateHandedBack) {
         double asked;
         foundation::Date expected;
     };
-    for (const Case& k : {Case{now - 86400 * 90, min}, Case{now + 86400 * 90, max},
-                          Case{now + 86400, foundation::Date{now + 86400}}}) {
+    for (const Case& k :
+         {Case{now - 86400 * 90, min}, Case{now + 86400 * 90, max}, Case{now + 86400, foundation::Date{now + 86400}}}) {
         ui::test::pickDate(*picker->dateDickerView(), foundation::Date{k.asked});
         picker->disMiss();
         ASSERT_FALSE(chosen.empty());

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "kit/GGLoadingView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/ScrollView.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -38,9 +38,7 @@ class GGLoadingViewTest : public tolvane::test::AppScreenTest {
 
 struct KindCase {
     const char* name;
-    std::function<void(const std::shared_ptr<ui::View>&,
-                       const std::shared_ptr<GGLoadingViewDelegate>&)>
-        show;
+    std::function<void(const std::shared_ptr<ui::View>&, const std::shared_ptr<GGLoadingViewDelegate>&)> show;
     std::string text;
     const char* picture;
     bool refreshShown;
@@ -54,20 +52,15 @@ TEST_F(GGLoadingViewTest, EachKindShowsItsTextPictureButtonsAndDelegate) {
     const std::vector<KindCase> cases = {
         {"empty1", [](auto& h, auto&) { GGLoadingView::showLoadingEmptyData1To(h); },
          "服务器君开小差了，暂时没有数据！", "bg_tip_empty1", false, false, false, false, 0},
-        {"empty2", [](auto& h, auto&) { GGLoadingView::showLoadingEmptyData2To(h, "暂无讨论组"); },
-         "暂无讨论组", "bg_tip_empty2", false, false, false, false, 0},
-        {"empty2 at y",
-         [](auto& h, auto&) { GGLoadingView::showLoadingEmptyData2To(h, "暂无提问", 330); },
-         "暂无提问", "bg_tip_empty2", false, false, false, false, 0},
-        {"message",
-         [](auto& h, auto& d) { GGLoadingView::showMessageToView(h, "班级未验证", 4, d); },
-         "班级未验证", "bg_tip_empty2", false, true, false, true, 4},
-        {"error", [](auto& h, auto& d) { GGLoadingView::showLoadingErrorViewTo(h, d); },
-         "网络异常，刷新一下吧!", "bg_tip_error", true, false, true, true, 0},
-        {"post",
-         [](auto& h, auto& d) {
-             GGLoadingView::showPostViewTo(h, "班里静悄悄！快来发布吧!", 3, d);
-         },
+        {"empty2", [](auto& h, auto&) { GGLoadingView::showLoadingEmptyData2To(h, "暂无讨论组"); }, "暂无讨论组",
+         "bg_tip_empty2", false, false, false, false, 0},
+        {"empty2 at y", [](auto& h, auto&) { GGLoadingView::showLoadingEmptyData2To(h, "暂无提问", 330); }, "暂无提问",
+         "bg_tip_empty2", false, false, false, false, 0},
+        {"message", [](auto& h, auto& d) { GGLoadingView::showMessageToView(h, "班级未验证", 4, d); }, "班级未验证",
+         "bg_tip_empty2", false, true, false, true, 4},
+        {"error", [](auto& h, auto& d) { GGLoadingView::showLoadingErrorViewTo(h, d); }, "网络异常，刷新一下吧!",
+         "bg_tip_error", true, false, true, true, 0},
+        {"post", [](auto& h, auto& d) { GGLoadingView::showPostViewTo(h, "班里静悄悄！快来发布吧!", 3, d); },
          "班里静悄悄！快来发布吧!", "bg_tip_post", false, true, false, true, 3},
     };
     for (const auto& c : cases) {
@@ -98,13 +91,11 @@ TEST_F(GGLoadingViewTest, ANewPlaceholderReplacesTheOneOnTheHostButNotDeeperOnes
     auto second = onlyPlaceholder();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->showTip()->text(), "没有推荐名师");
-    EXPECT_FALSE(ui::test::isTextShown("服务器君开小差了，暂时没有数据！", host))
-        << "the first one is gone";
+    EXPECT_FALSE(ui::test::isTextShown("服务器君开小差了，暂时没有数据！", host)) << "the first one is gone";
 
     GGLoadingView::hideAllLoadingViews(host);
     EXPECT_TRUE(GGLoadingView::allLoadingViewForView(host).empty());
-    EXPECT_EQ(GGLoadingView::allLoadingViewForView(inner).size(), 1u)
-        << "only direct subviews are searched";
+    EXPECT_EQ(GGLoadingView::allLoadingViewForView(inner).size(), 1u) << "only direct subviews are searched";
 }
 
 TEST_F(GGLoadingViewTest, TheButtonsReachTheDelegateAndLeaveThePlaceholderInPlace) {
@@ -128,8 +119,7 @@ TEST_F(GGLoadingViewTest, ThePlaceholderDoesNotKeepItsDelegateAlive) {
     delegate.reset();
     EXPECT_TRUE(watch.expired());
     auto placeholder = onlyPlaceholder();
-    EXPECT_TRUE(
-        ui::test::tapReaches(placeholder->refreshButton()));  // nobody to tell; nothing breaks
+    EXPECT_TRUE(ui::test::tapReaches(placeholder->refreshButton()));  // nobody to tell; nothing breaks
 }
 
 TEST_F(GGLoadingViewTest, CoversTheHostAndCentresAtTheGivenY) {

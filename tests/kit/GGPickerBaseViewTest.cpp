@@ -4,11 +4,11 @@
 
 #include "kit/GGPickerBaseView.h"
 #include "kit/ZJPickerView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/AnimationLog.h"
 #include "ui/Label.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 

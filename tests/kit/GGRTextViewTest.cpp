@@ -4,17 +4,17 @@
 #include <memory>
 #include <string>
 
-#include "kit/GGRTextView.h"
-#include "kit/QVViewController.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "kit/GGRTextView.h"
+#include "kit/QVViewController.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Device.h"
 #include "ui/GeometryValue.h"
 #include "ui/Keyboard.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -146,8 +146,7 @@ TEST_F(GGRTextViewTest, GrowsUpwardsWithTheTextAndNeverBelowItsPreparedHeight) {
     ASSERT_GT(grown, 0);
     EXPECT_DOUBLE_EQ(bar->frame().height(), 44 + grown);
     EXPECT_DOUBLE_EQ(bar->frame().y() + bar->frame().height(), bottom) << "the bottom edge stays";
-    EXPECT_DOUBLE_EQ(bar->sendBtn()->frame().y() + bar->sendBtn()->frame().height(),
-                     bar->frame().height() - 5)
+    EXPECT_DOUBLE_EQ(bar->sendBtn()->frame().y() + bar->sendBtn()->frame().height(), bar->frame().height() - 5)
         << "the send button keeps its place at the bottom";
     EXPECT_EQ(bar->textBgView()->frame(), bar->textView()->frame());
 
@@ -185,8 +184,7 @@ TEST_F(GGRTextViewTest, WithoutAKeyWindowTheBarStaysWhereItWasRecorded) {
     foundation::Value info = foundation::Dictionary{};
     info.set(ui::kKeyboardFrameEndUserInfoKey, ui::GeometryValue::withRect({0, 264, 320, 216}));
     info.set(ui::kKeyboardAnimationDurationUserInfoKey, 0.25);
-    foundation::NotificationCenter::defaultCenter().post(ui::kKeyboardWillShowNotification, {},
-                                                         info);
+    foundation::NotificationCenter::defaultCenter().post(ui::kKeyboardWillShowNotification, {}, info);
     settle();
     EXPECT_EQ(bar->frame(), ui::Rect(0, 436, 320, 44));
     EXPECT_DOUBLE_EQ(bar->originalY(), 436);

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "kit/GGSeparatorView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Device.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/GGViewController.h"
 #include "foundation/RunLoop.h"
+#include "kit/GGViewController.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/AttributedString.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -24,7 +25,6 @@
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
 #include "widgets/WebViewScreen.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ class PlainScreen : public GGViewController {
     void initNavigationBar() override {
         GGViewController::initNavigationBar();
         log.push_back("initNavigationBar");
-        navigationItem()->setLeftBarButtonItem(barButtonItemWithButtonNormalImageName(
-            "icon_back", "", &GGViewController::backBtnAction, true));
+        navigationItem()->setLeftBarButtonItem(
+            barButtonItemWithButtonNormalImageName("icon_back", "", &GGViewController::backBtnAction, true));
     }
     void done(ui::Control*) { dones++; }
     int dones = 0;
@@ -66,9 +66,7 @@ class PlainScreen : public GGViewController {
 
 class TintedScreen : public GGViewController {
   public:
-    ui::Color navigationBarBackgroundColor() const override {
-        return ui::Color::rgb255(87, 163, 221);
-    }
+    ui::Color navigationBarBackgroundColor() const override { return ui::Color::rgb255(87, 163, 221); }
     void willAppear() override {
         GGViewController::willAppear();
         showPromtWithMode(QVPromt::Mode::Indeterminate, "加载中", std::nullopt, false, 0);
@@ -129,8 +127,7 @@ TEST_F(GGViewControllerTest, PromptsWorkFromWillAppearAndHiddenPromtHidesOnTheNe
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ(hud->superview(), screen->view());
     EXPECT_EQ(hud->labelText(), "加载中");
-    EXPECT_NEAR(nav->navigationBar()->backgroundImage(ui::BarMetrics::Default).pixelAt(0, 0).b,
-                221.0 / 255, 0.01);
+    EXPECT_NEAR(nav->navigationBar()->backgroundImage(ui::BarMetrics::Default).pixelAt(0, 0).b, 221.0 / 255, 0.01);
 
     screen->hiddenPromt();
     EXPECT_EQ(screen->promt()->hud(), hud);
@@ -144,22 +141,19 @@ TEST_F(GGViewControllerTest, BarItemFactories) {
     push(nav, screen);
     const ui::Image picture = ui::Image::named("icon_back");
 
-    EXPECT_EQ(
-        screen->barButtonItemWithButtonNormalImage(ui::Image(), picture, &PlainScreen::done, true),
-        nullptr);
-    EXPECT_EQ(screen->barButtonItemWithButtonNormalImageName("no_such_picture", "", nullptr, false),
-              nullptr);
+    EXPECT_EQ(screen->barButtonItemWithButtonNormalImage(ui::Image(), picture, &PlainScreen::done, true), nullptr);
+    EXPECT_EQ(screen->barButtonItemWithButtonNormalImageName("no_such_picture", "", nullptr, false), nullptr);
 
     // A member the screen answers is its action; one of another class is not.
-    auto answered = itemButton(screen->barButtonItemWithButtonNormalImage(
-        picture, ui::Image(), &PlainScreen::done, false));
+    auto answered =
+        itemButton(screen->barButtonItemWithButtonNormalImage(picture, ui::Image(), &PlainScreen::done, false));
     ASSERT_NE(answered, nullptr);
     EXPECT_EQ(answered->frame().size, picture.size());
     EXPECT_EQ(answered->imageEdgeInsets(), (ui::EdgeInsets{0, 0, 0, -30}));
     answered->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_EQ(screen->dones, 1);
-    auto unanswered = itemButton(screen->barButtonItemWithButtonNormalImage(
-        picture, ui::Image(), &OtherScreen::unrelated, true));
+    auto unanswered =
+        itemButton(screen->barButtonItemWithButtonNormalImage(picture, ui::Image(), &OtherScreen::unrelated, true));
     ASSERT_NE(unanswered, nullptr);
     EXPECT_FALSE(unanswered->hasActions(ui::ControlEvent::TouchUpInside));
     EXPECT_EQ(unanswered->imageEdgeInsets(), (ui::EdgeInsets{0, -33, 0, 0}));
@@ -167,29 +161,22 @@ TEST_F(GGViewControllerTest, BarItemFactories) {
     EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), nullptr);
 
     ui::Device::current().setSystemVersion("6.1");
-    auto old =
-        itemButton(screen->barButtonItemWithButtonNormalImage(picture, ui::Image(), nullptr, true));
+    auto old = itemButton(screen->barButtonItemWithButtonNormalImage(picture, ui::Image(), nullptr, true));
     EXPECT_EQ(old->imageEdgeInsets(), (ui::EdgeInsets{0, -9, 0, 0}));
 
     const struct {
         const char* version;
         const char* title;
         double right;
-    } titles[] = {{"7.0", "完成", -40},
-                  {"7.0", "下一步", -20},
-                  {"6.1", "完成", -20},
-                  {"6.1", "下一步", 0},
-                  {"7.0", "", -40}};
+    } titles[] = {
+        {"7.0", "完成", -40}, {"7.0", "下一步", -20}, {"6.1", "完成", -20}, {"6.1", "下一步", 0}, {"7.0", "", -40}};
     for (const auto& c : titles) {
         ui::Device::current().setSystemVersion(c.version);
-        auto button = itemButton(
-            screen->rightBarButtonItemWithTitle(std::string(c.title), &PlainScreen::done));
+        auto button = itemButton(screen->rightBarButtonItemWithTitle(std::string(c.title), &PlainScreen::done));
         ASSERT_NE(button, nullptr) << c.title;
-        EXPECT_EQ(button->titleEdgeInsets(), (ui::EdgeInsets{0, 0, 0, c.right}))
-            << c.version << c.title;
+        EXPECT_EQ(button->titleEdgeInsets(), (ui::EdgeInsets{0, 0, 0, c.right})) << c.version << c.title;
         EXPECT_EQ(button->frame(), (ui::Rect{0, 0, 64, 44}));
-        EXPECT_EQ(button->titleColorForState(ui::ControlState::Normal),
-                  ui::Color::rgb255(206, 248, 255));
+        EXPECT_EQ(button->titleColorForState(ui::ControlState::Normal), ui::Color::rgb255(206, 248, 255));
     }
     EXPECT_EQ(screen->rightBarButtonItemWithTitle(std::nullopt, nullptr), nullptr);
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kit/GGView.h"
-#include "ui/Device.h"
 #include "tests/support/AppScreenFixture.h"
+#include "ui/Device.h"
 
 namespace {
 
@@ -21,9 +21,8 @@ TEST_F(GGViewTest, ViewAlignmentInsetsFollowTheSettingFromRelease7) {
         long alignment;
         ui::EdgeInsets expected;
     };
-    for (const Case& c : {Case{"7.0", 1, {0, 20, 0, 0}}, Case{"7.0", 2, {0, 0, 0, 10}},
-                          Case{"8.0", 1, {0, 20, 0, 0}}, Case{"7.0", 3, {}}, Case{"7.0", 0, {}},
-                          Case{"6.1", 1, {}}, Case{"6.1", 2, {}}}) {
+    for (const Case& c : {Case{"7.0", 1, {0, 20, 0, 0}}, Case{"7.0", 2, {0, 0, 0, 10}}, Case{"8.0", 1, {0, 20, 0, 0}},
+                          Case{"7.0", 3, {}}, Case{"7.0", 0, {}}, Case{"6.1", 1, {}}, Case{"6.1", 2, {}}}) {
         SCOPED_TRACE(std::string(c.version) + " alignment " + std::to_string(c.alignment));
         ui::Device::current().setSystemVersion(c.version);
         auto view = ui::make<GGView>(ui::Rect(0, 0, 100, 40));

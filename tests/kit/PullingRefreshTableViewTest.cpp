@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "kit/PullingRefreshTableView.h"
 #include "foundation/Calendar.h"
 #include "foundation/RunLoop.h"
+#include "kit/PullingRefreshTableView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ class PullingOwner : public ui::TableViewDataSource,
     std::optional<foundation::Date> refreshDate;
 
     int numberOfRowsInSection(ui::TableView&, int) override { return rows; }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&,
-                                                             const ui::IndexPath& ip) override {
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         auto cell = ui::TableViewCell::withStyle(ui::TableViewCellStyle::Default, "row");
         cell->textLabel()->setText("第" + std::to_string(ip.row + 1) + "条");
         return cell;
@@ -46,9 +45,7 @@ class PullingOwner : public ui::TableViewDataSource,
     }
     void pullingTableViewDidStartRefreshing(PullingRefreshTableView&) override { ++refreshStarts; }
     void pullingTableViewDidStartLoading(PullingRefreshTableView&) override { ++loadStarts; }
-    std::optional<foundation::Date> pullingTableViewRefreshingFinishedDate() override {
-        return refreshDate;
-    }
+    std::optional<foundation::Date> pullingTableViewRefreshingFinishedDate() override { return refreshDate; }
 };
 
 constexpr ui::Rect kFrame{0, 0, 320, 400};
@@ -58,18 +55,17 @@ constexpr double kMaxOffset = kContent - 400;
 
 class PullingRefreshTableViewTest : public tolvane::test::AppScreenTest {
   protected:
-    std::shared_ptr<PullingRefreshTableView> makeTable(
-        bool headerOnly = false, std::optional<bool> normalTable = std::nullopt) {
+    std::shared_ptr<PullingRefreshTableView> makeTable(bool headerOnly = false,
+                                                       std::optional<bool> normalTable = std::nullopt) {
         std::shared_ptr<PullingRefreshTableView> t;
         if (normalTable) {
-            t = PullingRefreshTableView::initTableView(nullptr, ui::TableViewStyle::Plain, kFrame,
-                                                       ui::Color::white(), headerOnly, *normalTable,
-                                                       ui::TableViewCellSeparatorStyle::SingleLine,
-                                                       ui::Color::lightGray(), owner);
-        } else {
             t = PullingRefreshTableView::initTableView(
-                nullptr, ui::TableViewStyle::Plain, kFrame, ui::Color::white(), headerOnly,
+                nullptr, ui::TableViewStyle::Plain, kFrame, ui::Color::white(), headerOnly, *normalTable,
                 ui::TableViewCellSeparatorStyle::SingleLine, ui::Color::lightGray(), owner);
+        } else {
+            t = PullingRefreshTableView::initTableView(nullptr, ui::TableViewStyle::Plain, kFrame, ui::Color::white(),
+                                                       headerOnly, ui::TableViewCellSeparatorStyle::SingleLine,
+                                                       ui::Color::lightGray(), owner);
         }
         window->addSubview(t);
         owner->table = t;
@@ -82,9 +78,7 @@ class PullingRefreshTableViewTest : public tolvane::test::AppScreenTest {
         for (double y : offsets) points.push_back({0, y});
         ASSERT_TRUE(ui::test::dragScroll(t, points, release));
     }
-    static bool arrowTurned(const LoadingView& v) {
-        return std::fabs(v.arrow()->transform().affine().angle()) > 3.1;
-    }
+    static bool arrowTurned(const LoadingView& v) { return std::fabs(v.arrow()->transform().affine().angle()) > 3.1; }
 
     std::shared_ptr<PullingOwner> owner = std::make_shared<PullingOwner>();
 };
@@ -93,8 +87,7 @@ TEST_F(PullingRefreshTableViewTest, FactoryMakesTheOwnerDelegateAndDataSource) {
     auto t = makeTable(true, false);
     EXPECT_EQ(t->dataSource(), std::static_pointer_cast<ui::TableViewDataSource>(owner));
     EXPECT_EQ(t->delegate(), std::static_pointer_cast<ui::TableViewDelegate>(owner));
-    EXPECT_EQ(t->pullingDelegate(),
-              std::static_pointer_cast<PullingRefreshTableViewDelegate>(owner));
+    EXPECT_EQ(t->pullingDelegate(), std::static_pointer_cast<PullingRefreshTableViewDelegate>(owner));
     EXPECT_TRUE(t->isHeaderOnly());
     EXPECT_TRUE(t->footerView()->isHidden());
     EXPECT_FALSE(t->isNormalTable());
@@ -102,8 +95,7 @@ TEST_F(PullingRefreshTableViewTest, FactoryMakesTheOwnerDelegateAndDataSource) {
     EXPECT_EQ(t->frame(), kFrame);
     EXPECT_EQ(t->backgroundView(), nullptr);
     EXPECT_EQ(t->refreshViewHeight(), 44);
-    EXPECT_EQ(t->autoresizingMask(),
-              ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    EXPECT_EQ(t->autoresizingMask(), ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     // Both indicators are as large as the table, on either side of the content.
     EXPECT_EQ(t->headerView()->frame(), (ui::Rect{0, -400, 320, 400}));
     EXPECT_EQ(t->footerView()->frame(), (ui::Rect{0, kContent, 320, 400}));
@@ -191,8 +183,7 @@ TEST_F(PullingRefreshTableViewTest, PullUpPastTheEndLoadsAndTheNextReloadPutsThe
     t->reloadData();
     EXPECT_EQ(t->contentInset(), ui::EdgeInsets{});
     EXPECT_EQ(footer->frame().y(), 30 * 44);
-    EXPECT_EQ(t->contentOffset(), (ui::Point{0, kMaxOffset + 44}))
-        << "more rows: the content stays";
+    EXPECT_EQ(t->contentOffset(), (ui::Point{0, kMaxOffset + 44})) << "more rows: the content stays";
 }
 
 TEST_F(PullingRefreshTableViewTest, EndOfListShowsItsStateAndStartsNothing) {
@@ -247,8 +238,7 @@ TEST_F(PullingRefreshTableViewTest, FinishingWithAMessageFlashesAnOrangeStripFor
     EXPECT_EQ(strip->superview(), t);
     EXPECT_EQ(strip->text(), "更新了5条内容");
     EXPECT_EQ(strip->backgroundColor(), ui::Color::orange());
-    EXPECT_EQ(strip->frame(), (ui::Rect{0, 0, 320, 20}))
-        << "slid down to the top of the visible area";
+    EXPECT_EQ(strip->frame(), (ui::Rect{0, 0, 320, 20})) << "slid down to the top of the visible area";
     ui::test::advance(0.4 + 1.2);
     EXPECT_EQ(t->msgLabel(), strip) << "still there while it slides out";
     ui::test::advance(0.4);
@@ -345,8 +335,8 @@ TEST_F(PullingRefreshTableViewTest, SnapshotOfARefreshingList) {
     t->headerView()->updateRefreshDate(foundation::Date{tolvane::test::kFixedWallTime - 3600});
     drag(*t, {-20, -50});
     snapshot("kit-pulling-table-refreshing");
-    ui::Rect spinner = t->headerView()->activityView()->convertRectToView(
-        t->headerView()->activityView()->bounds(), window.get());
+    ui::Rect spinner =
+        t->headerView()->activityView()->convertRectToView(t->headerView()->activityView()->bounds(), window.get());
     EXPECT_GE(spinner.minY(), 0) << "the spinner shows inside the 44 points above the rows";
     EXPECT_LE(spinner.maxY(), 44);
 }

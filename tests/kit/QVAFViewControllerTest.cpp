@@ -9,22 +9,22 @@
 #include "core/APIClient.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
-#include "kit/QVAFViewController.h"
-#include "services/ShareContent.h"
 #include "foundation/AppHome.h"
 #include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 #include "foundation/test/ConfigAccess.h"
+#include "kit/QVAFViewController.h"
 #include "net/HttpClient.h"
-#include "ui/Image.h"
-#include "widgets/ProgressPrompt.h"
+#include "services/ShareContent.h"
 #include "sharing/AGViewDelegate.h"
 #include "sharing/ShareType.h"
 #include "shell/ZJLaunchProgress.h"
-#include "tests/support/AppScreenFixture.h"
 #include "tests/sharing/ShareFixture.h"
+#include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
+#include "ui/Image.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -74,9 +74,7 @@ class QVAFViewControllerTest : public tolvane::test::AppScreenTest {
         showInNavigation(screen);
     }
 
-    std::shared_ptr<ProgressPrompt> hud() const {
-        return screen->promt() ? screen->promt()->hud() : nullptr;
-    }
+    std::shared_ptr<ProgressPrompt> hud() const { return screen->promt() ? screen->promt()->hud() : nullptr; }
     // The title of the prompt on screen now, "" when none is up.
     std::string promptTitle() const {
         auto h = hud();
@@ -84,8 +82,7 @@ class QVAFViewControllerTest : public tolvane::test::AppScreenTest {
     }
     bool promptShowsErrorIcon() const {
         auto h = hud();
-        return h && h->mode() == QVPromt::Mode::CustomView &&
-               h->customView() == screen->promt()->imageView() &&
+        return h && h->mode() == QVPromt::Mode::CustomView && h->customView() == screen->promt()->imageView() &&
                screen->promt()->imageView()->image() == screen->promt()->errorImage();
     }
     static void drain() { foundation::RunLoop::main().runUntilIdle(); }
@@ -124,11 +121,10 @@ TEST_F(QVAFViewControllerTest, OfflineEveryRoadShowsTheWarningAndSendsNothing) {
     screen->put("a.do", {}, outcome.success(), outcome.failure());
     screen->deleteRequest("a.do", {}, outcome.success(), outcome.failure());
     screen->post(
-        "a.do", {}, [&](net::MultipartForm&) { bodyAsked = true; }, outcome.success(),
-        outcome.failure(), nullptr, nullptr);
+        "a.do", {}, [&](net::MultipartForm&) { bodyAsked = true; }, outcome.success(), outcome.failure(), nullptr,
+        nullptr);
     screen->queue(
-        {}, [&](std::size_t, std::size_t) { batchHeard = true; },
-        [&](const auto&) { batchHeard = true; });
+        {}, [&](std::size_t, std::size_t) { batchHeard = true; }, [&](const auto&) { batchHeard = true; });
 
     EXPECT_EQ(promptTitle(), "网络不给力");
     EXPECT_TRUE(promptShowsErrorIcon());
@@ -376,8 +372,8 @@ TEST_F(QVAFViewControllerTest, ABatchRunsAtMostItsLimitAtOnceThroughTheEnvelopeC
         std::vector<std::shared_ptr<net::HttpOperation>> operations;
         for (std::size_t i = 0; i < c.operations; ++i) {
             auto op = screen->operationWithUrl(
-                "group/detail.do", "GET", Value{{"i", static_cast<int>(i)}},
-                [&](const Value&) { ++successes; }, nullptr, nullptr, nullptr);
+                "group/detail.do", "GET", Value{{"i", static_cast<int>(i)}}, [&](const Value&) { ++successes; },
+                nullptr, nullptr, nullptr);
             ASSERT_TRUE(op);
             operations.push_back(op);
         }
@@ -387,9 +383,7 @@ TEST_F(QVAFViewControllerTest, ABatchRunsAtMostItsLimitAtOnceThroughTheEnvelopeC
         std::size_t completed = 0;
         screen->queue(
             operations, [&](std::size_t finished, std::size_t) { progress.push_back(finished); },
-            [&](const std::vector<std::shared_ptr<net::HttpOperation>>& ops) {
-                completed = ops.size();
-            });
+            [&](const std::vector<std::shared_ptr<net::HttpOperation>>& ops) { completed = ops.size(); });
         EXPECT_TRUE(screen->isRequesting());
         ASSERT_TRUE(pump([&] { return completed > 0; }));
 
@@ -414,10 +408,8 @@ TEST_F(QVAFViewControllerTest, AnEmptyBatchSendsNothingAndEndsTheRequest) {
 }
 
 TEST_F(QVAFViewControllerTest, AnOperationThatCannotBeBuiltIsNull) {
-    EXPECT_FALSE(
-        screen->operationWithUrl("x.do", "GET\r\nX: y", {}, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_FALSE(screen->operationWithUrl("javascript:alert(1)", "GET", {}, nullptr, nullptr,
-                                          nullptr, nullptr));
+    EXPECT_FALSE(screen->operationWithUrl("x.do", "GET\r\nX: y", {}, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(screen->operationWithUrl("javascript:alert(1)", "GET", {}, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(promptTitle(), "");
 }
 
@@ -426,8 +418,7 @@ TEST_F(QVAFViewControllerTest, AReleasedScreenHearsNothingOfItsReply) {
     auto gone = QVViewController::controller<RequestScreen>();
     gone->view();  // loads the view, so the screen has its prompt
     Outcome outcome;
-    auto op = gone->operationWithUrl("late.do", "GET", {}, outcome.success(), outcome.failure(),
-                                     nullptr, nullptr);
+    auto op = gone->operationWithUrl("late.do", "GET", {}, outcome.success(), outcome.failure(), nullptr, nullptr);
     ASSERT_TRUE(op);
     std::weak_ptr<RequestScreen> weak = gone;
     gone.reset();
@@ -443,15 +434,14 @@ TEST_F(QVAFViewControllerTest, AReleasedScreenHearsNothingOfItsReply) {
 TEST_F(QVAFViewControllerTest, RawReplyBytesAreReadAsJson) {
     const std::string text = R"({"code":"00000","desc":"","n":1})";
     Outcome outcome;
-    screen->analysisResponseObject(Value(foundation::Bytes(text.begin(), text.end())),
-                                   outcome.success(), outcome.failure());
+    screen->analysisResponseObject(Value(foundation::Bytes(text.begin(), text.end())), outcome.success(),
+                                   outcome.failure());
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(outcome.reply["n"].integerValue(), 1);
 
     const std::string junk = "not json";
     Outcome bad;
-    screen->analysisResponseObject(Value(foundation::Bytes(junk.begin(), junk.end())),
-                                   bad.success(), bad.failure());
+    screen->analysisResponseObject(Value(foundation::Bytes(junk.begin(), junk.end())), bad.success(), bad.failure());
     EXPECT_EQ(bad.failures, 1);
     EXPECT_EQ(promptTitle(), "不可用的返回数据格式，请联系开发人员!");
 }

@@ -6,14 +6,14 @@
 
 #include "kit/QVAlertView.h"
 #include "kit/QVAlertViewDelegate.h"
+#include "shell/GGAppDelegate.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/AnimationLog.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/ViewController.h"
 #include "ui/test/Driver.h"
-#include "shell/GGAppDelegate.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ class QVAlertViewTest : public tolvane::test::AppScreenTest {
     std::size_t buttonsInPanel() const {
         std::size_t n = 0;
         for (const auto& v : alert->contentView()->subviews()) {
-            if (auto b = std::dynamic_pointer_cast<ui::Button>(v); b && b != alert->cancelBtn())
-                ++n;
+            if (auto b = std::dynamic_pointer_cast<ui::Button>(v); b && b != alert->cancelBtn()) ++n;
         }
         return n;
     }
@@ -155,8 +154,7 @@ TEST_F(QVAlertViewTest, TextsAndTheirBands) {
     std::string text;
     for (int i = 0; i < 12; ++i) text += "这是一条很长的说明文字，";
     alert->preparedWithTitle("提示", text, {"确定"});
-    const double measured =
-        QVAlertView::calculateStringSize("    " + text, 250, alert->messLabel()->font()).height;
+    const double measured = QVAlertView::calculateStringSize("    " + text, 250, alert->messLabel()->font()).height;
     ASSERT_GT(measured + 1, 60);
     EXPECT_DOUBLE_EQ(alert->messHeight(), measured + 1);
     const ui::Size grown = alert->contentSize();
@@ -167,8 +165,7 @@ TEST_F(QVAlertViewTest, TextsAndTheirBands) {
     EXPECT_DOUBLE_EQ(alert->messHeight(), measured + 1);
     EXPECT_EQ(alert->contentSize(), grown);
 
-    EXPECT_EQ(QVAlertView::calculateStringSize(std::nullopt, 250, alert->titleLabel()->font()),
-              ui::Size(0, 0));
+    EXPECT_EQ(QVAlertView::calculateStringSize(std::nullopt, 250, alert->titleLabel()->font()), ui::Size(0, 0));
 }
 
 TEST_F(QVAlertViewTest, ASecondPreparationShowsOnlyItsOwnButtons) {
@@ -258,8 +255,7 @@ TEST_F(QVAlertViewTest, ShowDropsThePanelInTiltedAndHideLetsItFall) {
     springs = ui::AnimationLog::shared().ofKind(ui::AnimationKind::Spring);
     ASSERT_EQ(springs.size(), 1u);
     EXPECT_DOUBLE_EQ(springs[0].damping, 0.8);
-    EXPECT_DOUBLE_EQ(alert->contentView()->center().y,
-                     alert->frame().height() + 0.7 * alert->contentSize().height)
+    EXPECT_DOUBLE_EQ(alert->contentView()->center().y, alert->frame().height() + 0.7 * alert->contentSize().height)
         << "below the bottom edge while falling";
     advance(QVAlertView::kShowDuration);
     EXPECT_TRUE(alert->isHidden());
@@ -295,8 +291,7 @@ TEST_F(QVAlertViewTest, TheSharedAlertCoversTheMainWindowsRootScreen) {
 }
 
 TEST_F(QVAlertViewTest, SnapshotsOfTheAlert) {
-    alert->preparedWithTitle("提示", "确定要退出当前账号吗？退出后将不再收到消息。",
-                             {"取消", "确定"});
+    alert->preparedWithTitle("提示", "确定要退出当前账号吗？退出后将不再收到消息。", {"取消", "确定"});
     showAndSettle();
     snapshot("alert-two-buttons");
     alert->preparedWithTitle("选择图片", std::nullopt, {"拍照", "从相册选择", "取消"});

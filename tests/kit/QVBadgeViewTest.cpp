@@ -8,18 +8,14 @@
 
 #include "ext/NSString+QVBadgeNSString.h"
 #include "kit/QVBadgeView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Image.h"
 #include "ui/Rendering.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
-bool isRed(const ui::Color& c) {
-    return c.a > 0.98 && c.r > 0.97 && c.g < 0.03 && c.b < 0.03;
-}
-bool isWhitish(const ui::Color& c) {
-    return c.a > 0.9 && c.r > 0.9 && c.g > 0.9 && c.b > 0.9;
-}
+bool isRed(const ui::Color& c) { return c.a > 0.98 && c.r > 0.97 && c.g < 0.03 && c.b < 0.03; }
+bool isWhitish(const ui::Color& c) { return c.a > 0.9 && c.r > 0.9 && c.g > 0.9 && c.b > 0.9; }
 
 class QVBadgeViewTest : public tolvane::test::AppScreenTest {
   protected:
@@ -95,8 +91,8 @@ TEST_F(QVBadgeViewTest, WhichValuesHideTheBadge) {
         bool hiddenWhenAsked;
     };
     const Case cases[] = {
-        {"", true},      {"   ", true},  {"a", true},   {"0", true},    {"新", true},
-        {std::nullopt, true}, {"7", false}, {"12", false}, {"05", false}, {"😀", false},
+        {"", true},           {"   ", true}, {"a", true},   {"0", true},   {"新", true},
+        {std::nullopt, true}, {"7", false},  {"12", false}, {"05", false}, {"😀", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.value_or("(nil)"));

@@ -5,11 +5,11 @@
 
 #include "kit/QVBasalView.h"
 #include "kit/QVBaseView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/NibRegistry.h"
 #include "ui/View.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -84,8 +84,7 @@ TEST_F(QVBaseViewTest, PreparedRunsParamsUpTheChainThenEachLayoutBaseFirst) {
     auto view = QVBaseView::viewWithFrame<NamedPanelView>({0, 0, 100, 50});
     view->log = &log;
     view->prepared();
-    EXPECT_EQ(log, (CallLog{"paramsPrepared:panel", "paramsPrepared:named", "layout:panel",
-                            "layout:named"}));
+    EXPECT_EQ(log, (CallLog{"paramsPrepared:panel", "paramsPrepared:named", "layout:panel", "layout:named"}));
 
     // No guard on the states: a second prepared re-applies the parameters.
     log.clear();
@@ -137,8 +136,7 @@ TEST_F(QVBaseViewTest, TheBackgroundFollowsTheViewInBothModes) {
     EXPECT_EQ(framed->backgroundImageView()->frame(), (ui::Rect{0, 0, 300, 90}));
 }
 
-TEST_F(QVBaseViewTest,
-       ASubclassPictureShowsBehindItsSubviewsAndSetBackgroundImageReplacesOnlyWhatShows) {
+TEST_F(QVBaseViewTest, ASubclassPictureShowsBehindItsSubviewsAndSetBackgroundImageReplacesOnlyWhatShows) {
     auto view = QVBaseView::viewWithFrame<PictureView>({0, 0, 40, 40});
     ASSERT_EQ(view->subviews().size(), 2u);
     EXPECT_EQ(view->subviews().front(), view->backgroundImageView());

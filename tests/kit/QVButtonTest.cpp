@@ -5,12 +5,12 @@
 #include <string>
 
 #include "kit/QVButton.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Control.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/Rendering.h"
 #include "ui/test/Driver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 

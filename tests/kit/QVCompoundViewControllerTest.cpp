@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/RunLoop.h"
 #include "kit/QVAlertView.h"
 #include "kit/QVCompoundViewController.h"
 #include "kit/QVHeaderView.h"
-#include "foundation/RunLoop.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/Label.h"
@@ -19,7 +20,6 @@
 #include "widgets/ProgressPrompt.h"
 #include "widgets/StyledActionSheet.h"
 #include "widgets/WebViewScreen.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ class TitledScreen : public QVCompoundViewController {
         back = ui::make<ui::Button>(ui::Rect{0, 0, 44, 34});
         back->setTitle("返回", ui::ControlState::Normal);
         back->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-        std::weak_ptr<TitledScreen> weak =
-            std::static_pointer_cast<TitledScreen>(shared_from_this());
+        std::weak_ptr<TitledScreen> weak = std::static_pointer_cast<TitledScreen>(shared_from_this());
         back->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
             if (auto self = weak.lock()) self->didBackAction();
         });
@@ -71,14 +70,9 @@ class TitledScreen : public QVCompoundViewController {
         field = ui::make<ui::TextField>(ui::Rect{10, 80, 200, 30});
         view()->addSubview(field);
     }
-    void qvAlertView(const std::string& identifier, long index) override {
-        alertTaps.emplace_back(identifier, index);
-    }
-    void qvAlertViewDidClickCancelAction(const std::string& identifier) override {
-        alertCancels.push_back(identifier);
-    }
-    void actionSheetDidHideWithIdentity(int identity, long index,
-                                        const std::string& buttonTitle) override {
+    void qvAlertView(const std::string& identifier, long index) override { alertTaps.emplace_back(identifier, index); }
+    void qvAlertViewDidClickCancelAction(const std::string& identifier) override { alertCancels.push_back(identifier); }
+    void actionSheetDidHideWithIdentity(int identity, long index, const std::string& buttonTitle) override {
         sheetAnswers.push_back({identity, index, buttonTitle});
     }
 };
@@ -87,9 +81,7 @@ class TitledScreen : public QVCompoundViewController {
 class PlainBarScreen : public TitledScreen {
   public:
     bool headerViewAutoFixedIOSVersion() const override { return false; }
-    QVHeaderStruct getQVHeaderStruct() const override {
-        return QVHeaderStruct{0, 0, 1, 10, 10, 20};
-    }
+    QVHeaderStruct getQVHeaderStruct() const override { return QVHeaderStruct{0, 0, 1, 10, 10, 20}; }
     void deployQVHeaderView(QVHeaderView& header) override {
         QVCompoundViewController::deployQVHeaderView(header);
         header.setBackgroundColor(ui::Color::black());
@@ -135,8 +127,7 @@ TEST_F(QVCompoundViewControllerTest, TheHeaderIsBuiltFromTheHooksAndStaysInFront
     EXPECT_TRUE(nav->isNavigationBarHidden());
 
     // The items sit in the band under the status bar, left, middle and right.
-    for (const auto& item :
-         std::vector<std::shared_ptr<ui::View>>{screen->back, screen->title, screen->action}) {
+    for (const auto& item : std::vector<std::shared_ptr<ui::View>>{screen->back, screen->title, screen->action}) {
         EXPECT_EQ(item->superview(), header);
         EXPECT_EQ(item->frame().origin.y, 25);
         EXPECT_EQ(item->frame().origin.y + item->frame().size.height, 59);
@@ -223,9 +214,8 @@ TEST_F(QVCompoundViewControllerTest, AlertsReportTheScreensIdentifierAndIndex) {
 
 TEST_F(QVCompoundViewControllerTest, AReleasedScreenTakesItsAlertOffTheNavigationView) {
     auto countAlerts = [&] {
-        return std::count_if(
-            nav->view()->subviews().begin(), nav->view()->subviews().end(),
-            [](const auto& v) { return std::dynamic_pointer_cast<QVAlertView>(v) != nullptr; });
+        return std::count_if(nav->view()->subviews().begin(), nav->view()->subviews().end(),
+                             [](const auto& v) { return std::dynamic_pointer_cast<QVAlertView>(v) != nullptr; });
     };
     const auto before = countAlerts();
     std::weak_ptr<TitledScreen> watch;

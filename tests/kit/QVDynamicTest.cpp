@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Calendar.h"
+#include "foundation/RunLoop.h"
 #include "kit/QVDynamic.h"
 #include "kit/QVLoadMore.h"
 #include "kit/QVRefresh.h"
-#include "foundation/Calendar.h"
-#include "foundation/RunLoop.h"
-#include "ui/AnimationLog.h"
 #include "tests/support/TestFixture.h"
+#include "ui/AnimationLog.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "kit/QVHeaderView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -16,17 +16,15 @@ using Items = std::vector<std::shared_ptr<ui::View>>;
 
 constexpr QVHeaderStruct kScreenStruct{1, 1, 3, 10, 10, 10};
 
-std::shared_ptr<ui::View> item(double width) {
-    return ui::make<ui::View>(ui::Rect(0, 0, width, 10));
-}
+std::shared_ptr<ui::View> item(double width) { return ui::make<ui::View>(ui::Rect(0, 0, width, 10)); }
 
 class QVHeaderViewTest : public tolvane::test::AppScreenTest {
   protected:
     std::shared_ptr<ui::View> host = addHostView();
 
     // A bar on top of the host, prepared with the items given, laid out.
-    std::shared_ptr<QVHeaderView> bar(const QVHeaderStruct& s, double height, const Items& left,
-                                      const Items& mid, const Items& right) {
+    std::shared_ptr<QVHeaderView> bar(const QVHeaderStruct& s, double height, const Items& left, const Items& mid,
+                                      const Items& right) {
         auto header = QVHeaderView::headerWithStruct(s, height);
         host->addSubview(header);
         header->addItemsToHeader(left, QVHeaderView::kPositionLeft);
@@ -122,8 +120,7 @@ TEST_F(QVHeaderViewTest, TheStatusBarInsetDependsOnReleaseAndSetting) {
         double top;
         double bottom;
     };
-    for (const Case c : {Case{"6.1", true, 44, 5, 39}, Case{"7.0", false, 64, 5, 59},
-                         Case{"8.0", true, 64, 25, 59}}) {
+    for (const Case c : {Case{"6.1", true, 44, 5, 39}, Case{"7.0", false, 64, 5, 59}, Case{"8.0", true, 64, 25, 59}}) {
         SCOPED_TRACE(c.version);
         ui::Device::current().setSystemVersion(c.version);
         auto header = QVHeaderView::headerWithStruct(kScreenStruct, c.height);

@@ -7,10 +7,10 @@
 
 #include "kit/QVImageView.h"
 #include "net/ImageCache.h"
-#include "ui/test/Driver.h"
-#include "ui/test/InputDriver.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
 
 namespace {
 
@@ -23,9 +23,8 @@ class QVImageViewTest : public tolvane::test::AppScreenTest {
     QVImageViewTest() {
         picture = ui::Image::filled({8, 6}, ui::Color::green()).pngData();
         server.on("GET", "/pic.png",
-                  tolvane::test::StubReply{.status = 200,
-                                           .body = std::string(picture.begin(), picture.end()),
-                                           .contentType = "image/png"});
+                  tolvane::test::StubReply{
+                      .status = 200, .body = std::string(picture.begin(), picture.end()), .contentType = "image/png"});
         server.on("GET", "/broken.png", tolvane::test::StubReply::text("not a picture"));
         imageView = ui::make<QVImageView>(ui::Rect(10, 10, 100, 80));
         host->addSubview(imageView);
@@ -38,15 +37,12 @@ class QVImageViewTest : public tolvane::test::AppScreenTest {
         std::optional<foundation::Error> error;
     };
     QVImageView::CompleteBlock recordInto(std::vector<Outcome>& out) {
-        return [&out](bool failed, const net::HttpRequest& request,
-                      const std::optional<net::HttpResponse>& response, const ui::Image& image,
-                      const std::optional<foundation::Error>& error) {
+        return [&out](bool failed, const net::HttpRequest& request, const std::optional<net::HttpResponse>& response,
+                      const ui::Image& image, const std::optional<foundation::Error>& error) {
             out.push_back({failed, request.url, response, image, error});
         };
     }
-    net::HttpRequest get(const std::string& path) {
-        return net::HttpRequest{.url = server.url(path)};
-    }
+    net::HttpRequest get(const std::string& path) { return net::HttpRequest{.url = server.url(path)}; }
     bool spinnerShown() const {
         auto spinner = imageView->activityIndicator();
         return spinner && spinner->superview() == imageView && spinner->isAnimating();
@@ -124,9 +120,8 @@ TEST_F(QVImageViewTest, OnlyTheLatestLoadReachesTheView) {
     imageView->setImageWithURLRequest(get("late.png"), placeholder, recordInto(first));
     imageView->setImageWithURLRequest(get("missing.png"), placeholder, recordInto(second));
     // The late picture is in the cache once its transfer has ended and been handed over.
-    ASSERT_TRUE(pumpWithBackground([&] {
-        return !second.empty() && net::ImageCache::shared().cached(server.url("late.png"));
-    }));
+    ASSERT_TRUE(pumpWithBackground(
+        [&] { return !second.empty() && net::ImageCache::shared().cached(server.url("late.png")); }));
     EXPECT_TRUE(first.empty()) << "superseded";
     EXPECT_TRUE(second[0].failed);
     EXPECT_EQ(imageView->image(), placeholder);
@@ -145,7 +140,8 @@ TEST_F(QVImageViewTest, APictureSetMeanwhileCancelsThePendingLoad) {
     imageView->setImageWithURLRequest(get("late.png"), placeholder, recordInto(outcomes));
     const ui::Image own = ui::Image::filled({5, 5}, ui::Color::blue());
     imageView->setImage(own);
-    ASSERT_TRUE(pumpWithBackground([&] { return net::ImageCache::shared().cached(server.url("late.png")) != nullptr; }));
+    ASSERT_TRUE(
+        pumpWithBackground([&] { return net::ImageCache::shared().cached(server.url("late.png")) != nullptr; }));
     EXPECT_TRUE(outcomes.empty()) << "cancelled";
     EXPECT_EQ(imageView->image(), own);
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "kit/QVLabel.h"
-#include "ui/Rendering.h"
 #include "tests/support/AppScreenFixture.h"
+#include "ui/Rendering.h"
 
 namespace {
 

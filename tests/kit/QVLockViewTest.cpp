@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/QVLockView.h"
-#include "ui/Geometry.h"
 #include "tests/support/AppScreenFixture.h"
+#include "ui/Geometry.h"
 
 namespace {
 

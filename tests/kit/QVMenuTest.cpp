@@ -13,13 +13,13 @@
 #include "kit/QVMenuCell.h"
 #include "kit/ZJPageMenuTitle.h"
 #include "services/AnalyticsReporter.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Label.h"
 #include "ui/NibRegistry.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -53,13 +53,10 @@ class QVMenuTest : public tolvane::test::AppScreenTest {
     }
 
     std::shared_ptr<QVMenuCell> cellAt(QVMenu& menu, int row) {
-        return std::dynamic_pointer_cast<QVMenuCell>(
-            menu.tableView()->cellForRowAtIndexPath({0, row}));
+        return std::dynamic_pointer_cast<QVMenuCell>(menu.tableView()->cellForRowAtIndexPath({0, row}));
     }
 
-    static std::vector<std::string> events() {
-        return services::AnalyticsReporter::shared().eventIds();
-    }
+    static std::vector<std::string> events() { return services::AnalyticsReporter::shared().eventIds(); }
 
     std::shared_ptr<ui::View> header = ui::make<ui::View>(ui::Rect{0, 0, 320, 64});
     std::shared_ptr<MenuRecorder> recorder = std::make_shared<MenuRecorder>();
@@ -150,8 +147,7 @@ TEST_F(QVMenuTest, ChoosingARowClosesTheMenuAndTellsTheDelegate) {
     EXPECT_EQ(recorder->chosen, (std::vector<int>{2}));
     EXPECT_EQ(menu->currentSelected(), 2);
     EXPECT_EQ(menu->menuTitle()->title(), "精华");
-    EXPECT_TRUE(menu->menuTitle()->arrowImageView()->transform().isIdentity())
-        << "the arrow turns back";
+    EXPECT_TRUE(menu->menuTitle()->arrowImageView()->transform().isIdentity()) << "the arrow turns back";
     EXPECT_EQ(menu->superview(), window) << "it fades out first";
     ui::test::advance(0.2);
     EXPECT_EQ(menu->superview(), nullptr);

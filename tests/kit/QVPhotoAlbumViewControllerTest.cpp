@@ -13,14 +13,18 @@
 
 #include "core/ImageUploadForm.h"
 #include "core/NSString+MD5.h"
-#include "kit/QVPhotoAlbumViewController.h"
 #include "foundation/AppHome.h"
 #include "foundation/Config.h"
 #include "foundation/Json.h"
-#include "foundation/test/ConfigAccess.h"
-#include "net/HttpErrors.h"
 #include "foundation/RunLoop.h"
+#include "foundation/test/ConfigAccess.h"
+#include "kit/QVPhotoAlbumViewController.h"
+#include "net/HttpErrors.h"
 #include "services/Camera.h"
+#include "sharing/GGEditImageViewController.h"
+#include "sharing/GGPhotoPoupView.h"
+#include "tests/sharing/PhotoFixture.h"
+#include "tests/support/StubServer.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
@@ -28,10 +32,6 @@
 #include "ui/NavigationItem.h"
 #include "ui/test/Finders.h"
 #include "widgets/ModalPopup.h"
-#include "sharing/GGEditImageViewController.h"
-#include "sharing/GGPhotoPoupView.h"
-#include "tests/sharing/PhotoFixture.h"
-#include "tests/support/StubServer.h"
 #include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
@@ -102,8 +102,7 @@ class QVPhotoAlbumViewControllerTest : public phototest::PhotoTest {
     }
     static ui::Color colorOf(long long id) { return library().asset(id)->image.pixelAt(0, 0); }
     static bool near(const ui::Color& a, const ui::Color& b, double tolerance = 0.06) {
-        return std::fabs(a.r - b.r) < tolerance && std::fabs(a.g - b.g) < tolerance &&
-               std::fabs(a.b - b.b) < tolerance;
+        return std::fabs(a.r - b.r) < tolerance && std::fabs(a.g - b.g) < tolerance && std::fabs(a.b - b.b) < tolerance;
     }
 
     tolvane::test::StubServer server;
@@ -400,12 +399,13 @@ class QVPhotoAlbumViewControllerPostTest : public QVPhotoAlbumViewControllerTest
         std::optional<foundation::Error> error;
     };
     void post(Outcome& outcome) {
-        screen->postToUrl("circle/postReply.do", Value{{"postId", "7"}, {"content", "看图"}}, "postReply",
-                          [&outcome](const Value&) { ++outcome.successes; },
-                          [&outcome](const foundation::Error& e) {
-                              ++outcome.failures;
-                              outcome.error = e;
-                          });
+        screen->postToUrl(
+            "circle/postReply.do", Value{{"postId", "7"}, {"content", "看图"}}, "postReply",
+            [&outcome](const Value&) { ++outcome.successes; },
+            [&outcome](const foundation::Error& e) {
+                ++outcome.failures;
+                outcome.error = e;
+            });
     }
 };
 

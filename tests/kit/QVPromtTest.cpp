@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/QVPromt.h"
 #include "foundation/Queues.h"
+#include "kit/QVPromt.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "widgets/ProgressPrompt.h"
 #include "widgets/ProgressPromptRoundView.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -162,9 +162,9 @@ TEST_F(QVPromtTest, ModesAndTexts) {
         Mode mode;
         bool dim;
     };
-    for (const Case c : {Case{Mode::Indeterminate, true}, Case{Mode::Determinate, false},
-                         Case{Mode::DeterminateHorizontalBar, true},
-                         Case{Mode::AnnularDeterminate, false}, Case{Mode::Text, false}}) {
+    for (const Case c :
+         {Case{Mode::Indeterminate, true}, Case{Mode::Determinate, false}, Case{Mode::DeterminateHorizontalBar, true},
+          Case{Mode::AnnularDeterminate, false}, Case{Mode::Text, false}}) {
         promt->showWithMode(c.mode, "标题", "说明", c.dim, 0);
         EXPECT_EQ(promt->hud()->mode(), c.mode);
         EXPECT_EQ(promt->hud()->dimBackground(), c.dim);

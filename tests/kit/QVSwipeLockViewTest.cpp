@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "kit/QVSwipeLockView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/AnimationLog.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/test/Driver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 

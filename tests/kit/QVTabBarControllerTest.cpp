@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "kit/QVTabBarController.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Application.h"
 #include "ui/TabBar.h"
 #include "ui/ViewController.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 

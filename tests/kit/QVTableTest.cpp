@@ -14,12 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "kit/QVTable.h"
-#include "kit/QVTableCell.h"
-#include "kit/QVTableHeaderFooter.h"
 #include "foundation/Calendar.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "kit/QVTable.h"
+#include "kit/QVTableCell.h"
+#include "kit/QVTableHeaderFooter.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/AnimationLog.h"
 #include "ui/Rendering.h"
 #include "ui/TableViewDataSource.h"
@@ -27,15 +28,12 @@
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
 // A list screen's part: data source, table delegate (forwarding the scroll callbacks)
 // and lazy-load delegate.
-class ListOwner : public ui::TableViewDataSource,
-                  public ui::TableViewDelegate,
-                  public QVTableLazyLoadDelegate {
+class ListOwner : public ui::TableViewDataSource, public ui::TableViewDelegate, public QVTableLazyLoadDelegate {
   public:
     std::weak_ptr<QVTable> table;
     int rows = 10;
@@ -59,8 +57,7 @@ class ListOwner : public ui::TableViewDataSource,
         ++rowQueries;
         return rows;
     }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&,
-                                                             const ui::IndexPath& ip) override {
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         auto cell = ui::make<QVTableCell>(QVTableCell::kDefaultFrame);
         cell->textLabel()->setText("第" + std::to_string(ip.row + 1) + "条动态");
         return cell;
@@ -225,8 +222,7 @@ TEST_F(QVTableTest, ShortPullStartsNothingAndTheHeaderShrinksAwayAsTheContentSpr
     std::vector<double> heights;
     bool hiddenAtRest = false;
     owner->afterScroll = [&](ui::ScrollView& s) {
-        if (s.isDecelerating())
-            heights.push_back(header->isHidden() ? 0 : header->frame().height());
+        if (s.isDecelerating()) heights.push_back(header->isHidden() ? 0 : header->frame().height());
         if (s.contentOffset().y == 0) hiddenAtRest = header->isHidden();
     };
     drag(*t, {-10, -20, -30});
@@ -455,14 +451,12 @@ TEST_F(QVTableTest, KitCellDrawsWhiteWithAnInsetSeparatorAlongTheBottom) {
     EXPECT_EQ(QVTableCell::cellHeight(), 44);
     EXPECT_EQ(cell->selectionStyle(), ui::TableViewCellSelectionStyle::None);
     ui::Image image = ui::renderView(*cell, 2);
-    auto at = [&](double x, double y) {
-        return image.pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
-    };
+    auto at = [&](double x, double y) { return image.pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2)); };
     const ui::Color white = ui::Color::white();
     const ui::Color line = ui::Color::rgb255(224, 224, 224);
     auto near = [](const ui::Color& a, const ui::Color& b) {
-        return std::abs(a.r - b.r) < 0.02 && std::abs(a.g - b.g) < 0.02 &&
-               std::abs(a.b - b.b) < 0.02 && std::abs(a.a - b.a) < 0.02;
+        return std::abs(a.r - b.r) < 0.02 && std::abs(a.g - b.g) < 0.02 && std::abs(a.b - b.b) < 0.02 &&
+               std::abs(a.a - b.a) < 0.02;
     };
     EXPECT_TRUE(near(at(5, 20), white));
     EXPECT_TRUE(near(at(160, 42), white));
@@ -517,8 +511,8 @@ TEST_F(QVTableTest, SnapshotOfARefreshingTable) {
     ASSERT_EQ(t->refresh()->state(), QVDynamic::Respond);
     snapshot("kit-lazy-table-refreshing");
     // The header shows the dots in view above the first row.
-    ui::Rect dots = t->refresh()->dotIndicatorView()->convertRectToView(
-        t->refresh()->dotIndicatorView()->bounds(), window.get());
+    ui::Rect dots =
+        t->refresh()->dotIndicatorView()->convertRectToView(t->refresh()->dotIndicatorView()->bounds(), window.get());
     EXPECT_GE(dots.minY(), 0);
     EXPECT_LE(dots.maxY(), 40);
     EXPECT_NEAR(dots.midY(), 20, 0.5);

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "kit/QVHeaderView.h"
-#include "kit/QVTableCell.h"
-#include "kit/QVTableViewController.h"
 #include "foundation/Calendar.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
-#include "ui/test/InputDriver.h"
+#include "kit/QVHeaderView.h"
+#include "kit/QVTableCell.h"
+#include "kit/QVTableViewController.h"
 #include "tests/support/AppScreenFixture.h"
+#include "ui/test/InputDriver.h"
 
 namespace {
 
@@ -44,9 +44,7 @@ class ListScreen : public QVTableViewController {
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
         return ui::make<QVTableCell>(QVTableCell::kDefaultFrame);
     }
-    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return 44.0;
-    }
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 44.0; }
 
     // --- Hooks (the plain ones run on the background queue: counters only) ---
     void qvTableRefreshAction() override { ++refreshActions; }
@@ -137,8 +135,8 @@ TEST_F(QVTableViewControllerTest, AtRestTheFirstRowShowsBelowTheHeaderBar) {
         auto first = table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
         ASSERT_TRUE(first);
         const ui::Rect row = first->convertRectToView(first->bounds(), window.get());
-        const ui::Rect bar = screen->getQVHeaderView()->convertRectToView(screen->getQVHeaderView()->bounds(),
-                                                                         window.get());
+        const ui::Rect bar =
+            screen->getQVHeaderView()->convertRectToView(screen->getQVHeaderView()->bounds(), window.get());
         EXPECT_EQ(bar.maxY(), kHeader);
         EXPECT_EQ(row.minY(), bar.maxY());
         EXPECT_EQ(screen->refresh()->state(), QVDynamic::Normal);

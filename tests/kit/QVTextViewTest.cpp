@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "kit/QVTextView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Device.h"
 #include "ui/Rendering.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ int greyInk(ui::View& view) {
     for (int y = 0; y < image.pixelHeight(); ++y) {
         for (int x = 0; x < image.pixelWidth(); ++x) {
             const ui::Color c = image.pixelAt(x, y);
-            if (c.a > 0.5 && std::abs(c.r - c.g) < 0.02 && std::abs(c.g - c.b) < 0.02 && c.r < 0.9)
-                ++count;
+            if (c.a > 0.5 && std::abs(c.r - c.g) < 0.02 && std::abs(c.g - c.b) < 0.02 && c.r < 0.9) ++count;
         }
     }
     return count;
@@ -112,8 +111,7 @@ TEST_F(QVTextViewTest, RestylingRedrawsSoThePlaceholderFollows) {
     }
 }
 
-TEST_F(QVTextViewTest,
-       TheAttributesComeFromAlignmentOrFromTheTypingAttributesWhileEditing) {
+TEST_F(QVTextViewTest, TheAttributesComeFromAlignmentOrFromTheTypingAttributesWhileEditing) {
     textView->setTextAlignment(ui::TextAlignment::Center);
     textView->setPlaceholder("居中");
     auto paragraph = textView->attributedPlaceholder()->attributesAt(0).paragraphStyle;

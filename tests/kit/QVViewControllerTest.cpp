@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "foundation/NotificationCenter.h"
 #include "kit/QVNavigation2Controller.h"
 #include "kit/QVNavigationController.h"
 #include "kit/QVViewController.h"
 #include "kit/UIViewController+Custom.h"
-#include "foundation/NotificationCenter.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Button.h"
 #include "ui/GeometryValue.h"
 #include "ui/Image.h"
 #include "ui/Keyboard.h"
 #include "ui/TextField.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -56,15 +56,10 @@ class RecordingScreen : public QVViewController {
         QVViewController::willAppear();
         log.push_back("willAppear");
         auto nav = navigationController();
-        barHiddenAtWillAppear.push_back(nav ? std::optional<bool>(nav->isNavigationBarHidden())
-                                            : std::nullopt);
+        barHiddenAtWillAppear.push_back(nav ? std::optional<bool>(nav->isNavigationBarHidden()) : std::nullopt);
     }
-    void keyboardWillShowWithSize(ui::Size size, double duration) override {
-        shows.emplace_back(size, duration);
-    }
-    void keyboardWillHideWithSize(ui::Size size, double duration) override {
-        hides.emplace_back(size, duration);
-    }
+    void keyboardWillShowWithSize(ui::Size size, double duration) override { shows.emplace_back(size, duration); }
+    void keyboardWillHideWithSize(ui::Size size, double duration) override { hides.emplace_back(size, duration); }
     void removeNotification() override { log.push_back("removeNotification"); }
 
     bool tapRecognizerAttached() {
@@ -114,8 +109,8 @@ TEST_F(QVViewControllerTest, HooksRunAtConstructionLoadAndEveryAppearance) {
     screen->setBackgroundImage(ui::Image::filled({2, 2}, ui::Color::red()));
 
     auto nav = showInNavigation(screen);
-    EXPECT_EQ(screen->log, (CallLog{"initParams", "derived:initParams", "initLoadedView",
-                                    "derived:initLoadedView", "willAppear", "derived:willAppear"}));
+    EXPECT_EQ(screen->log, (CallLog{"initParams", "derived:initParams", "initLoadedView", "derived:initLoadedView",
+                                    "willAppear", "derived:willAppear"}));
     EXPECT_TRUE(screen->backgroundAtInitLoadedView);
     EXPECT_TRUE(screen->backgroundAtBackAtInitLoadedView);
     EXPECT_TRUE(screen->tapRecognizerAtInitLoadedView);
@@ -193,8 +188,7 @@ TEST_F(QVViewControllerTest, KeyboardHooksAndTapAnywhereWhileTheKeyboardIsUp) {
     EXPECT_EQ(screen->shows[1].second, 0);
 }
 
-TEST_F(QVViewControllerTest,
-       WithoutTheKeyboardSetUpThereAreNoHooksAndTeardownRunsRemoveNotification) {
+TEST_F(QVViewControllerTest, WithoutTheKeyboardSetUpThereAreNoHooksAndTeardownRunsRemoveNotification) {
     auto screen = QVViewController::controller<NoKeyboardScreen>();
     showInNavigation(screen);
     EXPECT_EQ(screen->singleTapGR(), nullptr);
@@ -212,8 +206,8 @@ TEST_F(QVViewControllerTest, WithTheKeyboardSetUpTeardownDropsEveryObservation) 
     auto screen = QVViewController::controller<RecordingScreen>();
     showInNavigation(screen);
     int own = 0;
-    screen->addObserver<RecordingScreen>(
-        "KIT_TEST_NOTE", [&own](RecordingScreen&, const foundation::Notification&) { own++; });
+    screen->addObserver<RecordingScreen>("KIT_TEST_NOTE",
+                                         [&own](RecordingScreen&, const foundation::Notification&) { own++; });
     foundation::NotificationCenter::defaultCenter().post("KIT_TEST_NOTE");
     EXPECT_EQ(own, 1);
     EXPECT_EQ(screen->observationCount(), 3u);
@@ -236,9 +230,7 @@ TEST_F(QVViewControllerTest, ObserversDoNotKeepTheScreenAlive) {
     }
     EXPECT_TRUE(watch.expired());
     // Its observations went with it.
-    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount(
-                  ui::kKeyboardWillShowNotification),
-              0u);
+    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount(ui::kKeyboardWillShowNotification), 0u);
 }
 
 // A screen that turns, as the video player does.
@@ -249,16 +241,14 @@ TEST_F(QVViewControllerTest, KitScreensStayPortraitAndNavigationControllersAnswe
     EXPECT_FALSE(screen->shouldAutorotate());
     EXPECT_EQ(screen->supportedInterfaceOrientations(), 2u);
     EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
-    EXPECT_FALSE(
-        screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
 
     auto kitNav = ui::make<QVNavigationController>(screen);
     EXPECT_FALSE(kitNav->shouldAutorotate());
     EXPECT_EQ(kitNav->supportedInterfaceOrientations(), 2u);
     kitNav->pushViewController(ui::make<TurningScreen>(), false);
     EXPECT_TRUE(kitNav->shouldAutorotate());
-    EXPECT_EQ(kitNav->supportedInterfaceOrientations(),
-              ui::InterfaceOrientationMask::AllButUpsideDown);
+    EXPECT_EQ(kitNav->supportedInterfaceOrientations(), ui::InterfaceOrientationMask::AllButUpsideDown);
 
     auto second = ui::make<QVNavigation2Controller>(ui::make<TurningScreen>());
     EXPECT_TRUE(second->shouldAutorotate());
@@ -276,23 +266,20 @@ TEST_F(QVViewControllerTest, FinishButtonSitsAboveTheKeyboardAndGoesWithIt) {
     UIViewControllerCustom::configKeyboard(*screen);  // registered again, not twice
 
     auto countButtons = [&] {
-        return std::count_if(
-            window->subviews().begin(), window->subviews().end(),
-            [](const auto& v) { return v == UIViewControllerCustom::currentFinishButton(); });
+        return std::count_if(window->subviews().begin(), window->subviews().end(),
+                             [](const auto& v) { return v == UIViewControllerCustom::currentFinishButton(); });
     };
     ASSERT_TRUE(ui::test::beginEditing(*screen->field));
     auto button = UIViewControllerCustom::currentFinishButton();
     ASSERT_NE(button, nullptr);
     const ui::Rect keyboard = ui::Keyboard::shared().shownFrame();
-    EXPECT_EQ(button->frame(),
-              (ui::Rect{keyboard.size.width - 25, keyboard.origin.y - 25, 24, 24}));
+    EXPECT_EQ(button->frame(), (ui::Rect{keyboard.size.width - 25, keyboard.origin.y - 25, 24, 24}));
     EXPECT_EQ(countButtons(), 1);
 
     // A second did-show without a hide leaves one button.
     foundation::NotificationCenter::defaultCenter().post(
         ui::kKeyboardDidShowNotification, {},
-        foundation::Value{
-            {ui::kKeyboardFrameEndUserInfoKey, ui::GeometryValue::withRect(keyboard)}});
+        foundation::Value{{ui::kKeyboardFrameEndUserInfoKey, ui::GeometryValue::withRect(keyboard)}});
     EXPECT_NE(UIViewControllerCustom::currentFinishButton(), button);
     EXPECT_EQ(button->superview(), nullptr);
     EXPECT_EQ(countButtons(), 1);

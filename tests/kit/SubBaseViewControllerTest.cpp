@@ -11,6 +11,7 @@
 #include "core/GGUtil.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/SubBaseViewController.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/AttributedString.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -23,7 +24,6 @@
 #include "ui/NavigationItem.h"
 #include "ui/TextField.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ class SubBaseViewControllerTest : public tolvane::test::AppScreenTest {
         home = ui::make<HomeScreen>();
         nav = showInNavigation(home);
         // The app dresses its bars itself; the bases leave the bar's background alone.
-        nav->navigationBar()->setBackgroundImage(
-            GGUtil::imageWithColor(ui::Color::rgb255(87, 163, 221)), ui::BarMetrics::Default);
+        nav->navigationBar()->setBackgroundImage(GGUtil::imageWithColor(ui::Color::rgb255(87, 163, 221)),
+                                                 ui::BarMetrics::Default);
     }
     std::shared_ptr<HomeScreen> home;
     std::shared_ptr<QVNavigationController> nav;
@@ -125,8 +125,7 @@ TEST_F(SubBaseViewControllerTest, ThePushedScreensBackButtonGoesBackUnlessTheScr
     auto back = itemButton(detail->navigationItem()->leftBarButtonItem());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->imageForState(ui::ControlState::Normal), ui::Image::named("btn_back_normal"));
-    EXPECT_EQ(back->imageForState(ui::ControlState::Highlighted),
-              ui::Image::named("btn_back_selected"));
+    EXPECT_EQ(back->imageForState(ui::ControlState::Highlighted), ui::Image::named("btn_back_selected"));
     EXPECT_EQ(back->frame().size, ui::Image::named("btn_back_normal").size());
     EXPECT_EQ(back->imageEdgeInsets().left, -33);
     EXPECT_EQ(detail->view()->backgroundColor(), kGrey242);
@@ -151,8 +150,7 @@ TEST_F(SubBaseViewControllerTest, ALeftImageItemReplacesTheBackButtonAndAnEmptyN
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->imageForState(ui::ControlState::Normal), ui::Image::named("icon_back"));
     EXPECT_TRUE(left->imageForState(ui::ControlState::Highlighted).isNull() ||
-                left->imageForState(ui::ControlState::Highlighted) ==
-                    ui::Image::named("icon_back"));
+                left->imageForState(ui::ControlState::Highlighted) == ui::Image::named("icon_back"));
     ui::test::tap(left);
     settle();
     EXPECT_EQ(closes, 1);
@@ -178,9 +176,8 @@ TEST_F(SubBaseViewControllerTest, TitleItemsInsetByReleaseAndLength) {
         double subRight;
     };
     const Case cases[] = {
-        {"7.0", "发布", -40, -40, -40}, {"7.0", "发布到", -20, -8, -20},
-        {"8.0", "OK", -40, -40, -40},   {"6.1", "取消", -20, -18, -20},
-        {"6.1", "下一步", 0, 4, 0},
+        {"7.0", "发布", -40, -40, -40}, {"7.0", "发布到", -20, -8, -20}, {"8.0", "OK", -40, -40, -40},
+        {"6.1", "取消", -20, -18, -20}, {"6.1", "下一步", 0, 4, 0},
     };
     auto detail = ui::make<DetailScreen>();
     push(nav, detail);
@@ -192,22 +189,17 @@ TEST_F(SubBaseViewControllerTest, TitleItemsInsetByReleaseAndLength) {
         auto firstRight = itemButton(home->navigationItem()->rightBarButtonItem());
         auto firstLeft = itemButton(home->navigationItem()->leftBarButtonItem());
         auto subRight = itemButton(detail->navigationItem()->rightBarButtonItem());
-        EXPECT_EQ(firstRight->titleEdgeInsets(), (ui::EdgeInsets{0, 0, 0, c.firstRight}))
-            << c.version << c.title;
-        EXPECT_EQ(firstLeft->titleEdgeInsets(), (ui::EdgeInsets{0, c.firstLeft, 0, 0}))
-            << c.version << c.title;
-        EXPECT_EQ(subRight->titleEdgeInsets(), (ui::EdgeInsets{0, 0, 0, c.subRight}))
-            << c.version << c.title;
+        EXPECT_EQ(firstRight->titleEdgeInsets(), (ui::EdgeInsets{0, 0, 0, c.firstRight})) << c.version << c.title;
+        EXPECT_EQ(firstLeft->titleEdgeInsets(), (ui::EdgeInsets{0, c.firstLeft, 0, 0})) << c.version << c.title;
+        EXPECT_EQ(subRight->titleEdgeInsets(), (ui::EdgeInsets{0, 0, 0, c.subRight})) << c.version << c.title;
         EXPECT_EQ(firstLeft->frame(), (ui::Rect{0, 0, 64, 44}));
     }
     auto firstRight = itemButton(home->navigationItem()->rightBarButtonItem());
     EXPECT_EQ(firstRight->titleColorForState(ui::ControlState::Normal), ui::Color::white());
     EXPECT_EQ(firstRight->titleLabel()->font(), ui::Font::systemFont(17));
-    EXPECT_EQ(itemButton(home->navigationItem()->leftBarButtonItem())->backgroundColor(),
-              ui::Color::clear());
+    EXPECT_EQ(itemButton(home->navigationItem()->leftBarButtonItem())->backgroundColor(), ui::Color::clear());
     auto subRight = itemButton(detail->navigationItem()->rightBarButtonItem());
-    EXPECT_EQ(subRight->titleColorForState(ui::ControlState::Normal),
-              ui::Color::rgb255(206, 248, 255));
+    EXPECT_EQ(subRight->titleColorForState(ui::ControlState::Normal), ui::Color::rgb255(206, 248, 255));
     EXPECT_EQ(subRight->titleLabel()->font(), ui::Font::systemFont(15));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/UIView+QVView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Application.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -13,7 +14,6 @@
 #include "ui/TapGestureRecognizer.h"
 #include "ui/View.h"
 #include "ui/test/Driver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -124,8 +124,7 @@ TEST_F(UIViewQVViewTest, OrientationSizesSwapInLandscape) {
     auto view = ui::make<ui::View>(ui::Rect{0, 0, 320, 480});
     EXPECT_EQ(QVView::orientationWidth(*view), 320);
     EXPECT_EQ(QVView::orientationHeight(*view), 480);
-    for (auto o :
-         {ui::InterfaceOrientation::LandscapeLeft, ui::InterfaceOrientation::LandscapeRight}) {
+    for (auto o : {ui::InterfaceOrientation::LandscapeLeft, ui::InterfaceOrientation::LandscapeRight}) {
         ui::Application::shared().setStatusBarOrientation(o);
         EXPECT_EQ(QVView::orientationWidth(*view), 480);
         EXPECT_EQ(QVView::orientationHeight(*view), 320);

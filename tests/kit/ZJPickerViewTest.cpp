@@ -9,10 +9,10 @@
 
 #include "kit/ZJPickerItem.h"
 #include "kit/ZJPickerView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -31,12 +31,9 @@ class ZJPickerViewTest : public tolvane::test::AppScreenTest {
     int cancels = 0;
 
     void show() {
-        picker->showWithComfirmBlock([this](const Value& items) { confirmed = items; },
-                                     [this] { ++cancels; });
+        picker->showWithComfirmBlock([this](const Value& items) { confirmed = items; }, [this] { ++cancels; });
     }
-    std::shared_ptr<ui::View> button(const std::string& title) {
-        return ui::test::findByText(title, picker);
-    }
+    std::shared_ptr<ui::View> button(const std::string& title) { return ui::test::findByText(title, picker); }
 };
 
 TEST_F(ZJPickerViewTest, SeveralWheelsHandBackTheListOfTheChosenItems) {
@@ -147,11 +144,9 @@ TEST_F(ZJPickerViewTest, TheFirstElementDecidesTheKindAndMismatchedTitlesReadErr
         const char* title;
     };
     picker->setDataArray(Array{Value(Array{a}), Value("not a wheel")});
-    for (const Case& k : {Case{0, 0, "一年级"}, Case{1, 0, ">>ERROR"}, Case{0, 1, ">>ERROR"},
-                          Case{0, 2, ">>ERROR"}}) {
+    for (const Case& k : {Case{0, 0, "一年级"}, Case{1, 0, ">>ERROR"}, Case{0, 1, ">>ERROR"}, Case{0, 2, ">>ERROR"}}) {
         SCOPED_TRACE(k.component * 10 + k.row);
-        EXPECT_EQ(picker->titleForRow(wheel, k.row, k.component),
-                  std::optional<std::string>(k.title));
+        EXPECT_EQ(picker->titleForRow(wheel, k.row, k.component), std::optional<std::string>(k.title));
     }
     EXPECT_EQ(picker->numberOfRowsInComponent(wheel, 1), 0);
     EXPECT_EQ(picker->numberOfRowsInComponent(wheel, 5), 0);
@@ -170,6 +165,5 @@ TEST_F(ZJPickerViewTest, TheSheetKeepsItsBlocksUntilNewOnesComeButNotItsOpener) 
     advance(ZJPickerView::kHideDuration);
     EXPECT_TRUE(watch.expired()) << "gone once hidden: its dim view's tap block holds it weakly";
 }
-
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kit/ZJSegmentView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Layer.h"
 #include "ui/test/Driver.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 

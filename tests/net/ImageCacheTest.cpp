@@ -19,7 +19,7 @@ namespace {
 using net::ImageCache;
 
 class ImageCacheTest : public NetTest {
-protected:
+  protected:
     // Fetches and pumps until the completion ran; returns what it got.
     ImageCache::Result fetch(ImageCache& cache, const std::string& url) {
         std::optional<ImageCache::Result> result;
@@ -128,7 +128,9 @@ TEST_F(ImageCacheTest, MemoryStaysWithinItsLimitDroppingTheLeastRecentlyUsed) {
 TEST_F(ImageCacheTest, DiskStaysWithinItsBoundDroppingTheLeastRecentlyUsedFirst) {
     for (const char* name : {"/1", "/2", "/3", "/4"}) server.on("GET", name, StubReply::text(std::string(40, name[1])));
     const auto folder = tempDir() / "images";
-    auto onDisk = [&](const char* name) { return std::filesystem::exists(folder / foundation::md5Hex(server.url(name))); };
+    auto onDisk = [&](const char* name) {
+        return std::filesystem::exists(folder / foundation::md5Hex(server.url(name)));
+    };
     // Without a memory cache every use reads the file; with one, a use from memory counts
     // all the same.
     for (const std::size_t memoryLimit : {std::size_t(0), std::size_t(1000)}) {
@@ -235,7 +237,7 @@ TEST_F(ImageCacheTest, DecodingWaitsForTheBackgroundQueueAndItsAnswerForTheMainL
 
 // The real background queue (a thread-sanitizer run selects these).
 class ImageCacheThreads : public ImageCacheTest {
-protected:
+  protected:
     ImageCacheThreads() { foundation::BackgroundQueue::setManual(false); }
     ~ImageCacheThreads() override {
         foundation::BackgroundQueue::waitIdle();

@@ -8,8 +8,8 @@
 #include "foundation/RunLoop.h"
 #include "services/Geocoder.h"
 #include "services/LocationManager.h"
-#include "ui/Device.h"
 #include "tests/support/TestFixture.h"
+#include "ui/Device.h"
 
 namespace {
 
@@ -19,14 +19,11 @@ using services::LocationManager;
 
 class RecordingLocationDelegate : public services::LocationManagerDelegate {
   public:
-    void didUpdateToLocation(LocationManager& m, const Location& now,
-                             const std::optional<Location>& old) override {
+    void didUpdateToLocation(LocationManager& m, const Location& now, const std::optional<Location>& old) override {
         updates.push_back({now, old});
         if (stopOnUpdate) m.stopUpdatingLocation();
     }
-    void didFailWithError(LocationManager&, const foundation::Error& e) override {
-        failures.push_back(e);
-    }
+    void didFailWithError(LocationManager&, const foundation::Error& e) override { failures.push_back(e); }
     void didChangeAuthorizationStatus(LocationManager&, LocationAuthorizationStatus s) override {
         statuses.push_back(s);
     }
@@ -40,8 +37,7 @@ class LocationManagerTest : public tolvane::test::TolvaneTest {
   protected:
     void runLoop() { foundation::RunLoop::main().runUntilIdle(); }
     std::shared_ptr<LocationManager> manager = LocationManager::create();
-    std::shared_ptr<RecordingLocationDelegate> delegate =
-        std::make_shared<RecordingLocationDelegate>();
+    std::shared_ptr<RecordingLocationDelegate> delegate = std::make_shared<RecordingLocationDelegate>();
     const Location hangzhou{30.27, 120.15, 65, {1426644000.0}};
     const Location shanghai{31.23, 121.47, 65, {1426644060.0}};
 };
@@ -61,16 +57,15 @@ TEST_F(LocationManagerTest, ANewDelegateHearsTheCurrentStatusAndEveryChange) {
     EXPECT_EQ(delegate->statuses, std::vector{LocationAuthorizationStatus::NotDetermined});
 
     LocationManager::setAuthorizationStatus(LocationAuthorizationStatus::AuthorizedAlways);
-    LocationManager::setAuthorizationStatus(
-        LocationAuthorizationStatus::AuthorizedAlways);  // no change
+    LocationManager::setAuthorizationStatus(LocationAuthorizationStatus::AuthorizedAlways);  // no change
     runLoop();
-    EXPECT_EQ(delegate->statuses, (std::vector{LocationAuthorizationStatus::NotDetermined,
-                                               LocationAuthorizationStatus::AuthorizedAlways}));
+    EXPECT_EQ(delegate->statuses,
+              (std::vector{LocationAuthorizationStatus::NotDetermined, LocationAuthorizationStatus::AuthorizedAlways}));
 }
 
 TEST_F(LocationManagerTest, AlwaysAuthorisationRequestExistsFromEightOnAndIsOnlyCounted) {
-    for (const auto& [version, expected] : std::vector<std::pair<std::string, bool>>{
-             {"6.1", false}, {"7.1", false}, {"8.0", true}, {"9.3", true}}) {
+    for (const auto& [version, expected] :
+         std::vector<std::pair<std::string, bool>>{{"6.1", false}, {"7.1", false}, {"8.0", true}, {"9.3", true}}) {
         ui::Device::current().setSystemVersion(version);
         EXPECT_EQ(LocationManager::respondsToRequestAlwaysAuthorization(), expected) << version;
     }
@@ -124,12 +119,11 @@ struct GeocodeOutcome {
 TEST_F(LocationManagerTest, GeocoderAnswersTheScriptOnALaterTurn) {
     auto geocoder = services::Geocoder::create();
     auto ask = [&](GeocodeOutcome& out) {
-        geocoder->reverseGeocodeLocation(hangzhou,
-                                         [&out](const auto& placemarks, const auto& error) {
-                                             ++out.calls;
-                                             out.placemarks = placemarks;
-                                             out.error = error;
-                                         });
+        geocoder->reverseGeocodeLocation(hangzhou, [&out](const auto& placemarks, const auto& error) {
+            ++out.calls;
+            out.placemarks = placemarks;
+            out.error = error;
+        });
     };
 
     GeocodeOutcome unscripted;

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "sharing/AGViewDelegate.h"
+#include "sharing/ShareRoads.h"
+#include "tests/sharing/ShareFixture.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -15,9 +18,6 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
-#include "sharing/AGViewDelegate.h"
-#include "sharing/ShareRoads.h"
-#include "tests/sharing/ShareFixture.h"
 
 namespace {
 
@@ -80,8 +80,7 @@ TEST_F(AGViewDelegateTest, BarItemTitlesAndTheStatusBarChangeOnlyFromRelease7) {
 
         EXPECT_EQ(button->titleColorForState(ui::ControlState::Normal),
                   c.restyled ? ui::Color::white() : ui::Color::black());
-        EXPECT_EQ(app().statusBarStyle(),
-                  c.restyled ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default);
+        EXPECT_EQ(app().statusBarStyle(), c.restyled ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default);
         // The bar and the title are styled on every release.
         EXPECT_TRUE(nav->navigationBar()->backgroundImage(ui::BarMetrics::Default));
         EXPECT_NE(screen->navigationItem()->titleView(), nullptr);

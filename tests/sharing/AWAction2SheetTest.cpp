@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "core/GGTopicItem.h"
-#include "ui/Button.h"
-#include "ui/Label.h"
-#include "ui/ScrollView.h"
-#include "ui/test/Driver.h"
 #include "sharing/AWAction2Sheet.h"
 #include "sharing/AWActionSheetCell.h"
 #include "sharing/MoreMenuHelper.h"
 #include "tests/sharing/ShareFixture.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/ScrollView.h"
+#include "ui/test/Driver.h"
 
 namespace {
 
@@ -50,8 +50,7 @@ class AWAction2SheetTest : public sharingtest::ShareTest {
     // Opens the sheet for `topic` through the shared opener and lets it slide in.
     std::shared_ptr<AWAction2Sheet> open(const std::shared_ptr<GGTopicItem>& topic, bool showDelete,
                                          bool showUnSiginList) {
-        MoreMenuHelper::shareInstance()->showMoreMenuViewWith(topic, showDelete, showUnSiginList,
-                                                              screen);
+        MoreMenuHelper::shareInstance()->showMoreMenuViewWith(topic, showDelete, showUnSiginList, screen);
         auto sheet = shownSheet();
         settle();
         return sheet;

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "sharing/AWActionSheet.h"
+#include "sharing/AWActionSheetCell.h"
+#include "tests/sharing/ShareFixture.h"
 #include "ui/ActionSheet.h"
 #include "ui/Device.h"
 #include "ui/PageControl.h"
 #include "ui/test/Driver.h"
-#include "sharing/AWActionSheet.h"
-#include "sharing/AWActionSheetCell.h"
-#include "tests/sharing/ShareFixture.h"
 
 namespace {
 

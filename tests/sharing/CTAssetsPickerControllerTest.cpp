@@ -10,14 +10,6 @@
 
 #include "services/AssetsGroup.h"
 #include "services/AssetsLibrary.h"
-#include "ui/BarButtonItem.h"
-#include "ui/Button.h"
-#include "ui/CollectionViewFlowLayout.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
-#include "ui/NavigationItem.h"
-#include "ui/TableView.h"
-#include "ui/test/Finders.h"
 #include "sharing/ALAsset+isEqual.h"
 #include "sharing/CTAssetsGroupViewCell.h"
 #include "sharing/CTAssetsGroupViewController.h"
@@ -26,6 +18,14 @@
 #include "sharing/NSDate+TimeInterval.h"
 #include "sharing/PhotoAlbumModel.h"
 #include "tests/sharing/PhotoFixture.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/CollectionViewFlowLayout.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/NavigationItem.h"
+#include "ui/TableView.h"
+#include "ui/test/Finders.h"
 #include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
@@ -41,8 +41,7 @@ class CTAssetsPickerControllerTest : public phototest::PhotoTest {
         const std::shared_ptr<CTAssetsPickerController>& picker) {
         return std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->viewControllers().front());
     }
-    static std::shared_ptr<CTAssetsViewCell> cell(const std::shared_ptr<CTAssetsPickerController>& picker,
-                                                  int item) {
+    static std::shared_ptr<CTAssetsViewCell> cell(const std::shared_ptr<CTAssetsPickerController>& picker, int item) {
         return std::dynamic_pointer_cast<CTAssetsViewCell>(
             grid(picker)->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
     }
@@ -189,8 +188,7 @@ TEST_F(CTAssetsPickerControllerTest, PreselectionIsTickedAndFinishingUnchangedRe
     const auto ids = addPhotos(4);
     auto picker = ui::make<CTAssetsPickerController>();
     // Position 9 names a photo the album no longer has: it is skipped.
-    picker->setSelectedItems(std::vector<ui::IndexPath>{ui::IndexPath::forItem(2, 0),
-                                                        ui::IndexPath::forItem(9, 0),
+    picker->setSelectedItems(std::vector<ui::IndexPath>{ui::IndexPath::forItem(2, 0), ui::IndexPath::forItem(9, 0),
                                                         ui::IndexPath::forItem(0, 0)});
     picker->setDelegate(spy);
     open(picker);
@@ -271,9 +269,9 @@ TEST_F(CTAssetsPickerControllerTest, TheFooterCountsPhotosAndVideos) {
     EXPECT_EQ(g->numberOfPhotos(), 3);
     EXPECT_EQ(g->numberOfVideos(), 2);
     g->collectionView()->setContentOffset(g->collectionView()->maximumContentOffset());
-    auto footer = std::dynamic_pointer_cast<CTAssetsSupplementaryView>(
-        g->collectionView()->supplementaryViewForElementKind(ui::kCollectionElementKindSectionFooter,
-                                                             ui::IndexPath::forItem(0, 0)));
+    auto footer =
+        std::dynamic_pointer_cast<CTAssetsSupplementaryView>(g->collectionView()->supplementaryViewForElementKind(
+            ui::kCollectionElementKindSectionFooter, ui::IndexPath::forItem(0, 0)));
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->sectionLabel()->text(), "3 Photos, 2 Videos");
 }
@@ -284,10 +282,10 @@ TEST_F(CTAssetsPickerControllerTest, RunningTimesOfVideos) {
         const char* text;
     };
     // The whole duration is rounded to seconds before it is split: 59.6 s is "1:00", never "0:60".
-    for (const Case& c : {Case{5, "0:05"}, Case{65.4, "1:05"}, Case{3725, "1:02:05"}, Case{0, "0:00"},
-                          Case{3600, "1:00:00"}, Case{0.4, "0:00"}, Case{0.6, "0:01"}, Case{59.4, "0:59"},
-                          Case{59.6, "1:00"}, Case{61, "1:01"}, Case{119.5, "2:00"}, Case{3599.4, "59:59"},
-                          Case{3599.6, "1:00:00"}, Case{7199.7, "2:00:00"}}) {
+    for (const Case& c :
+         {Case{5, "0:05"}, Case{65.4, "1:05"}, Case{3725, "1:02:05"}, Case{0, "0:00"}, Case{3600, "1:00:00"},
+          Case{0.4, "0:00"}, Case{0.6, "0:01"}, Case{59.4, "0:59"}, Case{59.6, "1:00"}, Case{61, "1:01"},
+          Case{119.5, "2:00"}, Case{3599.4, "59:59"}, Case{3599.6, "1:00:00"}, Case{7199.7, "2:00:00"}}) {
         EXPECT_EQ(timeDescriptionOfTimeInterval(c.seconds), c.text) << c.seconds;
     }
 }

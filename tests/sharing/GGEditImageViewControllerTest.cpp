@@ -12,19 +12,19 @@
 #include <vector>
 
 #include "foundation/Error.h"
+#include "sharing/GGEditImageViewController.h"
+#include "tests/sharing/PhotoFixture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/test/Finders.h"
-#include "sharing/GGEditImageViewController.h"
-#include "tests/sharing/PhotoFixture.h"
 
 namespace {
 
 using phototest::asymmetric;
-using tolvane::test::samePixels;
 using phototest::solid;
+using tolvane::test::samePixels;
 
 // The upright picture turned a quarter clockwise, pixel by pixel.
 ui::Image turnedClockwise(const ui::Image& image) {
@@ -82,8 +82,8 @@ TEST_F(GGEditImageViewControllerTest, QuarterTurnsFollowTheOrientationTable) {
     struct Step {
         std::int32_t from, to;
     };
-    for (const Step s : {Step{0, 3}, Step{3, 1}, Step{1, 2}, Step{2, 0}, Step{4, 7}, Step{7, 5}, Step{5, 6},
-                         Step{6, 4}}) {
+    for (const Step s :
+         {Step{0, 3}, Step{3, 1}, Step{1, 2}, Step{2, 0}, Step{4, 7}, Step{7, 5}, Step{5, 6}, Step{6, 4}}) {
         EXPECT_EQ(editor->newOrientation(s.from), s.to) << s.from;
         EXPECT_EQ(editor->currentOrientation(), s.to);
     }
@@ -107,8 +107,7 @@ TEST_F(GGEditImageViewControllerTest, EveryOrientationTurnsTheShownPictureAQuart
 }
 
 TEST_F(GGEditImageViewControllerTest, LoadsThePhotoWhenItAppears) {
-    const long long id = library().addPhoto(asymmetric(6, 4), std::nullopt, std::nullopt,
-                                            ui::ImageOrientation::Left);
+    const long long id = library().addPhoto(asymmetric(6, 4), std::nullopt, std::nullopt, ui::ImageOrientation::Left);
     auto editor = openEditor(id);
     EXPECT_TRUE(statusBarHidden());
     EXPECT_EQ(editor->currentOrientation(), 2);
@@ -161,8 +160,8 @@ TEST_F(GGEditImageViewControllerTest, OneTurnSavesTheCopyTurnedAsThePreviewShowe
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->orientation, c.saved);
         const ui::Image shown = asymmetric(6, 4).withScaleAndOrientation(1, c.stored);
-        EXPECT_TRUE(samePixels(saved->image.withScaleAndOrientation(1, saved->orientation).upright(),
-                               turnedClockwise(shown)));
+        EXPECT_TRUE(
+            samePixels(saved->image.withScaleAndOrientation(1, saved->orientation).upright(), turnedClockwise(shown)));
         spy->calls.clear();
     }
 }

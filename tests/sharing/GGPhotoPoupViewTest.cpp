@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "sharing/GGPhotoPoupView.h"
+#include "tests/sharing/PhotoFixture.h"
 #include "ui/Button.h"
 #include "ui/test/Driver.h"
 #include "widgets/ModalPopup.h"
-#include "sharing/GGPhotoPoupView.h"
-#include "tests/sharing/PhotoFixture.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "foundation/Json.h"
 #include "foundation/test/ConfigAccess.h"
 #include "net/HttpErrors.h"
-#include "widgets/ModalPopup.h"
 #include "sharing/GGPhotoPoupView.h"
 #include "sharing/GGPhotoViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "tests/sharing/PhotoFixture.h"
 #include "tests/support/StubServer.h"
+#include "widgets/ModalPopup.h"
 
 namespace {
 
@@ -55,15 +55,16 @@ class GGPhotoViewControllerTest : public phototest::PhotoTest {
         bool done() const { return successes + failures > 0; }
     };
     void post(Outcome& outcome, const Value& parameters = Value{{"title", "春游"}}) {
-        screen->postToUrl("pm/publish.do", parameters, "pm",
-                          [&outcome](const Value& reply) {
-                              ++outcome.successes;
-                              outcome.reply = reply;
-                          },
-                          [&outcome](const foundation::Error& e) {
-                              ++outcome.failures;
-                              outcome.error = e;
-                          });
+        screen->postToUrl(
+            "pm/publish.do", parameters, "pm",
+            [&outcome](const Value& reply) {
+                ++outcome.successes;
+                outcome.reply = reply;
+            },
+            [&outcome](const foundation::Error& e) {
+                ++outcome.failures;
+                outcome.error = e;
+            });
     }
     void hold(const std::vector<long long>& ids) {
         std::vector<std::string> urls;

@@ -13,6 +13,10 @@
 
 #include "kit/QVViewController.h"
 #include "services/PhotoLibrary.h"
+#include "sharing/CTAssetsPickerController.h"
+#include "sharing/CTAssetsPickerControllerDelegate.h"
+#include "sharing/CTAssetsViewController.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/CollectionView.h"
 #include "ui/Color.h"
 #include "ui/GraphicsContext.h"
@@ -21,10 +25,6 @@
 #include "ui/test/InputDriver.h"
 #include "widgets/AppPromptRecord.h"
 #include "widgets/ProgressPrompt.h"
-#include "sharing/CTAssetsPickerController.h"
-#include "sharing/CTAssetsPickerControllerDelegate.h"
-#include "sharing/CTAssetsViewController.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace phototest {
 
@@ -71,12 +71,10 @@ class PickerSpy : public CTAssetsPickerControllerDelegate {
         // The picker is still up when the delegate hears of the cancel.
         calls.push_back(picker.presentingViewController() ? "cancel(up)" : "cancel(gone)");
     }
-    void assetsPickerControllerDidSelectItemAtIndexPath(CTAssetsPickerController&,
-                                                        const ui::IndexPath& ip) override {
+    void assetsPickerControllerDidSelectItemAtIndexPath(CTAssetsPickerController&, const ui::IndexPath& ip) override {
         selected.push_back(ip);
     }
-    void assetsPickerControllerDidDeselectItemAtIndexPath(CTAssetsPickerController&,
-                                                          const ui::IndexPath& ip) override {
+    void assetsPickerControllerDidDeselectItemAtIndexPath(CTAssetsPickerController&, const ui::IndexPath& ip) override {
         deselected.push_back(ip);
     }
 };

@@ -8,13 +8,13 @@
 #include "kit/QVNavigationController.h"
 #include "kit/QVViewController.h"
 #include "services/MoviePlayer.h"
-#include "ui/Application.h"
+#include "sharing/QVVideoController.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/AnimationLog.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "widgets/ProgressPrompt.h"
-#include "sharing/QVVideoController.h"
-#include "tests/support/AppScreenFixture.h"
 
 namespace {
 
@@ -90,9 +90,9 @@ TEST_F(QVVideoControllerTest, BuildsThePlayerWithItsOverlayAndStartsItOnAppearan
     const std::size_t before = player->calls().size();
     nav->dismissViewController(true);
     settle();
-    EXPECT_EQ(callsSince(*player, before),
-              (std::vector<std::string>{"stop", "contentURL http://video.example.com/v/2.mp4", "prepareToPlay",
-                                        "play"}));
+    EXPECT_EQ(
+        callsSince(*player, before),
+        (std::vector<std::string>{"stop", "contentURL http://video.example.com/v/2.mp4", "prepareToPlay", "play"}));
 }
 
 TEST_F(QVVideoControllerTest, ThePlayerStaysInvisibleForAMomentThenFadesInBelowTheHeader) {

@@ -10,16 +10,16 @@
 #include "core/GGUtil.h"
 #include "foundation/Strings.h"
 #include "services/ShareContent.h"
+#include "sharing/AGViewDelegate.h"
+#include "sharing/ShareEditViewController.h"
+#include "sharing/ShareRoads.h"
+#include "tests/sharing/ShareFixture.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Image.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "sharing/AGViewDelegate.h"
-#include "sharing/ShareEditViewController.h"
-#include "sharing/ShareRoads.h"
-#include "tests/sharing/ShareFixture.h"
 
 namespace {
 
@@ -47,9 +47,7 @@ class ShareEditViewControllerTest : public sharingtest::ShareTest {
         EXPECT_NE(editor, nullptr);
         return editor;
     }
-    static std::string counter(const ShareEditViewController& editor) {
-        return editor.inputCountLabel()->text();
-    }
+    static std::string counter(const ShareEditViewController& editor) { return editor.inputCountLabel()->text(); }
     static std::size_t length(const ShareEditViewController& editor) {
         return foundation::utf16Length(editor.textView()->text());
     }
@@ -242,8 +240,7 @@ TEST_F(ShareEditViewControllerTest, AnAccountNotYetAuthorisedIsAuthorisedFirst) 
     tapShare(*editor);
     ASSERT_EQ(kit().authorizations().size(), 1u);
     EXPECT_EQ(kit().authorizations()[0].network, ShareTypeTencentWeibo);
-    EXPECT_EQ(kit().authorizations()[0].options.viewDelegate.lock(),
-              GGAppDelegate::sharedDelegate()->agViewDelegte());
+    EXPECT_EQ(kit().authorizations()[0].options.viewDelegate.lock(), GGAppDelegate::sharedDelegate()->agViewDelegte());
     EXPECT_TRUE(kit().shares().empty());
 
     // Refused: nothing is posted and the editor stays with its text.

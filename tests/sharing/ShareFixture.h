@@ -22,9 +22,7 @@ class ShareTest : public tolvane::test::AppScreenTest {
         for (const auto& r : widgets::StatusBarBanner::records()) texts.push_back(r.text);
         return texts;
     }
-    static const widgets::StatusBarBannerRecord* lastNotice() {
-        return widgets::StatusBarBanner::last();
-    }
+    static const widgets::StatusBarBannerRecord* lastNotice() { return widgets::StatusBarBanner::last(); }
 };
 
 }  // namespace sharingtest

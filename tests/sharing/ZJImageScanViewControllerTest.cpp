@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "foundation/Queues.h"
-#include "kit/QVViewController.h"
 #include "foundation/RunLoop.h"
+#include "kit/QVViewController.h"
 #include "net/ImageCache.h"
 #include "services/PhotoLibrary.h"
-#include "foundation/Error.h"
-#include "ui/Color.h"
-#include "ui/Image.h"
-#include "widgets/ProgressPrompt.h"
 #include "sharing/ZJImageScanViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
+#include "ui/Color.h"
+#include "ui/Image.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -80,8 +80,7 @@ class ZJImageScanViewControllerTest : public tolvane::test::AppScreenTest {
     // Lets the picture through and waits until the viewer has either shown it or failed.
     bool arrive(const std::shared_ptr<ZJImageScanViewController>& viewer) {
         gate.open();
-        return pumpWithBackground(
-            [&] { return !viewer->imageView()->image().isNull() || promptOf(*viewer); });
+        return pumpWithBackground([&] { return !viewer->imageView()->image().isNull() || promptOf(*viewer); });
     }
     static std::shared_ptr<ProgressPrompt> promptOf(const ZJImageScanViewController& viewer) {
         return viewer.promt() ? viewer.promt()->hud() : nullptr;

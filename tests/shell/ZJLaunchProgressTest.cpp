@@ -15,10 +15,10 @@
 #include "foundation/AppHome.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
-#include "ui/TabBarItem.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJLaunchProgress.h"
 #include "tests/core/ServerTest.h"
+#include "ui/TabBarItem.h"
 
 namespace {
 
@@ -66,8 +66,7 @@ TEST_F(ZJLaunchProgressTest, SavedAvatarsLoadBackRoundAndNamedByTheMD5OfTheKey) 
     UserAvatar::saveUserImage(red, Value(42));
     finishSaving();
     EXPECT_TRUE(ZJLaunchProgress::userImageWithKey(Value("42")));
-    EXPECT_EQ(UserAvatar::userImageFileName(Value(42)),
-              ZJLaunchProgress::userImageFileName(Value("42")));
+    EXPECT_EQ(UserAvatar::userImageFileName(Value(42)), ZJLaunchProgress::userImageFileName(Value("42")));
     EXPECT_TRUE(QVOperation::isFileExistsInDocuments("a1d0c6e83f027327d8461063f4ac58a6@2x"));
     EXPECT_TRUE(fileFor(Value("u1")));
 
@@ -94,8 +93,7 @@ TEST_F(ZJLaunchProgressTest, CircleAndResize) {
     const ui::Image resized = ZJLaunchProgress::reSizeImage(square, {60, 60});
     EXPECT_EQ(resized.size(), (ui::Size{60, 60}));
     EXPECT_EQ(resized.scale(), 1);
-    EXPECT_TRUE(
-        resized.pixelAt(59, 59).nearlyEquals(ui::Color::blue(), 0.02));  // filled, aspect not kept
+    EXPECT_TRUE(resized.pixelAt(59, 59).nearlyEquals(ui::Color::blue(), 0.02));  // filled, aspect not kept
 }
 
 TEST_F(ZJLaunchProgressTest, ASignInWithAnAvatarDownloadsItAndPutsItOnTheMeTab) {
@@ -103,9 +101,8 @@ TEST_F(ZJLaunchProgressTest, ASignInWithAnAvatarDownloadsItAndPutsItOnTheMeTab) 
     auto item = std::make_shared<ui::TabBarItem>("我的", ui::Image());
     ZJLaunchProgress::sharedInstance()->setMeTabBarItem(item);
 
-    SessionStore::storeSignIn(Value{{"code", "00000"},
-                                    {"user", Value{{"uId", "u7"}, {"imageUrl", "avatar/u7.png"}}},
-                                    {"accessToken", "t"}});
+    SessionStore::storeSignIn(
+        Value{{"code", "00000"}, {"user", Value{{"uId", "u7"}, {"imageUrl", "avatar/u7.png"}}}, {"accessToken", "t"}});
     ASSERT_TRUE(pump([] { return foundation::BackgroundQueue::pendingCount() > 0; }));
     finishSaving();
 

@@ -1,8 +1,6 @@
 // The entity store under a context: the app's object factory decides the class of every
 // object the store makes, and every failure is an error value that names what failed.
 
-#include "store/ManagedObjectContext.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -14,6 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "store/ManagedObjectContext.h"
 #include "store/StoreError.h"
 #include "tests/support/TestFixture.h"
 
@@ -41,12 +40,11 @@ std::shared_ptr<ManagedObject> appClasses(const EntityDescription& entity) {
 bool isPlain(const ManagedObject& object) { return typeid(object) == typeid(ManagedObject); }
 
 class ManagedObjectContextTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     ManagedObjectContextTest()
         : model_(store::ManagedObjectModel::make({
-              EntityDescription("Person", {{"name", Type::String},
-                                           {"age", Type::Integer},
-                                           {"school", Type::ToOne, "School"}}),
+              EntityDescription("Person",
+                                {{"name", Type::String}, {"age", Type::Integer}, {"school", Type::ToOne, "School"}}),
               EntityDescription("School", {{"name", Type::String}}),
               EntityDescription("Note", {{"text", Type::String}}),
           })) {}
@@ -130,10 +128,14 @@ TEST_F(ManagedObjectContextTest, FetchesAndCountsThatCannotRunAnswerWhy) {
     };
     const Case cases[] = {
         {"unknown entity", {"Nobody", nullptr, {}, 0, 0}, StoreErrorCode::UnknownEntity, "Nobody"},
-        {"unknown key in the predicate", {"Person", Predicate::predicateWithFormat("height > %@", {secret}), {}, 0, 0},
-         StoreErrorCode::UnknownKey, "height"},
-        {"predicate that does not fit", {"Person", Predicate::predicateWithFormat("age IN %@", {secret}), {}, 0, 0},
-         StoreErrorCode::InvalidPredicate, "IN"},
+        {"unknown key in the predicate",
+         {"Person", Predicate::predicateWithFormat("height > %@", {secret}), {}, 0, 0},
+         StoreErrorCode::UnknownKey,
+         "height"},
+        {"predicate that does not fit",
+         {"Person", Predicate::predicateWithFormat("age IN %@", {secret}), {}, 0, 0},
+         StoreErrorCode::InvalidPredicate,
+         "IN"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,8 +2,6 @@
 // "sqlite" that name what failed and never a bound value; row classes write and find only
 // through their table's columns.
 
-#include "store/SQLiteDatabase.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -15,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/SQLiteDatabase.h"
 #include "store/SQLiteRow.h"
 #include "tests/support/TestFixture.h"
 
@@ -24,7 +23,7 @@ using foundation::Value;
 using store::SQLiteDatabase;
 
 class Note : public store::SQLiteRow<Note> {
-public:
+  public:
     static constexpr std::string_view tableName() { return "Note"; }
     static std::span<const Property> properties() {
         static const Property kProperties[] = {{"owner", &Note::owner}, {"text", &Note::text}};
@@ -36,7 +35,7 @@ public:
 };
 
 class SQLiteDatabaseTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     SQLiteDatabaseTest() : db_(std::make_shared<SQLiteDatabase>()) {
         auto opened = db_->open(tempDir() / "records.sqlite");
         EXPECT_TRUE(opened) << opened.error().description();
@@ -86,9 +85,13 @@ TEST_F(SQLiteDatabaseTest, ErrorsNameWhatFailedButNeverABoundValue) {
         long code;
     };
     const Case cases[] = {
-        {"check constraint", "INSERT INTO Note (owner, text) VALUES ('u1', ?)", {Value(secret)},
+        {"check constraint",
+         "INSERT INTO Note (owner, text) VALUES ('u1', ?)",
+         {Value(secret)},
          SQLITE_CONSTRAINT_CHECK},
-        {"key of the wrong type", "INSERT INTO Note (primaryKey, owner) VALUES (?, 'u1')", {Value(secret)},
+        {"key of the wrong type",
+         "INSERT INTO Note (primaryKey, owner) VALUES (?, 'u1')",
+         {Value(secret)},
          SQLITE_MISMATCH},
     };
     for (const auto& c : cases) {

@@ -19,8 +19,7 @@ class AppScreenTest : public ScreenTest {
     }
 
     // A kit navigation controller with `root`, as the window's root, settled.
-    std::shared_ptr<QVNavigationController> showInNavigation(
-        const std::shared_ptr<ui::ViewController>& root) {
+    std::shared_ptr<QVNavigationController> showInNavigation(const std::shared_ptr<ui::ViewController>& root) {
         auto nav = ui::make<QVNavigationController>(root);
         show(nav);
         return nav;

@@ -36,27 +36,23 @@ struct Pixels {
         stride = cairo_image_surface_get_stride(s);
     }
     std::uint32_t at(int x, int y) const {
-        return *reinterpret_cast<const std::uint32_t*>(
-            data + static_cast<std::ptrdiff_t>(y) * stride + x * 4);
+        return *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride + x * 4);
     }
 };
 
-int channel(std::uint32_t pixel, int shift) {
-    return static_cast<int>((pixel >> shift) & 0xff);
-}
+int channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xff); }
 
 int largestChannelDifference(std::uint32_t a, std::uint32_t b) {
     int largest = 0;
-    for (int shift : {0, 8, 16, 24})
-        largest = std::max(largest, std::abs(channel(a, shift) - channel(b, shift)));
+    for (int shift : {0, 8, 16, 24}) largest = std::max(largest, std::abs(channel(a, shift) - channel(b, shift)));
     return largest;
 }
 
 bool plainName(std::string_view name) {
     if (name.empty() || name.find_first_not_of('.') == std::string_view::npos) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '_' || c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.';
     });
 }
 
@@ -99,8 +95,7 @@ PictureDifference comparePictures(const ui::Image& picture, const ui::Image& ref
     }
     diff.total = static_cast<long long>(a.width) * a.height;
 
-    cairo_surface_t* out =
-        marked ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a.width, a.height) : nullptr;
+    cairo_surface_t* out = marked ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a.width, a.height) : nullptr;
     unsigned char* outData = out ? cairo_image_surface_get_data(out) : nullptr;
     const int outStride = out ? cairo_image_surface_get_stride(out) : 0;
     for (int y = 0; y < a.height; ++y) {
@@ -121,14 +116,11 @@ PictureDifference comparePictures(const ui::Image& picture, const ui::Image& ref
             } else {
                 // The reference's brightness (over white), faded so the red stands out.
                 const int alpha = channel(pb, 24);
-                const int luma = (channel(pb, 16) * 3 + channel(pb, 8) * 6 + channel(pb, 0)) / 10 +
-                                 (255 - alpha);
-                const std::uint32_t grey =
-                    static_cast<std::uint32_t>(255 - (255 - std::min(luma, 255)) / 4);
+                const int luma = (channel(pb, 16) * 3 + channel(pb, 8) * 6 + channel(pb, 0)) / 10 + (255 - alpha);
+                const std::uint32_t grey = static_cast<std::uint32_t>(255 - (255 - std::min(luma, 255)) / 4);
                 shown = 0xff000000u | (grey << 16) | (grey << 8) | grey;
             }
-            *reinterpret_cast<std::uint32_t*>(outData + static_cast<std::ptrdiff_t>(y) * outStride +
-                                              x * 4) = shown;
+            *reinterpret_cast<std::uint32_t*>(outData + static_cast<std::ptrdiff_t>(y) * outStride + x * 4) = shown;
         }
     }
     if (out) {
@@ -145,8 +137,7 @@ bool samePixels(const ui::Image& a, const ui::Image& b) {
     return !d.sizesDiffer && d.differing == 0;
 }
 
-ReferencePicture::Places ReferencePicture::placesFor(std::string_view name,
-                                                     std::string_view testSource) {
+ReferencePicture::Places ReferencePicture::placesFor(std::string_view name, std::string_view testSource) {
     Places places;
     // The layer is the folder under the last "tests" of the source path, whatever the
     // compiler was handed (absolute, or relative to the build tree under ccache).
@@ -159,9 +150,7 @@ ReferencePicture::Places ReferencePicture::placesFor(std::string_view name,
             break;
         }
     }
-    if (!layer.empty())
-        places.reference = sourceRoot() / "tests" / layer / "golden" /
-                           (std::string(name) + ".png");
+    if (!layer.empty()) places.reference = sourceRoot() / "tests" / layer / "golden" / (std::string(name) + ".png");
 
     if (const char* dir = std::getenv("TOLVANE_SNAPSHOT_DIR"); dir && *dir) {
         places.output = dir;
@@ -174,18 +163,15 @@ ReferencePicture::Places ReferencePicture::placesFor(std::string_view name,
 }
 
 ::testing::AssertionResult ReferencePicture::check(const ui::Image& picture, std::string_view name,
-                                                   const Places& places,
-                                                   const PictureTolerance& tolerance) {
+                                                   const Places& places, const PictureTolerance& tolerance) {
     const std::string shown(name);
     if (!plainName(name))
         return ::testing::AssertionFailure()
                << "picture name '" << shown << "': use only letters, digits, '-', '_' and '.'";
-    if (picture.isNull())
-        return ::testing::AssertionFailure() << "picture '" << shown << "' rendered nothing";
+    if (picture.isNull()) return ::testing::AssertionFailure() << "picture '" << shown << "' rendered nothing";
     if (places.reference.empty())
         return ::testing::AssertionFailure()
-               << "picture '" << shown
-               << "': the test's source file lies in no tests/<layer>/ folder";
+               << "picture '" << shown << "': the test's source file lies in no tests/<layer>/ folder";
 
     const std::filesystem::path newPicture = places.output / (shown + ".png");
     const std::filesystem::path difference = places.output / (shown + ".diff.png");
@@ -193,8 +179,7 @@ ReferencePicture::Places ReferencePicture::placesFor(std::string_view name,
 
     std::error_code ec;
     const bool haveReference = std::filesystem::exists(places.reference, ec);
-    const ui::Image reference =
-        haveReference ? ui::Image::fromFile(places.reference.string()) : ui::Image{};
+    const ui::Image reference = haveReference ? ui::Image::fromFile(places.reference.string()) : ui::Image{};
     if (!haveReference || reference.isNull()) {
         if (places.update) {
             writeInto(picture, places.reference);
@@ -202,9 +187,8 @@ ReferencePicture::Places ReferencePicture::placesFor(std::string_view name,
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()
-               << "no reference picture for '" << shown << "' at "
-               << absolutePath(places.reference).string() << (haveReference ? " (unreadable)" : "")
-               << "\n  new picture: " << writeInto(picture, newPicture)
+               << "no reference picture for '" << shown << "' at " << absolutePath(places.reference).string()
+               << (haveReference ? " (unreadable)" : "") << "\n  new picture: " << writeInto(picture, newPicture)
                << "\nRun scripts/update-goldens to make it, and look at it before committing it.";
     }
 
@@ -220,17 +204,15 @@ ReferencePicture::Places ReferencePicture::placesFor(std::string_view name,
     auto failure = ::testing::AssertionFailure();
     failure << "picture '" << shown << "' differs from its reference: ";
     if (diff.sizesDiffer) {
-        failure << picture.pixelWidth() << "x" << picture.pixelHeight() << " pixels against "
-                << reference.pixelWidth() << "x" << reference.pixelHeight();
+        failure << picture.pixelWidth() << "x" << picture.pixelHeight() << " pixels against " << reference.pixelWidth()
+                << "x" << reference.pixelHeight();
     } else {
         char share[64];
-        std::snprintf(share, sizeof share, "%.3f%% (allowed %.3f%%)", diff.share() * 100,
-                      tolerance.share * 100);
+        std::snprintf(share, sizeof share, "%.3f%% (allowed %.3f%%)", diff.share() * 100, tolerance.share * 100);
         char mean[64];
         std::snprintf(mean, sizeof mean, "%.2f (allowed %.2f)", diff.mean(), tolerance.mean);
-        failure << diff.differing << " of " << diff.total << " pixels differ by more than "
-                << tolerance.channel << " in a channel (largest " << diff.largest << "), " << share
-                << "; mean difference " << mean;
+        failure << diff.differing << " of " << diff.total << " pixels differ by more than " << tolerance.channel
+                << " in a channel (largest " << diff.largest << "), " << share << "; mean difference " << mean;
     }
     failure << "\n  reference:   " << absolutePath(places.reference).string()
             << "\n  new picture: " << writeInto(picture, newPicture);
@@ -239,13 +221,10 @@ ReferencePicture::Places ReferencePicture::placesFor(std::string_view name,
     return failure;
 }
 
-ui::Image expectMatchesReference(ui::View& view, std::string_view name,
-                                 std::source_location where) {
+ui::Image expectMatchesReference(ui::View& view, std::string_view name, std::source_location where) {
     ui::Image picture = ui::renderView(view);
-    const auto result = ReferencePicture::check(
-        picture, name, ReferencePicture::placesFor(name, where.file_name()));
-    if (!result)
-        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << result.message();
+    const auto result = ReferencePicture::check(picture, name, ReferencePicture::placesFor(name, where.file_name()));
+    if (!result) ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << result.message();
     return picture;
 }
 

@@ -45,15 +45,10 @@ struct PictureDifference {
     long long total = 0;
     int largest = 0;       // the largest channel difference met
     long long summed = 0;  // every pixel's largest channel difference, added up
-    double share() const {
-        return total ? static_cast<double>(differing) / static_cast<double>(total) : 0.0;
-    }
-    double mean() const {
-        return total ? static_cast<double>(summed) / static_cast<double>(total) : 0.0;
-    }
+    double share() const { return total ? static_cast<double>(differing) / static_cast<double>(total) : 0.0; }
+    double mean() const { return total ? static_cast<double>(summed) / static_cast<double>(total) : 0.0; }
     bool within(const PictureTolerance& tolerance) const {
-        return !sizesDiffer &&
-               differing <= static_cast<long long>(tolerance.share * static_cast<double>(total)) &&
+        return !sizesDiffer && differing <= static_cast<long long>(tolerance.share * static_cast<double>(total)) &&
                mean() <= tolerance.mean;
     }
 };
@@ -62,8 +57,7 @@ struct PictureDifference {
 // the reference faded to light grey, every pixel beyond the channel step red and every
 // smaller change pale orange (nothing when the sizes differ).
 PictureDifference comparePictures(const ui::Image& picture, const ui::Image& reference,
-                                  const PictureTolerance& tolerance = {},
-                                  ui::Image* marked = nullptr);
+                                  const PictureTolerance& tolerance = {}, ui::Image* marked = nullptr);
 
 // Whether two images hold the same pixels (two nil images do; images loaded twice from one
 // file are different objects with the same pixels).
@@ -76,9 +70,9 @@ class ReferencePicture {
   public:
     struct Places {
         std::filesystem::path reference;  // the PNG kept in the repository
-        std::filesystem::path output;  // where a failure leaves the new picture and the difference
-        bool update = false;           // write the reference instead of comparing
-        bool keepEvery = false;        // also leave every picture (not only failures) in `output`
+        std::filesystem::path output;     // where a failure leaves the new picture and the difference
+        bool update = false;              // write the reference instead of comparing
+        bool keepEvery = false;           // also leave every picture (not only failures) in `output`
     };
 
     // Where the reference of `name` lies for a test written in `testSource` (the path of
@@ -89,8 +83,7 @@ class ReferencePicture {
     // Holds `picture` against the reference of `name`: success, or a failure that names
     // the files a person looks at. In update mode a missing or different reference is
     // written and the check succeeds.
-    static ::testing::AssertionResult check(const ui::Image& picture, std::string_view name,
-                                            const Places& places,
+    static ::testing::AssertionResult check(const ui::Image& picture, std::string_view name, const Places& places,
                                             const PictureTolerance& tolerance = {});
 };
 

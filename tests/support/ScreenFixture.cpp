@@ -47,8 +47,7 @@ void ScreenTest::push(const std::shared_ptr<ui::NavigationController>& nav,
     settle();
 }
 
-void ScreenTest::present(const std::shared_ptr<ui::ViewController>& screen,
-                         std::shared_ptr<ui::ViewController> from) {
+void ScreenTest::present(const std::shared_ptr<ui::ViewController>& screen, std::shared_ptr<ui::ViewController> from) {
     if (!from) {
         if (!window->rootViewController()) show(ui::make<ui::ViewController>());
         from = window->rootViewController();
@@ -70,17 +69,11 @@ void ScreenTest::settle() {
     if (auto w = ui::test::window()) w->layoutIfNeeded();
 }
 
-void ScreenTest::drain() {
-    foundation::RunLoop::main().runUntilIdle();
-}
+void ScreenTest::drain() { foundation::RunLoop::main().runUntilIdle(); }
 
-void ScreenTest::advance(double seconds) {
-    foundation::RunLoop::main().advance(seconds);
-}
+void ScreenTest::advance(double seconds) { foundation::RunLoop::main().advance(seconds); }
 
-double ScreenTest::now() {
-    return foundation::RunLoop::main().now();
-}
+double ScreenTest::now() { return foundation::RunLoop::main().now(); }
 
 void ScreenTest::snapshot(std::string_view name, std::source_location where) {
     window->layoutIfNeeded();

@@ -58,8 +58,7 @@ class ScreenTest : public TolvaneTest {
                      const std::shared_ptr<ui::ViewController>& screen);
     // Presents `screen` animated over `from` (default: the window's root screen, a plain
     // one made when there is none) and lets it finish.
-    void present(const std::shared_ptr<ui::ViewController>& screen,
-                 std::shared_ptr<ui::ViewController> from = nullptr);
+    void present(const std::shared_ptr<ui::ViewController>& screen, std::shared_ptr<ui::ViewController> from = nullptr);
     // A white view filling the window, for views tested outside a screen.
     std::shared_ptr<ui::View> addHostView();
 
@@ -77,8 +76,7 @@ class ScreenTest : public TolvaneTest {
     // --- Pictures ---
     // The window, laid out, at the screen's scale, held against its reference picture
     // tests/<layer>/golden/<name>.png of the calling test's layer.
-    void snapshot(std::string_view name,
-                  std::source_location where = std::source_location::current());
+    void snapshot(std::string_view name, std::source_location where = std::source_location::current());
     // The same for one view (its bounds); returns the rendered picture.
     static ui::Image snapshot(ui::View& view, std::string_view name,
                               std::source_location where = std::source_location::current());

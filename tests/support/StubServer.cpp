@@ -1,9 +1,8 @@
 #include "tests/support/StubServer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -70,12 +69,11 @@ std::map<std::string, std::string> headerParameters(std::string_view value) {
     return params;
 }
 
-
 // cpp-httplib drops header lines whose value is empty, so "sent empty" and "not sent"
 // would look alike. The server therefore listens through a small relay that keeps each
 // request's head as it arrived, then hands the bytes on to cpp-httplib unchanged.
 class Relay {
-public:
+  public:
     struct Connection {
         int clientPort = 0;
         std::mutex mutex;
@@ -87,8 +85,7 @@ public:
         int one = 1;
         ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in addr = loopback(0);
-        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listenFd_, 128) != 0) {
+        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 128) != 0) {
             ::close(listenFd_);
             listenFd_ = -1;
             return;
@@ -123,7 +120,7 @@ public:
         return it == byUpstreamPort_.end() ? nullptr : it->second;
     }
 
-private:
+  private:
     static sockaddr_in loopback(int port) {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;

@@ -37,8 +37,7 @@ void TolvaneTest::resetEverything() {
     // Also drops background jobs a test left waiting: they may hold what the test owned.
     foundation::test::SharedInstances::reset();
     foundation::test::RunLoopAccess::reset();
-    foundation::test::NotificationCenterAccess::removeAll(
-        foundation::NotificationCenter::defaultCenter());
+    foundation::test::NotificationCenterAccess::removeAll(foundation::NotificationCenter::defaultCenter());
     foundation::test::UserDefaultsAccess::resetStandard();
 }
 

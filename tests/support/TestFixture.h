@@ -20,7 +20,7 @@ inline constexpr double kFixedWallTime = 1426644000.0;
 inline constexpr const char* kTestTimeZone = "Asia/Shanghai";
 
 class TolvaneTest : public ::testing::Test {
-protected:
+  protected:
     TolvaneTest();
     ~TolvaneTest() override;
 
@@ -41,7 +41,7 @@ protected:
     // Forces the network state the request roads see (reachable by default).
     void setNetworkReachable(bool reachable);
 
-private:
+  private:
     static void resetEverything();
     std::filesystem::path tempDir_;
 };

@@ -7,16 +7,8 @@
 #include "ui/Geometry.h"
 
 namespace ui {
-inline void PrintTo(const Color& c, std::ostream* os) {
-    *os << c.description();
-}
-inline void PrintTo(const Rect& r, std::ostream* os) {
-    *os << r.description();
-}
-inline void PrintTo(const Size& s, std::ostream* os) {
-    *os << "(" << s.width << " x " << s.height << ")";
-}
-inline void PrintTo(const Point& p, std::ostream* os) {
-    *os << "(" << p.x << ", " << p.y << ")";
-}
+inline void PrintTo(const Color& c, std::ostream* os) { *os << c.description(); }
+inline void PrintTo(const Rect& r, std::ostream* os) { *os << r.description(); }
+inline void PrintTo(const Size& s, std::ostream* os) { *os << "(" << s.width << " x " << s.height << ")"; }
+inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 }  // namespace ui

@@ -6,21 +6,21 @@
 
 #include <memory>
 
+#include "tests/support/TestFixture.h"
+#include "tests/support/UiPrinters.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
 #include "ui/View.h"
-#include "tests/support/TestFixture.h"
-#include "tests/support/UiPrinters.h"
 
 namespace uitest {
 
 class RootWindow : public ui::View {
-public:
+  public:
     bool isWindow() const override { return true; }
 };
 
 class CoreUiTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     CoreUiTest() : window(ui::make<RootWindow>(ui::Rect{0, 0, 320, 480})) {}
     std::shared_ptr<RootWindow> window;
 };

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Calendar.h"
+#include "tests/support/TestFixture.h"
 #include "ui/DatePicker.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 

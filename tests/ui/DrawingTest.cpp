@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/ReferencePicture.h"
+#include "tests/ui/CoreUiFixture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
 #include "ui/GraphicsContext.h"
@@ -13,8 +15,6 @@
 #include "ui/Rendering.h"
 #include "ui/ShapeLayer.h"
 #include "ui/Snapshot.h"
-#include "tests/support/ReferencePicture.h"
-#include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;
 using uitest::CoreUiTest;
@@ -28,7 +28,7 @@ bool painted(const Image& img, int x, int y) { return img.pixelAt(x, y).a > 0.5;
 
 // A view that draws a one-point grey line from x 10, as a cell separator does.
 class LineCell : public View {
-public:
+  public:
     void drawRect(GraphicsContext& ctx, const Rect&) override {
         ASSERT_EQ(GraphicsContext::current(), &ctx);
         ctx.setStrokeColor(Color::gray());
@@ -152,8 +152,8 @@ TEST_F(DrawingTest, RendersASmallScene) {
     EXPECT_TRUE(near(img.pixelAt(60, 20), Color(0.5, 0.5, 1, 1), 0.03));
     EXPECT_TRUE(near(img.pixelAt(5, 55), Color::white()));  // the green child is clipped
     EXPECT_TRUE(near(img.pixelAt(15, 55), Color::green()));
-    EXPECT_TRUE(near(img.pixelAt(70, 70), Color::black()));  // inside the round view
-    EXPECT_TRUE(near(img.pixelAt(51, 51), Color::white()));  // its corner is cut
+    EXPECT_TRUE(near(img.pixelAt(70, 70), Color::black()));     // inside the round view
+    EXPECT_TRUE(near(img.pixelAt(51, 51), Color::white()));     // its corner is cut
     EXPECT_TRUE(near(img.pixelAt(70, 51), Color::red(), 0.1));  // the border on top
     // The cell line starts at x 10.
     EXPECT_TRUE(near(img.pixelAt(5, 99), Color::white()));

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "net/NetworkActivity.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/ui/ControllerTestSupport.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/ApplicationDelegate.h"
@@ -26,8 +28,6 @@
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/support/ScreenFixture.h"
-#include "tests/ui/ControllerTestSupport.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ using tolvane::test::LoggingController;
 using Calls = std::vector<std::string>;
 
 class DriverTest : public tolvane::test::ScreenTest {
-protected:
+  protected:
     DriverTest() : ScreenTest({.keyAndVisible = false}) {}
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
 };
@@ -73,7 +73,8 @@ TEST_F(DriverTest, TapReachesAButtonInsideAPushedScreenThroughHitTesting) {
     // A view laid over the button takes the tap instead.
     auto cover = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
     int coverTaps = 0;
-    cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++coverTaps; }));
+    cover->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++coverTaps; }));
     window->addSubview(cover);
     EXPECT_FALSE(ui::test::tapReaches(send));
     EXPECT_EQ(sent, 1);
@@ -81,7 +82,7 @@ TEST_F(DriverTest, TapReachesAButtonInsideAPushedScreenThroughHitTesting) {
 }
 
 class TouchedController : public ui::ViewController {
-public:
+  public:
     void touchesBegan(const ui::TouchSet&, const ui::Event*) override { ++touches; }
     int touches = 0;
 };
@@ -121,7 +122,7 @@ TEST_F(DriverTest, FindersSeeOnlyShownViewsByTextTypeAndTag) {
 
     // Other view types make their text known through a reader.
     class Field : public ui::View {
-    public:
+      public:
         std::string value = "13800000000";
     };
     ui::test::registerTextReader([](const ui::View& v) -> std::optional<std::string> {
@@ -153,7 +154,7 @@ TEST_F(DriverTest, LongPressHoldsTheFingerOnTheClock) {
 // --- Application ---
 
 class AppDelegate : public ui::ApplicationDelegate {
-public:
+  public:
     explicit AppDelegate(bool withSource) : withSource_(withSource) {}
     bool didFinishLaunchingWithOptions(ui::Application&, const foundation::Value& options) override {
         calls.push_back("launch");
@@ -186,7 +187,7 @@ public:
     Calls calls;
     foundation::Value launchPush;
 
-private:
+  private:
     bool withSource_;
 };
 
@@ -195,8 +196,8 @@ TEST_F(DriverTest, ApplicationDrivesItsDelegateThroughLaunchAndActivity) {
     auto delegate = std::make_shared<AppDelegate>(true);
     app.setDelegate(delegate);
     app.setApplicationIconBadgeNumber(5);
-    foundation::Value options = foundation::Dictionary{
-        {ui::kLaunchOptionsRemoteNotificationKey, foundation::Dictionary{{"type", "1"}}}};
+    foundation::Value options =
+        foundation::Dictionary{{ui::kLaunchOptionsRemoteNotificationKey, foundation::Dictionary{{"type", "1"}}}};
     EXPECT_TRUE(app.launch(options));
     EXPECT_EQ(delegate->launchPush["type"].description(), "1");
     EXPECT_EQ(app.applicationState(), ui::ApplicationState::Active);
@@ -205,8 +206,8 @@ TEST_F(DriverTest, ApplicationDrivesItsDelegateThroughLaunchAndActivity) {
     app.becomeActive();
     app.deliverRemoteNotification(foundation::Dictionary{{"type", "3"}});
     app.deliverDeviceToken(foundation::Bytes(32, 0xab));
-    EXPECT_EQ(delegate->calls, (Calls{"launch", "active", "resign", "background", "foreground", "active", "push 3",
-                                      "token 32"}));
+    EXPECT_EQ(delegate->calls,
+              (Calls{"launch", "active", "resign", "background", "foreground", "active", "push 3", "token 32"}));
 }
 
 TEST_F(DriverTest, OpenedURLsGoToTheEntryWithTheSourceApplicationFirst) {
@@ -258,7 +259,7 @@ TEST_F(DriverTest, StatusBarRegistrationAndActivityIndicatorAreKept) {
 // --- Nibs ---
 
 class LoadingView : public ui::View {
-public:
+  public:
     void awakeFromNib() { awokeWithOutlets = titleLabel.lock() != nullptr && retryButton.lock() != nullptr; }
     std::weak_ptr<ui::Label> titleLabel;
     std::weak_ptr<ui::Button> retryButton;
@@ -267,7 +268,7 @@ public:
 };
 
 class EditController : public ui::ViewController {
-public:
+  public:
     EditController() : ui::ViewController("EditController") {}
     std::weak_ptr<ui::ImageView> shareImage;
 };
@@ -317,7 +318,7 @@ TEST_F(DriverTest, NibBuildersConnectOutletsAndActionsThenAwake) {
 // --- Web view ---
 
 class WebRecorder : public ui::WebViewDelegate {
-public:
+  public:
     std::optional<bool> shouldStartLoadWithRequest(ui::WebView&, const net::HttpRequest& r,
                                                    ui::WebViewNavigationType) override {
         calls.push_back("should " + r.url);
@@ -346,9 +347,9 @@ TEST_F(DriverTest, WebViewAsksBeforeEveryLoadAndReportsWhatTheTestDrives) {
     std::string page = "<html>ok</html>";
     web->loadData(foundation::Bytes(page.begin(), page.end()), "text/html", "utf-8", "http://open.example.org/next");
     web->failLoad(foundation::Error{"transport", 7, "down"});
-    EXPECT_EQ(delegate->calls, (Calls{"should " + login.url, "start", "finish",
-                                      "should http://open.example.org/back?Token=abc", "should http://open.example.org/next",
-                                      "start", "fail down"}));
+    EXPECT_EQ(delegate->calls,
+              (Calls{"should " + login.url, "start", "finish", "should http://open.example.org/back?Token=abc",
+                     "should http://open.example.org/next", "start", "fail down"}));
     ASSERT_TRUE(web->currentLoad());
     EXPECT_EQ(web->currentLoad()->html, std::optional<std::string>(page));
     EXPECT_EQ(web->currentLoad()->baseURL, "http://open.example.org/next");
@@ -361,7 +362,7 @@ TEST_F(DriverTest, WebViewAsksBeforeEveryLoadAndReportsWhatTheTestDrives) {
 // --- Edit menu and pasteboard ---
 
 class CopyLabel : public ui::Label, public ui::EditActionTarget {
-public:
+  public:
     bool canBecomeFirstResponder() const override { return true; }
     bool canPerformAction(const std::string& action) const override { return action == "copy:"; }
     void performEditAction(const std::string& action) override {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/Device.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/ui/ControllerTestSupport.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/Device.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
@@ -20,8 +22,6 @@
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/support/ScreenFixture.h"
-#include "tests/ui/ControllerTestSupport.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ using Calls = std::vector<std::string>;
 using Stack = std::vector<std::shared_ptr<ui::ViewController>>;
 
 class NavDelegate : public ui::NavigationControllerDelegate {
-public:
+  public:
     explicit NavDelegate(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
     void willShowViewController(ui::NavigationController&, ui::ViewController& c, bool) override {
         log_->add("willShow " + static_cast<LoggingController&>(c).name());
@@ -40,12 +40,12 @@ public:
         log_->add("didShow " + static_cast<LoggingController&>(c).name());
     }
 
-private:
+  private:
     std::shared_ptr<CallLog> log_;
 };
 
 class TabDelegate : public ui::TabBarControllerDelegate {
-public:
+  public:
     bool shouldSelectViewController(ui::TabBarController&, ui::ViewController&) override {
         ++asked;
         return allow;
@@ -59,7 +59,7 @@ public:
 };
 
 class NavigationTest : public tolvane::test::ScreenTest {
-protected:
+  protected:
     NavigationTest() : ScreenTest({.keyAndVisible = false}) {}
     std::shared_ptr<LoggingController> controller(const std::string& name) {
         auto c = ui::make<LoggingController>(log, name);
@@ -376,8 +376,8 @@ TEST_F(NavigationTest, TabBarInsideANavigationStackForwardsAppearanceToTheSelect
     show(rootNav);
 
     rootNav->pushViewController(tabs, false);
-    EXPECT_EQ(log->take(),
-              (Calls{"feed.didLoad", "intro.willDisappear", "feed.willAppear", "intro.didDisappear", "feed.didAppear"}));
+    EXPECT_EQ(log->take(), (Calls{"feed.didLoad", "intro.willDisappear", "feed.willAppear", "intro.didDisappear",
+                                  "feed.didAppear"}));
     EXPECT_EQ(tabNav->navigationController(), rootNav);
     EXPECT_EQ(ui::test::visibleNavigationController(), tabNav);
     EXPECT_EQ(ui::test::visibleViewController(), feed);

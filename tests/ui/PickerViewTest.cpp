@@ -3,19 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFixture.h"
 #include "ui/PickerView.h"
 #include "ui/PickerViewDataSource.h"
 #include "ui/PickerViewDelegate.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
 class Wheels : public ui::PickerViewDataSource, public ui::PickerViewDelegate {
   public:
-    int numberOfComponentsInPickerView(ui::PickerView&) override {
-        return static_cast<int>(columns.size());
-    }
+    int numberOfComponentsInPickerView(ui::PickerView&) override { return static_cast<int>(columns.size()); }
     int numberOfRowsInComponent(ui::PickerView&, int c) override {
         return static_cast<int>(columns.at(static_cast<std::size_t>(c)).size());
     }
@@ -80,8 +78,7 @@ TEST_F(PickerViewTest, ReloadReadsTheDataAgainAndKeepsSelectionsInRange) {
 TEST_F(PickerViewTest, RowViewsFromTheDelegateAreShownAndReused) {
     class Views : public Wheels {
       public:
-        std::shared_ptr<ui::View> viewForRow(ui::PickerView&, int, int,
-                                             std::shared_ptr<ui::View> reusing) override {
+        std::shared_ptr<ui::View> viewForRow(ui::PickerView&, int, int, std::shared_ptr<ui::View> reusing) override {
             if (reusing) ++reused;
             return reusing ? reusing : std::make_shared<ui::View>();
         }
@@ -98,8 +95,7 @@ TEST_F(PickerViewTest, RowViewsFromTheDelegateAreShownAndReused) {
     picker->layoutIfNeeded();
     EXPECT_EQ(picker->viewForRow(0, 0), row0);
     EXPECT_GT(views->reused, 0);
-    EXPECT_DOUBLE_EQ(picker->viewForRow(1, 0)->frame().midY(), 108)
-        << "the selected row sits in the middle";
+    EXPECT_DOUBLE_EQ(picker->viewForRow(1, 0)->frame().midY(), 108) << "the selected row sits in the middle";
 }
 
 }  // namespace

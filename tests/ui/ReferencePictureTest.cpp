@@ -53,9 +53,7 @@ class ReferencePictureTest : public tolvane::test::TolvaneTest {
         fs::create_directories(tempDir() / "golden");
         ASSERT_TRUE(image.writePng(places(name).reference.string()));
     }
-    bool wroteOutput() const {
-        return fs::exists(tempDir() / "out") && !fs::is_empty(tempDir() / "out");
-    }
+    bool wroteOutput() const { return fs::exists(tempDir() / "out") && !fs::is_empty(tempDir() / "out"); }
 };
 
 TEST_F(ReferencePictureTest, TheReferenceLiesInTheGoldenFolderOfTheTestsLayer) {
@@ -64,18 +62,16 @@ TEST_F(ReferencePictureTest, TheReferenceLiesInTheGoldenFolderOfTheTestsLayer) {
         const char* source;
         const char* layer;
     };
-    for (const Case& c :
-         {Case{"/src/tolvane/tests/kit/QVBadgeViewTest.cpp", "kit"},
-          Case{"../../tests/sharing/ShareFixture.h", "sharing"},
-          Case{"/home/tests/tolvane/tests/widgets/ExtendedPageControlTest.cpp", "widgets"}}) {
+    for (const Case& c : {Case{"/src/tolvane/tests/kit/QVBadgeViewTest.cpp", "kit"},
+                          Case{"../../tests/sharing/ShareFixture.h", "sharing"},
+                          Case{"/home/tests/tolvane/tests/widgets/ExtendedPageControlTest.cpp", "widgets"}}) {
         SCOPED_TRACE(c.source);
         const auto p = ReferencePicture::placesFor("badge-dot", c.source);
         EXPECT_EQ(fs::weakly_canonical(p.reference),
                   fs::weakly_canonical(root / "tests" / c.layer / "golden" / "badge-dot.png"));
     }
     EXPECT_TRUE(ReferencePicture::placesFor("x", "/src/Elsewhere.cpp").reference.empty());
-    const auto failed = ReferencePicture::check(
-        page(), "x", ReferencePicture::placesFor("x", "/src/Elsewhere.cpp"));
+    const auto failed = ReferencePicture::check(page(), "x", ReferencePicture::placesFor("x", "/src/Elsewhere.cpp"));
     EXPECT_FALSE(failed);
     EXPECT_NE(std::string(failed.message()).find("no tests/<layer>/ folder"), std::string::npos);
 }
@@ -95,8 +91,7 @@ TEST_F(ReferencePictureTest, TheSamePictureAndAntiAliasingNoisePass) {
     EXPECT_TRUE(ReferencePicture::check(page(0.05, 40, 20), "page", places("page")));
     EXPECT_FALSE(wroteOutput()) << "a match leaves no files";
     // A tighter share catches them.
-    EXPECT_FALSE(ReferencePicture::check(page(0.05, 40, 20), "page", places("page"),
-                                         PictureTolerance{24, 0.0005}));
+    EXPECT_FALSE(ReferencePicture::check(page(0.05, 40, 20), "page", places("page"), PictureTolerance{24, 0.0005}));
 }
 
 TEST_F(ReferencePictureTest, AMovedBlockFailsAndLeavesTheNewPictureAndTheDifference) {
@@ -118,10 +113,8 @@ TEST_F(ReferencePictureTest, AMovedBlockFailsAndLeavesTheNewPictureAndTheDiffere
     EXPECT_TRUE(tolvane::test::samePixels(ui::Image::fromFile(newPicture.string()), page(0, 44)));
     const ui::Image marked = ui::Image::fromFile(difference.string());
     ASSERT_FALSE(marked.isNull());
-    EXPECT_TRUE(marked.pixelAt(41, 45).nearlyEquals(ui::Color::rgb255(255, 0, 0)))
-        << "uncovered by the move";
-    EXPECT_TRUE(marked.pixelAt(72, 45).nearlyEquals(ui::Color::rgb255(255, 0, 0)))
-        << "newly covered";
+    EXPECT_TRUE(marked.pixelAt(41, 45).nearlyEquals(ui::Color::rgb255(255, 0, 0))) << "uncovered by the move";
+    EXPECT_TRUE(marked.pixelAt(72, 45).nearlyEquals(ui::Color::rgb255(255, 0, 0))) << "newly covered";
     EXPECT_TRUE(marked.pixelAt(55, 45).nearlyEquals(ui::Color::rgb255(205, 205, 205)))
         << "the unchanged block, faded to a light grey";
 }
@@ -150,8 +143,7 @@ TEST_F(ReferencePictureTest, AFewPointsOfMovementOfOneLabelInAScreenSizedWindowF
     const ui::Image after = ui::renderView(*window, 2);
     const auto diff = comparePictures(after, before);
     EXPECT_GT(diff.differing, 0);
-    EXPECT_FALSE(diff.within(PictureTolerance{}))
-        << diff.differing << " of " << diff.total << " pixels";
+    EXPECT_FALSE(diff.within(PictureTolerance{})) << diff.differing << " of " << diff.total << " pixels";
 }
 
 TEST_F(ReferencePictureTest, AnotherSizeFails) {
@@ -159,8 +151,7 @@ TEST_F(ReferencePictureTest, AnotherSizeFails) {
     auto ctx = ui::GraphicsContext::bitmap({200, 121}, 1.0, true);
     const auto result = ReferencePicture::check(ctx->image(), "page", places("page"));
     ASSERT_FALSE(result);
-    EXPECT_NE(std::string(result.message()).find("200x121 pixels against 200x120"),
-              std::string::npos)
+    EXPECT_NE(std::string(result.message()).find("200x121 pixels against 200x120"), std::string::npos)
         << result.message();
 }
 

@@ -9,9 +9,9 @@
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "net/HttpErrors.h"
-#include "ui/RemoteImage.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
+#include "ui/RemoteImage.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Arrival {
 };
 
 class RemoteImageTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     RemoteImageTest() {
         const auto bytes = ui::Image::filled({30, 20}, ui::Color::green()).pngData();
         server.on("GET", "/pic.png", StubReply::text(std::string(bytes.begin(), bytes.end()), 200, "image/png"));

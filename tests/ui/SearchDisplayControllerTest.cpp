@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScreenFixture.h"
 #include "ui/BarPosition.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -18,7 +19,6 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/ScreenFixture.h"
 
 namespace {
 
@@ -30,20 +30,11 @@ class Screen : public ui::ViewController,
                public ui::TableViewDataSource {
   public:
     // SearchDisplayDelegate
-    void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController&) override {
-        calls.push_back("willBegin");
-    }
-    void searchDisplayControllerDidBeginSearch(ui::SearchDisplayController&) override {
-        calls.push_back("didBegin");
-    }
-    void searchDisplayControllerWillEndSearch(ui::SearchDisplayController&) override {
-        calls.push_back("willEnd");
-    }
-    void searchDisplayControllerDidEndSearch(ui::SearchDisplayController&) override {
-        calls.push_back("didEnd");
-    }
-    std::optional<bool> shouldReloadTableForSearchString(ui::SearchDisplayController&,
-                                                         const std::string& s) override {
+    void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController&) override { calls.push_back("willBegin"); }
+    void searchDisplayControllerDidBeginSearch(ui::SearchDisplayController&) override { calls.push_back("didBegin"); }
+    void searchDisplayControllerWillEndSearch(ui::SearchDisplayController&) override { calls.push_back("willEnd"); }
+    void searchDisplayControllerDidEndSearch(ui::SearchDisplayController&) override { calls.push_back("didEnd"); }
+    std::optional<bool> shouldReloadTableForSearchString(ui::SearchDisplayController&, const std::string& s) override {
         calls.push_back("reload? " + s);
         results.clear();
         for (const std::string& name : names) {
@@ -52,16 +43,11 @@ class Screen : public ui::ViewController,
         return true;
     }
     // SearchBarDelegate
-    void textDidChange(ui::SearchBar&, const std::string& s) override {
-        calls.push_back("text " + s);
-    }
+    void textDidChange(ui::SearchBar&, const std::string& s) override { calls.push_back("text " + s); }
     void searchBarSearchButtonClicked(ui::SearchBar&) override { calls.push_back("search"); }
     // TableViewDataSource (the results)
-    int numberOfRowsInSection(ui::TableView&, int) override {
-        return static_cast<int>(results.size());
-    }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&,
-                                                             const ui::IndexPath& ip) override {
+    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(results.size()); }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         auto cell = ui::TableViewCell::withStyle(ui::TableViewCellStyle::Default, "");
         cell->textLabel()->setText(results.at(static_cast<std::size_t>(ip.row)));
         return cell;
@@ -83,8 +69,7 @@ class SearchDisplayControllerTest : public tolvane::test::ScreenTest {
     }
     std::shared_ptr<Screen> screen = ui::make<Screen>();
     std::shared_ptr<ui::SearchBar> bar = ui::make<ui::SearchBar>(ui::Rect{0, 64, 320, 44});
-    std::shared_ptr<ui::SearchDisplayController> search =
-        ui::SearchDisplayController::create(bar, screen);
+    std::shared_ptr<ui::SearchDisplayController> search = ui::SearchDisplayController::create(bar, screen);
 };
 
 TEST_F(SearchDisplayControllerTest, TypingSearchesAndShowsResultsOverTheScreen) {
@@ -124,8 +109,7 @@ TEST_F(SearchDisplayControllerTest, BackgroundImagesFallBackToAnyPosition) {
     ui::Image grey = ui::Image::filled({320, 64}, ui::Color::withWhite(0.92));
     bar->setBackgroundImage(grey, ui::BarPosition::Any, ui::BarMetrics::Default);
     EXPECT_EQ(bar->backgroundImage(ui::BarPosition::Top, ui::BarMetrics::Default), grey);
-    EXPECT_TRUE(
-        bar->backgroundImage(ui::BarPosition::Top, ui::BarMetrics::LandscapePhone).isNull());
+    EXPECT_TRUE(bar->backgroundImage(ui::BarPosition::Top, ui::BarMetrics::LandscapePhone).isNull());
     bar->setPlaceholder("请输入您想查找的城市");
     EXPECT_EQ(bar->textField()->placeholder(), "请输入您想查找的城市");
 }

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScreenFixture.h"
+#include "tests/ui/ControllerTestSupport.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
-#include "tests/support/ScreenFixture.h"
-#include "tests/ui/ControllerTestSupport.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using tolvane::test::LoggingController;
 using Calls = std::vector<std::string>;
 
 class ViewControllerTest : public tolvane::test::ScreenTest {
-protected:
+  protected:
     ViewControllerTest() : ScreenTest({.keyAndVisible = false}) {}
     std::shared_ptr<LoggingController> controller(const std::string& name) {
         return ui::make<LoggingController>(log, name);
@@ -135,8 +135,8 @@ TEST_F(ViewControllerTest, ChildPresentsFromItsOutermostContainerAndDismissesIt)
     EXPECT_EQ(nav->presentedViewController(), presentedNav);
     EXPECT_EQ(root->presentedViewController(), presentedNav);
     EXPECT_EQ(top->presentingViewController(), nav);
-    EXPECT_EQ(log->take(), (Calls{"top.didLoad", "root.willDisappear", "top.willAppear", "root.didDisappear",
-                                  "top.didAppear"}));
+    EXPECT_EQ(log->take(),
+              (Calls{"top.didLoad", "root.willDisappear", "top.willAppear", "root.didDisappear", "top.didAppear"}));
 
     // The screen inside the presented navigation controller dismisses it as a whole.
     top->dismissViewController(false);

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
+#include "tests/ui/CoreUiFixture.h"
 #include "ui/Layer.h"
 #include "ui/LayerAnimation.h"
 #include "ui/View.h"
-#include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;
 using uitest::CoreUiTest;
@@ -20,7 +20,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Records the hooks it receives, with the window it sees at each one.
 class HookView : public View {
-public:
+  public:
     explicit HookView(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
     void willMoveToWindow(View* w) override { log_->push_back(name_ + ".willMoveToWindow(" + (w ? "w" : "nil") + ")"); }
     void didMoveToWindow() override { log_->push_back(name_ + ".didMoveToWindow(" + (window() ? "w" : "nil") + ")"); }
@@ -34,7 +34,7 @@ public:
     }
     int layouts = 0;
 
-private:
+  private:
     std::vector<std::string>* log_;
     std::string name_;
 };
@@ -116,9 +116,9 @@ TEST_F(ViewTest, WindowHooksRunOnEveryMoveAlsoOnRemoval) {
     log.clear();
 
     window->addSubview(parent);
-    EXPECT_EQ(log, (std::vector<std::string>{"p.willMoveToSuperview(s)", "p.willMoveToWindow(w)",
-                                             "c.willMoveToWindow(w)", "p.didMoveToWindow(w)", "c.didMoveToWindow(w)",
-                                             "p.didMoveToSuperview"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"p.willMoveToSuperview(s)", "p.willMoveToWindow(w)", "c.willMoveToWindow(w)",
+                                        "p.didMoveToWindow(w)", "c.didMoveToWindow(w)", "p.didMoveToSuperview"}));
     EXPECT_EQ(child->window(), window);
     log.clear();
 
@@ -252,7 +252,7 @@ TEST_F(ViewTest, LayoutRulesRunOnTheLayoutPassAndASecondMakeReplaces) {
 
 TEST_F(ViewTest, SizeToFitKeepsTheOrigin) {
     class Fixed : public View {
-    public:
+      public:
         Size sizeThatFits(const Size&) const override { return {33, 44}; }
     };
     auto v = make<Fixed>(Rect{5, 6, 1, 1});

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/test/Driver.h"
 #include "widgets/BlockActionSheet.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -22,8 +22,7 @@ class BlockActionSheetTest : public WidgetsTest {
 
 TEST_F(BlockActionSheetTest, SheetCountsDestructiveFirstAndCancelLast) {
     std::vector<long> clicks;
-    auto sheet = BlockActionSheet::showInView(nullptr, "", std::string("取消"), std::nullopt,
-                                              {"联系爸爸", "联系妈妈"},
+    auto sheet = BlockActionSheet::showInView(nullptr, "", std::string("取消"), std::nullopt, {"联系爸爸", "联系妈妈"},
                                               [&](long index) { clicks.push_back(index); });
     sheet->setTag(1000);
     EXPECT_EQ(ui::test::topActionSheet(), sheet);
@@ -33,8 +32,8 @@ TEST_F(BlockActionSheetTest, SheetCountsDestructiveFirstAndCancelLast) {
     EXPECT_EQ(clicks, std::vector<long>{1});
     ui::test::finishAnimations();
 
-    auto second = ui::make<BlockActionSheet>(ui::Rect{}, "", std::nullopt, std::string("删除"),
-                                             std::vector<std::string>{"拍照"});
+    auto second =
+        ui::make<BlockActionSheet>(ui::Rect{}, "", std::nullopt, std::string("删除"), std::vector<std::string>{"拍照"});
     second->setActionForButton(0, [&] { ran.push_back("delete"); });
     second->setActionForButton(1, [&] { ran.push_back("camera"); });
     second->setCancelButton("取消", [&] { ran.push_back("cancel"); });

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/test/Driver.h"
 #include "widgets/BlockAlertView.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -22,8 +22,7 @@ class BlockAlertViewTest : public WidgetsTest {
 TEST_F(BlockAlertViewTest, AlertRunsTheBlockOfTheTappedButton) {
     auto alert = BlockAlertView::show(
         "提示", "您确定退出？", std::string("取消"), {"退出"},
-        [&](long other) { ran.push_back("other " + std::to_string(other)); },
-        [&] { ran.push_back("cancel"); });
+        [&](long other) { ran.push_back("other " + std::to_string(other)); }, [&] { ran.push_back("cancel"); });
     EXPECT_EQ(ui::test::topAlert(), alert);
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     EXPECT_TRUE(ui::test::pressAlertButton("退出"));
@@ -46,8 +45,7 @@ TEST_F(BlockAlertViewTest, AlertRunsTheBlockOfTheTappedButton) {
 }
 
 TEST_F(BlockAlertViewTest, AlertBuiltButtonByButton) {
-    auto alert =
-        ui::make<BlockAlertView>(ui::Rect{}, "定位服务已关闭", "请在系统设置中开启定位服务");
+    auto alert = ui::make<BlockAlertView>(ui::Rect{}, "定位服务已关闭", "请在系统设置中开启定位服务");
     const long ok = alert->addButton("OK", [&] { ran.push_back("ok"); });
     const long cancel = alert->setCancelButton("取消", [&] { ran.push_back("cancel"); });
     EXPECT_EQ(ok, 0);

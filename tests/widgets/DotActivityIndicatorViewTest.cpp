@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/Layer.h"
 #include "ui/LayerAnimation.h"
 #include "widgets/DotActivityIndicatorView.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -44,11 +44,9 @@ TEST_F(DotActivityIndicatorViewTest, AsksEachDotsColourAndStaggersItsPulse) {
     const double x0 = (100 - (4 * 6 + 3 * 3.5)) / 2;
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& dot = spinner->circles()[i];
-        EXPECT_TRUE(
-            ui::nearlyEqual(dot->frame(), ui::Rect(x0 + static_cast<double>(i) * 9.5, 7.5, 6, 6)));
+        EXPECT_TRUE(ui::nearlyEqual(dot->frame(), ui::Rect(x0 + static_cast<double>(i) * 9.5, 7.5, 6, 6)));
         EXPECT_EQ(dot->backgroundColor(), ui::Color::rgb255(static_cast<double>(i) * 50, 0, 0));
-        const ui::LayerAnimation* pulse =
-            dot->layer().animationForKey(DotActivityIndicatorView::kAnimationKey);
+        const ui::LayerAnimation* pulse = dot->layer().animationForKey(DotActivityIndicatorView::kAnimationKey);
         ASSERT_TRUE(pulse);
         EXPECT_DOUBLE_EQ(pulse->duration, 0.6);
         EXPECT_DOUBLE_EQ(pulse->beginTime, 0.1 * static_cast<double>(i));
@@ -70,8 +68,7 @@ TEST_F(DotActivityIndicatorViewTest, RandomDotColoursAreRepeatableFromASeed) {
         EXPECT_EQ(c, DotActivityIndicatorView::randomColor(b));
         EXPECT_DOUBLE_EQ(c.a, 1.0);
         for (double component : {c.r, c.g, c.b}) {
-            EXPECT_NEAR(component * 255, std::round(component * 255), 1e-9)
-                << "whole steps of 1/255";
+            EXPECT_NEAR(component * 255, std::round(component * 255), 1e-9) << "whole steps of 1/255";
         }
     }
 }

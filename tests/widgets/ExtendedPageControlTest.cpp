@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/TouchDelivery.h"
 #include "widgets/ExtendedPageControl.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {

@@ -31,8 +31,8 @@ class WidgetsTest : public tolvane::test::ScreenTest {
 };
 
 inline bool near(const ui::Color& a, const ui::Color& b, double eps = 0.03) {
-    return std::fabs(a.r - b.r) <= eps && std::fabs(a.g - b.g) <= eps &&
-           std::fabs(a.b - b.b) <= eps && std::fabs(a.a - b.a) <= eps;
+    return std::fabs(a.r - b.r) <= eps && std::fabs(a.g - b.g) <= eps && std::fabs(a.b - b.b) <= eps &&
+           std::fabs(a.a - b.a) <= eps;
 }
 
 }  // namespace widgetstest

@@ -1,11 +1,10 @@
-#include "ext/NSAdditions/NSData+skipBackup.h"
-
 #include <sys/xattr.h>
 
 #include <fstream>
 #include <string>
 #include <system_error>
 
+#include "ext/NSAdditions/NSData+skipBackup.h"
 #include "foundation/AppHome.h"
 #include "ui/Device.h"
 
