@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "net/HttpErrors.h"
-#include "net/ImageCache.h"
+#include "ui/RemoteImage.h"
 
 QVImageView::~QVImageView() = default;
 
@@ -53,11 +53,10 @@ void QVImageView::setImageWithURLRequest(const net::HttpRequest& request, const 
     const unsigned long long generation = ++loadGeneration_;
     std::weak_ptr<QVImageView> weak = std::static_pointer_cast<QVImageView>(self());
     auto block = std::make_shared<CompleteBlock>(std::move(completeBlock));
-    net::ImageCache::shared().fetch(
-        request.url, [weak, generation, request, block](const net::ImageCache::Result& result) {
+    ui::loadRemoteImage(
+        request.url, [weak, generation, request, block](const net::ImageCache::Result& result, const ui::Image& image) {
             auto me = weak.lock();
             if (!me || me->loadGeneration_ != generation) return;
-            ui::Image image = result.bytes ? ui::Image::fromData(*result.bytes) : ui::Image();
             if (image) {
                 if (auto spinner = me->activityIndicator_) {
                     spinner->stopAnimating();

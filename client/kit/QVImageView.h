@@ -41,7 +41,8 @@ class QVImageView : public ui::ImageView {
     // The tap recogniser (the view takes touches from here on).
     virtual void tapGesturePrepared();
 
-    // Shows the placeholder and loads the picture of request.url through the image cache.
+    // Shows the placeholder and loads the picture of request.url through the image cache,
+    // decoded off the main loop; the end is handled on the main loop, always after this call.
     // Success: spinner stopped and removed, picture shown, block(false, ...). Failure:
     // block(true, ...); the placeholder and the spinner stay. A load started later for this
     // view supersedes an earlier one, whose end is then ignored. An empty block is not run.

@@ -4,10 +4,10 @@
 
 #include "foundation/RunLoop.h"
 #include "net/HttpErrors.h"
-#include "net/ImageCache.h"
 #include "services/AssetsLibrary.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
+#include "ui/RemoteImage.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/Touch.h"
 #include "ui/View.h"
@@ -85,13 +85,11 @@ void ZJImageScanViewController::p_handleImage() {
 
     // The request holds nothing strongly: the controller owns the image view and the
     // spinner, so a load that ends after the viewer has gone finds nothing to change.
-    net::ImageCache::shared().fetch(imageUrl_, [weakSelf, generation](const net::ImageCache::Result& result) {
-        // The downloader's report is not the place to touch views: continue on the main
-        // queue, as a later step.
-        foundation::dispatchAsyncMain([weakSelf, generation, result] {
+    // The picture is decoded off the main loop and handed over on a later turn.
+    ui::loadRemoteImage(
+        imageUrl_, [weakSelf, generation](const net::ImageCache::Result& result, const ui::Image& image) {
             auto self = weakSelf.lock();
             if (!self || self->loadGeneration_ != generation) return;
-            ui::Image image = result.bytes ? ui::Image::fromData(*result.bytes) : ui::Image();
             if (image) {
                 self->loadDidFinish(image);
                 return;
@@ -99,7 +97,6 @@ void ZJImageScanViewController::p_handleImage() {
             self->loadDidFail(result.error ? *result.error
                                            : foundation::Error(net::kDomainHttp, 0, kNotAPictureDescription));
         });
-    });
 }
 
 void ZJImageScanViewController::stopAnimationView() {

@@ -16,7 +16,6 @@ constexpr double kTitlePadding = 14;
 constexpr double kTitleSideInset = 16;
 constexpr double kSeparator = 0.5;
 const ui::Color kDestructiveColor = ui::Color::rgb255(255, 59, 48);
-const ui::Color kSeparatorColor = ui::Color::withWhite(0.8);
 
 // The cover behind the panel: taps on it are the "outside" of the sheet.
 class SheetCover : public ui::View {};

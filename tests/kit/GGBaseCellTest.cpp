@@ -38,9 +38,9 @@ TEST_F(GGBaseCellTest, BaseCellTurnsDarkerWhileAFingerRestsOnIt) {
     table->layoutIfNeeded();
     ASSERT_TRUE(source->cell);
 
-    ASSERT_TRUE(ui::test::pressRow(*table, ui::IndexPath(0, 0)));
+    ASSERT_TRUE(ui::test::pressRow(*table, ui::IndexPath{0, 0}));
     EXPECT_EQ(source->cell->backgroundColor(), ui::Color::rgb255(231, 231, 231));
-    ui::test::releaseRow(*table, ui::IndexPath(0, 0));
+    ui::test::releaseRow(*table, ui::IndexPath{0, 0});
     EXPECT_EQ(source->cell->backgroundColor(), ui::Color::rgb255(242, 242, 242));
 }
 

@@ -72,7 +72,7 @@ TEST_F(QVImageViewTest, ALoadedPictureReplacesThePlaceholderAndTheSpinner) {
     std::vector<Outcome> outcomes;
     imageView->setImageWithURLRequest(get("pic.png"), placeholder, recordInto(outcomes));
     EXPECT_EQ(imageView->image(), placeholder) << "shown while loading";
-    ASSERT_TRUE(pump([&] { return !outcomes.empty(); }));
+    ASSERT_TRUE(pumpWithBackground([&] { return !outcomes.empty(); }));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_FALSE(outcomes[0].failed);
     EXPECT_EQ(outcomes[0].url, server.url("pic.png"));
@@ -98,7 +98,7 @@ TEST_F(QVImageViewTest, AFailedLoadKeepsThePlaceholderAndTheSpinner) {
         SCOPED_TRACE(c.path);
         std::vector<Outcome> outcomes;
         imageView->setImageWithURLRequest(get(c.path), placeholder, recordInto(outcomes));
-        ASSERT_TRUE(pump([&] { return !outcomes.empty(); }));
+        ASSERT_TRUE(pumpWithBackground([&] { return !outcomes.empty(); }));
         EXPECT_TRUE(outcomes[0].failed);
         EXPECT_TRUE(outcomes[0].error);
         EXPECT_TRUE(outcomes[0].image.isNull());
@@ -120,7 +120,8 @@ TEST_F(QVImageViewTest, OnlyTheLatestLoadReachesTheView) {
     imageView->setImageWithURLRequest(get("late.png"), placeholder, recordInto(first));
     imageView->setImageWithURLRequest(get("missing.png"), placeholder, recordInto(second));
     // The late picture is in the cache once its transfer has ended and been handed over.
-    ASSERT_TRUE(pump([&] { return !second.empty() && net::ImageCache::shared().cached(server.url("late.png")); }));
+    ASSERT_TRUE(pumpWithBackground(
+        [&] { return !second.empty() && net::ImageCache::shared().cached(server.url("late.png")); }));
     EXPECT_TRUE(first.empty()) << "superseded";
     EXPECT_TRUE(second[0].failed);
     EXPECT_EQ(imageView->image(), placeholder);
@@ -139,20 +140,21 @@ TEST_F(QVImageViewTest, APictureSetMeanwhileCancelsThePendingLoad) {
     imageView->setImageWithURLRequest(get("late.png"), placeholder, recordInto(outcomes));
     const ui::Image own = ui::Image::filled({5, 5}, ui::Color::blue());
     imageView->setImage(own);
-    ASSERT_TRUE(pump([&] { return net::ImageCache::shared().cached(server.url("late.png")) != nullptr; }));
+    ASSERT_TRUE(
+        pumpWithBackground([&] { return net::ImageCache::shared().cached(server.url("late.png")) != nullptr; }));
     EXPECT_TRUE(outcomes.empty()) << "cancelled";
     EXPECT_EQ(imageView->image(), own);
 
     // A load started afterwards is not cancelled by the placeholder it shows.
     imageView->setImageWithURLRequest(get("pic.png"), placeholder, recordInto(outcomes));
-    ASSERT_TRUE(pump([&] { return !outcomes.empty(); }));
+    ASSERT_TRUE(pumpWithBackground([&] { return !outcomes.empty(); }));
     EXPECT_FALSE(outcomes[0].failed);
     EXPECT_EQ(imageView->image().size(), ui::Size(8, 6));
 }
 
 TEST_F(QVImageViewTest, AnEmptyCompleteBlockIsNotRun) {
     imageView->setImageWithURLRequest(get("pic.png"), placeholder, nullptr);
-    ASSERT_TRUE(pump([&] { return imageView->image() != placeholder; }));
+    ASSERT_TRUE(pumpWithBackground([&] { return imageView->image() != placeholder; }));
     EXPECT_EQ(imageView->image().size(), ui::Size(8, 6));
     EXPECT_FALSE(spinnerShown());
 }

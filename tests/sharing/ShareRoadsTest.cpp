@@ -273,7 +273,7 @@ TYPED_TEST(ShareRoadsTest, AnAuthorisedMicroblogOpensTheEditorWithTextLinkAndPic
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->shareType(), ShareTypeSinaWeibo);
     EXPECT_EQ(editor->textView()->text(), TypeParam::editorText(repeat("字", 100), "http://s.example/t/9"));
-    ASSERT_TRUE(this->pump([&] { return static_cast<bool>(editor->shareImage()->image()); }));
+    ASSERT_TRUE(this->pumpWithBackground([&] { return static_cast<bool>(editor->shareImage()->image()); }));
     EXPECT_EQ(editor->shareImage()->image().pixelWidth(), 8);
     // Nothing is posted until the user sends from the editor.
     EXPECT_TRUE(this->kit().shares().empty());

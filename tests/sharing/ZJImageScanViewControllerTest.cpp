@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
+#include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "kit/QVViewController.h"
 #include "net/ImageCache.h"
@@ -79,7 +80,7 @@ class ZJImageScanViewControllerTest : public tolvane::test::AppScreenTest {
     // Lets the picture through and waits until the viewer has either shown it or failed.
     bool arrive(const std::shared_ptr<ZJImageScanViewController>& viewer) {
         gate.open();
-        return pump([&] { return !viewer->imageView()->image().isNull() || promptOf(*viewer); });
+        return pumpWithBackground([&] { return !viewer->imageView()->image().isNull() || promptOf(*viewer); });
     }
     static std::shared_ptr<ProgressPrompt> promptOf(const ZJImageScanViewController& viewer) {
         return viewer.promt() ? viewer.promt()->hud() : nullptr;
@@ -280,7 +281,7 @@ TEST_F(ZJImageScanViewControllerTest, ATapOnThePictureClosesTheViewerAndANewAppe
     EXPECT_FALSE(viewer->animationView()->isHidden());
     EXPECT_TRUE(viewer->downloadButton()->isEnabled());
     settle();
-    EXPECT_TRUE(viewer->animationView()->isHidden());
+    ASSERT_TRUE(pumpWithBackground([&] { return viewer->animationView()->isHidden(); }));
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
@@ -297,6 +298,7 @@ TEST_F(ZJImageScanViewControllerTest, ALateResultAfterTheViewerHasGoneChangesNot
 
     gate.open();
     ASSERT_TRUE(pump([&] { return net::ImageCache::shared().cached(url) != nullptr; }));
+    foundation::BackgroundQueue::runPending();  // the decode
     foundation::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(imageView->image().isNull());
     EXPECT_TRUE(spinner->isAnimating());

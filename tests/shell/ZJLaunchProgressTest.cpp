@@ -34,10 +34,11 @@ class ZJLaunchProgressTest : public tolvane::test::ServerTest {
   protected:
     ZJLaunchProgressTest() { std::filesystem::create_directories(foundation::AppHome::documents()); }
 
-    // Runs the background crop and write, then the main-loop hand-back.
+    // Runs the background work (decode, crop and write) and the main-loop hand-backs
+    // between, until neither has anything left.
     static void finishSaving() {
-        foundation::BackgroundQueue::runPending();
-        foundation::RunLoop::main().runUntilIdle();
+        while (foundation::BackgroundQueue::runPending() + foundation::RunLoop::main().runUntilIdle() > 0) {
+        }
     }
     static bool fileFor(const Value& key) {
         return QVOperation::isFileExistsInDocuments(MD5Hash(key.description()) + "@2x");
@@ -143,7 +144,7 @@ TEST_F(ZJLaunchProgressTest, ImageViewsShowThePlaceholderThenTheLatestPicture) {
     ZJLaunchProgress::setImageForView(view, Value("img/slow.png"), Value());
     ViewImageLoader::setImageForView(view, Value(server.url("img/fast.png")), Value());
     ASSERT_TRUE(server.waitForRequests(2));
-    foundation::RunLoop::main().runUntil([] { return false; }, 0.6);
+    pumpWithBackground([] { return false; }, 0.6);
     ASSERT_TRUE(view->image());
     EXPECT_EQ(view->image().pixelWidth(), 6);
 

@@ -66,6 +66,15 @@ bool TolvaneTest::pump(const std::function<bool()>& done, double realSecondsCap)
     return foundation::RunLoop::main().runUntil(done, realSecondsCap);
 }
 
+bool TolvaneTest::pumpWithBackground(const std::function<bool()>& done, double realSecondsCap) {
+    return foundation::RunLoop::main().runUntil(
+        [&] {
+            foundation::BackgroundQueue::runPending();
+            return done();
+        },
+        realSecondsCap);
+}
+
 std::filesystem::path TolvaneTest::snapshotDir() const {
     std::filesystem::path dir;
     if (const char* env = std::getenv("TOLVANE_SNAPSHOT_DIR"); env && *env) dir = env;

@@ -27,6 +27,9 @@ class TolvaneTest : public ::testing::Test {
     // Runs the main loop (taking work from other threads) until `done` holds or
     // `realSecondsCap` of real time have passed; the manual clock does not move.
     bool pump(const std::function<bool()>& done, double realSecondsCap = 10.0);
+    // The same, also running the background queue's waiting jobs on this thread between
+    // turns: for work that passes through it (downloaded pictures are decoded there).
+    bool pumpWithBackground(const std::function<bool()>& done, double realSecondsCap = 10.0);
 
     // This test's own temporary folder (the app home is home() inside it).
     const std::filesystem::path& tempDir() const { return tempDir_; }
