@@ -205,7 +205,7 @@ class Relay {
                 ::close(client);
                 ::close(upstream);
             };
-            pumps_.emplace_back([client, upstream, conn, done] {
+            pumps_.emplace_back([this, client, upstream, conn, done] {
                 pumpRequests(client, upstream, *conn);
                 {
                     // The client's side has closed (or the relay is stopping).
