@@ -1,0 +1,7 @@
+#include "Model.h"
+
+namespace tolvane_server {
+
+void addFeedRoutes(Routes&) {}
+
+}  // namespace tolvane_server
