@@ -65,24 +65,28 @@ std::optional<json> Store::get(std::string_view kind, std::string_view id) {
 }
 
 std::vector<json> Store::all(std::string_view kind) {
+    if (auto hit = cache_.find(kind); hit != cache_.end()) return hit->second;
     Statement s(db_, "SELECT body FROM docs WHERE kind = ?1 ORDER BY CAST(id AS INTEGER), id");
     s.bind(1, kind);
     std::vector<json> out;
     while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(json::parse(columnText(s.stmt, 0)));
+    cache_.emplace(std::string(kind), out);
     return out;
 }
 
 void Store::put(std::string_view kind, const json& doc) {
+    if (auto hit = cache_.find(kind); hit != cache_.end()) cache_.erase(hit);
     Statement s(db_, "INSERT OR REPLACE INTO docs (kind, id, body) VALUES (?1, ?2, ?3)");
     s.bind(1, kind);
     std::string id = doc.at("id").get<std::string>();
     s.bind(2, id);
-    s.bind(3, doc.dump());
+    s.bind(3, doc.dump(-1, ' ', false, json::error_handler_t::replace));
     if (sqlite3_step(s.stmt) != SQLITE_DONE)
         throw std::runtime_error(std::string("sqlite put: ") + sqlite3_errmsg(db_));
 }
 
 void Store::erase(std::string_view kind, std::string_view id) {
+    if (auto hit = cache_.find(kind); hit != cache_.end()) cache_.erase(hit);
     Statement s(db_, "DELETE FROM docs WHERE kind = ?1 AND id = ?2");
     s.bind(1, kind);
     s.bind(2, id);
@@ -105,6 +109,9 @@ bool Store::empty() {
 
 void Store::begin() { exec("BEGIN IMMEDIATE"); }
 void Store::commit() { exec("COMMIT"); }
-void Store::rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+void Store::rollback() {
+    cache_.clear();
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
 }  // namespace tolvane_server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ class Store {
   private:
     void exec(const char* sql);
     sqlite3* db_ = nullptr;
+    // Whole kinds as last read, dropped on every write to the kind and on a rollback: the
+    // store is this connection's alone, so what it read stays true until it writes.
+    std::map<std::string, std::vector<json>, std::less<>> cache_;
 };
 
 // Runs the body in a transaction: commits when it returns, rolls back when it throws.

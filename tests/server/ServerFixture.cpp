@@ -117,4 +117,18 @@ std::string ServerTest::uidOf(const std::string& phone) {
     return answer["user"].value("uId", "");
 }
 
+json ServerTest::find(const std::string& kind, const std::string& key, const json& value) {
+    for (auto& doc : server->store().all(kind)) {
+        if (doc.contains(key) && doc[key] == value) return doc;
+    }
+    ADD_FAILURE() << "no " << kind << " with " << key << " = " << value.dump();
+    return json::object();
+}
+
+std::string ServerTest::idOf(const std::string& kind, const std::string& key, const json& value) {
+    return find(kind, key, value).value("id", "");
+}
+
+size_t ServerTest::count(const std::string& kind) { return server->store().all(kind).size(); }
+
 }  // namespace tolvane_server::test

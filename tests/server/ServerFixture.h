@@ -40,6 +40,11 @@ class ServerTest : public ::testing::Test {
     // The id of the user with this phone, from a login.
     std::string uidOf(const std::string& phone);
 
+    // A seeded record whose `key` holds `value` (read from the store while the server is idle).
+    json find(const std::string& kind, const std::string& key, const json& value);
+    std::string idOf(const std::string& kind, const std::string& key, const json& value);
+    size_t count(const std::string& kind);
+
     std::filesystem::path dir;
     std::unique_ptr<Server> server;
 };
