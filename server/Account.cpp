@@ -85,10 +85,13 @@ json newClass(Ctx& c, const std::string& schoolId, int grade, int index, const s
 }
 
 int asInt(const json& value) {
-    if (value.is_number()) return value.get<int>();
+    if (value.is_number_integer() && value.get<int64_t>() >= -100 && value.get<int64_t>() <= 100) {
+        return static_cast<int>(value.get<int64_t>());
+    }
     if (value.is_string()) {
         try {
-            return std::stoi(value.get<std::string>());
+            int parsed = std::stoi(value.get<std::string>());
+            if (parsed >= -100 && parsed <= 100) return parsed;
         } catch (...) {
         }
     }

@@ -60,6 +60,8 @@ struct Ctx {
     int64_t num(const std::string& key) const;
     int64_t optNum(const std::string& key, int64_t fallback) const;
     // An array of texts, or one text of ids joined by ",".
+    // A page number from 1 (absent or empty: 1); refused when beyond any real list.
+    int64_t pageNumber(const std::string& key) const;
     std::vector<std::string> list(const std::string& key) const;
     std::vector<std::string> optList(const std::string& key) const;
     const std::string& uid() const { return me.at("id").get_ref<const std::string&>(); }

@@ -121,8 +121,11 @@ json myCircles(Ctx& c) {
     auto all = c.db.all("banner");
     std::sort(all.begin(), all.end(), [](const json& a, const json& b) { return a["weight"] > b["weight"]; });
     for (auto& b : all) {
+        // A web banner names a page of this server by its relative address.
+        std::string target = str(b, "idOrUrl");
+        if (b["type"] == 2 && target.rfind("http", 0) != 0) target = c.baseUrl + target;
         banners.push_back({{"id", str(b, "id")},
-                           {"idOrUrl", str(b, "idOrUrl")},
+                           {"idOrUrl", target},
                            {"type", b["type"]},
                            {"createTime", b["createTime"]},
                            {"focusName", str(b, "focusName")},
@@ -193,7 +196,7 @@ json postList(Ctx& c) {
     json circle = openCircle(c, c.text("circleId"));
     int64_t category = c.optNum("category", 0);
     int64_t view = c.optNum("viewType", 0);
-    int64_t number = std::max<int64_t>(1, c.optNum("pageNo", 1));
+    int64_t number = c.pageNumber("pageNo");
     int64_t size = c.optNum("pageSize", 25);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数pageSize超出范围");
     std::vector<json> posts;
@@ -353,7 +356,7 @@ json replyOutOf(Ctx& c, const json& r, bool quoted) {
 json replyList(Ctx& c) {
     json circle;
     json post = postAndCircle(c, c.text("postId"), circle);
-    int64_t number = std::max<int64_t>(1, c.optNum("pageNo", 1));
+    int64_t number = c.pageNumber("pageNo");
     std::string filter = c.opt("flag", "0");
     if (filter != "0" && filter != "1" && filter != "2") refuse(codes::badParams, "参数flag超出范围");
     auto replies = repliesOf(c, str(post, "id"));
@@ -484,7 +487,7 @@ json publishPost(Ctx& c) {
     c.db.put("circle", circle);
     if (type & kSeekHelp) {
         for (auto& expert : strings(circle.value("experts", json::array()))) {
-            notify(c, expert, 27, str(post, "id"), title, content.substr(0, 60));
+            notify(c, expert, 27, str(post, "id"), title, cut(content));
         }
     }
     return {{"circlePost", {{"id", str(post, "id")}}}};

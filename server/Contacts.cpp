@@ -158,7 +158,7 @@ json pageOf(Ctx& c, std::vector<json> rows) {
     });
     int64_t size = c.optNum("size", 10);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
-    int64_t number = std::max<int64_t>(1, c.optNum("page", 1));
+    int64_t number = c.pageNumber("page");
     json out = json::array();
     for (size_t i = static_cast<size_t>((number - 1) * size); i < rows.size() && out.size() < static_cast<size_t>(size);
          ++i) {
@@ -220,7 +220,7 @@ json push(Ctx& c) {
 json followPage(Ctx& c, std::vector<json> users) {
     int64_t size = c.optNum("size", 10);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
-    int64_t number = std::max<int64_t>(1, c.optNum("page", 1));
+    int64_t number = c.pageNumber("page");
     json out = json::array();
     for (size_t i = static_cast<size_t>((number - 1) * size);
          i < users.size() && out.size() < static_cast<size_t>(size); ++i) {

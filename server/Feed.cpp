@@ -127,7 +127,7 @@ json feedBy(Ctx& c) {
 
 json masterTopics(Ctx& c) {
     int64_t size = pageSize(c, 10);
-    int64_t number = std::max<int64_t>(1, c.optNum("page", 1));
+    int64_t number = c.pageNumber("page");
     std::string school = schoolOf(c, c.me);
     std::vector<json> rows;
     for (auto& t : c.db.all("topic")) {
@@ -203,7 +203,7 @@ json topicDetail(Ctx& c) {
 json topicReplies(Ctx& c) {
     auto topic = c.db.get("topic", c.text("topicId"));
     if (!topic) refuse(codes::deleted, kTopicDeleted);
-    int64_t number = std::max<int64_t>(1, c.optNum("page", 1));
+    int64_t number = c.pageNumber("page");
     return {{"replyMsg", replySlice(c, str(*topic, "id"), number, pageSize(c, 15))}};
 }
 
@@ -222,7 +222,7 @@ json praise(Ctx& c) {
     if (operation == 0) {
         if (contains(topic["praise"], c.uid())) refuse(codes::noRight, "您已经赞过了");
         addUnique(topic["praise"], c.uid());
-        notify(c, str(topic, "authorId"), 3, str(topic, "id"), "", str(topic, "content").substr(0, 60));
+        notify(c, str(topic, "authorId"), 3, str(topic, "id"), "", cut(str(topic, "content")));
     } else if (operation == 1) {
         removeAll(topic["praise"], c.uid());
     } else {
@@ -266,9 +266,9 @@ json replyTo(Ctx& c) {
     topic["updateTime"] = c.now;
     c.db.put("topic", topic);
     if (parent.is_null()) {
-        notify(c, str(topic, "authorId"), 2, str(topic, "id"), content, str(topic, "content").substr(0, 60));
+        notify(c, str(topic, "authorId"), 2, str(topic, "id"), content, cut(str(topic, "content")));
     } else {
-        notify(c, str(parent, "authorId"), 13, str(topic, "id"), content, str(parent, "content").substr(0, 60));
+        notify(c, str(parent, "authorId"), 13, str(topic, "id"), content, cut(str(parent, "content")));
     }
     return {{"reply", replyOut(c, reply)}};
 }
@@ -352,8 +352,7 @@ json publish(Ctx& c) {
     json topic = newTopic(c, c.opt("content"), classes);
     topic["parentId"] = str(*original, "id");
     c.db.put("topic", topic);
-    notify(c, str(*original, "authorId"), 5, str(*original, "id"), c.opt("content"),
-           str(*original, "content").substr(0, 60));
+    notify(c, str(*original, "authorId"), 5, str(*original, "id"), c.opt("content"), cut(str(*original, "content")));
     return json::object();
 }
 
@@ -455,7 +454,7 @@ json prebook(Ctx& c) {
 json questionPage(Ctx& c) {
     int64_t group = c.num("groupType");
     int64_t size = pageSize(c, 10);
-    int64_t number = std::max<int64_t>(1, c.optNum("page", 1));
+    int64_t number = c.pageNumber("page");
     auto questions = c.db.all("question");
     std::sort(questions.begin(), questions.end(),
               [](const json& a, const json& b) { return a["createTime"] > b["createTime"]; });
@@ -486,7 +485,7 @@ json questionPage(Ctx& c) {
 json questionReplies(Ctx& c) {
     auto q = must(c, "question", c.text("id"), "问题不存在");
     int64_t size = pageSize(c, 10);
-    int64_t number = std::max<int64_t>(1, c.optNum("page", 1));
+    int64_t number = c.pageNumber("page");
     json replies = q.value("replies", json::array());
     json out = json::array();
     for (size_t i = static_cast<size_t>((number - 1) * size);
@@ -503,7 +502,7 @@ json questionReply(Ctx& c) {
     if (content.empty()) refuse(codes::badParams, "回答内容不能为空");
     q["replies"].push_back({{"id", c.db.nextId()}, {"replyerId", c.uid()}, {"content", content}, {"replyTime", c.now}});
     c.db.put("question", q);
-    notify(c, str(q, "askerId"), 4, str(q, "id"), content, str(q, "content").substr(0, 60));
+    notify(c, str(q, "askerId"), 4, str(q, "id"), content, cut(str(q, "content")));
     return json::object();
 }
 

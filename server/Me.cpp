@@ -47,7 +47,7 @@ json noticeOut(Ctx& c, const json& n) {
 json notices(Ctx& c) {
     int64_t size = c.optNum("size", 10);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
-    int64_t number = std::max<int64_t>(1, c.optNum("page", 1));
+    int64_t number = c.pageNumber("page");
     std::vector<json> rows;
     for (auto& n : c.db.all("notice")) {
         if (str(n, "toUid") == c.uid()) rows.push_back(n);

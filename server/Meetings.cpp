@@ -416,8 +416,9 @@ json publish(Ctx& c) {
     };
     auto timeOf = [&](const char* key) {
         auto it = fields.find(key);
-        if (it == fields.end() || !it->is_number()) refuse(codes::badParams, std::string("参数") + key + "应为数字");
-        return static_cast<int64_t>(it->get<double>());
+        auto whole = it != fields.end() && it->is_number() ? wholeNumber(it->get<double>()) : std::nullopt;
+        if (!whole) refuse(codes::badParams, std::string("参数") + key + "应为数字");
+        return *whole;
     };
     std::string title = textOf(fields, "title");
     if (title.empty()) refuse(codes::badParams, "标题不能为空");

@@ -44,6 +44,17 @@ std::string str(const json& doc, const char* key) {
 
 std::string flagText(bool value) { return value ? "1" : "0"; }
 
+std::optional<int64_t> wholeNumber(double value) {
+    if (!(value > -9.0e18 && value < 9.0e18)) return std::nullopt;
+    return static_cast<int64_t>(value);
+}
+
+std::string cut(const std::string& text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xc0) == 0x80) --bytes;
+    return text.substr(0, bytes);
+}
+
 json must(Ctx& c, const char* kind, const std::string& id, const std::string& desc) {
     auto doc = c.db.get(kind, id);
     if (!doc) refuse(codes::notFound, desc);

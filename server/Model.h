@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ void removeAll(json& list, const std::string& id);
 std::vector<std::string> strings(const json& list);
 std::string str(const json& doc, const char* key);
 std::string flagText(bool value);
+// A number as a whole count or time, or nothing when it cannot be one (NaN, out of range).
+std::optional<int64_t> wholeNumber(double value);
+// The first `bytes` bytes of a text, cut back to a character boundary.
+std::string cut(const std::string& text, size_t bytes = 60);
 
 // A document that must exist; refuses with "not found" and the given text otherwise.
 json must(Ctx& c, const char* kind, const std::string& id, const std::string& desc);

@@ -596,7 +596,7 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
     };
     banner(0, family["id"], "家庭教育圈", 3);
     banner(1, pEssence["id"], "十个亲子沟通的好习惯", 2);
-    banner(2, "http://127.0.0.1/terms.html", "服务条款", 1);
+    banner(2, "terms.html", "服务条款", 1);
 
     // Discussion groups with chat history, and private messages.
     json group = {{"id", s.id()},

@@ -116,14 +116,17 @@ int64_t Ctx::num(const std::string& key) const {
     if (!has(key)) refuse(codes::badParams, "缺少参数" + key);
     const json& value = params[key];
     if (value.is_number_integer()) return value.get<int64_t>();
-    if (value.is_number_float()) return static_cast<int64_t>(value.get<double>());
+    if (value.is_number_float()) {
+        if (auto whole = wholeNumber(value.get<double>())) return *whole;
+    }
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
     if (value.is_string()) {
         const std::string& s = value.get_ref<const std::string&>();
         try {
             size_t used = 0;
             double parsed = std::stod(s, &used);
-            if (used == s.size()) return static_cast<int64_t>(parsed);
+            auto whole = wholeNumber(parsed);
+            if (used == s.size() && whole) return *whole;
         } catch (...) {
         }
     }
@@ -133,6 +136,12 @@ int64_t Ctx::num(const std::string& key) const {
 int64_t Ctx::optNum(const std::string& key, int64_t fallback) const {
     if (!has(key) || (params[key].is_string() && params[key].get_ref<const std::string&>().empty())) return fallback;
     return num(key);
+}
+
+int64_t Ctx::pageNumber(const std::string& key) const {
+    int64_t number = optNum(key, 1);
+    if (number > 1'000'000) refuse(codes::badParams, "参数" + key + "超出范围");
+    return std::max<int64_t>(1, number);
 }
 
 std::vector<std::string> Ctx::list(const std::string& key) const {

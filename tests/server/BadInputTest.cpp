@@ -19,7 +19,7 @@ std::map<std::string, size_t> census(Server& server) {
 }  // namespace
 
 TEST_F(ServerTest, BadInputIsRefusedAndWritesNothing) {
-    std::string teacher = login(kTeacher);
+    std::string teacher = login(kTeacher), mother = login(kMother);
     std::string t1 = idOf("topic", "content", "本周数学作业：课本第45页第1至8题，周五前交。有疑问可以在这里留言。");
     std::string family = idOf("circle", "name", "家庭教育");
     auto before = census(*server);
@@ -37,6 +37,14 @@ TEST_F(ServerTest, BadInputIsRefusedAndWritesNothing) {
         {"array where text is wanted", post("topic/reply.do", {{"topicId", t1}, {"content", {1, 2}}}, teacher), 200},
         {"text where a number is wanted", get("topic/praise.do", {{"topicId", t1}, {"operation", "x"}}, teacher), 200},
         {"number out of range", get("status/list.do", {{"type", "9"}, {"size", "10"}}, teacher), 200},
+        {"a number too large for a count", get("topic/praise.do", {{"topicId", t1}, {"operation", "1e30"}}, teacher),
+         200},
+        {"a JSON number too large for a grade",
+         post("user/addChild.do",
+              {{"name", "x"}, {"schoolId", "x"}, {"grade", 1e300}, {"index", 1}, {"teacherPhone", "1"}}, mother),
+         200},
+        {"a page beyond any list",
+         get("friendship/list.do", {{"page", "9000000000000000000"}, {"size", "100"}}, teacher), 200},
         {"size out of range", get("status/list.do", {{"type", "0"}, {"size", "100000"}}, teacher), 200},
         {"unknown topic", post("topic/reply.do", {{"topicId", "999999"}, {"content", "x"}}, teacher), 200},
         {"invalid UTF-8", get("circle/modifyNickName.do", {{"nickName", "\xff\xfe\xfd"}}, teacher), 200},
@@ -79,6 +87,16 @@ TEST_F(ServerTest, BadInputIsRefusedAndWritesNothing) {
     EXPECT_EQ(get("user/myInfo.do", {}, teacher)["code"], "00000");
 }
 
+TEST_F(ServerTest, SmsCodesAreRateLimitedAndChecked) {
+    EXPECT_EQ(get("user/sendValidCode.do", {{"phone", kFather}})["code"], "00000");
+    EXPECT_EQ(get("user/sendValidCode.do", {{"phone", kFather}})["code"], "10005");
+    EXPECT_EQ(get("user/sendValidCode.do", {{"phone", "13000000000"}})["code"], "10004");
+    EXPECT_EQ(
+        post("user/password/reset.do", {{"phone", kFather}, {"validCode", "0000"}, {"password", "newpass"}})["code"],
+        "10001");
+    EXPECT_FALSE(login(kFather).empty());  // the password is unchanged
+}
+
 TEST_F(ServerTest, AMultipartPartWithoutANameIsRefused) {
     std::string teacher = login(kTeacher);
     auto before = census(*server);
@@ -109,6 +127,13 @@ TEST_F(ServerTest, StaticFilesAreServedAndTraversalIsNot) {
     auto face = cli.Get("/" + avatar);
     ASSERT_TRUE(face);
     EXPECT_EQ(face->status, 200);
+
+    // The page the outside platform opens for a meeting.
+    std::string meeting = idOf("meeting", "title", "初一(3)班期中家长会");
+    auto page = cli.Get(("/mini/zez/getPM.do?PM_ID=" + meeting).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("初一(3)班期中家长会"), std::string::npos);
 
     std::ofstream(dir / "secret.txt") << "outside the served folder";
     for (const char* path :
