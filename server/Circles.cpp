@@ -285,7 +285,8 @@ json postDetail(Ctx& c) {
     post["viewCount"] = post.value("viewCount", 0) + 1;
     c.db.put("post", post);
     int type = post.value("type", kOrdinary);
-    bool anonymous = type == kAnonymous;
+    // Any item with the anonymous bit hides its author, whatever else its type says.
+    bool anonymous = (type & kAnonymous) != 0;
     json out = {{"circlePostId", str(post, "id")},
                 {"title", str(post, "title")},
                 {"content", str(post, "content")},
@@ -337,7 +338,7 @@ json postDetail(Ctx& c) {
 
 json replyOutOf(Ctx& c, const json& r, bool quoted) {
     bool deleted = r.value("flag", -1) == 1;
-    bool anonymous = r.value("type", kOrdinary) == kAnonymous;
+    bool anonymous = (r.value("type", kOrdinary) & kAnonymous) != 0;
     json out = {
         {"id", str(r, "id")},
         {"content", deleted ? "" : str(r, "content")},

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -176,6 +177,7 @@ struct Server::Impl {
     Routes routes;
     std::mutex writer;  // one request at a time against the database: no write is lost
     std::thread thread;
+    std::atomic<bool> listening{false};
     int port = 0;
 
     void serveApi(const httplib::Request& req, httplib::Response& res, const std::string& path);
@@ -352,9 +354,13 @@ int Server::start() {
     }));
     impl_->port = s.port == 0 ? http.bind_to_any_port(s.host) : (http.bind_to_port(s.host, s.port) ? s.port : 0);
     if (impl_->port <= 0) return 0;
-    impl_->thread = std::thread([this] { impl_->http->listen_after_bind(); });
+    impl_->listening = true;
+    impl_->thread = std::thread([this] {
+        impl_->http->listen_after_bind();
+        impl_->listening = false;
+    });
     // stop() only reaches a listener that runs: wait for it, so an early stop is not lost.
-    while (!impl_->http->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (impl_->listening && !impl_->http->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return impl_->port;
 }
 

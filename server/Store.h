@@ -16,7 +16,8 @@ using json = nlohmann::json;
 
 // The server's records: one SQLite database (WAL) holding JSON documents by kind and id.
 // The sample data is small, so readers load a kind and filter in memory; every request runs
-// inside one transaction, so a refused or failed request leaves nothing behind.
+// inside one transaction, so a refused or failed request leaves nothing behind. One thread
+// at a time: the server calls it under its one lock.
 class Store {
   public:
     explicit Store(const std::filesystem::path& file);
