@@ -12,7 +12,7 @@
 #include <vector>
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -31,12 +31,11 @@ public:
     }
 
     // Prints "<label>: <ours / base> (target <= <target>)" when both ran.
-    void printRatio(const char* label, std::string_view ours, std::string_view base,
-                    double target) const {
+    void printRatio(const char* label, std::string_view ours, std::string_view base, double target) const {
         const double a = time(ours), b = time(base);
         if (a > 0 && b > 0) std::printf("%s: %.2f (target <= %.2f)\n", label, a / b, target);
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };

@@ -4,8 +4,6 @@
 // Target: TbContact / bare <= 1.5.
 
 #include <benchmark/benchmark.h>
-
-#include "bench/RatioReporter.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "core/AppDatabase.h"
 #include "core/TbContact.h"
 #include "foundation/AppHome.h"
@@ -109,7 +108,6 @@ void BM_BareSqliteBatch(benchmark::State& state) {
 // Commits wait for the disk, so single runs are noisy: the ratio uses the medians.
 BENCHMARK(BM_TbContactCache)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_BareSqliteBatch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
-
 
 }  // namespace
 

@@ -4,14 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/RatioReporter.h"
-
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "core/GGTopicItem.h"
 #include "core/ReplyEnvelope.h"
 #include "foundation/Json.h"
@@ -37,16 +36,14 @@ Value user(int i) {
 // with their author, images and thumbnails, the latest replies and the praising users.
 const std::string& feedReply() {
     static const std::string text = [] {
-        static const char* const kTitles[] = {
-            "今天下午三点召开家长会，请各位家长准时参加", "三年级二班春游通知",
-            "本周食谱：周一红烧鸡腿，周二番茄炒蛋", "Math homework: pages 12-14",
-            "运动会报名截止到本周五"};
+        static const char* const kTitles[] = {"今天下午三点召开家长会，请各位家长准时参加", "三年级二班春游通知",
+                                              "本周食谱：周一红烧鸡腿，周二番茄炒蛋", "Math homework: pages 12-14",
+                                              "运动会报名截止到本周五"};
         Array status;
         for (int i = 0; i < 1000; ++i) {
             Value topic{{"id", "t" + std::to_string(100000 + i)},
                         {"title", kTitles[i % 5]},
-                        {"content", std::string(kTitles[(i + 2) % 5]) + "。" +
-                                        kTitles[(i + 3) % 5] + "，谢谢配合！😀"},
+                        {"content", std::string(kTitles[(i + 2) % 5]) + "。" + kTitles[(i + 3) % 5] + "，谢谢配合！😀"},
                         {"time", 1426644000000LL - i * 37000LL},
                         {"updateTime", 1426644000000LL - i * 11000LL},
                         {"type", i % 4},
@@ -62,10 +59,8 @@ const std::string& feedReply() {
             Array images, thumbs, replies, praise;
             for (int k = 0; k < i % 4; ++k) {
                 const std::string n = std::to_string(i * 10 + k);
-                images.push_back(
-                    Value{{"url", "upload/p/" + n + ".jpg"}, {"width", 640}, {"height", 480}});
-                thumbs.push_back(
-                    Value{{"url", "upload/t/" + n + ".jpg"}, {"width", 160}, {"height", 120}});
+                images.push_back(Value{{"url", "upload/p/" + n + ".jpg"}, {"width", 640}, {"height", 480}});
+                thumbs.push_back(Value{{"url", "upload/t/" + n + ".jpg"}, {"width", 160}, {"height", 120}});
             }
             for (int k = 0; k < i % 3; ++k) {
                 replies.push_back(Value{{"id", "r" + std::to_string(i * 10 + k)},
@@ -106,13 +101,9 @@ void BM_ParseAndMapTopics(benchmark::State& state) {
         auto topics = mapFeed(text);
         benchmark::DoNotOptimize(topics);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseAndMapTopics)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseAndMapTopics)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The parse alone, to tell what the mapping adds.
 void BM_ParseIntoValue(benchmark::State& state) {
@@ -121,13 +112,9 @@ void BM_ParseIntoValue(benchmark::State& state) {
         Value v = foundation::parseJson(text);
         benchmark::DoNotOptimize(v);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseIntoValue)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseIntoValue)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ParseNlohmannDom(benchmark::State& state) {
     const std::string& text = feedReply();
@@ -135,14 +122,9 @@ void BM_ParseNlohmannDom(benchmark::State& state) {
         nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
         benchmark::DoNotOptimize(j);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseNlohmannDom)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
+BENCHMARK(BM_ParseNlohmannDom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -159,7 +141,6 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.printRatio("ratio parse+map / nlohmann DOM", "BM_ParseAndMapTopics", "BM_ParseNlohmannDom",
-                        1.30);
+    reporter.printRatio("ratio parse+map / nlohmann DOM", "BM_ParseAndMapTopics", "BM_ParseNlohmannDom", 1.30);
     return 0;
 }

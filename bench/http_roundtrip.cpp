@@ -3,14 +3,13 @@
 // on the calling thread. Target: HttpClient / bare <= 1.2.
 
 #include <benchmark/benchmark.h>
-
-#include "bench/RatioReporter.h"
 #include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <map>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "foundation/RunLoop.h"
 #include "net/HttpClient.h"
 #include "tests/support/StubServer.h"
@@ -76,15 +75,13 @@ void BareCurlEasyGet(benchmark::State& state) {
 }
 BENCHMARK(BareCurlEasyGet)->UseRealTime();
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
     StubServer stub;
-    stub.on("GET", "/ping.do",
-            StubReply::json(foundation::Value{{"code", "00000"}, {"desc", ""}, {"unreads", 3}}));
+    stub.on("GET", "/ping.do", StubReply::json(foundation::Value{{"code", "00000"}, {"desc", ""}, {"unreads", 3}}));
     gServer = &stub;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,14 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/RatioReporter.h"
-
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "bench/RatioReporter.h"
 #include "foundation/Json.h"
 #include "foundation/Value.h"
 
@@ -23,9 +21,9 @@ using foundation::Value;
 // A reply shaped like a campus feed page: an envelope around 1,000 posts of ~15 fields each.
 const std::string& feedReply() {
     static const std::string text = [] {
-        static const char* const kTitles[] = {"今天下午三点召开家长会，请各位家长准时参加",
-                                              "三年级二班春游通知", "本周食谱：周一红烧鸡腿，周二番茄炒蛋",
-                                              "Math homework: pages 12-14", "运动会报名截止到本周五"};
+        static const char* const kTitles[] = {"今天下午三点召开家长会，请各位家长准时参加", "三年级二班春游通知",
+                                              "本周食谱：周一红烧鸡腿，周二番茄炒蛋", "Math homework: pages 12-14",
+                                              "运动会报名截止到本周五"};
         static const char* const kNames[] = {"王老师", "李明妈妈", "张校长", "Chen Wei", "刘晓红"};
         Array list;
         for (int i = 0; i < 1000; ++i) {
@@ -33,8 +31,8 @@ const std::string& feedReply() {
             item.set("id", 100000 + i);
             item.set("uid", 9007199254740993LL + i);
             item.set("title", kTitles[i % 5]);
-            item.set("content", std::string(kTitles[(i + 2) % 5]) + "。" + kTitles[(i + 3) % 5] +
-                                    "，详情请见附件。谢谢配合！😀");
+            item.set("content",
+                     std::string(kTitles[(i + 2) % 5]) + "。" + kTitles[(i + 3) % 5] + "，详情请见附件。谢谢配合！😀");
             item.set("nickname", kNames[i % 5]);
             item.set("avatar", "http://img.example.com/avatar/" + std::to_string(i) + "_100x100.jpg");
             item.set("created", 1400000000LL + i * 37);
@@ -84,7 +82,6 @@ void BM_ParseNlohmannDom(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseNlohmannDom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "core/APIClient.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
@@ -37,6 +39,54 @@ APIClient& APIClient::sharedClient() {
         client = std::make_unique<APIClient>(std::move(settings));
     }
     return *client;
+}
+
+std::shared_ptr<net::HttpTask> APIClient::send(net::HttpRequest request, net::HttpCallbacks callbacks) {
+    auto task = net::HttpClient::send(std::move(request), std::move(callbacks));
+    std::lock_guard lock(inFlightMutex_);
+    // Ended ones are let go here, so the list stays as long as what is in flight.
+    std::erase_if(tasks_, [](const std::weak_ptr<net::HttpTask>& t) {
+        auto alive = t.lock();
+        return !alive || alive->isFinished();
+    });
+    if (task && !task->isFinished()) tasks_.push_back(task);
+    return task;
+}
+
+foundation::Result<std::shared_ptr<net::HttpOperation>> APIClient::prepare(net::HttpRequest request,
+                                                                           net::HttpCallbacks callbacks) {
+    auto operation = net::HttpClient::prepare(std::move(request), std::move(callbacks));
+    std::lock_guard lock(inFlightMutex_);
+    std::erase_if(operations_, [](const std::weak_ptr<net::HttpOperation>& o) {
+        auto alive = o.lock();
+        return !alive || alive->isFinished();
+    });
+    if (operation && *operation) operations_.push_back(*operation);
+    return operation;
+}
+
+void APIClient::cancelSessionRequests() {
+    APIClient* client = nullptr;
+    {
+        std::lock_guard lock(clientMutex());
+        client = instance().get();
+    }
+    if (client) client->cancelInFlight();
+}
+
+void APIClient::cancelInFlight() {
+    std::vector<std::weak_ptr<net::HttpTask>> tasks;
+    std::vector<std::weak_ptr<net::HttpOperation>> operations;
+    {
+        std::lock_guard lock(inFlightMutex_);
+        tasks.swap(tasks_);
+        operations.swap(operations_);
+    }
+    // Outside the lock: a failure block that runs at once may send again.
+    for (const auto& t : tasks)
+        if (auto task = t.lock()) task->cancel();
+    for (const auto& o : operations)
+        if (auto operation = o.lock()) operation->cancel();
 }
 
 net::HeaderList APIClient::sessionHeaders(bool emptyTokenWhenSignedOut) {

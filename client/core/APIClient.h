@@ -5,7 +5,14 @@
 // session headers on each request it sends (sessionHeaders), so nothing stale survives a
 // logout or a road that ran before.
 
+//
+// Every request sent or prepared through it belongs to the session of the moment: logout
+// ends those still in flight (cancelSessionRequests), and their failure blocks hear a
+// cancelled failure (net::isCancelled).
+
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "net/HttpClient.h"
 #include "net/HttpRequest.h"
@@ -18,8 +25,25 @@ class APIClient : public net::HttpClient {
     // the shared reset, which also picks up a changed server base.
     static APIClient& sharedClient();
 
+    // As the base client's, and remembered until they end so that logout can end them.
+    // (They hide the base's on purpose: every road reaches them through APIClient.)
+    std::shared_ptr<net::HttpTask> send(net::HttpRequest request, net::HttpCallbacks callbacks);
+    foundation::Result<std::shared_ptr<net::HttpOperation>> prepare(net::HttpRequest request,
+                                                                    net::HttpCallbacks callbacks);
+    // Main loop. Cancels every request of the shared client that has not ended: a sent one
+    // fails as cancelled unless its reply has already arrived, a prepared one that has not
+    // started fails at once. Does nothing when there is no shared client.
+    static void cancelSessionRequests();
+
     // The `accessToken` and `channel` headers from the stored session, as of now. Without
     // a stored token the engine road sends no `accessToken` at all; the screen road sends
     // it empty (emptyTokenWhenSignedOut).
     static net::HeaderList sessionHeaders(bool emptyTokenWhenSignedOut = false);
+
+  private:
+    void cancelInFlight();
+
+    std::mutex inFlightMutex_;
+    std::vector<std::weak_ptr<net::HttpTask>> tasks_;
+    std::vector<std::weak_ptr<net::HttpOperation>> operations_;
 };

@@ -33,14 +33,12 @@ bool checkNetwork(const APIEngine::onNetWorkExist& netWorkExist, Indicator indic
     return true;
 }
 
-net::HttpCallbacks callbacks(APIEngine::onCompletion completion, APIEngine::onError error,
-                             Indicator indicator) {
+net::HttpCallbacks callbacks(APIEngine::onCompletion completion, APIEngine::onError error, Indicator indicator) {
     const bool counted = indicator == Indicator::Counted;
     net::HttpCallbacks blocks;
     // A request sent offline without a network block never raised the count, yet lowers
     // it like any other; the count stops at zero.
-    blocks.success = [completion = std::move(completion),
-                      counted](const net::HttpResponse& response) {
+    blocks.success = [completion = std::move(completion), counted](const net::HttpResponse& response) {
         if (counted) net::NetworkActivity::shared().decrement();
         if (completion) completion(response.json);
     };
@@ -64,12 +62,10 @@ Value orEmptyDictionary(const Value& parameters) {
     return parameters.isNil() ? Value(foundation::Dictionary{}) : parameters;
 }
 
-void send(net::HttpRequest r, APIEngine::onNetWorkExist netWorkExist,
-          APIEngine::onCompletion completion, APIEngine::onError error,
-          net::ProgressBlock uploadProgress = {}) {
+void send(net::HttpRequest r, APIEngine::onNetWorkExist netWorkExist, APIEngine::onCompletion completion,
+          APIEngine::onError error, net::ProgressBlock uploadProgress = {}) {
     if (!checkNetwork(netWorkExist, Indicator::Counted)) return;
-    net::HttpCallbacks blocks =
-        callbacks(std::move(completion), std::move(error), Indicator::Counted);
+    net::HttpCallbacks blocks = callbacks(std::move(completion), std::move(error), Indicator::Counted);
     blocks.uploadProgress = std::move(uploadProgress);
     APIClient::sharedClient().send(std::move(r), std::move(blocks));
 }
@@ -78,19 +74,17 @@ void send(net::HttpRequest r, APIEngine::onNetWorkExist netWorkExist,
 
 void APIEngine::GET(std::string_view path, const Value& parameters, onNetWorkExist netWorkExist,
                     onCompletion completion, onError error) {
-    send(request("GET", path, orEmptyDictionary(parameters)), std::move(netWorkExist),
-         std::move(completion), std::move(error));
+    send(request("GET", path, orEmptyDictionary(parameters)), std::move(netWorkExist), std::move(completion),
+         std::move(error));
 }
 
 void APIEngine::POST(std::string_view path, const Value& parameters, onNetWorkExist netWorkExist,
                      onCompletion completion, onError error) {
-    send(request("POST", path, parameters), std::move(netWorkExist), std::move(completion),
-         std::move(error));
+    send(request("POST", path, parameters), std::move(netWorkExist), std::move(completion), std::move(error));
 }
 
-void APIEngine::POSTImage(std::string_view path, const Value& parameters,
-                          const foundation::Bytes& imageUpload, onNetWorkExist netWorkExist,
-                          onCompletion completion, onError error) {
+void APIEngine::POSTImage(std::string_view path, const Value& parameters, const foundation::Bytes& imageUpload,
+                          onNetWorkExist netWorkExist, onCompletion completion, onError error) {
     net::HttpRequest r = request("POST", path, parameters);
     net::MultipartForm form;
     form.appendFile("image", "picture.jpg", "image/jpeg", imageUpload);
@@ -101,20 +95,16 @@ void APIEngine::POSTImage(std::string_view path, const Value& parameters,
 
 void APIEngine::PUT(std::string_view path, const Value& parameters, onNetWorkExist netWorkExist,
                     onCompletion completion, onError error) {
-    send(request("PUT", path, parameters), std::move(netWorkExist), std::move(completion),
-         std::move(error));
+    send(request("PUT", path, parameters), std::move(netWorkExist), std::move(completion), std::move(error));
 }
 
 void APIEngine::DELETE(std::string_view path, const Value& parameters, onNetWorkExist netWorkExist,
                        onCompletion completion, onError error) {
-    send(request("DELETE", path, parameters), std::move(netWorkExist), std::move(completion),
-         std::move(error));
+    send(request("DELETE", path, parameters), std::move(netWorkExist), std::move(completion), std::move(error));
 }
 
-std::shared_ptr<net::HttpOperation> APIEngine::operationWithUrl(std::string_view path,
-                                                                const Value& parameters,
-                                                                onNetWorkExist netWorkExist,
-                                                                onCompletion completion,
+std::shared_ptr<net::HttpOperation> APIEngine::operationWithUrl(std::string_view path, const Value& parameters,
+                                                                onNetWorkExist netWorkExist, onCompletion completion,
                                                                 onError error) {
     if (!checkNetwork(netWorkExist, Indicator::Untouched)) return nullptr;
     return APIClient::sharedClient()
@@ -123,17 +113,15 @@ std::shared_ptr<net::HttpOperation> APIEngine::operationWithUrl(std::string_view
         .valueOr(nullptr);
 }
 
-void APIEngine::QUEUE(std::vector<std::shared_ptr<net::HttpOperation>> operations,
-                      onNetWorkExist netWorkExist, progressBlock progress,
-                      std::function<void()> completion) {
+void APIEngine::QUEUE(std::vector<std::shared_ptr<net::HttpOperation>> operations, onNetWorkExist netWorkExist,
+                      progressBlock progress, std::function<void()> completion) {
     if (!checkNetwork(netWorkExist, Indicator::Untouched)) return;
     net::HttpClient::runBatch(
         std::move(operations),
         [progress = std::move(progress)](std::size_t finished, std::size_t total) {
             if (progress) progress(finished, total);
         },
-        [completion =
-             std::move(completion)](const std::vector<std::shared_ptr<net::HttpOperation>>&) {
+        [completion = std::move(completion)](const std::vector<std::shared_ptr<net::HttpOperation>>&) {
             if (completion) completion();
         });
 }

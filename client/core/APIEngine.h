@@ -33,34 +33,32 @@ class APIEngine {
     static constexpr const char* kOfflineWarning = "网络不给力";
 
     // Parameters in the query; nil parameters send the bare path.
-    static void GET(std::string_view path, const foundation::Value& parameters,
-                    onNetWorkExist netWorkExist, onCompletion completion, onError error);
+    static void GET(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
+                    onCompletion completion, onError error);
     // Parameters as a JSON body; nil parameters send an empty body.
-    static void POST(std::string_view path, const foundation::Value& parameters,
-                     onNetWorkExist netWorkExist, onCompletion completion, onError error);
+    static void POST(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
+                     onCompletion completion, onError error);
     // A multipart POST: the parameters as text fields, then the JPEG bytes as the part
     // "image" ("picture.jpg", "image/jpeg"). The sent fraction is recorded under
     // "WRITENDATA" as the body goes out.
     static void POSTImage(std::string_view path, const foundation::Value& parameters,
-                          const foundation::Bytes& imageUpload, onNetWorkExist netWorkExist,
-                          onCompletion completion, onError error);
-    static void PUT(std::string_view path, const foundation::Value& parameters,
-                    onNetWorkExist netWorkExist, onCompletion completion, onError error);
-    static void DELETE(std::string_view path, const foundation::Value& parameters,
-                       onNetWorkExist netWorkExist, onCompletion completion, onError error);
+                          const foundation::Bytes& imageUpload, onNetWorkExist netWorkExist, onCompletion completion,
+                          onError error);
+    static void PUT(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
+                    onCompletion completion, onError error);
+    static void DELETE(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
+                       onCompletion completion, onError error);
 
     // A GET prepared but neither started nor queued, for QUEUE. It leaves the activity
     // indicator alone. nullptr offline with a network block, or when the request cannot
     // be built.
     static std::shared_ptr<net::HttpOperation> operationWithUrl(std::string_view path,
                                                                 const foundation::Value& parameters,
-                                                                onNetWorkExist netWorkExist,
-                                                                onCompletion completion,
+                                                                onNetWorkExist netWorkExist, onCompletion completion,
                                                                 onError error);
     // Runs prepared operations as a batch, at most 3 at once (fewer for fewer operations),
     // with the progress block after each and the completion after the last. An empty
     // batch completes on the next turn of the main loop.
-    static void QUEUE(std::vector<std::shared_ptr<net::HttpOperation>> operations,
-                      onNetWorkExist netWorkExist, progressBlock progress,
-                      std::function<void()> completion);
+    static void QUEUE(std::vector<std::shared_ptr<net::HttpOperation>> operations, onNetWorkExist netWorkExist,
+                      progressBlock progress, std::function<void()> completion);
 };

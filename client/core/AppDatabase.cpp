@@ -16,7 +16,7 @@ std::shared_ptr<AppDatabase> AppDatabase::initWithMigrations(bool flag) {
 }
 
 std::shared_ptr<AppDatabase> AppDatabase::initWithMigrationsAndPath(bool /*flag*/,
-                                                                   const std::filesystem::path& filePath) {
+                                                                    const std::filesystem::path& filePath) {
     auto db = std::make_shared<AppDatabase>();
     if (!db->open(filePath) || !db->runMigrations()) {
         SQLiteDatabase::setDefaultDatabase(nullptr);
@@ -37,8 +37,9 @@ bool AppDatabase::runMigrations() {
 }
 
 bool AppDatabase::createApplicationPropertiesTable() {
-    return executeSql("create table ApplicationProperties (primaryKey integer primary key autoincrement, "
-                      "name text, value integer)")
+    return executeSql(
+               "create table ApplicationProperties (primaryKey integer primary key autoincrement, "
+               "name text, value integer)")
                .ok() &&
            executeSql("insert into ApplicationProperties (name, value) values('databaseVersion', 1)").ok();
 }

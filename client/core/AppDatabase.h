@@ -12,7 +12,7 @@
 #include "store/SQLiteDatabase.h"
 
 class AppDatabase : public store::SQLiteDatabase {
-public:
+  public:
     static constexpr std::string_view kFileName = "Tolvane.sqlite";
     // The schema version of this client.
     static constexpr unsigned long long kSchemaVersion = 2;
@@ -24,8 +24,7 @@ public:
     // then cleared.
     static std::shared_ptr<AppDatabase> initWithMigrations(bool flag);
     // The same at the given path.
-    static std::shared_ptr<AppDatabase> initWithMigrationsAndPath(bool flag,
-                                                                  const std::filesystem::path& filePath);
+    static std::shared_ptr<AppDatabase> initWithMigrationsAndPath(bool flag, const std::filesystem::path& filePath);
 
     // Runs the migrations in one immediate transaction; any failure rolls it back.
     bool runMigrations();

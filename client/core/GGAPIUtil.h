@@ -5,6 +5,7 @@ class GGAPIUtil {
   public:
     // GET "user/myInfo.do"; on success the current user (SessionStore) and the stored user
     // dictionary are replaced by the reply's `user` (token and user id untouched); a
-    // refusal shows its `desc`. Offline nothing is sent; a failed request changes nothing.
+    // refusal shows its `desc`. Offline nothing is sent; a failed request, and a reply that
+    // lands after a logout, change nothing.
     static void updateUserInformation();
 };

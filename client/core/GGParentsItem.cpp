@@ -18,8 +18,7 @@ const ModelMapping<GGParentsItem>& GGParentsItem::mappingDict() {
     return table;
 }
 
-std::shared_ptr<GGParentsItem> GGParentsItem::createByParamters(
-    const foundation::Value& dictionary) {
+std::shared_ptr<GGParentsItem> GGParentsItem::createByParamters(const foundation::Value& dictionary) {
     auto item = std::make_shared<GGParentsItem>();
     mappingDict().apply(*item, dictionary);
     return item;

@@ -27,8 +27,7 @@ std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::build(const Value& dictionary, i
         reply->role = user["role"];
     }
     // A chain of answered replies deeper than the cap is cut off there.
-    if (const Value& parent = dictionary["parent"];
-        parent.isDictionary() && depth + 1 < models::kMaxNesting) {
+    if (const Value& parent = dictionary["parent"]; parent.isDictionary() && depth + 1 < models::kMaxNesting) {
         reply->parentReply = build(parent, depth + 1);
     }
     mappingDict().apply(*reply, dictionary);

@@ -12,8 +12,7 @@ const ModelMapping<GGStudentItem>& GGStudentItem::mappingDict() {
     return table;
 }
 
-std::shared_ptr<GGStudentItem> GGStudentItem::createByParamters(
-    const foundation::Value& dictionary) {
+std::shared_ptr<GGStudentItem> GGStudentItem::createByParamters(const foundation::Value& dictionary) {
     auto item = std::make_shared<GGStudentItem>();
     if (const auto& school = dictionary["school"]; school.isDictionary()) {
         item->schoolItem = GGSchoolItem::createByParamters(school);

@@ -20,10 +20,8 @@ std::shared_ptr<GGThemesItem> GGThemesItem::createByParameter(const Value& dicti
     auto theme = std::make_shared<GGThemesItem>();
     mappingDict().apply(*theme, dictionary);
     models::appendEach(theme->images, dictionary["image"], GGImageItem::createByParameter);
-    models::appendEach(theme->smallImages, dictionary["smallImage"],
-                       GGImageItem::createByParameter);
+    models::appendEach(theme->smallImages, dictionary["smallImage"], GGImageItem::createByParameter);
     models::appendEach(theme->replys, dictionary["replies"], GGReplyMsgItem::createByparameter);
-    models::appendEach(theme->questions, dictionary["questions"],
-                       GGQuestionItem::createByParameters);
+    models::appendEach(theme->questions, dictionary["questions"], GGQuestionItem::createByParameters);
     return theme;
 }

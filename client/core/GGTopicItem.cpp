@@ -38,9 +38,7 @@ MutableList<GGUserItem> GGTopicItem::signInUsers() {
     return signInUsers_;
 }
 
-std::shared_ptr<GGTopicItem> GGTopicItem::createByParameter(const Value& dictionary) {
-    return build(dictionary, 0);
-}
+std::shared_ptr<GGTopicItem> GGTopicItem::createByParameter(const Value& dictionary) { return build(dictionary, 0); }
 
 std::shared_ptr<GGTopicItem> GGTopicItem::build(const Value& dictionary, int depth) {
     auto topic = std::make_shared<GGTopicItem>();
@@ -58,17 +56,14 @@ std::shared_ptr<GGTopicItem> GGTopicItem::build(const Value& dictionary, int dep
     }
     models::appendEach(topic->replys, dictionary["replyMsg"], GGReplyMsgItem::createByparameter);
     models::appendEach(topic->images, dictionary["image"], GGImageItem::createByParameter);
-    models::appendEach(topic->smallImages, dictionary["smallImage"],
-                       GGImageItem::createByParameter);
-    models::appendEach(topic->praiseUsers, dictionary["praiseUsers"],
-                       GGUserItem::createByParamters);
+    models::appendEach(topic->smallImages, dictionary["smallImage"], GGImageItem::createByParameter);
+    models::appendEach(topic->praiseUsers, dictionary["praiseUsers"], GGUserItem::createByParamters);
     if (const foundation::Array* users = dictionary["signInUsers"].asArray()) {
         auto list = topic->signInUsers();
         for (const Value& user : *users) list->push_back(GGUserItem::createByParamters(user));
     }
     // A chain of reposts deeper than the cap is cut off there.
-    if (const Value& parent = dictionary["parent"];
-        parent.isDictionary() && depth + 1 < models::kMaxNesting) {
+    if (const Value& parent = dictionary["parent"]; parent.isDictionary() && depth + 1 < models::kMaxNesting) {
         topic->beRepostedTopic = build(parent, depth + 1);
     }
     return topic;

@@ -58,11 +58,9 @@ std::shared_ptr<GGUserItem> GGUserItem::createByParamters(const Value& dictionar
     if (classObj.isDictionary()) {
         user->classItem = GGClassItem::createByParamters(classObj);
     } else {
-        models::appendEach(user->classItems, classObj,
-                           [](const Value& c) { return joinedClass(c, 1); });
+        models::appendEach(user->classItems, classObj, [](const Value& c) { return joinedClass(c, 1); });
     }
-    models::appendEach(user->classNewItems, dictionary["classNew"],
-                       [](const Value& c) { return joinedClass(c, 2); });
+    models::appendEach(user->classNewItems, dictionary["classNew"], [](const Value& c) { return joinedClass(c, 2); });
     models::appendEach(user->classFailureItems, dictionary["classFail"],
                        [](const Value& c) { return joinedClass(c, 0); });
 
@@ -86,9 +84,7 @@ std::shared_ptr<GGUserItem> GGUserItem::createByParamters(const Value& dictionar
     return user;
 }
 
-Value GGUserItem::userName() const {
-    return userName_.isNil() ? Value("") : userName_;
-}
+Value GGUserItem::userName() const { return userName_.isNil() ? Value("") : userName_; }
 
 std::optional<std::string> GGUserItem::getImageUrl() const {
     const Value text = imageUrl.stringValue();

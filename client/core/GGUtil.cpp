@@ -65,13 +65,9 @@ std::string GGUtil::manageHePaiData(std::string_view text) {
     return foundation::replaceAll(beforeFirst(text, '+'), "T", " ");
 }
 
-std::string GGUtil::manageHePaiDataReturnOnlyDay(std::string_view text) {
-    return manageHePaiData(text);
-}
+std::string GGUtil::manageHePaiDataReturnOnlyDay(std::string_view text) { return manageHePaiData(text); }
 
-std::string GGUtil::manageHePaiReturnData(std::string_view text) {
-    return beforeFirst(beforeFirst(text, '+'), 'T');
-}
+std::string GGUtil::manageHePaiReturnData(std::string_view text) { return beforeFirst(beforeFirst(text, '+'), 'T'); }
 
 std::string GGUtil::manageHePaiReturnContinueTime(std::string_view text) {
     const auto then = Calendar::parse(manageHePaiData(text), kDateTimePattern);
@@ -88,13 +84,9 @@ std::string GGUtil::manageHePaiReturnContinueTime(std::string_view text) {
     return wholePart(months) + "月前";
 }
 
-std::string GGUtil::getLocalYYMMDD() {
-    return Calendar::format(Calendar::now(), "yyyyMMdd");
-}
+std::string GGUtil::getLocalYYMMDD() { return Calendar::format(Calendar::now(), "yyyyMMdd"); }
 
-std::string GGUtil::tranDate(Date date, std::string_view format) {
-    return Calendar::format(date, format);
-}
+std::string GGUtil::tranDate(Date date, std::string_view format) { return Calendar::format(date, format); }
 
 std::optional<Date> GGUtil::getDateWithString(std::string_view text, std::string_view format) {
     return Calendar::parse(text, format);
@@ -111,9 +103,7 @@ std::string GGUtil::timeToText(Date date) {
     const Date now = Calendar::now();
     if (date.secondsSince1970 >= now.secondsSince1970) return "刚刚";
     const foundation::DateComponents d = Calendar::difference(date, now);
-    auto dateText = [&] {
-        return foundation::utf16Prefix(Calendar::format(date, kDateTimePattern), 10);
-    };
+    auto dateText = [&] { return foundation::utf16Prefix(Calendar::format(date, kDateTimePattern), 10); };
     if (d.year != 0 || d.month != 0) return dateText();
     if (d.day != 0) return d.day >= 8 ? dateText() : fmt::format("{}天前", d.day);
     if (d.hour != 0) return fmt::format("{}小时前", d.hour);
@@ -124,9 +114,7 @@ std::string GGUtil::timeToText(Date date) {
 
 // ----- Texts -----
 
-bool GGUtil::stringIsEmpty(const Value& object) {
-    return stringIsEmpty(object, true);
-}
+bool GGUtil::stringIsEmpty(const Value& object) { return stringIsEmpty(object, true); }
 
 bool GGUtil::stringIsEmpty(const Value& object, bool shouldCleanWhiteSpace) {
     if (object.isNilOrNull()) return true;
@@ -148,8 +136,7 @@ Value GGUtil::emptyLazyString(const Value& text) {
 }
 
 Value GGUtil::getShowName(const Value& showName, const Value& firstName, const Value& lastName) {
-    if (firstName.length() > 0 || lastName.length() > 0)
-        return fmt::format("{} {}", firstName, lastName);
+    if (firstName.length() > 0 || lastName.length() > 0) return fmt::format("{} {}", firstName, lastName);
     return showName;
 }
 
@@ -165,8 +152,7 @@ std::string GGUtil::getAnonymouseName(const Value& name) {
     };
     if (!name.isString()) return "XX";
     for (const auto& [ending, suffix] : kEndings) {
-        if (foundation::endsWith(name.str(), ending))
-            return firstCharacter(name.str()) + std::string(suffix);
+        if (foundation::endsWith(name.str(), ending)) return firstCharacter(name.str()) + std::string(suffix);
     }
     return "XX";
 }
@@ -197,9 +183,7 @@ Value GGUtil::convertAllNSNumberToNSStringInDictionary(const Value& dictionary) 
 
 // ----- Links -----
 
-std::string GGUtil::urlEncodeValue(std::string_view text) {
-    return foundation::percentEncode(text);
-}
+std::string GGUtil::urlEncodeValue(std::string_view text) { return foundation::percentEncode(text); }
 
 std::string& GGUtil::urlAppendRetina(std::string& url) {
     if (ui::Screen::main().scale() > 1) url += foundation::contains(url, "?") ? "&hd=1" : "?hd=1";
@@ -220,8 +204,8 @@ bool GGUtil::validateMobile(std::string_view text) {
     return std::regex_match(text.begin(), text.end(), kMobile);
 }
 
-GGUtil::LimitedChange GGUtil::limitChange(std::string_view current, ui::Range range,
-                                          std::string_view text, long limit) {
+GGUtil::LimitedChange GGUtil::limitChange(std::string_view current, ui::Range range, std::string_view text,
+                                          long limit) {
     const std::size_t o = foundation::utf16Length(current);
     // A range reaching past the text is cut to it.
     range.location = std::min(range.location, o);
@@ -253,10 +237,9 @@ bool GGUtil::textView(ui::TextView& view, ui::Range range, std::string_view text
 
 std::optional<std::string> GGUtil::getGradesTitle(long long code) {
     static constexpr std::string_view kTitles[] = {
-        "幼儿园托儿班", "幼儿园小小班", "幼儿园小班", "幼儿园中班", "幼儿园大班",
-        "幼儿园学前班", "幼儿园",       "学前班",     "小一",       "小二",
-        "小三",         "小四",         "小五",       "小六",       "初一",
-        "初二",         "初三",         "高一",       "高二",       "高三",
+        "幼儿园托儿班", "幼儿园小小班", "幼儿园小班", "幼儿园中班", "幼儿园大班", "幼儿园学前班", "幼儿园",
+        "学前班",       "小一",         "小二",       "小三",       "小四",       "小五",         "小六",
+        "初一",         "初二",         "初三",       "高一",       "高二",       "高三",
     };
     if (code < -7 || code > 12) return std::nullopt;
     return std::string(kTitles[code + 7]);

@@ -49,8 +49,7 @@ class GGUtil {
     static std::string manageHePaiReturnContinueTime(std::string_view text);
     static std::string getLocalYYMMDD();
     static std::string tranDate(foundation::Date date, std::string_view format);
-    static std::optional<foundation::Date> getDateWithString(std::string_view text,
-                                                             std::string_view format);
+    static std::optional<foundation::Date> getDateWithString(std::string_view text, std::string_view format);
     // Today at 00:00:00.
     static foundation::Date getToday();
     // "刚刚", "N秒前", "N分钟前", "N小时前", "N天前" up to 7 days, then "yyyy-MM-dd". A time
@@ -68,8 +67,7 @@ class GGUtil {
     // The text, or the localized "lazy" text when it is empty.
     static foundation::Value emptyLazyString(const foundation::Value& text);
     // "first last" when either is non-empty, else the show name.
-    static foundation::Value getShowName(const foundation::Value& showName,
-                                         const foundation::Value& firstName,
+    static foundation::Value getShowName(const foundation::Value& showName, const foundation::Value& firstName,
                                          const foundation::Value& lastName);
     // "300米" below 1000 metres (whole hundreds plus one), else "1km" (whole kilometres).
     static std::string getDistanceText(double distance);
@@ -80,8 +78,7 @@ class GGUtil {
     // skipped); later keys replace earlier ones.
     static foundation::Value stringToDictionary(std::string_view text, std::string_view separator);
     // Every value but dictionaries and arrays replaced by its text form; not recursive.
-    static foundation::Value convertAllNSNumberToNSStringInDictionary(
-        const foundation::Value& dictionary);
+    static foundation::Value convertAllNSNumberToNSStringInDictionary(const foundation::Value& dictionary);
 
     // ----- Links -----
 
@@ -107,8 +104,7 @@ class GGUtil {
         bool allow = false;
         std::optional<std::string> replacementText;
     };
-    static LimitedChange limitChange(std::string_view current, ui::Range range,
-                                     std::string_view text, long limit);
+    static LimitedChange limitChange(std::string_view current, ui::Range range, std::string_view text, long limit);
 
     // ----- Grades -----
 
@@ -182,11 +178,9 @@ class GGUtil {
     // A reused or new plain cell "EmptyCell" without selection highlight.
     static std::shared_ptr<ui::TableViewCell> emptyCellForTable(ui::TableView& table);
     // Width of the text in the font, wrapped within `height`; 0 for nil.
-    static double calculateLabelWidth(const foundation::Value& text, const ui::Font& font,
-                                      double height);
+    static double calculateLabelWidth(const foundation::Value& text, const ui::Font& font, double height);
     // Height of the text in the font within `width`; 0 for nil.
-    static double calculateLabelHeight(const foundation::Value& text, const ui::Font& font,
-                                       double width);
+    static double calculateLabelHeight(const foundation::Value& text, const ui::Font& font, double width);
 
     // ----- Class properties (through the class registry) -----
 
@@ -194,8 +188,7 @@ class GGUtil {
     // untyped objects); an empty dictionary for an unregistered class.
     static foundation::Value getClassPropertys(const foundation::Object& object);
     // Tells every property of that declared class to resign first responder.
-    static void allTextResignFirstResponder(const foundation::Object& object,
-                                            std::string_view className);
+    static void allTextResignFirstResponder(const foundation::Object& object, std::string_view className);
 
     // ----- Alerts and prompts -----
 
@@ -203,16 +196,16 @@ class GGUtil {
     static void showAlert(const std::string& message, const std::string& title);
     // The given prompt, or a new one over the owner's view (at least 100 x 100, shown at
     // least 1 second, a check mark as custom view), added on top.
-    static std::shared_ptr<widgets::ProgressPrompt> progressHUD(
-        std::shared_ptr<widgets::ProgressPrompt> hub, ui::ViewController& owner);
+    static std::shared_ptr<widgets::ProgressPrompt> progressHUD(std::shared_ptr<widgets::ProgressPrompt> hub,
+                                                                ui::ViewController& owner);
     static void showProgressHUDWithMessage(const foundation::Value& message,
                                            const std::shared_ptr<widgets::ProgressPrompt>& hub,
                                            ui::ViewController& owner);
     static void hideProgressHUD(bool animated, const std::shared_ptr<widgets::ProgressPrompt>& hub,
                                 ui::ViewController& owner);
     static void showProgressHUDCompleteMessage(const foundation::Value& message,
-                                               const std::shared_ptr<widgets::ProgressPrompt>& hub,
-                                               int mode, ui::ViewController& owner);
+                                               const std::shared_ptr<widgets::ProgressPrompt>& hub, int mode,
+                                               ui::ViewController& owner);
     static void showProgressHUDWarningMessage(const foundation::Value& message,
                                               const std::shared_ptr<widgets::ProgressPrompt>& hub,
                                               ui::ViewController& owner);

@@ -91,8 +91,7 @@ bool GGUtil::hasLaunchBeforeAtThisVersion() {
 }
 
 long long GGUtil::getSystemVersionAsAnInteger() {
-    const std::vector<std::string> parts =
-        foundation::split(ui::Device::current().systemVersion(), ".");
+    const std::vector<std::string> parts = foundation::split(ui::Device::current().systemVersion(), ".");
     static constexpr long long kWeights[] = {10000, 100, 1};
     long long result = 0;
     for (std::size_t i = 0; i < parts.size() && i < 3; ++i) {
@@ -101,21 +100,16 @@ long long GGUtil::getSystemVersionAsAnInteger() {
     return result;
 }
 
-double GGUtil::getScreenWidth() {
-    return ui::Screen::main().bounds().size.width;
-}
+double GGUtil::getScreenWidth() { return ui::Screen::main().bounds().size.width; }
 
-double GGUtil::getScreenHeight() {
-    return ui::Screen::main().bounds().size.height;
-}
+double GGUtil::getScreenHeight() { return ui::Screen::main().bounds().size.height; }
 
 void GGUtil::storeBadge() {
     const auto path = foundation::AppHome::documentPath("badge");
     if (!path) return;
     std::error_code ec;
     std::filesystem::create_directories(path->parent_path(), ec);
-    foundation::writeFileAtomically(
-        *path, fmt::format("{}", ui::Application::shared().applicationIconBadgeNumber()));
+    foundation::writeFileAtomically(*path, fmt::format("{}", ui::Application::shared().applicationIconBadgeNumber()));
 }
 
 long GGUtil::getStoredBadge() {

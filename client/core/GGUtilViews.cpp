@@ -56,8 +56,7 @@ std::shared_ptr<ui::View> imageViewNamed(std::string_view name) {
 // The prompt with a message and a custom view, hidden after a second; without a message
 // it hides at once.
 void showCustomMessage(const Value& message, const std::shared_ptr<widgets::ProgressPrompt>& hub,
-                       ui::ViewController& owner,
-                       const std::function<std::shared_ptr<ui::View>()>& customView) {
+                       ui::ViewController& owner, const std::function<std::shared_ptr<ui::View>()>& customView) {
     if (hub) {
         if (auto text = messageText(message)) {
             hub->setCustomView(customView());
@@ -93,9 +92,7 @@ ui::Image GGUtil::scaleAndRotateImage(const ui::Image& image, ui::Size maxSize) 
     return image.upright().withScaleAndOrientation(1, ui::ImageOrientation::Up).resized(out, 1);
 }
 
-ui::Image GGUtil::imageWithColor(const ui::Color& color) {
-    return ui::Image::filled({1, 1}, color, 1);
-}
+ui::Image GGUtil::imageWithColor(const ui::Color& color) { return ui::Image::filled({1, 1}, color, 1); }
 
 ui::Image GGUtil::imageAlpha(const ui::Image& image) {
     if (!image) return {};
@@ -135,8 +132,7 @@ ui::Image GGUtil::imageMono(const ui::Image& image) {
             int end = x + 1;
             while (end < width && level(end, y) == g) ++end;
             ctx.setFillColor(ui::Color::rgb255(g, g, g));
-            ctx.fillRect(ui::Rect{static_cast<double>(x), static_cast<double>(y),
-                                  static_cast<double>(end - x), 1});
+            ctx.fillRect(ui::Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(end - x), 1});
             x = end;
         }
     }
@@ -181,8 +177,7 @@ void GGUtil::setNavBarBackGround(ui::NavigationBar& bar, std::string_view imageN
 
 void GGUtil::configNavigationBar(ui::NavigationBar& bar) {
     // An empty shadow image hides the bar's bottom line.
-    if (ui::Device::current().systemVersionAtLeast("6.0"))
-        bar.setShadowImage(ui::Image::blank({1, 1}));
+    if (ui::Device::current().systemVersionAtLeast("6.0")) bar.setShadowImage(ui::Image::blank({1, 1}));
     configLayer(bar.layer(), bar.bounds());
     bar.setBackgroundImage(ui::Image::named("nav_bg"), ui::BarMetrics::Default);
 }
@@ -227,9 +222,7 @@ void GGUtil::setViewBackgroundColor(ui::ViewController& controller) {
     controller.view()->setBackgroundColor(ui::Color::white());
 }
 
-void GGUtil::cleanCellFooter(ui::TableView& table) {
-    table.setTableFooterView(ui::make<ui::View>());
-}
+void GGUtil::cleanCellFooter(ui::TableView& table) { table.setTableFooterView(ui::make<ui::View>()); }
 
 std::shared_ptr<ui::TableViewCell> GGUtil::emptyCellForTable(ui::TableView& table) {
     static const std::string kIdentifier = "EmptyCell";
@@ -263,8 +256,7 @@ Value GGUtil::getClassPropertys(const foundation::Object& object) {
     return Value(std::move(out));
 }
 
-void GGUtil::allTextResignFirstResponder(const foundation::Object& object,
-                                         std::string_view className) {
+void GGUtil::allTextResignFirstResponder(const foundation::Object& object, std::string_view className) {
     const QVClass* described = QVClass::classOf(object);
     if (!described) return;
     for (const QVClass::Property& p : described->properties()) {
@@ -276,9 +268,8 @@ void GGUtil::allTextResignFirstResponder(const foundation::Object& object,
 // ----- Alerts and prompts -----
 
 void GGUtil::showAlert(const std::string& message, const std::string& title) {
-    auto alert = ui::make<ui::AlertView>(
-        ui::Rect{}, title, message, std::weak_ptr<ui::AlertViewDelegate>(),
-        foundation::Bundle::localizedString("OK"), std::vector<std::string>{});
+    auto alert = ui::make<ui::AlertView>(ui::Rect{}, title, message, std::weak_ptr<ui::AlertViewDelegate>(),
+                                         foundation::Bundle::localizedString("OK"), std::vector<std::string>{});
     alert->show();
 }
 
@@ -290,8 +281,8 @@ bool GGUtil::canSendSMS() {
     return false;
 }
 
-std::shared_ptr<widgets::ProgressPrompt> GGUtil::progressHUD(
-    std::shared_ptr<widgets::ProgressPrompt> hub, ui::ViewController& owner) {
+std::shared_ptr<widgets::ProgressPrompt> GGUtil::progressHUD(std::shared_ptr<widgets::ProgressPrompt> hub,
+                                                             ui::ViewController& owner) {
     if (!hub) {
         auto host = owner.view();
         hub = widgets::ProgressPrompt::forView(host);
@@ -305,8 +296,7 @@ std::shared_ptr<widgets::ProgressPrompt> GGUtil::progressHUD(
     return hub;
 }
 
-void GGUtil::showProgressHUDWithMessage(const Value& message,
-                                        const std::shared_ptr<widgets::ProgressPrompt>& hub,
+void GGUtil::showProgressHUDWithMessage(const Value& message, const std::shared_ptr<widgets::ProgressPrompt>& hub,
                                         ui::ViewController& owner) {
     if (hub) {
         if (auto host = hub->superview()) host->bringSubviewToFront(hub.get());
@@ -323,8 +313,7 @@ void GGUtil::hideProgressHUD(bool animated, const std::shared_ptr<widgets::Progr
     enableOwnerNavigationBar(owner);
 }
 
-void GGUtil::showProgressHUDCompleteMessage(const Value& message,
-                                            const std::shared_ptr<widgets::ProgressPrompt>& hub,
+void GGUtil::showProgressHUDCompleteMessage(const Value& message, const std::shared_ptr<widgets::ProgressPrompt>& hub,
                                             int mode, ui::ViewController& owner) {
     if (hub) {
         if (auto text = messageText(message)) {
@@ -339,8 +328,7 @@ void GGUtil::showProgressHUDCompleteMessage(const Value& message,
     enableOwnerNavigationBar(owner);
 }
 
-void GGUtil::showProgressHUDWarningMessage(const Value& message,
-                                           const std::shared_ptr<widgets::ProgressPrompt>& hub,
+void GGUtil::showProgressHUDWarningMessage(const Value& message, const std::shared_ptr<widgets::ProgressPrompt>& hub,
                                            ui::ViewController& owner) {
     showCustomMessage(message, hub, owner, [] {
         auto holder = ui::make<ui::View>(ui::Rect{0, 0, 98, 98});
@@ -349,14 +337,12 @@ void GGUtil::showProgressHUDWarningMessage(const Value& message,
     });
 }
 
-void GGUtil::showProgressHUDSuccessMessage(const Value& message,
-                                           const std::shared_ptr<widgets::ProgressPrompt>& hub,
+void GGUtil::showProgressHUDSuccessMessage(const Value& message, const std::shared_ptr<widgets::ProgressPrompt>& hub,
                                            ui::ViewController& owner) {
     showCustomMessage(message, hub, owner, [] { return imageViewNamed("mb_success.png"); });
 }
 
-void GGUtil::showProgressHUDErrorMessage(const Value& message,
-                                         const std::shared_ptr<widgets::ProgressPrompt>& hub,
+void GGUtil::showProgressHUDErrorMessage(const Value& message, const std::shared_ptr<widgets::ProgressPrompt>& hub,
                                          ui::ViewController& owner) {
     showCustomMessage(message, hub, owner, [] { return imageViewNamed("mb_error.png"); });
 }

@@ -16,12 +16,9 @@ const std::vector<ImageUploadForm::Writer>& ImageUploadForm::writers() {
         {"QVPhotoAlbumViewController", KitMultipartPost, "", "", AfterPhotos, 0.8},
         {"GGPhotoViewController", SharedClient, "", "", AfterPhotos, 0.5},
         {"GGPostViewController", SharedClient, "topic/publish.do", "topic", AsParameter, 0.5},
-        {"ZJCirclePostController", KitMultipartPost, "circle/publishPost.do", "publishCirclePost",
-         AfterPhotos, 0.8},
-        {"GGPostCircleViewController", SharedClient, "circle/publishPost.do", "publishCirclePost",
-         AsParameter, 0.5},
-        {"GGGroupReplyViewController", KitMultipartPost, "circle/postReply.do", "postReply",
-         AfterPhotos, 0.8},
+        {"ZJCirclePostController", KitMultipartPost, "circle/publishPost.do", "publishCirclePost", AfterPhotos, 0.8},
+        {"GGPostCircleViewController", SharedClient, "circle/publishPost.do", "publishCirclePost", AsParameter, 0.5},
+        {"GGGroupReplyViewController", KitMultipartPost, "circle/postReply.do", "postReply", AfterPhotos, 0.8},
         {"GGPostMeetingViewController", SharedClient, "pm/publish.do", "pm", AsParameter, 0.5},
     };
     return table;
@@ -34,29 +31,23 @@ const ImageUploadForm::Writer* ImageUploadForm::writer(std::string_view name) {
     return nullptr;
 }
 
-std::string ImageUploadForm::photoFileName(std::string_view libraryUrl) {
-    return MD5Hash(libraryUrl) + ".jpg";
-}
+std::string ImageUploadForm::photoFileName(std::string_view libraryUrl) { return MD5Hash(libraryUrl) + ".jpg"; }
 
-foundation::Error ImageUploadForm::refusal(std::string message) {
-    return net::requestError(std::move(message));
-}
+foundation::Error ImageUploadForm::refusal(std::string message) { return net::requestError(std::move(message)); }
 
 bool ImageUploadForm::appendPhotoParts(net::MultipartForm& form, double quality) const {
     if (!photosMatch()) return false;
     for (std::size_t i = 0; i < images_.size(); ++i) {
-        form.appendFile(kPhotoPartName, photoFileName(libraryUrls_[i]), kPhotoMimeType,
-                        images_[i].jpegData(quality));
+        form.appendFile(kPhotoPartName, photoFileName(libraryUrls_[i]), kPhotoMimeType, images_[i].jpegData(quality));
     }
     return true;
 }
 
-foundation::Result<net::HttpRequest> ImageUploadForm::makeRequest(
-    const Writer& writer, std::string_view path, Value parameters, std::string_view parameterKey,
-    const Value& form) const {
+foundation::Result<net::HttpRequest> ImageUploadForm::makeRequest(const Writer& writer, std::string_view path,
+                                                                  Value parameters, std::string_view parameterKey,
+                                                                  const Value& form) const {
     if (!photosMatch()) return refusal("the photo addresses and images differ in count");
-    if (!parameters.isNilOrNull() && !parameters.isDictionary())
-        return refusal("parameters must be a dictionary");
+    if (!parameters.isNilOrNull() && !parameters.isDictionary()) return refusal("parameters must be a dictionary");
 
     const std::optional<std::string> json = writer.road == Road::KitMultipartPost
                                                 ? QVConvertor::getJSONFromArrayOrDictionary(form)

@@ -69,8 +69,7 @@ class ImageUploadForm {
     // as a parameter as the writer does. Carries the session headers of the writer's road.
     // A refusal when the photo lists differ or `form` cannot be written.
     foundation::Result<net::HttpRequest> makeRequest(const Writer& writer, std::string_view path,
-                                                     foundation::Value parameters,
-                                                     std::string_view parameterKey,
+                                                     foundation::Value parameters, std::string_view parameterKey,
                                                      const foundation::Value& form) const;
 
     // "<md5 of the address>.jpg": the same photo always gets the same name, by which a

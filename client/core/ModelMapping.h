@@ -45,9 +45,8 @@ class ModelMapping {
     ModelMapping(std::initializer_list<Entry> entries) : entries_(entries) {
         byKey_.reserve(entries_.size());
         for (std::size_t i = 0; i < entries_.size(); ++i) byKey_.push_back(i);
-        std::stable_sort(byKey_.begin(), byKey_.end(), [this](std::size_t a, std::size_t b) {
-            return entries_[a].jsonKey < entries_[b].jsonKey;
-        });
+        std::stable_sort(byKey_.begin(), byKey_.end(),
+                         [this](std::size_t a, std::size_t b) { return entries_[a].jsonKey < entries_[b].jsonKey; });
     }
 
     // Copies every listed key of `source` into `record`. Anything but a dictionary maps

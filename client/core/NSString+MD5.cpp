@@ -4,9 +4,7 @@
 #include "core/NSString+MD5.h"
 #include "foundation/Crypto.h"
 
-std::string MD5Hash(std::string_view text) {
-    return foundation::md5Hex(text);
-}
+std::string MD5Hash(std::string_view text) { return foundation::md5Hex(text); }
 
 std::optional<std::string> stringWithMD5OfFile(const std::filesystem::path& path) {
     std::error_code ec;

@@ -1,5 +1,4 @@
 #include "core/QVAssist+CoreData.h"
-
 #include "foundation/Json.h"
 
 using foundation::Value;

@@ -41,39 +41,27 @@ float floatReading(const Value& v) {
 Value scalarReading(std::string_view code, const Value& v) {
     if (code.size() != 1) return {};
     switch (code[0]) {
-        case 'c':
-            return Value(v.boolValue());
-        case 'i':
-            return Value(static_cast<int>(v.integerValue()));
-        case 'I':
-            return Value(static_cast<unsigned>(v.integerValue()));
-        case 'f':
-            return Value(static_cast<double>(floatReading(v)));
-        case 'q':
-            return Value(v.integerValue());
-        case 'Q':
-            return Value(static_cast<unsigned long long>(v.integerValue()));
-        case 's':
-            return Value(static_cast<int>(static_cast<short>(v.integerValue())));
-        case 'S':
-            return Value(static_cast<unsigned>(static_cast<unsigned short>(v.integerValue())));
+        case 'c': return Value(v.boolValue());
+        case 'i': return Value(static_cast<int>(v.integerValue()));
+        case 'I': return Value(static_cast<unsigned>(v.integerValue()));
+        case 'f': return Value(static_cast<double>(floatReading(v)));
+        case 'q': return Value(v.integerValue());
+        case 'Q': return Value(static_cast<unsigned long long>(v.integerValue()));
+        case 's': return Value(static_cast<int>(static_cast<short>(v.integerValue())));
+        case 'S': return Value(static_cast<unsigned>(static_cast<unsigned short>(v.integerValue())));
         case 'd':
-        case 'D':
-            return Value(v.doubleValue());
-        case 'l':
-            return Value(static_cast<long>(v.integerValue()));
-        case 'L':
-            return Value(static_cast<unsigned long>(v.integerValue()));
-        default:
-            return {};
+        case 'D': return Value(v.doubleValue());
+        case 'l': return Value(static_cast<long>(v.integerValue()));
+        case 'L': return Value(static_cast<unsigned long>(v.integerValue()));
+        default: return {};
     }
 }
 
 QVAssist::AssistSet assistsFor(const QVAssist::ClassNameSet& names, bool encoding) {
     QVAssist::AssistSet assists;
     for (const std::string& name : names) {
-        auto assist = encoding ? QVAssist::assistEncodingWithClassName(name)
-                               : QVAssist::assistDecodingWithClassName(name);
+        auto assist =
+            encoding ? QVAssist::assistEncodingWithClassName(name) : QVAssist::assistDecodingWithClassName(name);
         if (assist) assists.push_back(std::move(assist));
     }
     return assists;
@@ -100,9 +88,7 @@ const std::set<std::string, std::less<>>& plainValueTypes() {
 
 }  // namespace
 
-void QVAssist::constructStaticSet() {
-    staticSet_ = plainValueTypes();
-}
+void QVAssist::constructStaticSet() { staticSet_ = plainValueTypes(); }
 
 void QVAssist::constructSupportSet() {
     supportSet_ = plainValueTypes();
@@ -126,9 +112,8 @@ void QVAssist::propertyListParser() {
         auto property = std::make_shared<QVProperty>();
         property->propertyName = declared.name;
         property->propertyType = declared.type;
-        property->propertySetter = declared.customSetterName.empty()
-                                       ? defaultSetterName(declared.name)
-                                       : declared.customSetterName;
+        property->propertySetter =
+            declared.customSetterName.empty() ? defaultSetterName(declared.name) : declared.customSetterName;
         property->declaration = &declared;
         propertyDictionary_[declared.name] = std::move(property);
     }
@@ -150,21 +135,13 @@ bool QVAssist::checkPropertySetterMethod() const {
     return true;
 }
 
-bool QVAssist::isStaticSetIncludeType(std::string_view type) const {
-    return staticSet_.contains(type);
-}
+bool QVAssist::isStaticSetIncludeType(std::string_view type) const { return staticSet_.contains(type); }
 
-bool QVAssist::isSupportSetIncludeType(std::string_view type) const {
-    return supportSet_.contains(type);
-}
+bool QVAssist::isSupportSetIncludeType(std::string_view type) const { return supportSet_.contains(type); }
 
-bool QVAssist::isValuableSetIncludeType(std::string_view type) const {
-    return QVClass::named(type) != nullptr;
-}
+bool QVAssist::isValuableSetIncludeType(std::string_view type) const { return QVClass::named(type) != nullptr; }
 
-bool QVAssist::checkObjectIsKindOfAssist(const Object& object) const {
-    return clazz_ && clazz_->isInstance(object);
-}
+bool QVAssist::checkObjectIsKindOfAssist(const Object& object) const { return clazz_ && clazz_->isInstance(object); }
 
 void QVAssist::setValueToObject(Object& object, std::string_view key, const Value& value) const {
     if (value.isNilOrNull()) return;
@@ -196,8 +173,7 @@ std::size_t QVAssist::getMatchingValueWithDictionary(const Value& dictionary) co
     });
 }
 
-std::shared_ptr<Object> QVAssist::createClassObjectByValueDictionary(
-    const Value& dictionary) const {
+std::shared_ptr<Object> QVAssist::createClassObjectByValueDictionary(const Value& dictionary) const {
     if (!clazz_) return nullptr;
     DepthGuard guard;
     if (!guard.allowed()) return nullptr;
@@ -247,14 +223,13 @@ std::shared_ptr<QVAssist> QVAssist::assistDecodingWithClassName(std::string_view
     return assist;
 }
 
-std::shared_ptr<Object> QVAssist::createObjectByClassName(std::string_view className,
-                                                          const Value& dictionary) {
+std::shared_ptr<Object> QVAssist::createObjectByClassName(std::string_view className, const Value& dictionary) {
     auto assist = assistEncodingWithClassName(className);
     return assist ? assist->createClassObjectByValueDictionary(dictionary) : nullptr;
 }
 
-std::size_t QVAssist::unmatchedKeyCount(
-    const Value& dictionary, const std::function<bool(std::string_view)>& isPropertyName) {
+std::size_t QVAssist::unmatchedKeyCount(const Value& dictionary,
+                                        const std::function<bool(std::string_view)>& isPropertyName) {
     std::size_t unmatched = 0;
     if (const Dictionary* entries = dictionary.asDictionary()) {
         for (const auto& entry : *entries) {
@@ -264,9 +239,9 @@ std::size_t QVAssist::unmatchedKeyCount(
     return unmatched;
 }
 
-std::optional<std::size_t> QVAssist::mostMatchingIndex(
-    std::size_t candidates, const std::function<std::size_t(std::size_t)>& unmatched,
-    int threshold) {
+std::optional<std::size_t> QVAssist::mostMatchingIndex(std::size_t candidates,
+                                                       const std::function<std::size_t(std::size_t)>& unmatched,
+                                                       int threshold) {
     std::size_t best = 1000;
     std::optional<std::size_t> bestIndex;
     for (std::size_t i = 0; i < candidates; ++i) {
@@ -283,14 +258,12 @@ std::optional<std::size_t> QVAssist::mostMatchingIndex(
     return bestIndex;
 }
 
-std::shared_ptr<QVAssist> QVAssist::getMostMatchingAssistFrom(const AssistSet& assists,
-                                                              const Value& dictionary,
+std::shared_ptr<QVAssist> QVAssist::getMostMatchingAssistFrom(const AssistSet& assists, const Value& dictionary,
                                                               int threshold) {
     auto index = mostMatchingIndex(
         assists.size(),
         [&](std::size_t i) {
-            return assists[i] ? assists[i]->getMatchingValueWithDictionary(dictionary)
-                              : std::size_t{1000};
+            return assists[i] ? assists[i]->getMatchingValueWithDictionary(dictionary) : std::size_t{1000};
         },
         threshold);
     return index ? assists[*index] : nullptr;
@@ -332,13 +305,11 @@ Value QVAssist::getArrayFromArray(const Value& array, const AssistSet& assists, 
     if (!guard.allowed()) return array;
     Array result;
     result.reserve(elements->size());
-    for (const Value& element : *elements)
-        result.push_back(mapElement(element, assists, threshold));
+    for (const Value& element : *elements) result.push_back(mapElement(element, assists, threshold));
     return Value(std::move(result));
 }
 
-Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const AssistSet& assists,
-                                            int threshold) {
+Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const AssistSet& assists, int threshold) {
     const Dictionary* entries = dictionary.asDictionary();
     if (!entries) return {};
     DepthGuard guard;
@@ -350,15 +321,13 @@ Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const Assis
     return Value(std::move(result));
 }
 
-Value QVAssist::getArrayFromArray(const Value& array, const ClassNameSet& classNames,
-                                  int threshold) {
+Value QVAssist::getArrayFromArray(const Value& array, const ClassNameSet& classNames, int threshold) {
     AssistSet assists = assistsFor(classNames, true);
     if (assists.empty()) return {};
     return getArrayFromArray(array, assists, threshold);
 }
 
-Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const ClassNameSet& classNames,
-                                            int threshold) {
+Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const ClassNameSet& classNames, int threshold) {
     AssistSet assists = assistsFor(classNames, true);
     if (assists.empty()) return {};
     return getDictionaryFromDictionary(dictionary, assists, threshold);
@@ -372,8 +341,7 @@ Value QVAssist::getDictionaryFromObject(const std::shared_ptr<Object>& object) {
     return assist ? assist->createDictionaryByObject(*object) : Value();
 }
 
-std::shared_ptr<QVAssist> QVAssist::getObjectAssistBy(const Object& object,
-                                                      const AssistSet& assists) {
+std::shared_ptr<QVAssist> QVAssist::getObjectAssistBy(const Object& object, const AssistSet& assists) {
     for (const auto& assist : assists) {
         if (assist && assist->checkObjectIsKindOfAssist(object)) return assist;
     }
@@ -409,8 +377,7 @@ Value QVAssist::getArrayFromArray(const Value& array, const ClassNameSet& classN
     return getArrayFromArray(array, assists);
 }
 
-Value QVAssist::getDictionaryFromDictionary(const Value& dictionary,
-                                            const ClassNameSet& classNames) {
+Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const ClassNameSet& classNames) {
     AssistSet assists = assistsFor(classNames, false);
     if (assists.empty()) return {};
     return getDictionaryFromDictionary(dictionary, assists);

@@ -86,30 +86,18 @@ namespace qvclass_detail {
 
 template <class S>
 constexpr const char* scalarCode() {
-    if constexpr (std::is_same_v<S, bool>)
-        return "c";
-    else if constexpr (std::is_same_v<S, int>)
-        return "i";
-    else if constexpr (std::is_same_v<S, unsigned>)
-        return "I";
-    else if constexpr (std::is_same_v<S, float>)
-        return "f";
-    else if constexpr (std::is_same_v<S, long long>)
-        return "q";
-    else if constexpr (std::is_same_v<S, unsigned long long>)
-        return "Q";
-    else if constexpr (std::is_same_v<S, short>)
-        return "s";
-    else if constexpr (std::is_same_v<S, unsigned short>)
-        return "S";
-    else if constexpr (std::is_same_v<S, double>)
-        return "d";
-    else if constexpr (std::is_same_v<S, long>)
-        return "l";
-    else if constexpr (std::is_same_v<S, unsigned long>)
-        return "L";
-    else
-        return nullptr;
+    if constexpr (std::is_same_v<S, bool>) return "c";
+    else if constexpr (std::is_same_v<S, int>) return "i";
+    else if constexpr (std::is_same_v<S, unsigned>) return "I";
+    else if constexpr (std::is_same_v<S, float>) return "f";
+    else if constexpr (std::is_same_v<S, long long>) return "q";
+    else if constexpr (std::is_same_v<S, unsigned long long>) return "Q";
+    else if constexpr (std::is_same_v<S, short>) return "s";
+    else if constexpr (std::is_same_v<S, unsigned short>) return "S";
+    else if constexpr (std::is_same_v<S, double>) return "d";
+    else if constexpr (std::is_same_v<S, long>) return "l";
+    else if constexpr (std::is_same_v<S, unsigned long>) return "L";
+    else return nullptr;
 }
 
 template <class S>
@@ -117,12 +105,9 @@ concept Scalar = (scalarCode<S>() != nullptr);
 
 template <class S>
 S scalarFrom(const foundation::Value& v) {
-    if constexpr (std::is_same_v<S, bool>)
-        return v.boolValue();
-    else if constexpr (std::is_floating_point_v<S>)
-        return static_cast<S>(v.doubleValue());
-    else
-        return static_cast<S>(v.integerValue());
+    if constexpr (std::is_same_v<S, bool>) return v.boolValue();
+    else if constexpr (std::is_floating_point_v<S>) return static_cast<S>(v.doubleValue());
+    else return static_cast<S>(v.integerValue());
 }
 
 }  // namespace qvclass_detail
@@ -133,36 +118,26 @@ class QVClass::Builder {
     explicit Builder(std::string name) {
         c_.name_ = std::move(name);
         c_.type_ = typeid(T);
-        c_.make_ = [] {
-            return std::static_pointer_cast<foundation::Object>(std::make_shared<T>());
-        };
-        c_.isInstance_ = [](const foundation::Object& o) {
-            return dynamic_cast<const T*>(&o) != nullptr;
-        };
+        c_.make_ = [] { return std::static_pointer_cast<foundation::Object>(std::make_shared<T>()); };
+        c_.isInstance_ = [](const foundation::Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
     }
 
     // An object property kept as it comes ("NSString", "NSNumber", "NSArray", "@" ...).
     Builder& property(std::string name, std::string type, foundation::Value T::*member) {
         return add(
             std::move(name), std::move(type),
-            [member](foundation::Object& o, const foundation::Value& v) {
-                static_cast<T&>(o).*member = v;
-            },
+            [member](foundation::Object& o, const foundation::Value& v) { static_cast<T&>(o).*member = v; },
             [member](const foundation::Object& o) { return static_cast<const T&>(o).*member; });
     }
 
     // A property typed with a model class.
     template <class U>
-    requires std::derived_from<U, foundation::Object> Builder& property(
-        std::string name, std::string className, std::shared_ptr<U> T::*member) {
+    requires std::derived_from<U, foundation::Object> Builder& property(std::string name, std::string className,
+                                                                        std::shared_ptr<U> T::*member) {
         return add(
             std::move(name), std::move(className),
-            [member](foundation::Object& o, const foundation::Value& v) {
-                static_cast<T&>(o).*member = v.as<U>();
-            },
-            [member](const foundation::Object& o) {
-                return foundation::Value(static_cast<const T&>(o).*member);
-            });
+            [member](foundation::Object& o, const foundation::Value& v) { static_cast<T&>(o).*member = v.as<U>(); },
+            [member](const foundation::Object& o) { return foundation::Value(static_cast<const T&>(o).*member); });
     }
 
     // A scalar property; its type code follows from the member's type.
@@ -173,32 +148,22 @@ class QVClass::Builder {
             [member](foundation::Object& o, const foundation::Value& v) {
                 static_cast<T&>(o).*member = qvclass_detail::scalarFrom<S>(v);
             },
-            [member](const foundation::Object& o) {
-                return foundation::Value(static_cast<const T&>(o).*member);
-            });
+            [member](const foundation::Object& o) { return foundation::Value(static_cast<const T&>(o).*member); });
     }
 
     // A property with its own setter and getter (a setter that converts what it gets).
-    Builder& property(std::string name, std::string type,
-                      std::function<void(T&, const foundation::Value&)> set,
+    Builder& property(std::string name, std::string type, std::function<void(T&, const foundation::Value&)> set,
                       std::function<foundation::Value(const T&)> get) {
         return add(
             std::move(name), std::move(type),
-            [set = std::move(set)](foundation::Object& o, const foundation::Value& v) {
-                set(static_cast<T&>(o), v);
-            },
-            [get = std::move(get)](const foundation::Object& o) {
-                return get(static_cast<const T&>(o));
-            });
+            [set = std::move(set)](foundation::Object& o, const foundation::Value& v) { set(static_cast<T&>(o), v); },
+            [get = std::move(get)](const foundation::Object& o) { return get(static_cast<const T&>(o)); });
     }
 
     // A declared read-only property: the mapper never sets it, and never reads it back.
-    Builder& readOnlyProperty(std::string name, std::string type,
-                              std::function<foundation::Value(const T&)> get) {
+    Builder& readOnlyProperty(std::string name, std::string type, std::function<foundation::Value(const T&)> get) {
         add(std::move(name), std::move(type), nullptr,
-            [get = std::move(get)](const foundation::Object& o) {
-                return get(static_cast<const T&>(o));
-            });
+            [get = std::move(get)](const foundation::Object& o) { return get(static_cast<const T&>(o)); });
         c_.properties_.back().readOnly = true;
         return *this;
     }

@@ -1,6 +1,5 @@
-#include "core/QVConvertor+CoreData.h"
-
 #include "core/QVAssist+CoreData.h"
+#include "core/QVConvertor+CoreData.h"
 #include "core/QVConvertor.h"
 
 using foundation::Value;

@@ -23,8 +23,7 @@ std::shared_ptr<ManagedObject> createObjectByEntityName(std::string_view classNa
                                                         const foundation::Value& dictionary);
 // The same from JSON text whose top level is an object; null for any other text.
 std::shared_ptr<ManagedObject> createObjectByEntityNameFromJSON(std::string_view className,
-                                                                const ManagedObjectModel& model,
-                                                                std::string_view json);
+                                                                const ManagedObjectModel& model, std::string_view json);
 
 // Containers mapped with the named entity classes as candidates. A negative threshold
 // counts as 0; no names, an empty first name or no name with a class give nil. A nil

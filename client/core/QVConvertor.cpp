@@ -17,14 +17,10 @@ QVAssist::ClassNameSet nameSet(const QVConvertor::ClassNames& names) {
     return QVAssist::ClassNameSet(names.begin(), names.end());
 }
 
-int nonNegative(int threshold) {
-    return std::max(threshold, 0);
-}
+int nonNegative(int threshold) { return std::max(threshold, 0); }
 
 // An empty list, or one whose first name is empty, names no class.
-bool noNames(const QVConvertor::ClassNames& names) {
-    return names.empty() || names.front().empty();
-}
+bool noNames(const QVConvertor::ClassNames& names) { return names.empty() || names.front().empty(); }
 
 // What the platform's JSON writer accepts: strings, finite numbers, null, and arrays and
 // dictionaries of those, no deeper than JSON may nest.
@@ -33,21 +29,17 @@ bool isJsonExpressible(const Value& v, int depth) {
         case Value::Kind::Null:
         case Value::Kind::Bool:
         case Value::Kind::Integer:
-        case Value::Kind::String:
-            return true;
-        case Value::Kind::Double:
-            return std::isfinite(v.doubleValue());
+        case Value::Kind::String: return true;
+        case Value::Kind::Double: return std::isfinite(v.doubleValue());
         case Value::Kind::Array:
             if (depth >= foundation::kJsonMaxDepth) return false;
             return std::all_of(v.asArray()->begin(), v.asArray()->end(),
                                [&](const Value& e) { return isJsonExpressible(e, depth + 1); });
         case Value::Kind::Dictionary:
             if (depth >= foundation::kJsonMaxDepth) return false;
-            return std::all_of(
-                v.asDictionary()->begin(), v.asDictionary()->end(),
-                [&](const auto& e) { return isJsonExpressible(e.second, depth + 1); });
-        default:
-            return false;  // nil, bytes, dates, objects
+            return std::all_of(v.asDictionary()->begin(), v.asDictionary()->end(),
+                               [&](const auto& e) { return isJsonExpressible(e.second, depth + 1); });
+        default: return false;  // nil, bytes, dates, objects
     }
 }
 
@@ -69,8 +61,7 @@ Value convertSets(const Value& value, int depth) {
     }
     if (const Dictionary* entries = value.asDictionary()) {
         Dictionary result;
-        for (const auto& [key, e] : *entries)
-            result.emplace_hint(result.end(), key, convertElement(e, depth));
+        for (const auto& [key, e] : *entries) result.emplace_hint(result.end(), key, convertElement(e, depth));
         return Value(std::move(result));
     }
     return value;
@@ -90,74 +81,63 @@ std::optional<std::string> QVConvertor::getJSONFromArrayOrDictionary(const Value
     return foundation::toJson(converted, true);
 }
 
-Value QVConvertor::convertNSSetToArrayInArrayOrDictionary(const Value& value) {
-    return convertSets(value, 0);
-}
+Value QVConvertor::convertNSSetToArrayInArrayOrDictionary(const Value& value) { return convertSets(value, 0); }
 
 std::shared_ptr<foundation::Object> QVConvertor::createObjectByClassName(std::string_view className,
                                                                          const Value& dictionary) {
     return QVAssist::createObjectByClassName(className, dictionary);
 }
 
-std::shared_ptr<foundation::Object> QVConvertor::createObjectByClassNameFromJSON(
-    std::string_view className, std::string_view json) {
+std::shared_ptr<foundation::Object> QVConvertor::createObjectByClassNameFromJSON(std::string_view className,
+                                                                                 std::string_view json) {
     const Value parsed = foundation::parseJson(json);
     if (!parsed.isDictionary()) return nullptr;
     return createObjectByClassName(className, parsed);
 }
 
-Value QVConvertor::getArrayFromArray(const Value& array, int threshold,
-                                     const ClassNames& classNames) {
+Value QVConvertor::getArrayFromArray(const Value& array, int threshold, const ClassNames& classNames) {
     if (!array.isArray() || noNames(classNames)) return {};
     return QVAssist::getArrayFromArray(array, nameSet(classNames), nonNegative(threshold));
 }
 
-Value QVConvertor::getArrayFromJSON(std::string_view json, int threshold,
-                                    const ClassNames& classNames) {
+Value QVConvertor::getArrayFromJSON(std::string_view json, int threshold, const ClassNames& classNames) {
     const Value parsed = foundation::parseJson(json);
     if (!parsed.isArray()) return {};
     return getArrayFromArray(parsed, threshold, classNames);
 }
 
-Value QVConvertor::getDictionaryFromJSON(std::string_view json, int threshold,
-                                         const ClassNames& classNames) {
+Value QVConvertor::getDictionaryFromJSON(std::string_view json, int threshold, const ClassNames& classNames) {
     const Value parsed = foundation::parseJson(json);
     if (!parsed.isDictionary() || noNames(classNames)) return {};
-    return QVAssist::getDictionaryFromDictionary(parsed, nameSet(classNames),
-                                                 nonNegative(threshold));
+    return QVAssist::getDictionaryFromDictionary(parsed, nameSet(classNames), nonNegative(threshold));
 }
 
-Value QVConvertor::getArrayOrDictionaryFromJSON(std::string_view json, int threshold,
-                                                const ClassNames& classNames) {
+Value QVConvertor::getArrayOrDictionaryFromJSON(std::string_view json, int threshold, const ClassNames& classNames) {
     const Value parsed = foundation::parseJson(json);
     if (noNames(classNames)) return {};
     if (parsed.isArray()) {
         return QVAssist::getArrayFromArray(parsed, nameSet(classNames), nonNegative(threshold));
     }
     if (parsed.isDictionary()) {
-        return QVAssist::getDictionaryFromDictionary(parsed, nameSet(classNames),
-                                                     nonNegative(threshold));
+        return QVAssist::getDictionaryFromDictionary(parsed, nameSet(classNames), nonNegative(threshold));
     }
     return {};
 }
 
-std::optional<std::string> QVConvertor::getJSONFromObject(
-    const std::shared_ptr<foundation::Object>& object) {
+std::optional<std::string> QVConvertor::getJSONFromObject(const std::shared_ptr<foundation::Object>& object) {
     const Value dictionary = QVAssist::getDictionaryFromObject(object);
     if (dictionary.isNil()) return std::nullopt;
     return getJSONFromArrayOrDictionary(dictionary);
 }
 
-std::optional<std::string> QVConvertor::getJSONFromArray(const Value& array,
-                                                         const ClassNames& classNames) {
+std::optional<std::string> QVConvertor::getJSONFromArray(const Value& array, const ClassNames& classNames) {
     if (noNames(classNames)) return std::nullopt;
     const Value mapped = QVAssist::getArrayFromArray(array, nameSet(classNames));
     if (mapped.isNil()) return std::nullopt;
     return getJSONFromArrayOrDictionary(mapped);
 }
 
-std::optional<std::string> QVConvertor::getJSONFromDictionary(const Value& dictionary,
-                                                              const ClassNames& classNames) {
+std::optional<std::string> QVConvertor::getJSONFromDictionary(const Value& dictionary, const ClassNames& classNames) {
     if (noNames(classNames)) return std::nullopt;
     const Value mapped = QVAssist::getDictionaryFromDictionary(dictionary, nameSet(classNames));
     if (mapped.isNil()) return std::nullopt;

@@ -49,9 +49,7 @@ std::shared_ptr<QVCoreDataManager> QVCoreDataManager::managerWithMOMD(std::strin
     return std::make_shared<QVCoreDataManager>(std::string(momdName));
 }
 
-QVCoreDataManager::QVCoreDataManager(std::string momdName) : momdName_(std::move(momdName)) {
-    managedObjectContext();
-}
+QVCoreDataManager::QVCoreDataManager(std::string momdName) : momdName_(std::move(momdName)) { managedObjectContext(); }
 
 std::shared_ptr<const store::ManagedObjectModel> QVCoreDataManager::managedObjectModel() {
     if (!model_) model_ = store::ManagedObjectModel::modelNamed(momdName_);
@@ -98,8 +96,7 @@ void QVCoreDataManager::performBlock(ContextBlock block, BoolCompletion complete
     });
 }
 
-std::shared_ptr<const store::EntityDescription> QVCoreDataManager::entityDescriptionWith(
-    std::string_view entityName) {
+std::shared_ptr<const store::EntityDescription> QVCoreDataManager::entityDescriptionWith(std::string_view entityName) {
     auto model = managedObjectModel();
     return model ? model->entityNamed(entityName) : nullptr;
 }
@@ -136,10 +133,8 @@ bool QVCoreDataManager::isManagedObject(const ManagedObject& object, std::string
     std::vector<Value> arguments;
     for (const auto& key : uniqueKeys) {
         Value v = object.valueForKey(key);
-        if (v.isNumber())
-            v = Value(v.description());
-        else if (!v.isString())
-            continue;
+        if (v.isNumber()) v = Value(v.description());
+        else if (!v.isString()) continue;
         format += "(%K == %@) AND";
         arguments.emplace_back(key);
         arguments.push_back(std::move(v));
@@ -173,21 +168,21 @@ void QVCoreDataManager::insertWithEntity(std::string_view entityName, InsertBloc
     });
 }
 
-void QVCoreDataManager::searchWithEntity(std::string_view entityName,
-                                         std::shared_ptr<const store::Predicate> predicate,
+void QVCoreDataManager::searchWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
                                          std::vector<store::SortDescriptor> sortDescriptors, long long limit,
                                          long long offset, SearchCompletion complete) {
     auto context = context_;
     if (!context) return completeOnMain(std::move(complete), ObjectList{});
     auto request = makeRequest(entityName, std::move(predicate), std::move(sortDescriptors), limit, offset);
+    // The context goes on changing its own objects on its queue while the main loop reads
+    // what it was handed: hand out copies that belong to no context.
     context->performBlock([context, request, complete = std::move(complete)] {
         auto results = context->executeFetchRequest(request);
-        completeOnMain(complete, results ? std::move(*results) : ObjectList{});
+        completeOnMain(complete, results ? context->detachedCopies(*results) : ObjectList{});
     });
 }
 
-void QVCoreDataManager::deleteWithEntity(std::string_view entityName,
-                                         std::shared_ptr<const store::Predicate> predicate,
+void QVCoreDataManager::deleteWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
                                          std::vector<store::SortDescriptor> sortDescriptors, long long limit,
                                          long long offset, BoolCompletion complete) {
     auto context = context_;
@@ -207,8 +202,7 @@ void QVCoreDataManager::deleteWithEntity(std::string_view entityName,
     });
 }
 
-void QVCoreDataManager::updateWithEntity(std::string_view entityName,
-                                         std::shared_ptr<const store::Predicate> predicate,
+void QVCoreDataManager::updateWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
                                          std::vector<store::SortDescriptor> sortDescriptors, long long limit,
                                          long long offset, UpdateBlock updateBlock, BoolCompletion complete) {
     auto context = context_;
@@ -227,8 +221,7 @@ void QVCoreDataManager::updateWithEntity(std::string_view entityName,
     });
 }
 
-void QVCoreDataManager::countWithEntity(std::string_view entityName,
-                                        std::shared_ptr<const store::Predicate> predicate,
+void QVCoreDataManager::countWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
                                         CountCompletion complete) {
     auto context = context_;
     if (!context) return completeOnMain(std::move(complete), -1LL);

@@ -28,11 +28,10 @@
 #include "store/SortDescriptor.h"
 
 class QVCoreDataManager : public foundation::Object {
-public:
+  public:
     using ObjectList = std::vector<std::shared_ptr<store::ManagedObject>>;
     using ContextBlock = std::function<void(store::ManagedObjectContext&)>;
-    using InsertBlock =
-        std::function<ObjectList(const store::EntityDescription&, store::ManagedObjectContext&)>;
+    using InsertBlock = std::function<ObjectList(const store::EntityDescription&, store::ManagedObjectContext&)>;
     using UpdateBlock = std::function<void(store::ManagedObject&, store::ManagedObjectContext&)>;
     using BoolCompletion = std::function<void(bool)>;
     using SearchCompletion = std::function<void(ObjectList)>;
@@ -84,7 +83,10 @@ public:
     // context saves.
     void insertWithEntity(std::string_view entityName, InsertBlock insertBlock, BoolCompletion complete,
                           std::vector<std::string> uniqueKeys = {});
-    // A limit below 1 means no limit; a negative offset counts as 0.
+    // A limit below 1 means no limit; a negative offset counts as 0. The completion gets
+    // copies that belong to no context (store::ManagedObjectContext::detachedCopies), safe
+    // to read on the main loop while the context works on; a change to them is not stored
+    // (change stored objects with updateWithEntity).
     void searchWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
                           std::vector<store::SortDescriptor> sortDescriptors, long long limit, long long offset,
                           SearchCompletion complete);
@@ -97,7 +99,7 @@ public:
     void countWithEntity(std::string_view entityName, std::shared_ptr<const store::Predicate> predicate,
                          CountCompletion complete);
 
-private:
+  private:
     std::string momdName_;
     std::shared_ptr<const store::ManagedObjectModel> model_;
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;

@@ -53,9 +53,8 @@ void QVOperation::startDispatch(std::function<Value()> work, std::function<void(
     if (!work || !completion) return;
     foundation::dispatchAsyncGlobal([work = std::move(work), completion = std::move(completion)]() mutable {
         Value result = work();
-        foundation::dispatchAsyncMain([completion = std::move(completion), result = std::move(result)] {
-            completion(result);
-        });
+        foundation::dispatchAsyncMain(
+            [completion = std::move(completion), result = std::move(result)] { completion(result); });
     });
 }
 
@@ -64,8 +63,7 @@ std::optional<fs::path> QVOperation::createFileDirectoryInDocumentsWithFileName(
     if (!path) return std::nullopt;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(*path, ec))) return path;
-    fs::create_directories(*path, ec);
-    if (ec) return std::nullopt;
+    if (!foundation::createPrivateDirectories(*path)) return std::nullopt;
     return path;
 }
 
@@ -106,14 +104,14 @@ bool QVOperation::createFileAtPath(const fs::path& path, const foundation::Bytes
 }
 
 std::optional<fs::path> QVOperation::createFileInDocumentsDirectoryPath(std::string_view folder,
-                                                                       std::string_view fileName,
-                                                                       std::string_view data) {
+                                                                        std::string_view fileName,
+                                                                        std::string_view data) {
     return writeIn(folder, fileName, data);
 }
 
 std::optional<fs::path> QVOperation::createFileInDocumentsDirectoryPath(std::string_view folder,
-                                                                       std::string_view fileName,
-                                                                       const foundation::Bytes& data) {
+                                                                        std::string_view fileName,
+                                                                        const foundation::Bytes& data) {
     return writeIn(folder, fileName, asText(data));
 }
 

@@ -4,16 +4,16 @@
 // "..", or a NUL byte is refused, and full paths must lie inside the documents folder, so
 // no caller reaches outside it.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <filesystem>
 
 #include "foundation/Value.h"
 
 class QVOperation {
-public:
+  public:
     // Runs `work` on the global background queue and then `completion` with its result on
     // the main loop; returns at once. Nothing runs unless both are given.
     static void startDispatch(std::function<foundation::Value()> work,
@@ -34,11 +34,11 @@ public:
     // documents/folder/fileName, or documents/fileName when the folder is empty; the folder
     // must exist. The path of the written file, or nullopt.
     static std::optional<std::filesystem::path> createFileInDocumentsDirectoryPath(std::string_view folder,
-                                                                                  std::string_view fileName,
-                                                                                  std::string_view data);
+                                                                                   std::string_view fileName,
+                                                                                   std::string_view data);
     static std::optional<std::filesystem::path> createFileInDocumentsDirectoryPath(std::string_view folder,
-                                                                                  std::string_view fileName,
-                                                                                  const foundation::Bytes& data);
+                                                                                   std::string_view fileName,
+                                                                                   const foundation::Bytes& data);
     // Microseconds since 1 January 2001 (UTC) as digits: the "%f" text of the seconds
     // without its decimal point.
     static std::string createUniqueName();

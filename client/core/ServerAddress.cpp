@@ -2,9 +2,7 @@
 
 #include "foundation/Config.h"
 
-std::string ServerAddress::base() {
-    return foundation::Config::serverBase();
-}
+std::string ServerAddress::base() { return foundation::Config::serverBase(); }
 
 bool ServerAddress::isAbsolute(std::string_view address) {
     // scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." )

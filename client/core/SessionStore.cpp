@@ -1,10 +1,13 @@
 #include "core/SessionStore.h"
 
+#include <atomic>
 #include <mutex>
 
+#include "core/APIClient.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "core/UserAvatar.h"
+#include "foundation/AppHome.h"
 #include "foundation/Keychain.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -21,7 +24,12 @@ std::shared_ptr<GGUserItem>& heldUser() {
     return held;
 }
 
+// Only the main loop moves it; atomic so that a reader elsewhere never tears it.
+std::atomic<std::uint64_t> sessionGeneration{0};
+
 }  // namespace
+
+std::uint64_t SessionStore::generation() { return sessionGeneration.load(); }
 
 std::optional<std::string> SessionStore::accessToken() {
     // The keychain outlives a reinstall and the defaults do not: a token with no stored
@@ -30,17 +38,13 @@ std::optional<std::string> SessionStore::accessToken() {
     return foundation::Keychain::shared().item(kKeychainService, kAccessTokenKey);
 }
 
-void SessionStore::setAccessToken(std::string_view token) {
-    foundation::Keychain::shared().setItem(kKeychainService, kAccessTokenKey, token);
+bool SessionStore::setAccessToken(std::string_view token) {
+    return foundation::Keychain::shared().setItem(kKeychainService, kAccessTokenKey, token);
 }
 
-void SessionStore::removeAccessToken() {
-    foundation::Keychain::shared().removeItem(kKeychainService, kAccessTokenKey);
-}
+void SessionStore::removeAccessToken() { foundation::Keychain::shared().removeItem(kKeychainService, kAccessTokenKey); }
 
-Value SessionStore::storedUser() {
-    return foundation::UserDefaults::standard().objectForKey(kCurrentUserKey);
-}
+Value SessionStore::storedUser() { return foundation::UserDefaults::standard().objectForKey(kCurrentUserKey); }
 
 void SessionStore::setStoredUser(const Value& user) {
     foundation::UserDefaults::standard().setObject(kCurrentUserKey, user);
@@ -62,25 +66,36 @@ void SessionStore::setCurrentUser(std::shared_ptr<GGUserItem> user) {
     }
 }
 
-void SessionStore::storeSignIn(const Value& reply) {
+foundation::Result<void> SessionStore::storeSignIn(const Value& reply) {
     const Value& user = reply["user"];
-    if (!user.isDictionary()) return;
+    if (!user.isDictionary()) return foundation::Error(kErrorDomain, kNoUserError, "The sign-in reply holds no user.");
+    const Value token = reply["accessToken"].stringValue();
+    const bool hasToken = token.isString() && !token.str().empty();
+    // The token first: a user stored without it would count as signed in while every
+    // request went out without a session.
+    if (hasToken && !setAccessToken(token.str())) {
+        return foundation::Error(kErrorDomain, kTokenNotKeptError,
+                                 "The sign-in could not be saved: the keychain did not keep "
+                                 "the access token.");
+    }
     setCurrentUser(GGUserItem::createByParamters(user));
     setStoredUser(user);
-    const Value token = reply["accessToken"].stringValue();
-    if (token.isString() && !token.str().empty()) {
+    if (hasToken) {
         // Only for the caller that still holds this object; the next ask rebuilds it.
         if (auto current = currentUser()) current->accessToken = token;
-        setAccessToken(token.str());
     }
     auto current = currentUser();
     const Value userId = current ? current->userId.stringValue() : Value();
     auto& defaults = foundation::UserDefaults::standard();
     if (!userId.isNil()) defaults.setObject(kUserIdKey, userId);
     defaults.synchronize();
+    return {};
 }
 
 void SessionStore::logout() {
+    // Whatever the ended session still has on its way changes nothing from here on.
+    ++sessionGeneration;
+    APIClient::cancelSessionRequests();
     auto& defaults = foundation::UserDefaults::standard();
     removeAccessToken();
     defaults.removeObject(kCurrentUserKey);
@@ -88,6 +103,10 @@ void SessionStore::logout() {
     defaults.setBool(kShouldReloadContactKey, true);
     defaults.removeObject(kNewVersionTasteKey);
     defaults.synchronize();
+    // Killed writes leave copies beside the files they were writing; the keychain's hold
+    // tokens of this and earlier sessions.
+    foundation::Keychain::shared().removeStaleTempFiles();
+    foundation::AppHome::removeStaleTempFiles();
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.post(NOTI_RELOAD_TOPIC_LIST);
     center.post(NOTI_RELOAD_SCHOOL);

@@ -3,12 +3,18 @@
 // user defaults, the access token in the keychain (a secret stays out of the defaults
 // file), and the app's current user built from the stored dictionary. Every reader of the
 // token goes through accessToken(); nothing else touches the item. Main loop only.
+//
+// The session has a generation that logout moves on. A road whose reply stores the session
+// (the user refreshes) notes the generation when it sends and drops a reply that lands in
+// a later one: a signed-out user is never signed in again by a late reply.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "foundation/Error.h"
 #include "foundation/Value.h"
 
 class GGUserItem;
@@ -25,10 +31,19 @@ class SessionStore {
     static constexpr const char* kAccessTokenKey = "ROVAVUZ_ACCESSTOKEN";
     static constexpr const char* kKeychainService = "Tolvane_Orvex";
 
+    // Failures of storeSignIn.
+    static constexpr const char* kErrorDomain = "session";
+    enum ErrorCode : long { kNoUserError = 1, kTokenNotKeptError = 2 };
+
     // The stored token; nullopt when none is stored (or it cannot be read).
     static std::optional<std::string> accessToken();
-    static void setAccessToken(std::string_view token);
+    // False when the keychain could not keep it.
+    static bool setAccessToken(std::string_view token);
     static void removeAccessToken();
+
+    // The session's generation: logout moves it on, nothing else does.
+    static std::uint64_t generation();
+    static bool isGeneration(std::uint64_t generation) { return generation == SessionStore::generation(); }
 
     // The user dictionary of the last sign-in or refresh; nil when signed out.
     static foundation::Value storedUser();
@@ -46,13 +61,18 @@ class SessionStore {
     static void setCurrentUser(std::shared_ptr<GGUserItem> user);
 
     // Stores a successful sign-in or registration reply (an envelope with code "00000" and
-    // a `user` dictionary), in this order: the current user (which also starts saving the
-    // avatar), the user dictionary, the reply's top-level `accessToken` when it has one,
-    // the user id when the rebuilt user has one; then writes user defaults. A reply without a `user` dictionary stores nothing.
-    static void storeSignIn(const foundation::Value& reply);
+    // a `user` dictionary), in this order: the reply's top-level `accessToken` when it has
+    // one, the current user (which also starts saving the avatar), the user dictionary, the
+    // user id when the rebuilt user has one; then writes user defaults. A sign-in is kept
+    // whole or not at all: a reply without a `user` dictionary (kNoUserError), or whose
+    // token the keychain cannot keep (kTokenNotKeptError), stores nothing and answers why.
+    // A reply without a token keeps the stored one.
+    static foundation::Result<void> storeSignIn(const foundation::Value& reply);
 
-    // Signs out: removes the token, the user and the user id, marks the contacts for
-    // reloading, forgets the version at which the intro was shown, writes user defaults,
+    // Signs out: moves the generation on and cancels the requests still in flight
+    // (APIClient::cancelSessionRequests), removes the token, the user and the user id, marks
+    // the contacts for reloading, forgets the version at which the intro was shown, writes
+    // user defaults, removes what killed writes left in the keychain's folder and the home,
     // then posts NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL, NOTI_CIRCLE_MAINVIEW_REFRESH
     // (object NO) and NOTI_LOGOUT_ACTION. The held current user is left as it is.
     static void logout();

@@ -10,7 +10,7 @@
 #include "store/SQLiteRow.h"
 
 class TbContact : public store::SQLiteRow<TbContact> {
-public:
+  public:
     static constexpr std::string_view tableName() { return "TbContact"; }
     static std::span<const Property> properties();
 
@@ -21,10 +21,9 @@ public:
 
     static std::shared_ptr<TbContact> getLatestContactWithUserId(const foundation::Value& userId);
     // Inserts a new row; callers look the user up first and update a found row instead.
-    static void saveLatestContactWithUserId(const foundation::Value& userId,
-                                            const foundation::Value& latestContact);
+    static void saveLatestContactWithUserId(const foundation::Value& userId, const foundation::Value& latestContact);
 
-private:
+  private:
     foundation::Value userId_;
     foundation::Value latestContact_;
 };

@@ -28,15 +28,15 @@ std::shared_ptr<TbTopic> TbTopic::getLatestTopicWithUserId(const Value& userId, 
                                                            const Value& classId) {
     const Value type(topiccType.intValue());
     if (!isEmptyText(classId)) {
-        auto rows = findWithSql(
-            "select * from TbTopic where userId = ? and topicType = ? and classId = ? order by primaryKey",
-            {userId, type, classId});
+        auto rows =
+            findWithSql("select * from TbTopic where userId = ? and topicType = ? and classId = ? order by primaryKey",
+                        {userId, type, classId});
         return rows.empty() ? nullptr : rows.front();
     }
     // The feed without a class owns only the rows without one; the class test is done here
     // with the same notion of blank as the caller's.
-    auto rows = findWithSql("select * from TbTopic where userId = ? and topicType = ? order by primaryKey",
-                            {userId, type});
+    auto rows =
+        findWithSql("select * from TbTopic where userId = ? and topicType = ? order by primaryKey", {userId, type});
     for (auto& row : rows)
         if (isEmptyText(row->classId())) return row;
     return nullptr;

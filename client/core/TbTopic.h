@@ -10,7 +10,7 @@
 #include "store/SQLiteRow.h"
 
 class TbTopic : public store::SQLiteRow<TbTopic> {
-public:
+  public:
     static constexpr std::string_view tableName() { return "TbTopic"; }
     static std::span<const Property> properties();
 
@@ -30,12 +30,10 @@ public:
                                                              const foundation::Value& topiccType,
                                                              const foundation::Value& classId);
     // Inserts a new row; callers look the key up first and update a found row instead.
-    static void saveLatestTopicWithUserId(const foundation::Value& userId,
-                                          const foundation::Value& topiccType,
-                                          const foundation::Value& classId,
-                                          const foundation::Value& latestTopic);
+    static void saveLatestTopicWithUserId(const foundation::Value& userId, const foundation::Value& topiccType,
+                                          const foundation::Value& classId, const foundation::Value& latestTopic);
 
-private:
+  private:
     foundation::Value userId_;
     foundation::Value latestTopic_;
     foundation::Value topicType_;

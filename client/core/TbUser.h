@@ -9,7 +9,7 @@
 #include "store/SQLiteRow.h"
 
 class TbUser : public store::SQLiteRow<TbUser> {
-public:
+  public:
     static constexpr std::string_view tableName() { return "TbUser"; }
     static std::span<const Property> properties();
 
@@ -23,7 +23,7 @@ public:
     // The stored state; "1" for a user who never touched the switch (or without a cache).
     static foundation::Value switchStateWithUserId(const foundation::Value& userId);
 
-private:
+  private:
     foundation::Value userId_;
     foundation::Value notiSwithState_;
 };

@@ -4,8 +4,8 @@
 #include "core/QVOperation.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
-#include "net/ImageCache.h"
 #include "ui/GraphicsContext.h"
+#include "ui/RemoteImage.h"
 
 using foundation::Value;
 
@@ -18,9 +18,7 @@ std::function<void()>& savedHandler() {
 
 }  // namespace
 
-void UserAvatar::setSavedHandler(std::function<void()> handler) {
-    savedHandler() = std::move(handler);
-}
+void UserAvatar::setSavedHandler(std::function<void()> handler) { savedHandler() = std::move(handler); }
 
 std::optional<std::string> UserAvatar::userImageFileName(const Value& key) {
     if (key.isNilOrNull()) return std::nullopt;
@@ -31,11 +29,8 @@ std::optional<std::string> UserAvatar::userImageFileName(const Value& key) {
 void UserAvatar::saveUserImageByUrlStirng(const Value& url, const Value& key) {
     const Value address = url.stringValue();
     if (!address.isString() || address.str().empty()) return;
-    net::ImageCache::shared().fetch(address.str(), [key](const net::ImageCache::Result& result) {
-        if (!result.bytes) return;
-        ui::Image image = ui::Image::fromData(*result.bytes);
-        if (!image) return;
-        saveUserImage(reSizeImage(image, {60, 60}), key);
+    ui::loadRemoteImage(address.str(), [key](const net::ImageCache::Result&, const ui::Image& image) {
+        if (image) saveUserImage(reSizeImage(image, {60, 60}), key);
     });
 }
 

@@ -14,8 +14,7 @@ class UserAvatar {
   public:
     // Downloads the picture through the image cache, resizes it to 60 x 60 and saves it
     // under the key. Nothing for a nil address; a failed download does nothing.
-    static void saveUserImageByUrlStirng(const foundation::Value& url,
-                                         const foundation::Value& key);
+    static void saveUserImageByUrlStirng(const foundation::Value& url, const foundation::Value& key);
     // Crops, encodes and writes the file on the background queue, then runs the saved
     // handler on the main loop. Nothing for a null image or a nil key.
     static void saveUserImage(const ui::Image& image, const foundation::Value& key);

@@ -16,17 +16,11 @@ enum UserRole : int {
 // the client does not know.
 inline std::string_view userRoleSuffix(long long role) {
     switch (role) {
-        case UserRoleTeacher:
-            return "老师";
-        case UserRoleGradeHead:
-            return "级长";
-        case UserRolePrincipal:
-            return "校长";
-        case UserRoleCounsellor:
-            return "辅导员";
-        case UserRoleClassTeacher:
-            return "班主任";
-        default:
-            return "";
+        case UserRoleTeacher: return "老师";
+        case UserRoleGradeHead: return "级长";
+        case UserRolePrincipal: return "校长";
+        case UserRoleCounsellor: return "辅导员";
+        case UserRoleClassTeacher: return "班主任";
+        default: return "";
     }
 }

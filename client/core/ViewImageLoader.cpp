@@ -6,7 +6,7 @@
 
 #include "core/ServerAddress.h"
 #include "foundation/RunLoop.h"
-#include "net/ImageCache.h"
+#include "ui/RemoteImage.h"
 
 using foundation::Value;
 
@@ -43,16 +43,12 @@ void ViewImageLoader::setImageForView(const std::shared_ptr<ui::ImageView>& view
     loads[view.get()] = absolute;
     std::weak_ptr<ui::ImageView> weak = view;
     const ui::ImageView* key = view.get();
-    net::ImageCache::shared().fetch(absolute,
-                                    [weak, key, absolute](const net::ImageCache::Result& result) {
-                                        auto& pending = pendingLoads();
-                                        auto it = pending.find(key);
-                                        if (it == pending.end() || it->second != absolute)
-                                            return;  // a newer ask owns the view
-                                        pending.erase(it);
-                                        auto strong = weak.lock();
-                                        if (!strong || !result.bytes) return;
-                                        ui::Image image = ui::Image::fromData(*result.bytes);
-                                        if (image) strong->setImage(std::move(image));
-                                    });
+    ui::loadRemoteImage(absolute, [weak, key, absolute](const net::ImageCache::Result&, const ui::Image& image) {
+        auto& pending = pendingLoads();
+        auto it = pending.find(key);
+        if (it == pending.end() || it->second != absolute) return;  // a newer ask owns the view
+        pending.erase(it);
+        auto strong = weak.lock();
+        if (strong && image) strong->setImage(image);
+    });
 }

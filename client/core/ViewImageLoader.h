@@ -14,7 +14,6 @@ class ViewImageLoader {
     // is joined to the server base; one with a scheme is used as it is. A nil or empty
     // address shows only the placeholder. The view is held weakly; a later call for the
     // same view wins over a load still under way.
-    static void setImageForView(const std::shared_ptr<ui::ImageView>& view,
-                                const foundation::Value& url,
+    static void setImageForView(const std::shared_ptr<ui::ImageView>& view, const foundation::Value& url,
                                 const foundation::Value& placeHolderImageName);
 };

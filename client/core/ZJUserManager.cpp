@@ -1,5 +1,6 @@
 #include "core/ZJUserManager.h"
 
+#include <cstdint>
 #include <mutex>
 
 #include "core/APIEngine.h"
@@ -19,8 +20,7 @@ std::shared_ptr<ZJUserManager>& instance() {
 }
 
 // A count read from the top level of a reply: a number as it came, anything else 0.
-void countRequest(std::string_view path, Value parameters, std::string key,
-                  ZJUserManager::CountBlock completion) {
+void countRequest(std::string_view path, Value parameters, std::string key, ZJUserManager::CountBlock completion) {
     auto answer = [completion](const Value& count) {
         if (!completion) return;
         if (count.isNumber()) {
@@ -55,22 +55,26 @@ void ZJUserManager::updateUserInformation(std::function<void(bool)> completion) 
     auto finish = [completion](bool ok) {
         if (completion) completion(ok);
     };
-    std::weak_ptr<ZJUserManager> weak =
-        std::static_pointer_cast<ZJUserManager>(weak_from_this().lock());
+    std::weak_ptr<ZJUserManager> weak = std::static_pointer_cast<ZJUserManager>(weak_from_this().lock());
+    const std::uint64_t generation = SessionStore::generation();
     APIEngine::GET(
         "user/myInfo.do", Value(),
         [finish](bool reachable) {
             if (!reachable) finish(false);
         },
-        [weak, finish](const Value& reply) {
+        [weak, finish, generation](const Value& reply) {
+            // A reply for a session that has ended since (logout) stores nothing.
+            if (!SessionStore::isGeneration(generation)) {
+                finish(false);
+                return;
+            }
             auto self = weak.lock();
             const ReplyEnvelope envelope(reply);
             if (!self || !envelope.test()) {
                 finish(false);
                 return;
             }
-            if (envelope.payload("user").isDictionary())
-                self->setUserInfoByDictionary(envelope.payload("user"));
+            if (envelope.payload("user").isDictionary()) self->setUserInfoByDictionary(envelope.payload("user"));
             const Value token = envelope.payload("accessToken").stringValue();
             if (token.isString() && !token.str().empty()) {
                 if (self->currentUser_) self->currentUser_->accessToken = token;
@@ -78,8 +82,7 @@ void ZJUserManager::updateUserInformation(std::function<void(bool)> completion) 
                 SessionStore::setAccessToken(token.str());
             }
             auto& defaults = foundation::UserDefaults::standard();
-            const Value userId =
-                self->currentUser_ ? self->currentUser_->userId.stringValue() : Value();
+            const Value userId = self->currentUser_ ? self->currentUser_->userId.stringValue() : Value();
             if (!userId.isNil()) defaults.setObject(SessionStore::kUserIdKey, userId);
             defaults.synchronize();
             finish(true);
@@ -91,18 +94,14 @@ void ZJUserManager::saveUserImageByUrlStirng(const Value& url, const Value& key)
     UserAvatar::saveUserImageByUrlStirng(url, key);
 }
 
-void ZJUserManager::saveUserImage(const ui::Image& image, const Value& key) {
-    UserAvatar::saveUserImage(image, key);
-}
+void ZJUserManager::saveUserImage(const ui::Image& image, const Value& key) { UserAvatar::saveUserImage(image, key); }
 
 ui::Image ZJUserManager::userImage() {
     auto user = sharedInstance()->currentUser();
     return userImageWithKey(user ? user->userId : Value());
 }
 
-ui::Image ZJUserManager::userImageWithKey(const Value& key) {
-    return UserAvatar::userImageWithKey(key);
-}
+ui::Image ZJUserManager::userImageWithKey(const Value& key) { return UserAvatar::userImageWithKey(key); }
 
 ui::Image ZJUserManager::circleImage(const ui::Image& image, const ui::EdgeInsets& insets) {
     return UserAvatar::circleImage(image, insets);
@@ -117,8 +116,7 @@ void ZJUserManager::getGroupChatCount(CountBlock completion) {
 }
 
 void ZJUserManager::loadMessageType(long long type, CountBlock completion) {
-    countRequest("message/unreads.do", Value{{"type", Value(type)}}, "unreads",
-                 std::move(completion));
+    countRequest("message/unreads.do", Value{{"type", Value(type)}}, "unreads", std::move(completion));
 }
 
 void ZJUserManager::loadUnJoinedMeeting(CountBlock completion) {
@@ -129,6 +127,5 @@ void ZJUserManager::loadUnJoinedMeeting(CountBlock completion) {
     }
     const Value userId = user ? user->userId : Value();
     const Value uId = userId.isNilOrNull() ? Value("") : userId;
-    countRequest("contacts/user/get.do", Value{{"uId", uId}}, "unSignInPMCount",
-                 std::move(completion));
+    countRequest("contacts/user/get.do", Value{{"uId", uId}}, "unSignInPMCount", std::move(completion));
 }

@@ -29,12 +29,11 @@ class ZJUserManager : public foundation::Object {
     // GET "user/myInfo.do": on success stores the user, the reply's token (when it has
     // one) and the user id, and answers YES. A refusal shows its `desc` and answers NO; so
     // do a failed request, a reply that is no envelope, and being offline: the block is
-    // always called once.
+    // always called once. A reply that lands after a logout changes nothing and answers NO.
     void updateUserInformation(std::function<void(bool)> completion);
 
     // The avatar file (see UserAvatar).
-    static void saveUserImageByUrlStirng(const foundation::Value& url,
-                                         const foundation::Value& key);
+    static void saveUserImageByUrlStirng(const foundation::Value& url, const foundation::Value& key);
     static void saveUserImage(const ui::Image& image, const foundation::Value& key);
     // The avatar file of the held user's id.
     static ui::Image userImage();

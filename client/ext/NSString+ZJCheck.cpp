@@ -1,8 +1,8 @@
-#include "ext/NSString+ZJCheck.h"
-
 #include <array>
 #include <regex>
 #include <string>
+
+#include "ext/NSString+ZJCheck.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-#include "ext/UILabel+FormattedText.h"
-
 #include <functional>
 
+#include "ext/UILabel+FormattedText.h"
 #include "ui/AttributedString.h"
 
 namespace {

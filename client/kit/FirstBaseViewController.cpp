@@ -32,23 +32,19 @@ void FirstBaseViewController::viewDidAppear(bool animated) {
     }
 }
 
-void FirstBaseViewController::configTitleView(const std::string& imageName) {
-    bars::setTitleImage(*this, imageName);
-}
+void FirstBaseViewController::configTitleView(const std::string& imageName) { bars::setTitleImage(*this, imageName); }
 
 void FirstBaseViewController::configTitleViewWithText(const std::string& text) {
     configTitleViewWithText(text, ui::Color::white());
 }
 
-void FirstBaseViewController::configTitleViewWithText(const std::string& text,
-                                                      const ui::Color& color) {
+void FirstBaseViewController::configTitleViewWithText(const std::string& text, const ui::Color& color) {
     bars::setTitleAttributes(*this, color);
     navigationItem()->setTitle(text);
 }
 
 void FirstBaseViewController::configLeftItemWithImgNornalName(const std::string& normalName,
-                                                              const std::string& highlightName,
-                                                              Block action) {
+                                                              const std::string& highlightName, Block action) {
     if (normalName.empty() || !action) {
         navigationItem()->setLeftBarButtonItem(nullptr);
         return;
@@ -56,16 +52,14 @@ void FirstBaseViewController::configLeftItemWithImgNornalName(const std::string&
     firstLeftBlock_ = std::move(action);
     auto button = bars::imageButton(normalName, highlightName);
     button->setImageEdgeInsets({0, bars::isRelease7() ? -30.0 : -9.0, 0, 0});
-    button->addTarget<FirstBaseViewController>(
-        std::static_pointer_cast<FirstBaseViewController>(shared_from_this()),
-        ui::ControlEvent::TouchUpInside,
-        [](FirstBaseViewController& self, ui::Control&) { self.onClickLeft(); });
+    button->addTarget<FirstBaseViewController>(std::static_pointer_cast<FirstBaseViewController>(shared_from_this()),
+                                               ui::ControlEvent::TouchUpInside,
+                                               [](FirstBaseViewController& self, ui::Control&) { self.onClickLeft(); });
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
 }
 
 void FirstBaseViewController::configRightItemWithImgNornalName(const std::string& normalName,
-                                                               const std::string& highlightName,
-                                                               Block action) {
+                                                               const std::string& highlightName, Block action) {
     if (normalName.empty() || !action) {
         navigationItem()->setRightBarButtonItem(nullptr);
         return;
@@ -74,8 +68,7 @@ void FirstBaseViewController::configRightItemWithImgNornalName(const std::string
     auto button = bars::imageButton(normalName, highlightName);
     button->setImageEdgeInsets({0, 0, 0, bars::isRelease7() ? -30.0 : -8.0});
     button->addTarget<FirstBaseViewController>(
-        std::static_pointer_cast<FirstBaseViewController>(shared_from_this()),
-        ui::ControlEvent::TouchUpInside,
+        std::static_pointer_cast<FirstBaseViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
         [](FirstBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
 }
@@ -91,8 +84,7 @@ void FirstBaseViewController::configRightItemWithTitle(const std::string& title,
     const double right = bars::isRelease7() ? (isShort ? -40.0 : -20.0) : (isShort ? -20.0 : 0.0);
     button->setTitleEdgeInsets({0, 0, 0, right});
     button->addTarget<FirstBaseViewController>(
-        std::static_pointer_cast<FirstBaseViewController>(shared_from_this()),
-        ui::ControlEvent::TouchUpInside,
+        std::static_pointer_cast<FirstBaseViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
         [](FirstBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
 }
@@ -108,10 +100,9 @@ void FirstBaseViewController::configLeftItemWithTitle(const std::string& title, 
     const bool isShort = bars::isShortTitle(title);
     const double left = bars::isRelease7() ? (isShort ? -40.0 : -8.0) : (isShort ? -18.0 : 4.0);
     button->setTitleEdgeInsets({0, left, 0, 0});
-    button->addTarget<FirstBaseViewController>(
-        std::static_pointer_cast<FirstBaseViewController>(shared_from_this()),
-        ui::ControlEvent::TouchUpInside,
-        [](FirstBaseViewController& self, ui::Control&) { self.onClickLeft(); });
+    button->addTarget<FirstBaseViewController>(std::static_pointer_cast<FirstBaseViewController>(shared_from_this()),
+                                               ui::ControlEvent::TouchUpInside,
+                                               [](FirstBaseViewController& self, ui::Control&) { self.onClickLeft(); });
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
 }
 

@@ -37,10 +37,9 @@ class FirstBaseViewController : public ui::ViewController {
 
     // An empty normal name (or title) or an empty block removes that side's item and
     // leaves the stored block as it was. An empty highlight name means none.
-    void configLeftItemWithImgNornalName(const std::string& normalName,
-                                         const std::string& highlightName, Block action);
-    void configRightItemWithImgNornalName(const std::string& normalName,
-                                          const std::string& highlightName, Block action);
+    void configLeftItemWithImgNornalName(const std::string& normalName, const std::string& highlightName, Block action);
+    void configRightItemWithImgNornalName(const std::string& normalName, const std::string& highlightName,
+                                          Block action);
     void configRightItemWithTitle(const std::string& title, Block action);
     void configLeftItemWithTitle(const std::string& title, Block action);
 
@@ -52,9 +51,7 @@ class FirstBaseViewController : public ui::ViewController {
     void touchesBegan(const ui::TouchSet& touches, const ui::Event* event) override;
 
     bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override {
-        return ui::InterfaceOrientationMask::AllButUpsideDown;
-    }
+    unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::AllButUpsideDown; }
 
     const Block& firstrightBlock() const { return firstrightBlock_; }
     void setFirstrightBlock(Block block) { firstrightBlock_ = std::move(block); }

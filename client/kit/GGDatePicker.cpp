@@ -12,8 +12,8 @@ GGDatePicker::GGDatePicker(DateBlock block, std::optional<foundation::Date> defa
 
 GGDatePicker::~GGDatePicker() = default;
 
-std::shared_ptr<GGDatePicker> GGDatePicker::initWithCompletionBlock(
-    DateBlock block, std::optional<foundation::Date> defaultDate) {
+std::shared_ptr<GGDatePicker> GGDatePicker::initWithCompletionBlock(DateBlock block,
+                                                                    std::optional<foundation::Date> defaultDate) {
     return ui::make<GGDatePicker>(ui::Rect{}, std::move(block), defaultDate);
 }
 
@@ -29,24 +29,20 @@ void GGDatePicker::setUp() {
     toolbar_ = ui::make<ui::Toolbar>(kToolbarFrame);
     toolbar_->setBarStyle(ui::BarStyle::Black);
     toolbar_->setItems({
-        ui::BarButtonItem::withTitle(
-            "取消", ui::BarButtonItemStyle::Plain,
-            ui::BarButtonItem::weakAction<GGDatePicker>(
-                me, [](GGDatePicker& p, ui::BarButtonItem&) { p.cancelAction(); })),
+        ui::BarButtonItem::withTitle("取消", ui::BarButtonItemStyle::Plain,
+                                     ui::BarButtonItem::weakAction<GGDatePicker>(
+                                         me, [](GGDatePicker& p, ui::BarButtonItem&) { p.cancelAction(); })),
         ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
         ui::BarButtonItem::withTitle(
             "完成", ui::BarButtonItemStyle::Plain,
-            ui::BarButtonItem::weakAction<GGDatePicker>(
-                me, [](GGDatePicker& p, ui::BarButtonItem&) { p.disMiss(); })),
+            ui::BarButtonItem::weakAction<GGDatePicker>(me, [](GGDatePicker& p, ui::BarButtonItem&) { p.disMiss(); })),
     });
 
     addSubview(toolbar_);
     addSubview(dateDickerView_);
 }
 
-void GGDatePicker::cancelAction() {
-    dismissWithClickedButtonIndex(0, true);
-}
+void GGDatePicker::cancelAction() { dismissWithClickedButtonIndex(0, true); }
 
 void GGDatePicker::disMiss() {
     if (dateBlock_ && dateDickerView_) dateBlock_(dateDickerView_->date());

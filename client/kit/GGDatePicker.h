@@ -31,8 +31,8 @@ class GGDatePicker : public ui::ActionSheet {
     ~GGDatePicker() override;
     void setUp() override;
 
-    static std::shared_ptr<GGDatePicker> initWithCompletionBlock(
-        DateBlock block, std::optional<foundation::Date> defaultDate);
+    static std::shared_ptr<GGDatePicker> initWithCompletionBlock(DateBlock block,
+                                                                 std::optional<foundation::Date> defaultDate);
 
     // "取消": dismisses with button index 0, animated.
     void cancelAction();

@@ -95,9 +95,8 @@ void buildNib(ui::NibContext& nib) {
     root->setIniteButton(invite);
     refresh->addTarget<GGLoadingView>(root, ui::ControlEvent::TouchUpInside,
                                       [](GGLoadingView& v, ui::Control&) { v.refreshAction(); });
-    invite->addTarget<GGLoadingView>(
-        root, ui::ControlEvent::TouchUpInside,
-        [](GGLoadingView& v, ui::Control&) { v.inviteButtonAction(); });
+    invite->addTarget<GGLoadingView>(root, ui::ControlEvent::TouchUpInside,
+                                     [](GGLoadingView& v, ui::Control&) { v.inviteButtonAction(); });
     nib.addTopLevel(root);
 }
 
@@ -153,16 +152,14 @@ void GGLoadingView::showLoadingEmptyData1To(const std::shared_ptr<ui::View>& hos
     show(host, kind);
 }
 
-void GGLoadingView::showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host,
-                                            const std::string& text) {
+void GGLoadingView::showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host, const std::string& text) {
     Kind kind;
     kind.text = text;
     kind.picture = "bg_tip_empty2";
     show(host, kind);
 }
 
-void GGLoadingView::showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host,
-                                            const std::string& text, double y) {
+void GGLoadingView::showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host, const std::string& text, double y) {
     Kind kind;
     kind.text = text;
     kind.picture = "bg_tip_empty2";
@@ -170,8 +167,7 @@ void GGLoadingView::showLoadingEmptyData2To(const std::shared_ptr<ui::View>& hos
     show(host, kind);
 }
 
-void GGLoadingView::showMessageToView(const std::shared_ptr<ui::View>& host,
-                                      const std::string& message, long loadType,
+void GGLoadingView::showMessageToView(const std::shared_ptr<ui::View>& host, const std::string& message, long loadType,
                                       std::weak_ptr<GGLoadingViewDelegate> delegate) {
     Kind kind;
     kind.text = message;
@@ -195,8 +191,8 @@ void GGLoadingView::showLoadingErrorViewTo(const std::shared_ptr<ui::View>& host
     show(host, kind);
 }
 
-void GGLoadingView::showPostViewTo(const std::shared_ptr<ui::View>& host, const std::string& text,
-                                   long loadType, std::weak_ptr<GGLoadingViewDelegate> delegate) {
+void GGLoadingView::showPostViewTo(const std::shared_ptr<ui::View>& host, const std::string& text, long loadType,
+                                   std::weak_ptr<GGLoadingViewDelegate> delegate) {
     Kind kind;
     kind.text = text;
     kind.picture = "bg_tip_post";
@@ -212,8 +208,7 @@ std::vector<std::shared_ptr<GGLoadingView>> GGLoadingView::allLoadingViewForView
     std::vector<std::shared_ptr<GGLoadingView>> found;
     if (!host) return found;
     for (const auto& subview : host->subviews())
-        if (auto placeholder = std::dynamic_pointer_cast<GGLoadingView>(subview))
-            found.push_back(placeholder);
+        if (auto placeholder = std::dynamic_pointer_cast<GGLoadingView>(subview)) found.push_back(placeholder);
     return found;
 }
 

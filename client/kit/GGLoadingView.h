@@ -28,22 +28,19 @@ class GGLoadingView : public ui::View {
 
     // --- The six show operations (none answers the placeholder it made) ---
     static void showLoadingEmptyData1To(const std::shared_ptr<ui::View>& host);
-    static void showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host,
-                                        const std::string& text);
+    static void showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host, const std::string& text);
     // Also centres the placeholder at `y` of the host's coordinates.
-    static void showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host,
-                                        const std::string& text, double y);
-    static void showMessageToView(const std::shared_ptr<ui::View>& host, const std::string& message,
-                                  long loadType, std::weak_ptr<GGLoadingViewDelegate> delegate);
+    static void showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host, const std::string& text, double y);
+    static void showMessageToView(const std::shared_ptr<ui::View>& host, const std::string& message, long loadType,
+                                  std::weak_ptr<GGLoadingViewDelegate> delegate);
     static void showLoadingErrorViewTo(const std::shared_ptr<ui::View>& host,
                                        std::weak_ptr<GGLoadingViewDelegate> delegate);
-    static void showPostViewTo(const std::shared_ptr<ui::View>& host, const std::string& text,
-                               long loadType, std::weak_ptr<GGLoadingViewDelegate> delegate);
+    static void showPostViewTo(const std::shared_ptr<ui::View>& host, const std::string& text, long loadType,
+                               std::weak_ptr<GGLoadingViewDelegate> delegate);
     // Removes every placeholder that is a direct subview of the host.
     static void hideAllLoadingViews(const std::shared_ptr<ui::View>& host);
     // The host's direct subviews that are placeholders, in subview order.
-    static std::vector<std::shared_ptr<GGLoadingView>> allLoadingViewForView(
-        const std::shared_ptr<ui::View>& host);
+    static std::vector<std::shared_ptr<GGLoadingView>> allLoadingViewForView(const std::shared_ptr<ui::View>& host);
 
     // --- Button actions ---
     void refreshAction();
@@ -51,9 +48,7 @@ class GGLoadingView : public ui::View {
 
     // --- Accessors ---
     std::shared_ptr<GGLoadingViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<GGLoadingViewDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
+    void setDelegate(std::weak_ptr<GGLoadingViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<ui::ImageView> showImage() const { return showImage_.lock(); }
     void setShowImage(std::weak_ptr<ui::ImageView> v) { showImage_ = std::move(v); }
     std::shared_ptr<ui::Label> showTip() const { return showTip_.lock(); }

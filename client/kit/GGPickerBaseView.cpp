@@ -9,9 +9,7 @@ GGPickerBaseView::~GGPickerBaseView() = default;
 
 namespace {
 
-std::shared_ptr<ui::Window> mainWindow() {
-    return ui::Application::shared().delegateWindow();
-}
+std::shared_ptr<ui::Window> mainWindow() { return ui::Application::shared().delegateWindow(); }
 
 }  // namespace
 
@@ -27,8 +25,7 @@ void GGPickerBaseView::showWithAnimation() {
     dim->setAlpha(0);
     dim->setTag(kDimViewTag);
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    tap->addTarget<GGPickerBaseView>(
-        sheet, [](GGPickerBaseView& s, ui::GestureRecognizer& g) { s.tapDetector(g); });
+    tap->addTarget<GGPickerBaseView>(sheet, [](GGPickerBaseView& s, ui::GestureRecognizer& g) { s.tapDetector(g); });
     dim->addGestureRecognizer(tap);
 
     window->addSubview(dim);

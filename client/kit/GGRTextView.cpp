@@ -6,9 +6,7 @@
 #include "ui/Layer.h"
 #include "ui/Window.h"
 
-GGRTextView::~GGRTextView() {
-    dissmisskeyboardAction();
-}
+GGRTextView::~GGRTextView() { dissmisskeyboardAction(); }
 
 void GGRTextView::initParams() {
     QVBaseView::initParams();
@@ -25,9 +23,7 @@ void GGRTextView::initParams() {
     setUpKeyboardAction();
 }
 
-void GGRTextView::paramsPrepared() {
-    QVBaseView::paramsPrepared();
-}
+void GGRTextView::paramsPrepared() { QVBaseView::paramsPrepared(); }
 
 void GGRTextView::prepared() {
     QVBaseView::prepared();
@@ -50,10 +46,8 @@ void GGRTextView::initSelfBehaviors() {
 
 void GGRTextView::initTextBgView() {
     textBgView_ = ui::make<ui::ImageView>();
-    textBgView_->setImage(
-        ui::Image::named(kFrameImageName).resizable({3, 3, 3, 3}, ui::ImageResizingMode::Stretch));
-    textBgView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth |
-                                     ui::Autoresizing::FlexibleHeight);
+    textBgView_->setImage(ui::Image::named(kFrameImageName).resizable({3, 3, 3, 3}, ui::ImageResizingMode::Stretch));
+    textBgView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     addSubview(textBgView_);
 }
 
@@ -76,8 +70,7 @@ void GGRTextView::initTextView() {
 
 void GGRTextView::initSendBtn() {
     sendBtn_ = ui::make<ui::Button>();
-    sendBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin |
-                                  ui::Autoresizing::FlexibleTopMargin);
+    sendBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleTopMargin);
     sendBtn_->setBackgroundColor(ui::Color::rgb255(0, 122, 255));
     sendBtn_->layer().setCornerRadius(5);
     sendBtn_->setClipsToBounds(true);
@@ -90,16 +83,14 @@ void GGRTextView::initSendBtn() {
 void GGRTextView::setUpKeyboardAction() {
     std::weak_ptr<GGRTextView> weak = std::static_pointer_cast<GGRTextView>(self());
     auto& center = foundation::NotificationCenter::defaultCenter();
-    keyboardWillShowToken_ = center.addObserver(ui::kKeyboardWillShowNotification,
-                                                [weak](const foundation::Notification& n) {
-                                                    if (auto me = weak.lock())
-                                                        me->handleKeyboardWillShow(n);
-                                                });
-    keyboardWillHideToken_ = center.addObserver(ui::kKeyboardWillHideNotification,
-                                                [weak](const foundation::Notification& n) {
-                                                    if (auto me = weak.lock())
-                                                        me->handleKeyboardWillHide(n);
-                                                });
+    keyboardWillShowToken_ =
+        center.addObserver(ui::kKeyboardWillShowNotification, [weak](const foundation::Notification& n) {
+            if (auto me = weak.lock()) me->handleKeyboardWillShow(n);
+        });
+    keyboardWillHideToken_ =
+        center.addObserver(ui::kKeyboardWillHideNotification, [weak](const foundation::Notification& n) {
+            if (auto me = weak.lock()) me->handleKeyboardWillHide(n);
+        });
 }
 
 void GGRTextView::dissmisskeyboardAction() {
@@ -113,8 +104,7 @@ void GGRTextView::handleKeyboardWillShow(const foundation::Notification& notific
     // nothing to convert it into and it counts as empty.
     double keyboardHeight = 0;
     if (auto window = ui::Window::keyWindow()) {
-        const ui::Rect end =
-            ui::GeometryValue::rectValue(notification.userInfo[ui::kKeyboardFrameEndUserInfoKey]);
+        const ui::Rect end = ui::GeometryValue::rectValue(notification.userInfo[ui::kKeyboardFrameEndUserInfoKey]);
         keyboardHeight = window->convertRectFromView(end, nullptr).height();
     }
     moveWithKeyboard(notification, keyboardHeight);
@@ -124,12 +114,9 @@ void GGRTextView::handleKeyboardWillHide(const foundation::Notification& notific
     moveWithKeyboard(notification, 0);
 }
 
-void GGRTextView::moveWithKeyboard(const foundation::Notification& notification,
-                                   double keyboardHeight) {
-    const double duration =
-        notification.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
-    const auto curve = static_cast<unsigned>(
-        notification.userInfo[ui::kKeyboardAnimationCurveUserInfoKey].intValue());
+void GGRTextView::moveWithKeyboard(const foundation::Notification& notification, double keyboardHeight) {
+    const double duration = notification.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
+    const auto curve = static_cast<unsigned>(notification.userInfo[ui::kKeyboardAnimationCurveUserInfoKey].intValue());
     auto me = std::static_pointer_cast<GGRTextView>(self());
     const double top = originalY_ + originalH_ - keyboardHeight - frame().height();
     ui::animate(duration, 0, ui::AnimationOption::BeginFromCurrentState | (curve << 16), [me, top] {
@@ -139,9 +126,7 @@ void GGRTextView::moveWithKeyboard(const foundation::Notification& notification,
     });
 }
 
-void GGRTextView::growingTextViewDidChange(widgets::GrowingTextView&) {
-    textViewDidChanged();
-}
+void GGRTextView::growingTextViewDidChange(widgets::GrowingTextView&) { textViewDidChanged(); }
 
 void GGRTextView::growingTextViewWillChangeHeight(widgets::GrowingTextView&, double height) {
     textViewWillChangeHeight(height);
@@ -157,6 +142,5 @@ void GGRTextView::textViewWillChangeHeight(double height) {
 }
 
 void GGRTextView::textViewDidChanged() {
-    if (isSendBtnDefault_ && sendBtn_ && textView_)
-        sendBtn_->setEnabled(!textView_->text().empty());
+    if (isSendBtnDefault_ && sendBtn_ && textView_) sendBtn_->setEnabled(!textView_->text().empty());
 }

@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "kit/QVBaseView.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/QVBaseView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "widgets/GrowingTextView.h"
@@ -51,8 +51,7 @@ class GGRTextView : public QVBaseView, public widgets::GrowingTextViewDelegate {
 
     // --- The text box's delegate ---
     void growingTextViewDidChange(widgets::GrowingTextView& textView) override;
-    void growingTextViewWillChangeHeight(widgets::GrowingTextView& textView,
-                                         double height) override;
+    void growingTextViewWillChangeHeight(widgets::GrowingTextView& textView, double height) override;
 
     // Grows or shrinks the bar (bottom edge fixed) with the text box's new height.
     void textViewWillChangeHeight(double height);

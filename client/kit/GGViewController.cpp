@@ -37,16 +37,13 @@ void GGViewController::viewDidAppear(bool animated) {
     }
 }
 
-void GGViewController::willAppear() {
-    initNavigationBar();
-}
+void GGViewController::willAppear() { initNavigationBar(); }
 
 void GGViewController::initNavigationBar() {
     auto nav = navigationController();
     if (!nav) return;
     auto bar = nav->navigationBar();
-    bar->setBackgroundImage(GGUtil::imageWithColor(navigationBarBackgroundColor()),
-                            ui::BarMetrics::Default);
+    bar->setBackgroundImage(GGUtil::imageWithColor(navigationBarBackgroundColor()), ui::BarMetrics::Default);
     ui::TextAttributes attributes;
     attributes.foregroundColor = kNavigationTitleColor;
     attributes.shadowColor = ui::Color::clear();
@@ -67,8 +64,7 @@ ui::Image GGViewController::loadImage(const std::string& name) {
     return name.empty() ? ui::Image() : ui::Image::named(name);
 }
 
-std::shared_ptr<ui::BarButtonItem> GGViewController::imageItem(const ui::Image& normal,
-                                                               const ui::Image& highlight,
+std::shared_ptr<ui::BarButtonItem> GGViewController::imageItem(const ui::Image& normal, const ui::Image& highlight,
                                                                BoundAction action, bool isLeft) {
     if (!normal) return nullptr;
     auto button = bars::imageButton(normal, highlight);
@@ -85,8 +81,8 @@ std::shared_ptr<ui::BarButtonItem> GGViewController::imageItem(const ui::Image& 
     return bars::barItem(button);
 }
 
-std::shared_ptr<ui::BarButtonItem> GGViewController::titleItem(
-    const std::optional<std::string>& title, BoundAction action) {
+std::shared_ptr<ui::BarButtonItem> GGViewController::titleItem(const std::optional<std::string>& title,
+                                                               BoundAction action) {
     if (!title) return nullptr;
     auto button = bars::titleButton(*title, ui::Font::systemFont(15), bars::kTitleItemColor);
     const bool isShort = bars::isShortTitle(*title);

@@ -57,35 +57,38 @@ class GGViewController : public QVScreenViewController, public ui::GestureRecogn
     //
     // An image item; nullptr without a normal image.
     template <class T>
-    std::shared_ptr<ui::BarButtonItem> barButtonItemWithButtonNormalImage(
-        const ui::Image& normal, const ui::Image& highlight, void (T::*action)(ui::Control*),
-        bool isLeft) {
+    std::shared_ptr<ui::BarButtonItem> barButtonItemWithButtonNormalImage(const ui::Image& normal,
+                                                                          const ui::Image& highlight,
+                                                                          void (T::*action)(ui::Control*),
+                                                                          bool isLeft) {
         return imageItem(normal, highlight, bind(action), isLeft);
     }
-    std::shared_ptr<ui::BarButtonItem> barButtonItemWithButtonNormalImage(
-        const ui::Image& normal, const ui::Image& highlight, std::nullptr_t, bool isLeft) {
+    std::shared_ptr<ui::BarButtonItem> barButtonItemWithButtonNormalImage(const ui::Image& normal,
+                                                                          const ui::Image& highlight, std::nullptr_t,
+                                                                          bool isLeft) {
         return imageItem(normal, highlight, {}, isLeft);
     }
     template <class T>
-    std::shared_ptr<ui::BarButtonItem> barButtonItemWithButtonNormalImageName(
-        const std::string& normalName, const std::string& highlightName,
-        void (T::*action)(ui::Control*), bool isLeft) {
+    std::shared_ptr<ui::BarButtonItem> barButtonItemWithButtonNormalImageName(const std::string& normalName,
+                                                                              const std::string& highlightName,
+                                                                              void (T::*action)(ui::Control*),
+                                                                              bool isLeft) {
         return imageItem(loadImage(normalName), loadImage(highlightName), bind(action), isLeft);
     }
-    std::shared_ptr<ui::BarButtonItem> barButtonItemWithButtonNormalImageName(
-        const std::string& normalName, const std::string& highlightName, std::nullptr_t,
-        bool isLeft) {
+    std::shared_ptr<ui::BarButtonItem> barButtonItemWithButtonNormalImageName(const std::string& normalName,
+                                                                              const std::string& highlightName,
+                                                                              std::nullptr_t, bool isLeft) {
         return imageItem(loadImage(normalName), loadImage(highlightName), {}, isLeft);
     }
     // A 64 x 44 title item for the right side; nullptr for a nil title (an empty one still
     // gives an item).
     template <class T>
-    std::shared_ptr<ui::BarButtonItem> rightBarButtonItemWithTitle(
-        const std::optional<std::string>& title, void (T::*action)(ui::Control*)) {
+    std::shared_ptr<ui::BarButtonItem> rightBarButtonItemWithTitle(const std::optional<std::string>& title,
+                                                                   void (T::*action)(ui::Control*)) {
         return titleItem(title, bind(action));
     }
-    std::shared_ptr<ui::BarButtonItem> rightBarButtonItemWithTitle(
-        const std::optional<std::string>& title, std::nullptr_t) {
+    std::shared_ptr<ui::BarButtonItem> rightBarButtonItemWithTitle(const std::optional<std::string>& title,
+                                                                   std::nullptr_t) {
         return titleItem(title, {});
     }
 
@@ -101,9 +104,7 @@ class GGViewController : public QVScreenViewController, public ui::GestureRecogn
         };
     }
     static ui::Image loadImage(const std::string& name);
-    std::shared_ptr<ui::BarButtonItem> imageItem(const ui::Image& normal,
-                                                 const ui::Image& highlight, BoundAction action,
-                                                 bool isLeft);
-    std::shared_ptr<ui::BarButtonItem> titleItem(const std::optional<std::string>& title,
-                                                 BoundAction action);
+    std::shared_ptr<ui::BarButtonItem> imageItem(const ui::Image& normal, const ui::Image& highlight,
+                                                 BoundAction action, bool isLeft);
+    std::shared_ptr<ui::BarButtonItem> titleItem(const std::optional<std::string>& title, BoundAction action);
 };

@@ -14,19 +14,15 @@
 namespace {
 
 // These texts are their own keys in the strings table.
-std::string text(std::string_view key) {
-    return foundation::Bundle::localizedString(key, "");
-}
+std::string text(std::string_view key) { return foundation::Bundle::localizedString(key, ""); }
 
 // A literal for a date pattern: quoted, so a translated word with letters stays text.
 std::string quotedLiteral(const std::string& s) {
     if (s.empty()) return s;
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'')
-            out += "''";
-        else
-            out += c;
+        if (c == '\'') out += "''";
+        else out += c;
     }
     return out + "'";
 }
@@ -66,8 +62,7 @@ void LoadingView::setUp() {
     arrow_->setContentsGravity(ui::ContentsGravity::ResizeAspect);
     layer().addSublayer(arrow_);
 
-    activityView_ = ui::make<ui::ActivityIndicatorView>(ui::Rect{0, 0, 20, 20},
-                                                        ui::ActivityIndicatorStyle::Gray);
+    activityView_ = ui::make<ui::ActivityIndicatorView>(ui::Rect{0, 0, 20, 20}, ui::ActivityIndicatorStyle::Gray);
     addSubview(activityView_);
 
     layouts();
@@ -107,10 +102,8 @@ void LoadingView::layouts() {
 }
 
 void LoadingView::turnArrow(bool over, double duration) {
-    arrow_->setTransform(over ? ui::Transform3D::makeRotation(M_PI, 0, 0, 1)
-                              : ui::Transform3D::identity());
-    if (duration > 0)
-        arrow_->addAnimation(ui::LayerAnimation::basic("transform", duration), "turn");
+    arrow_->setTransform(over ? ui::Transform3D::makeRotation(M_PI, 0, 0, 1) : ui::Transform3D::identity());
+    if (duration > 0) arrow_->addAnimation(ui::LayerAnimation::basic("transform", duration), "turn");
 }
 
 void LoadingView::showArrow() {
@@ -148,20 +141,16 @@ void LoadingView::setState(int state, bool animated) {
             turnArrow(false, duration);
             stateLabel_->setText(pullText_);
             return;
-        default:
-            return;
+        default: return;
     }
 }
 
 void LoadingView::updateRefreshDate(foundation::Date date) {
-    foundation::DateComponents diff =
-        foundation::Calendar::difference(date, foundation::Calendar::now());
+    foundation::DateComponents diff = foundation::Calendar::difference(date, foundation::Calendar::now());
     std::string when;
     // Whole days elapsed, not calendar dates; a date in the future reads as today.
     if (diff.year == 0 && diff.month == 0 && diff.day <= 2) {
-        std::string word = diff.day == 2   ? text("前天")
-                           : diff.day == 1 ? text("昨天")
-                                           : text("今天");
+        std::string word = diff.day == 2 ? text("前天") : diff.day == 1 ? text("昨天") : text("今天");
         when = foundation::Calendar::format(date, quotedLiteral(word) + " HH:mm");
     } else {
         when = foundation::Calendar::format(date, "yyyy-MM-dd HH:mm");

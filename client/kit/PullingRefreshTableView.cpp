@@ -31,8 +31,8 @@ PullingRefreshTableView::PullingRefreshTableView(ui::TableViewStyle style) : ui:
 
 PullingRefreshTableView::~PullingRefreshTableView() = default;
 
-std::shared_ptr<PullingRefreshTableView> PullingRefreshTableView::initWithFrame(
-    const ui::Rect& frame, ui::TableViewStyle style) {
+std::shared_ptr<PullingRefreshTableView> PullingRefreshTableView::initWithFrame(const ui::Rect& frame,
+                                                                                ui::TableViewStyle style) {
     return ui::make<PullingRefreshTableView>(frame, style);
 }
 
@@ -54,16 +54,14 @@ void PullingRefreshTableView::setUp() {
     footerView_ = LoadingView::initWithFrame({0, h, w, h}, false);
     addSubview(footerView_);
     // The handler lives in this table's observer list, so the table outlives it.
-    contentSizeToken_ =
-        observeContentSize([this](ui::ScrollView&, const ui::Size&) { contentSizeChanged(); });
+    contentSizeToken_ = observeContentSize([this](ui::ScrollView&, const ui::Size&) { contentSizeChanged(); });
 }
 
 std::shared_ptr<PullingRefreshTableView> PullingRefreshTableView::configure(
     std::shared_ptr<PullingRefreshTableView> table, ui::TableViewStyle style, const ui::Rect& frame,
     std::optional<ui::Color> backgroundColor, bool headerOnly, std::optional<bool> normalTable,
     ui::TableViewCellSeparatorStyle separatorStyle, const ui::Color& separatorColor,
-    std::weak_ptr<ui::TableViewDataSource> dataSource,
-    std::weak_ptr<ui::TableViewDelegate> delegate,
+    std::weak_ptr<ui::TableViewDataSource> dataSource, std::weak_ptr<ui::TableViewDelegate> delegate,
     std::weak_ptr<PullingRefreshTableViewDelegate> pullingDelegate) {
     if (!table) table = initWithFrame(frame, style);
     table->setDelegate(std::move(delegate));
@@ -97,8 +95,7 @@ void PullingRefreshTableView::setNormalTable(bool normalTable) {
 }
 
 bool PullingRefreshTableView::anyLoading() const {
-    return headerView_->state() == LoadingView::Loading ||
-           footerView_->state() == LoadingView::Loading;
+    return headerView_->state() == LoadingView::Loading || footerView_->state() == LoadingView::Loading;
 }
 
 void PullingRefreshTableView::scrollToNextPage() {
@@ -121,11 +118,9 @@ void PullingRefreshTableView::tableViewDidScroll(ui::ScrollView& s) {
     } else if (o > -refreshViewHeight_ && o < 0) {
         headerView_->setState(LoadingView::Normal);
     } else if (b > kPullThreshold) {
-        if (footerView_->state() != LoadingView::EndReached)
-            footerView_->setState(LoadingView::Pulling);
+        if (footerView_->state() != LoadingView::EndReached) footerView_->setState(LoadingView::Pulling);
     } else if (b > 0 && b < kPullThreshold) {
-        if (footerView_->state() != LoadingView::EndReached)
-            footerView_->setState(LoadingView::Normal);
+        if (footerView_->state() != LoadingView::EndReached) footerView_->setState(LoadingView::Normal);
     }
 }
 
@@ -139,8 +134,7 @@ void PullingRefreshTableView::tableViewDidEndDragging(ui::ScrollView&) {
         ui::EdgeInsets inset{refreshViewHeight_, 0, 0, 0};
         ui::animate(kAnimationDuration, [table, inset] { table->setContentInset(inset); });
         if (auto delegate = pullingDelegate()) delegate->pullingTableViewDidStartRefreshing(*this);
-    } else if (footerView_->state() == LoadingView::Pulling && !reachedTheEnd_ && !headerOnly_ &&
-               !normalTable_) {
+    } else if (footerView_->state() == LoadingView::Pulling && !reachedTheEnd_ && !headerOnly_ && !normalTable_) {
         isFooterInAction_ = true;
         footerView_->setState(LoadingView::Loading);
         ui::EdgeInsets inset{0, 0, refreshViewHeight_, 0};
@@ -149,12 +143,9 @@ void PullingRefreshTableView::tableViewDidEndDragging(ui::ScrollView&) {
     }
 }
 
-void PullingRefreshTableView::tableViewDidFinishedLoading() {
-    tableViewDidFinishedLoadingWithMessage(std::nullopt);
-}
+void PullingRefreshTableView::tableViewDidFinishedLoading() { tableViewDidFinishedLoadingWithMessage(std::nullopt); }
 
-void PullingRefreshTableView::tableViewDidFinishedLoadingWithMessage(
-    std::optional<std::string> message) {
+void PullingRefreshTableView::tableViewDidFinishedLoadingWithMessage(std::optional<std::string> message) {
     std::weak_ptr<PullingRefreshTableView> weak = selfTable();
     auto thenFlash = [weak, message](bool) {
         if (!message || message->empty()) return;
@@ -249,8 +240,7 @@ void PullingRefreshTableView::reloadRowsAtIndexPaths(const std::vector<ui::Index
     if (headerView_ && !headerView_->isLoading()) resetFooterView();
 }
 
-void PullingRefreshTableView::reloadSections(const std::vector<int>& sections,
-                                             ui::TableViewRowAnimation animation) {
+void PullingRefreshTableView::reloadSections(const std::vector<int>& sections, ui::TableViewRowAnimation animation) {
     ui::TableView::reloadSections(sections, animation);
     if (headerView_ && !headerView_->isLoading()) resetFooterView();
 }

@@ -31,8 +31,7 @@ class PullingRefreshTableView : public ui::TableView {
     void setUp() override;
 
     // initWithFrame:style:.
-    static std::shared_ptr<PullingRefreshTableView> initWithFrame(const ui::Rect& frame,
-                                                                  ui::TableViewStyle style);
+    static std::shared_ptr<PullingRefreshTableView> initWithFrame(const ui::Rect& frame, ui::TableViewStyle style);
     // initWithFrame:pullingDelegate: (plain style).
     static std::shared_ptr<PullingRefreshTableView> initWithFrame(
         const ui::Rect& frame, std::weak_ptr<PullingRefreshTableViewDelegate> delegate);
@@ -41,21 +40,22 @@ class PullingRefreshTableView : public ui::TableView {
     // delegate, data source and pulling delegate; no automatic next page; flexible size.
     template <class Owner>
     static std::shared_ptr<PullingRefreshTableView> initTableView(
-        std::shared_ptr<PullingRefreshTableView> table, ui::TableViewStyle style,
-        const ui::Rect& frame, std::optional<ui::Color> backgroundColor, bool headerOnly,
-        ui::TableViewCellSeparatorStyle separatorStyle, const ui::Color& separatorColor,
-        const std::shared_ptr<Owner>& owner) {
-        return configure(std::move(table), style, frame, backgroundColor, headerOnly, std::nullopt,
-                         separatorStyle, separatorColor, owner, owner, owner);
+        std::shared_ptr<PullingRefreshTableView> table, ui::TableViewStyle style, const ui::Rect& frame,
+        std::optional<ui::Color> backgroundColor, bool headerOnly, ui::TableViewCellSeparatorStyle separatorStyle,
+        const ui::Color& separatorColor, const std::shared_ptr<Owner>& owner) {
+        return configure(std::move(table), style, frame, backgroundColor, headerOnly, std::nullopt, separatorStyle,
+                         separatorColor, owner, owner, owner);
     }
     template <class Owner>
-    static std::shared_ptr<PullingRefreshTableView> initTableView(
-        std::shared_ptr<PullingRefreshTableView> table, ui::TableViewStyle style,
-        const ui::Rect& frame, std::optional<ui::Color> backgroundColor, bool headerOnly,
-        bool normalTable, ui::TableViewCellSeparatorStyle separatorStyle,
-        const ui::Color& separatorColor, const std::shared_ptr<Owner>& owner) {
-        return configure(std::move(table), style, frame, backgroundColor, headerOnly, normalTable,
-                         separatorStyle, separatorColor, owner, owner, owner);
+    static std::shared_ptr<PullingRefreshTableView> initTableView(std::shared_ptr<PullingRefreshTableView> table,
+                                                                  ui::TableViewStyle style, const ui::Rect& frame,
+                                                                  std::optional<ui::Color> backgroundColor,
+                                                                  bool headerOnly, bool normalTable,
+                                                                  ui::TableViewCellSeparatorStyle separatorStyle,
+                                                                  const ui::Color& separatorColor,
+                                                                  const std::shared_ptr<Owner>& owner) {
+        return configure(std::move(table), style, frame, backgroundColor, headerOnly, normalTable, separatorStyle,
+                         separatorColor, owner, owner, owner);
     }
 
     void setReachedTheEnd(bool reached);
@@ -83,18 +83,13 @@ class PullingRefreshTableView : public ui::TableView {
     void reloadData() override;
     void reloadRowsAtIndexPaths(const std::vector<ui::IndexPath>& indexPaths,
                                 ui::TableViewRowAnimation animation) override;
-    void reloadSections(const std::vector<int>& sections,
-                        ui::TableViewRowAnimation animation) override;
+    void reloadSections(const std::vector<int>& sections, ui::TableViewRowAnimation animation) override;
     // Puts the footer under the content and the content inset back to zero.
     void resetFooterView();
 
     // --- Accessors ---
-    std::shared_ptr<PullingRefreshTableViewDelegate> pullingDelegate() const {
-        return pullingDelegate_.lock();
-    }
-    void setPullingDelegate(std::weak_ptr<PullingRefreshTableViewDelegate> d) {
-        pullingDelegate_ = std::move(d);
-    }
+    std::shared_ptr<PullingRefreshTableViewDelegate> pullingDelegate() const { return pullingDelegate_.lock(); }
+    void setPullingDelegate(std::weak_ptr<PullingRefreshTableViewDelegate> d) { pullingDelegate_ = std::move(d); }
     bool autoScrollToNextPage() const { return autoScrollToNextPage_; }
     void setAutoScrollToNextPage(bool on) { autoScrollToNextPage_ = on; }
     bool reachedTheEnd() const { return reachedTheEnd_; }
@@ -109,11 +104,10 @@ class PullingRefreshTableView : public ui::TableView {
 
   private:
     static std::shared_ptr<PullingRefreshTableView> configure(
-        std::shared_ptr<PullingRefreshTableView> table, ui::TableViewStyle style,
-        const ui::Rect& frame, std::optional<ui::Color> backgroundColor, bool headerOnly,
-        std::optional<bool> normalTable, ui::TableViewCellSeparatorStyle separatorStyle,
-        const ui::Color& separatorColor, std::weak_ptr<ui::TableViewDataSource> dataSource,
-        std::weak_ptr<ui::TableViewDelegate> delegate,
+        std::shared_ptr<PullingRefreshTableView> table, ui::TableViewStyle style, const ui::Rect& frame,
+        std::optional<ui::Color> backgroundColor, bool headerOnly, std::optional<bool> normalTable,
+        ui::TableViewCellSeparatorStyle separatorStyle, const ui::Color& separatorColor,
+        std::weak_ptr<ui::TableViewDataSource> dataSource, std::weak_ptr<ui::TableViewDelegate> delegate,
         std::weak_ptr<PullingRefreshTableViewDelegate> pullingDelegate);
     bool anyLoading() const;
     void placeFooter();

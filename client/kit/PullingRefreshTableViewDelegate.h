@@ -15,15 +15,9 @@ class PullingRefreshTableViewDelegate {
 
     virtual void pullingTableViewDidStartRefreshing(PullingRefreshTableView& tableView) = 0;
     // Lists that load more implement it.
-    virtual void pullingTableViewDidStartLoading(PullingRefreshTableView& tableView) {
-        (void)tableView;
-    }
+    virtual void pullingTableViewDidStartLoading(PullingRefreshTableView& tableView) { (void)tableView; }
     // The date the last-update line shows after a refresh (a load); nullopt (not
     // implemented): now.
-    virtual std::optional<foundation::Date> pullingTableViewRefreshingFinishedDate() {
-        return std::nullopt;
-    }
-    virtual std::optional<foundation::Date> pullingTableViewLoadingFinishedDate() {
-        return std::nullopt;
-    }
+    virtual std::optional<foundation::Date> pullingTableViewRefreshingFinishedDate() { return std::nullopt; }
+    virtual std::optional<foundation::Date> pullingTableViewLoadingFinishedDate() { return std::nullopt; }
 };

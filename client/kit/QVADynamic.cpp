@@ -14,8 +14,8 @@ void QVADynamic::prepared() {
     // prepared() may be sent again: the dots are made once.
     if (dotIndicatorView_) dotIndicatorView_->removeFromSuperview();
     dotIndicatorView_ = ui::make<widgets::DotActivityIndicatorView>(ui::Rect{});
-    dotIndicatorView_->setDelegate(std::weak_ptr<widgets::DotActivityIndicatorDelegate>(
-        std::dynamic_pointer_cast<QVADynamic>(self())));
+    dotIndicatorView_->setDelegate(
+        std::weak_ptr<widgets::DotActivityIndicatorDelegate>(std::dynamic_pointer_cast<QVADynamic>(self())));
     dotIndicatorView_->setNumberOfCircles(4);
     dotIndicatorView_->setRadius(3.0);
     dotIndicatorView_->setInternalSpacing(3.5);
@@ -25,8 +25,7 @@ void QVADynamic::prepared() {
     dotIndicatorView_->setFrame({0, 0, dots.width, dots.height});
     dotIndicatorView_->setCenter(middle);
     // Follows the arrow when the header grows upwards.
-    dotIndicatorView_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin |
-                                           FlexibleTopMargin);
+    dotIndicatorView_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin);
     dotIndicatorView_->setBackgroundColor(ui::Color::clear());
     addSubview(dotIndicatorView_);
     dotIndicatorView_->setHidden(true);
@@ -37,9 +36,7 @@ void QVADynamic::prepared() {
     setClipsToBounds(true);
 }
 
-ui::Rect QVADynamic::getAnimateRect() const {
-    return {0, 0, 16, 21};
-}
+ui::Rect QVADynamic::getAnimateRect() const { return {0, 0, 16, 21}; }
 
 void QVADynamic::startImageViewAnimating() {
     auto arrow = animateImageView();

@@ -21,15 +21,10 @@ class QVADynamic : public QVDynamic, public widgets::DotActivityIndicatorDelegat
     void stopImageViewAnimating() override;
 
     // A new random opaque colour for every dot on every start.
-    ui::Color circleBackgroundColorAtIndex(widgets::DotActivityIndicatorView& view,
-                                           long index) override;
+    ui::Color circleBackgroundColorAtIndex(widgets::DotActivityIndicatorView& view, long index) override;
 
-    const std::shared_ptr<widgets::DotActivityIndicatorView>& dotIndicatorView() const {
-        return dotIndicatorView_;
-    }
-    void setDotIndicatorView(std::shared_ptr<widgets::DotActivityIndicatorView> v) {
-        dotIndicatorView_ = std::move(v);
-    }
+    const std::shared_ptr<widgets::DotActivityIndicatorView>& dotIndicatorView() const { return dotIndicatorView_; }
+    void setDotIndicatorView(std::shared_ptr<widgets::DotActivityIndicatorView> v) { dotIndicatorView_ = std::move(v); }
 
   private:
     std::shared_ptr<widgets::DotActivityIndicatorView> dotIndicatorView_;

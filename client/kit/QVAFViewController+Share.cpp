@@ -8,9 +8,7 @@
 
 namespace {
 
-bool isMicroblog(ShareType type) {
-    return type == ShareTypeSinaWeibo || type == ShareTypeTencentWeibo;
-}
+bool isMicroblog(ShareType type) { return type == ShareTypeSinaWeibo || type == ShareTypeTencentWeibo; }
 
 }  // namespace
 
@@ -42,8 +40,7 @@ void QVAFViewController::synShareToSinaWeiBoWithContent(const std::string& conte
     synShareWithType(ShareTypeSinaWeibo, content, image, urlString);
 }
 
-void QVAFViewController::synShareToTencentWeiBoWithContent(const std::string& content,
-                                                           const ui::Image& image,
+void QVAFViewController::synShareToTencentWeiBoWithContent(const std::string& content, const ui::Image& image,
                                                            const std::string& urlString) {
     synShareWithType(ShareTypeTencentWeibo, content, image, urlString);
 }

@@ -12,21 +12,27 @@
 #include "foundation/Json.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "net/HttpErrors.h"
 
 using foundation::Value;
 
 namespace {
 
-// A transfer report as the fraction the caller's block hears, on the main loop. Reports
-// without a known total are dropped; the fraction never leaves 0..1.
-net::ProgressBlock fractionReporter(QVAFViewController::ProgressBlock block) {
+// A transfer report as the fraction the caller's block hears, on the main loop, while the
+// screen is alive. Reports without a known total are dropped; the fraction never leaves 0..1.
+net::ProgressBlock fractionReporter(std::weak_ptr<QVAFViewController> screen, QVAFViewController::ProgressBlock block) {
     if (!block) return {};
-    return [block = std::move(block)](std::int64_t, std::int64_t done, std::int64_t expected) {
-        if (expected <= 0) return;
-        const float fraction =
-            std::clamp(static_cast<float>(done) / static_cast<float>(expected), 0.0f, 1.0f);
-        foundation::dispatchAsyncMain([block, fraction] { block(fraction); });
-    };
+    return
+        [screen = std::move(screen), block = std::move(block)](std::int64_t, std::int64_t done, std::int64_t expected) {
+            if (expected <= 0) return;
+            const float fraction = std::clamp(static_cast<float>(done) / static_cast<float>(expected), 0.0f, 1.0f);
+            foundation::dispatchAsyncMain([screen, block, fraction] {
+                // Held for the call: the block may be the last to let the screen go.
+                auto alive = screen.lock();
+                if (!alive) return;
+                block(fraction);
+            });
+        };
 }
 
 foundation::Error envelopeError() {
@@ -37,18 +43,14 @@ foundation::Error envelopeError() {
 
 QVAFViewController::~QVAFViewController() = default;
 
-APIClient& QVAFViewController::manager() {
-    return APIClient::sharedClient();
-}
+APIClient& QVAFViewController::manager() { return APIClient::sharedClient(); }
 
 void QVAFViewController::initParams() {
     QVCompoundViewController::initParams();
     kQVDictionary_ = Value(foundation::Dictionary{});
 }
 
-net::HeaderList QVAFViewController::httpHeaderDictionary() const {
-    return APIClient::sessionHeaders(true);
-}
+net::HeaderList QVAFViewController::httpHeaderDictionary() const { return APIClient::sessionHeaders(true); }
 
 bool QVAFViewController::checkNetWorkAvaliabel() {
     if (GGUtil::checkNetworkConnection()) return true;
@@ -60,9 +62,7 @@ void QVAFViewController::setUpHttpHeader(net::HttpRequest& request) const {
     for (auto& header : httpHeaderDictionary()) request.headers.push_back(std::move(header));
 }
 
-void QVAFViewController::beforeRequestAction() {
-    isRequesting_ = true;
-}
+void QVAFViewController::beforeRequestAction() { isRequesting_ = true; }
 
 void QVAFViewController::showErrorPromt(const std::string& title) {
     showPromtWithErrorTitle(title, std::nullopt, ui::Image(), kPromtDuration);
@@ -71,10 +71,8 @@ void QVAFViewController::showErrorPromt(const std::string& title) {
 // --- Sending ---
 
 net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, FailureBlock failure,
-                                                      ProgressBlock uploadProgress,
-                                                      ProgressBlock downloadProgress) {
-    std::weak_ptr<QVAFViewController> weak =
-        std::static_pointer_cast<QVAFViewController>(weak_from_this().lock());
+                                                      ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
+    std::weak_ptr<QVAFViewController> weak = std::static_pointer_cast<QVAFViewController>(weak_from_this().lock());
     net::HttpCallbacks callbacks;
     callbacks.success = [weak, success, failure](const net::HttpResponse& response) {
         auto screen = weak.lock();
@@ -94,13 +92,13 @@ net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, Fail
         }
         screen->failureResponseError(error, failure);
     };
-    callbacks.uploadProgress = fractionReporter(std::move(uploadProgress));
-    callbacks.downloadProgress = fractionReporter(std::move(downloadProgress));
+    callbacks.uploadProgress = fractionReporter(weak, std::move(uploadProgress));
+    callbacks.downloadProgress = fractionReporter(weak, std::move(downloadProgress));
     return callbacks;
 }
 
-void QVAFViewController::send(std::string method, std::string_view path, const Value& parameters,
-                              SuccessBlock success, FailureBlock failure) {
+void QVAFViewController::send(std::string method, std::string_view path, const Value& parameters, SuccessBlock success,
+                              FailureBlock failure) {
     if (!checkNetWorkAvaliabel()) return;
     net::HttpRequest request;
     request.method = std::move(method);
@@ -108,8 +106,7 @@ void QVAFViewController::send(std::string method, std::string_view path, const V
     request.parameters = parameters;
     setUpHttpHeader(request);
     beforeRequestAction();
-    manager().send(std::move(request),
-                   replyCallbacks(std::move(success), std::move(failure), nullptr, nullptr));
+    manager().send(std::move(request), replyCallbacks(std::move(success), std::move(failure), nullptr, nullptr));
 }
 
 void QVAFViewController::get(std::string_view path, const Value& parameters, SuccessBlock success,
@@ -127,14 +124,13 @@ void QVAFViewController::put(std::string_view path, const Value& parameters, Suc
     send("PUT", path, parameters, std::move(success), std::move(failure));
 }
 
-void QVAFViewController::deleteRequest(std::string_view path, const Value& parameters,
-                                       SuccessBlock success, FailureBlock failure) {
+void QVAFViewController::deleteRequest(std::string_view path, const Value& parameters, SuccessBlock success,
+                                       FailureBlock failure) {
     send("DELETE", path, parameters, std::move(success), std::move(failure));
 }
 
-void QVAFViewController::post(std::string_view path, const Value& parameters, BodyBlock body,
-                              SuccessBlock success, FailureBlock failure,
-                              ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
+void QVAFViewController::post(std::string_view path, const Value& parameters, BodyBlock body, SuccessBlock success,
+                              FailureBlock failure, ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
     if (!checkNetWorkAvaliabel()) return;
     net::HttpRequest request;
     request.method = "POST";
@@ -145,15 +141,13 @@ void QVAFViewController::post(std::string_view path, const Value& parameters, Bo
     request.multipart = std::move(form);
     setUpHttpHeader(request);
     beforeRequestAction();
-    manager().send(std::move(request),
-                   replyCallbacks(std::move(success), std::move(failure), std::move(uploadProgress),
-                                  std::move(downloadProgress)));
+    manager().send(std::move(request), replyCallbacks(std::move(success), std::move(failure), std::move(uploadProgress),
+                                                      std::move(downloadProgress)));
 }
 
 std::shared_ptr<net::HttpOperation> QVAFViewController::operationWithUrl(
-    std::string_view path, std::string_view requestMethod, const Value& parameters,
-    SuccessBlock success, FailureBlock failure, ProgressBlock uploadProgress,
-    ProgressBlock downloadProgress) {
+    std::string_view path, std::string_view requestMethod, const Value& parameters, SuccessBlock success,
+    FailureBlock failure, ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
     APIClient& client = manager();
     const auto url = client.resolve(path);
     if (!url) return nullptr;
@@ -163,9 +157,8 @@ std::shared_ptr<net::HttpOperation> QVAFViewController::operationWithUrl(
     request.parameters = parameters;
     setUpHttpHeader(request);
     return client
-        .prepare(std::move(request),
-                 replyCallbacks(std::move(success), std::move(failure), std::move(uploadProgress),
-                                std::move(downloadProgress)))
+        .prepare(std::move(request), replyCallbacks(std::move(success), std::move(failure), std::move(uploadProgress),
+                                                    std::move(downloadProgress)))
         .valueOr(nullptr);
 }
 
@@ -179,11 +172,28 @@ void QVAFViewController::queue(std::vector<std::shared_ptr<net::HttpOperation>> 
         isRequesting_ = false;
         return;
     }
-    const long limit =
-        std::min<long>(std::max<long>(maxConcurrent(), 1), static_cast<long>(operations.size()));
+    const long limit = std::min<long>(std::max<long>(maxConcurrent(), 1), static_cast<long>(operations.size()));
     auto batchQueue = std::make_shared<foundation::OperationQueue>(static_cast<int>(limit));
-    net::HttpClient::runBatch(std::move(operations), std::move(queueProgress), std::move(complete),
-                              std::move(batchQueue));
+    // The batch's blocks, like each reply's, are heard only while the screen is alive.
+    std::weak_ptr<QVAFViewController> weak = std::static_pointer_cast<QVAFViewController>(weak_from_this().lock());
+    QueueProgressBlock progress;
+    if (queueProgress) {
+        progress = [weak, queueProgress = std::move(queueProgress)](std::size_t finished, std::size_t total) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            queueProgress(finished, total);
+        };
+    }
+    QueueCompleteBlock completion;
+    if (complete) {
+        completion = [weak,
+                      complete = std::move(complete)](const std::vector<std::shared_ptr<net::HttpOperation>>& ops) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            complete(ops);
+        };
+    }
+    net::HttpClient::runBatch(std::move(operations), std::move(progress), std::move(completion), std::move(batchQueue));
 }
 
 // --- Replies ---
@@ -193,8 +203,7 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
     isRequesting_ = false;
     Value envelope = reply;
     if (const auto* bytes = reply.asBytes()) {
-        envelope = foundation::parseJson(
-            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        envelope = foundation::parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
     if (envelope.isDictionary() && !envelope["code"].isNil() && !envelope["desc"].isNil()) {
         const ReplyEnvelope checked(envelope);
@@ -203,8 +212,7 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
             if (auto screenPromt = promt()) screenPromt->hide();
         } else {
             std::string message = checked.desc();
-            if (message.empty())
-                message = fmt::format(kServerCodeFormat, checked.code().description());
+            if (message.empty()) message = fmt::format(kServerCodeFormat, checked.code().description());
             showErrorPromt(message);
         }
         if (block) block(envelope);
@@ -214,9 +222,9 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
     if (failure) failure(envelopeError());
 }
 
-void QVAFViewController::failureResponseError(const foundation::Error& error,
-                                              const FailureBlock& block) {
+void QVAFViewController::failureResponseError(const foundation::Error& error, const FailureBlock& block) {
     isRequesting_ = false;
-    showErrorPromt(kFailureTitle);
+    // A request cancelled because the session ended (logout) is nothing to retry.
+    if (!net::isCancelled(error)) showErrorPromt(kFailureTitle);
     if (block) block(error);
 }

@@ -13,7 +13,8 @@
 //                                block with an error of kEnvelopeErrorDomain
 //
 // The blocks run on the main loop and hold the screen weakly: a screen released before its
-// reply arrives sees nothing. isRequesting() is true from sending until the first reply or
+// reply arrives sees nothing, neither the reply nor progress nor a batch's progress and
+// completion. isRequesting() is true from sending until the first reply or
 // failure of this screen has been handled.
 //
 // Headers: every request carries `accessToken` (the stored token, or "" when signed out)
@@ -27,19 +28,18 @@
 #include <vector>
 
 #include "core/APIClient.h"
-#include "kit/QVCompoundViewController.h"
 #include "foundation/Error.h"
 #include "foundation/Value.h"
+#include "kit/QVCompoundViewController.h"
 #include "net/HttpClient.h"
 #include "net/HttpOperation.h"
 #include "net/HttpRequest.h"
 #include "net/MultipartForm.h"
-#include "ui/Image.h"
 #include "sharing/ShareActions.h"
 #include "sharing/ShareType.h"
+#include "ui/Image.h"
 
-class QVAFViewController : public QVCompoundViewController,
-                           public ShareActions<QVAFViewController> {
+class QVAFViewController : public QVCompoundViewController, public ShareActions<QVAFViewController> {
   public:
     // The reply after the envelope check: always a dictionary.
     using SuccessBlock = std::function<void(const foundation::Value& reply)>;
@@ -97,42 +97,37 @@ class QVAFViewController : public QVCompoundViewController,
     void beforeRequestAction();
 
     // GET: the parameters (a dictionary or nil) in the query string.
-    void get(std::string_view path, const foundation::Value& parameters, SuccessBlock success,
-             FailureBlock failure);
+    void get(std::string_view path, const foundation::Value& parameters, SuccessBlock success, FailureBlock failure);
     // POST: the parameters as a JSON body.
-    void post(std::string_view path, const foundation::Value& parameters, SuccessBlock success,
-              FailureBlock failure);
+    void post(std::string_view path, const foundation::Value& parameters, SuccessBlock success, FailureBlock failure);
     // Multipart POST: the parameters as plain fields, then what `body` appends. The progress
     // blocks hear fractions on the main loop, only while the total is known.
-    void post(std::string_view path, const foundation::Value& parameters, BodyBlock body,
-              SuccessBlock success, FailureBlock failure, ProgressBlock uploadProgress,
-              ProgressBlock downloadProgress);
+    void post(std::string_view path, const foundation::Value& parameters, BodyBlock body, SuccessBlock success,
+              FailureBlock failure, ProgressBlock uploadProgress, ProgressBlock downloadProgress);
     // PUT: the parameters as a JSON body.
-    void put(std::string_view path, const foundation::Value& parameters, SuccessBlock success,
-             FailureBlock failure);
+    void put(std::string_view path, const foundation::Value& parameters, SuccessBlock success, FailureBlock failure);
     // DELETE: the parameters in the query string.
-    void deleteRequest(std::string_view path, const foundation::Value& parameters,
-                       SuccessBlock success, FailureBlock failure);
+    void deleteRequest(std::string_view path, const foundation::Value& parameters, SuccessBlock success,
+                       FailureBlock failure);
 
     // Runs prepared operations as a batch on a new queue of min(max(maxConcurrent(), 1),
-    // count) at once; the blocks are the client's own, passed on unchanged. Each
-    // operation's reply goes through the envelope check and the failure road as usual.
-    void queue(std::vector<std::shared_ptr<net::HttpOperation>> operations,
-               QueueProgressBlock queueProgress, QueueCompleteBlock complete);
+    // count) at once; the blocks are the client's own, heard while the screen is alive.
+    // Each operation's reply goes through the envelope check and the failure road as usual.
+    void queue(std::vector<std::shared_ptr<net::HttpOperation>> operations, QueueProgressBlock queueProgress,
+               QueueCompleteBlock complete);
     // Prepares one request of this road (method "GET", "POST" ...) without sending it, for
     // queue(). No network check here. nullptr when the request cannot be built.
-    std::shared_ptr<net::HttpOperation> operationWithUrl(std::string_view path,
-                                                         std::string_view requestMethod,
-                                                         const foundation::Value& parameters,
-                                                         SuccessBlock success, FailureBlock failure,
-                                                         ProgressBlock uploadProgress,
+    std::shared_ptr<net::HttpOperation> operationWithUrl(std::string_view path, std::string_view requestMethod,
+                                                         const foundation::Value& parameters, SuccessBlock success,
+                                                         FailureBlock failure, ProgressBlock uploadProgress,
                                                          ProgressBlock downloadProgress);
 
     // The envelope check of a reply (raw bytes are parsed as JSON first). A reply that is
     // no envelope shows its prompt, then goes to `failure` when there is one.
     void analysisResponseObject(const foundation::Value& reply, const SuccessBlock& block,
                                 const FailureBlock& failure = {});
-    // The failure road: the "请求出错，请重试!" prompt, then the block.
+    // The failure road: the "请求出错，请重试!" prompt (not for a cancelled request), then
+    // the block.
     void failureResponseError(const foundation::Error& error, const FailureBlock& block);
 
     bool isRequesting() const { return isRequesting_; }
@@ -146,10 +141,10 @@ class QVAFViewController : public QVCompoundViewController,
     int shareContentLimit() { return maxShareContent(); }
     static const char* editorSeparator() { return " "; }
     void prepareShareSheet() { setMaxShareContentIndentifier(maxShareContent()); }
-    void send(std::string method, std::string_view path, const foundation::Value& parameters,
-              SuccessBlock success, FailureBlock failure);
-    net::HttpCallbacks replyCallbacks(SuccessBlock success, FailureBlock failure,
-                                      ProgressBlock uploadProgress, ProgressBlock downloadProgress);
+    void send(std::string method, std::string_view path, const foundation::Value& parameters, SuccessBlock success,
+              FailureBlock failure);
+    net::HttpCallbacks replyCallbacks(SuccessBlock success, FailureBlock failure, ProgressBlock uploadProgress,
+                                      ProgressBlock downloadProgress);
     void showErrorPromt(const std::string& title);
 
     bool isRequesting_ = false;

@@ -24,9 +24,7 @@ constexpr double kSpringVelocity = 15;
 // How far below the overlay's bottom the panel's centre falls, in panel heights.
 constexpr double kFallDepth = 0.7;
 
-ui::Transform3D tilt() {
-    return ui::Transform3D::makeRotation(QVAlertView::kTilt, 0, 0, 1);
-}
+ui::Transform3D tilt() { return ui::Transform3D::makeRotation(QVAlertView::kTilt, 0, 0, 1); }
 
 std::mutex& sharedMutex() {
     static std::mutex m;
@@ -62,9 +60,7 @@ std::shared_ptr<QVAlertView> QVAlertView::sharedInstance() {
     return alert;
 }
 
-std::shared_ptr<QVAlertView> QVAlertView::selfAlert() {
-    return std::static_pointer_cast<QVAlertView>(self());
-}
+std::shared_ptr<QVAlertView> QVAlertView::selfAlert() { return std::static_pointer_cast<QVAlertView>(self()); }
 
 // --- Construction ---
 
@@ -125,8 +121,7 @@ void QVAlertView::contentSizePrepared() {
     ui::Size panel = contentSize();
     const double width = panel.width;
     if (titleLabel_) {
-        const double h =
-            calculateStringSize(titleLabel_->text(), width, titleLabel_->font()).height;
+        const double h = calculateStringSize(titleLabel_->text(), width, titleLabel_->font()).height;
         titleHeight_ = std::max(titleHeight_, h + 1);
     }
     if (messLabel_) {
@@ -136,8 +131,7 @@ void QVAlertView::contentSizePrepared() {
     const long count = static_cast<long>(buttonsArray_.size());
     double band = buttonSize_.height;
     if (count > maxHorizontalBtns_) band = buttonSize_.height * static_cast<double>(count);
-    const double needed =
-        edgeInsets_.top + titleHeight_ + messHeight_ + band + edgeInsets_.bottom + verticalGap_;
+    const double needed = edgeInsets_.top + titleHeight_ + messHeight_ + band + edgeInsets_.bottom + verticalGap_;
     if (needed > panel.height) {
         panel.height = needed;
         setContentSize(panel);
@@ -197,11 +191,11 @@ void QVAlertView::preparedButtons() {
             frame = ui::Rect(0, top, w, buttonSize_.height);
             previousBottom = frame.maxY();
         } else {
-            const double centreX = edgeInsets_.left + inner * static_cast<double>(2 * i + 1) /
-                                                          static_cast<double>(2 * n);
+            const double centreX =
+                edgeInsets_.left + inner * static_cast<double>(2 * i + 1) / static_cast<double>(2 * n);
             const double bottom = size.height - edgeInsets_.bottom;
-            frame = ui::Rect(centreX - buttonSize_.width / 2, bottom - buttonSize_.height,
-                             buttonSize_.width, buttonSize_.height);
+            frame = ui::Rect(centreX - buttonSize_.width / 2, bottom - buttonSize_.height, buttonSize_.width,
+                             buttonSize_.height);
         }
         button->setFrame(frame);
         buttonsInView_.push_back(button);
@@ -213,14 +207,11 @@ void QVAlertView::preparedOver() {
     if (bindView()) setHidden(true);
 }
 
-bool QVAlertView::preparedWithTitle(Text title, Text mess,
-                                    std::initializer_list<std::string> buttonsTitle) {
-    return preparedWithTitle(std::move(title), std::move(mess),
-                             std::vector<std::string>(buttonsTitle));
+bool QVAlertView::preparedWithTitle(Text title, Text mess, std::initializer_list<std::string> buttonsTitle) {
+    return preparedWithTitle(std::move(title), std::move(mess), std::vector<std::string>(buttonsTitle));
 }
 
-bool QVAlertView::preparedWithTitle(Text title, Text mess,
-                                    const std::vector<std::string>& buttonsTitleArray) {
+bool QVAlertView::preparedWithTitle(Text title, Text mess, const std::vector<std::string>& buttonsTitleArray) {
     for (const auto& button : buttonsInView_) button->removeFromSuperview();
     buttonsInView_.clear();
     buttonsArray_.clear();
@@ -233,13 +224,11 @@ bool QVAlertView::preparedWithTitle(Text title, Text mess,
 
 ui::Size QVAlertView::calculateStringSize(const Text& text, double width, const ui::Font& font) {
     if (!text || text->empty()) return {};
-    const unsigned options =
-        ui::DrawingOptions::UsesLineFragmentOrigin | ui::DrawingOptions::UsesFontLeading;
+    const unsigned options = ui::DrawingOptions::UsesLineFragmentOrigin | ui::DrawingOptions::UsesFontLeading;
     return ui::boundingRect(*text, ui::Size(width, 0), options, font).size;
 }
 
-std::shared_ptr<ui::Button> QVAlertView::createItemButtonByTitle(const std::string& title,
-                                                                 long index) {
+std::shared_ptr<ui::Button> QVAlertView::createItemButtonByTitle(const std::string& title, long index) {
     auto button = ui::make<ui::Button>(ui::Rect{}, ui::ButtonType::Custom);
     button->setTitle(title, ui::ControlState::Normal);
     button->setTitleColor(ui::Color::black(), ui::ControlState::Normal);
@@ -283,13 +272,9 @@ void QVAlertView::showWithBlock(ClickBlock block) {
     clickBlock_ = std::move(block);
 }
 
-void QVAlertView::show() {
-    alertViewShowAnimation();
-}
+void QVAlertView::show() { alertViewShowAnimation(); }
 
-void QVAlertView::hide() {
-    alertViewHideAnimation();
-}
+void QVAlertView::hide() { alertViewHideAnimation(); }
 
 void QVAlertView::alertViewShowAnimation() {
     auto panel = contentView();
@@ -311,8 +296,7 @@ void QVAlertView::alertViewShowAnimation() {
         },
         [weak, panel](bool) {
             if (!weak.lock()) return;
-            ui::animate(kTiltDuration,
-                        [panel] { panel->layer().setTransform(ui::Transform3D::identity()); });
+            ui::animate(kTiltDuration, [panel] { panel->layer().setTransform(ui::Transform3D::identity()); });
         });
 }
 
@@ -329,8 +313,7 @@ void QVAlertView::alertViewHideAnimation() {
         [weak, panel, resting](bool) {
             auto alert = weak.lock();
             if (!alert) return;
-            const ui::Point below(resting.x,
-                                  alert->frame().height() + kFallDepth * panel->bounds().height());
+            const ui::Point below(resting.x, alert->frame().height() + kFallDepth * panel->bounds().height());
             ui::animateWithSpring(
                 kShowDuration, 0, kHideDamping, kSpringVelocity, ui::AnimationOption::None,
                 [weak, panel, below] {

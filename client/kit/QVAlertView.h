@@ -66,8 +66,7 @@ class QVAlertView : public QVLockView {
     // Replaces title, message and item buttons and lays the alert out. A nil title or
     // message shows an empty label; the message is indented by four spaces.
     bool preparedWithTitle(Text title, Text mess, std::initializer_list<std::string> buttonsTitle);
-    bool preparedWithTitle(Text title, Text mess,
-                           const std::vector<std::string>& buttonsTitleArray);
+    bool preparedWithTitle(Text title, Text mess, const std::vector<std::string>& buttonsTitleArray);
 
     // The size `text` takes in `font` within `width` (unlimited height), wrapped by lines.
     static ui::Size calculateStringSize(const Text& text, double width, const ui::Font& font);
@@ -94,9 +93,7 @@ class QVAlertView : public QVLockView {
     void setMessLabel(std::shared_ptr<ui::Label> label) { messLabel_ = std::move(label); }
     const std::vector<std::string>& buttonsArray() const { return buttonsArray_; }
     const std::vector<std::shared_ptr<ui::Button>>& buttonsInView() const { return buttonsInView_; }
-    void setButtonsInView(std::vector<std::shared_ptr<ui::Button>> buttons) {
-        buttonsInView_ = std::move(buttons);
-    }
+    void setButtonsInView(std::vector<std::shared_ptr<ui::Button>> buttons) { buttonsInView_ = std::move(buttons); }
     const std::shared_ptr<ui::Button>& cancelBtn() const { return cancelBtn_; }
     void setCancelBtn(std::shared_ptr<ui::Button> button) { cancelBtn_ = std::move(button); }
     const ClickBlock& clickBlock() const { return clickBlock_; }
@@ -112,9 +109,7 @@ class QVAlertView : public QVLockView {
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
     std::shared_ptr<QVAlertViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<QVAlertViewDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
+    void setDelegate(std::weak_ptr<QVAlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
     ui::Size buttonSize() const { return buttonSize_; }
     void setButtonSize(ui::Size size) { buttonSize_ = size; }
     ui::EdgeInsets edgeInsets() const { return edgeInsets_; }

@@ -20,13 +20,9 @@ bool isZeroCharacter(const std::string& text) {
 
 }  // namespace
 
-QVBadgeView::QVBadgeView() {
-    initializate();
-}
+QVBadgeView::QVBadgeView() { initializate(); }
 
-QVBadgeView::QVBadgeView(const ui::Rect& frame) : ui::View(frame) {
-    initializate();
-}
+QVBadgeView::QVBadgeView(const ui::Rect& frame) : ui::View(frame) { initializate(); }
 
 QVBadgeView::~QVBadgeView() = default;
 

@@ -12,33 +12,25 @@
 
 namespace QVBarItemSupport {
 
-bool isRelease7() {
-    return ui::Device::current().systemVersionAtLeast("7.0");
-}
+bool isRelease7() { return ui::Device::current().systemVersionAtLeast("7.0"); }
 
-bool isShortTitle(const std::string& title) {
-    return foundation::utf16Length(title) <= 2;
-}
+bool isShortTitle(const std::string& title) { return foundation::utf16Length(title) <= 2; }
 
-std::shared_ptr<ui::Button> imageButton(const std::string& normalName,
-                                        const std::string& highlightName) {
+std::shared_ptr<ui::Button> imageButton(const std::string& normalName, const std::string& highlightName) {
     return imageButton(ui::Image::named(normalName),
                        highlightName.empty() ? ui::Image() : ui::Image::named(highlightName));
 }
 
 std::shared_ptr<ui::Button> imageButton(const ui::Image& normal, const ui::Image& highlight) {
     const ui::Size size = normal ? normal.size() : ui::Size{0, 0};
-    auto button =
-        ui::make<ui::Button>(ui::Rect{0, 0, size.width, size.height}, ui::ButtonType::Custom);
+    auto button = ui::make<ui::Button>(ui::Rect{0, 0, size.width, size.height}, ui::ButtonType::Custom);
     button->setImage(normal, ui::ControlState::Normal);
     if (highlight) button->setImage(highlight, ui::ControlState::Highlighted);
     return button;
 }
 
-std::shared_ptr<ui::Button> titleButton(const std::string& title, const ui::Font& font,
-                                        const ui::Color& color) {
-    auto button = ui::make<ui::Button>(ui::Rect{0, 0, kTitleButtonWidth, kTitleButtonHeight},
-                                       ui::ButtonType::Custom);
+std::shared_ptr<ui::Button> titleButton(const std::string& title, const ui::Font& font, const ui::Color& color) {
+    auto button = ui::make<ui::Button>(ui::Rect{0, 0, kTitleButtonWidth, kTitleButtonHeight}, ui::ButtonType::Custom);
     button->setTitle(title, ui::ControlState::Normal);
     button->titleLabel()->setFont(font);
     button->setTitleColor(color, ui::ControlState::Normal);
@@ -63,9 +55,8 @@ void setTitleImage(ui::ViewController& controller, const std::string& imageName)
     const ui::Image image = ui::Image::named(imageName);
     const ui::Size size = image ? image.size() : ui::Size{0, 0};
     const double viewWidth = controller.view()->frame().size.width;
-    auto imageView = ui::make<ui::ImageView>(ui::Rect{(viewWidth - size.width) / 2,
-                                                      (kTitleViewBandHeight - size.height) / 2,
-                                                      size.width, size.height});
+    auto imageView = ui::make<ui::ImageView>(
+        ui::Rect{(viewWidth - size.width) / 2, (kTitleViewBandHeight - size.height) / 2, size.width, size.height});
     imageView->setImage(image);
     imageView->setContentMode(ui::ContentMode::Center);
     controller.navigationItem()->setTitleView(imageView);

@@ -29,12 +29,10 @@ bool isShortTitle(const std::string& title);
 
 // A custom button with the named bundle image (and highlighted image, when a name is
 // given), sized to the normal image (zero when the image is missing).
-std::shared_ptr<ui::Button> imageButton(const std::string& normalName,
-                                        const std::string& highlightName);
+std::shared_ptr<ui::Button> imageButton(const std::string& normalName, const std::string& highlightName);
 std::shared_ptr<ui::Button> imageButton(const ui::Image& normal, const ui::Image& highlight);
 // A custom 64 x 44 button with the title in `font` and `color` for the normal state.
-std::shared_ptr<ui::Button> titleButton(const std::string& title, const ui::Font& font,
-                                        const ui::Color& color);
+std::shared_ptr<ui::Button> titleButton(const std::string& title, const ui::Font& font, const ui::Color& color);
 // The button wrapped in a custom-view bar item.
 std::shared_ptr<ui::BarButtonItem> barItem(const std::shared_ptr<ui::Button>& button);
 

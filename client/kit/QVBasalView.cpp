@@ -18,9 +18,7 @@ void QVBasalView::preparedBackgroundImageIsAutoLayout(bool autoLayout) {
     backgroundImageView_ = QVMakeBackgroundImageView(*this, autoLayout, backgroundImage());
 }
 
-void QVBasalView::prepared() {
-    paramsPrepared();
-}
+void QVBasalView::prepared() { paramsPrepared(); }
 
 void QVBasalView::setBackgroundImage(const ui::Image& image) {
     if (backgroundImageView_) backgroundImageView_->setImage(image);

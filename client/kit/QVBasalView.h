@@ -39,13 +39,9 @@ class QVBasalView : public ui::View {
     virtual void willAppear() {}
 
     void setBackgroundImage(const ui::Image& image);
-    const std::shared_ptr<ui::ImageView>& backgroundImageView() const {
-        return backgroundImageView_;
-    }
+    const std::shared_ptr<ui::ImageView>& backgroundImageView() const { return backgroundImageView_; }
     // Keeps `view` as the background image view; the view tree is left as it is.
-    void setBackgroundImageView(std::shared_ptr<ui::ImageView> view) {
-        backgroundImageView_ = std::move(view);
-    }
+    void setBackgroundImageView(std::shared_ptr<ui::ImageView> view) { backgroundImageView_ = std::move(view); }
     bool isAutoLayout() const { return isAutoLayout_; }
 
     void willMoveToWindow(ui::View* newWindow) override;

@@ -1,7 +1,6 @@
 #include "kit/QVBaseView.h"
 
-std::shared_ptr<ui::ImageView> QVMakeBackgroundImageView(ui::View& host, bool autoLayout,
-                                                         const ui::Image& image) {
+std::shared_ptr<ui::ImageView> QVMakeBackgroundImageView(ui::View& host, bool autoLayout, const ui::Image& image) {
     auto imageView = ui::make<ui::ImageView>();
     imageView->setImage(image);
     imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
@@ -15,8 +14,7 @@ std::shared_ptr<ui::ImageView> QVMakeBackgroundImageView(ui::View& host, bool au
         imageView->applyLayoutRule();
     } else {
         imageView->setFrame(host.bounds());
-        imageView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth |
-                                       ui::Autoresizing::FlexibleHeight);
+        imageView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     }
     return imageView;
 }
@@ -37,9 +35,7 @@ void QVBaseView::preparedBackgroundImageIsAutoLayout(bool autoLayout) {
     backgroundImageView_ = QVMakeBackgroundImageView(*this, autoLayout, backgroundImage());
 }
 
-void QVBaseView::prepared() {
-    paramsPrepared();
-}
+void QVBaseView::prepared() { paramsPrepared(); }
 
 void QVBaseView::setBackgroundImage(const ui::Image& image) {
     if (backgroundImageView_) backgroundImageView_->setImage(image);

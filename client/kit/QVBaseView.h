@@ -60,9 +60,7 @@ class QVBaseView : public ui::View {
 
     // Shows `image` in the background image view; backgroundImage() keeps its answer.
     void setBackgroundImage(const ui::Image& image);
-    const std::shared_ptr<ui::ImageView>& backgroundImageView() const {
-        return backgroundImageView_;
-    }
+    const std::shared_ptr<ui::ImageView>& backgroundImageView() const { return backgroundImageView_; }
     bool isAutoLayout() const { return isAutoLayout_; }
 
     void willMoveToWindow(ui::View* newWindow) override;
@@ -81,5 +79,4 @@ class QVBaseView : public ui::View {
 // The one way both view bases build their background image view: aspect-fill, clipped,
 // at the back of `host`'s subviews, pinned to its edges by a layout rule (`autoLayout`)
 // or sized to its bounds with flexible width and height.
-std::shared_ptr<ui::ImageView> QVMakeBackgroundImageView(ui::View& host, bool autoLayout,
-                                                         const ui::Image& image);
+std::shared_ptr<ui::ImageView> QVMakeBackgroundImageView(ui::View& host, bool autoLayout, const ui::Image& image);

@@ -8,20 +8,16 @@
 
 namespace {
 
-constexpr unsigned kAllStates[] = {ui::ControlState::Normal, ui::ControlState::Highlighted,
-                                   ui::ControlState::Selected, ui::ControlState::Disabled};
+constexpr unsigned kAllStates[] = {ui::ControlState::Normal, ui::ControlState::Highlighted, ui::ControlState::Selected,
+                                   ui::ControlState::Disabled};
 
 }  // namespace
 
-QVButton::QVButton() : ui::Button(ui::ButtonType::Custom) {
-    flatButtonInit();
-}
+QVButton::QVButton() : ui::Button(ui::ButtonType::Custom) { flatButtonInit(); }
 
 QVButton::~QVButton() = default;
 
-std::shared_ptr<QVButton> QVButton::button() {
-    return ui::make<QVButton>(ui::Rect{});
-}
+std::shared_ptr<QVButton> QVButton::button() { return ui::make<QVButton>(ui::Rect{}); }
 
 void QVButton::flatButtonInit() {
     faceColors_.clear();
@@ -75,28 +71,16 @@ void QVButton::setSideColor(const ui::Color& color) {
 void QVButton::setBorderColor(const ui::Color& color) {
     for (unsigned s : kAllStates) store(borderColors_, color, s);
 }
-void QVButton::setFaceColor(std::optional<ui::Color> color, unsigned state) {
-    store(faceColors_, color, state);
-}
-void QVButton::setSideColor(std::optional<ui::Color> color, unsigned state) {
-    store(sideColors_, color, state);
-}
-void QVButton::setBorderColor(std::optional<ui::Color> color, unsigned state) {
-    store(borderColors_, color, state);
-}
-std::optional<ui::Color> QVButton::faceColorForState(unsigned state) const {
-    return find(faceColors_, state);
-}
-std::optional<ui::Color> QVButton::sideColorForState(unsigned state) const {
-    return find(sideColors_, state);
-}
-std::optional<ui::Color> QVButton::borderColorForState(unsigned state) const {
-    return find(borderColors_, state);
-}
+void QVButton::setFaceColor(std::optional<ui::Color> color, unsigned state) { store(faceColors_, color, state); }
+void QVButton::setSideColor(std::optional<ui::Color> color, unsigned state) { store(sideColors_, color, state); }
+void QVButton::setBorderColor(std::optional<ui::Color> color, unsigned state) { store(borderColors_, color, state); }
+std::optional<ui::Color> QVButton::faceColorForState(unsigned state) const { return find(faceColors_, state); }
+std::optional<ui::Color> QVButton::sideColorForState(unsigned state) const { return find(sideColors_, state); }
+std::optional<ui::Color> QVButton::borderColorForState(unsigned state) const { return find(borderColors_, state); }
 
 void QVButton::addAttachImage(const ui::Image& image, const ui::Rect& frame) {
-    auto it = std::find_if(attachImages_.begin(), attachImages_.end(),
-                           [&frame](const auto& e) { return e.first == frame; });
+    auto it =
+        std::find_if(attachImages_.begin(), attachImages_.end(), [&frame](const auto& e) { return e.first == frame; });
     if (it != attachImages_.end()) {
         it->second = image;
     } else {

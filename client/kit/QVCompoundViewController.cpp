@@ -24,8 +24,7 @@ void QVCompoundViewController::initLoadedView() {
     if (showHeaderView()) preparedHeaderView();
     preparedPromt();
     preparedAlertView();
-    if (ui::ViewController::respondsToExtendedLayout())
-        setEdgesForExtendedLayout(ui::RectEdge::None);
+    if (ui::ViewController::respondsToExtendedLayout()) setEdgesForExtendedLayout(ui::RectEdge::None);
 }
 
 // --- Header bar ---
@@ -42,21 +41,16 @@ void QVCompoundViewController::preparedHeaderView() {
     headerView_ = std::move(bar);
 }
 
-QVHeaderStruct QVCompoundViewController::getQVHeaderStruct() const {
-    return QVHeaderStruct{1, 1, 3, 10, 10, 10};
-}
+QVHeaderStruct QVCompoundViewController::getQVHeaderStruct() const { return QVHeaderStruct{1, 1, 3, 10, 10, 10}; }
 
 double QVCompoundViewController::getQVHeaderHeight() const {
     const double version = foundation::Value(ui::Device::current().systemVersion()).floatValue();
     return version >= 7.0 ? 64 : 44;
 }
 
-void QVCompoundViewController::deployQVHeaderView(QVHeaderView& header) {
-    header.setBackgroundColor(kHeaderColor);
-}
+void QVCompoundViewController::deployQVHeaderView(QVHeaderView& header) { header.setBackgroundColor(kHeaderColor); }
 
-std::shared_ptr<ui::Label> QVCompoundViewController::createNavLabelWithFont(
-    const ui::Font& font) const {
+std::shared_ptr<ui::Label> QVCompoundViewController::createNavLabelWithFont(const ui::Font& font) const {
     auto label = ui::make<ui::Label>();
     label->setBackgroundColor(ui::Color::clear());
     label->setFont(font);
@@ -89,9 +83,8 @@ void QVCompoundViewController::preparedAlertView() {
     alertView_ = std::move(alert);
 }
 
-void QVCompoundViewController::showAlertViewWithIdentifier(
-    const std::string& identifier, Text title, Text mess,
-    const std::vector<std::string>& buttonsTitle) {
+void QVCompoundViewController::showAlertViewWithIdentifier(const std::string& identifier, Text title, Text mess,
+                                                           const std::vector<std::string>& buttonsTitle) {
     if (!alertView_) return;
     if (alertView_->preparedWithTitle(std::move(title), std::move(mess), buttonsTitle)) {
         alertView_->setIdentifier(identifier);
@@ -105,9 +98,9 @@ void QVCompoundViewController::qvAlertViewDidClickCancelAction(const std::string
 
 // --- Action sheets ---
 
-void QVCompoundViewController::showActionSheetWithIdentity(
-    int identity, Text title, Text cancelTitle, Text destructiveTitle,
-    const std::vector<std::string>& buttonTitles) {
+void QVCompoundViewController::showActionSheetWithIdentity(int identity, Text title, Text cancelTitle,
+                                                           Text destructiveTitle,
+                                                           const std::vector<std::string>& buttonTitles) {
     std::vector<std::string> others = buttonTitles;
     if (cancelTitle && others.empty()) {
         others.push_back(*cancelTitle);
@@ -115,9 +108,8 @@ void QVCompoundViewController::showActionSheetWithIdentity(
     }
     std::weak_ptr<widgets::StyledActionSheetDelegate> delegate =
         std::static_pointer_cast<QVCompoundViewController>(shared_from_this());
-    auto sheet = ui::make<widgets::StyledActionSheet>(
-        ui::Rect{}, title.value_or(""), delegate, std::move(cancelTitle),
-        std::move(destructiveTitle), std::move(others));
+    auto sheet = ui::make<widgets::StyledActionSheet>(ui::Rect{}, title.value_or(""), delegate, std::move(cancelTitle),
+                                                      std::move(destructiveTitle), std::move(others));
     sheet->setTag(identity);
     actionSheet_ = sheet;
     behaviorsForActionSheect(*sheet);
@@ -134,20 +126,16 @@ void QVCompoundViewController::behaviorsForActionSheect(widgets::StyledActionShe
     sheet.setButtonResponse(widgets::StyledActionSheet::ButtonResponse::ShrinksOnPress);
 }
 
-void QVCompoundViewController::clickedButtonAtIndex(widgets::StyledActionSheet& sheet,
-                                                    long buttonIndex) {
-    actionSheetDidHideWithIdentity(sheet.tag(), buttonIndex,
-                                   sheet.buttonTitleAtIndex(buttonIndex).value_or(""));
+void QVCompoundViewController::clickedButtonAtIndex(widgets::StyledActionSheet& sheet, long buttonIndex) {
+    actionSheetDidHideWithIdentity(sheet.tag(), buttonIndex, sheet.buttonTitleAtIndex(buttonIndex).value_or(""));
 }
 
 void QVCompoundViewController::actionSheetDidHideWithIdentity(int, long, const std::string&) {}
 
 // --- Prompt ---
 
-void QVCompoundViewController::showPromtWithIndeterminateTitle(Text title, Text mess,
-                                                               bool dimBackground) {
-    if (const auto& p = promt())
-        p->showWithIndeterminateTitle(std::move(title), std::move(mess), dimBackground);
+void QVCompoundViewController::showPromtWithIndeterminateTitle(Text title, Text mess, bool dimBackground) {
+    if (const auto& p = promt()) p->showWithIndeterminateTitle(std::move(title), std::move(mess), dimBackground);
 }
 
 // --- Navigation ---

@@ -78,13 +78,11 @@ class QVCompoundViewController : public QVScreenViewController,
     // actionSheetDidHideWithIdentity with `identity`. Buttons count in display order:
     // destructive, the others, cancel. A cancel title with no other titles becomes the only
     // ordinary button, and the sheet has no cancel button.
-    void showActionSheetWithIdentity(int identity, Text title, Text cancelTitle,
-                                     Text destructiveTitle,
+    void showActionSheetWithIdentity(int identity, Text title, Text cancelTitle, Text destructiveTitle,
                                      const std::vector<std::string>& buttonTitles);
     void behaviorsForActionSheect(widgets::StyledActionSheet& sheet);
     void clickedButtonAtIndex(widgets::StyledActionSheet& sheet, long buttonIndex) override;
-    virtual void actionSheetDidHideWithIdentity(int identity, long buttonIndex,
-                                                const std::string& buttonTitle);
+    virtual void actionSheetDidHideWithIdentity(int identity, long buttonIndex, const std::string& buttonTitle);
 
     // --- Prompt (the rest comes from QVScreenViewController) ---
     void showPromtWithIndeterminateTitle(Text title, Text mess, bool dimBackground);
@@ -99,9 +97,7 @@ class QVCompoundViewController : public QVScreenViewController,
     const std::shared_ptr<QVAlertView>& alertView() const { return alertView_; }
     void setAlertView(std::shared_ptr<QVAlertView> view) { alertView_ = std::move(view); }
     const std::shared_ptr<widgets::StyledActionSheet>& actionSheet() const { return actionSheet_; }
-    void setActionSheet(std::shared_ptr<widgets::StyledActionSheet> sheet) {
-        actionSheet_ = std::move(sheet);
-    }
+    void setActionSheet(std::shared_ptr<widgets::StyledActionSheet> sheet) { actionSheet_ = std::move(sheet); }
 
   private:
     std::shared_ptr<QVHeaderView> headerView_;

@@ -17,9 +17,7 @@ constexpr double kOneDay = 86400;
 
 }  // namespace
 
-std::string QVDynamic::localized(const char* key) {
-    return foundation::Bundle::localizedString(key, "");
-}
+std::string QVDynamic::localized(const char* key) { return foundation::Bundle::localizedString(key, ""); }
 
 void QVDynamic::initParams() {
     QVBaseView::initParams();
@@ -27,18 +25,14 @@ void QVDynamic::initParams() {
     edgeInsets_ = ui::EdgeInsets{2.5, 40, 2.5, 40};
 }
 
-void QVDynamic::paramsPrepared() {
-    QVBaseView::paramsPrepared();
-}
+void QVDynamic::paramsPrepared() { QVBaseView::paramsPrepared(); }
 
 void QVDynamic::prepared() {
     QVBaseView::prepared();
     initDynamicViews();
 }
 
-ui::Rect QVDynamic::getAnimateRect() const {
-    return {edgeInsets_.left, 0, 16, 21};
-}
+ui::Rect QVDynamic::getAnimateRect() const { return {edgeInsets_.left, 0, 16, 21}; }
 
 ui::Rect QVDynamic::getTopRect() const {
     ui::Rect b = bounds();
@@ -58,8 +52,8 @@ void QVDynamic::initDynamicViews() {
     using namespace ui::Autoresizing;
     double height = bounds().height();
     // prepared() may be sent again: the parts are made anew, never twice.
-    for (const auto& old : std::initializer_list<std::shared_ptr<ui::View>>{
-             animateImageView_, indicatorView_, topLabel_, bottomLabel_}) {
+    for (const auto& old :
+         std::initializer_list<std::shared_ptr<ui::View>>{animateImageView_, indicatorView_, topLabel_, bottomLabel_}) {
         if (old) old->removeFromSuperview();
     }
 
@@ -68,12 +62,10 @@ void QVDynamic::initDynamicViews() {
     animateImageView_->setImage(getAnimateImage());
     animateImageView_->setCenter({animateImageView_->center().x, height / 2});
     animateImageView_->setBackgroundColor(ui::Color::clear());
-    animateImageView_->setAutoresizingMask(FlexibleRightMargin | FlexibleTopMargin |
-                                           FlexibleBottomMargin);
+    animateImageView_->setAutoresizingMask(FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
     addSubview(animateImageView_);
 
-    indicatorView_ = ui::make<ui::ActivityIndicatorView>(ui::Rect{0, 0, 20, 20},
-                                                         ui::ActivityIndicatorStyle::Gray);
+    indicatorView_ = ui::make<ui::ActivityIndicatorView>(ui::Rect{0, 0, 20, 20}, ui::ActivityIndicatorStyle::Gray);
     indicatorView_->setCenter(animateImageView_->center());
     indicatorView_->setHidden(true);
     addSubview(indicatorView_);
@@ -98,56 +90,31 @@ void QVDynamic::initDynamicViews() {
 bool QVDynamic::dynamicSateChangeTo(int requested) {
     bool allowed = false;
     switch (requested) {
-        case Normal:
-            allowed = state_ != Normal;
-            break;
-        case Awaken:
-            allowed = state_ == Normal;
-            break;
-        case Respond:
-            allowed = state_ == Awaken;
-            break;
-        case StepEnd:
-            allowed = state_ == Respond;
-            break;
-        case ForcedSpecial:
-            allowed = true;
-            break;
-        default:
-            return false;
+        case Normal: allowed = state_ != Normal; break;
+        case Awaken: allowed = state_ == Normal; break;
+        case Respond: allowed = state_ == Awaken; break;
+        case StepEnd: allowed = state_ == Respond; break;
+        case ForcedSpecial: allowed = true; break;
+        default: return false;
     }
     if (allowed) {
         // Keeps the view alive while its action runs (an owner may drop it there).
         auto keep = self();
         state_ = requested;
         switch (requested) {
-            case Normal:
-                normalStateAction();
-                break;
-            case Awaken:
-                awakenStateAction();
-                break;
-            case Respond:
-                respondStateAction();
-                break;
-            case StepEnd:
-                stepEndStateAction();
-                break;
-            case ForcedSpecial:
-                forcedSpecialAction();
-                break;
+            case Normal: normalStateAction(); break;
+            case Awaken: awakenStateAction(); break;
+            case Respond: respondStateAction(); break;
+            case StepEnd: stepEndStateAction(); break;
+            case ForcedSpecial: forcedSpecialAction(); break;
         }
     }
     return state_ == requested;
 }
 
-void QVDynamic::normalStateAction() {
-    animateImageViewRotation();
-}
+void QVDynamic::normalStateAction() { animateImageViewRotation(); }
 
-void QVDynamic::awakenStateAction() {
-    animateImageViewRotation();
-}
+void QVDynamic::awakenStateAction() { animateImageViewRotation(); }
 
 void QVDynamic::startImageViewAnimating() {
     if (!animateImageView_ || animateImageView_->image().isNull()) return;
@@ -169,8 +136,8 @@ void QVDynamic::stopImageViewAnimating() {
 void QVDynamic::animateImageViewRotation() {
     auto arrow = animateImageView_;
     if (!arrow) return;
-    ui::AffineTransform turn = state_ == Awaken ? ui::AffineTransform::makeRotation(M_PI)
-                                                : ui::AffineTransform::identity();
+    ui::AffineTransform turn =
+        state_ == Awaken ? ui::AffineTransform::makeRotation(M_PI) : ui::AffineTransform::identity();
     ui::animate(kRotationDuration, [arrow, turn] { arrow->setTransform(turn); });
 }
 
@@ -181,14 +148,11 @@ void QVDynamic::updateLastEventTime(foundation::Date date) {
     double elapsed = foundation::Calendar::now().secondsSince1970 - date.secondsSince1970;
     std::string when;
     if (elapsed < kOneDay) {
-        when =
-            localized("QVDynamicLastEventTimeToDay") + foundation::Calendar::format(date, pattern);
+        when = localized("QVDynamicLastEventTimeToDay") + foundation::Calendar::format(date, pattern);
     } else if (elapsed < 2 * kOneDay) {
-        when =
-            localized("QVDynamicLastEventTimeYest") + foundation::Calendar::format(date, pattern);
+        when = localized("QVDynamicLastEventTimeYest") + foundation::Calendar::format(date, pattern);
     } else if (elapsed < 3 * kOneDay) {
-        when =
-            localized("QVDynamicLastEventTimeDayBY") + foundation::Calendar::format(date, pattern);
+        when = localized("QVDynamicLastEventTimeDayBY") + foundation::Calendar::format(date, pattern);
     } else {
         when = foundation::Calendar::format(date, localized("QVDynamicWholeFMT"));
     }

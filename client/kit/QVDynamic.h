@@ -18,8 +18,8 @@
 #include <memory>
 #include <optional>
 
-#include "kit/QVBaseView.h"
 #include "foundation/Value.h"
+#include "kit/QVBaseView.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -52,9 +52,7 @@ class QVDynamic : public QVBaseView {
     bool dynamicSateChangeTo(int state);
     // On release of a drag: true when the indicator really moved from awaken to respond,
     // the one move that starts the work (a release while it runs starts nothing).
-    bool releaseStartsWork() {
-        return state() == Awaken && dynamicSateChangeTo(Respond);
-    }
+    bool releaseStartsWork() { return state() == Awaken && dynamicSateChangeTo(Respond); }
 
     // Entry actions.
     virtual void normalStateAction();
@@ -80,12 +78,8 @@ class QVDynamic : public QVBaseView {
     void setEdgeInsets(const ui::EdgeInsets& insets) { edgeInsets_ = insets; }
     const std::shared_ptr<ui::ImageView>& animateImageView() const { return animateImageView_; }
     void setAnimateImageView(std::shared_ptr<ui::ImageView> v) { animateImageView_ = std::move(v); }
-    const std::shared_ptr<ui::ActivityIndicatorView>& indicatorView() const {
-        return indicatorView_;
-    }
-    void setIndicatorView(std::shared_ptr<ui::ActivityIndicatorView> v) {
-        indicatorView_ = std::move(v);
-    }
+    const std::shared_ptr<ui::ActivityIndicatorView>& indicatorView() const { return indicatorView_; }
+    void setIndicatorView(std::shared_ptr<ui::ActivityIndicatorView> v) { indicatorView_ = std::move(v); }
     const std::shared_ptr<ui::Label>& topLabel() const { return topLabel_; }
     void setTopLabel(std::shared_ptr<ui::Label> v) { topLabel_ = std::move(v); }
     const std::shared_ptr<ui::Label>& bottomLabel() const { return bottomLabel_; }

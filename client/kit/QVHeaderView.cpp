@@ -70,9 +70,8 @@ void QVHeaderView::prepared() {
 
 void QVHeaderView::preparedSelfLayout() {
     const double height = expectHeight_;
-    makeLayoutRule([height](const ui::Rect& superviewBounds) {
-        return ui::Rect(0, 0, superviewBounds.width(), height);
-    });
+    makeLayoutRule(
+        [height](const ui::Rect& superviewBounds) { return ui::Rect(0, 0, superviewBounds.width(), height); });
     applyLayoutRule();
 }
 
@@ -89,17 +88,11 @@ void QVHeaderView::paramsPrepared() {
     }
 }
 
-void QVHeaderView::preparedLeftItems() {
-    layOutGroup(kPositionLeft);
-}
+void QVHeaderView::preparedLeftItems() { layOutGroup(kPositionLeft); }
 
-void QVHeaderView::preparedRightItems() {
-    layOutGroup(kPositionRight);
-}
+void QVHeaderView::preparedRightItems() { layOutGroup(kPositionRight); }
 
-void QVHeaderView::preparedMidItems() {
-    layOutGroup(kPositionMiddle);
-}
+void QVHeaderView::preparedMidItems() { layOutGroup(kPositionMiddle); }
 
 void QVHeaderView::layOutGroup(int position) {
     const auto* items = group(position);
@@ -132,23 +125,17 @@ void QVHeaderView::layOutGroup(int position) {
         const auto& item = (*items)[k];
         if (!item) continue;
         addSubview(item);
-        item->makeLayoutRule([geometry, k](const ui::Rect& barBounds) {
-            return itemFrame(*geometry, k, barBounds);
-        });
+        item->makeLayoutRule([geometry, k](const ui::Rect& barBounds) { return itemFrame(*geometry, k, barBounds); });
         item->applyLayoutRule();
     }
 }
 
 std::vector<std::shared_ptr<ui::View>>* QVHeaderView::group(int position) {
     switch (position) {
-        case kPositionLeft:
-            return &leftItems_;
-        case kPositionMiddle:
-            return &midItems_;
-        case kPositionRight:
-            return &rightItems_;
-        default:
-            return nullptr;
+        case kPositionLeft: return &leftItems_;
+        case kPositionMiddle: return &midItems_;
+        case kPositionRight: return &rightItems_;
+        default: return nullptr;
     }
 }
 
@@ -157,8 +144,7 @@ void QVHeaderView::addItemToHeader(const std::shared_ptr<ui::View>& item, int po
     if (items && item) items->push_back(item);
 }
 
-void QVHeaderView::addItemToHeader(const std::shared_ptr<ui::View>& item, double expectWidth,
-                                   int position) {
+void QVHeaderView::addItemToHeader(const std::shared_ptr<ui::View>& item, double expectWidth, int position) {
     if (item) {
         ui::Rect b = item->bounds();
         b.size.width = expectWidth;
@@ -167,8 +153,7 @@ void QVHeaderView::addItemToHeader(const std::shared_ptr<ui::View>& item, double
     addItemToHeader(item, position);
 }
 
-void QVHeaderView::addItemsToHeader(const std::vector<std::shared_ptr<ui::View>>& items,
-                                    int position) {
+void QVHeaderView::addItemsToHeader(const std::vector<std::shared_ptr<ui::View>>& items, int position) {
     auto* target = group(position);
     if (!target || items.empty()) return;
     for (const auto& item : items) {

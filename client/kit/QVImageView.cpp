@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "net/HttpErrors.h"
-#include "net/ImageCache.h"
+#include "ui/RemoteImage.h"
 
 QVImageView::~QVImageView() = default;
 
@@ -18,13 +18,10 @@ void QVImageView::prepared() {
     tapGesturePrepared();
 }
 
-void QVImageView::paramsPrepared() {
-    userInfo_ = foundation::Dictionary{};
-}
+void QVImageView::paramsPrepared() { userInfo_ = foundation::Dictionary{}; }
 
 void QVImageView::activityIndicatorPrepared() {
-    activityIndicator_ = ui::make<ui::ActivityIndicatorView>(ui::Rect{0, 0, 20, 20},
-                                                             ui::ActivityIndicatorStyle::Gray);
+    activityIndicator_ = ui::make<ui::ActivityIndicatorView>(ui::Rect{0, 0, 20, 20}, ui::ActivityIndicatorStyle::Gray);
     activityIndicator_->setColor(ui::Color::red());
     const ui::Size size = frame().size;
     activityIndicator_->setCenter({size.width / 2, size.height / 2});
@@ -37,15 +34,13 @@ void QVImageView::activityIndicatorPrepared() {
 
 void QVImageView::tapGesturePrepared() {
     tapGesture_ = std::make_shared<ui::TapGestureRecognizer>();
-    tapGesture_->addTarget<QVImageView>(
-        std::static_pointer_cast<QVImageView>(self()),
-        [](QVImageView& v, ui::GestureRecognizer& g) { v.tapAction(g); });
+    tapGesture_->addTarget<QVImageView>(std::static_pointer_cast<QVImageView>(self()),
+                                        [](QVImageView& v, ui::GestureRecognizer& g) { v.tapAction(g); });
     setUserInteractionEnabled(true);
     addGestureRecognizer(tapGesture_);
 }
 
-void QVImageView::setImageWithURLRequest(const net::HttpRequest& request,
-                                         const ui::Image& placeholderImage,
+void QVImageView::setImageWithURLRequest(const net::HttpRequest& request, const ui::Image& placeholderImage,
                                          CompleteBlock completeBlock) {
     if (activityIndicator_ && activityIndicator_->superview().get() != this) {
         const ui::Size size = frame().size;
@@ -58,11 +53,10 @@ void QVImageView::setImageWithURLRequest(const net::HttpRequest& request,
     const unsigned long long generation = ++loadGeneration_;
     std::weak_ptr<QVImageView> weak = std::static_pointer_cast<QVImageView>(self());
     auto block = std::make_shared<CompleteBlock>(std::move(completeBlock));
-    net::ImageCache::shared().fetch(
-        request.url, [weak, generation, request, block](const net::ImageCache::Result& result) {
+    ui::loadRemoteImage(
+        request.url, [weak, generation, request, block](const net::ImageCache::Result& result, const ui::Image& image) {
             auto me = weak.lock();
             if (!me || me->loadGeneration_ != generation) return;
-            ui::Image image = result.bytes ? ui::Image::fromData(*result.bytes) : ui::Image();
             if (image) {
                 if (auto spinner = me->activityIndicator_) {
                     spinner->stopAnimating();
@@ -78,12 +72,10 @@ void QVImageView::setImageWithURLRequest(const net::HttpRequest& request,
             if (result.error) {
                 error = *result.error;
                 if (const long status = net::httpStatus(error); status > 0)
-                    response = net::HttpResponse{
-                        .status = status, .body = net::replyBody(error), .json = {}};
+                    response = net::HttpResponse{.status = status, .body = net::replyBody(error), .json = {}};
             } else {
                 error = {"image", 0, "the reply is not a picture"};
-                if (result.bytes)
-                    response = net::HttpResponse{.status = 200, .body = *result.bytes, .json = {}};
+                if (result.bytes) response = net::HttpResponse{.status = 200, .body = *result.bytes, .json = {}};
             }
             if (*block) (*block)(true, request, response, ui::Image(), error);
         });

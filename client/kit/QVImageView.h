@@ -23,10 +23,9 @@ class QVImageView : public ui::ImageView {
     // (failed, request, response, image, error): failed is false with the image, true with
     // the error. The image cache hands over bytes rather than replies, so the response is
     // there only for a failure that has one (a failure status, or bytes that are no picture).
-    using CompleteBlock =
-        std::function<void(bool failed, const net::HttpRequest& request,
-                           const std::optional<net::HttpResponse>& response, const ui::Image& image,
-                           const std::optional<foundation::Error>& error)>;
+    using CompleteBlock = std::function<void(bool failed, const net::HttpRequest& request,
+                                             const std::optional<net::HttpResponse>& response, const ui::Image& image,
+                                             const std::optional<foundation::Error>& error)>;
 
     QVImageView() = default;
     ~QVImageView() override;
@@ -42,7 +41,8 @@ class QVImageView : public ui::ImageView {
     // The tap recogniser (the view takes touches from here on).
     virtual void tapGesturePrepared();
 
-    // Shows the placeholder and loads the picture of request.url through the image cache.
+    // Shows the placeholder and loads the picture of request.url through the image cache,
+    // decoded off the main loop; the end is handled on the main loop, always after this call.
     // Success: spinner stopped and removed, picture shown, block(false, ...). Failure:
     // block(true, ...); the placeholder and the spinner stay. A load started later for this
     // view supersedes an earlier one, whose end is then ignored. An empty block is not run.
@@ -55,12 +55,8 @@ class QVImageView : public ui::ImageView {
     // Runs the click block, if it is still alive, with the tag and userInfo.
     void tapAction(ui::GestureRecognizer& recognizer);
 
-    const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const {
-        return activityIndicator_;
-    }
-    void setActivityIndicator(std::shared_ptr<ui::ActivityIndicatorView> v) {
-        activityIndicator_ = std::move(v);
-    }
+    const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
+    void setActivityIndicator(std::shared_ptr<ui::ActivityIndicatorView> v) { activityIndicator_ = std::move(v); }
     foundation::Value& userInfo() { return userInfo_; }
     const foundation::Value& userInfo() const { return userInfo_; }
     void setUserInfo(foundation::Value info) { userInfo_ = std::move(info); }

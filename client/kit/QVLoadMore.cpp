@@ -2,13 +2,9 @@
 
 #include "foundation/Calendar.h"
 
-void QVLoadMore::initParams() {
-    QVADynamic::initParams();
-}
+void QVLoadMore::initParams() { QVADynamic::initParams(); }
 
-void QVLoadMore::prepared() {
-    QVADynamic::prepared();
-}
+void QVLoadMore::prepared() { QVADynamic::prepared(); }
 
 void QVLoadMore::normalStateAction() {
     QVADynamic::normalStateAction();
@@ -40,9 +36,7 @@ void QVLoadMore::forcedSpecialAction() {
     }
 }
 
-ui::Image QVLoadMore::getAnimateImage() const {
-    return ui::Image::named("lazyload_blueArrowUp.png");
-}
+ui::Image QVLoadMore::getAnimateImage() const { return ui::Image::named("lazyload_blueArrowUp.png"); }
 
 void QVLoadMore::followScroll(double left, double threshold) {
     const int current = state();

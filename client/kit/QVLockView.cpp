@@ -6,8 +6,7 @@
 namespace {
 
 ui::Rect centred(const ui::Rect& outer, ui::Size size) {
-    return ui::Rect((outer.width() - size.width) / 2, (outer.height() - size.height) / 2,
-                    size.width, size.height);
+    return ui::Rect((outer.width() - size.width) / 2, (outer.height() - size.height) / 2, size.width, size.height);
 }
 
 }  // namespace
@@ -49,9 +48,8 @@ void QVLockView::lockViewPrepared() {
         return;
     }
     if (isLock_) {
-        updateLayoutRule([](const ui::Rect& hostBounds) {
-            return ui::Rect(0, 0, hostBounds.width(), hostBounds.height());
-        });
+        updateLayoutRule(
+            [](const ui::Rect& hostBounds) { return ui::Rect(0, 0, hostBounds.width(), hostBounds.height()); });
     } else {
         const ui::Size size = contentSize_;
         updateLayoutRule([size](const ui::Rect& hostBounds) { return centred(hostBounds, size); });
@@ -65,8 +63,7 @@ void QVLockView::contentViewPrepared() {
     if (isAutoLayout()) {
         if (!contentView_) return;
         const ui::Size size = contentSize_;
-        contentView_->updateLayoutRule(
-            [size](const ui::Rect& overlayBounds) { return centred(overlayBounds, size); });
+        contentView_->updateLayoutRule([size](const ui::Rect& overlayBounds) { return centred(overlayBounds, size); });
         contentView_->applyLayoutRule();
         return;
     }

@@ -30,9 +30,7 @@ void QVMenu::initParams() {
     initBackgroundAction();
 }
 
-void QVMenu::paramsPrepared() {
-    QVBaseView::paramsPrepared();
-}
+void QVMenu::paramsPrepared() { QVBaseView::paramsPrepared(); }
 
 void QVMenu::prepared() {
     QVBaseView::prepared();
@@ -73,10 +71,9 @@ void QVMenu::initBackgroundAction() {
     if (!background) return;
     background->setUserInteractionEnabled(true);
     std::weak_ptr<QVMenu> weak = selfMenu();
-    background->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-            if (auto menu = weak.lock()) menu->hideQVMenuAnimation();
-        }));
+    background->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+        if (auto menu = weak.lock()) menu->hideQVMenuAnimation();
+    }));
 }
 
 void QVMenu::reLayout() {
@@ -98,8 +95,7 @@ void QVMenu::reLayout() {
 
 void QVMenu::selectCurrentRow() {
     if (currentSelected_ < 0 || currentSelected_ >= tableView_->numberOfRowsInSection(0)) return;
-    tableView_->selectRowAtIndexPath(ui::IndexPath{0, currentSelected_}, false,
-                                     ui::TableViewScrollPosition::None);
+    tableView_->selectRowAtIndexPath(ui::IndexPath{0, currentSelected_}, false, ui::TableViewScrollPosition::None);
 }
 
 ui::Path QVMenu::pathForTopLayer() const {
@@ -138,20 +134,16 @@ ui::Path QVMenu::pathForBottomLayer() const {
     return path;
 }
 
-int QVMenu::numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(menuArray_.size());
-}
+int QVMenu::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(menuArray_.size()); }
 
 std::shared_ptr<ui::TableViewCell> QVMenu::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                  const ui::IndexPath& indexPath) {
     return tableView.dequeueReusableCellWithIdentifier(QVMenuCell::kReuseIdentifier, indexPath);
 }
 
-void QVMenu::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
-                             const ui::IndexPath& indexPath) {
+void QVMenu::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath& indexPath) {
     auto* menuCell = dynamic_cast<QVMenuCell*>(&cell);
-    if (!menuCell || indexPath.row < 0 || indexPath.row >= static_cast<int>(menuArray_.size()))
-        return;
+    if (!menuCell || indexPath.row < 0 || indexPath.row >= static_cast<int>(menuArray_.size())) return;
     menuCell->setTitle(menuArray_[static_cast<std::size_t>(indexPath.row)]);
 }
 
@@ -182,8 +174,7 @@ void QVMenu::showQVMenuAnimation() {
         kFadeDuration, [menu] { menu->setAlpha(1); },
         [weak](bool) {
             auto m = weak.lock();
-            if (!m || m->currentSelected_ < 0 ||
-                m->currentSelected_ >= m->tableView_->numberOfRowsInSection(0)) {
+            if (!m || m->currentSelected_ < 0 || m->currentSelected_ >= m->tableView_->numberOfRowsInSection(0)) {
                 return;
             }
             m->tableView_->scrollToRowAtIndexPath(ui::IndexPath{0, m->currentSelected_},
@@ -195,8 +186,7 @@ void QVMenu::hideQVMenuAnimation() {
     if (menuTitle_) menuTitle_->resetAnimation();
     auto menu = selfMenu();
     ui::animate(
-        kFadeDuration, [menu] { menu->setAlpha(0); },
-        [menu](bool) { menu->removeFromSuperview(); });
+        kFadeDuration, [menu] { menu->setAlpha(0); }, [menu](bool) { menu->removeFromSuperview(); });
 }
 
 void QVMenu::setMenuArray(std::vector<std::string> entries) {
@@ -206,9 +196,7 @@ void QVMenu::setMenuArray(std::vector<std::string> entries) {
     if (menuTitle_) menuTitle_->setTitle(menuArray_.front());
 }
 
-void QVMenu::rePrepared() {
-    prepared();
-}
+void QVMenu::rePrepared() { prepared(); }
 
 void QVMenu::setCurrentSelectedIndex(int index) {
     if (index < 0 || index >= static_cast<int>(menuArray_.size())) return;

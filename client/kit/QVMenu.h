@@ -50,12 +50,10 @@ class QVMenu : public QVBaseView, public ui::TableViewDataSource, public ui::Tab
 
     // --- The list ---
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(
-        ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void willDisplayCell(ui::TableView& tableView, ui::TableViewCell& cell,
-                         const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
-                                                  const ui::IndexPath& indexPath) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    void willDisplayCell(ui::TableView& tableView, ui::TableViewCell& cell, const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // Opens the menu (the analytics event is recorded even when the title bar is not on

@@ -31,8 +31,8 @@ ui::Image tickImage() {
 
 void buildMenuCell(ui::NibContext& nib) {
     double height = QVMenuCell::cellHeight();
-    auto cell = ui::make<QVMenuCell>(ui::Rect{0, 0, kRowWidth, height},
-                                     ui::TableViewCellStyle::Default, QVMenuCell::kReuseIdentifier);
+    auto cell = ui::make<QVMenuCell>(ui::Rect{0, 0, kRowWidth, height}, ui::TableViewCellStyle::Default,
+                                     QVMenuCell::kReuseIdentifier);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(ui::Color::clear());
     // The content view gets the cell's size at the first layout; the parts below are
@@ -41,8 +41,7 @@ void buildMenuCell(ui::NibContext& nib) {
     const auto& content = cell->contentView();
     content->setBackgroundColor(ui::Color::clear());
 
-    auto title =
-        ui::make<ui::Label>(ui::Rect{kInset, 0, kRowWidth - 2 * kInset - kMarkSize - 4, height});
+    auto title = ui::make<ui::Label>(ui::Rect{kInset, 0, kRowWidth - 2 * kInset - kMarkSize - 4, height});
     title->setTextColor(ui::Color::white());
     title->setBackgroundColor(ui::Color::clear());
     title->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
@@ -52,8 +51,7 @@ void buildMenuCell(ui::NibContext& nib) {
         ui::Rect{kRowWidth - kInset - kMarkSize, (height - kMarkSize) / 2, kMarkSize, kMarkSize});
     mark->setImage(tickImage());
     mark->setHidden(true);
-    mark->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin |
-                              ui::Autoresizing::FlexibleTopMargin |
+    mark->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleTopMargin |
                               ui::Autoresizing::FlexibleBottomMargin);
     content->addSubview(mark);
 

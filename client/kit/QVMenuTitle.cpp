@@ -17,9 +17,7 @@ void QVMenuTitle::initParams() {
     initClickBtn();
 }
 
-void QVMenuTitle::paramsPrepared() {
-    QVBaseView::paramsPrepared();
-}
+void QVMenuTitle::paramsPrepared() { QVBaseView::paramsPrepared(); }
 
 void QVMenuTitle::prepared() {
     QVBaseView::prepared();
@@ -32,8 +30,7 @@ void QVMenuTitle::initTitleLabel() {
     titleLabel_->setTextColor(ui::Color::white());
     titleLabel_->setBackgroundColor(ui::Color::clear());
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    titleLabel_->setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin |
-                                     ui::Autoresizing::FlexibleBottomMargin);
+    titleLabel_->setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     addSubview(titleLabel_);
 }
 
@@ -42,16 +39,14 @@ void QVMenuTitle::initArrowImage() {
     ui::Size size = image.size();
     arrowImageView_ = ui::make<ui::ImageView>(ui::Rect{0, 0, size.width, size.height});
     arrowImageView_->setImage(image);
-    arrowImageView_->setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin |
-                                         ui::Autoresizing::FlexibleBottomMargin);
+    arrowImageView_->setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     addSubview(arrowImageView_);
 }
 
 void QVMenuTitle::initClickBtn() {
     clickBtn_ = ui::make<ui::Button>(bounds(), ui::ButtonType::Custom);
     clickBtn_->setBackgroundColor(ui::Color::clear());
-    clickBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth |
-                                   ui::Autoresizing::FlexibleHeight);
+    clickBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     std::weak_ptr<QVMenuTitle> weak = std::static_pointer_cast<QVMenuTitle>(self());
     clickBtn_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
         if (auto bar = weak.lock()) bar->clickAction();
@@ -79,9 +74,7 @@ void QVMenuTitle::placeLabelAndArrow() {
     arrowImageView_->setCenter({arrowImageView_->center().x, b.height() / 2});
 }
 
-std::string QVMenuTitle::title() const {
-    return titleLabel_->text();
-}
+std::string QVMenuTitle::title() const { return titleLabel_->text(); }
 
 void QVMenuTitle::setTitle(std::optional<std::string> title) {
     titleLabel_->setText(title.value_or(""));
@@ -99,8 +92,7 @@ void QVMenuTitle::clickAction() {
 
 void QVMenuTitle::arrowScaleAnimation() {
     auto arrow = arrowImageView_;
-    ui::animate(kArrowDuration,
-                [arrow] { arrow->setTransform(ui::AffineTransform::makeRotation(M_PI)); });
+    ui::animate(kArrowDuration, [arrow] { arrow->setTransform(ui::AffineTransform::makeRotation(M_PI)); });
 }
 
 void QVMenuTitle::resetAnimation() {

@@ -30,8 +30,7 @@ void QVPhotoAlbumViewController::hidenSelectedView() { widgets::ModalPopup::shar
 // --- Posting ---
 
 void QVPhotoAlbumViewController::postToUrl(std::string_view path, const foundation::Value& bodyParameters,
-                                           std::string_view parameterKey, SuccessBlock success,
-                                           FailureBlock failure) {
+                                           std::string_view parameterKey, SuccessBlock success, FailureBlock failure) {
     showPromtWithMode(QVPromt::Mode::AnnularDeterminate, std::nullopt, std::nullopt, false, 0);
     std::weak_ptr<QVPhotoAlbumViewController> weak = selfAlbum();
     photoModel().whenLoaded([weak, path = std::string(path), bodyParameters, key = std::string(parameterKey),
@@ -46,10 +45,9 @@ void QVPhotoAlbumViewController::refusePost(const FailureBlock& failure, const s
     if (failure) failure(ImageUploadForm::refusal(reason));
 }
 
-void QVPhotoAlbumViewController::sendPostWithPhotos(const std::string& path,
-                                                    const foundation::Value& bodyParameters,
-                                                    const std::string& parameterKey,
-                                                    const SuccessBlock& success, const FailureBlock& failure) {
+void QVPhotoAlbumViewController::sendPostWithPhotos(const std::string& path, const foundation::Value& bodyParameters,
+                                                    const std::string& parameterKey, const SuccessBlock& success,
+                                                    const FailureBlock& failure) {
     const ImageUploadForm form(photos().value_or(Urls{}), photoImags());
     if (!form.photosMatch()) {
         refusePost(failure, "a photo could not be loaded from the library");

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "kit/QVAFViewController.h"
 #include "foundation/Value.h"
+#include "kit/QVAFViewController.h"
 #include "sharing/PhotoAlbumScreen.h"
 
 class QVPhotoAlbumViewController : public QVAFViewController, public PhotoAlbumScreen {
@@ -37,8 +37,8 @@ class QVPhotoAlbumViewController : public QVAFViewController, public PhotoAlbumS
     // Posts `bodyParameters` as plain fields, then one "images" part per photo, then the
     // parameters' JSON text under `parameterKey`, through the multipart post of this
     // screen (network check, headers, envelope check).
-    void postToUrl(std::string_view path, const foundation::Value& bodyParameters,
-                   std::string_view parameterKey, SuccessBlock success, FailureBlock failure);
+    void postToUrl(std::string_view path, const foundation::Value& bodyParameters, std::string_view parameterKey,
+                   SuccessBlock success, FailureBlock failure);
 
   protected:
     ui::ViewController& photoHost() override { return *this; }
@@ -47,7 +47,6 @@ class QVPhotoAlbumViewController : public QVAFViewController, public PhotoAlbumS
   private:
     std::shared_ptr<QVPhotoAlbumViewController> selfAlbum();
     void sendPostWithPhotos(const std::string& path, const foundation::Value& bodyParameters,
-                            const std::string& parameterKey, const SuccessBlock& success,
-                            const FailureBlock& failure);
+                            const std::string& parameterKey, const SuccessBlock& success, const FailureBlock& failure);
     void refusePost(const FailureBlock& failure, const std::string& reason);
 };

@@ -35,8 +35,7 @@ void QVPromt::hudWasHidden(ProgressPrompt& hud) {
 
 // --- Icon prompts ---
 
-void QVPromt::showIcon(const ui::Image& image, const ui::Image& fallback, Text title, Text mess,
-                       double hiddenAfter) {
+void QVPromt::showIcon(const ui::Image& image, const ui::Image& fallback, Text title, Text mess, double hiddenAfter) {
     if (imageView_) imageView_->setImage(image ? image : fallback);
     showWithCustomerView(imageView_, std::move(title), std::move(mess), false, hiddenAfter);
 }
@@ -45,18 +44,16 @@ void QVPromt::showWithWarnTitle(Text title, Text mess, const ui::Image& image, d
     showIcon(image, warnImage_, std::move(title), std::move(mess), hiddenAfter);
 }
 
-void QVPromt::showWithErrorTitle(Text title, Text mess, const ui::Image& image,
-                                 double hiddenAfter) {
+void QVPromt::showWithErrorTitle(Text title, Text mess, const ui::Image& image, double hiddenAfter) {
     showIcon(image, errorImage_, std::move(title), std::move(mess), hiddenAfter);
 }
 
-void QVPromt::showWithCompleteTitle(Text title, Text mess, const ui::Image& image,
-                                    double hiddenAfter) {
+void QVPromt::showWithCompleteTitle(Text title, Text mess, const ui::Image& image, double hiddenAfter) {
     showIcon(image, completeImage_, std::move(title), std::move(mess), hiddenAfter);
 }
 
-void QVPromt::showWithCustomerView(const std::shared_ptr<ui::View>& view, Text title, Text mess,
-                                   bool dimBackground, double hiddenAfter) {
+void QVPromt::showWithCustomerView(const std::shared_ptr<ui::View>& view, Text title, Text mess, bool dimBackground,
+                                   double hiddenAfter) {
     if (!createHudView()) return;
     hud_->setCustomView(view);
     configHudMode(Mode::CustomView, std::move(title), std::move(mess), dimBackground, hiddenAfter);
@@ -73,18 +70,15 @@ void QVPromt::showWithTitle(Text title, Text mess, double hiddenAfter) {
     configHudMode(Mode::Text, std::move(title), std::move(mess), false, hiddenAfter);
 }
 
-void QVPromt::showWithMode(Mode mode, Text title, Text mess, bool dimBackground,
-                           double hiddenAfter) {
+void QVPromt::showWithMode(Mode mode, Text title, Text mess, bool dimBackground, double hiddenAfter) {
     if (!createHudView()) return;
     configHudMode(mode, std::move(title), std::move(mess), dimBackground, hiddenAfter);
 }
 
 // --- Tasks ---
 
-void QVPromt::showWithIndeterminateTitleExecuting(Text title, Text mess,
-                                                  std::function<void()> executing) {
-    showWithModeExecuting(Mode::Indeterminate, std::move(title), std::move(mess), false,
-                          std::move(executing));
+void QVPromt::showWithIndeterminateTitleExecuting(Text title, Text mess, std::function<void()> executing) {
+    showWithModeExecuting(Mode::Indeterminate, std::move(title), std::move(mess), false, std::move(executing));
 }
 
 void QVPromt::showWithModeExecuting(Mode mode, Text title, Text mess, bool dimBackground,
@@ -96,22 +90,18 @@ void QVPromt::showWithModeExecuting(Mode mode, Text title, Text mess, bool dimBa
     hud_->showWhileExecuting(std::move(executing), true);
 }
 
-void QVPromt::showWithAnnularDeterminateTitle(Text title, Text mess, ActionBlock action,
-                                              CompleteBlock complete) {
-    showWithMode(Mode::AnnularDeterminate, std::move(title), std::move(mess), false,
-                 std::move(action), std::move(complete));
-}
-
-void QVPromt::showWithDeterminateTitle(Text title, Text mess, ActionBlock action,
-                                       CompleteBlock complete) {
-    showWithMode(Mode::Determinate, std::move(title), std::move(mess), false, std::move(action),
+void QVPromt::showWithAnnularDeterminateTitle(Text title, Text mess, ActionBlock action, CompleteBlock complete) {
+    showWithMode(Mode::AnnularDeterminate, std::move(title), std::move(mess), false, std::move(action),
                  std::move(complete));
 }
 
-void QVPromt::showWithBarDeterminateTitle(Text title, Text mess, ActionBlock action,
-                                          CompleteBlock complete) {
-    showWithMode(Mode::DeterminateHorizontalBar, std::move(title), std::move(mess), false,
-                 std::move(action), std::move(complete));
+void QVPromt::showWithDeterminateTitle(Text title, Text mess, ActionBlock action, CompleteBlock complete) {
+    showWithMode(Mode::Determinate, std::move(title), std::move(mess), false, std::move(action), std::move(complete));
+}
+
+void QVPromt::showWithBarDeterminateTitle(Text title, Text mess, ActionBlock action, CompleteBlock complete) {
+    showWithMode(Mode::DeterminateHorizontalBar, std::move(title), std::move(mess), false, std::move(action),
+                 std::move(complete));
 }
 
 void QVPromt::showWithMode(Mode mode, Text title, Text mess, bool dimBackground, ActionBlock action,
@@ -135,8 +125,7 @@ void QVPromt::applyTexts(Mode mode, const Text& title, const Text& mess, bool di
     hud_->setDimBackground(dimBackground);
 }
 
-void QVPromt::configHudMode(Mode mode, Text title, Text mess, bool dimBackground,
-                            double hiddenAfter) {
+void QVPromt::configHudMode(Mode mode, Text title, Text mess, bool dimBackground, double hiddenAfter) {
     if (!hud_) return;
     applyTexts(mode, title, mess, dimBackground);
     // Showing drops a delayed hide that an earlier prompt on this overlay left behind, and

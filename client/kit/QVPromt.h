@@ -62,8 +62,8 @@ class QVPromt : public foundation::Object, public widgets::ProgressPromptDelegat
     void showWithWarnTitle(Text title, Text mess, const ui::Image& image, double hiddenAfter);
     void showWithErrorTitle(Text title, Text mess, const ui::Image& image, double hiddenAfter);
     void showWithCompleteTitle(Text title, Text mess, const ui::Image& image, double hiddenAfter);
-    void showWithCustomerView(const std::shared_ptr<ui::View>& view, Text title, Text mess,
-                              bool dimBackground, double hiddenAfter);
+    void showWithCustomerView(const std::shared_ptr<ui::View>& view, Text title, Text mess, bool dimBackground,
+                              double hiddenAfter);
 
     // --- Spinner and text ---
     // A spinner that stays until hide().
@@ -74,20 +74,14 @@ class QVPromt : public foundation::Object, public widgets::ProgressPromptDelegat
     // --- Tasks ---
     // A spinner while `executing` runs on the background queue; it hides when the work
     // returns. An empty callable (a target that does not answer) shows nothing.
-    void showWithIndeterminateTitleExecuting(Text title, Text mess,
-                                             std::function<void()> executing);
-    void showWithModeExecuting(Mode mode, Text title, Text mess, bool dimBackground,
-                               std::function<void()> executing);
+    void showWithIndeterminateTitleExecuting(Text title, Text mess, std::function<void()> executing);
+    void showWithModeExecuting(Mode mode, Text title, Text mess, bool dimBackground, std::function<void()> executing);
     // A ring, pie or bar while `action` runs on the background queue; `complete` runs on
     // the main loop after the overlay has hidden.
-    void showWithAnnularDeterminateTitle(Text title, Text mess, ActionBlock action,
-                                         CompleteBlock complete);
-    void showWithDeterminateTitle(Text title, Text mess, ActionBlock action,
-                                  CompleteBlock complete);
-    void showWithBarDeterminateTitle(Text title, Text mess, ActionBlock action,
-                                     CompleteBlock complete);
-    void showWithMode(Mode mode, Text title, Text mess, bool dimBackground, ActionBlock action,
-                      CompleteBlock complete);
+    void showWithAnnularDeterminateTitle(Text title, Text mess, ActionBlock action, CompleteBlock complete);
+    void showWithDeterminateTitle(Text title, Text mess, ActionBlock action, CompleteBlock complete);
+    void showWithBarDeterminateTitle(Text title, Text mess, ActionBlock action, CompleteBlock complete);
+    void showWithMode(Mode mode, Text title, Text mess, bool dimBackground, ActionBlock action, CompleteBlock complete);
 
     // Sets mode, texts and dimming on the current overlay and shows it; a reused overlay's
     // earlier delayed hide is dropped.
@@ -113,8 +107,7 @@ class QVPromt : public foundation::Object, public widgets::ProgressPromptDelegat
     void setImageView(std::shared_ptr<ui::ImageView> view) { imageView_ = std::move(view); }
 
   private:
-    void showIcon(const ui::Image& image, const ui::Image& fallback, Text title, Text mess,
-                  double hiddenAfter);
+    void showIcon(const ui::Image& image, const ui::Image& fallback, Text title, Text mess, double hiddenAfter);
     void applyTexts(Mode mode, const Text& title, const Text& mess, bool dimBackground);
 
     std::shared_ptr<widgets::ProgressPrompt> hud_;

@@ -9,9 +9,7 @@ void QVRefresh::initParams() {
     originFrame_ = frame();
 }
 
-void QVRefresh::prepared() {
-    QVADynamic::prepared();
-}
+void QVRefresh::prepared() { QVADynamic::prepared(); }
 
 void QVRefresh::normalStateAction() {
     QVADynamic::normalStateAction();
@@ -34,13 +32,9 @@ void QVRefresh::stepEndStateAction() {
     dynamicSateChangeTo(Normal);
 }
 
-void QVRefresh::forcedSpecialAction() {
-    stopImageViewAnimating();
-}
+void QVRefresh::forcedSpecialAction() { stopImageViewAnimating(); }
 
-ui::Image QVRefresh::getAnimateImage() const {
-    return ui::Image::named("lazyload_blueArrowUp.png");
-}
+ui::Image QVRefresh::getAnimateImage() const { return ui::Image::named("lazyload_blueArrowUp.png"); }
 
 void QVRefresh::resizeHeightTo(double h) {
     ui::Rect f = frame();

@@ -44,27 +44,22 @@ class QVScreenViewController : public QVViewController {
     void preparedPromt();
     const std::shared_ptr<QVPromt>& promt() const { return promt_; }
     void setPromt(std::shared_ptr<QVPromt> promt) { promt_ = std::move(promt); }
-    void showPromtWithWarnTitle(Text title, Text mess, const ui::Image& warnImage,
-                                double hiddenAfter);
-    void showPromtWithErrorTitle(Text title, Text mess, const ui::Image& errorImage,
-                                 double hiddenAfter);
-    void showPromtWithCompleteTitle(Text title, Text mess, const ui::Image& completeImage,
-                                    double hiddenAfter);
+    void showPromtWithWarnTitle(Text title, Text mess, const ui::Image& warnImage, double hiddenAfter);
+    void showPromtWithErrorTitle(Text title, Text mess, const ui::Image& errorImage, double hiddenAfter);
+    void showPromtWithCompleteTitle(Text title, Text mess, const ui::Image& completeImage, double hiddenAfter);
     void showPromtWithTitle(Text title, Text mess, double hiddenAfter);
-    void showPromtWithIndeterminateTitleWhileExecuting(Text title, Text mess,
-                                                       std::function<void()> executing);
+    void showPromtWithIndeterminateTitleWhileExecuting(Text title, Text mess, std::function<void()> executing);
     void showPromtWithAnnularDeterminateTitle(Text title, Text mess, QVPromt::ActionBlock action,
                                               QVPromt::CompleteBlock complete);
     void showPromtWithDeterminateTitle(Text title, Text mess, QVPromt::ActionBlock action,
                                        QVPromt::CompleteBlock complete);
     void showPromtWithBarDeterminateTitle(Text title, Text mess, QVPromt::ActionBlock action,
                                           QVPromt::CompleteBlock complete);
-    void showPromtWithMode(QVPromt::Mode mode, Text title, Text mess, bool dimBackground,
-                           double hiddenAfter);
+    void showPromtWithMode(QVPromt::Mode mode, Text title, Text mess, bool dimBackground, double hiddenAfter);
     void showPromtWithModeExecuting(QVPromt::Mode mode, Text title, Text mess, bool dimBackground,
                                     std::function<void()> executing);
-    void showPromtWithMode(QVPromt::Mode mode, Text title, Text mess, bool dimBackground,
-                           QVPromt::ActionBlock action, QVPromt::CompleteBlock complete);
+    void showPromtWithMode(QVPromt::Mode mode, Text title, Text mess, bool dimBackground, QVPromt::ActionBlock action,
+                           QVPromt::CompleteBlock complete);
     // Hides the prompt on the main loop's next turn; callable from any thread.
     void hiddenPromt();
 

@@ -26,9 +26,7 @@ void QVSwipe::initParams() {
     initPageView();
 }
 
-void QVSwipe::paramsPrepared() {
-    QVBaseView::paramsPrepared();
-}
+void QVSwipe::paramsPrepared() { QVBaseView::paramsPrepared(); }
 
 ui::Rect QVSwipe::pagerFrame() const {
     const ui::Rect b = bounds();
@@ -143,9 +141,7 @@ void QVSwipe::swipeViewCurrentItemIndexDidChange(widgets::SwipeView&) {
     page_->updateCurrentPageDisplay();
 }
 
-void QVSwipe::swipeViewWillBeginDragging(widgets::SwipeView&) {
-    pauseTimer();
-}
+void QVSwipe::swipeViewWillBeginDragging(widgets::SwipeView&) { pauseTimer(); }
 
 void QVSwipe::swipeViewDidEndDragging(widgets::SwipeView&, bool) {
     if (timer_ && timeInterval_ > 0) resumeTimerAfterTimeInterval(timeInterval_);

@@ -14,16 +14,14 @@
 
 #include <memory>
 
+#include "foundation/RunLoop.h"
 #include "kit/QVBaseView.h"
 #include "kit/QVSwipeDelegate.h"
-#include "foundation/RunLoop.h"
 #include "ui/Geometry.h"
 #include "widgets/ExtendedPageControl.h"
 #include "widgets/SwipeView.h"
 
-class QVSwipe : public QVBaseView,
-                public widgets::SwipeViewDataSource,
-                public widgets::SwipeViewDelegate {
+class QVSwipe : public QVBaseView, public widgets::SwipeViewDataSource, public widgets::SwipeViewDelegate {
   public:
     static constexpr double kDefaultTimeInterval = 5.0;
     static constexpr double kDefaultPageControlHeight = 30;

@@ -7,6 +7,4 @@ void QVSwipeCell::initParams() {
     identifier_ = cellIdentifier();
 }
 
-std::string QVSwipeCell::cellIdentifier() const {
-    return kDefaultIdentifier;
-}
+std::string QVSwipeCell::cellIdentifier() const { return kDefaultIdentifier; }

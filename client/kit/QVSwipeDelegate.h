@@ -22,8 +22,7 @@ class QVSwipeDelegate {
     virtual long qvSwipeNumberOfItemsInSwipe(QVSwipe& swipe) = 0;
     // The view of page `index`; `reusingView` is a page view that went out of sight (or
     // nullptr), to be refilled and returned, or replaced by a new view.
-    virtual std::shared_ptr<ui::View> qvSwipe(QVSwipe& swipe, long index,
-                                              std::shared_ptr<ui::View> reusingView) = 0;
+    virtual std::shared_ptr<ui::View> qvSwipe(QVSwipe& swipe, long index, std::shared_ptr<ui::View> reusingView) = 0;
     // A tap on page `index`.
     virtual void qvSwipe(QVSwipe& swipe, long didSelectedIndex) {
         (void)swipe;

@@ -13,9 +13,7 @@ constexpr double kSpringVelocity = 15;
 // How far below the panel's bottom the card's centre falls, in card heights.
 constexpr double kFallDepth = 0.7;
 
-ui::Transform3D tilt() {
-    return ui::Transform3D::makeRotation(QVSwipeLockView::kTilt, 0, 0, 1);
-}
+ui::Transform3D tilt() { return ui::Transform3D::makeRotation(QVSwipeLockView::kTilt, 0, 0, 1); }
 
 }  // namespace
 

@@ -30,7 +30,7 @@ class QVSwipeLockView : public QVLockView, public QVSwipeDelegate {
     // The panel over `bindView` (frame = the host's frame), prepared: it is in the host,
     // hidden.
     template <class T = QVSwipeLockView>
-        requires std::is_base_of_v<QVSwipeLockView, T>
+    requires std::is_base_of_v<QVSwipeLockView, T>
     static std::shared_ptr<T> swipeLockViewWithBindView(const std::shared_ptr<ui::View>& bindView) {
         auto panel = QVLockView::lockViewFrameBindView<T>(bindView);
         panel->prepared();

@@ -3,8 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "kit/UIView+QVView.h"
 #include "foundation/RunLoop.h"
+#include "kit/UIView+QVView.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/TabBar.h"
@@ -20,15 +20,11 @@ void registerReset() {
 
 }  // namespace
 
-QVTabBarController::QVTabBarController() {
-    registerReset();
-}
+QVTabBarController::QVTabBarController() { registerReset(); }
 
 QVTabBarController::~QVTabBarController() = default;
 
-bool QVTabBarController::isAnimating() {
-    return gAnimating;
-}
+bool QVTabBarController::isAnimating() { return gAnimating; }
 
 void QVTabBarController::setHidden(bool hidden, std::function<void()> complete) {
     if (gAnimating) return;
@@ -42,8 +38,7 @@ void QVTabBarController::setHidden(bool hidden, std::function<void()> complete) 
     const double barHeight = bar ? QVView::height(*bar) : 0;
     if (!hidden) h -= barHeight;
 
-    std::weak_ptr<QVTabBarController> weak =
-        std::static_pointer_cast<QVTabBarController>(shared_from_this());
+    std::weak_ptr<QVTabBarController> weak = std::static_pointer_cast<QVTabBarController>(shared_from_this());
 
     // Gives every subview but the bar the height h and grows (or shrinks) the selected
     // controller's view by the bar's height for each of them. The growth counts from the

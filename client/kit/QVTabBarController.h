@@ -22,9 +22,7 @@ class QVTabBarController : public ui::TabBarController {
     static bool isAnimating();
 
     bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override {
-        return ui::InterfaceOrientationMask::Portrait;
-    }
+    unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::Portrait; }
 
   private:
     bool isTabbarHidden_ = false;

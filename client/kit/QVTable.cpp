@@ -25,9 +25,7 @@ QVTable::QVTable() : ui::TableView(ui::TableViewStyle::Plain) {}
 
 QVTable::~QVTable() = default;
 
-std::shared_ptr<QVTable> QVTable::tableWithFrame(const ui::Rect& frame) {
-    return ui::make<QVTable>(frame);
-}
+std::shared_ptr<QVTable> QVTable::tableWithFrame(const ui::Rect& frame) { return ui::make<QVTable>(frame); }
 
 void QVTable::setUp() {
     ui::TableView::setUp();
@@ -80,8 +78,8 @@ void QVTable::preparedLoadMore() {
     } else {
         addSubview(loadMore_);
         // The handler lives in this table's observer list, so the table outlives it.
-        contentSizeToken_ = observeContentSize(
-            [this](ui::ScrollView&, const ui::Size&) { footerContentSizeChanged(); });
+        contentSizeToken_ =
+            observeContentSize([this](ui::ScrollView&, const ui::Size&) { footerContentSizeChanged(); });
     }
     loadMore_->dynamicSateChangeTo(QVDynamic::Normal);
 }
@@ -107,9 +105,8 @@ void QVTable::tableViewDidScroll(ui::ScrollView& s) {
     }
 
     if (supportLoadMore_ && !isInLazyEvent_ && loadMore_) {
-        double threshold = isLoadMoreInsideContent_
-                               ? QVLoadMore::loadMoreHeight() + QVLoadMore::loadMoreDragHeight()
-                               : QVLoadMore::loadMoreDragHeight();
+        double threshold = isLoadMoreInsideContent_ ? QVLoadMore::loadMoreHeight() + QVLoadMore::loadMoreDragHeight()
+                                                    : QVLoadMore::loadMoreDragHeight();
         loadMore_->followScroll(QVLoadMore::contentLeftBelow(s), threshold);
     }
 }
@@ -216,11 +213,10 @@ void QVTable::qvTableBeginLoadMoreAction() {
         auto delegate = weakDelegate.lock();
         if (delegate) delegate->qvTableLoadMoreAction();
         // Both references travel back, so neither is released off the main loop.
-        foundation::dispatchAsyncMain(
-            [table = std::move(table), delegate = std::move(delegate)]() mutable {
-                delegate.reset();
-                table->qvTableEndLoadMoreBlockAction();
-            });
+        foundation::dispatchAsyncMain([table = std::move(table), delegate = std::move(delegate)]() mutable {
+            delegate.reset();
+            table->qvTableEndLoadMoreBlockAction();
+        });
     });
 }
 
@@ -231,9 +227,7 @@ void QVTable::qvTableEndLoadMoreBlockAction() {
     isInLazyEvent_ = false;
 }
 
-void QVTable::qvTableEndLoadMoreAction() {
-    reloadData();
-}
+void QVTable::qvTableEndLoadMoreAction() { reloadData(); }
 
 void QVTable::reloadData() {
     ui::TableView::reloadData();
@@ -251,8 +245,7 @@ void QVTable::footerContentSizeChanged() {
     ui::Rect f = loadMore_->frame();
     double frameHeight = frame().height();
     double contentHeight = contentSize().height;
-    f.origin.y = frameHeight > contentHeight + tEdgeInsets_.top ? frameHeight - tEdgeInsets_.top
-                                                                : contentHeight;
+    f.origin.y = frameHeight > contentHeight + tEdgeInsets_.top ? frameHeight - tEdgeInsets_.top : contentHeight;
     loadMore_->setFrame(f);
 }
 

@@ -21,10 +21,10 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/Value.h"
 #include "kit/QVLoadMore.h"
 #include "kit/QVRefresh.h"
 #include "kit/QVTableLazyLoadDelegate.h"
-#include "foundation/Value.h"
 #include "ui/KeyValueObservers.h"
 #include "ui/TableView.h"
 
@@ -74,12 +74,8 @@ class QVTable : public ui::TableView {
     void setRefresh(std::shared_ptr<QVRefresh> r) { refresh_ = std::move(r); }
     const std::shared_ptr<QVLoadMore>& loadMore() const { return loadMore_; }
     void setLoadMore(std::shared_ptr<QVLoadMore> l) { loadMore_ = std::move(l); }
-    std::shared_ptr<QVTableLazyLoadDelegate> lazyLoadDelegate() const {
-        return lazyLoadDelegate_.lock();
-    }
-    void setLazyLoadDelegate(std::weak_ptr<QVTableLazyLoadDelegate> d) {
-        lazyLoadDelegate_ = std::move(d);
-    }
+    std::shared_ptr<QVTableLazyLoadDelegate> lazyLoadDelegate() const { return lazyLoadDelegate_.lock(); }
+    void setLazyLoadDelegate(std::weak_ptr<QVTableLazyLoadDelegate> d) { lazyLoadDelegate_ = std::move(d); }
     bool supportRefresh() const { return supportRefresh_; }
     void setSupportRefresh(bool on) { supportRefresh_ = on; }
     bool supportLoadMore() const { return supportLoadMore_; }

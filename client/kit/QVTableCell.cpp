@@ -13,9 +13,7 @@ void QVTableCell::setUp() {
     prepared();
 }
 
-void QVTableCell::setSelected(bool selected, bool animated) {
-    ui::TableViewCell::setSelected(selected, animated);
-}
+void QVTableCell::setSelected(bool selected, bool animated) { ui::TableViewCell::setSelected(selected, animated); }
 
 void QVTableCell::drawRect(ui::GraphicsContext& ctx, const ui::Rect& rect) {
     if (defineSeparatorLineByOverwrite()) {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <thread>
 
-#include "kit/QVBaseView.h"
-#include "kit/QVDynamic.h"
 #include "foundation/Calendar.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "kit/QVBaseView.h"
+#include "kit/QVDynamic.h"
 #include "ui/Animation.h"
 
 namespace {
@@ -21,9 +21,7 @@ void restInsideInset(ui::ScrollView& scrollView) {
     scrollView.setContentOffset(scrollView.restingOffset(scrollView.contentOffset()));
 }
 
-void blockFor(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
+void blockFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 }  // namespace
 
@@ -191,10 +189,8 @@ void QVTableViewController::qvTableBeginRefreshAction() {
 void QVTableViewController::qvTableEndRefreshBlockAction() {
     auto keep = selfTable();
     if (loadMore_ && supportLoadMore_) {
-        if (auto notMore = qvTableLoadNotAnyMore())
-            makeLoadMoreNotMore(*notMore);
-        else
-            loadMore_->dynamicSateChangeTo(QVDynamic::Normal);
+        if (auto notMore = qvTableLoadNotAnyMore()) makeLoadMoreNotMore(*notMore);
+        else loadMore_->dynamicSateChangeTo(QVDynamic::Normal);
     }
     qvTableRefreshActionDone();
     qvTableEndRefreshAction();

@@ -56,9 +56,7 @@ void QVTextField::initParams() {
     initTextField();
 }
 
-void QVTextField::paramsPrepared() {
-    QVBaseView::paramsPrepared();
-}
+void QVTextField::paramsPrepared() { QVBaseView::paramsPrepared(); }
 
 void QVTextField::prepared() {
     QVBaseView::prepared();

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "foundation/NotificationCenter.h"
 #include "kit/QVBaseView.h"
 #include "kit/QVTextFieldDelegate.h"
-#include "foundation/NotificationCenter.h"
 #include "ui/Font.h"
 #include "ui/Geometry.h"
 #include "ui/TextField.h"

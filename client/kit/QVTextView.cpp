@@ -20,9 +20,7 @@ void QVTextView::initialize() {
         });
 }
 
-void QVTextView::textChanged(const foundation::Notification&) {
-    setNeedsDisplay();
-}
+void QVTextView::textChanged(const foundation::Notification&) { setNeedsDisplay(); }
 
 void QVTextView::setText(const std::string& text) {
     ui::TextView::setText(text);
@@ -85,14 +83,12 @@ void QVTextView::setAttributedPlaceholder(std::optional<ui::AttributedString> pl
 void QVTextView::drawRect(ui::GraphicsContext& ctx, const ui::Rect& rect) {
     ui::TextView::drawRect(ctx, rect);
     if (!text().empty() || !attributedPlaceholder_) return;
-    ctx.drawText(*attributedPlaceholder_, placeholderRectForBounds(bounds()), textStyle(),
-                 kPlaceholderColor);
+    ctx.drawText(*attributedPlaceholder_, placeholderRectForBounds(bounds()), textStyle(), kPlaceholderColor);
 }
 
 ui::Rect QVTextView::placeholderRectForBounds(const ui::Rect& bounds) const {
     const ui::EdgeInsets content = contentInset();
-    ui::Rect r{bounds.x() + content.left, bounds.y() + content.top,
-               bounds.width() - content.left - content.right,
+    ui::Rect r{bounds.x() + content.left, bounds.y() + content.top, bounds.width() - content.left - content.right,
                bounds.height() - content.top - content.bottom};
     if (const ui::TextContainer* container = textContainer()) {
         const ui::EdgeInsets inset = textContainerInset();

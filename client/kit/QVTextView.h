@@ -36,9 +36,7 @@ class QVTextView : public ui::TextView {
     std::string placeholder() const;
     // Stores and redraws only when it differs from the current one.
     void setAttributedPlaceholder(std::optional<ui::AttributedString> placeholder);
-    const std::optional<ui::AttributedString>& attributedPlaceholder() const {
-        return attributedPlaceholder_;
-    }
+    const std::optional<ui::AttributedString>& attributedPlaceholder() const { return attributedPlaceholder_; }
 
     void drawRect(ui::GraphicsContext& ctx, const ui::Rect& rect) override;
     // Where the placeholder goes for these bounds.

@@ -46,36 +46,27 @@ void QVViewController::setBackgroundImage(const ui::Image& image) {
 
 void QVViewController::setUpForDismissKeyboard() {
     singleTapGR_ = std::make_shared<ui::TapGestureRecognizer>();
-    std::weak_ptr<QVViewController> weak =
-        std::static_pointer_cast<QVViewController>(shared_from_this());
+    std::weak_ptr<QVViewController> weak = std::static_pointer_cast<QVViewController>(shared_from_this());
     singleTapGR_->addTarget([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock()) self->tapAnyWhereToDismissKeyboard();
     });
-    addObserver<QVViewController>(ui::kKeyboardWillShowNotification,
-                                  [](QVViewController& self, const foundation::Notification& n) {
-                                      self.handleKeyboardWillShow(n);
-                                  });
-    addObserver<QVViewController>(ui::kKeyboardWillHideNotification,
-                                  [](QVViewController& self, const foundation::Notification& n) {
-                                      self.handleKeyboardWillHide(n);
-                                  });
+    addObserver<QVViewController>(
+        ui::kKeyboardWillShowNotification,
+        [](QVViewController& self, const foundation::Notification& n) { self.handleKeyboardWillShow(n); });
+    addObserver<QVViewController>(
+        ui::kKeyboardWillHideNotification,
+        [](QVViewController& self, const foundation::Notification& n) { self.handleKeyboardWillHide(n); });
 }
 
-void QVViewController::handleKeyboardWillShow(const foundation::Notification& note) {
-    handleKeyboard(note, true);
-}
+void QVViewController::handleKeyboardWillShow(const foundation::Notification& note) { handleKeyboard(note, true); }
 
-void QVViewController::handleKeyboardWillHide(const foundation::Notification& note) {
-    handleKeyboard(note, false);
-}
+void QVViewController::handleKeyboardWillHide(const foundation::Notification& note) { handleKeyboard(note, false); }
 
 void QVViewController::handleKeyboard(const foundation::Notification& note, bool show) {
-    const ui::Rect end =
-        ui::GeometryValue::rectValue(note.userInfo.objectForKey(ui::kKeyboardFrameEndUserInfoKey));
+    const ui::Rect end = ui::GeometryValue::rectValue(note.userInfo.objectForKey(ui::kKeyboardFrameEndUserInfoKey));
     ui::Rect converted = end;
     if (isViewLoaded()) converted = view()->convertRectToView(end, nullptr);
-    const double duration =
-        note.userInfo.objectForKey(ui::kKeyboardAnimationDurationUserInfoKey).doubleValue();
+    const double duration = note.userInfo.objectForKey(ui::kKeyboardAnimationDurationUserInfoKey).doubleValue();
     if (show) {
         keyboardWillShowWithSize(converted.size, duration);
         if (singleTapGR_ && isViewLoaded()) view()->addGestureRecognizer(singleTapGR_);
@@ -89,9 +80,7 @@ void QVViewController::tapAnyWhereToDismissKeyboard() {
     if (isViewLoaded()) view()->endEditing(true);
 }
 
-void QVViewController::removeObserverOfKeyEvent() {
-    observers_.clear();
-}
+void QVViewController::removeObserverOfKeyEvent() { observers_.clear(); }
 
 void QVViewController::teardown() {
     if (tornDown_) return;

@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "kit/QVNavigationController.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/QVNavigationController.h"
 #include "ui/Device.h"
 #include "ui/Geometry.h"
 #include "ui/Image.h"
@@ -42,9 +42,7 @@ class QVViewController : public ui::ViewController {
     // A new screen of class T, initParams done.
     template <class T, class... A>
     requires std::is_base_of_v<QVViewController, T>
-    static std::shared_ptr<T> controller(A&&... args) {
-        return ui::make<T>(std::forward<A>(args)...);
-    }
+    static std::shared_ptr<T> controller(A&&... args) { return ui::make<T>(std::forward<A>(args)...); }
     // A new kit navigation controller whose root is a new screen of class T.
     template <class T, class... A>
     requires std::is_base_of_v<QVViewController, T>
@@ -81,9 +79,7 @@ class QVViewController : public ui::ViewController {
     // does nothing. backgroundImage() keeps its answer.
     void setBackgroundImage(const ui::Image& image);
     // nullptr before viewDidLoad.
-    const std::shared_ptr<ui::ImageView>& getBackgroundImageView() const {
-        return backgroundImageView_;
-    }
+    const std::shared_ptr<ui::ImageView>& getBackgroundImageView() const { return backgroundImageView_; }
     // The tap recogniser of the keyboard set-up (nullptr when it is off).
     const std::shared_ptr<ui::TapGestureRecognizer>& singleTapGR() const { return singleTapGR_; }
 
@@ -100,8 +96,7 @@ class QVViewController : public ui::ViewController {
     // the controller lives or until removeObserverOfKeyEvent(). The handler runs with the
     // controller alive; it is skipped once the controller is gone.
     template <class T>
-    void addObserver(const std::string& name,
-                     std::function<void(T&, const foundation::Notification&)> handler) {
+    void addObserver(const std::string& name, std::function<void(T&, const foundation::Notification&)> handler) {
         std::weak_ptr<T> weak = std::dynamic_pointer_cast<T>(shared_from_this());
         observers_.push_back(foundation::NotificationCenter::defaultCenter().addObserver(
             name, [weak, handler = std::move(handler)](const foundation::Notification& n) {
@@ -120,9 +115,7 @@ class QVViewController : public ui::ViewController {
     void viewWillAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
     bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override {
-        return ui::InterfaceOrientationMask::Portrait;
-    }
+    unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::Portrait; }
 
   private:
     void handleKeyboard(const foundation::Notification& note, bool show);

@@ -50,9 +50,7 @@ void SubBaseViewController::configNavBar() {
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
 }
 
-void SubBaseViewController::configTitleView(const std::string& imageName) {
-    bars::setTitleImage(*this, imageName);
-}
+void SubBaseViewController::configTitleView(const std::string& imageName) { bars::setTitleImage(*this, imageName); }
 
 void SubBaseViewController::configTitleViewWithText(const std::string& text) {
     bars::setTitleAttributes(*this, ui::Color::white());
@@ -60,8 +58,7 @@ void SubBaseViewController::configTitleViewWithText(const std::string& text) {
 }
 
 void SubBaseViewController::configRightItemWithImgNornalName(const std::string& normalName,
-                                                             const std::string& highlightName,
-                                                             Block action) {
+                                                             const std::string& highlightName, Block action) {
     if (normalName.empty() || !action) {
         navigationItem()->setRightBarButtonItem(nullptr);
         return;
@@ -69,15 +66,13 @@ void SubBaseViewController::configRightItemWithImgNornalName(const std::string& 
     subRightBlock_ = std::move(action);
     auto button = bars::imageButton(normalName, highlightName);
     button->setImageEdgeInsets({0, 0, 0, bars::isRelease7() ? -30.0 : -8.0});
-    button->addTarget<SubBaseViewController>(
-        selfOf(*this), ui::ControlEvent::TouchUpInside,
-        [](SubBaseViewController& self, ui::Control&) { self.onClickRight(); });
+    button->addTarget<SubBaseViewController>(selfOf(*this), ui::ControlEvent::TouchUpInside,
+                                             [](SubBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
 }
 
 void SubBaseViewController::configLeftItemWithImgNornalName(const std::string& normalName,
-                                                            const std::string& highlightName,
-                                                            Block action) {
+                                                            const std::string& highlightName, Block action) {
     if (normalName.empty() || !action) {
         navigationItem()->setLeftBarButtonItem(nullptr);
         return;
@@ -85,9 +80,8 @@ void SubBaseViewController::configLeftItemWithImgNornalName(const std::string& n
     subLeftBlock_ = std::move(action);
     auto button = bars::imageButton(normalName, highlightName);
     button->setImageEdgeInsets({0, bars::isRelease7() ? -33.0 : -9.0, 0, 0});
-    button->addTarget<SubBaseViewController>(
-        selfOf(*this), ui::ControlEvent::TouchUpInside,
-        [](SubBaseViewController& self, ui::Control&) { self.onClickLeft(); });
+    button->addTarget<SubBaseViewController>(selfOf(*this), ui::ControlEvent::TouchUpInside,
+                                             [](SubBaseViewController& self, ui::Control&) { self.onClickLeft(); });
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
 }
 
@@ -101,9 +95,8 @@ void SubBaseViewController::configRightItemWithTitle(const std::string& title, B
     const bool isShort = bars::isShortTitle(title);
     const double right = bars::isRelease7() ? (isShort ? -40.0 : -20.0) : (isShort ? -20.0 : 0.0);
     button->setTitleEdgeInsets({0, 0, 0, right});
-    button->addTarget<SubBaseViewController>(
-        selfOf(*this), ui::ControlEvent::TouchUpInside,
-        [](SubBaseViewController& self, ui::Control&) { self.onClickRight(); });
+    button->addTarget<SubBaseViewController>(selfOf(*this), ui::ControlEvent::TouchUpInside,
+                                             [](SubBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
 }
 

@@ -44,10 +44,9 @@ class SubBaseViewController : public ui::ViewController, public ui::GestureRecog
     void configTitleViewWithText(const std::string& text);
     // An empty normal name or an empty block removes that side's item (the back button
     // too, on the left) and leaves the stored block as it was.
-    void configRightItemWithImgNornalName(const std::string& normalName,
-                                          const std::string& highlightName, Block action);
-    void configLeftItemWithImgNornalName(const std::string& normalName,
-                                         const std::string& highlightName, Block action);
+    void configRightItemWithImgNornalName(const std::string& normalName, const std::string& highlightName,
+                                          Block action);
+    void configLeftItemWithImgNornalName(const std::string& normalName, const std::string& highlightName, Block action);
     // A 15-point title item in the pushed screens' light blue.
     void configRightItemWithTitle(const std::string& title, Block action);
 
@@ -59,9 +58,7 @@ class SubBaseViewController : public ui::ViewController, public ui::GestureRecog
     void touchesBegan(const ui::TouchSet& touches, const ui::Event* event) override;
 
     bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override {
-        return ui::InterfaceOrientationMask::AllButUpsideDown;
-    }
+    unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::AllButUpsideDown; }
 
     bool isFromHome() const { return isFromHome_; }
     void setIsFromHome(bool on) { isFromHome_ = on; }

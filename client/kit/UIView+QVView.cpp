@@ -30,15 +30,11 @@ std::shared_ptr<R> storedRecognizer(const ui::View& view) {
     return nullptr;
 }
 
-bool statusBarIsLandscape() {
-    return ui::isLandscape(ui::Application::shared().statusBarOrientation());
-}
+bool statusBarIsLandscape() { return ui::isLandscape(ui::Application::shared().statusBarOrientation()); }
 
 }  // namespace
 
-double left(const ui::View& view) {
-    return view.frame().origin.x;
-}
+double left(const ui::View& view) { return view.frame().origin.x; }
 
 void setLeft(ui::View& view, double x) {
     auto f = view.frame();
@@ -46,9 +42,7 @@ void setLeft(ui::View& view, double x) {
     view.setFrame(f);
 }
 
-double top(const ui::View& view) {
-    return view.frame().origin.y;
-}
+double top(const ui::View& view) { return view.frame().origin.y; }
 
 void setTop(ui::View& view, double y) {
     auto f = view.frame();
@@ -78,25 +72,15 @@ void setBottom(ui::View& view, double b) {
     view.setFrame(f);
 }
 
-double centerX(const ui::View& view) {
-    return view.center().x;
-}
+double centerX(const ui::View& view) { return view.center().x; }
 
-void setCenterX(ui::View& view, double x) {
-    view.setCenter({x, view.center().y});
-}
+void setCenterX(ui::View& view, double x) { view.setCenter({x, view.center().y}); }
 
-double centerY(const ui::View& view) {
-    return view.center().y;
-}
+double centerY(const ui::View& view) { return view.center().y; }
 
-void setCenterY(ui::View& view, double y) {
-    view.setCenter({view.center().x, y});
-}
+void setCenterY(ui::View& view, double y) { view.setCenter({view.center().x, y}); }
 
-double width(const ui::View& view) {
-    return view.frame().size.width;
-}
+double width(const ui::View& view) { return view.frame().size.width; }
 
 void setWidth(ui::View& view, double w) {
     auto f = view.frame();
@@ -104,9 +88,7 @@ void setWidth(ui::View& view, double w) {
     view.setFrame(f);
 }
 
-double height(const ui::View& view) {
-    return view.frame().size.height;
-}
+double height(const ui::View& view) { return view.frame().size.height; }
 
 void setHeight(ui::View& view, double h) {
     auto f = view.frame();
@@ -148,13 +130,9 @@ double screenViewY(const ui::View& view) {
     return y;
 }
 
-ui::Rect screenFrame(const ui::View& view) {
-    return {screenViewX(view), screenViewY(view), width(view), height(view)};
-}
+ui::Rect screenFrame(const ui::View& view) { return {screenViewX(view), screenViewY(view), width(view), height(view)}; }
 
-ui::Point origin(const ui::View& view) {
-    return view.frame().origin;
-}
+ui::Point origin(const ui::View& view) { return view.frame().origin; }
 
 void setOrigin(ui::View& view, ui::Point o) {
     auto f = view.frame();
@@ -162,9 +140,7 @@ void setOrigin(ui::View& view, ui::Point o) {
     view.setFrame(f);
 }
 
-ui::Size size(const ui::View& view) {
-    return view.frame().size;
-}
+ui::Size size(const ui::View& view) { return view.frame().size; }
 
 void setSize(ui::View& view, ui::Size s) {
     auto f = view.frame();
@@ -172,13 +148,9 @@ void setSize(ui::View& view, ui::Size s) {
     view.setFrame(f);
 }
 
-double orientationWidth(const ui::View& view) {
-    return statusBarIsLandscape() ? height(view) : width(view);
-}
+double orientationWidth(const ui::View& view) { return statusBarIsLandscape() ? height(view) : width(view); }
 
-double orientationHeight(const ui::View& view) {
-    return statusBarIsLandscape() ? width(view) : height(view);
-}
+double orientationHeight(const ui::View& view) { return statusBarIsLandscape() ? width(view) : height(view); }
 
 ui::Point offsetFromView(const ui::View& view, const ui::View* ancestor) {
     ui::Point offset{0, 0};

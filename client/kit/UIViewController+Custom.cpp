@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "kit/UIViewController+Custom.h"
 #include "foundation/RunLoop.h"
+#include "kit/UIViewController+Custom.h"
 #include "ui/Control.h"
 #include "ui/GeometryValue.h"
 #include "ui/Image.h"
@@ -51,25 +51,21 @@ void configKeyboard(ui::ViewController& controller) {
     });
     std::weak_ptr<ui::ViewController> weak = self;
     auto& center = foundation::NotificationCenter::defaultCenter();
-    s.didShow.emplace_back(weak, center.addObserver(ui::kKeyboardDidShowNotification,
-                                                    [weak](const foundation::Notification& n) {
-                                                        if (auto c = weak.lock())
-                                                            keyBoradDidShow(*c, n);
-                                                    }));
+    s.didShow.emplace_back(
+        weak, center.addObserver(ui::kKeyboardDidShowNotification, [weak](const foundation::Notification& n) {
+            if (auto c = weak.lock()) keyBoradDidShow(*c, n);
+        }));
     s.willHide.push_back(
-        center.addObserver(ui::kKeyboardWillHideNotification,
-                           [](const foundation::Notification&) { removeButton(); }));
+        center.addObserver(ui::kKeyboardWillHideNotification, [](const foundation::Notification&) { removeButton(); }));
 }
 
 void keyBoradDidShow(ui::ViewController& controller, const foundation::Notification& note) {
-    const ui::Rect end =
-        ui::GeometryValue::rectValue(note.userInfo.objectForKey(ui::kKeyboardFrameEndUserInfoKey));
+    const ui::Rect end = ui::GeometryValue::rectValue(note.userInfo.objectForKey(ui::kKeyboardFrameEndUserInfoKey));
     removeButton();
-    auto button = ui::make<ui::Button>(ui::Rect{end.size.width - 25, end.origin.y - 25, 24, 24},
-                                       ui::ButtonType::Custom);
+    auto button =
+        ui::make<ui::Button>(ui::Rect{end.size.width - 25, end.origin.y - 25, 24, 24}, ui::ButtonType::Custom);
     button->setImage(ui::Image::named(kFinishButtonImage), ui::ControlState::Normal);
-    button->setImage(ui::Image::named(kFinishButtonHighlightedImage),
-                     ui::ControlState::Highlighted);
+    button->setImage(ui::Image::named(kFinishButtonHighlightedImage), ui::ControlState::Highlighted);
     std::weak_ptr<ui::ViewController> weak =
         std::static_pointer_cast<ui::ViewController>(controller.shared_from_this());
     button->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
@@ -84,8 +80,6 @@ void finishAction(ui::ViewController& controller) {
     if (controller.isViewLoaded()) controller.view()->endEditing(true);
 }
 
-std::shared_ptr<ui::Button> currentFinishButton() {
-    return state().button;
-}
+std::shared_ptr<ui::Button> currentFinishButton() { return state().button; }
 
 }  // namespace UIViewControllerCustom

@@ -12,8 +12,7 @@
 namespace UIViewControllerCustom {
 
 inline constexpr const char* kFinishButtonImage = "compose_keyboardbutton_background";
-inline constexpr const char* kFinishButtonHighlightedImage =
-    "compose_keyboardbutton_background_highlighted";
+inline constexpr const char* kFinishButtonHighlightedImage = "compose_keyboardbutton_background_highlighted";
 
 // Registers the controller for the keyboard's did-show (replacing an earlier registration
 // of the same controller) and adds a will-hide handler that takes the button away. That

@@ -15,15 +15,12 @@ constexpr double kPadding = 10;
 std::optional<ui::Range> firstRange(const std::string& text, const std::string& part) {
     std::size_t at = text.find(part);
     if (at == std::string::npos) return std::nullopt;
-    return ui::Range{foundation::utf16Length(std::string_view(text).substr(0, at)),
-                     foundation::utf16Length(part)};
+    return ui::Range{foundation::utf16Length(std::string_view(text).substr(0, at)), foundation::utf16Length(part)};
 }
 
 }  // namespace
 
-void ZJPageMenuTitle::prepared() {
-    QVMenuTitle::prepared();
-}
+void ZJPageMenuTitle::prepared() { QVMenuTitle::prepared(); }
 
 std::string ZJPageMenuTitle::title() const {
     const auto& attributed = titleLabel()->attributedText();
@@ -39,8 +36,7 @@ void ZJPageMenuTitle::setTitle(std::optional<std::string> title) {
     ui::AttributedString text(whole);
     ui::Range all{0, text.length()};
     text.addFont(ui::Font::withName("MicrosoftYaHei", 20), all);
-    if (auto range = firstRange(whole, t))
-        text.addForegroundColor(ui::Color::rgb255(56, 204, 158), *range);
+    if (auto range = firstRange(whole, t)) text.addForegroundColor(ui::Color::rgb255(56, 204, 158), *range);
     if (auto range = firstRange(whole, suffix)) text.addForegroundColor(ui::Color::white(), *range);
 
     auto label = titleLabel();

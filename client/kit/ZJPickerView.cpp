@@ -19,8 +19,7 @@ constexpr double kBarHeight = 44;
 constexpr double kWheelHeight = 216;
 constexpr ui::Color kKitBlue = ui::Color::rgb255(87, 163, 221);
 
-std::shared_ptr<ui::Button> barButton(const std::string& title, const ui::Rect& frame,
-                                      unsigned autoresizing) {
+std::shared_ptr<ui::Button> barButton(const std::string& title, const ui::Rect& frame, unsigned autoresizing) {
     auto button = ui::make<ui::Button>(frame);
     button->setTitle(title, ui::ControlState::Normal);
     button->setTitleColor(kKitBlue, ui::ControlState::Normal);
@@ -39,12 +38,10 @@ void buildNib(ui::NibContext& nib) {
     bar->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     auto line = ui::make<ui::View>(ui::Rect{0, kBarHeight - 0.5, kNibWidth, 0.5});
     line->setBackgroundColor(ui::Color::rgb255(200, 199, 204));
-    line->setAutoresizingMask(ui::Autoresizing::FlexibleWidth |
-                              ui::Autoresizing::FlexibleTopMargin);
+    line->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
     bar->addSubview(line);
     auto cancel = barButton("取消", {0, 0, 70, kBarHeight}, ui::Autoresizing::FlexibleRightMargin);
-    auto confirm = barButton("确定", {kNibWidth - 70, 0, 70, kBarHeight},
-                             ui::Autoresizing::FlexibleLeftMargin);
+    auto confirm = barButton("确定", {kNibWidth - 70, 0, 70, kBarHeight}, ui::Autoresizing::FlexibleLeftMargin);
     bar->addSubview(cancel);
     bar->addSubview(confirm);
     root->addSubview(bar);
@@ -55,12 +52,10 @@ void buildNib(ui::NibContext& nib) {
     root->addSubview(wheel);
 
     root->setPickerView(wheel);
-    cancel->addTarget<ZJPickerView>(
-        root, ui::ControlEvent::TouchUpInside,
-        [](ZJPickerView& p, ui::Control&) { p.didClickCancelAction(); });
-    confirm->addTarget<ZJPickerView>(
-        root, ui::ControlEvent::TouchUpInside,
-        [](ZJPickerView& p, ui::Control&) { p.didClickComfirmAction(); });
+    cancel->addTarget<ZJPickerView>(root, ui::ControlEvent::TouchUpInside,
+                                    [](ZJPickerView& p, ui::Control&) { p.didClickCancelAction(); });
+    confirm->addTarget<ZJPickerView>(root, ui::ControlEvent::TouchUpInside,
+                                     [](ZJPickerView& p, ui::Control&) { p.didClickComfirmAction(); });
     nib.addTopLevel(root);
 }
 
@@ -69,9 +64,7 @@ void registerNibOnce() {
     std::call_once(once, [] { ui::NibRegistry::registerNib(ZJPickerView::kNibName, buildNib); });
 }
 
-std::shared_ptr<ui::Window> mainWindow() {
-    return ui::Application::shared().delegateWindow();
-}
+std::shared_ptr<ui::Window> mainWindow() { return ui::Application::shared().delegateWindow(); }
 
 }  // namespace
 
@@ -84,9 +77,7 @@ std::shared_ptr<ZJPickerView> ZJPickerView::pickerView() {
     return sheet;
 }
 
-void ZJPickerView::initParams() {
-    QVBaseView::initParams();
-}
+void ZJPickerView::initParams() { QVBaseView::initParams(); }
 
 void ZJPickerView::prepared() {
     QVBaseView::prepared();
@@ -116,8 +107,7 @@ std::optional<std::string> ZJPickerView::titleForRow(ui::PickerView&, int row, i
     std::shared_ptr<ZJPickerItem> item;
     if (isMultiComponents_) {
         const foundation::Value& wheel = dataArray_[c];
-        if (c < dataArray_.count() && wheel.isArray() && r < wheel.count())
-            item = wheel[r].as<ZJPickerItem>();
+        if (c < dataArray_.count() && wheel.isArray() && r < wheel.count()) item = wheel[r].as<ZJPickerItem>();
     } else if (c < dataArray_.count()) {
         item = dataArray_[r].as<ZJPickerItem>();
     }
@@ -128,10 +118,8 @@ std::optional<std::string> ZJPickerView::titleForRow(ui::PickerView&, int row, i
 void ZJPickerView::setDataArray(foundation::Value array) {
     if (array.isArray() && array.count() > 0) {
         const foundation::Value& first = array[0];
-        if (first.as<ZJPickerItem>())
-            isMultiComponents_ = false;
-        else if (first.isArray())
-            isMultiComponents_ = true;
+        if (first.as<ZJPickerItem>()) isMultiComponents_ = false;
+        else if (first.isArray()) isMultiComponents_ = true;
     }
     dataArray_ = std::move(array);
     if (auto wheel = pickerWheel()) wheel->reloadAllComponents();
@@ -143,9 +131,7 @@ void ZJPickerView::showWithComfirmBlock(ComfirmBlock comfirmBlock, CancelBlock c
     cancelBlock_ = std::move(cancelBlock);
 }
 
-void ZJPickerView::hide() {
-    hideAnimation();
-}
+void ZJPickerView::hide() { hideAnimation(); }
 
 void ZJPickerView::showAnimation() {
     auto window = mainWindow();

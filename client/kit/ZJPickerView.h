@@ -18,15 +18,13 @@
 #include <optional>
 #include <string>
 
-#include "kit/QVBaseView.h"
 #include "foundation/Value.h"
+#include "kit/QVBaseView.h"
 #include "ui/PickerView.h"
 #include "ui/PickerViewDataSource.h"
 #include "ui/PickerViewDelegate.h"
 
-class ZJPickerView : public QVBaseView,
-                     public ui::PickerViewDataSource,
-                     public ui::PickerViewDelegate {
+class ZJPickerView : public QVBaseView, public ui::PickerViewDataSource, public ui::PickerViewDelegate {
   public:
     static constexpr const char* kNibName = "ZJPickerView";
     static constexpr int kDimViewTag = 4444;

@@ -10,9 +10,7 @@ void ZJSegmentView::initParams() {
     initRightBtn();
 }
 
-void ZJSegmentView::paramsPrepared() {
-    QVBaseView::paramsPrepared();
-}
+void ZJSegmentView::paramsPrepared() { QVBaseView::paramsPrepared(); }
 
 void ZJSegmentView::prepared() {
     QVBaseView::prepared();
@@ -26,8 +24,7 @@ void ZJSegmentView::prepared() {
     setClipsToBounds(true);
 }
 
-std::shared_ptr<ui::Button> ZJSegmentView::makeButton(const ui::Rect& frame, const char* title,
-                                                      unsigned autoresizing) {
+std::shared_ptr<ui::Button> ZJSegmentView::makeButton(const ui::Rect& frame, const char* title, unsigned autoresizing) {
     auto button = ui::make<ui::Button>(frame, ui::ButtonType::Custom);
     button->setBackgroundColor(ui::Color::clear());
     button->setTitle(title, ui::ControlState::Normal);
@@ -42,9 +39,9 @@ std::shared_ptr<ui::Button> ZJSegmentView::makeButton(const ui::Rect& frame, con
 void ZJSegmentView::initLeftBtn() {
     const double w = frame().width();
     const double h = frame().height();
-    leftBtn_ = makeButton({0, 0, 0.4 * w + 0.5 * h, h}, "全部",
-                          ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleRightMargin |
-                              ui::Autoresizing::FlexibleHeight);
+    leftBtn_ = makeButton(
+        {0, 0, 0.4 * w + 0.5 * h, h}, "全部",
+        ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleRightMargin | ui::Autoresizing::FlexibleHeight);
     std::weak_ptr<ZJSegmentView> weak = std::static_pointer_cast<ZJSegmentView>(self());
     leftBtn_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
         if (auto me = weak.lock()) me->didClickLeftBtn();
@@ -55,9 +52,9 @@ void ZJSegmentView::initLeftBtn() {
 void ZJSegmentView::initRightBtn() {
     const double w = frame().width();
     const double h = frame().height();
-    rightBtn_ = makeButton({0.4 * w, 0, 0.6 * w + 1, h}, "仅作者",
-                           ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleWidth |
-                               ui::Autoresizing::FlexibleHeight);
+    rightBtn_ = makeButton(
+        {0.4 * w, 0, 0.6 * w + 1, h}, "仅作者",
+        ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     std::weak_ptr<ZJSegmentView> weak = std::static_pointer_cast<ZJSegmentView>(self());
     rightBtn_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
         if (auto me = weak.lock()) me->didClickRightBtn();
@@ -78,17 +75,11 @@ void ZJSegmentView::choose(bool left) {
     if (auto d = delegate()) d->zjSegmentViewDidSelectedIndex(left ? 0 : 1);
 }
 
-void ZJSegmentView::didClickLeftBtn() {
-    choose(true);
-}
+void ZJSegmentView::didClickLeftBtn() { choose(true); }
 
-void ZJSegmentView::didClickRightBtn() {
-    choose(false);
-}
+void ZJSegmentView::didClickRightBtn() { choose(false); }
 
 void ZJSegmentView::setZJSegmentViewSelectedIndex(long index) {
-    if (index == 0)
-        didClickLeftBtn();
-    else
-        didClickRightBtn();
+    if (index == 0) didClickLeftBtn();
+    else didClickRightBtn();
 }

@@ -38,8 +38,7 @@ class ZJSegmentView : public QVBaseView {
     void setDelegate(std::weak_ptr<ZJSegmentViewDelegate> d) { delegate_ = std::move(d); }
 
   private:
-    std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* title,
-                                           unsigned autoresizing);
+    std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* title, unsigned autoresizing);
     void choose(bool left);
 
     std::shared_ptr<ui::Button> leftBtn_;

@@ -18,9 +18,7 @@
 
 namespace {
 
-bool isRelease7() {
-    return ui::Device::current().systemVersionAtLeast("7.0");
-}
+bool isRelease7() { return ui::Device::current().systemVersionAtLeast("7.0"); }
 
 void whitenItem(const std::shared_ptr<ui::BarButtonItem>& item) {
     if (!item) return;

@@ -27,10 +27,9 @@ class AGViewDelegate : public foundation::Object,
     // Styles the kit's screen about to show: title view, bar item titles, bar image and
     // status bar.
     void viewOnWillDisplay(ui::ViewController& screen, int network) override;
-    void viewOnWillRotate(ui::ViewController& screen, ui::InterfaceOrientation to,
-                          double duration) override;
+    void viewOnWillRotate(ui::ViewController& screen, ui::InterfaceOrientation to, double duration) override;
     // The kit's screen is about to close: its navigation controller loses its delegate.
     void viewOnWillDismiss(ui::ViewController& screen, int network) override;
-    void willShowViewController(ui::NavigationController& navigationController,
-                                ui::ViewController& viewController, bool animated) override;
+    void willShowViewController(ui::NavigationController& navigationController, ui::ViewController& viewController,
+                                bool animated) override;
 };

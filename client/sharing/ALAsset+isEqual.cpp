@@ -1,8 +1,6 @@
 #include "sharing/ALAsset+isEqual.h"
 
-std::string defaultURL(const services::Asset& asset) {
-    return asset.defaultRepresentation().url();
-}
+std::string defaultURL(const services::Asset& asset) { return asset.defaultRepresentation().url(); }
 
 bool isEqual(const services::Asset& asset, const foundation::Object* other) {
     const auto* otherAsset = dynamic_cast<const services::Asset*>(other);

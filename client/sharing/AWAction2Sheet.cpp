@@ -1,12 +1,12 @@
 #include "sharing/AWAction2Sheet.h"
 
+#include "sharing/AWActionSheetCell.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/Window.h"
-#include "sharing/AWActionSheetCell.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ void setTop(ui::View& view, double top) {
 
 }  // namespace
 
-std::shared_ptr<AWAction2Sheet> AWAction2Sheet::initWithIconSheetDelegate(
-    std::weak_ptr<AWActionSheetDelegate> delegate, bool showDelete, bool showUnSiginList) {
+std::shared_ptr<AWAction2Sheet> AWAction2Sheet::initWithIconSheetDelegate(std::weak_ptr<AWActionSheetDelegate> delegate,
+                                                                          bool showDelete, bool showUnSiginList) {
     auto window = ui::Window::keyWindow();
     const ui::Rect frame = window ? window->frame() : ui::Rect();
     auto sheet = QVBaseView::viewWithFrame<AWAction2Sheet>(frame);
@@ -36,13 +36,9 @@ std::shared_ptr<AWAction2Sheet> AWAction2Sheet::initWithIconSheetDelegate(
     return sheet;
 }
 
-AWAction2Sheet::~AWAction2Sheet() {
-    iconDelegate_.reset();
-}
+AWAction2Sheet::~AWAction2Sheet() { iconDelegate_.reset(); }
 
-std::shared_ptr<AWAction2Sheet> AWAction2Sheet::selfSheet() {
-    return std::static_pointer_cast<AWAction2Sheet>(self());
-}
+std::shared_ptr<AWAction2Sheet> AWAction2Sheet::selfSheet() { return std::static_pointer_cast<AWAction2Sheet>(self()); }
 
 void AWAction2Sheet::initParams() {
     QVBaseView::initParams();
@@ -62,15 +58,12 @@ void AWAction2Sheet::prepared() {
 void AWAction2Sheet::initSelfBehaviors() {
     setBackgroundColor(ui::Color::black().withAlpha(0.6));
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    tap->addTarget<AWAction2Sheet>(selfSheet(), [](AWAction2Sheet& sheet, ui::GestureRecognizer&) {
-        sheet.hide();
-    });
+    tap->addTarget<AWAction2Sheet>(selfSheet(), [](AWAction2Sheet& sheet, ui::GestureRecognizer&) { sheet.hide(); });
     addGestureRecognizer(tap);
 }
 
 void AWAction2Sheet::initContentView() {
-    contentView_ = ui::make<ui::View>(
-        ui::Rect(kPanelMargin, 0, bounds().width() - 2 * kPanelMargin, kPanelHeight));
+    contentView_ = ui::make<ui::View>(ui::Rect(kPanelMargin, 0, bounds().width() - 2 * kPanelMargin, kPanelHeight));
     contentView_->setBackgroundColor(ui::Color::white().withAlpha(0.85));
     contentView_->layer().setCornerRadius(5);
     contentView_->setClipsToBounds(true);
@@ -82,23 +75,21 @@ void AWAction2Sheet::initTitleLabel() {
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
     titleLabel_->setTextColor(ui::Color::darkGray());
     titleLabel_->setFont(ui::Font::boldSystemFont(15));
-    titleLabel_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth |
-                                     ui::Autoresizing::FlexibleBottomMargin);
+    titleLabel_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleBottomMargin);
     titleLabel_->setText("分享到");
     contentView_->addSubview(titleLabel_);
 }
 
 void AWAction2Sheet::initScrollView() {
-    scrollView_ = ui::make<ui::ScrollView>(
-        ui::Rect(0, titleLabel_->frame().maxY(), contentView_->bounds().width(), kRowHeight));
+    scrollView_ =
+        ui::make<ui::ScrollView>(ui::Rect(0, titleLabel_->frame().maxY(), contentView_->bounds().width(), kRowHeight));
     scrollView_->setPagingEnabled(true);
     scrollView_->setBackgroundColor(ui::Color::clear());
     scrollView_->setShowsHorizontalScrollIndicator(false);
     scrollView_->setShowsVerticalScrollIndicator(false);
     scrollView_->setScrollEnabled(true);
     scrollView_->setBounces(false);
-    scrollView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth |
-                                     ui::Autoresizing::FlexibleBottomMargin);
+    scrollView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleBottomMargin);
     contentView_->addSubview(scrollView_);
 }
 
@@ -110,8 +101,7 @@ void AWAction2Sheet::initButtons() {
     cancelBtn_->setFrame(ui::Rect(kPanelMargin, b.height() - 50, b.width() - 2 * kPanelMargin, kButtonHeight));
     cancelBtn_->layer().setCornerRadius(3);
     cancelBtn_->setBackgroundColor(ui::Color::white().withAlpha(0.85));
-    cancelBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth |
-                                    ui::Autoresizing::FlexibleTopMargin);
+    cancelBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
     cancelBtn_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
         if (auto sheet = weak.lock()) sheet->didClickCancelButtonAction();
     });
@@ -137,8 +127,7 @@ std::shared_ptr<ui::Button> AWAction2Sheet::createButtonWithTitle(const std::str
     button->setTitle(title, ui::ControlState::Normal);
     button->setTitleColor(ui::Color::systemBlue(), ui::ControlState::Normal);
     button->titleLabel()->setFont(ui::Font::systemFont(17));
-    button->setAutoresizingMask(ui::Autoresizing::FlexibleWidth |
-                                ui::Autoresizing::FlexibleBottomMargin);
+    button->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleBottomMargin);
     return button;
 }
 
@@ -199,9 +188,7 @@ void AWAction2Sheet::preparedViews() {
     scrollView_->setContentSize(ui::Size(x, scrollView_->bounds().height()));
 }
 
-void AWAction2Sheet::didClickCancelButtonAction() {
-    hide();
-}
+void AWAction2Sheet::didClickCancelButtonAction() { hide(); }
 
 void AWAction2Sheet::didClickDeleteButtonAction() {
     if (hiding_) return;
@@ -233,14 +220,11 @@ void AWAction2Sheet::show() {
     ui::animate(
         kFadeInDuration, [keep] { keep->setAlpha(1); },
         [keep, height](bool) {
-            ui::animateWithSpring(
-                kSlideInDuration, 0, 0.8, 15, ui::AnimationOption::None,
-                [keep, height] {
-                    const double cancelHeight = keep->cancelBtn_->frame().height();
-                    setTop(*keep->contentView_,
-                           height - keep->contentView_->frame().height() - cancelHeight - 20);
-                    setTop(*keep->cancelBtn_, height - 10 - cancelHeight);
-                });
+            ui::animateWithSpring(kSlideInDuration, 0, 0.8, 15, ui::AnimationOption::None, [keep, height] {
+                const double cancelHeight = keep->cancelBtn_->frame().height();
+                setTop(*keep->contentView_, height - keep->contentView_->frame().height() - cancelHeight - 20);
+                setTop(*keep->cancelBtn_, height - 10 - cancelHeight);
+            });
         });
 }
 

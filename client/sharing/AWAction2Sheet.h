@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "kit/QVBaseView.h"
+#include "sharing/AWActionSheetDelegate.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
-#include "sharing/AWActionSheetDelegate.h"
 
 class AWAction2Sheet : public QVBaseView {
   public:
@@ -27,8 +27,8 @@ class AWAction2Sheet : public QVBaseView {
 
     // A sheet with the key window's frame (a zero frame without a key window), the
     // delegate (held weakly) and the two flags, already prepared.
-    static std::shared_ptr<AWAction2Sheet> initWithIconSheetDelegate(
-        std::weak_ptr<AWActionSheetDelegate> delegate, bool showDelete, bool showUnSiginList);
+    static std::shared_ptr<AWAction2Sheet> initWithIconSheetDelegate(std::weak_ptr<AWActionSheetDelegate> delegate,
+                                                                     bool showDelete, bool showUnSiginList);
     ~AWAction2Sheet() override;
 
     // --- Hooks ---

@@ -1,10 +1,10 @@
 #include "sharing/AWActionSheet.h"
 
+#include "sharing/AWActionSheetCell.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/TapGestureRecognizer.h"
-#include "sharing/AWActionSheetCell.h"
 
 namespace {
 
@@ -27,17 +27,15 @@ int tagFor(bool showDelete, bool showUnSiginList) {
 
 }  // namespace
 
-std::shared_ptr<AWActionSheet> AWActionSheet::initWithIconSheetDelegate(
-    std::weak_ptr<AWActionSheetDelegate> delegate, int itemCount, bool showDelete,
-    bool showUnSiginList) {
-    return ui::make<AWActionSheet>(ui::Rect(), std::move(delegate), itemCount, showDelete,
-                                   showUnSiginList);
+std::shared_ptr<AWActionSheet> AWActionSheet::initWithIconSheetDelegate(std::weak_ptr<AWActionSheetDelegate> delegate,
+                                                                        int itemCount, bool showDelete,
+                                                                        bool showUnSiginList) {
+    return ui::make<AWActionSheet>(ui::Rect(), std::move(delegate), itemCount, showDelete, showUnSiginList);
 }
 
-AWActionSheet::AWActionSheet(std::weak_ptr<AWActionSheetDelegate> delegate, int itemCount,
-                             bool showDelete, bool showUnSiginList)
-    : ui::ActionSheet(kReservedTitle, {}, std::string("取消"), std::nullopt,
-                      textButtons(showDelete, showUnSiginList)),
+AWActionSheet::AWActionSheet(std::weak_ptr<AWActionSheetDelegate> delegate, int itemCount, bool showDelete,
+                             bool showUnSiginList)
+    : ui::ActionSheet(kReservedTitle, {}, std::string("取消"), std::nullopt, textButtons(showDelete, showUnSiginList)),
       iconDelegate_(std::move(delegate)),
       itemCount_(itemCount) {
     setTag(tagFor(showDelete, showUnSiginList));
@@ -106,9 +104,8 @@ void AWActionSheet::reloadData() {
         item->setFrame(frame);
         scrollView_->addSubview(item);
         auto tap = std::make_shared<ui::TapGestureRecognizer>();
-        tap->addTarget<AWActionSheet>(self, [](AWActionSheet& sheet, ui::GestureRecognizer& g) {
-            sheet.actionForItem(g);
-        });
+        tap->addTarget<AWActionSheet>(self,
+                                      [](AWActionSheet& sheet, ui::GestureRecognizer& g) { sheet.actionForItem(g); });
         item->addGestureRecognizer(tap);
         items_.push_back(item);
     }
@@ -123,8 +120,7 @@ void AWActionSheet::actionForItem(ui::GestureRecognizer& recognizer) {
 
 void AWActionSheet::changePage(ui::View*) {
     if (!pageControl_) return;
-    scrollView_->setContentOffset(
-        ui::Point(pageControl_->currentPage() * scrollWidth_, 0), true);
+    scrollView_->setContentOffset(ui::Point(pageControl_->currentPage() * scrollWidth_, 0), true);
 }
 
 void AWActionSheet::scrollViewDidScroll(ui::ScrollView& scrollView) {
@@ -147,8 +143,7 @@ void AWActionSheet::clickedButtonAtIndex(ui::ActionSheet&, long buttonIndex) {
         case kTagUnSigin:
             if (buttonIndex == 0) delegate->didClickUnSiginListButton();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

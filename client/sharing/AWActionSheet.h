@@ -15,21 +15,19 @@
 #include <memory>
 #include <vector>
 
+#include "sharing/AWActionSheetDelegate.h"
 #include "ui/ActionSheet.h"
 #include "ui/ActionSheetDelegate.h"
 #include "ui/Label.h"
 #include "ui/PageControl.h"
 #include "ui/ScrollView.h"
 #include "ui/ScrollViewDelegate.h"
-#include "sharing/AWActionSheetDelegate.h"
 
 namespace ui {
 class GestureRecognizer;
 }
 
-class AWActionSheet : public ui::ActionSheet,
-                      public ui::ActionSheetDelegate,
-                      public ui::ScrollViewDelegate {
+class AWActionSheet : public ui::ActionSheet, public ui::ActionSheetDelegate, public ui::ScrollViewDelegate {
   public:
     static constexpr int kTagDeleteAndUnSigin = 1000;
     static constexpr int kTagDelete = 1001;
@@ -41,12 +39,11 @@ class AWActionSheet : public ui::ActionSheet,
     static constexpr double kItemSpacing = 57;
     static constexpr double kRowTop = 45;
 
-    static std::shared_ptr<AWActionSheet> initWithIconSheetDelegate(
-        std::weak_ptr<AWActionSheetDelegate> delegate, int itemCount, bool showDelete,
-        bool showUnSiginList);
+    static std::shared_ptr<AWActionSheet> initWithIconSheetDelegate(std::weak_ptr<AWActionSheetDelegate> delegate,
+                                                                    int itemCount, bool showDelete,
+                                                                    bool showUnSiginList);
 
-    AWActionSheet(std::weak_ptr<AWActionSheetDelegate> delegate, int itemCount, bool showDelete,
-                  bool showUnSiginList);
+    AWActionSheet(std::weak_ptr<AWActionSheetDelegate> delegate, int itemCount, bool showDelete, bool showUnSiginList);
     ~AWActionSheet() override;
     void setUp() override;
 

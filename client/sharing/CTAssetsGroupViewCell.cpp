@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "sharing/CTAssetsLocalizedFormat.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
-#include "sharing/CTAssetsLocalizedFormat.h"
 
 namespace {
 constexpr double kPosterHeight = 78;
@@ -41,19 +41,16 @@ void CTAssetsGroupViewCell::bind(const std::shared_ptr<services::AssetsGroup>& a
     // picture keeps its pixels.
     ui::Image poster = assetsGroup_->posterImage();
     if (!poster.isNull() && poster.pixelHeight() > 0) {
-        poster = poster.withScaleAndOrientation(poster.pixelHeight() / kPosterHeight,
-                                                poster.orientation());
+        poster = poster.withScaleAndOrientation(poster.pixelHeight() / kPosterHeight, poster.orientation());
     }
     imageView()->setImage(poster);
     textLabel()->setText(assetsGroup_->name());
-    if (auto detail = detailTextLabel())
-        detail->setText(fmt::format("（{}）", assetsGroup_->numberOfAssets()));
+    if (auto detail = detailTextLabel()) detail->setText(fmt::format("（{}）", assetsGroup_->numberOfAssets()));
     setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     setNeedsLayout();
 }
 
 std::string CTAssetsGroupViewCell::accessibilityLabel() const {
     if (!assetsGroup_) return {};
-    return assetsGroup_->name() +
-           CTAssetsLocalizedFormat("%ld Photos", {assetsGroup_->numberOfAssets()});
+    return assetsGroup_->name() + CTAssetsLocalizedFormat("%ld Photos", {assetsGroup_->numberOfAssets()});
 }

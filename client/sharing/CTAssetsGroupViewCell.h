@@ -20,9 +20,7 @@ class CTAssetsGroupViewCell : public ui::TableViewCell {
     std::string accessibilityLabel() const;
 
     const std::shared_ptr<services::AssetsGroup>& assetsGroup() const { return assetsGroup_; }
-    void setAssetsGroup(std::shared_ptr<services::AssetsGroup> group) {
-        assetsGroup_ = std::move(group);
-    }
+    void setAssetsGroup(std::shared_ptr<services::AssetsGroup> group) { assetsGroup_ = std::move(group); }
 
   private:
     std::shared_ptr<services::AssetsGroup> assetsGroup_;

@@ -4,6 +4,9 @@
 
 #include "foundation/Bundle.h"
 #include "services/AssetTypes.h"
+#include "sharing/CTAssetsGroupViewCell.h"
+#include "sharing/CTAssetsPickerController.h"
+#include "sharing/CTAssetsViewController.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
@@ -13,9 +16,6 @@
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
 #include "ui/TableViewCell.h"
-#include "sharing/CTAssetsGroupViewCell.h"
-#include "sharing/CTAssetsPickerController.h"
-#include "sharing/CTAssetsViewController.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ constexpr double kStandardSpacing = 8;
 
 std::string localized(std::string_view key) { return foundation::Bundle::localizedString(key); }
 
-std::shared_ptr<ui::Label> backgroundLabel(const std::string& text, const ui::Font& font,
-                                           const ui::Color& color) {
+std::shared_ptr<ui::Label> backgroundLabel(const std::string& text, const ui::Font& font, const ui::Color& color) {
     auto label = ui::make<ui::Label>();
     label->setText(text);
     label->setFont(font);
@@ -109,10 +108,8 @@ void CTAssetsGroupViewController::setupGroup() {
             stop = true;
             return;
         }
-        if (group)
-            self->addGroup(group);
-        else
-            self->reloadData();
+        if (group) self->addGroup(group);
+        else self->reloadData();
     };
     auto failureBlock = [weak](const foundation::Error&) {
         if (auto self = weak.lock()) self->showNotAllowed();
@@ -121,8 +118,7 @@ void CTAssetsGroupViewController::setupGroup() {
     // The camera roll on its own first, so that it is listed (and shown) first.
     using namespace services::AssetsGroupType;
     assetsLibrary_->enumerateGroupsWithTypes(SavedPhotos, resultBlock, failureBlock);
-    assetsLibrary_->enumerateGroupsWithTypes(Library | Album | Event | Faces | PhotoStream,
-                                             resultBlock, failureBlock);
+    assetsLibrary_->enumerateGroupsWithTypes(Library | Album | Event | Faces | PhotoStream, resultBlock, failureBlock);
 }
 
 void CTAssetsGroupViewController::addGroup(const std::shared_ptr<services::AssetsGroup>& group) {
@@ -183,17 +179,16 @@ void CTAssetsGroupViewController::showNotAllowed() {
     padlock->sizeToFit();
     auto title = backgroundLabel(localized("This app does not have access to your photos or videos."),
                                  ui::Font::boldSystemFont(17), color);
-    auto message = backgroundLabel(localized("You can enable access in Privacy Settings."),
-                                   ui::Font::systemFont(14), color);
+    auto message =
+        backgroundLabel(localized("You can enable access in Privacy Settings."), ui::Font::systemFont(14), color);
     setBackground({padlock, title, message});
 }
 
 void CTAssetsGroupViewController::showNoAssets() {
     const ui::Color color = ui::Color::rgb255(153, 153, 153);
     auto title = backgroundLabel(localized("No Photos or Videos"), ui::Font::systemFont(26), color);
-    auto message = backgroundLabel(
-        localized("You can sync photos and videos onto your iPhone using iTunes."),
-        ui::Font::systemFont(18), color);
+    auto message = backgroundLabel(localized("You can sync photos and videos onto your iPhone using iTunes."),
+                                   ui::Font::systemFont(18), color);
     setBackground({title, message});
 }
 
@@ -204,14 +199,12 @@ void CTAssetsGroupViewController::dismiss() {
     if (auto presenter = p->presentingViewController()) presenter->dismissViewController(true);
 }
 
-int CTAssetsGroupViewController::numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(groups_.size());
-}
+int CTAssetsGroupViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(groups_.size()); }
 
-std::shared_ptr<ui::TableViewCell> CTAssetsGroupViewController::cellForRowAtIndexPath(
-    ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<CTAssetsGroupViewCell>(
-        table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+std::shared_ptr<ui::TableViewCell> CTAssetsGroupViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                      const ui::IndexPath& indexPath) {
+    auto cell =
+        std::dynamic_pointer_cast<CTAssetsGroupViewCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
     if (!cell) cell = ui::make<CTAssetsGroupViewCell>(ui::TableViewCell::kDefaultFrame, kCellIdentifier);
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < groups_.size())
         cell->bind(groups_[static_cast<std::size_t>(indexPath.row)]);

@@ -35,9 +35,7 @@ class CTAssetsGroupViewController : public ui::ViewController,
     // setupViews, setupButtons, localize, setupGroup.
     void viewDidLoad() override;
     bool shouldAutorotate() const override { return true; }
-    unsigned supportedInterfaceOrientations() const override {
-        return ui::InterfaceOrientationMask::AllButUpsideDown;
-    }
+    unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::AllButUpsideDown; }
 
     void setupViews();
     void setupButtons();
@@ -54,11 +52,8 @@ class CTAssetsGroupViewController : public ui::ViewController,
     // --- Table ---
     std::optional<int> numberOfSectionsInTableView(ui::TableView&) override { return 1; }
     int numberOfRowsInSection(ui::TableView&, int section) override;
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&,
-                                                             const ui::IndexPath&) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return kRowHeight;
-    }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return kRowHeight; }
     // Pushes the album's grid, animated.
     void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
 
@@ -66,9 +61,7 @@ class CTAssetsGroupViewController : public ui::ViewController,
     std::shared_ptr<ui::TableView> tableView();
     std::shared_ptr<CTAssetsPickerController> picker() const;
     const std::shared_ptr<services::AssetsLibrary>& assetsLibrary() const { return assetsLibrary_; }
-    void setAssetsLibrary(std::shared_ptr<services::AssetsLibrary> library) {
-        assetsLibrary_ = std::move(library);
-    }
+    void setAssetsLibrary(std::shared_ptr<services::AssetsLibrary> library) { assetsLibrary_ = std::move(library); }
     const std::vector<std::shared_ptr<services::AssetsGroup>>& groups() const { return groups_; }
 
   private:

@@ -1,11 +1,11 @@
 #include "sharing/CTAssetsPickerController.h"
 
+#include "sharing/CTAssetsGroupViewController.h"
 #include "ui/Control.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/ViewController.h"
-#include "sharing/CTAssetsGroupViewController.h"
 
 CTAssetsPickerController::CTAssetsPickerController()
     : QVNavigationController(ui::make<CTAssetsGroupViewController>()) {}

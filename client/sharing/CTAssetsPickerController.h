@@ -17,9 +17,9 @@
 #include "kit/QVNavigationController.h"
 #include "services/Asset.h"
 #include "services/AssetTypes.h"
+#include "sharing/CTAssetsPickerControllerDelegate.h"
 #include "ui/Button.h"
 #include "ui/IndexPath.h"
-#include "sharing/CTAssetsPickerControllerDelegate.h"
 
 class CTAssetsPickerController : public QVNavigationController {
   public:
@@ -47,9 +47,7 @@ class CTAssetsPickerController : public QVNavigationController {
     void setAssetsFilter(services::AssetsFilter filter) { assetsFilter_ = filter; }
     // The grid's ticked positions after each tick and untick since the grid appeared;
     // cleared whenever a grid goes off screen.
-    const std::optional<IndexPaths>& indexPathsForSelectedItems() const {
-        return indexPathsForSelectedItems_;
-    }
+    const std::optional<IndexPaths>& indexPathsForSelectedItems() const { return indexPathsForSelectedItems_; }
     void setIndexPathsForSelectedItems(std::optional<IndexPaths> paths) {
         indexPathsForSelectedItems_ = std::move(paths);
     }

@@ -31,8 +31,7 @@ class CTAssetsPickerControllerDelegate : public virtual ui::NavigationController
         (void)picker, (void)assets, (void)indexPathsForSelectedItems;
     }
     // Declared for completeness; the picker never sends it.
-    virtual void assetsPickerControllerDidFinishPickingAssets(CTAssetsPickerController& picker,
-                                                              const Assets& assets) {
+    virtual void assetsPickerControllerDidFinishPickingAssets(CTAssetsPickerController& picker, const Assets& assets) {
         (void)picker, (void)assets;
     }
     // A cancel button, before the picker is dismissed.
@@ -49,8 +48,8 @@ class CTAssetsPickerControllerDelegate : public virtual ui::NavigationController
                                                                    const ui::IndexPath& indexPath) {
         (void)picker, (void)indexPath;
     }
-    virtual void assetsPickerControllerDidUnhighlightItemAtIndexPath(
-        CTAssetsPickerController& picker, const ui::IndexPath& indexPath) {
+    virtual void assetsPickerControllerDidUnhighlightItemAtIndexPath(CTAssetsPickerController& picker,
+                                                                     const ui::IndexPath& indexPath) {
         (void)picker, (void)indexPath;
     }
 };

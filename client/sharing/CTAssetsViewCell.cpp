@@ -2,10 +2,10 @@
 
 #include "foundation/Bundle.h"
 #include "foundation/Calendar.h"
-#include "ui/GraphicsContext.h"
-#include "ui/TextLayout.h"
 #include "sharing/CTAssetsViewController.h"
 #include "sharing/NSDate+TimeInterval.h"
+#include "ui/GraphicsContext.h"
+#include "ui/TextLayout.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ std::string relativeDateText(foundation::Date date) {
     const std::string time = foundation::Calendar::format(date, "HH:mm");
     if (day == foundation::Calendar::format(now, "yyyy-MM-dd")) return localized("Today") + ", " + time;
     const foundation::Date yesterday{now.secondsSince1970 - 86400};
-    if (day == foundation::Calendar::format(yesterday, "yyyy-MM-dd"))
-        return localized("Yesterday") + ", " + time;
+    if (day == foundation::Calendar::format(yesterday, "yyyy-MM-dd")) return localized("Yesterday") + ", " + time;
     return foundation::Calendar::format(date, "MMM d, yyyy") + ", " + time;
 }
 
@@ -59,8 +58,8 @@ void CTAssetsViewCell::bind(const std::shared_ptr<services::Asset>& asset) {
     asset_ = asset;
     image_ = asset ? asset->thumbnail() : ui::Image();
     type_ = asset ? asset->type() : services::AssetType::Unknown;
-    title_ = asset && type_ == services::AssetType::Video ? timeDescriptionOfTimeInterval(asset->duration())
-                                                          : std::string();
+    title_ =
+        asset && type_ == services::AssetType::Video ? timeDescriptionOfTimeInterval(asset->duration()) : std::string();
     setNeedsDisplay();
 }
 
@@ -77,12 +76,10 @@ void CTAssetsViewCell::drawRect(ui::GraphicsContext& ctx, const ui::Rect& rect) 
 
     if (type_ == services::AssetType::Video) {
         const double bandTop = kSide - look.titleHeight;
-        const ui::Gradient gradient{{ui::Color::black().withAlpha(0), ui::Color::black().withAlpha(0.8)},
-                                    {0.0, 0.75}};
+        const ui::Gradient gradient{{ui::Color::black().withAlpha(0), ui::Color::black().withAlpha(0.8)}, {0.0, 0.75}};
         ctx.saveGState();
         ctx.clipToRect(cell);
-        ctx.drawLinearGradient(gradient, {0, bandTop}, {0, kSide},
-                               ui::GradientDrawing::DrawsBeforeStartLocation);
+        ctx.drawLinearGradient(gradient, {0, bandTop}, {0, kSide}, ui::GradientDrawing::DrawsBeforeStartLocation);
         ctx.restoreGState();
 
         ui::TextStyle style;
@@ -91,8 +88,7 @@ void CTAssetsViewCell::drawRect(ui::GraphicsContext& ctx, const ui::Rect& rect) 
         style.lineBreakMode = ui::LineBreakMode::TruncateTail;
         style.numberOfLines = 1;
         const double textTop = bandTop + (look.titleHeight - look.titleFont.pointSize()) / 2;
-        ctx.drawText(title_, ui::Rect{0, textTop, kSide - kTitleMargin, look.titleHeight}, style,
-                     look.titleColor);
+        ctx.drawText(title_, ui::Rect{0, textTop, kSide - kTitleMargin, look.titleHeight}, style, look.titleColor);
 
         if (!look.videoIcon.isNull()) {
             const ui::Size icon = look.videoIcon.size();

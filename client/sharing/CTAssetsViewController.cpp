@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/GGUtil.h"
+#include "sharing/CTAssetsPickerController.h"
+#include "sharing/CTAssetsSupplementaryView.h"
+#include "sharing/CTAssetsViewCell.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Control.h"
@@ -11,9 +14,6 @@
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
 #include "widgets/ProgressPrompt.h"
-#include "sharing/CTAssetsPickerController.h"
-#include "sharing/CTAssetsSupplementaryView.h"
-#include "sharing/CTAssetsViewCell.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ void CTAssetsViewController::loadView() {
     collection->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     collection->setAllowsMultipleSelection(true);
     collection->registerClass<CTAssetsViewCell>(kCellIdentifier);
-    collection->registerSupplementaryClass<CTAssetsSupplementaryView>(
-        ui::kCollectionElementKindSectionFooter, kFooterIdentifier);
+    collection->registerSupplementaryClass<CTAssetsSupplementaryView>(ui::kCollectionElementKindSectionFooter,
+                                                                      kFooterIdentifier);
     auto self = std::static_pointer_cast<CTAssetsViewController>(shared_from_this());
     collection->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
     collection->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
@@ -93,8 +93,8 @@ void CTAssetsViewController::viewWillDisappear(bool animated) {
     resetIndexPathsOfSelectedItem();
 }
 
-void CTAssetsViewController::willAnimateRotationToInterfaceOrientation(
-    ui::InterfaceOrientation orientation, double duration) {
+void CTAssetsViewController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                                       double duration) {
     ui::ViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
     applyLayoutValues(orientation);
     if (auto collection = collectionView()) collection->setCollectionViewLayout(layout_, true);
@@ -106,13 +106,12 @@ void CTAssetsViewController::setupViews() {
     collection->setBackgroundColor(ui::Color::white());
 
     const ui::Rect frame = collection->frame();
-    bottomBar_ = ui::make<ui::View>(
-        ui::Rect{0, frame.height() - kBottomBarDistance, frame.width(), kBottomBarHeight});
+    bottomBar_ = ui::make<ui::View>(ui::Rect{0, frame.height() - kBottomBarDistance, frame.width(), kBottomBarHeight});
     bottomBar_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
     bottomBar_->setBackgroundColor(ui::Color::rgb255(236, 235, 235));
     bottomBar_->makeLayoutRule([](const ui::Rect& visible) {
-        return ui::Rect{visible.x(), visible.y() + visible.height() - kBottomBarDistance,
-                        visible.width(), kBottomBarHeight};
+        return ui::Rect{visible.x(), visible.y() + visible.height() - kBottomBarDistance, visible.width(),
+                        kBottomBarHeight};
     });
     collection->addSubview(bottomBar_);
 
@@ -122,18 +121,16 @@ void CTAssetsViewController::setupViews() {
     bottomBar_->addSubview(line);
 
     finishButton_ = ui::Button::withType(ui::ButtonType::Custom);
-    finishButton_->setFrame({(frame.width() - kFinishButtonWidth) / 2, kFinishButtonTop,
-                             kFinishButtonWidth, kFinishButtonHeight});
-    finishButton_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin |
-                                       ui::Autoresizing::FlexibleRightMargin);
+    finishButton_->setFrame(
+        {(frame.width() - kFinishButtonWidth) / 2, kFinishButtonTop, kFinishButtonWidth, kFinishButtonHeight});
+    finishButton_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin);
     finishButton_->setBackgroundImage(GGUtil::imageWithColor(ui::Color::rgb255(29, 179, 206)),
                                       ui::ControlState::Normal);
     finishButton_->setTintColor(ui::Color::white());
     finishButton_->setTitle("确定", ui::ControlState::Normal);
     finishButton_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
     finishButton_->setShowsTouchWhenHighlighted(true);
-    std::weak_ptr<CTAssetsViewController> weak =
-        std::static_pointer_cast<CTAssetsViewController>(shared_from_this());
+    std::weak_ptr<CTAssetsViewController> weak = std::static_pointer_cast<CTAssetsViewController>(shared_from_this());
     finishButton_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
         if (auto self = weak.lock()) self->finishPickingAssets();
     });
@@ -142,10 +139,9 @@ void CTAssetsViewController::setupViews() {
     const ui::Rect button = finishButton_->frame();
     numBgImgeView_ = std::make_shared<ui::ImageView>(ui::Image::named("icon_photo_num"));
     const ui::Size badge = numBgImgeView_->image().size();
-    numBgImgeView_->setFrame({button.maxX() - badge.width / 2, button.y() - badge.height / 2 + kBadgeDrop,
-                              badge.width, badge.height});
-    numBgImgeView_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin |
-                                        ui::Autoresizing::FlexibleRightMargin);
+    numBgImgeView_->setFrame(
+        {button.maxX() - badge.width / 2, button.y() - badge.height / 2 + kBadgeDrop, badge.width, badge.height});
+    numBgImgeView_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin);
     numBgImgeView_->setHidden(true);
     bottomBar_->addSubview(numBgImgeView_);
 
@@ -162,8 +158,7 @@ void CTAssetsViewController::setupViews() {
 void CTAssetsViewController::setupButtons() {
     auto item = navigationItem();
     item->setHidesBackButton(true);
-    std::weak_ptr<CTAssetsViewController> weak =
-        std::static_pointer_cast<CTAssetsViewController>(shared_from_this());
+    std::weak_ptr<CTAssetsViewController> weak = std::static_pointer_cast<CTAssetsViewController>(shared_from_this());
     auto button = CTAssetsPickerController::makeCancelButton([weak] {
         if (auto self = weak.lock()) self->hidePicker();
     });
@@ -178,17 +173,14 @@ void CTAssetsViewController::setupAssets() {
     if (!assetsGroup_) return;
 
     bool ended = false;
-    assetsGroup_->enumerateAssets([this, &ended](const std::shared_ptr<services::Asset>& asset, long,
-                                                 bool&) {
+    assetsGroup_->enumerateAssets([this, &ended](const std::shared_ptr<services::Asset>& asset, long, bool&) {
         if (!asset) {
             ended = true;
             return;
         }
         assets_.push_back(asset);
-        if (asset->type() == services::AssetType::Video)
-            ++numberOfVideos_;
-        else if (asset->type() == services::AssetType::Photo)
-            ++numberOfPhotos_;
+        if (asset->type() == services::AssetType::Video) ++numberOfVideos_;
+        else if (asset->type() == services::AssetType::Photo) ++numberOfPhotos_;
     });
     if (!ended || assets_.empty()) return;
 
@@ -259,8 +251,8 @@ int CTAssetsViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(assets_.size());
 }
 
-std::shared_ptr<ui::CollectionViewCell> CTAssetsViewController::cellForItemAtIndexPath(
-    ui::CollectionView& collection, const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::CollectionViewCell> CTAssetsViewController::cellForItemAtIndexPath(ui::CollectionView& collection,
+                                                                                       const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<CTAssetsViewCell>(
         collection.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, indexPath));
     if (!cell || !validItem(indexPath, assets_.size())) return cell;
@@ -280,7 +272,7 @@ std::shared_ptr<ui::CollectionReusableView> CTAssetsViewController::viewForSuppl
 }
 
 std::optional<bool> CTAssetsViewController::shouldSelectItemAtIndexPath(ui::CollectionView& collection,
-                                                                       const ui::IndexPath& indexPath) {
+                                                                        const ui::IndexPath& indexPath) {
     auto p = picker();
     const auto ticked = static_cast<unsigned long>(collection.indexPathsForSelectedItems().size());
     const auto limit = static_cast<unsigned long>(p ? p->maximumNumberOfSelections() : 0);
@@ -292,12 +284,10 @@ std::optional<bool> CTAssetsViewController::shouldSelectItemAtIndexPath(ui::Coll
 
 void CTAssetsViewController::selectionChanged() {
     auto collection = collectionView();
-    if (auto p = picker(); p && collection)
-        p->setIndexPathsForSelectedItems(collection->indexPathsForSelectedItems());
+    if (auto p = picker(); p && collection) p->setIndexPathsForSelectedItems(collection->indexPathsForSelectedItems());
 }
 
-void CTAssetsViewController::didSelectItemAtIndexPath(ui::CollectionView& collection,
-                                                      const ui::IndexPath& indexPath) {
+void CTAssetsViewController::didSelectItemAtIndexPath(ui::CollectionView& collection, const ui::IndexPath& indexPath) {
     selectionChanged();
     if (auto p = picker())
         if (auto d = p->delegate()) d->assetsPickerControllerDidSelectItemAtIndexPath(*p, indexPath);
@@ -317,8 +307,7 @@ void CTAssetsViewController::didHighlightItemAtIndexPath(ui::CollectionView&, co
         if (auto d = p->delegate()) d->assetsPickerControllerDidHighlightItemAtIndexPath(*p, indexPath);
 }
 
-void CTAssetsViewController::didUnhighlightItemAtIndexPath(ui::CollectionView&,
-                                                           const ui::IndexPath& indexPath) {
+void CTAssetsViewController::didUnhighlightItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) {
     if (auto p = picker())
         if (auto d = p->delegate()) d->assetsPickerControllerDidUnhighlightItemAtIndexPath(*p, indexPath);
 }

@@ -49,8 +49,7 @@ class CTAssetsViewController : public ui::ViewController,
     void viewWillAppear(bool animated) override;
     // Clears the picker's indexPathsForSelectedItems.
     void viewWillDisappear(bool animated) override;
-    void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation,
-                                                   double duration) override;
+    void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
 
     void setupViews();
     void setupButtons();
@@ -68,10 +67,10 @@ class CTAssetsViewController : public ui::ViewController,
 
     // --- Collection ---
     int numberOfItemsInSection(ui::CollectionView&, int section) override;
-    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView&,
-                                                                   const ui::IndexPath&) override;
-    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(
-        ui::CollectionView&, const std::string& kind, const ui::IndexPath&) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView&,
+                                                                                  const std::string& kind,
+                                                                                  const ui::IndexPath&) override;
     std::optional<bool> shouldSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
     void didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
     void didDeselectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
@@ -85,9 +84,7 @@ class CTAssetsViewController : public ui::ViewController,
     const std::shared_ptr<services::AssetsGroup>& assetsGroup() const { return assetsGroup_; }
     void setAssetsGroup(std::shared_ptr<services::AssetsGroup> group) { assetsGroup_ = std::move(group); }
     const std::vector<std::shared_ptr<services::AssetsGroup>>& groupArray() const { return groupArray_; }
-    void setGroupArray(std::vector<std::shared_ptr<services::AssetsGroup>> groups) {
-        groupArray_ = std::move(groups);
-    }
+    void setGroupArray(std::vector<std::shared_ptr<services::AssetsGroup>> groups) { groupArray_ = std::move(groups); }
     const std::shared_ptr<ui::CollectionViewFlowLayout>& layout() const { return layout_; }
     const std::vector<std::shared_ptr<services::Asset>>& assets() const { return assets_; }
     long numberOfPhotos() const { return numberOfPhotos_; }

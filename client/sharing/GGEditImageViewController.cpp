@@ -68,8 +68,8 @@ void buildNib(ui::NibContext& nib) {
 
     auto rotate = barButton("旋转", {0, 0, 70, kBarHeight}, FlexibleRightMargin);
     auto ok = barButton("确定", {w - 70, 0, 70, kBarHeight}, FlexibleLeftMargin);
-    auto preview = ui::make<ui::ImageView>(ui::Rect{(w - kPreviewSide) / 2, (kBarHeight - kPreviewSide) / 2,
-                                                    kPreviewSide, kPreviewSide});
+    auto preview = ui::make<ui::ImageView>(
+        ui::Rect{(w - kPreviewSide) / 2, (kBarHeight - kPreviewSide) / 2, kPreviewSide, kPreviewSide});
     preview->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
     preview->setContentMode(ui::ContentMode::ScaleAspectFit);
     bottom->addSubview(rotate);
@@ -161,8 +161,8 @@ void GGEditImageViewController::loadPhoto() {
             // An address that names no asset any more shows nothing, as a failed lookup.
             if (!asset) return;
             self->currentOrientation_ = static_cast<std::int32_t>(asset->orientation());
-            self->photo_ = asset->defaultRepresentation().fullResolutionImage().withScaleAndOrientation(
-                1.0, asset->orientation());
+            self->photo_ =
+                asset->defaultRepresentation().fullResolutionImage().withScaleAndOrientation(1.0, asset->orientation());
             if (auto v = self->photoImageView()) v->setImage(self->photo_);
             if (auto v = self->testImage()) v->setImage(self->photo_);
         },
@@ -181,10 +181,8 @@ void GGEditImageViewController::backButtonAction() { close(); }
 void GGEditImageViewController::deleteButtonAction() {
     auto alert = ui::make<ui::AlertView>(ui::Rect{}, "提示", "您确定删除该照片吗？",
                                          std::static_pointer_cast<ui::AlertViewDelegate>(
-                                             std::static_pointer_cast<GGEditImageViewController>(
-                                                 shared_from_this())),
-                                         std::optional<std::string>("取消"),
-                                         std::vector<std::string>{"确定"});
+                                             std::static_pointer_cast<GGEditImageViewController>(shared_from_this())),
+                                         std::optional<std::string>("取消"), std::vector<std::string>{"确定"});
     alert->show();
 }
 
@@ -227,13 +225,11 @@ void GGEditImageViewController::okButtonAction() {
         close();
         return;
     }
-    const auto orientation = isOrientation(currentOrientation_)
-                                 ? static_cast<ui::ImageOrientation>(currentOrientation_)
-                                 : ui::ImageOrientation::Up;
+    const auto orientation = isOrientation(currentOrientation_) ? static_cast<ui::ImageOrientation>(currentOrientation_)
+                                                                : ui::ImageOrientation::Up;
     auto weak = weakSelf();
     services::AssetsLibrary::create()->writeImageToSavedPhotosAlbum(
-        photo_, orientation,
-        [weak](const std::string& url, const std::optional<foundation::Error>& error) {
+        photo_, orientation, [weak](const std::string& url, const std::optional<foundation::Error>& error) {
             auto self = weak.lock();
             if (!self) return;
             if (error) {

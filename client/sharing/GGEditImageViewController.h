@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "sharing/GGEditImageViewControllerDelegate.h"
 #include "ui/AlertViewDelegate.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/ViewController.h"
-#include "sharing/GGEditImageViewControllerDelegate.h"
 
 class GGEditImageViewController : public ui::ViewController, public ui::AlertViewDelegate {
   public:

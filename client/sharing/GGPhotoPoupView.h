@@ -8,9 +8,9 @@
 
 #include <memory>
 
+#include "sharing/GGPhotoPoupViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/View.h"
-#include "sharing/GGPhotoPoupViewDelegate.h"
 
 class GGPhotoPoupView : public ui::View {
   public:

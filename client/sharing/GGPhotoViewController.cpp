@@ -2,6 +2,7 @@
 
 #include "core/APIClient.h"
 #include "core/ImageUploadForm.h"
+#include "net/HttpErrors.h"
 #include "widgets/ProgressPrompt.h"
 
 GGPhotoViewController::~GGPhotoViewController() = default;
@@ -18,8 +19,7 @@ void GGPhotoViewController::initParams() {
 // --- Posting ---
 
 void GGPhotoViewController::postToUrl(std::string_view path, const foundation::Value& parameters,
-                                      std::string_view parameterKey, SuccessBlock success,
-                                      FailureBlock failure) {
+                                      std::string_view parameterKey, SuccessBlock success, FailureBlock failure) {
     std::weak_ptr<GGPhotoViewController> weak = selfPhoto();
     photoModel().whenLoaded([weak, path = std::string(path), parameters, key = std::string(parameterKey),
                              success = std::move(success), failure = std::move(failure)] {
@@ -43,8 +43,7 @@ void GGPhotoViewController::sendPostWithPhotos(const std::string& path, const fo
         // A photo whose image never loaded, or a form that cannot be written: nothing is
         // sent, and the post is not taken for a success.
         removeSpinnerOverlays();
-        widgets::ProgressPrompt::showWarning(form.photosMatch() ? error.message
-                                                                : PhotoAlbumModel::kLookupFailedText);
+        widgets::ProgressPrompt::showWarning(form.photosMatch() ? error.message : PhotoAlbumModel::kLookupFailedText);
         if (failure) failure(error);
         return;
     }
@@ -59,7 +58,8 @@ void GGPhotoViewController::sendPostWithPhotos(const std::string& path, const fo
     callbacks.failure = [weak, failure](const foundation::Error& error) {
         auto self = weak.lock();
         if (self) self->removeSpinnerOverlays();
-        widgets::ProgressPrompt::showWarning(error.message);
+        // Cancelled: the session ended (logout), which is nothing to warn about.
+        if (!net::isCancelled(error)) widgets::ProgressPrompt::showWarning(error.message);
         if (failure) failure(error);
     };
     APIClient::sharedClient().send(std::move(*request), std::move(callbacks));

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "kit/GGViewController.h"
 #include "foundation/Error.h"
 #include "foundation/Value.h"
+#include "kit/GGViewController.h"
 #include "sharing/PhotoAlbumScreen.h"
 
 class GGPhotoViewController : public GGViewController, public PhotoAlbumScreen {
@@ -36,10 +36,10 @@ class GGPhotoViewController : public GGViewController, public PhotoAlbumScreen {
     // --- Posting ---
     // A multipart POST on the shared client: `parameters` as plain fields, one "images"
     // part per photo (JPEG at 0.5), then the parameters' JSON text under `parameterKey`.
-    // Every spinner overlay of this screen's view goes when it ends; a failure shows the
-    // error's description as a warning first.
-    void postToUrl(std::string_view path, const foundation::Value& parameters,
-                   std::string_view parameterKey, SuccessBlock success, FailureBlock failure);
+    // Every spinner overlay of this screen's view goes when it ends; a failure (other than
+    // a cancelled one) shows the error's description as a warning first.
+    void postToUrl(std::string_view path, const foundation::Value& parameters, std::string_view parameterKey,
+                   SuccessBlock success, FailureBlock failure);
 
   protected:
     ui::ViewController& photoHost() override { return *this; }
@@ -48,7 +48,6 @@ class GGPhotoViewController : public GGViewController, public PhotoAlbumScreen {
   private:
     std::shared_ptr<GGPhotoViewController> selfPhoto();
     void sendPostWithPhotos(const std::string& path, const foundation::Value& parameters,
-                            const std::string& parameterKey, const SuccessBlock& success,
-                            const FailureBlock& failure);
+                            const std::string& parameterKey, const SuccessBlock& success, const FailureBlock& failure);
     void removeSpinnerOverlays();
 };

@@ -3,10 +3,10 @@
 #include <mutex>
 
 #include "foundation/RunLoop.h"
-#include "ui/Image.h"
 #include "sharing/AWAction2Sheet.h"
 #include "sharing/AWActionSheet.h"
 #include "sharing/AWActionSheetCell.h"
+#include "ui/Image.h"
 
 namespace {
 
@@ -48,20 +48,17 @@ void MoreMenuHelper::configShare() {
     shareList_ = foundation::Value(std::move(list));
 }
 
-void MoreMenuHelper::showMoreMenuViewWith(std::shared_ptr<GGTopicItem> topic, bool showDelete,
-                                          bool showUnSiginList,
+void MoreMenuHelper::showMoreMenuViewWith(std::shared_ptr<GGTopicItem> topic, bool showDelete, bool showUnSiginList,
                                           std::weak_ptr<MoreMenuHelperDelegate> delegate) {
     topic_ = std::move(topic);
     delegate_ = std::move(delegate);
     auto self = std::dynamic_pointer_cast<MoreMenuHelper>(shared_from_this());
-    auto sheet = AWAction2Sheet::initWithIconSheetDelegate(
-        std::static_pointer_cast<AWActionSheetDelegate>(self), showDelete, showUnSiginList);
+    auto sheet = AWAction2Sheet::initWithIconSheetDelegate(std::static_pointer_cast<AWActionSheetDelegate>(self),
+                                                           showDelete, showUnSiginList);
     sheet->show();
 }
 
-int MoreMenuHelper::numberOfItemsInActionSheet() {
-    return static_cast<int>(shareList_.count());
-}
+int MoreMenuHelper::numberOfItemsInActionSheet() { return static_cast<int>(shareList_.count()); }
 
 std::shared_ptr<ui::View> MoreMenuHelper::cellForActionAtIndex(int index) {
     auto cell = AWActionSheetCell::init();

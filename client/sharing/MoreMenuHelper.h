@@ -28,8 +28,8 @@ class MoreMenuHelper : public foundation::Object, public AWActionSheetDelegate {
     // Fills shareList with the five sheet entries in sheet order.
     void configShare();
     // Stores the topic and the delegate, then makes and shows a new share sheet.
-    void showMoreMenuViewWith(std::shared_ptr<GGTopicItem> topic, bool showDelete,
-                              bool showUnSiginList, std::weak_ptr<MoreMenuHelperDelegate> delegate);
+    void showMoreMenuViewWith(std::shared_ptr<GGTopicItem> topic, bool showDelete, bool showUnSiginList,
+                              std::weak_ptr<MoreMenuHelperDelegate> delegate);
 
     // --- The sheet's delegate ---
     int numberOfItemsInActionSheet() override;

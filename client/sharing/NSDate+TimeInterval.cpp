@@ -1,8 +1,8 @@
-#include "sharing/NSDate+TimeInterval.h"
+#include <fmt/format.h>
 
 #include <cmath>
 
-#include <fmt/format.h>
+#include "sharing/NSDate+TimeInterval.h"
 
 foundation::DateComponents componetsWithTimeInterval(double interval) {
     const foundation::Date now = foundation::Calendar::now();

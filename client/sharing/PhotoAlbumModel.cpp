@@ -6,13 +6,13 @@
 #include "services/AssetTypes.h"
 #include "services/AssetsGroup.h"
 #include "services/AssetsLibrary.h"
+#include "sharing/ALAsset+isEqual.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/NavigationBar.h"
 #include "ui/TapGestureRecognizer.h"
 #include "widgets/ProgressPrompt.h"
-#include "sharing/ALAsset+isEqual.h"
 
 namespace {
 
@@ -126,8 +126,7 @@ void PhotoAlbumModel::rebuild(ImageKind kind, ImageHandler onImage, DoneHandler 
             if (s->pending > 0 && --s->pending == 0) s->completed(onDone);
         }
     };
-    auto shared = std::make_shared<Rebuild>(Rebuild{state_, generation, kind, std::move(onImage),
-                                                    std::move(onDone)});
+    auto shared = std::make_shared<Rebuild>(Rebuild{state_, generation, kind, std::move(onImage), std::move(onDone)});
 
     auto library = services::AssetsLibrary::create();
     for (std::size_t i = 0; i < urls.size(); ++i) {
@@ -156,18 +155,17 @@ void PhotoAlbumModel::findNewestCameraRollPosition(std::function<void(const ui::
     auto library = services::AssetsLibrary::create();
     library->enumerateGroupsWithTypes(
         services::AssetsGroupType::SavedPhotos,
-        [found = std::move(found), library](const std::shared_ptr<services::AssetsGroup>& group,
-                                            bool& stop) {
+        [found = std::move(found), library](const std::shared_ptr<services::AssetsGroup>& group, bool& stop) {
             if (!group) return;
             group->setAssetsFilter(services::AssetsFilter::AllPhotos);
             std::optional<ui::IndexPath> newest;
-            group->enumerateAssets(services::EnumerationOptions::Reverse,
-                                   [&newest](const std::shared_ptr<services::Asset>& asset, long index,
-                                             bool& stopAssets) {
-                                       if (!asset) return;
-                                       newest = ui::IndexPath::forItem(static_cast<int>(index), 0);
-                                       stopAssets = true;
-                                   });
+            group->enumerateAssets(
+                services::EnumerationOptions::Reverse,
+                [&newest](const std::shared_ptr<services::Asset>& asset, long index, bool& stopAssets) {
+                    if (!asset) return;
+                    newest = ui::IndexPath::forItem(static_cast<int>(index), 0);
+                    stopAssets = true;
+                });
             stop = true;
             if (newest && found) found(*newest);
         },
@@ -208,8 +206,8 @@ void PhotoAlbumModel::saveCapturedImage(const ui::Image& image, services::ImageP
     // the spinner until then.
     services::AssetsLibrary::create()->writeImageToSavedPhotosAlbum(
         image, image.orientation(),
-        [screen, weakCamera, closeCamera, added = std::move(added)](
-            const std::string& url, const std::optional<foundation::Error>& error) {
+        [screen, weakCamera, closeCamera, added = std::move(added)](const std::string& url,
+                                                                    const std::optional<foundation::Error>& error) {
             if (!screen.lock()) return;
             resetStatusBarStyle();
             if (error) {
@@ -268,11 +266,10 @@ std::shared_ptr<ui::ImageView> PhotoAlbumModel::makePhotoImageView(const ui::Ima
 }
 
 void PhotoAlbumModel::insertInPhotoOrder(std::vector<std::shared_ptr<ui::ImageView>>& views,
-                                         std::vector<ui::Image>& images,
-                                         const std::shared_ptr<ui::ImageView>& view, const ui::Image& image) {
+                                         std::vector<ui::Image>& images, const std::shared_ptr<ui::ImageView>& view,
+                                         const ui::Image& image) {
     const int index = view->tag();
-    const auto at = std::find_if(views.begin(), views.end(),
-                                 [index](const auto& v) { return v && v->tag() > index; });
+    const auto at = std::find_if(views.begin(), views.end(), [index](const auto& v) { return v && v->tag() > index; });
     const auto offset = std::min(static_cast<std::size_t>(at - views.begin()), images.size());
     views.insert(at, view);
     images.insert(images.begin() + static_cast<std::ptrdiff_t>(offset), image);

@@ -27,13 +27,13 @@
 #include "foundation/Value.h"
 #include "services/Asset.h"
 #include "services/ImagePickerController.h"
+#include "sharing/CTAssetsPickerController.h"
+#include "sharing/CTAssetsPickerControllerDelegate.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/IndexPath.h"
 #include "ui/NavigationController.h"
-#include "sharing/CTAssetsPickerController.h"
-#include "sharing/CTAssetsPickerControllerDelegate.h"
 
 class PhotoAlbumModel {
   public:
@@ -119,8 +119,7 @@ class PhotoAlbumModel {
                                                              ui::GestureRecognizer::Action onTap);
     // Puts the view and its image where the view's position (tag) belongs, so both lists
     // follow the order of the photos whatever order the images arrive in.
-    static void insertInPhotoOrder(std::vector<std::shared_ptr<ui::ImageView>>& views,
-                                   std::vector<ui::Image>& images,
+    static void insertInPhotoOrder(std::vector<std::shared_ptr<ui::ImageView>>& views, std::vector<ui::Image>& images,
                                    const std::shared_ptr<ui::ImageView>& view, const ui::Image& image);
     // Takes every view off whatever view holds it.
     static void detach(const std::vector<std::shared_ptr<ui::ImageView>>& views);

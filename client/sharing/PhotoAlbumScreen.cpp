@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "sharing/CTAssetsPickerController.h"
+#include "sharing/GGEditImageViewController.h"
+#include "sharing/GGPhotoPoupView.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
 #include "widgets/ModalPopup.h"
 #include "widgets/ProgressPrompt.h"
-#include "sharing/CTAssetsPickerController.h"
-#include "sharing/GGEditImageViewController.h"
-#include "sharing/GGPhotoPoupView.h"
 
 PhotoAlbumScreen::~PhotoAlbumScreen() = default;
 
@@ -56,8 +56,7 @@ void PhotoAlbumScreen::showTakePhotoAction() {
     if (static_cast<long>(model_.photoCount()) < maximum) {
         if (services::ImagePickerController::isSourceTypeAvailable(services::ImagePickerSourceType::Camera))
             showImagePickerControllerWithType(services::ImagePickerSourceType::Camera);
-        else
-            widgets::ProgressPrompt::showWarning(kNoCameraText);
+        else widgets::ProgressPrompt::showWarning(kNoCameraText);
         return;
     }
     widgets::ProgressPrompt::showWarning(fmt::format(kMaximumReachedFormat, maximum));
@@ -68,9 +67,8 @@ void PhotoAlbumScreen::showImagePickerControllerWithType(services::ImagePickerSo
     auto self = selfScreen();
     if (type == services::ImagePickerSourceType::PhotoLibrary ||
         type == services::ImagePickerSourceType::SavedPhotosAlbum) {
-        auto picker = PhotoAlbumModel::makePicker(
-            maxNumberOfPhotos(), model_.positions(),
-            std::static_pointer_cast<CTAssetsPickerControllerDelegate>(self));
+        auto picker = PhotoAlbumModel::makePicker(maxNumberOfPhotos(), model_.positions(),
+                                                  std::static_pointer_cast<CTAssetsPickerControllerDelegate>(self));
         photoHost().presentViewController(picker, true);
         return;
     }
@@ -136,8 +134,8 @@ void PhotoAlbumScreen::addLastImageIndexToSelectArray() {
 
 // --- Both pickers' navigation ---
 
-void PhotoAlbumScreen::willShowViewController(ui::NavigationController& navigationController,
-                                              ui::ViewController&, bool) {
+void PhotoAlbumScreen::willShowViewController(ui::NavigationController& navigationController, ui::ViewController&,
+                                              bool) {
     PhotoAlbumModel::stylePickerBeforeShowing(navigationController);
 }
 

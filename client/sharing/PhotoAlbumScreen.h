@@ -25,15 +25,15 @@
 
 #include "services/ImagePickerController.h"
 #include "services/ImagePickerControllerDelegate.h"
+#include "sharing/CTAssetsPickerControllerDelegate.h"
+#include "sharing/GGEditImageViewControllerDelegate.h"
+#include "sharing/GGPhotoPoupViewDelegate.h"
+#include "sharing/PhotoAlbumModel.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/NavigationControllerDelegate.h"
 #include "ui/ViewController.h"
-#include "sharing/CTAssetsPickerControllerDelegate.h"
-#include "sharing/GGEditImageViewControllerDelegate.h"
-#include "sharing/GGPhotoPoupViewDelegate.h"
-#include "sharing/PhotoAlbumModel.h"
 
 class PhotoAlbumScreen : public GGPhotoPoupViewDelegate,
                          public CTAssetsPickerControllerDelegate,
@@ -88,10 +88,10 @@ class PhotoAlbumScreen : public GGPhotoPoupViewDelegate,
     void addLastImageIndexToSelectArray();
 
     // --- Both pickers' navigation ---
-    void willShowViewController(ui::NavigationController& navigationController,
-                                ui::ViewController& viewController, bool animated) override;
-    void didShowViewController(ui::NavigationController& navigationController,
-                               ui::ViewController& viewController, bool animated) override;
+    void willShowViewController(ui::NavigationController& navigationController, ui::ViewController& viewController,
+                                bool animated) override;
+    void didShowViewController(ui::NavigationController& navigationController, ui::ViewController& viewController,
+                               bool animated) override;
     // Black opaque before system 7.0, light content from it.
     void setupStatusBarStyle();
 
@@ -116,15 +116,11 @@ class PhotoAlbumScreen : public GGPhotoPoupViewDelegate,
     const std::optional<Urls>& photos() const { return model_.photos(); }
     void setPhotos(std::optional<Urls> photos) { model_.setPhotos(std::move(photos)); }
     const std::shared_ptr<services::ImagePickerController>& imagePicker() const { return imagePicker_; }
-    void setImagePicker(std::shared_ptr<services::ImagePickerController> picker) {
-        imagePicker_ = std::move(picker);
-    }
+    void setImagePicker(std::shared_ptr<services::ImagePickerController> picker) { imagePicker_ = std::move(picker); }
     const std::vector<ui::Image>& photoImags() const { return photoImags_; }
     void setPhotoImags(std::vector<ui::Image> images) { photoImags_ = std::move(images); }
     const std::vector<std::shared_ptr<ui::ImageView>>& photoImageViews() const { return photoImageViews_; }
-    void setPhotoImageViews(std::vector<std::shared_ptr<ui::ImageView>> views) {
-        photoImageViews_ = std::move(views);
-    }
+    void setPhotoImageViews(std::vector<std::shared_ptr<ui::ImageView>> views) { photoImageViews_ = std::move(views); }
 
   protected:
     // The screen itself, which presents the pickers and the editor.
@@ -139,8 +135,7 @@ class PhotoAlbumScreen : public GGPhotoPoupViewDelegate,
   private:
     // Shares the ownership of the screen, which is always held by a shared_ptr.
     std::shared_ptr<PhotoAlbumScreen> selfScreen();
-    void capturedPhotoSaved(const std::weak_ptr<services::ImagePickerController>& camera,
-                            const std::string& url);
+    void capturedPhotoSaved(const std::weak_ptr<services::ImagePickerController>& camera, const std::string& url);
 
     PhotoAlbumModel model_;
     std::shared_ptr<services::ImagePickerController> imagePicker_;

@@ -114,10 +114,8 @@ void QVVideoController::didBackAction() {
         moviePlayer_->stop();
         moviePlayer_->setInitialPlaybackTime(-1);
     }
-    if (auto nav = navigationController())
-        nav->dismissViewController(true);
-    else
-        dismissViewController(true);
+    if (auto nav = navigationController()) nav->dismissViewController(true);
+    else dismissViewController(true);
 }
 
 void QVVideoController::moviePlayerDidTimeOut(services::MoviePlayer&) {

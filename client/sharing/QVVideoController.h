@@ -68,11 +68,8 @@ class QVVideoController : public QVCompoundViewController, public services::Movi
 
     bool shouldAutorotate() const override { return true; }
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation) const override { return true; }
-    unsigned supportedInterfaceOrientations() const override {
-        return ui::InterfaceOrientationMask::AllButUpsideDown;
-    }
-    void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation,
-                                                   double duration) override;
+    unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::AllButUpsideDown; }
+    void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
 
     // --- The player's callbacks ---
     void moviePlayerDidTimeOut(services::MoviePlayer& player) override;

@@ -24,15 +24,14 @@
 
 #include "services/MessageComposeViewControllerDelegate.h"
 #include "services/SharingKit.h"
-#include "ui/Image.h"
 #include "sharing/AWAction2Sheet.h"
 #include "sharing/AWActionSheetDelegate.h"
 #include "sharing/ShareRoads.h"
 #include "sharing/ShareType.h"
+#include "ui/Image.h"
 
 template <class Screen>
-class ShareActions : public AWActionSheetDelegate,
-                     public services::MessageComposeViewControllerDelegate {
+class ShareActions : public AWActionSheetDelegate, public services::MessageComposeViewControllerDelegate {
   public:
     // Opens the share sheet with the screen as delegate.
     void shareAction();
@@ -41,9 +40,7 @@ class ShareActions : public AWActionSheetDelegate,
     virtual bool shareShowDelete() { return false; }
     virtual bool shareShowUnSiginList() { return false; }
     // The icon and title of a sheet position; none outside the five positions.
-    virtual ui::Image imageForActionSheetAtIndex(int index) {
-        return ShareRoads::imageForSheetPosition(index);
-    }
+    virtual ui::Image imageForActionSheetAtIndex(int index) { return ShareRoads::imageForSheetPosition(index); }
     virtual std::optional<std::string> titleForActionSheetAtIndex(int index) {
         return ShareRoads::titleForSheetPosition(index);
     }
@@ -69,12 +66,12 @@ class ShareActions : public AWActionSheetDelegate,
                                        const std::string& content, const std::string& urlString) {
         if (isNetworkNormal()) shareWithType(ShareTypeWeChatSession, title, imageUrl, content, urlString, "");
     }
-    void shareToWeixinTimelineTitle(const std::string& title, const std::string& imageUrl,
-                                    const std::string& content, const std::string& urlString) {
+    void shareToWeixinTimelineTitle(const std::string& title, const std::string& imageUrl, const std::string& content,
+                                    const std::string& urlString) {
         if (isNetworkNormal()) shareWithType(ShareTypeWeChatTimeline, title, imageUrl, content, urlString, "");
     }
-    void shareToQQWithTitle(const std::string& title, const std::string& imageUrl,
-                            const std::string& content, const std::string& urlString) {
+    void shareToQQWithTitle(const std::string& title, const std::string& imageUrl, const std::string& content,
+                            const std::string& urlString) {
         if (isNetworkNormal()) {
             shareWithType(ShareTypeQQ, title, imageUrl, content, urlString, ShareRoads::kQQErrorText);
         }
@@ -103,8 +100,7 @@ class ShareActions : public AWActionSheetDelegate,
                        const std::string& imageUrl);
     // The titled road.
     void shareWithType(ShareType type, const std::string& title, const std::string& imageUrl,
-                       const std::string& content, const std::string& urlString,
-                       const std::string& errorMess) {
+                       const std::string& content, const std::string& urlString, const std::string& errorMess) {
         ShareRoads::shareTitled(type, title, imageUrl, content, urlString, errorMess,
                                 shareScreen().shareContentLimit());
     }
@@ -142,8 +138,8 @@ void ShareActions<Screen>::shareToSendMessageWithContent(const std::string& cont
 }
 
 template <class Screen>
-void ShareActions<Screen>::shareWithType(ShareType type, const std::string& content,
-                                         const std::string& urlString, const std::string& imageUrl) {
+void ShareActions<Screen>::shareWithType(ShareType type, const std::string& content, const std::string& urlString,
+                                         const std::string& imageUrl) {
     std::string text = ShareRoads::cutText(content, shareScreen().shareContentLimit());
     text += shareScreen().editorSeparator();
     text += urlString;
@@ -151,8 +147,8 @@ void ShareActions<Screen>::shareWithType(ShareType type, const std::string& cont
 }
 
 template <class Screen>
-void ShareActions<Screen>::shareToMicroblog(ShareType type, const std::string& content,
-                                            const std::string& imageUrl, const std::string& urlString) {
+void ShareActions<Screen>::shareToMicroblog(ShareType type, const std::string& content, const std::string& imageUrl,
+                                            const std::string& urlString) {
     if (services::SharingKit::shared().hasAuthorized(type)) {
         shareWithType(type, content, urlString, imageUrl);
         return;

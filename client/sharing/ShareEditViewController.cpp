@@ -1,13 +1,14 @@
 #include "sharing/ShareEditViewController.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <mutex>
-
-#include <fmt/format.h>
 
 #include "core/GGUtil.h"
 #include "foundation/Strings.h"
 #include "services/SharingKit.h"
+#include "sharing/ShareRoads.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -15,7 +16,6 @@
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
 #include "widgets/StatusBarBanner.h"
-#include "sharing/ShareRoads.h"
 
 namespace {
 
@@ -96,9 +96,7 @@ void buildEditor(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-bool isMicroblog(ShareType type) {
-    return type == ShareTypeSinaWeibo || type == ShareTypeTencentWeibo;
-}
+bool isMicroblog(ShareType type) { return type == ShareTypeSinaWeibo || type == ShareTypeTencentWeibo; }
 
 }  // namespace
 
@@ -139,9 +137,7 @@ void ShareEditViewController::viewWillAppear(bool animated) {
     if (auto text = textView()) keyboardPending_ = !text->becomeFirstResponder();
 }
 
-void ShareEditViewController::viewDidAppear(bool animated) {
-    SubBaseViewController::viewDidAppear(animated);
-}
+void ShareEditViewController::viewDidAppear(bool animated) { SubBaseViewController::viewDidAppear(animated); }
 
 void ShareEditViewController::setUpTextForShare() {
     auto text = textView();
@@ -163,13 +159,9 @@ void ShareEditViewController::configNavigationItem() {
     }
 }
 
-void ShareEditViewController::didReceiveMemoryWarning() {
-    SubBaseViewController::didReceiveMemoryWarning();
-}
+void ShareEditViewController::didReceiveMemoryWarning() { SubBaseViewController::didReceiveMemoryWarning(); }
 
-void ShareEditViewController::backBtnAction(ui::Control*) {
-    dismissViewController(true);
-}
+void ShareEditViewController::backBtnAction(ui::Control*) { dismissViewController(true); }
 
 void ShareEditViewController::onClickCompose() {
     auto text = textView();
@@ -207,13 +199,12 @@ void ShareEditViewController::startToShare() {
         content.image = services::ShareAttachment::jpegImage(picture->image(), 0.5);
     }
     content.mediaType = services::ShareMediaType::Text;
-    services::SharingKit::shared().share(content, shareType_, ShareRoads::standardAuthOptions(),
-                                         false, ShareRoads::shareResultHandler());
+    services::SharingKit::shared().share(content, shareType_, ShareRoads::standardAuthOptions(), false,
+                                         ShareRoads::shareResultHandler());
     dismissViewController(true);
 }
 
-std::optional<bool> ShareEditViewController::shouldChangeTextInRange(ui::TextView& textView,
-                                                                     ui::Range range,
+std::optional<bool> ShareEditViewController::shouldChangeTextInRange(ui::TextView& textView, ui::Range range,
                                                                      const std::string& text) {
     const std::size_t length = foundation::utf16Length(textView.text());
     if (auto marked = textView.markedTextRange()) {
@@ -250,10 +241,8 @@ void ShareEditViewController::clampPendingEdit(ui::TextView& textView) {
     const std::size_t length = foundation::utf16Length(current);
     if (length <= kCharacterLimit || length <= edit.lengthWithout) return;
     const std::size_t added = length - edit.lengthWithout;
-    const std::size_t room =
-        kCharacterLimit > edit.lengthWithout ? kCharacterLimit - edit.lengthWithout : 0;
-    const std::string fits =
-        foundation::utf16Prefix(foundation::utf16Substring(current, edit.location, added), room);
+    const std::size_t room = kCharacterLimit > edit.lengthWithout ? kCharacterLimit - edit.lengthWithout : 0;
+    const std::string fits = foundation::utf16Prefix(foundation::utf16Substring(current, edit.location, added), room);
     textView.setText(foundation::utf16Substring(current, 0, edit.location) + fits +
                      foundation::utf16Substring(current, edit.location + added, length));
     textView.setSelectedRange(ui::Range(edit.location + foundation::utf16Length(fits), 0));

@@ -17,14 +17,14 @@
 #include <optional>
 #include <string>
 
-#include "kit/SubBaseViewController.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/SubBaseViewController.h"
+#include "sharing/ShareType.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TextView.h"
 #include "ui/TextViewDelegate.h"
-#include "sharing/ShareType.h"
 
 class ShareEditViewController : public SubBaseViewController, public ui::TextViewDelegate {
   public:

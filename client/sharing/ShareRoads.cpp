@@ -3,14 +3,14 @@
 #include "core/GGUtil.h"
 #include "core/ServerAddress.h"
 #include "core/ViewImageLoader.h"
-#include "kit/QVNavigationController.h"
 #include "foundation/Strings.h"
+#include "kit/QVNavigationController.h"
+#include "sharing/AGViewDelegate.h"
+#include "sharing/ShareEditViewController.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "widgets/ProgressPrompt.h"
 #include "widgets/StatusBarBanner.h"
-#include "sharing/AGViewDelegate.h"
-#include "sharing/ShareEditViewController.h"
 
 namespace {
 
@@ -43,8 +43,9 @@ void ShareRoads::showShareResult(int state) {
 }
 
 services::SharingKit::ShareHandler ShareRoads::shareResultHandler() {
-    return [](int, int state, const foundation::Value&, const std::optional<foundation::Error>&,
-              bool) { showShareResult(state); };
+    return [](int, int state, const foundation::Value&, const std::optional<foundation::Error>&, bool) {
+        showShareResult(state);
+    };
 }
 
 void ShareRoads::showOfflineNotice() {
@@ -76,21 +77,19 @@ void ShareRoads::showAuthView(ShareType type, std::function<void(bool)> completi
 }
 
 void ShareRoads::shareTitled(ShareType type, const std::string& title, const std::string& imageUrl,
-                             const std::string& content, const std::string& urlString,
-                             const std::string& errorMess, int limit) {
+                             const std::string& content, const std::string& urlString, const std::string& errorMess,
+                             int limit) {
     services::ShareContent share;
     share.content = cutText(content, limit);
     share.defaultContent.clear();
-    share.image = services::ShareAttachment::fromUrl(
-        imageUrl.empty() ? ServerAddress::base() + kLogoPath : imageUrl);
+    share.image = services::ShareAttachment::fromUrl(imageUrl.empty() ? ServerAddress::base() + kLogoPath : imageUrl);
     share.title = title;
     share.url = urlString;
     share.description.clear();
     share.mediaType = services::ShareMediaType::News;
     services::SharingKit::shared().share(
         share, type, standardAuthOptions(), true,
-        [errorMess](int, int state, const foundation::Value&,
-                    const std::optional<foundation::Error>& error, bool) {
+        [errorMess](int, int state, const foundation::Value&, const std::optional<foundation::Error>& error, bool) {
             if (error && !error->message.empty()) {
                 widgets::ProgressPrompt::showWarning(errorMess.empty() ? error->message : errorMess);
                 // The check before sharing started the banner's spinner; it must not
@@ -102,8 +101,8 @@ void ShareRoads::shareTitled(ShareType type, const std::string& title, const std
         });
 }
 
-void ShareRoads::presentEditor(ui::ViewController& presenter, ShareType type,
-                               std::string defaultText, const std::string& imageUrl) {
+void ShareRoads::presentEditor(ui::ViewController& presenter, ShareType type, std::string defaultText,
+                               const std::string& imageUrl) {
     auto editor = ui::make<ShareEditViewController>();
     editor->setShareType(type);
     editor->setDefaultText(std::move(defaultText));
@@ -114,15 +113,13 @@ void ShareRoads::presentEditor(ui::ViewController& presenter, ShareType type,
         auto editor = weakEditor.lock();
         if (!editor) return;
         if (auto picture = editor->shareImage()) {
-            ViewImageLoader::setImageForView(picture, foundation::Value(imageUrl),
-                                             foundation::Value());
+            ViewImageLoader::setImageForView(picture, foundation::Value(imageUrl), foundation::Value());
         }
     });
 }
 
-void ShareRoads::presentMessageComposer(
-    ui::ViewController& presenter, const std::string& body,
-    std::weak_ptr<services::MessageComposeViewControllerDelegate> delegate) {
+void ShareRoads::presentMessageComposer(ui::ViewController& presenter, const std::string& body,
+                                        std::weak_ptr<services::MessageComposeViewControllerDelegate> delegate) {
     if (!services::MessageComposeViewController::canSendText()) {
         StatusBarBanner::show(kNoTextMessages, kNoticeDuration, StatusBarBannerStyle::Error);
         return;
@@ -145,8 +142,7 @@ void ShareRoads::finishMessageComposer(services::MessageComposeViewController& c
         case services::MessageComposeResult::Failed:
             StatusBarBanner::show(kMessageFailed, kNoticeDuration, StatusBarBannerStyle::Error);
             break;
-        case services::MessageComposeResult::Cancelled:
-            break;
+        case services::MessageComposeResult::Cancelled: break;
     }
 }
 
@@ -170,8 +166,7 @@ void ShareRoads::postDirect(ShareType type, const std::string& content, const ui
         share.image = services::ShareAttachment::jpegImage(fallback, 1.0);
     }
     share.mediaType = services::ShareMediaType::News;
-    services::SharingKit::shared().share(share, type, standardAuthOptions(), false,
-                                         shareResultHandler());
+    services::SharingKit::shared().share(share, type, standardAuthOptions(), false, shareResultHandler());
 }
 
 ui::Image ShareRoads::imageForSheetPosition(int position) {

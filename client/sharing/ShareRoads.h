@@ -17,10 +17,10 @@
 #include "services/MessageComposeViewControllerDelegate.h"
 #include "services/ShareContent.h"
 #include "services/SharingKit.h"
-#include "ui/Image.h"
-#include "ui/ViewController.h"
 #include "sharing/AWActionSheetCell.h"
 #include "sharing/ShareType.h"
+#include "ui/Image.h"
+#include "ui/ViewController.h"
 
 class ShareRoads {
   public:
@@ -68,20 +68,19 @@ class ShareRoads {
     // shows as a warning prompt (`errorMess` when not empty, else the kit's text) and
     // takes the banner's spinner away; otherwise the share-result notice.
     static void shareTitled(ShareType type, const std::string& title, const std::string& imageUrl,
-                            const std::string& content, const std::string& urlString,
-                            const std::string& errorMess, int limit);
+                            const std::string& content, const std::string& urlString, const std::string& errorMess,
+                            int limit);
 
     // Presents the microblog editor for `type` in a navigation controller over the
     // presenter, starting with `defaultText`; once shown, loads the image address (when
     // given) into its picture.
-    static void presentEditor(ui::ViewController& presenter, ShareType type,
-                              std::string defaultText, const std::string& imageUrl);
+    static void presentEditor(ui::ViewController& presenter, ShareType type, std::string defaultText,
+                              const std::string& imageUrl);
 
     // The SMS road: the composer with the body over the presenter, or the notice that the
     // device sends no texts.
-    static void presentMessageComposer(
-        ui::ViewController& presenter, const std::string& body,
-        std::weak_ptr<services::MessageComposeViewControllerDelegate> delegate);
+    static void presentMessageComposer(ui::ViewController& presenter, const std::string& body,
+                                       std::weak_ptr<services::MessageComposeViewControllerDelegate> delegate);
     // The end of the SMS road: closes the composer and shows how it went.
     static void finishMessageComposer(services::MessageComposeViewController& composer,
                                       services::MessageComposeResult result);

@@ -4,10 +4,10 @@
 
 #include "foundation/RunLoop.h"
 #include "net/HttpErrors.h"
-#include "net/ImageCache.h"
 #include "services/AssetsLibrary.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
+#include "ui/RemoteImage.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/Touch.h"
 #include "ui/View.h"
@@ -44,8 +44,8 @@ void ZJImageScanViewController::p_initImageView() {
 void ZJImageScanViewController::p_initDownloadButton() {
     const ui::Rect frame = view()->frame();
     downloadButton_ = ui::Button::withType(ui::ButtonType::Custom);
-    downloadButton_->setFrame({frame.size.width - 43, frame.size.height - 40, kDownloadButtonSide,
-                               kDownloadButtonSide});
+    downloadButton_->setFrame(
+        {frame.size.width - 43, frame.size.height - 40, kDownloadButtonSide, kDownloadButtonSide});
     downloadButton_->setImage(ui::Image::named(kDownloadImageName), ui::ControlState::Normal);
     downloadButton_->addTarget<ZJImageScanViewController>(
         std::static_pointer_cast<ZJImageScanViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
@@ -85,22 +85,18 @@ void ZJImageScanViewController::p_handleImage() {
 
     // The request holds nothing strongly: the controller owns the image view and the
     // spinner, so a load that ends after the viewer has gone finds nothing to change.
-    net::ImageCache::shared().fetch(imageUrl_, [weakSelf, generation](const net::ImageCache::Result& result) {
-        // The downloader's report is not the place to touch views: continue on the main
-        // queue, as a later step.
-        foundation::dispatchAsyncMain([weakSelf, generation, result] {
+    // The picture is decoded off the main loop and handed over on a later turn.
+    ui::loadRemoteImage(
+        imageUrl_, [weakSelf, generation](const net::ImageCache::Result& result, const ui::Image& image) {
             auto self = weakSelf.lock();
             if (!self || self->loadGeneration_ != generation) return;
-            ui::Image image = result.bytes ? ui::Image::fromData(*result.bytes) : ui::Image();
             if (image) {
                 self->loadDidFinish(image);
                 return;
             }
-            self->loadDidFail(
-                result.error ? *result.error
-                             : foundation::Error(net::kDomainHttp, 0, kNotAPictureDescription));
+            self->loadDidFail(result.error ? *result.error
+                                           : foundation::Error(net::kDomainHttp, 0, kNotAPictureDescription));
         });
-    });
 }
 
 void ZJImageScanViewController::stopAnimationView() {

@@ -68,9 +68,7 @@ class ZJImageScanViewController : public QVCompoundViewController, public ui::Ge
     const std::shared_ptr<ui::Button>& downloadButton() const { return downloadButton_; }
     void setDownloadButton(std::shared_ptr<ui::Button> button) { downloadButton_ = std::move(button); }
     const std::shared_ptr<ui::ActivityIndicatorView>& animationView() const { return animationView_; }
-    void setAnimationView(std::shared_ptr<ui::ActivityIndicatorView> view) {
-        animationView_ = std::move(view);
-    }
+    void setAnimationView(std::shared_ptr<ui::ActivityIndicatorView> view) { animationView_ = std::move(view); }
 
   private:
     // Both run on the main loop with the controller alive.

@@ -27,14 +27,8 @@ std::shared_ptr<GGAppDelegate> GGAppDelegate::sharedDelegate() {
     return shared;
 }
 
-std::shared_ptr<GGUserItem> GGAppDelegate::currentUser() {
-    return SessionStore::currentUser();
-}
+std::shared_ptr<GGUserItem> GGAppDelegate::currentUser() { return SessionStore::currentUser(); }
 
-void GGAppDelegate::setCurrentUser(std::shared_ptr<GGUserItem> user) {
-    SessionStore::setCurrentUser(std::move(user));
-}
+void GGAppDelegate::setCurrentUser(std::shared_ptr<GGUserItem> user) { SessionStore::setCurrentUser(std::move(user)); }
 
-std::shared_ptr<AGViewDelegate> GGAppDelegate::agViewDelegte() {
-    return AGViewDelegate::sharedInstance();
-}
+std::shared_ptr<AGViewDelegate> GGAppDelegate::agViewDelegte() { return AGViewDelegate::sharedInstance(); }

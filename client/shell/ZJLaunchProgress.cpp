@@ -33,9 +33,7 @@ std::shared_ptr<ZJLaunchProgress> ZJLaunchProgress::sharedInstance() {
     return shared;
 }
 
-std::string ZJLaunchProgress::currentChannel() {
-    return foundation::Config::channel();
-}
+std::string ZJLaunchProgress::currentChannel() { return foundation::Config::channel(); }
 
 void ZJLaunchProgress::setImageForView(const std::shared_ptr<ui::ImageView>& view, const Value& url,
                                        const Value& placeHolderImageName) {
@@ -59,9 +57,7 @@ ui::Image ZJLaunchProgress::userImage() {
     return UserAvatar::userImageWithKey(user ? user->userId : Value());
 }
 
-ui::Image ZJLaunchProgress::userImageWithKey(const Value& key) {
-    return UserAvatar::userImageWithKey(key);
-}
+ui::Image ZJLaunchProgress::userImageWithKey(const Value& key) { return UserAvatar::userImageWithKey(key); }
 
 ui::Image ZJLaunchProgress::circleImage(const ui::Image& image, const ui::EdgeInsets& insets) {
     return UserAvatar::circleImage(image, insets);
@@ -81,9 +77,7 @@ void ZJLaunchProgress::resetTabbarImage() {
     item->setSelectedImage(avatar);
 }
 
-std::shared_ptr<AppDatabase> ZJLaunchProgress::setUpDatabase() {
-    return AppDatabase::initWithMigrations();
-}
+std::shared_ptr<AppDatabase> ZJLaunchProgress::setUpDatabase() { return AppDatabase::initWithMigrations(); }
 
 void ZJLaunchProgress::setCurrentUserHadSetNickname(const Value& nickName) {
     if (auto user = SessionStore::currentUser()) user->nickName = nickName;

@@ -28,15 +28,13 @@ class ZJLaunchProgress : public foundation::Object {
     // is joined to the server base; one with a scheme is used as it is. A nil or empty
     // address shows only the placeholder. The view is held weakly; a later call for the
     // same view wins over a load still under way.
-    static void setImageForView(const std::shared_ptr<ui::ImageView>& view,
-                                const foundation::Value& url,
+    static void setImageForView(const std::shared_ptr<ui::ImageView>& view, const foundation::Value& url,
                                 const foundation::Value& placeHolderImageName);
 
     // --- The avatar file: documents/<MD5 of the key's text>@2x, a 60 x 60 round JPEG ---
     // Downloads the picture through the image cache, resizes it to 60 x 60 and saves it
     // under the key. Nothing for a nil address; a failed download does nothing.
-    static void saveUserImageByUrlStirng(const foundation::Value& url,
-                                         const foundation::Value& key);
+    static void saveUserImageByUrlStirng(const foundation::Value& url, const foundation::Value& key);
     // Crops, encodes and writes the file on the background queue, then puts the avatar on
     // the me tab on the main loop. Nothing for a null image or a nil key.
     static void saveUserImage(const ui::Image& image, const foundation::Value& key);

@@ -58,9 +58,7 @@ void buildIndex(Cache& c) {
     c.indexed = true;
     std::vector<fs::path> found;
     std::error_code ec;
-    for (fs::recursive_directory_iterator
-             it(c.root, fs::directory_options::skip_permission_denied, ec),
-         end;
+    for (fs::recursive_directory_iterator it(c.root, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
         if (it->is_regular_file(typeEc)) found.push_back(it->path());
@@ -153,8 +151,7 @@ std::optional<Bundle::ImageResource> Bundle::imageResource(std::string_view name
     return std::nullopt;
 }
 
-std::string Bundle::localizedString(std::string_view key, std::string_view value,
-                                    std::string_view table) {
+std::string Bundle::localizedString(std::string_view key, std::string_view value, std::string_view table) {
     if (table.empty()) table = "Localizable";
     std::optional<std::string> found;
     const bool safeTable = AppHome::isSafeFileName(table);
@@ -205,16 +202,10 @@ std::string infoText(std::string_view key) {
 
 }  // namespace
 
-std::string Bundle::shortVersion() {
-    return infoText("CFBundleShortVersionString");
-}
+std::string Bundle::shortVersion() { return infoText("CFBundleShortVersionString"); }
 
-std::string Bundle::version() {
-    return infoText("CFBundleVersion");
-}
+std::string Bundle::version() { return infoText("CFBundleVersion"); }
 
-std::string Bundle::identifier() {
-    return infoText("CFBundleIdentifier");
-}
+std::string Bundle::identifier() { return infoText("CFBundleIdentifier"); }
 
 }  // namespace foundation

@@ -32,8 +32,7 @@ class Bundle {
     static std::filesystem::path resourcesRoot();
 
     // The file "name.type" (or "name" when type is empty), nullopt when there is none.
-    static std::optional<std::filesystem::path> pathForResource(std::string_view name,
-                                                                std::string_view type);
+    static std::optional<std::filesystem::path> pathForResource(std::string_view name, std::string_view type);
 
     // An image by name, with or without ".png" (another extension is kept as given):
     // "name@2x.png" (scale 2) is preferred over "name.png" (scale 1); a name that
@@ -42,8 +41,7 @@ class Bundle {
 
     // The text of `key` in the strings table `table` (empty: "Localizable"). A key that
     // is missing answers `value`, or the key itself when `value` is empty.
-    static std::string localizedString(std::string_view key, std::string_view value = {},
-                                       std::string_view table = {});
+    static std::string localizedString(std::string_view key, std::string_view value = {}, std::string_view table = {});
 
     // An Info value ("CFBundleShortVersionString", "CFBundleVersion",
     // "CFBundleIdentifier", ...); nil when missing.

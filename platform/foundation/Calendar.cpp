@@ -27,21 +27,15 @@ const icu::Locale& posixLocale() {
 // builds patterns from data from growing the cache without end.
 constexpr std::size_t kMaxCached = 64;
 
-UDate toUDate(Date d) {
-    return d.secondsSince1970 * 1000.0;
-}
+UDate toUDate(Date d) { return d.secondsSince1970 * 1000.0; }
 
 // ICU's own range is far wider than any date the client sees; beyond it (and for NaN)
 // its field arithmetic is not defined, so such dates are refused before they reach it.
-bool usable(Date d) {
-    return std::isfinite(d.secondsSince1970) && std::fabs(d.secondsSince1970) < 1.0e14;
-}
+bool usable(Date d) { return std::isfinite(d.secondsSince1970) && std::fabs(d.secondsSince1970) < 1.0e14; }
 
 // Texts and patterns come from callers and data; ICU takes 32-bit lengths.
 constexpr std::size_t kMaxText = 4096;
-Date fromUDate(UDate u) {
-    return Date{u / 1000.0};
-}
+Date fromUDate(UDate u) { return Date{u / 1000.0}; }
 
 std::string resolveZone(std::string_view zone) {
     return zone.empty() ? Calendar::defaultTimeZone() : std::string(zone);
@@ -73,8 +67,7 @@ icu::SimpleDateFormat* formatterFor(std::string_view pattern, std::string_view z
     if (const auto it = cache.find(key); it != cache.end()) return it->second.get();
     UErrorCode status = U_ZERO_ERROR;
     auto fmt = std::make_unique<icu::SimpleDateFormat>(
-        icu::UnicodeString::fromUTF8(
-            icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
+        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
         posixLocale(), status);
     if (U_FAILURE(status)) return nullptr;
     fmt->adoptTimeZone(createZone(id));
@@ -85,13 +78,9 @@ icu::SimpleDateFormat* formatterFor(std::string_view pattern, std::string_view z
 
 }  // namespace
 
-Date Calendar::now() {
-    return Date{RunLoop::main().wallTime()};
-}
+Date Calendar::now() { return Date{RunLoop::main().wallTime()}; }
 
-std::string Calendar::defaultTimeZone() {
-    return RunLoop::main().timeZone();
-}
+std::string Calendar::defaultTimeZone() { return RunLoop::main().timeZone(); }
 
 DateComponents Calendar::difference(Date from, Date to, std::string_view zone) {
     DateComponents out;
@@ -157,13 +146,12 @@ std::string Calendar::format(Date date, std::string_view pattern, std::string_vi
     return out;
 }
 
-std::optional<Date> Calendar::parse(std::string_view text, std::string_view pattern,
-                                    std::string_view zone) {
+std::optional<Date> Calendar::parse(std::string_view text, std::string_view pattern, std::string_view zone) {
     if (text.size() > kMaxText || pattern.size() > kMaxText) return std::nullopt;
     icu::SimpleDateFormat* fmt = formatterFor(pattern, zone);
     if (!fmt) return std::nullopt;
-    const icu::UnicodeString utext = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString utext =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     icu::ParsePosition pos(0);
     const UDate u = fmt->parse(utext, pos);
     if (pos.getErrorIndex() >= 0 || pos.getIndex() != utext.length()) return std::nullopt;

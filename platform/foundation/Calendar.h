@@ -43,14 +43,12 @@ class Calendar {
     static DateComponents components(Date date, std::string_view zone = {});
     // The date of the given fields in a zone (weekday ignored). Out-of-range fields roll
     // over (day 32 of January is 1 February); nullopt only when ICU refuses.
-    static std::optional<Date> dateFromComponents(const DateComponents& c,
-                                                  std::string_view zone = {});
+    static std::optional<Date> dateFromComponents(const DateComponents& c, std::string_view zone = {});
 
     // The date in the ICU pattern ("yyyy-MM-dd HH:mm:ss"); "" for a pattern ICU refuses.
     static std::string format(Date date, std::string_view pattern, std::string_view zone = {});
     // The text read with the pattern; the whole text must match. nullopt when it does not.
-    static std::optional<Date> parse(std::string_view text, std::string_view pattern,
-                                     std::string_view zone = {});
+    static std::optional<Date> parse(std::string_view text, std::string_view pattern, std::string_view zone = {});
 };
 
 }  // namespace foundation

@@ -72,10 +72,8 @@ Snapshot load() {
             for (const auto& [name, value] : *settings) {
                 // A number or a boolean counts as its JSON text ("1104", "true"); a number
                 // too large for a double (1e999) has none but "null".
-                if (value.isString())
-                    s.file.emplace(name, value.str());
-                else if (value.isNumber())
-                    s.file.emplace(name, toJson(value).value_or("null"));
+                if (value.isString()) s.file.emplace(name, value.str());
+                else if (value.isNumber()) s.file.emplace(name, toJson(value).value_or("null"));
             }
         }
     }
@@ -126,15 +124,9 @@ std::string Config::get(std::string_view name) {
     return lookup(name).value_or(std::string());
 }
 
-std::string Config::serverBase() {
-    return withTrailingSlash(get("serverBase"));
-}
-std::string Config::sharePageBase() {
-    return withTrailingSlash(get("sharePageBase"));
-}
-std::string Config::channel() {
-    return get("channel");
-}
+std::string Config::serverBase() { return withTrailingSlash(get("serverBase")); }
+std::string Config::sharePageBase() { return withTrailingSlash(get("sharePageBase")); }
+std::string Config::channel() { return get("channel"); }
 
 std::string Config::version() {
     if (auto v = lookup("version")) return *v;
@@ -142,39 +134,17 @@ std::string Config::version() {
     return bundled.empty() ? std::string("1.0") : bundled;
 }
 
-std::string Config::publicKeyPin() {
-    return get("publicKeyPin");
-}
-std::string Config::analyticsKey() {
-    return get("analyticsKey");
-}
-std::string Config::sharingKitKey() {
-    return get("sharingKitKey");
-}
-std::string Config::sinaWeiboAppKey() {
-    return get("sinaWeiboAppKey");
-}
-std::string Config::sinaWeiboAppSecret() {
-    return get("sinaWeiboAppSecret");
-}
-std::string Config::tencentWeiboAppKey() {
-    return get("tencentWeiboAppKey");
-}
-std::string Config::tencentWeiboAppSecret() {
-    return get("tencentWeiboAppSecret");
-}
-std::string Config::redirectUrl() {
-    return get("redirectUrl");
-}
-std::string Config::qqAppId() {
-    return get("qqAppId");
-}
-std::string Config::wechatAppId() {
-    return get("wechatAppId");
-}
-std::string Config::partnerId() {
-    return get("partnerId");
-}
+std::string Config::publicKeyPin() { return get("publicKeyPin"); }
+std::string Config::analyticsKey() { return get("analyticsKey"); }
+std::string Config::sharingKitKey() { return get("sharingKitKey"); }
+std::string Config::sinaWeiboAppKey() { return get("sinaWeiboAppKey"); }
+std::string Config::sinaWeiboAppSecret() { return get("sinaWeiboAppSecret"); }
+std::string Config::tencentWeiboAppKey() { return get("tencentWeiboAppKey"); }
+std::string Config::tencentWeiboAppSecret() { return get("tencentWeiboAppSecret"); }
+std::string Config::redirectUrl() { return get("redirectUrl"); }
+std::string Config::qqAppId() { return get("qqAppId"); }
+std::string Config::wechatAppId() { return get("wechatAppId"); }
+std::string Config::partnerId() { return get("partnerId"); }
 
 void Config::reset() { forgetSnapshot(); }
 

@@ -4,8 +4,6 @@
 
 namespace foundation {
 
-std::string Error::description() const {
-    return fmt::format("{} {}: {}", domain, code, message);
-}
+std::string Error::description() const { return fmt::format("{} {}: {}", domain, code, message); }
 
 }  // namespace foundation

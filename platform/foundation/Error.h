@@ -37,7 +37,7 @@ struct Error {
 // A value or the reason there is none.
 template <class T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 
@@ -59,14 +59,14 @@ public:
         return ok() ? none : std::get<1>(state_);
     }
 
-private:
+  private:
     std::variant<T, Error> state_;
 };
 
 // Success without a value.
 template <>
 class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Error error) : error_(std::move(error)) {}
 
@@ -77,7 +77,7 @@ public:
         return error_ ? *error_ : none;
     }
 
-private:
+  private:
     std::optional<Error> error_;
 };
 

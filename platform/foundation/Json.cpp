@@ -2,9 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "foundation/Strings.h"
 
@@ -13,9 +12,14 @@ namespace foundation {
 namespace {
 
 // Builds a Value straight from nlohmann's SAX events, so a reply is decoded into one tree
-// only. Any handler returning false stops the parse; the caller then answers nil.
+// only, read in place from the caller's text. Any handler returning false stops the
+// parse; the caller then answers nil.
+//
+// Texts and keys arrive in the lexer's one buffer. They are copied out at their own size
+// rather than moved: a moved buffer keeps the slack of its growth in the tree, and the
+// lexer would then grow a new one for the next text.
 class ValueBuilder {
-public:
+  public:
     using json = nlohmann::json;
 
     explicit ValueBuilder(int maxDepth) : maxDepth_(maxDepth) {}
@@ -24,11 +28,9 @@ public:
     bool boolean(bool b) { return add(Value(b)); }
     bool number_integer(json::number_integer_t i) { return add(Value(static_cast<long long>(i))); }
     // Above the signed range an integer can only be kept as a double.
-    bool number_unsigned(json::number_unsigned_t u) {
-        return add(Value(static_cast<unsigned long long>(u)));
-    }
+    bool number_unsigned(json::number_unsigned_t u) { return add(Value(static_cast<unsigned long long>(u))); }
     bool number_float(json::number_float_t d, const json::string_t&) { return add(Value(d)); }
-    bool string(json::string_t& s) { return add(Value(std::move(s))); }
+    bool string(json::string_t& s) { return add(Value(std::string(s))); }
     bool binary(json::binary_t&) { return false; }  // not produced by the text parser
 
     bool start_object(std::size_t) {
@@ -38,7 +40,7 @@ public:
         return true;
     }
     bool key(json::string_t& k) {
-        key_ = std::move(k);
+        key_.assign(k);
         return true;
     }
     bool end_object() {
@@ -52,16 +54,16 @@ public:
         return true;
     }
     bool end_array() {
+        // Growth by doubling may leave up to half of a long array unused.
+        stack_.back().array->shrink_to_fit();
         stack_.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        return false;
-    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
     Value take() { return std::move(root_); }
 
-private:
+  private:
     struct Frame {
         Array* array;
         Dictionary* dictionary;
@@ -77,8 +79,7 @@ private:
         const Frame& top = stack_.back();
         if (top.array) return &top.array->emplace_back(std::move(v));
         // A repeated key keeps its last value.
-        return &top.dictionary->insert_or_assign(top.dictionary->end(), std::move(key_), std::move(v))
-                    ->second;
+        return &top.dictionary->insert_or_assign(top.dictionary->end(), key_, std::move(v))->second;
     }
     bool add(Value v) {
         place(std::move(v));

@@ -22,7 +22,6 @@ Value parseJson(std::string_view text, int maxDepth = kJsonMaxDepth);
 // container, bytes, objects, non-finite doubles), arrays and dictionaries nested deeper
 // than maxDepth, or, with requireContainer, a top level that is not an array or
 // dictionary. Dates are written as seconds since 1970. Never throws.
-std::optional<std::string> toJson(const Value& value, bool requireContainer = false,
-                                  int maxDepth = kJsonMaxDepth);
+std::optional<std::string> toJson(const Value& value, bool requireContainer = false, int maxDepth = kJsonMaxDepth);
 
 }  // namespace foundation

@@ -39,8 +39,10 @@ fs::path defaultFile() {
     return home / ".local" / "share" / "tolvane-keychain" / "keychain.json";
 }
 
-// The file's top-level object; a missing or damaged file is an empty one.
+// The file's top-level object; a missing or damaged file is an empty one. What a killed
+// write left beside the file (old tokens among it) goes first.
 Dictionary load(const fs::path& file) {
+    removeStaleTempFiles(file);
     const auto text = readFile(file);
     if (!text) return {};
     Value j = parseJson(*text);
@@ -52,14 +54,9 @@ bool store(const fs::path& file, const Dictionary& items) {
     // What was read from the file, plus Base64 texts, always has a JSON form.
     const auto text = toJson(Value(items));
     if (!text) return false;
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        // A folder made here holds nothing but secrets: only the owner may list it. A
-        // folder that already existed (a test's temporary folder) is left as it is.
-        if (fs::create_directories(file.parent_path(), ec))
-            fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace,
-                            ec);
-    }
+    // A folder made here holds nothing but secrets: only the owner may list it. A folder
+    // that already existed (a test's temporary folder) is left as it is.
+    if (file.has_parent_path()) createPrivateDirectories(file.parent_path());
     return writeFileAtomically(file, *text, 0600);
 }
 
@@ -78,8 +75,7 @@ void Keychain::setFile(const fs::path& file) {
 
 Keychain::Keychain(fs::path file) : file_(std::move(file)) {}
 
-std::optional<std::string> Keychain::item(std::string_view service,
-                                          std::string_view account) const {
+std::optional<std::string> Keychain::item(std::string_view service, std::string_view account) const {
     std::lock_guard lock(fileMutex());
     const Dictionary items = load(file_);
     const auto s = items.find(service);
@@ -96,6 +92,11 @@ bool Keychain::setItem(std::string_view service, std::string_view account, std::
     if (!s.isDictionary()) s = Value(Dictionary{});
     s.mutableDictionary().insert_or_assign(std::string(account), Value(base64Encode(data)));
     return store(file_, items);
+}
+
+std::size_t Keychain::removeStaleTempFiles() {
+    std::lock_guard lock(fileMutex());
+    return foundation::removeStaleTempFiles(file_);
 }
 
 bool Keychain::removeItem(std::string_view service, std::string_view account) {

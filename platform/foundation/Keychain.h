@@ -3,6 +3,7 @@
 // home, so an item outlives a wiped home (a reinstall) as on the phone. Writes are atomic.
 // Location: $TOLVANE_KEYCHAIN, default ~/.local/share/tolvane-keychain/keychain.json.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,15 +15,18 @@ struct KeychainAccess;
 }
 
 class Keychain {
-public:
+  public:
     static Keychain& shared();
 
     explicit Keychain(std::filesystem::path file);
     std::optional<std::string> item(std::string_view service, std::string_view account) const;
     bool setItem(std::string_view service, std::string_view account, std::string_view data);
     bool removeItem(std::string_view service, std::string_view account);
+    // Removes what killed writes of the file left beside it (every operation does so as it
+    // opens the file). Answers how many files went.
+    std::size_t removeStaleTempFiles();
 
-private:
+  private:
     friend struct test::KeychainAccess;
     // Points the shared keychain at another file. Empty: back to the default.
     static void setFile(const std::filesystem::path& file);

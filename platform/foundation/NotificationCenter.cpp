@@ -67,9 +67,7 @@ ObserverToken& ObserverToken::operator=(ObserverToken&& other) noexcept {
     return *this;
 }
 
-ObserverToken::~ObserverToken() {
-    reset();
-}
+ObserverToken::~ObserverToken() { reset(); }
 
 void ObserverToken::reset() {
     const std::uint64_t id = std::exchange(id_, 0);
@@ -83,8 +81,7 @@ void ObserverToken::reset() {
 NotificationCenter& NotificationCenter::defaultCenter() {
     static NotificationCenter center;
     static std::once_flag registered;
-    std::call_once(registered,
-                   [] { registerTestReset([] { defaultCenter().removeAll(); }); });
+    std::call_once(registered, [] { registerTestReset([] { defaultCenter().removeAll(); }); });
     return center;
 }
 

@@ -26,7 +26,7 @@ struct NotificationCenterAccess;
 }
 
 class ObserverToken {
-public:
+  public:
     ObserverToken() = default;
     ObserverToken(ObserverToken&& other) noexcept;
     ObserverToken& operator=(ObserverToken&& other) noexcept;
@@ -36,7 +36,7 @@ public:
     void reset();
     bool active() const { return id_ != 0; }
 
-private:
+  private:
     friend class NotificationCenter;
     ObserverToken(std::weak_ptr<void> center, std::uint64_t id) : center_(std::move(center)), id_(id) {}
     std::weak_ptr<void> center_;
@@ -44,7 +44,7 @@ private:
 };
 
 class NotificationCenter {
-public:
+  public:
     using Handler = std::function<void(const Notification&)>;
 
     static NotificationCenter& defaultCenter();
@@ -60,7 +60,7 @@ public:
     void post(std::string_view name, Value object = Value(), Value userInfo = Value());
     std::size_t observerCount(std::string_view name) const;
 
-private:
+  private:
     friend struct test::NotificationCenterAccess;
     // Forgets every observer (the shared reset of the default centre).
     void removeAll();

@@ -15,9 +15,7 @@ namespace foundation {
 
 namespace {
 
-bool isXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string_view trimXmlSpace(std::string_view s) {
     while (!s.empty() && isXmlSpace(s.front())) s.remove_prefix(1);
@@ -26,8 +24,8 @@ std::string_view trimXmlSpace(std::string_view s) {
 }
 
 bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '.' || c == ':';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.' || c == ':';
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -121,8 +119,8 @@ std::optional<std::string> dateText(Date date) {
     using namespace std::chrono;
     const year_month_day ymd{sys_days{days{dayCount}}};
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", static_cast<int>(ymd.year()),
-                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                       rest / 3600, rest / 60 % 60, rest % 60);
+                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), rest / 3600,
+                       rest / 60 % 60, rest % 60);
 }
 
 // The Base64 text of <data> is wrapped in lines; white space anywhere in it is dropped.
@@ -157,9 +155,7 @@ class Reader {
         Tag tag;
         if (!skipMisc(false) || !startTag(tag)) return {};
         Value root = value(tag, 0);
-        if (root.isNil() || !skipMisc(false) || !endTag("plist") || !skipMisc(false) ||
-            pos_ != s_.size())
-            return {};
+        if (root.isNil() || !skipMisc(false) || !endTag("plist") || !skipMisc(false) || pos_ != s_.size()) return {};
         return root;
     }
 
@@ -251,8 +247,7 @@ class Reader {
             if (pos_ >= s_.size() || (s_[pos_] != '"' && s_[pos_] != '\'')) return false;
             const char quote = s_[pos_++];
             const std::size_t close = s_.find(quote, pos_);
-            if (close == std::string_view::npos ||
-                s_.substr(pos_, close - pos_).find('<') != std::string_view::npos)
+            if (close == std::string_view::npos || s_.substr(pos_, close - pos_).find('<') != std::string_view::npos)
                 return false;
             pos_ = close + 1;
         }
@@ -289,8 +284,7 @@ class Reader {
         const std::string_view digits = ref.substr(hex ? 2 : 1);
         if (digits.empty() || digits.size() > 8) return false;
         std::uint32_t cp = 0;
-        const auto r =
-            std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
         if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return false;
         if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
         appendUtf8(out, cp);
@@ -399,24 +393,14 @@ constexpr std::string_view kHeader =
 void escape(std::string& out, std::string_view raw) {
     for (const char c : sanitizeUtf8(raw)) {
         switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
             case '\t':
-            case '\n':
-                out.push_back(c);
-                break;
+            case '\n': out.push_back(c); break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20)
-                    out += fmt::format("&#{};", static_cast<int>(c));
-                else
-                    out.push_back(c);
+                if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("&#{};", static_cast<int>(c));
+                else out.push_back(c);
         }
     }
 }
@@ -425,13 +409,9 @@ class Writer {
   public:
     bool write(const Value& v, int depth) {
         switch (v.kind()) {
-            case Value::Kind::String:
-                return element("string", v.str(), depth);
-            case Value::Kind::Bool:
-                line(v.asBool() ? "<true/>" : "<false/>", depth);
-                return true;
-            case Value::Kind::Integer:
-                return element("integer", std::to_string(v.integerValue()), depth);
+            case Value::Kind::String: return element("string", v.str(), depth);
+            case Value::Kind::Bool: line(v.asBool() ? "<true/>" : "<false/>", depth); return true;
+            case Value::Kind::Integer: return element("integer", std::to_string(v.integerValue()), depth);
             case Value::Kind::Double: {
                 const double d = v.doubleValue();
                 if (std::isnan(d)) return element("real", "nan", depth);
@@ -442,9 +422,7 @@ class Writer {
                 const auto text = dateText(v.asDate());
                 return text && element("date", *text, depth);
             }
-            case Value::Kind::Bytes:
-                data(*v.asBytes(), depth);
-                return true;
+            case Value::Kind::Bytes: data(*v.asBytes(), depth); return true;
             case Value::Kind::Array: {
                 if (depth >= kJsonMaxDepth) return false;
                 if (v.asArray()->empty()) {
@@ -473,8 +451,7 @@ class Writer {
             }
             case Value::Kind::Nil:
             case Value::Kind::Null:
-            case Value::Kind::Object:
-                return false;
+            case Value::Kind::Object: return false;
         }
         return false;
     }
@@ -505,8 +482,7 @@ class Writer {
         const int width = std::max(16, 76 - 8 * depth);
         const std::size_t chunk = static_cast<std::size_t>(width / 4 * 3);
         const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        for (std::size_t i = 0; i < all.size(); i += chunk)
-            line(base64Encode(all.substr(i, chunk)), depth);
+        for (std::size_t i = 0; i < all.size(); i += chunk) line(base64Encode(all.substr(i, chunk)), depth);
         line("</data>", depth);
     }
 };

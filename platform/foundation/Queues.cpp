@@ -155,25 +155,13 @@ GlobalQueue& globalQueue() {
 
 }  // namespace
 
-void dispatchAsyncGlobal(std::function<void()> job) {
-    globalQueue().dispatch(std::move(job));
-}
+void dispatchAsyncGlobal(std::function<void()> job) { globalQueue().dispatch(std::move(job)); }
 
-void BackgroundQueue::setManual(bool manual) {
-    globalQueue().setManual(manual);
-}
-bool BackgroundQueue::isManual() {
-    return globalQueue().isManual();
-}
-std::size_t BackgroundQueue::runPending() {
-    return globalQueue().runPending();
-}
-std::size_t BackgroundQueue::pendingCount() {
-    return globalQueue().pendingCount();
-}
-void BackgroundQueue::waitIdle() {
-    globalQueue().waitIdle();
-}
+void BackgroundQueue::setManual(bool manual) { globalQueue().setManual(manual); }
+bool BackgroundQueue::isManual() { return globalQueue().isManual(); }
+std::size_t BackgroundQueue::runPending() { return globalQueue().runPending(); }
+std::size_t BackgroundQueue::pendingCount() { return globalQueue().pendingCount(); }
+void BackgroundQueue::waitIdle() { globalQueue().waitIdle(); }
 
 // --- SerialQueue ---
 
@@ -212,8 +200,7 @@ void scheduleRunner(std::shared_ptr<SerialState> state) {
 
 struct SerialQueue::State : SerialState {};
 
-SerialQueue::SerialQueue(std::string label)
-    : label_(std::move(label)), state_(std::make_shared<State>()) {}
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {}
 
 SerialQueue::~SerialQueue() = default;
 
@@ -230,9 +217,7 @@ void SerialQueue::async(std::function<void()> job) {
 
 // --- Operation ---
 
-void Operation::cancel() {
-    cancelled_ = true;
-}
+void Operation::cancel() { cancelled_ = true; }
 
 void Operation::start() {
     if (executing_ || finished_) return;
@@ -298,8 +283,8 @@ void OperationQueue::startNext() {
         Operation* raw = op.get();
         op->setFinishedHandler([this, alive, raw] {
             if (alive.expired()) return;
-            auto found = std::find_if(active_.begin(), active_.end(),
-                                      [raw](const auto& held) { return held.get() == raw; });
+            auto found =
+                std::find_if(active_.begin(), active_.end(), [raw](const auto& held) { return held.get() == raw; });
             // Released after this handler returns; finish() keeps the operation alive.
             std::shared_ptr<Operation> done;
             if (found != active_.end()) {

@@ -19,7 +19,7 @@ namespace foundation {
 void dispatchAsyncGlobal(std::function<void()> job);
 
 class BackgroundQueue {
-public:
+  public:
     // Manual mode (tests): jobs wait until runPending() runs them on the calling thread.
     static void setManual(bool manual);
     static bool isManual();
@@ -32,13 +32,13 @@ public:
 
 // Jobs run one at a time, in order, on the global queue.
 class SerialQueue {
-public:
+  public:
     explicit SerialQueue(std::string label);
     ~SerialQueue();
     void async(std::function<void()> job);
     const std::string& label() const { return label_; }
 
-private:
+  private:
     struct State;
     std::string label_;
     std::shared_ptr<State> state_;
@@ -47,7 +47,7 @@ private:
 // An operation whose work may end later (a transfer). Everything happens on the main loop:
 // start() begins the work, finish() reports the end; the queue then starts the next one.
 class Operation : public Object {
-public:
+  public:
     bool isExecuting() const { return executing_; }
     bool isFinished() const { return finished_; }
     bool isCancelled() const { return cancelled_; }
@@ -59,11 +59,11 @@ public:
     // Called by the queue.
     void start();
 
-protected:
+  protected:
     virtual void main() = 0;  // begin the work; call finish() when it ends
     void finish();
 
-private:
+  private:
     bool executing_ = false;
     bool finished_ = false;
     bool cancelled_ = false;
@@ -72,18 +72,18 @@ private:
 };
 
 class BlockOperation : public Operation {
-public:
+  public:
     explicit BlockOperation(std::function<void()> block) : block_(std::move(block)) {}
 
-protected:
+  protected:
     void main() override;
 
-private:
+  private:
     std::function<void()> block_;
 };
 
 class OperationQueue : public Object {
-public:
+  public:
     explicit OperationQueue(int maxConcurrent = 1);
     void setMaxConcurrentOperationCount(int n) { max_ = n < 1 ? 1 : n; }
     int maxConcurrentOperationCount() const { return max_; }
@@ -93,7 +93,7 @@ public:
     // The most that ever ran at once (observable by tests).
     int peakConcurrency() const { return peak_; }
 
-private:
+  private:
     void startNext();
     int max_;
     int running_ = 0;
@@ -108,13 +108,13 @@ private:
 
 // dispatch_once. A shared instance's registered reset starts it over by assigning a new one.
 class Once {
-public:
+  public:
     template <class F>
     void call(F&& f) {
         std::call_once(*flag_, std::forward<F>(f));
     }
 
-private:
+  private:
     std::unique_ptr<std::once_flag> flag_ = std::make_unique<std::once_flag>();
 };
 

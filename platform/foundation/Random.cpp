@@ -10,8 +10,7 @@ std::uint64_t systemSeed() {
     std::random_device device;
     const std::uint64_t hi = device();
     const std::uint64_t lo = device();
-    const auto clock =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto clock = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return (hi << 32 | lo) ^ clock;
 }
 

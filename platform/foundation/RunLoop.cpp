@@ -40,18 +40,13 @@ constexpr const char* kDefaultTimeZone = "Asia/Shanghai";
 // One sequence for delayed-task ids and timer scheduling order, so equal due times run
 // in the order they were scheduled.
 std::atomic<std::uint64_t> gSequence{0};
-std::uint64_t nextSequence() {
-    return ++gSequence;
-}
+std::uint64_t nextSequence() { return ++gSequence; }
 
 double systemNow() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t steadyTicks() {
-    return SteadyClock::now().time_since_epoch().count();
-}
+std::int64_t steadyTicks() { return SteadyClock::now().time_since_epoch().count(); }
 
 // $TZ when it names a zone ICU knows ("Europe/Berlin", ":UTC"); empty otherwise.
 std::string zoneFromEnvironment() {
@@ -60,8 +55,7 @@ std::string zoneFromEnvironment() {
     std::string name = tz;
     if (!name.empty() && name.front() == ':') name.erase(0, 1);
     if (name.empty() || name.front() == '/') return {};
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
     if (!zone || *zone == icu::TimeZone::getUnknown()) return {};
     return name;
 }
@@ -119,8 +113,8 @@ struct RunLoop::Impl {
     // Steady time point of a loop-clock date, no further than kLongestSleep ahead.
     SteadyClock::time_point steadyPointOf(double date) const {
         const double ahead = std::clamp(date - steadyNow(), 0.0, kLongestSleep);
-        return SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                        std::chrono::duration<double>(ahead));
+        return SteadyClock::now() +
+               std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(ahead));
     }
 
     static bool earlier(double dateA, std::uint64_t orderA, double dateB, std::uint64_t orderB) {
@@ -132,8 +126,7 @@ struct RunLoop::Impl {
         Timer* best = nullptr;
         for (const auto& timer : timers) {
             if (!timer->valid_ || timer->firing_) continue;
-            if (best == nullptr ||
-                earlier(timer->fireDate_, timer->order_, best->fireDate_, best->order_)) {
+            if (best == nullptr || earlier(timer->fireDate_, timer->order_, best->fireDate_, best->order_)) {
                 best = timer.get();
             }
         }
@@ -157,8 +150,7 @@ struct RunLoop::Impl {
         const bool taskDue = task != delayed.end() && task->first.first <= edge;
         Timer* timer = earliestTimer();
         const bool timerDue = timer != nullptr && timer->fireDate_ <= edge;
-        if (taskDue && (!timerDue || earlier(task->first.first, task->first.second,
-                                             timer->fireDate_, timer->order_))) {
+        if (taskDue && (!timerDue || earlier(task->first.first, task->first.second, timer->fireDate_, timer->order_))) {
             out.due = task->first.first;
             out.task = std::move(task->second);
             delayedDue.erase(task->first.second);
@@ -280,9 +272,7 @@ void RunLoop::cancel(std::uint64_t id) {
     impl_->delayedDue.erase(found);
 }
 
-double RunLoop::now() const {
-    return impl_->now();
-}
+double RunLoop::now() const { return impl_->now(); }
 
 void RunLoop::useManualClock() {
     std::lock_guard lock(impl_->mutex);
@@ -298,9 +288,7 @@ void RunLoop::useManualClock() {
     impl_->manual = true;
 }
 
-bool RunLoop::isManualClock() const {
-    return impl_->manual;
-}
+bool RunLoop::isManualClock() const { return impl_->manual; }
 
 void RunLoop::advance(double seconds) {
     if (!(seconds > 0)) seconds = 0;
@@ -349,9 +337,8 @@ std::size_t RunLoop::runUntilIdle() {
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double realTimeCapSeconds) {
     if (!(realTimeCapSeconds > 0)) realTimeCapSeconds = 0;
     realTimeCapSeconds = std::min(realTimeCapSeconds, kLongestSleep * 24);
-    const auto deadline =
-        SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                 std::chrono::duration<double>(realTimeCapSeconds));
+    const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                   std::chrono::duration<double>(realTimeCapSeconds));
     for (;;) {
         if (predicate && predicate()) return true;
         runUntilIdle();
@@ -360,16 +347,13 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double realTimeCa
 
         std::unique_lock lock(impl_->mutex);
         if (!impl_->posted.empty()) continue;
-        auto wakeAt = std::min(
-            deadline, SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                               std::chrono::duration<double>(kWaitSlice)));
+        auto wakeAt = std::min(deadline, SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                                  std::chrono::duration<double>(kWaitSlice)));
         if (!impl_->manual) {
-            if (auto due = impl_->nextDueDate())
-                wakeAt = std::min(wakeAt, impl_->steadyPointOf(*due));
+            if (auto due = impl_->nextDueDate()) wakeAt = std::min(wakeAt, impl_->steadyPointOf(*due));
         }
         const std::uint64_t seen = impl_->generation;
-        impl_->wake.wait_until(lock, wakeAt,
-                               [&] { return !impl_->posted.empty() || impl_->generation != seen; });
+        impl_->wake.wait_until(lock, wakeAt, [&] { return !impl_->posted.empty() || impl_->generation != seen; });
     }
 }
 
@@ -384,9 +368,7 @@ void RunLoop::run() {
         if (impl_->stopRequested) break;
         if (!impl_->posted.empty()) continue;
         const std::uint64_t seen = impl_->generation;
-        auto woken = [&] {
-            return impl_->stopRequested || !impl_->posted.empty() || impl_->generation != seen;
-        };
+        auto woken = [&] { return impl_->stopRequested || !impl_->posted.empty() || impl_->generation != seen; };
         std::optional<double> due = impl_->manual ? std::nullopt : impl_->nextDueDate();
         if (due) {
             impl_->wake.wait_until(lock, impl_->steadyPointOf(*due), woken);
@@ -453,21 +435,16 @@ void RunLoop::removeTimer(const Timer* timer) {
     std::shared_ptr<Timer> removed;
     std::lock_guard lock(impl_->mutex);
     auto& timers = impl_->timers;
-    auto found = std::find_if(timers.begin(), timers.end(),
-                              [timer](const auto& held) { return held.get() == timer; });
+    auto found = std::find_if(timers.begin(), timers.end(), [timer](const auto& held) { return held.get() == timer; });
     if (found == timers.end()) return;
     removed = std::move(*found);
     timers.erase(found);
     ++impl_->generation;
 }
 
-void RunLoop::timerFireDateChanged() {
-    impl_->changed();
-}
+void RunLoop::timerFireDateChanged() { impl_->changed(); }
 
-void dispatchAsyncMain(RunLoop::Task task) {
-    RunLoop::main().post(std::move(task));
-}
+void dispatchAsyncMain(RunLoop::Task task) { RunLoop::main().post(std::move(task)); }
 
 std::uint64_t dispatchAfter(double seconds, RunLoop::Task task) {
     return RunLoop::main().postAfter(seconds, std::move(task));
@@ -476,9 +453,7 @@ std::uint64_t dispatchAfter(double seconds, RunLoop::Task task) {
 // --- Timer ---
 
 Timer::Timer(double interval, bool repeats, Block block)
-    : interval_(interval > 0 ? interval : kMinimumInterval),
-      repeats_(repeats),
-      block_(std::move(block)) {}
+    : interval_(interval > 0 ? interval : kMinimumInterval), repeats_(repeats), block_(std::move(block)) {}
 
 std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Block block) {
     auto timer = std::make_shared<Timer>(interval, repeats, std::move(block));

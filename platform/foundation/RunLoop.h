@@ -25,7 +25,7 @@ struct SharedInstances;
 }  // namespace test
 
 class RunLoop {
-public:
+  public:
     using Task = std::function<void()>;
 
     static RunLoop& main();
@@ -76,7 +76,7 @@ public:
     struct Impl;
     ~RunLoop();
 
-private:
+  private:
     friend struct test::RunLoopAccess;
     RunLoop();
     // Drops every task and timer, back to a steady clock with real wall time.
@@ -100,15 +100,14 @@ std::uint64_t performAfterDelay(const std::shared_ptr<T>& target, double seconds
 // A timer on the main loop. The loop keeps a valid timer alive; invalidate() releases it.
 // Targets are captured weakly by the caller's block (see scheduled with a target).
 class Timer : public Object {
-public:
+  public:
     using Block = std::function<void(Timer&)>;
 
     // Scheduled on the main loop: first fire after `interval`.
     static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Block block);
     // Same with a weak target: the timer invalidates itself when the target is gone.
     template <class T>
-    static std::shared_ptr<Timer> scheduled(double interval, bool repeats,
-                                            const std::shared_ptr<T>& target,
+    static std::shared_ptr<Timer> scheduled(double interval, bool repeats, const std::shared_ptr<T>& target,
                                             std::type_identity_t<std::function<void(T&, Timer&)>> fn) {
         std::weak_ptr<T> weak = target;
         return scheduled(interval, repeats, [weak, fn = std::move(fn)](Timer& t) {
@@ -137,7 +136,7 @@ public:
 
     Timer(double interval, bool repeats, Block block);
 
-private:
+  private:
     friend struct RunLoop::Impl;
     double interval_;
     bool repeats_;

@@ -75,11 +75,16 @@ void appendUtf8(std::string& out, char32_t cp) {
 bool isWhiteSpace(char32_t cp) {
     if (cp >= 0x09 && cp <= 0x0D) return true;
     switch (cp) {
-        case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-        case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return cp >= 0x2000 && cp <= 0x200A;
+        case 0x20:
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000: return true;
+        default: return cp >= 0x2000 && cp <= 0x200A;
     }
 }
 
@@ -115,9 +120,7 @@ std::size_t utf16Length(std::string_view s) {
     return units;
 }
 
-std::size_t utf16ToByteOffset(std::string_view s, std::size_t units) {
-    return boundaryFor(s, units, false);
-}
+std::size_t utf16ToByteOffset(std::string_view s, std::size_t units) { return boundaryFor(s, units, false); }
 
 std::string utf16Prefix(std::string_view s, std::size_t units) {
     return std::string(s.substr(0, utf16ToByteOffset(s, units)));
@@ -182,13 +185,9 @@ std::vector<std::string> split(std::string_view s, std::string_view separator) {
 
 // The platform answers "no" for an empty prefix, suffix or part; callers ported from it
 // rely on that.
-bool startsWith(std::string_view s, std::string_view prefix) {
-    return !prefix.empty() && s.starts_with(prefix);
-}
+bool startsWith(std::string_view s, std::string_view prefix) { return !prefix.empty() && s.starts_with(prefix); }
 
-bool endsWith(std::string_view s, std::string_view suffix) {
-    return !suffix.empty() && s.ends_with(suffix);
-}
+bool endsWith(std::string_view s, std::string_view suffix) { return !suffix.empty() && s.ends_with(suffix); }
 
 bool contains(std::string_view s, std::string_view part) {
     return !part.empty() && s.find(part) != std::string_view::npos;

@@ -57,13 +57,11 @@ Value encode(const Value& v, int depth) {
     if (depth > kMaxDepth) return Value();
     switch (v.kind()) {
         case Value::Kind::Nil:
-        case Value::Kind::Object:
-            return Value();
+        case Value::Kind::Object: return Value();
         case Value::Kind::Null:
         case Value::Kind::Bool:
         case Value::Kind::Integer:
-        case Value::Kind::String:
-            return v;
+        case Value::Kind::String: return v;
         case Value::Kind::Double: {
             const double d = v.doubleValue();
             if (std::isnan(d)) return tagged("$double", "nan");
@@ -80,15 +78,14 @@ Value encode(const Value& v, int depth) {
         case Value::Kind::Dictionary: {
             const Dictionary& d = *v.asDictionary();
             Value obj(encodeMembers(d, depth));
-            const bool needsWrap = std::any_of(
-                d.begin(), d.end(), [](const auto& kv) { return kv.first.starts_with('$'); });
+            const bool needsWrap =
+                std::any_of(d.begin(), d.end(), [](const auto& kv) { return kv.first.starts_with('$'); });
             if (needsWrap) return tagged("$dict", std::move(obj));
             return obj;
         }
         case Value::Kind::Bytes: {
             const Bytes& b = *v.asBytes();
-            return tagged("$bytes", base64Encode(std::string_view(
-                                        reinterpret_cast<const char*>(b.data()), b.size())));
+            return tagged("$bytes", base64Encode(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
         }
         case Value::Kind::Date: {
             // A date with no finite time has always been written as {"$date": null}.
@@ -152,8 +149,7 @@ Value decode(const Value& j, int depth) {
             }
             return Value(decodeMembers(obj, depth));
         }
-        default:
-            return j;
+        default: return j;
     }
 }
 
@@ -171,12 +167,10 @@ std::unique_ptr<UserDefaults>& standardInstance() {
 
 UserDefaults& UserDefaults::standard() {
     static std::once_flag registered;
-    std::call_once(registered,
-                   [] { registerTestReset([] { UserDefaults::resetStandard(); }); });
+    std::call_once(registered, [] { registerTestReset([] { UserDefaults::resetStandard(); }); });
     std::lock_guard lock(standardMutex());
     auto& instance = standardInstance();
-    if (!instance)
-        instance = std::make_unique<UserDefaults>(AppHome::preferences() / kStandardFileName);
+    if (!instance) instance = std::make_unique<UserDefaults>(AppHome::preferences() / kStandardFileName);
     return *instance;
 }
 
@@ -187,6 +181,7 @@ void UserDefaults::resetStandard() {
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
     // A missing or unreadable file is an empty store, as on a fresh install.
+    removeStaleTempFiles(file_);
     const auto text = readFile(file_);
     if (!text) return;
     const Value j = parseJson(*text, kFileJsonDepth);
@@ -204,17 +199,11 @@ std::string UserDefaults::stringForKey(std::string_view key) const {
     return v.isString() ? v.str() : std::string();
 }
 
-bool UserDefaults::boolForKey(std::string_view key) const {
-    return objectForKey(key).boolValue();
-}
+bool UserDefaults::boolForKey(std::string_view key) const { return objectForKey(key).boolValue(); }
 
-long long UserDefaults::integerForKey(std::string_view key) const {
-    return objectForKey(key).integerValue();
-}
+long long UserDefaults::integerForKey(std::string_view key) const { return objectForKey(key).integerValue(); }
 
-double UserDefaults::doubleForKey(std::string_view key) const {
-    return objectForKey(key).doubleValue();
-}
+double UserDefaults::doubleForKey(std::string_view key) const { return objectForKey(key).doubleValue(); }
 
 void UserDefaults::setObject(std::string_view key, Value value) {
     std::lock_guard lock(mutex_);
@@ -225,17 +214,14 @@ void UserDefaults::setObject(std::string_view key, Value value) {
     values_.insert_or_assign(std::string(key), std::move(value));
 }
 
-void UserDefaults::removeObject(std::string_view key) {
-    setObject(key, Value());
-}
+void UserDefaults::removeObject(std::string_view key) { setObject(key, Value()); }
 
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     // Everything encoded is representable and within the depth, so this always writes.
     const auto text = toJson(Value(encodeMembers(values_, 0)), true, kFileJsonDepth);
     if (!text) return false;
-    std::error_code ec;
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    if (file_.has_parent_path()) createPrivateDirectories(file_.parent_path());
     if (!writeFileAtomically(file_, *text, 0600)) return false;
     ++writes_;
     return true;

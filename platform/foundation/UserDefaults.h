@@ -17,16 +17,16 @@ struct UserDefaultsAccess;
 }
 
 class UserDefaults {
-public:
+  public:
     static UserDefaults& standard();
 
     explicit UserDefaults(std::filesystem::path file);
 
-    Value objectForKey(std::string_view key) const;     // nil when missing
+    Value objectForKey(std::string_view key) const;        // nil when missing
     std::string stringForKey(std::string_view key) const;  // "" unless a string
-    bool boolForKey(std::string_view key) const;         // missing -> NO
-    long long integerForKey(std::string_view key) const; // missing -> 0
-    double doubleForKey(std::string_view key) const;     // missing -> 0.0
+    bool boolForKey(std::string_view key) const;           // missing -> NO
+    long long integerForKey(std::string_view key) const;   // missing -> 0
+    double doubleForKey(std::string_view key) const;       // missing -> 0.0
     // Setting nil removes the key.
     void setObject(std::string_view key, Value value);
     void setBool(std::string_view key, bool value) { setObject(key, Value(value)); }
@@ -37,7 +37,7 @@ public:
     int writeCount() const;
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     friend struct test::UserDefaultsAccess;
     // Forgets the shared instance, so the next standard() re-reads the file.
     static void resetStandard();

@@ -1,12 +1,12 @@
 #include "foundation/Value.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-
-#include <fmt/format.h>
 
 #include "foundation/Strings.h"
 
@@ -109,8 +109,7 @@ void appendDouble(std::string& out, double d) {
         const std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
         const std::size_t e = sci.find('e');
         int exponent = 0;
-        std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                        exponent);
+        std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
         if (exponent >= -4 && exponent < 17) r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
     }
     out.append(buf, r.ptr);
@@ -126,10 +125,8 @@ void appendQuoted(std::string& out, std::string_view s) {
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20)
-                    out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-                else
-                    out.push_back(c);
+                if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+                else out.push_back(c);
         }
     }
     out.push_back('"');
@@ -141,8 +138,8 @@ std::string dateText(Date d) {
     const auto t = static_cast<std::time_t>(floored);
     std::tm tm{};
     if (!gmtime_r(&t, &tm)) return "(invalid date)";
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} +0000", tm.tm_year + 1900, tm.tm_mon + 1,
-                       tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} +0000", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                       tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 std::string bytesText(const Bytes& b) {
@@ -184,10 +181,8 @@ Value::Value(long long i) : storage_(i) {}
 Value::Value(unsigned i) : storage_(static_cast<long long>(i)) {}
 Value::Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
 Value::Value(unsigned long long i) {
-    if (i > static_cast<unsigned long long>(LLONG_MAX))
-        storage_ = static_cast<double>(i);
-    else
-        storage_ = static_cast<long long>(i);
+    if (i > static_cast<unsigned long long>(LLONG_MAX)) storage_ = static_cast<double>(i);
+    else storage_ = static_cast<long long>(i);
 }
 Value::Value(double d) : storage_(d) {}
 Value::Value(const char* s) {
@@ -277,18 +272,14 @@ void appendDescription(std::string& out, const Value& v, int depth, bool nested)
             return;
         case Value::Kind::Nil: out += nested ? "null" : "(null)"; return;
         case Value::Kind::String:
-            if (nested)
-                appendQuoted(out, v.str());
-            else
-                out += v.str();
+            if (nested) appendQuoted(out, v.str());
+            else out += v.str();
             return;
         case Value::Kind::Bytes:
         case Value::Kind::Date:
         case Value::Kind::Object:
-            if (nested)
-                appendQuoted(out, v.description());
-            else
-                out += v.description();
+            if (nested) appendQuoted(out, v.description());
+            else out += v.description();
             return;
         default: out += v.description(); return;
     }
@@ -455,10 +446,8 @@ void Value::set(std::string_view key, Value v) {
         return;
     }
     const auto it = d.find(key);
-    if (it != d.end())
-        it->second = std::move(v);
-    else
-        d.emplace(std::string(key), std::move(v));
+    if (it != d.end()) it->second = std::move(v);
+    else d.emplace(std::string(key), std::move(v));
 }
 
 void Value::remove(std::string_view key) {

@@ -5,6 +5,8 @@
 // nil (absent) and null (a JSON null) are different kinds. The readers never throw and
 // answer the way the client's logic expects from loosely typed data: see each reader.
 
+#include <fmt/format.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -14,13 +16,11 @@
 #include <variant>
 #include <vector>
 
-#include <fmt/format.h>
-
 namespace foundation {
 
 // Root of every shared object of the client (models, views, controllers).
 class Object : public std::enable_shared_from_this<Object> {
-public:
+  public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -41,7 +41,7 @@ struct Date {
 };
 
 class Value {
-public:
+  public:
     enum class Kind { Nil, Null, Bool, Integer, Double, String, Array, Dictionary, Bytes, Date, Object };
 
     Value() = default;  // nil
@@ -64,8 +64,8 @@ public:
     Value(Date d);
     Value(std::shared_ptr<Object> o);  // a null pointer gives nil
     template <class T>
-        requires std::is_base_of_v<Object, T>
-    Value(std::shared_ptr<T> o) : Value(std::static_pointer_cast<Object>(std::move(o))) {}
+    requires std::is_base_of_v<Object, T> Value(std::shared_ptr<T> o)
+        : Value(std::static_pointer_cast<Object>(std::move(o))) {}
 
     Kind kind() const;
     bool isNil() const { return kind() == Kind::Nil; }
@@ -141,13 +141,12 @@ public:
     // true), objects by identity, nil only equals nil.
     bool operator==(const Value& other) const;
 
-private:
+  private:
     struct NullTag {
         bool operator==(const NullTag&) const = default;
     };
-    using Storage = std::variant<std::monostate, NullTag, bool, long long, double, std::string,
-                                 std::shared_ptr<Array>, std::shared_ptr<Dictionary>,
-                                 std::shared_ptr<Bytes>, Date, std::shared_ptr<Object>>;
+    using Storage = std::variant<std::monostate, NullTag, bool, long long, double, std::string, std::shared_ptr<Array>,
+                                 std::shared_ptr<Dictionary>, std::shared_ptr<Bytes>, Date, std::shared_ptr<Object>>;
     Storage storage_;
     // Containers are shared between copies and copied before the first write.
     template <class T>

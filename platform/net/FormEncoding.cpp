@@ -6,21 +6,16 @@
 namespace net {
 namespace {
 
-bool flatten(const std::string& name, const foundation::Value& value, int depth,
-             std::vector<FormPair>& out) {
+bool flatten(const std::string& name, const foundation::Value& value, int depth, std::vector<FormPair>& out) {
     if (depth > foundation::kJsonMaxDepth) return false;
     using Kind = foundation::Value::Kind;
     switch (value.kind()) {
         case Kind::Nil:
-        case Kind::Null:
-            out.emplace_back(name, std::nullopt);
-            return true;
+        case Kind::Null: out.emplace_back(name, std::nullopt); return true;
         case Kind::Bool:
         case Kind::Integer:
         case Kind::Double:
-        case Kind::String:
-            out.emplace_back(name, value.description());
-            return true;
+        case Kind::String: out.emplace_back(name, value.description()); return true;
         case Kind::Dictionary:
             for (const auto& [key, item] : *value.asDictionary()) {
                 std::string itemName = depth == 0 ? key : name + "[" + key + "]";
@@ -34,8 +29,7 @@ bool flatten(const std::string& name, const foundation::Value& value, int depth,
             return true;
         case Kind::Bytes:
         case Kind::Date:
-        case Kind::Object:
-            return false;
+        case Kind::Object: return false;
     }
     return false;
 }

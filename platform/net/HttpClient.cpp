@@ -88,7 +88,11 @@ HttpClient::HttpClient(Settings settings) : settings_(std::move(settings)) {
     transport.pinnedPublicKey = settings_.pinnedPublicKey;
     transport.connectTimeoutMs = millis(settings_.connectTimeoutSeconds);
     transport.idleTimeoutSeconds = std::max(1L, std::lround(settings_.idleTimeoutSeconds));
+    transport.requestTimeoutMs = millis(settings_.requestTimeoutSeconds);
     transport.maxBodyBytes = settings_.maxBodyBytes;
+    transport.maxJsonBodyBytes = settings_.maxJsonBodyBytes;
+    transport.maxConnectionsPerHost = settings_.maxConnectionsPerHost;
+    transport.maxConnections = settings_.maxConnections;
     engine_ = std::make_shared<HttpEngine>(std::move(transport));
 }
 
@@ -115,8 +119,7 @@ std::optional<std::string> HttpClient::resolve(std::string_view url) const {
     return getUrl(handle.h);
 }
 
-foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(
-    HttpRequest& request) const {
+foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(HttpRequest& request) const {
     auto prepared = std::make_shared<PreparedRequest>();
     prepared->method = request.method;
     prepared->parseJson = request.parseJson;
@@ -210,8 +213,7 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, HttpCallbacks ca
         failed->method = request.method;
         failed->url = request.url;
         auto task = std::make_shared<HttpTask>(failed, std::move(callbacks), std::weak_ptr<HttpEngine>());
-        foundation::RunLoop::main().post(
-            [task, error = prepared.error()] { task->deliverFailure(error); });
+        foundation::RunLoop::main().post([task, error = prepared.error()] { task->deliverFailure(error); });
         return task;
     }
     auto task = std::make_shared<HttpTask>(std::move(*prepared), std::move(callbacks), engine_);
@@ -219,8 +221,7 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, HttpCallbacks ca
     return task;
 }
 
-foundation::Result<std::shared_ptr<HttpOperation>> HttpClient::prepare(HttpRequest request,
-                                                                       HttpCallbacks callbacks) {
+foundation::Result<std::shared_ptr<HttpOperation>> HttpClient::prepare(HttpRequest request, HttpCallbacks callbacks) {
     auto prepared = build(request);
     if (!prepared) return prepared.error();
     return std::make_shared<HttpOperation>(engine_, std::move(*prepared), std::move(callbacks));
@@ -236,8 +237,8 @@ void HttpClient::runBatch(std::vector<std::shared_ptr<HttpOperation>> operations
         return;
     }
     if (!queue) {
-        queue = std::make_shared<foundation::OperationQueue>(
-            static_cast<int>(std::min<std::size_t>(operations.size(), 3)));
+        queue =
+            std::make_shared<foundation::OperationQueue>(static_cast<int>(std::min<std::size_t>(operations.size(), 3)));
     }
     struct Batch {
         std::size_t finished = 0;

@@ -3,21 +3,26 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
 
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Strings.h"
 
 namespace net {
 
 struct HttpEngine::Transfer {
     HttpEngine* engine = nullptr;
     std::shared_ptr<HttpTask> task;
+    std::string host;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     foundation::Bytes received;
+    std::size_t maxBytes = 0;
+    bool sized = false;  // the declared length has been looked at
     char errorText[CURL_ERROR_SIZE] = {};
     curl_off_t uploadReported = 0;
     curl_off_t downloadReported = 0;
@@ -50,8 +55,8 @@ void deliverFailure(std::shared_ptr<HttpTask> task, foundation::Error error) {
 }
 
 // Reports what moved since the last report, as the main loop will see it.
-void reportProgress(HttpEngine::Transfer& t, curl_off_t dltotal, curl_off_t dlnow,
-                    curl_off_t ultotal, curl_off_t ulnow) {
+void reportProgress(HttpEngine::Transfer& t, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                    curl_off_t ulnow) {
     if (t.task->wantsUploadProgress() && ulnow > t.uploadReported) {
         std::int64_t bytes = ulnow - t.uploadReported;
         std::int64_t expected = ultotal > 0 ? ultotal : -1;
@@ -73,7 +78,19 @@ void reportProgress(HttpEngine::Transfer& t, curl_off_t dltotal, curl_off_t dlno
 extern "C" size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<HttpEngine::Transfer*>(user);
     size_t n = size * count;
-    if (t->received.size() + n > t->engine->settings().maxBodyBytes) {
+    if (!t->sized) {
+        // A declared length over the cap fails before a byte is kept; one within it is
+        // reserved at once, so the body is not copied again and again as it grows.
+        t->sized = true;
+        curl_off_t declared = -1;
+        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        if (declared > 0 && static_cast<std::uint64_t>(declared) > t->maxBytes) {
+            t->tooLarge = true;
+            return 0;
+        }
+        if (declared > 0) t->received.reserve(static_cast<std::size_t>(declared));
+    }
+    if (n > t->maxBytes - t->received.size()) {
         t->tooLarge = true;
         return 0;  // anything but n fails the transfer
     }
@@ -82,8 +99,7 @@ extern "C" size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-extern "C" int onTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
-                              curl_off_t ulnow) {
+extern "C" int onTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
     auto* t = static_cast<HttpEngine::Transfer*>(user);
     if (t->task->isCancelled()) return 1;  // ends the transfer at once
     reportProgress(*t, dltotal, dlnow, ultotal, ulnow);
@@ -103,6 +119,34 @@ std::string noProxyList() {
     return list;
 }
 
+// libcurl keeps one group of connections per host name and port: so does the line.
+std::string hostKey(const std::string& url) {
+    std::string key;
+    CURLU* h = curl_url();
+    if (h && curl_url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(h, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
+            key = foundation::toLower(host);
+        }
+        if (curl_url_get(h, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port) {
+            key += ':';
+            key += port;
+        }
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(h);
+    return key;
+}
+
+TransportSettings withSaneLimits(TransportSettings s) {
+    s.maxConnectionsPerHost = std::max<std::size_t>(s.maxConnectionsPerHost, 1);
+    s.maxConnections = std::max<std::size_t>(s.maxConnections, 1);
+    s.requestTimeoutMs = std::max(s.requestTimeoutMs, 0L);
+    return s;
+}
+
 void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -110,12 +154,21 @@ void globalInit() {
 
 }  // namespace
 
-HttpEngine::HttpEngine(TransportSettings settings) : settings_(std::move(settings)) {
+HttpEngine::HttpEngine(TransportSettings settings) : settings_(withSaneLimits(std::move(settings))) {
     // The main loop must outlive every engine, also one held by a static: making it first
     // makes it be destroyed last.
     foundation::RunLoop::main();
     globalInit();
     multi_ = curl_multi_init();
+    if (multi_) {
+        // The line in front (startWaiting) keeps within these; libcurl's own limits are
+        // the ceiling on sockets, idle ones in its cache included.
+        const auto perHost = static_cast<long>(settings_.maxConnectionsPerHost);
+        const auto total = static_cast<long>(settings_.maxConnections);
+        curl_multi_setopt(multiOf(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
+        curl_multi_setopt(multiOf(multi_), CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
+        curl_multi_setopt(multiOf(multi_), CURLMOPT_MAXCONNECTS, total);
+    }
 }
 
 HttpEngine::~HttpEngine() {
@@ -127,6 +180,7 @@ HttpEngine::~HttpEngine() {
     if (thread_.joinable()) thread_.join();
     for (auto& [key, transfer] : active_) curl_multi_remove_handle(multiOf(multi_), transfer->easy);
     active_.clear();
+    waiting_.clear();
     for (void* easy : idleEasy_) curl_easy_cleanup(static_cast<CURL*>(easy));
     idleEasy_.clear();
     incoming_.clear();
@@ -168,12 +222,25 @@ void HttpEngine::run() {
             incoming.swap(incoming_);
             cancels.swap(cancels_);
         }
-        for (auto& task : incoming) startTransfer(std::move(task));
+        for (auto& task : incoming) {
+            std::string host = hostKey(task->request().url);
+            waiting_.push_back({std::move(task), std::move(host)});
+        }
         for (auto& task : cancels) {
             auto it = active_.find(task.get());
-            if (it != active_.end()) endTransfer(it->second.get(), CURLE_ABORTED_BY_CALLBACK);
+            if (it != active_.end()) {
+                endTransfer(it->second.get(), CURLE_ABORTED_BY_CALLBACK);
+                continue;
+            }
+            auto queued =
+                std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.task == task; });
+            if (queued != waiting_.end()) {
+                waiting_.erase(queued);
+                deliverFailure(std::move(task), cancelledError());
+            }
         }
         cancels.clear();
+        startWaiting();
 
         int running = 0;
         curl_multi_perform(multi, &running);
@@ -186,11 +253,29 @@ void HttpEngine::run() {
             curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
             if (transfer) endTransfer(transfer, result);
         }
+        // Into the places just freed; a transfer added now makes the poll return at once.
+        startWaiting();
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
 }
 
-void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
+void HttpEngine::startWaiting() {
+    for (auto it = waiting_.begin(); it != waiting_.end() && active_.size() < settings_.maxConnections;) {
+        if (!it->task->isCancelled()) {
+            auto running = activePerHost_.find(it->host);
+            if (running != activePerHost_.end() && running->second >= settings_.maxConnectionsPerHost) {
+                ++it;
+                continue;
+            }
+        }
+        Waiting next = std::move(*it);
+        it = waiting_.erase(it);
+        startTransfer(std::move(next));
+    }
+}
+
+void HttpEngine::startTransfer(Waiting waiting) {
+    std::shared_ptr<HttpTask> task = std::move(waiting.task);
     if (task->isCancelled()) {
         deliverFailure(std::move(task), cancelledError());
         return;
@@ -199,6 +284,8 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     Transfer& t = *transfer;
     t.engine = this;
     t.task = task;
+    t.maxBytes = task->request().parseJson ? std::min(settings_.maxJsonBodyBytes, settings_.maxBodyBytes)
+                                           : settings_.maxBodyBytes;
     if (!idleEasy_.empty()) {
         t.easy = idleEasy_.back();
         idleEasy_.pop_back();
@@ -215,8 +302,7 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     }
     if (!ok) {
         t.task.reset();
-        deliverFailure(std::move(task), transportError(CURLE_OUT_OF_MEMORY,
-                                                       curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
+        deliverFailure(std::move(task), transportError(CURLE_OUT_OF_MEMORY, curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
         return;
     }
     CURL* e = t.easy;
@@ -234,6 +320,8 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     // libcurl has no time-out of its own: fail a transfer that stalls.
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, settings_.idleTimeoutSeconds);
+    // Nor one that keeps trickling; it counts from here, not from the time in line.
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, settings_.requestTimeoutMs);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings_.pinnedPublicKey.empty()) {
@@ -261,10 +349,11 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
 
     if (curl_multi_add_handle(multiOf(multi_), e) != CURLM_OK) {
         t.task.reset();
-        deliverFailure(std::move(task),
-                       transportError(CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)));
+        deliverFailure(std::move(task), transportError(CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)));
         return;
     }
+    ++activePerHost_[waiting.host];
+    t.host = std::move(waiting.host);
     active_.emplace(task.get(), std::move(transfer));
 }
 
@@ -274,6 +363,9 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
     std::unique_ptr<Transfer> owned = std::move(node.mapped());
     Transfer& t = *owned;
     curl_multi_remove_handle(multiOf(multi_), t.easy);
+    if (auto running = activePerHost_.find(t.host); running != activePerHost_.end()) {
+        if (--running->second == 0) activePerHost_.erase(running);
+    }
     auto code = static_cast<CURLcode>(curlCode);
 
     long status = 0;
@@ -297,12 +389,13 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         response.status = status;
         response.body = std::move(t.received);
         if (task->request().parseJson) {
-            response.json = foundation::parseJson(std::string_view(
-                reinterpret_cast<const char*>(response.body.data()), response.body.size()));
+            response.json = foundation::parseJson(
+                std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
+            // Once read into the tree nobody needs the text: holding both until the
+            // blocks have run would double what a large reply costs.
+            if (!response.json.isNil()) foundation::Bytes().swap(response.body);
         }
-        postToMain([task = std::move(task), response = std::move(response)] {
-            task->deliverSuccess(response);
-        });
+        postToMain([task = std::move(task), response = std::move(response)] { task->deliverSuccess(response); });
         return;
     }
 
@@ -314,7 +407,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
     } else {
         std::string message;
         if (t.tooLarge) {
-            message = fmt::format("reply body larger than {} bytes", settings_.maxBodyBytes);
+            message = fmt::format("reply body larger than {} bytes", t.maxBytes);
         } else if (t.errorText[0] != '\0') {
             message = t.errorText;
         } else {

@@ -1,9 +1,11 @@
 #pragma once
 // Internal to the HTTP client: the libcurl multi handle and the one thread that drives it.
-// Requests arrive already built (PreparedRequest); replies are read and parsed on the
-// thread and handed to the main loop. Destroying the engine stops and joins the thread
-// and drops unfinished requests without running their blocks.
+// Requests arrive already built (PreparedRequest) and wait in line while their host or
+// the engine as a whole has as many transfers running as it allows; replies are read and
+// parsed on the thread and handed to the main loop. Destroying the engine stops and joins
+// the thread and drops unfinished requests without running their blocks.
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,12 +30,16 @@ struct PreparedRequest {
 struct TransportSettings {
     std::string pinnedPublicKey;  // CURLOPT_PINNEDPUBLICKEY; empty: no pinning
     long connectTimeoutMs = 30000;
-    long idleTimeoutSeconds = 60;  // fails a transfer that moves no byte for this long
+    long idleTimeoutSeconds = 60;    // fails a transfer that moves no byte for this long
+    long requestTimeoutMs = 300000;  // fails a transfer that runs longer; 0: no limit
     std::size_t maxBodyBytes = 64u << 20;
+    std::size_t maxJsonBodyBytes = 16u << 20;  // replies to requests with parseJson
+    std::size_t maxConnectionsPerHost = 6;     // at least 1
+    std::size_t maxConnections = 16;           // at least 1
 };
 
 class HttpEngine {
-public:
+  public:
     explicit HttpEngine(TransportSettings settings);
     ~HttpEngine();
     HttpEngine(const HttpEngine&) = delete;
@@ -46,9 +52,16 @@ public:
 
     struct Transfer;
 
-private:
+  private:
+    struct Waiting {
+        std::shared_ptr<HttpTask> task;
+        std::string host;  // "host:port", as libcurl groups connections
+    };
+
     void run();
-    void startTransfer(std::shared_ptr<HttpTask> task);
+    // Starts waiting requests, oldest first, while their host and the engine have room.
+    void startWaiting();
+    void startTransfer(Waiting waiting);
     void endTransfer(Transfer* transfer, int curlCode);
     void wake();
 
@@ -63,6 +76,10 @@ private:
 
     // Transfer thread only.
     std::unordered_map<const HttpTask*, std::unique_ptr<Transfer>> active_;
+    std::unordered_map<std::string, std::size_t> activePerHost_;
+    // Requests beyond the connection limits, in the order they were sent. Their time in
+    // line counts toward no time-out.
+    std::deque<Waiting> waiting_;
     static constexpr std::size_t kIdleEasyHandles = 8;
     std::vector<void*> idleEasy_;  // CURL*, reset and ready for reuse
 };

@@ -4,9 +4,7 @@
 
 namespace net {
 
-long httpStatus(const foundation::Error& error) {
-    return static_cast<long>(error.userInfo[kStatusKey].integerValue());
-}
+long httpStatus(const foundation::Error& error) { return static_cast<long>(error.userInfo[kStatusKey].integerValue()); }
 
 const foundation::Bytes& replyBody(const foundation::Error& error) {
     static const foundation::Bytes none;
@@ -14,9 +12,7 @@ const foundation::Bytes& replyBody(const foundation::Error& error) {
     return body ? *body : none;
 }
 
-bool isCancelled(const foundation::Error& error) {
-    return error.is(kDomainCancelled);
-}
+bool isCancelled(const foundation::Error& error) { return error.is(kDomainCancelled); }
 
 foundation::Error httpError(long status, foundation::Bytes body) {
     foundation::Value info;
@@ -31,12 +27,8 @@ foundation::Error transportError(long code, std::string message, long status) {
     return {kDomainTransport, code, std::move(message), std::move(info)};
 }
 
-foundation::Error cancelledError() {
-    return {kDomainCancelled, 0, "cancelled"};
-}
+foundation::Error cancelledError() { return {kDomainCancelled, 0, "cancelled"}; }
 
-foundation::Error requestError(std::string message) {
-    return {kDomainRequest, 0, std::move(message)};
-}
+foundation::Error requestError(std::string message) { return {kDomainRequest, 0, std::move(message)}; }
 
 }  // namespace net

@@ -4,8 +4,8 @@
 
 namespace net {
 
-HttpOperation::HttpOperation(std::shared_ptr<HttpEngine> engine,
-                             std::shared_ptr<const PreparedRequest> request, HttpCallbacks callbacks)
+HttpOperation::HttpOperation(std::shared_ptr<HttpEngine> engine, std::shared_ptr<const PreparedRequest> request,
+                             HttpCallbacks callbacks)
     : engine_(std::move(engine)), request_(std::move(request)), callbacks_(std::move(callbacks)) {}
 
 const std::string& HttpOperation::method() const { return request_->method; }

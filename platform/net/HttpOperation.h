@@ -13,7 +13,7 @@
 namespace net {
 
 class HttpOperation : public foundation::Operation {
-public:
+  public:
     HttpOperation(std::shared_ptr<HttpEngine> engine, std::shared_ptr<const PreparedRequest> request,
                   HttpCallbacks callbacks);
 
@@ -28,10 +28,10 @@ public:
     const std::optional<HttpResponse>& response() const { return response_; }
     const std::optional<foundation::Error>& error() const { return error_; }
 
-protected:
+  protected:
     void main() override;
 
-private:
+  private:
     void ended();
     std::shared_ptr<HttpEngine> engine_;
     std::shared_ptr<const PreparedRequest> request_;

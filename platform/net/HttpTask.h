@@ -15,8 +15,7 @@
 namespace net {
 
 // (bytes since the last report, bytes so far, bytes expected or -1 when unknown)
-using ProgressBlock =
-    std::function<void(std::int64_t bytes, std::int64_t totalBytes, std::int64_t totalExpected)>;
+using ProgressBlock = std::function<void(std::int64_t bytes, std::int64_t totalBytes, std::int64_t totalExpected)>;
 
 struct HttpCallbacks {
     std::function<void(const HttpResponse&)> success{};
@@ -29,9 +28,8 @@ struct PreparedRequest;
 class HttpEngine;
 
 class HttpTask : public std::enable_shared_from_this<HttpTask> {
-public:
-    HttpTask(std::shared_ptr<const PreparedRequest> request, HttpCallbacks callbacks,
-             std::weak_ptr<HttpEngine> engine);
+  public:
+    HttpTask(std::shared_ptr<const PreparedRequest> request, HttpCallbacks callbacks, std::weak_ptr<HttpEngine> engine);
     HttpTask(const HttpTask&) = delete;
     HttpTask& operator=(const HttpTask&) = delete;
 
@@ -54,7 +52,7 @@ public:
     void deliverUploadProgress(std::int64_t bytes, std::int64_t total, std::int64_t expected);
     void deliverDownloadProgress(std::int64_t bytes, std::int64_t total, std::int64_t expected);
 
-private:
+  private:
     std::shared_ptr<const PreparedRequest> request_;
     HttpCallbacks callbacks_;
     std::weak_ptr<HttpEngine> engine_;

@@ -1,13 +1,50 @@
 #include "net/ImageCache.h"
 
+#include <fmt/core.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
 #include <system_error>
 
 #include "foundation/AppHome.h"
+#include "foundation/Config.h"
 #include "foundation/Crypto.h"
 #include "foundation/RunLoop.h"
 #include "net/HttpClient.h"
 
 namespace net {
+
+namespace {
+
+// Beside the image files; no MD5 name can be this.
+constexpr const char* kAccessRecord = ".access";
+
+// Only the cache's own files count: 32 lower-case hex digits (a temporary file of an
+// atomic write, or anything else put there, is left alone).
+bool isCacheFileName(std::string_view name) {
+    return name.size() == 32 && std::all_of(name.begin(), name.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+double modificationTime(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return 0;
+    return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
+}
+
+std::uint64_t diskLimitFromSettings() {
+    const std::string text = foundation::Config::get(ImageCache::kDiskLimitSetting);
+    std::uint64_t megabytes = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), megabytes);
+    // More than a tebibyte is no bound anyone meant; it also keeps the shift in range.
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || megabytes > (1u << 20))
+        return ImageCache::kDefaultDiskLimit;
+    return megabytes << 20;
+}
+
+}  // namespace
 
 ImageCache& ImageCache::shared() {
     foundation::RunLoop::main();  // made first, so it is destroyed after the cache
@@ -17,18 +54,25 @@ ImageCache& ImageCache::shared() {
         return true;
     }();
     (void)registered;
-    if (!instance) instance = std::make_unique<ImageCache>(foundation::AppHome::caches() / "ImageCache");
+    if (!instance)
+        instance = std::make_unique<ImageCache>(foundation::AppHome::caches() / "ImageCache", kDefaultMemoryLimit,
+                                                diskLimitFromSettings());
     return *instance;
 }
 
-ImageCache::ImageCache(std::filesystem::path folder, std::size_t memoryLimitBytes)
+ImageCache::ImageCache(std::filesystem::path folder, std::size_t memoryLimitBytes, std::uint64_t diskLimitBytes)
     : state_(std::make_shared<State>()), client_(std::make_unique<HttpClient>()) {
     state_->folder = std::move(folder);
     state_->memoryLimit = memoryLimitBytes;
+    state_->diskLimit = diskLimitBytes;
 }
 
-// The client goes first: its transfers end without calling back.
-ImageCache::~ImageCache() { client_.reset(); }
+// The client goes first: its transfers end without calling back. Uses since the last write
+// of the access record are kept for the next launch.
+ImageCache::~ImageCache() {
+    client_.reset();
+    if (state_->accessDirty) state_->saveAccess();
+}
 
 std::filesystem::path ImageCache::fileFor(std::string_view url) const {
     return state_->folder / foundation::md5Hex(url);
@@ -66,13 +110,127 @@ void ImageCache::State::finish(const std::string& url, const Result& result) {
     }
 }
 
+void ImageCache::State::loadDisk() {
+    if (diskLoaded) return;
+    diskLoaded = true;
+    struct Recorded {
+        double time;
+        std::size_t line;  // the record lists the least recently used first
+    };
+    std::unordered_map<std::string, Recorded> recorded;
+    if (const auto text = foundation::readFile(folder / kAccessRecord)) {
+        std::istringstream in(*text);
+        std::string name;
+        double time = 0;
+        for (std::size_t line = 0; in >> name >> time; ++line) recorded[name] = Recorded{time, line};
+    }
+    struct Found {
+        std::string name;
+        std::uint64_t size;
+        Recorded use;
+    };
+    std::vector<Found> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code fileError;
+        if (!isCacheFileName(name) || !it->is_regular_file(fileError)) continue;
+        const std::uint64_t size = it->file_size(fileError);
+        if (fileError) continue;
+        const auto known = recorded.find(name);
+        const Recorded use =
+            known != recorded.end() ? known->second : Recorded{modificationTime(it->path()), recorded.size()};
+        found.push_back({std::move(name), size, use});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.use.time != b.use.time ? a.use.time < b.use.time : a.use.line < b.use.line;
+    });
+    for (auto& f : found) {
+        diskOrder.push_front(f.name);
+        disk[f.name] = DiskEntry{f.size, f.use.time, diskOrder.begin()};
+        diskBytes += f.size;
+    }
+    if (diskBytes > diskLimit) {
+        evictDisk();
+        saveAccess();
+    }
+}
+
+void ImageCache::State::touchDisk(const std::string& name, std::uint64_t size) {
+    const double now = foundation::RunLoop::main().wallTime();
+    if (auto it = disk.find(name); it != disk.end()) {
+        diskOrder.splice(diskOrder.begin(), diskOrder, it->second.position);
+        diskBytes = diskBytes - it->second.size + size;
+        it->second.size = size;
+        it->second.lastUse = now;
+    } else {
+        diskOrder.push_front(name);
+        disk[name] = DiskEntry{size, now, diskOrder.begin()};
+        diskBytes += size;
+    }
+    accessDirty = true;
+}
+
+void ImageCache::State::forgetDisk(const std::string& name) {
+    auto it = disk.find(name);
+    if (it == disk.end()) return;
+    diskBytes -= it->second.size;
+    diskOrder.erase(it->second.position);
+    disk.erase(it);
+    accessDirty = true;
+}
+
+void ImageCache::State::evictDisk() {
+    while (diskBytes > diskLimit && !diskOrder.empty()) {
+        const std::string name = diskOrder.back();
+        std::error_code ec;
+        std::filesystem::remove(folder / name, ec);
+        forgetDisk(name);
+    }
+}
+
+void ImageCache::State::store(const std::string& name, const std::shared_ptr<const foundation::Bytes>& bytes) {
+    loadDisk();
+    if (bytes->size() > diskLimit) return;  // would only push everything else out
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!foundation::writeFileAtomically(folder / name,
+                                         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
+        return;
+    touchDisk(name, bytes->size());
+    evictDisk();
+    saveAccess();
+}
+
+// "name time" lines, least recently used first. A missing folder (nothing stored, or
+// removed meanwhile) is not made for it.
+void ImageCache::State::saveAccess() {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return;
+    std::string text;
+    for (auto it = diskOrder.rbegin(); it != diskOrder.rend(); ++it)
+        text += fmt::format("{} {:.6f}\n", *it, disk[*it].lastUse);
+    if (foundation::writeFileAtomically(folder / kAccessRecord, text)) accessDirty = false;
+}
+
 std::shared_ptr<const foundation::Bytes> ImageCache::cached(std::string_view url) {
     std::string key(url);
-    if (auto bytes = state_->fromMemory(key)) return bytes;
-    auto file = foundation::readFile(fileFor(url));
-    if (!file || file->empty()) return nullptr;
+    const std::string name = foundation::md5Hex(url);
+    state_->loadDisk();
+    if (auto bytes = state_->fromMemory(key)) {
+        // A picture used from memory is used all the same: its file is not the next to go.
+        if (auto it = state_->disk.find(name); it != state_->disk.end()) state_->touchDisk(name, it->second.size);
+        return bytes;
+    }
+    auto file = foundation::readFile(state_->folder / name);
+    if (!file || file->empty()) {
+        state_->forgetDisk(name);  // gone behind the cache's back
+        return nullptr;
+    }
     auto bytes = std::make_shared<const foundation::Bytes>(file->begin(), file->end());
     state_->remember(key, bytes);
+    state_->touchDisk(name, bytes->size());
+    state_->evictDisk();  // a file another cache put there may tip the total over
     return bytes;
 }
 
@@ -86,21 +244,18 @@ void ImageCache::fetch(const std::string& url, Completion completion) {
     if (!first) return;
 
     std::weak_ptr<State> weak = state_;
-    std::filesystem::path file = fileFor(url);
+    std::string name = foundation::md5Hex(url);
     HttpRequest request;
     request.url = url;
     request.parseJson = false;
     HttpCallbacks callbacks;
-    callbacks.success = [weak, url, file](const HttpResponse& response) {
+    callbacks.success = [weak, url, name](const HttpResponse& response) {
         auto state = weak.lock();
         if (!state) return;
         auto bytes = std::make_shared<const foundation::Bytes>(response.body);
         if (!bytes->empty()) {
             state->remember(url, bytes);
-            std::error_code ec;
-            std::filesystem::create_directories(file.parent_path(), ec);
-            foundation::writeFileAtomically(
-                file, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+            state->store(name, bytes);
         }
         state->finish(url, Result{bytes, std::nullopt});
     };
@@ -111,16 +266,8 @@ void ImageCache::fetch(const std::string& url, Completion completion) {
 }
 
 std::uint64_t ImageCache::diskSize() const {
-    std::uint64_t total = 0;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(state_->folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code sizeError;
-        if (it->is_regular_file(sizeError)) {
-            auto size = it->file_size(sizeError);
-            if (!sizeError) total += size;
-        }
-    }
-    return total;
+    state_->loadDisk();
+    return state_->diskBytes;
 }
 
 std::size_t ImageCache::memorySize() const { return state_->memoryBytes; }
@@ -137,6 +284,11 @@ void ImageCache::clearDisk() {
         std::error_code removeError;
         std::filesystem::remove_all(it->path(), removeError);
     }
+    state_->disk.clear();
+    state_->diskOrder.clear();
+    state_->diskBytes = 0;
+    state_->diskLoaded = true;
+    state_->accessDirty = false;
 }
 
 }  // namespace net

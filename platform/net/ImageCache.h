@@ -1,7 +1,12 @@
 #pragma once
-// Downloaded image bytes by URL: a bounded memory cache (least recently used goes first)
-// over a disk cache of one file per URL, named by the MD5 of the URL. Decoding belongs to
-// the UI layer.
+// Downloaded image bytes by URL: a bounded memory cache over a bounded disk cache of one
+// file per URL, named by the MD5 of the URL. Both drop the least recently used first. What
+// the bytes become (a picture) is the caller's decoder, which fetchDecoded runs on the
+// global background queue, so a large picture never holds up the main loop.
+//
+// The disk cache tracks when each file was last used, memory hits included, in a small
+// record beside the files (".access"), so its order outlives the process; a file the record
+// does not know counts as last used when it was written.
 //
 // Fetches go through a client of their own that carries no session header, so a token
 // never reaches a host named in content. Asks for a URL already being fetched wait for
@@ -20,6 +25,8 @@
 #include <vector>
 
 #include "foundation/Error.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 
 namespace net {
@@ -27,8 +34,12 @@ namespace net {
 class HttpClient;
 
 class ImageCache {
-public:
+  public:
     static constexpr std::size_t kDefaultMemoryLimit = 16u << 20;
+    static constexpr std::uint64_t kDefaultDiskLimit = std::uint64_t(100) << 20;
+    // The setting (foundation::Config) that bounds the shared cache's disk use, in whole
+    // megabytes (MiB); unset or not a number: kDefaultDiskLimit.
+    static constexpr const char* kDiskLimitSetting = "imageCacheDiskMegabytes";
 
     struct Result {
         // Null on failure. An empty reply gives empty bytes, which are not cached.
@@ -40,7 +51,8 @@ public:
     // Library/Caches/ImageCache of the app home as it is at first use.
     static ImageCache& shared();
 
-    explicit ImageCache(std::filesystem::path folder, std::size_t memoryLimitBytes = kDefaultMemoryLimit);
+    explicit ImageCache(std::filesystem::path folder, std::size_t memoryLimitBytes = kDefaultMemoryLimit,
+                        std::uint64_t diskLimitBytes = kDefaultDiskLimit);
     ~ImageCache();
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
@@ -48,16 +60,31 @@ public:
     // From memory or disk the completion runs before fetch() returns; from the network it
     // runs on the main loop when the transfer ends.
     void fetch(const std::string& url, Completion completion);
+    // fetch(), then `decode` over the bytes on the global background queue, and its answer
+    // to `completion` on the main loop, always on a later turn than this call. Without bytes
+    // (a failure, an empty reply) `decode` is not run and the answer is T{}. `decode` must
+    // touch nothing but the bytes it is given.
+    template <class T>
+    void fetchDecoded(const std::string& url, std::function<T(const foundation::Bytes&)> decode,
+                      std::function<void(const Result&, T)> completion);
     // Memory, then disk; null when neither has it.
     std::shared_ptr<const foundation::Bytes> cached(std::string_view url);
 
+    // What the image files on disk take (the access record not counted).
     std::uint64_t diskSize() const;
+    std::uint64_t diskLimit() const { return state_->diskLimit; }
     std::size_t memorySize() const;
     void clearMemory();
     void clearDisk();
 
     const std::filesystem::path& folder() const { return state_->folder; }
     std::filesystem::path fileFor(std::string_view url) const;
+
+    struct DiskEntry {
+        std::uint64_t size = 0;
+        double lastUse = 0;  // wall time
+        std::list<std::string>::iterator position;
+    };
 
     struct State {
         std::filesystem::path folder;
@@ -68,14 +95,53 @@ public:
         std::unordered_map<std::string, decltype(lru)::iterator> index;
         std::unordered_map<std::string, std::vector<Completion>> waiting;
 
+        // The disk cache by file name, read from the folder on first use.
+        std::uint64_t diskLimit = 0;
+        std::uint64_t diskBytes = 0;
+        bool diskLoaded = false;
+        bool accessDirty = false;
+        std::list<std::string> diskOrder;  // most recently used first
+        std::unordered_map<std::string, DiskEntry> disk;
+
         std::shared_ptr<const foundation::Bytes> fromMemory(const std::string& url);
         void remember(const std::string& url, std::shared_ptr<const foundation::Bytes> bytes);
         void finish(const std::string& url, const Result& result);
+
+        void loadDisk();
+        void touchDisk(const std::string& name, std::uint64_t size);
+        void forgetDisk(const std::string& name);
+        void store(const std::string& name, const std::shared_ptr<const foundation::Bytes>& bytes);
+        // Removes the least recently used files until the rest fit under the limit.
+        void evictDisk();
+        void saveAccess();
     };
 
-private:
+  private:
     std::shared_ptr<State> state_;
     std::unique_ptr<HttpClient> client_;
 };
+
+template <class T>
+void ImageCache::fetchDecoded(const std::string& url, std::function<T(const foundation::Bytes&)> decode,
+                              std::function<void(const Result&, T)> completion) {
+    // The completion moves to the main loop with the job's answer, so whatever it holds
+    // (a screen, a view) is released there and never on a worker.
+    fetch(url, [decode = std::move(decode), completion = std::move(completion)](const Result& result) mutable {
+        if (!result.bytes || result.bytes->empty() || !decode) {
+            foundation::dispatchAsyncMain([result, completion = std::move(completion)] {
+                if (completion) completion(result, T{});
+            });
+            return;
+        }
+        foundation::dispatchAsyncGlobal(
+            [result, decode = std::move(decode), completion = std::move(completion)]() mutable {
+                T value = decode(*result.bytes);
+                foundation::dispatchAsyncMain(
+                    [result, value = std::move(value), completion = std::move(completion)]() mutable {
+                        if (completion) completion(result, std::move(value));
+                    });
+            });
+    });
+}
 
 }  // namespace net

@@ -39,17 +39,15 @@ void MultipartForm::appendText(std::string name, std::string_view text) {
 
 void MultipartForm::appendFile(std::string name, std::string fileName, std::string mimeType,
                                const foundation::Bytes& bytes) {
-    appendFile(std::move(name), std::move(fileName), std::move(mimeType),
-               std::string(bytes.begin(), bytes.end()));
+    appendFile(std::move(name), std::move(fileName), std::move(mimeType), std::string(bytes.begin(), bytes.end()));
 }
 
-void MultipartForm::appendFile(std::string name, std::string fileName, std::string mimeType,
-                               std::string bytes) {
+void MultipartForm::appendFile(std::string name, std::string fileName, std::string mimeType, std::string bytes) {
     parts_.push_back(Part{std::move(name), std::move(fileName), std::move(mimeType), std::move(bytes)});
 }
 
-std::optional<std::string> MultipartForm::encode(
-    const std::vector<std::pair<std::string, std::string>>& fields, std::string_view boundary) const {
+std::optional<std::string> MultipartForm::encode(const std::vector<std::pair<std::string, std::string>>& fields,
+                                                 std::string_view boundary) const {
     std::size_t size = 0;
     for (const auto& [name, value] : fields) size += name.size() + value.size() + 128;
     for (const auto& part : parts_) size += part.name.size() + part.bytes.size() + 192;
@@ -91,8 +89,7 @@ std::optional<std::string> MultipartForm::encode(
     return body;
 }
 
-std::string MultipartForm::makeBoundary(
-    const std::vector<std::pair<std::string, std::string>>& fields) const {
+std::string MultipartForm::makeBoundary(const std::vector<std::pair<std::string, std::string>>& fields) const {
     for (;;) {
         std::string boundary = fmt::format("Boundary+{:016X}", foundation::Random::shared().next());
         bool clash = false;

@@ -12,7 +12,7 @@
 namespace net {
 
 class MultipartForm {
-public:
+  public:
     struct Part {
         std::string name;
         std::optional<std::string> fileName;  // file parts only
@@ -23,10 +23,8 @@ public:
     // A plain field: no file name, no content type, the text as UTF-8.
     void appendText(std::string name, std::string_view text);
     // A file from memory.
-    void appendFile(std::string name, std::string fileName, std::string mimeType,
-                    const foundation::Bytes& bytes);
-    void appendFile(std::string name, std::string fileName, std::string mimeType,
-                    std::string bytes);
+    void appendFile(std::string name, std::string fileName, std::string mimeType, const foundation::Bytes& bytes);
+    void appendFile(std::string name, std::string fileName, std::string mimeType, std::string bytes);
     void appendPart(Part part) { parts_.push_back(std::move(part)); }
 
     const std::vector<Part>& parts() const { return parts_; }
@@ -40,7 +38,7 @@ public:
     // A boundary that occurs nowhere in the fields or parts.
     std::string makeBoundary(const std::vector<std::pair<std::string, std::string>>& fields) const;
 
-private:
+  private:
     std::vector<Part> parts_;
 };
 

@@ -10,7 +10,7 @@
 namespace net {
 
 class NetworkActivity {
-public:
+  public:
     static NetworkActivity& shared();
 
     void setEnabled(bool enabled);
@@ -25,7 +25,7 @@ public:
     // one when the indicator is enabled.
     void setListener(std::function<void(bool visible)> listener);
 
-private:
+  private:
     void changed(bool wasVisible);
     bool enabled_ = false;
     int count_ = 0;

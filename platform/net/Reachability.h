@@ -16,7 +16,7 @@ struct ReachabilityAccess;
 }
 
 class Reachability {
-public:
+  public:
     struct Flags {
         bool reachable = false;
         bool connectionRequired = false;
@@ -31,7 +31,7 @@ public:
     // What the machine says, ignoring any forced answer.
     static std::optional<Flags> readFromMachine();
 
-private:
+  private:
     friend struct test::ReachabilityAccess;
     // A forced answer lasts until cleared or until the shared reset.
     static void force(std::optional<Flags> flags);

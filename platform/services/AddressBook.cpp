@@ -34,42 +34,32 @@ AccessState& access() {
     return s;
 }
 
-const foundation::Error kDenied{"ABAddressBookErrorDomain", 1,
-                                "Access to the address book was denied."};
+const foundation::Error kDenied{"ABAddressBookErrorDomain", 1, "Access to the address book was denied."};
 
-void complete(AddressBook::CompletionThread thread, AddressBook::AccessCompletion completion,
-              bool granted) {
+void complete(AddressBook::CompletionThread thread, AddressBook::AccessCompletion completion, bool granted) {
     if (!completion) return;
     auto run = [completion = std::move(completion), granted] {
         completion(granted, granted ? std::nullopt : std::optional<foundation::Error>(kDenied));
     };
-    if (thread == AddressBook::CompletionThread::Main)
-        foundation::dispatchAsyncMain(std::move(run));
-    else
-        foundation::dispatchAsyncGlobal(std::move(run));
+    if (thread == AddressBook::CompletionThread::Main) foundation::dispatchAsyncMain(std::move(run));
+    else foundation::dispatchAsyncGlobal(std::move(run));
 }
 
-std::string text(const foundation::Value& v) {
-    return v.isString() ? v.str() : std::string();
-}
+std::string text(const foundation::Value& v) { return v.isString() ? v.str() : std::string(); }
 
 }  // namespace
 
-std::filesystem::path AddressBook::defaultFile() {
-    return foundation::AppHome::root() / "AddressBook.json";
-}
+std::filesystem::path AddressBook::defaultFile() { return foundation::AppHome::root() / "AddressBook.json"; }
 
 std::shared_ptr<AddressBook> AddressBook::create() {
     return std::shared_ptr<AddressBook>(new AddressBook(readPeopleFile(defaultFile())));
 }
 
-std::shared_ptr<AddressBook> AddressBook::withPeople(
-    std::vector<std::shared_ptr<AddressBookPerson>> people) {
+std::shared_ptr<AddressBook> AddressBook::withPeople(std::vector<std::shared_ptr<AddressBookPerson>> people) {
     return std::shared_ptr<AddressBook>(new AddressBook(std::move(people)));
 }
 
-std::vector<std::shared_ptr<AddressBookPerson>> AddressBook::readPeopleFile(
-    const std::filesystem::path& file) {
+std::vector<std::shared_ptr<AddressBookPerson>> AddressBook::readPeopleFile(const std::filesystem::path& file) {
     std::vector<std::shared_ptr<AddressBookPerson>> people;
     const auto contents = foundation::readFile(file);
     if (!contents) return people;
@@ -86,9 +76,9 @@ std::vector<std::shared_ptr<AddressBookPerson>> AddressBook::readPeopleFile(
                 phones.push_back({text(phone["label"]), phone["number"].str()});
             }
         }
-        people.push_back(std::make_shared<AddressBookPerson>(
-            nextId++, text(entry["firstName"]), text(entry["lastName"]),
-            text(entry["organization"]), std::move(phones)));
+        people.push_back(std::make_shared<AddressBookPerson>(nextId++, text(entry["firstName"]),
+                                                             text(entry["lastName"]), text(entry["organization"]),
+                                                             std::move(phones)));
     }
     return people;
 }
@@ -118,15 +108,12 @@ std::vector<std::shared_ptr<AddressBookPerson>> AddressBook::allPeople() const {
     return people_;
 }
 
-long AddressBook::personCount() const {
-    return static_cast<long>(allPeople().size());
-}
+long AddressBook::personCount() const { return static_cast<long>(allPeople().size()); }
 
 void AddressBook::answerAccess(bool granted) {
     auto& s = access();
     std::unique_lock lock(s.mutex);
-    s.status = granted ? AddressBookAuthorizationStatus::Authorized
-                       : AddressBookAuthorizationStatus::Denied;
+    s.status = granted ? AddressBookAuthorizationStatus::Authorized : AddressBookAuthorizationStatus::Denied;
     auto waiting = std::move(s.waiting);
     s.waiting.clear();
     const auto thread = s.thread;

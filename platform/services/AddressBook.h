@@ -24,27 +24,19 @@
 
 namespace services {
 
-enum class AddressBookAuthorizationStatus {
-    NotDetermined = 0,
-    Restricted = 1,
-    Denied = 2,
-    Authorized = 3
-};
+enum class AddressBookAuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
 class AddressBook : public foundation::Object {
   public:
-    using AccessCompletion =
-        std::function<void(bool granted, const std::optional<foundation::Error>& error)>;
+    using AccessCompletion = std::function<void(bool granted, const std::optional<foundation::Error>& error)>;
     enum class CompletionThread { Background, Main };
 
     // A handle on the device's address book (the file; empty when there is none).
     static std::shared_ptr<AddressBook> create();
     // A handle over the given people (tests).
-    static std::shared_ptr<AddressBook> withPeople(
-        std::vector<std::shared_ptr<AddressBookPerson>> people);
+    static std::shared_ptr<AddressBook> withPeople(std::vector<std::shared_ptr<AddressBookPerson>> people);
     // Reads a people file; people that cannot be read are skipped.
-    static std::vector<std::shared_ptr<AddressBookPerson>> readPeopleFile(
-        const std::filesystem::path& file);
+    static std::vector<std::shared_ptr<AddressBookPerson>> readPeopleFile(const std::filesystem::path& file);
     static std::filesystem::path defaultFile();
 
     static AddressBookAuthorizationStatus authorizationStatus();
@@ -61,8 +53,7 @@ class AddressBook : public foundation::Object {
     static int accessRequestCount();
 
   private:
-    explicit AddressBook(std::vector<std::shared_ptr<AddressBookPerson>> people)
-        : people_(std::move(people)) {}
+    explicit AddressBook(std::vector<std::shared_ptr<AddressBookPerson>> people) : people_(std::move(people)) {}
     std::vector<std::shared_ptr<AddressBookPerson>> people_;
 };
 

@@ -17,8 +17,8 @@ struct PhoneNumber {
 
 class AddressBookPerson : public foundation::Object {
   public:
-    AddressBookPerson(int recordId, std::string firstName, std::string lastName,
-                      std::string organization, std::vector<PhoneNumber> phones);
+    AddressBookPerson(int recordId, std::string firstName, std::string lastName, std::string organization,
+                      std::vector<PhoneNumber> phones);
 
     int recordId() const { return recordId_; }
     const std::string& firstName() const { return firstName_; }

@@ -1,6 +1,5 @@
 #include "services/AnalyticsReporter.h"
 
-#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -15,12 +14,9 @@ namespace {
 
 const char* kindName(AnalyticsReporter::Entry::Kind kind) {
     switch (kind) {
-        case AnalyticsReporter::Entry::Kind::Event:
-            return "event";
-        case AnalyticsReporter::Entry::Kind::PageBegin:
-            return "pageBegin";
-        case AnalyticsReporter::Entry::Kind::PageEnd:
-            return "pageEnd";
+        case AnalyticsReporter::Entry::Kind::Event: return "event";
+        case AnalyticsReporter::Entry::Kind::PageBegin: return "pageBegin";
+        case AnalyticsReporter::Entry::Kind::PageEnd: return "pageEnd";
     }
     return "event";
 }
@@ -45,13 +41,9 @@ void AnalyticsReporter::start(std::string_view appKey, int reportPolicy, std::st
     channel_ = channel;
 }
 
-void AnalyticsReporter::setAppVersion(std::string_view version) {
-    appVersion_ = version;
-}
+void AnalyticsReporter::setAppVersion(std::string_view version) { appVersion_ = version; }
 
-void AnalyticsReporter::event(std::string_view eventId) {
-    record({Entry::Kind::Event, std::string(eventId), {}});
-}
+void AnalyticsReporter::event(std::string_view eventId) { record({Entry::Kind::Event, std::string(eventId), {}}); }
 
 void AnalyticsReporter::event(std::string_view eventId, std::string_view label) {
     record({Entry::Kind::Event, std::string(eventId), std::string(label)});
@@ -88,10 +80,8 @@ void AnalyticsReporter::record(Entry entry) {
     const auto json = foundation::toJson(foundation::Value(std::move(line)));
     if (!json) return;
     const auto path = logFile();
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) out << *json << '\n';
+    foundation::createPrivateDirectories(path.parent_path());
+    foundation::writeFile(path, *json + '\n', true);
 }
 
 void AnalyticsReporter::reset() {

@@ -4,8 +4,7 @@
 
 namespace services {
 
-Asset::Asset(std::shared_ptr<const PhotoLibrary::AssetRecord> record)
-    : record_(std::move(record)) {}
+Asset::Asset(std::shared_ptr<const PhotoLibrary::AssetRecord> record) : record_(std::move(record)) {}
 
 ui::Image Asset::thumbnail() const {
     if (!record_->thumbnail.isNull()) return record_->thumbnail;
@@ -16,15 +15,12 @@ ui::Image Asset::thumbnail() const {
     const int h = upright.pixelHeight();
     const int side = std::min(w, h);
     if (side <= 0) return {};
-    const ui::Image square =
-        upright.cropped({static_cast<double>((w - side) / 2), static_cast<double>((h - side) / 2),
-                         static_cast<double>(side), static_cast<double>(side)});
+    const ui::Image square = upright.cropped({static_cast<double>((w - side) / 2), static_cast<double>((h - side) / 2),
+                                              static_cast<double>(side), static_cast<double>(side)});
     record_->thumbnail = square.resized({kThumbnailPixels, kThumbnailPixels}, 1.0);
     return record_->thumbnail;
 }
 
-std::string Asset::description() const {
-    return record_->url();
-}
+std::string Asset::description() const { return record_->url(); }
 
 }  // namespace services

@@ -10,18 +10,14 @@ namespace services {
 AssetRepresentation::AssetRepresentation(std::shared_ptr<const PhotoLibrary::AssetRecord> record)
     : record_(std::move(record)) {}
 
-std::string AssetRepresentation::url() const {
-    return record_->url();
-}
+std::string AssetRepresentation::url() const { return record_->url(); }
 
 std::string AssetRepresentation::filename() const {
     if (!record_->file.empty()) return record_->file.filename().string();
     return record_->type == AssetType::Video ? "asset.MOV" : "asset.JPG";
 }
 
-ui::ImageOrientation AssetRepresentation::orientation() const {
-    return record_->orientation;
-}
+ui::ImageOrientation AssetRepresentation::orientation() const { return record_->orientation; }
 
 ui::Image AssetRepresentation::fullResolutionImage() const {
     const ui::Image image = record_->loadImage();
@@ -46,8 +42,7 @@ ui::Image AssetRepresentation::fullScreenImage() const {
     const double boxH = w >= h ? shortSide : longSide;
     const double factor = std::min({1.0, boxW / w, boxH / h});
     if (factor >= 1.0) return upright;
-    return upright.resized(
-        {std::max(1.0, std::round(w * factor)), std::max(1.0, std::round(h * factor))}, 1.0);
+    return upright.resized({std::max(1.0, std::round(w * factor)), std::max(1.0, std::round(h * factor))}, 1.0);
 }
 
 }  // namespace services

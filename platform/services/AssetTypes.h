@@ -31,11 +31,6 @@ enum : unsigned { Concurrent = 1u << 0, Reverse = 1u << 1 };
 // The index handed with the final, empty call of an asset enumeration.
 inline constexpr long kAssetIndexNotFound = std::numeric_limits<long>::max();
 
-enum class PhotoAuthorizationStatus {
-    NotDetermined = 0,
-    Restricted = 1,
-    Denied = 2,
-    Authorized = 3
-};
+enum class PhotoAuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
 }  // namespace services

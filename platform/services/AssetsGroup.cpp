@@ -14,9 +14,7 @@ unsigned AssetsGroup::type() const {
     return album ? album->type : 0u;
 }
 
-std::string AssetsGroup::url() const {
-    return "assets-library://group/?id=" + std::to_string(albumId_);
-}
+std::string AssetsGroup::url() const { return "assets-library://group/?id=" + std::to_string(albumId_); }
 
 std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> AssetsGroup::filtered() const {
     std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> out;
@@ -33,9 +31,7 @@ std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> AssetsGroup::filte
     return out;
 }
 
-long AssetsGroup::numberOfAssets() const {
-    return static_cast<long>(filtered().size());
-}
+long AssetsGroup::numberOfAssets() const { return static_cast<long>(filtered().size()); }
 
 ui::Image AssetsGroup::posterImage() const {
     const auto assets = filtered();

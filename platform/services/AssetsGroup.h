@@ -17,8 +17,7 @@ class AssetsGroup : public foundation::Object {
   public:
     // (asset, index, stop). The enumeration ends with one more call with a null asset
     // and kAssetIndexNotFound, unless the block set stop.
-    using AssetBlock =
-        std::function<void(const std::shared_ptr<Asset>& asset, long index, bool& stop)>;
+    using AssetBlock = std::function<void(const std::shared_ptr<Asset>& asset, long index, bool& stop)>;
 
     explicit AssetsGroup(long long albumId);
 

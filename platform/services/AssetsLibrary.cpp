@@ -9,9 +9,7 @@ const foundation::Error& AssetsLibrary::accessDeniedError() {
     return error;
 }
 
-std::shared_ptr<AssetsLibrary> AssetsLibrary::create() {
-    return std::shared_ptr<AssetsLibrary>(new AssetsLibrary());
-}
+std::shared_ptr<AssetsLibrary> AssetsLibrary::create() { return std::shared_ptr<AssetsLibrary>(new AssetsLibrary()); }
 
 void AssetsLibrary::assetForURL(const std::string& url, ResultBlock result, FailureBlock failure) {
     foundation::dispatchAsyncMain([url, result = std::move(result), failure = std::move(failure)] {
@@ -31,8 +29,7 @@ void AssetsLibrary::assetForURL(const std::string& url, ResultBlock result, Fail
     });
 }
 
-void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block,
-                                             FailureBlock failure) {
+void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure) {
     foundation::dispatchAsyncMain([types, block = std::move(block), failure = std::move(failure)] {
         auto& library = PhotoLibrary::shared();
         if (!library.accessGranted()) {
@@ -51,19 +48,15 @@ void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block,
     });
 }
 
-void AssetsLibrary::writeImageToSavedPhotosAlbum(const ui::Image& image,
-                                                 ui::ImageOrientation orientation,
+void AssetsLibrary::writeImageToSavedPhotosAlbum(const ui::Image& image, ui::ImageOrientation orientation,
                                                  WriteCompletion completion) {
     foundation::dispatchAsyncMain([image, orientation, completion = std::move(completion)] {
         auto& library = PhotoLibrary::shared();
         std::optional<foundation::Error> error;
-        if (!library.accessGranted())
-            error = accessDeniedError();
-        else if (auto injected = library.writeFailure())
-            error = std::move(injected);
+        if (!library.accessGranted()) error = accessDeniedError();
+        else if (auto injected = library.writeFailure()) error = std::move(injected);
         else if (image.isNull())
-            error = foundation::Error{"ALAssetsLibraryErrorDomain", -3304,
-                                      "Failed to encode image for saved photos."};
+            error = foundation::Error{"ALAssetsLibraryErrorDomain", -3304, "Failed to encode image for saved photos."};
         if (error) {
             if (completion) completion(std::string(), error);
             return;

@@ -24,8 +24,7 @@ class AssetsLibrary : public foundation::Object {
     // library order), then one call with a null group. Setting stop ends it.
     using GroupBlock = std::function<void(const std::shared_ptr<AssetsGroup>& group, bool& stop)>;
     // The new asset's URL, or "" with an error.
-    using WriteCompletion =
-        std::function<void(const std::string& url, const std::optional<foundation::Error>& error)>;
+    using WriteCompletion = std::function<void(const std::string& url, const std::optional<foundation::Error>& error)>;
 
     static std::shared_ptr<AssetsLibrary> create();
 

@@ -41,9 +41,7 @@ void FeedbackViewController::viewWillAppear(bool animated) {
     p.lastKey = appKey_;
 }
 
-int FeedbackViewController::presentationCount() {
-    return presentations().count;
-}
+int FeedbackViewController::presentationCount() { return presentations().count; }
 
 bool FeedbackViewController::lastPresentedWithKey(const std::string& key) {
     const auto& p = presentations();

@@ -25,9 +25,7 @@ const foundation::Error kCancelled{"kCLErrorDomain", 10, "The operation was canc
 
 }  // namespace
 
-std::shared_ptr<Geocoder> Geocoder::create() {
-    return std::shared_ptr<Geocoder>(new Geocoder());
-}
+std::shared_ptr<Geocoder> Geocoder::create() { return std::shared_ptr<Geocoder>(new Geocoder()); }
 
 void Geocoder::reverseGeocodeLocation(const Location& location, Completion completion) {
     auto& s = script();
@@ -42,10 +40,8 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
             return;
         }
         *live = false;
-        if (const auto* error = std::get_if<foundation::Error>(&answer))
-            completion({}, *error);
-        else
-            completion(std::get<std::vector<Placemark>>(answer), std::nullopt);
+        if (const auto* error = std::get_if<foundation::Error>(&answer)) completion({}, *error);
+        else completion(std::get<std::vector<Placemark>>(answer), std::nullopt);
     });
 }
 
@@ -61,16 +57,10 @@ void Geocoder::scriptLocality(std::optional<std::string> locality) {
     script().answer = std::vector<Placemark>{p};
 }
 
-void Geocoder::scriptPlacemarks(std::vector<Placemark> placemarks) {
-    script().answer = std::move(placemarks);
-}
+void Geocoder::scriptPlacemarks(std::vector<Placemark> placemarks) { script().answer = std::move(placemarks); }
 
-void Geocoder::scriptFailure(foundation::Error error) {
-    script().answer = std::move(error);
-}
+void Geocoder::scriptFailure(foundation::Error error) { script().answer = std::move(error); }
 
-const std::vector<Location>& Geocoder::requests() {
-    return script().requests;
-}
+const std::vector<Location>& Geocoder::requests() { return script().requests; }
 
 }  // namespace services

@@ -18,8 +18,8 @@ namespace services {
 
 class Geocoder : public foundation::Object {
   public:
-    using Completion = std::function<void(const std::vector<Placemark>& placemarks,
-                                          const std::optional<foundation::Error>& error)>;
+    using Completion =
+        std::function<void(const std::vector<Placemark>& placemarks, const std::optional<foundation::Error>& error)>;
 
     static std::shared_ptr<Geocoder> create();
 

@@ -43,32 +43,25 @@ void ImagePickerController::pickImage(const ui::Image& image, const std::string&
         const int side = std::min(w, h);
         info.cropRect = {static_cast<double>((w - side) / 2), static_cast<double>((h - side) / 2),
                          static_cast<double>(side), static_cast<double>(side)};
-        info.editedImage = upright.cropped(info.cropRect)
-                               .withScaleAndOrientation(image.scale(), ui::ImageOrientation::Up);
+        info.editedImage =
+            upright.cropped(info.cropRect).withScaleAndOrientation(image.scale(), ui::ImageOrientation::Up);
     }
-    auto self = std::static_pointer_cast<ImagePickerController>(
-        shared_from_this());  // alive through the call
-    if (auto d = pickerDelegate_.lock())
-        d->didFinishPickingMediaWithInfo(*self, info);
-    else
-        dismissViewController(true);
+    auto self = std::static_pointer_cast<ImagePickerController>(shared_from_this());  // alive through the call
+    if (auto d = pickerDelegate_.lock()) d->didFinishPickingMediaWithInfo(*self, info);
+    else dismissViewController(true);
 }
 
 bool ImagePickerController::takePicture() {
     auto& camera = Camera::shared();
-    if (sourceType_ != ImagePickerSourceType::Camera || !camera.isAvailable() ||
-        camera.image().isNull())
-        return false;
+    if (sourceType_ != ImagePickerSourceType::Camera || !camera.isAvailable() || camera.image().isNull()) return false;
     pickImage(camera.image());
     return true;
 }
 
 void ImagePickerController::cancel() {
     auto self = std::static_pointer_cast<ImagePickerController>(shared_from_this());
-    if (auto d = pickerDelegate_.lock())
-        d->imagePickerControllerDidCancel(*self);
-    else
-        dismissViewController(true);
+    if (auto d = pickerDelegate_.lock()) d->imagePickerControllerDidCancel(*self);
+    else dismissViewController(true);
 }
 
 }  // namespace services

@@ -28,12 +28,8 @@ class ImagePickerController : public ui::NavigationController {
     bool allowsEditing() const { return allowsEditing_; }
     void setAllowsEditing(bool on) { allowsEditing_ = on; }
     // The picker's delegate; its navigation delegate is the navigation controller's.
-    std::shared_ptr<ImagePickerControllerDelegate> pickerDelegate() const {
-        return pickerDelegate_.lock();
-    }
-    void setPickerDelegate(std::weak_ptr<ImagePickerControllerDelegate> d) {
-        pickerDelegate_ = std::move(d);
-    }
+    std::shared_ptr<ImagePickerControllerDelegate> pickerDelegate() const { return pickerDelegate_.lock(); }
+    void setPickerDelegate(std::weak_ptr<ImagePickerControllerDelegate> d) { pickerDelegate_ = std::move(d); }
 
     // --- The user's side ---
     // Picks `image` (from the library: `referenceUrl` is the asset's URL). With editing

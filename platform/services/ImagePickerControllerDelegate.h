@@ -24,8 +24,7 @@ struct ImagePickerMediaInfo {
 class ImagePickerControllerDelegate {
   public:
     virtual ~ImagePickerControllerDelegate() = default;
-    virtual void didFinishPickingMediaWithInfo(ImagePickerController& picker,
-                                               const ImagePickerMediaInfo& info);
+    virtual void didFinishPickingMediaWithInfo(ImagePickerController& picker, const ImagePickerMediaInfo& info);
     virtual void imagePickerControllerDidCancel(ImagePickerController& picker);
 };
 

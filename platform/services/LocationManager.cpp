@@ -42,17 +42,11 @@ std::shared_ptr<LocationManager> LocationManager::create() {
 
 LocationManager::~LocationManager() = default;
 
-bool LocationManager::locationServicesEnabled() {
-    return state().enabled;
-}
+bool LocationManager::locationServicesEnabled() { return state().enabled; }
 
-LocationAuthorizationStatus LocationManager::authorizationStatus() {
-    return state().status;
-}
+LocationAuthorizationStatus LocationManager::authorizationStatus() { return state().status; }
 
-void LocationManager::setLocationServicesEnabled(bool enabled) {
-    state().enabled = enabled;
-}
+void LocationManager::setLocationServicesEnabled(bool enabled) { state().enabled = enabled; }
 
 void LocationManager::setAuthorizationStatus(LocationAuthorizationStatus status) {
     auto& s = state();
@@ -63,13 +57,11 @@ void LocationManager::setAuthorizationStatus(LocationAuthorizationStatus status)
 }
 
 void LocationManager::tellAuthorization() {
-    std::weak_ptr<LocationManager> weak =
-        std::static_pointer_cast<LocationManager>(shared_from_this());
+    std::weak_ptr<LocationManager> weak = std::static_pointer_cast<LocationManager>(shared_from_this());
     foundation::dispatchAsyncMain([weak] {
         auto self = weak.lock();
         if (!self) return;
-        if (auto d = self->delegate_.lock())
-            d->didChangeAuthorizationStatus(*self, authorizationStatus());
+        if (auto d = self->delegate_.lock()) d->didChangeAuthorizationStatus(*self, authorizationStatus());
     });
 }
 
@@ -92,9 +84,7 @@ bool LocationManager::respondsToRequestAlwaysAuthorization() {
     return ui::Device::current().systemVersionAtLeast("8.0");
 }
 
-void LocationManager::requestAlwaysAuthorization() {
-    ++requestCount_;
-}
+void LocationManager::requestAlwaysAuthorization() { ++requestCount_; }
 
 bool LocationManager::deliverLocation(const Location& location) {
     if (!updating_) return false;

@@ -16,10 +16,8 @@ class LocationManagerDelegate {
     // `oldLocation` is the previous position of this manager, if any.
     virtual void didUpdateToLocation(LocationManager& /*manager*/, const Location& /*newLocation*/,
                                      const std::optional<Location>& /*oldLocation*/) {}
-    virtual void didFailWithError(LocationManager& /*manager*/,
-                                  const foundation::Error& /*error*/) {}
-    virtual void didChangeAuthorizationStatus(LocationManager& /*manager*/,
-                                              LocationAuthorizationStatus /*status*/) {}
+    virtual void didFailWithError(LocationManager& /*manager*/, const foundation::Error& /*error*/) {}
+    virtual void didChangeAuthorizationStatus(LocationManager& /*manager*/, LocationAuthorizationStatus /*status*/) {}
 };
 
 }  // namespace services

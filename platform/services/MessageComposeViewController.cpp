@@ -24,23 +24,15 @@ ComposerState& state() {
 
 }  // namespace
 
-MessageComposeViewController::MessageComposeViewController() {
-    setTitle("新信息");
-}
+MessageComposeViewController::MessageComposeViewController() { setTitle("新信息"); }
 
 MessageComposeViewController::~MessageComposeViewController() = default;
 
-bool MessageComposeViewController::canSendText() {
-    return state().canSend;
-}
+bool MessageComposeViewController::canSendText() { return state().canSend; }
 
-void MessageComposeViewController::setCanSendText(bool can) {
-    state().canSend = can;
-}
+void MessageComposeViewController::setCanSendText(bool can) { state().canSend = can; }
 
-std::shared_ptr<MessageComposeViewController> MessageComposeViewController::lastMade() {
-    return state().last.lock();
-}
+std::shared_ptr<MessageComposeViewController> MessageComposeViewController::lastMade() { return state().last.lock(); }
 
 void MessageComposeViewController::setBody(std::string body) {
     body_ = std::move(body);

@@ -30,12 +30,8 @@ class MessageComposeViewController : public ui::ViewController {
     void setRecipients(std::optional<std::vector<std::string>> r) { recipients_ = std::move(r); }
     const std::string& body() const { return body_; }
     void setBody(std::string body);
-    std::shared_ptr<MessageComposeViewControllerDelegate> messageComposeDelegate() const {
-        return delegate_.lock();
-    }
-    void setMessageComposeDelegate(std::weak_ptr<MessageComposeViewControllerDelegate> d) {
-        delegate_ = std::move(d);
-    }
+    std::shared_ptr<MessageComposeViewControllerDelegate> messageComposeDelegate() const { return delegate_.lock(); }
+    void setMessageComposeDelegate(std::weak_ptr<MessageComposeViewControllerDelegate> d) { delegate_ = std::move(d); }
 
     void setUp() override;
     void viewDidLoad() override;

@@ -10,25 +10,15 @@
 
 namespace services {
 
-MoviePlayer::MoviePlayer() : view_(ui::make<ui::View>()) {
-    view_->setBackgroundColor(ui::Color::black());
-}
+MoviePlayer::MoviePlayer() : view_(ui::make<ui::View>()) { view_->setBackgroundColor(ui::Color::black()); }
 
-MoviePlayer::~MoviePlayer() {
-    cancelTimeout();
-}
+MoviePlayer::~MoviePlayer() { cancelTimeout(); }
 
-std::shared_ptr<MoviePlayer> MoviePlayer::create() {
-    return std::shared_ptr<MoviePlayer>(new MoviePlayer());
-}
+std::shared_ptr<MoviePlayer> MoviePlayer::create() { return std::shared_ptr<MoviePlayer>(new MoviePlayer()); }
 
-void MoviePlayer::setFrame(const ui::Rect& frame) {
-    view_->setFrame(frame);
-}
+void MoviePlayer::setFrame(const ui::Rect& frame) { view_->setFrame(frame); }
 
-void MoviePlayer::setControls(MovieControls controls) {
-    controls_ = controls;
-}
+void MoviePlayer::setControls(MovieControls controls) { controls_ = controls; }
 
 void MoviePlayer::setContentURL(std::string url) {
     calls_.push_back("contentURL " + url);
@@ -39,9 +29,7 @@ void MoviePlayer::setContentURL(std::string url) {
     contentURL_ = std::move(url);
 }
 
-void MoviePlayer::prepareToPlay() {
-    calls_.push_back("prepareToPlay");
-}
+void MoviePlayer::prepareToPlay() { calls_.push_back("prepareToPlay"); }
 
 void MoviePlayer::play() {
     calls_.push_back("play");
@@ -71,9 +59,7 @@ bool MoviePlayer::isLocalFile() const {
 }
 
 void MoviePlayer::startTimeoutIfNeeded() {
-    if (timeoutId_ || contentURL_.empty() || isLocalFile() ||
-        (loadState_ & MovieLoadState::Playable))
-        return;
+    if (timeoutId_ || contentURL_.empty() || isLocalFile() || (loadState_ & MovieLoadState::Playable)) return;
     std::weak_ptr<MoviePlayer> weak = std::static_pointer_cast<MoviePlayer>(shared_from_this());
     timeoutId_ = foundation::dispatchAfter(kTimeoutSeconds, [weak] {
         auto self = weak.lock();

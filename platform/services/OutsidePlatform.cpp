@@ -16,13 +16,9 @@ std::string setting(std::string_view name, std::string_view fallback) {
 
 }  // namespace
 
-std::string OutsidePlatform::scheme() {
-    return setting("outsidePlatformScheme", "zezplatform");
-}
+std::string OutsidePlatform::scheme() { return setting("outsidePlatformScheme", "zezplatform"); }
 
-std::string OutsidePlatform::bundleId() {
-    return setting("outsidePlatformBundleId", "cn.zez.platform");
-}
+std::string OutsidePlatform::bundleId() { return setting("outsidePlatformBundleId", "cn.zez.platform"); }
 
 std::string OutsidePlatform::installPageUrl() {
     return setting("outsidePlatformInstallPage", "http://www.zez.example/download/ios.html");
@@ -34,21 +30,13 @@ std::string OutsidePlatform::openBase() {
     return base;
 }
 
-std::string OutsidePlatform::appCode() {
-    return setting("outsidePlatformAppCode", "tolvane");
-}
+std::string OutsidePlatform::appCode() { return setting("outsidePlatformAppCode", "tolvane"); }
 
-std::string OutsidePlatform::partnerId() {
-    return foundation::Config::partnerId();
-}
+std::string OutsidePlatform::partnerId() { return foundation::Config::partnerId(); }
 
-std::string OutsidePlatform::baseUrl() {
-    return scheme() + "://" + bundleId();
-}
+std::string OutsidePlatform::baseUrl() { return scheme() + "://" + bundleId(); }
 
-std::string OutsidePlatform::signInUrl() {
-    return baseUrl() + "&0&" + partnerId();
-}
+std::string OutsidePlatform::signInUrl() { return baseUrl() + "&0&" + partnerId(); }
 
 std::string OutsidePlatform::shareText(const Pairs& pairs) {
     std::string text;
@@ -67,8 +55,7 @@ std::string OutsidePlatform::shareUrl(const Pairs& pairs) {
 }
 
 std::string OutsidePlatform::loginPageUrl() {
-    return openBase() + "oauth/login.do?appCode=" + foundation::percentEncode(appCode()) +
-           "&display=mobile";
+    return openBase() + "oauth/login.do?appCode=" + foundation::percentEncode(appCode()) + "&display=mobile";
 }
 
 bool OutsidePlatform::isPlatformApplication(std::string_view sourceApplication) {
@@ -77,19 +64,13 @@ bool OutsidePlatform::isPlatformApplication(std::string_view sourceApplication) 
 
 void OutsidePlatform::openOrInstall(const std::string& url) {
     auto& app = ui::Application::shared();
-    if (app.canOpenURL(url))
-        app.openURL(url);
-    else
-        app.openURL(installPageUrl());
+    if (app.canOpenURL(url)) app.openURL(url);
+    else app.openURL(installPageUrl());
 }
 
-void OutsidePlatform::requestSignIn() {
-    openOrInstall(signInUrl());
-}
+void OutsidePlatform::requestSignIn() { openOrInstall(signInUrl()); }
 
-void OutsidePlatform::share(const Pairs& pairs) {
-    openOrInstall(shareUrl(pairs));
-}
+void OutsidePlatform::share(const Pairs& pairs) { openOrInstall(shareUrl(pairs)); }
 
 bool OutsidePlatform::returnToPlatform() {
     auto& app = ui::Application::shared();
@@ -100,8 +81,7 @@ bool OutsidePlatform::returnToPlatform() {
     }
     auto alert = ui::make<ui::AlertView>(
         ui::Rect{}, std::string("错误"), std::string("无法返回校讯通，请确认已安装校讯通"),
-        std::weak_ptr<ui::AlertViewDelegate>(), std::optional<std::string>("确定"),
-        std::vector<std::string>{});
+        std::weak_ptr<ui::AlertViewDelegate>(), std::optional<std::string>("确定"), std::vector<std::string>{});
     alert->show();
     return false;
 }

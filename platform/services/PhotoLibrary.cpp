@@ -42,18 +42,14 @@ std::vector<fs::path> imagesIn(const fs::path& folder) {
 
 }  // namespace
 
-std::string PhotoLibrary::AssetRecord::url() const {
-    return urlForAsset(id, type);
-}
+std::string PhotoLibrary::AssetRecord::url() const { return urlForAsset(id, type); }
 
 ui::Image PhotoLibrary::AssetRecord::loadImage() const {
     if (image.isNull() && !file.empty()) image = ui::Image::fromFile(file.string());
     return image;
 }
 
-PhotoLibrary::PhotoLibrary() {
-    clearLocked();
-}
+PhotoLibrary::PhotoLibrary() { clearLocked(); }
 
 PhotoLibrary& PhotoLibrary::shared() {
     static PhotoLibrary instance;
@@ -140,12 +136,10 @@ long long PhotoLibrary::addAlbum(std::string name, unsigned type) {
     return id;
 }
 
-long long PhotoLibrary::addAssetLocked(std::shared_ptr<AssetRecord> record,
-                                       std::optional<long long> albumId) {
+long long PhotoLibrary::addAssetLocked(std::shared_ptr<AssetRecord> record, std::optional<long long> albumId) {
     record->id = nextAssetId_++;
     const long long target = albumId.value_or(albums_.front().id);
-    auto album = std::find_if(albums_.begin(), albums_.end(),
-                              [&](const AlbumRecord& a) { return a.id == target; });
+    auto album = std::find_if(albums_.begin(), albums_.end(), [&](const AlbumRecord& a) { return a.id == target; });
     if (album == albums_.end()) album = albums_.begin();
     album->assetIds.push_back(record->id);
     assets_.push_back(std::move(record));
@@ -153,8 +147,7 @@ long long PhotoLibrary::addAssetLocked(std::shared_ptr<AssetRecord> record,
 }
 
 long long PhotoLibrary::addPhoto(const ui::Image& image, std::optional<long long> albumId,
-                                 std::optional<foundation::Date> date,
-                                 ui::ImageOrientation orientation) {
+                                 std::optional<foundation::Date> date, ui::ImageOrientation orientation) {
     auto record = std::make_shared<AssetRecord>();
     record->image = image;
     record->orientation = orientation;
@@ -163,8 +156,7 @@ long long PhotoLibrary::addPhoto(const ui::Image& image, std::optional<long long
     return addAssetLocked(std::move(record), albumId);
 }
 
-long long PhotoLibrary::addVideo(const ui::Image& frame, double durationSeconds,
-                                 std::optional<long long> albumId,
+long long PhotoLibrary::addVideo(const ui::Image& frame, double durationSeconds, std::optional<long long> albumId,
                                  std::optional<foundation::Date> date) {
     auto record = std::make_shared<AssetRecord>();
     record->type = AssetType::Video;
@@ -187,8 +179,7 @@ long long PhotoLibrary::cameraRollId() const {
 }
 
 PhotoAuthorizationStatus PhotoLibrary::authorizationStatus() {
-    return shared().accessGranted() ? PhotoAuthorizationStatus::Authorized
-                                    : PhotoAuthorizationStatus::Denied;
+    return shared().accessGranted() ? PhotoAuthorizationStatus::Authorized : PhotoAuthorizationStatus::Denied;
 }
 
 void PhotoLibrary::setAccessGranted(bool granted) {
@@ -223,8 +214,7 @@ std::optional<foundation::Error> PhotoLibrary::writeFailure() const {
 
 std::string PhotoLibrary::urlForAsset(long long id, AssetType type) {
     const char* ext = type == AssetType::Video ? "MOV" : "JPG";
-    return "assets-library://asset/asset." + std::string(ext) + "?id=" + std::to_string(id) +
-           "&ext=" + ext;
+    return "assets-library://asset/asset." + std::string(ext) + "?id=" + std::to_string(id) + "&ext=" + ext;
 }
 
 std::optional<long long> PhotoLibrary::assetIdFromUrl(std::string_view url) {
@@ -237,8 +227,7 @@ std::optional<long long> PhotoLibrary::assetIdFromUrl(std::string_view url) {
         const std::string_view digits = std::string_view(piece).substr(3);
         long long id = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-        if (ec != std::errc() || end != digits.data() + digits.size() || id <= 0)
-            return std::nullopt;
+        if (ec != std::errc() || end != digits.data() + digits.size() || id <= 0) return std::nullopt;
         return id;
     }
     return std::nullopt;

@@ -66,8 +66,7 @@ class PhotoLibrary {
     long long addPhoto(const ui::Image& image, std::optional<long long> albumId = std::nullopt,
                        std::optional<foundation::Date> date = std::nullopt,
                        ui::ImageOrientation orientation = ui::ImageOrientation::Up);
-    long long addVideo(const ui::Image& frame, double durationSeconds,
-                       std::optional<long long> albumId = std::nullopt,
+    long long addVideo(const ui::Image& frame, double durationSeconds, std::optional<long long> albumId = std::nullopt,
                        std::optional<foundation::Date> date = std::nullopt);
     // Removes an asset from the library: a lookup of its URL then finds nothing (nil).
     void removeAsset(long long id);

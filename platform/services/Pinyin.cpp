@@ -123,8 +123,8 @@ Pinyin::InitialLetterTable buildTable() {
 }  // namespace
 
 std::string Pinyin::fromHanzi(std::string_view text) {
-    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString input =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     auto& t = transliteration();
     std::string out;
     std::lock_guard lock(t.mutex);

@@ -16,9 +16,7 @@ PushService& PushService::shared() {
     return instance;
 }
 
-bool PushService::supportsUserNotificationSettings() {
-    return ui::Device::current().systemVersionAtLeast("8.0");
-}
+bool PushService::supportsUserNotificationSettings() { return ui::Device::current().systemVersionAtLeast("8.0"); }
 
 void PushService::registerUserNotificationSettings(unsigned types) {
     calls_.push_back({Call::Kind::RegisterSettings, types});
@@ -64,9 +62,8 @@ int PushService::registrationCount() const {
 }
 
 int PushService::unregistrationCount() const {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [](const Call& c) {
-        return c.kind == Call::Kind::Unregister;
-    }));
+    return static_cast<int>(
+        std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.kind == Call::Kind::Unregister; }));
 }
 
 void PushService::deliverToken(const foundation::Bytes& token) {

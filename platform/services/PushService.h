@@ -54,9 +54,7 @@ class PushService {
     // --- Hooks of the application object ---
     void setTokenHandler(TokenHandler handler) { tokenHandler_ = std::move(handler); }
     void setFailureHandler(FailureHandler handler) { failureHandler_ = std::move(handler); }
-    void setNotificationHandler(NotificationHandler handler) {
-        notificationHandler_ = std::move(handler);
-    }
+    void setNotificationHandler(NotificationHandler handler) { notificationHandler_ = std::move(handler); }
 
     // --- Test side ---
     const std::vector<Call>& calls() const { return calls_; }
@@ -69,9 +67,7 @@ class PushService {
     void deliverRemoteNotification(const foundation::Value& payload);
     // When set, every registration hands this token to the token hook on the next turn
     // of the main loop, as a device with a push connection does. Unset by default.
-    void setScriptedToken(std::optional<foundation::Bytes> token) {
-        scriptedToken_ = std::move(token);
-    }
+    void setScriptedToken(std::optional<foundation::Bytes> token) { scriptedToken_ = std::move(token); }
     // Forgets calls, hooks and settings.
     void reset();
 

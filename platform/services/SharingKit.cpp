@@ -21,15 +21,11 @@ std::optional<foundation::Error> errorFrom(const std::string& description, long 
 
 std::string screenTitle(int network) {
     switch (network) {
-        case ShareNetwork::SinaWeibo:
-            return "新浪微博";
-        case ShareNetwork::TencentWeibo:
-            return "腾讯微博";
-        case ShareNetwork::QQ:
-            return "QQ";
+        case ShareNetwork::SinaWeibo: return "新浪微博";
+        case ShareNetwork::TencentWeibo: return "腾讯微博";
+        case ShareNetwork::QQ: return "QQ";
         case ShareNetwork::WeChatSession:
-        case ShareNetwork::WeChatTimeline:
-            return "微信";
+        case ShareNetwork::WeChatTimeline: return "微信";
     }
     return "授权";
 }
@@ -38,13 +34,10 @@ std::string callbackScheme(const ShareConnection& c) {
     if (c.appKey.empty()) return {};
     switch (c.network) {
         case ShareNetwork::WeChatSession:
-        case ShareNetwork::WeChatTimeline:
-            return UrlPolicy::scheme(c.appKey + ":");
-        case ShareNetwork::QQ:
-            return UrlPolicy::scheme("tencent" + c.appKey + ":");
+        case ShareNetwork::WeChatTimeline: return UrlPolicy::scheme(c.appKey + ":");
+        case ShareNetwork::QQ: return UrlPolicy::scheme("tencent" + c.appKey + ":");
         case ShareNetwork::SinaWeibo:
-        case ShareNetwork::TencentWeibo:
-            return UrlPolicy::scheme("wb" + c.appKey + ":");
+        case ShareNetwork::TencentWeibo: return UrlPolicy::scheme("wb" + c.appKey + ":");
     }
     return {};
 }
@@ -64,8 +57,7 @@ void SharingKit::registerApp(std::string_view appKey) {
 }
 
 void SharingKit::connect(ShareConnection connection) {
-    std::erase_if(connections_,
-                  [&](const ShareConnection& c) { return c.network == connection.network; });
+    std::erase_if(connections_, [&](const ShareConnection& c) { return c.network == connection.network; });
     connections_.push_back(std::move(connection));
 }
 
@@ -81,19 +73,14 @@ const ShareConnection* SharingKit::connection(int network) const {
     return nullptr;
 }
 
-bool SharingKit::hasAuthorized(int network) const {
-    return authorized_.contains(network);
-}
+bool SharingKit::hasAuthorized(int network) const { return authorized_.contains(network); }
 
 void SharingKit::setAuthorized(int network, bool authorized) {
-    if (authorized)
-        authorized_.insert(network);
-    else
-        authorized_.erase(network);
+    if (authorized) authorized_.insert(network);
+    else authorized_.erase(network);
 }
 
-void SharingKit::authorize(int network, const ShareAuthOptions& options,
-                           AuthCompletion completion) {
+void SharingKit::authorize(int network, const ShareAuthOptions& options, AuthCompletion completion) {
     authorizations_.push_back({network, options});
     PendingAuth pending{network, options.viewDelegate, std::move(completion)};
     std::weak_ptr<int> generation = generation_;
@@ -108,12 +95,11 @@ void SharingKit::authorize(int network, const ShareAuthOptions& options,
     if (!scriptedAuths_.empty()) {
         Scripted answer = std::move(scriptedAuths_.front());
         scriptedAuths_.pop_front();
-        foundation::dispatchAsyncMain(
-            [this, generation, pending = std::move(pending), answer]() mutable {
-                if (generation.expired()) return;
-                dismissAuthScreen(pending.network, pending.viewDelegate);
-                completeAuth(std::move(pending), answer.value != 0, answer.errorDescription);
-            });
+        foundation::dispatchAsyncMain([this, generation, pending = std::move(pending), answer]() mutable {
+            if (generation.expired()) return;
+            dismissAuthScreen(pending.network, pending.viewDelegate);
+            completeAuth(std::move(pending), answer.value != 0, answer.errorDescription);
+        });
         return;
     }
     pendingAuths_.push_back(std::move(pending));
@@ -128,8 +114,7 @@ bool SharingKit::answerAuthorization(bool success, std::string errorDescription)
     return true;
 }
 
-void SharingKit::completeAuth(PendingAuth pending, bool success,
-                              const std::string& errorDescription) {
+void SharingKit::completeAuth(PendingAuth pending, bool success, const std::string& errorDescription) {
     if (success) authorized_.insert(pending.network);
     if (!pending.completion) return;
     foundation::Value userInfo;
@@ -146,8 +131,7 @@ void SharingKit::showAuthScreen(int network, const std::weak_ptr<SharingViewDele
     d->viewOnWillDisplay(*root, network);
 }
 
-void SharingKit::dismissAuthScreen(int network,
-                                   const std::weak_ptr<SharingViewDelegate>& delegate) {
+void SharingKit::dismissAuthScreen(int network, const std::weak_ptr<SharingViewDelegate>& delegate) {
     auto screen = std::move(authScreen_);
     authScreen_.reset();
     if (!screen) return;
@@ -155,19 +139,18 @@ void SharingKit::dismissAuthScreen(int network,
     if (auto d = delegate.lock(); d && root) d->viewOnWillDismiss(*root, network);
 }
 
-void SharingKit::share(const ShareContent& content, int network, const ShareAuthOptions& options,
-                       bool statusBarTips, ShareHandler handler) {
+void SharingKit::share(const ShareContent& content, int network, const ShareAuthOptions& options, bool statusBarTips,
+                       ShareHandler handler) {
     shares_.push_back({content, network, options, statusBarTips});
     PendingShare pending{network, std::move(handler)};
     if (!scriptedShares_.empty()) {
         Scripted answer = std::move(scriptedShares_.front());
         scriptedShares_.pop_front();
         std::weak_ptr<int> generation = generation_;
-        foundation::dispatchAsyncMain(
-            [this, generation, pending = std::move(pending), answer]() mutable {
-                if (generation.expired()) return;
-                completeShare(std::move(pending), answer.value, answer.errorDescription);
-            });
+        foundation::dispatchAsyncMain([this, generation, pending = std::move(pending), answer]() mutable {
+            if (generation.expired()) return;
+            completeShare(std::move(pending), answer.value, answer.errorDescription);
+        });
         return;
     }
     pendingShares_.push_back(std::move(pending));
@@ -181,11 +164,9 @@ bool SharingKit::finishShare(int state, std::string errorDescription) {
     return true;
 }
 
-void SharingKit::completeShare(PendingShare pending, int state,
-                               const std::string& errorDescription) {
+void SharingKit::completeShare(PendingShare pending, int state, const std::string& errorDescription) {
     if (!pending.handler) return;
-    pending.handler(pending.network, state, foundation::Value(), errorFrom(errorDescription, state),
-                    true);
+    pending.handler(pending.network, state, foundation::Value(), errorFrom(errorDescription, state), true);
 }
 
 void SharingKit::queueAuthorizationResult(bool success, std::string errorDescription) {
@@ -201,8 +182,7 @@ bool SharingKit::handleOpenURL(std::string_view url, const foundation::Value& wx
 }
 
 bool SharingKit::handleOpenURL(std::string_view url, std::string_view /*sourceApplication*/,
-                               const foundation::Value& /*annotation*/,
-                               const foundation::Value& /*wxDelegate*/) {
+                               const foundation::Value& /*annotation*/, const foundation::Value& /*wxDelegate*/) {
     handledUrls_.emplace_back(url);
     if (!registered_) return false;
     const std::string scheme = UrlPolicy::scheme(url);

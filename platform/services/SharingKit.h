@@ -28,9 +28,8 @@ class SharingKit {
     using AuthCompletion = std::function<void(bool success, const foundation::Value& userInfo,
                                               const std::optional<foundation::Error>& error)>;
     // (network, state, share record, error, end)
-    using ShareHandler =
-        std::function<void(int network, int state, const foundation::Value& record,
-                           const std::optional<foundation::Error>& error, bool end)>;
+    using ShareHandler = std::function<void(int network, int state, const foundation::Value& record,
+                                            const std::optional<foundation::Error>& error, bool end)>;
 
     struct ShareRecord {
         ShareContent content;
@@ -53,19 +52,17 @@ class SharingKit {
     // authorised answers success on the next turn of the main loop; otherwise the kit's
     // authorisation screen is "shown" (the view delegate hears it) and the answer waits.
     void authorize(int network, const ShareAuthOptions& options, AuthCompletion completion);
-    void share(const ShareContent& content, int network, const ShareAuthOptions& options,
-               bool statusBarTips, ShareHandler handler);
+    void share(const ShareContent& content, int network, const ShareAuthOptions& options, bool statusBarTips,
+               ShareHandler handler);
     // True for a URL whose scheme is the callback scheme of a connected network: the
     // WeChat app id, "tencent" + the QQ app id, "wb" + a microblog's app key.
     bool handleOpenURL(std::string_view url, const foundation::Value& wxDelegate);
-    bool handleOpenURL(std::string_view url, std::string_view sourceApplication,
-                       const foundation::Value& annotation, const foundation::Value& wxDelegate);
+    bool handleOpenURL(std::string_view url, std::string_view sourceApplication, const foundation::Value& annotation,
+                       const foundation::Value& wxDelegate);
 
     // --- Test side ---
     bool isRegistered() const { return registered_; }
-    bool registeredWithKey(std::string_view appKey) const {
-        return registered_ && appKey == appKey_;
-    }
+    bool registeredWithKey(std::string_view appKey) const { return registered_ && appKey == appKey_; }
     // Networks in connection order.
     std::vector<int> connectedNetworks() const;
     const ShareConnection* connection(int network) const;

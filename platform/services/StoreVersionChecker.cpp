@@ -67,8 +67,7 @@ void StoreVersionChecker::checkVersion() {
     net::HttpCallbacks callbacks;
     callbacks.success = [this, generation](const net::HttpResponse& response) {
         if (generation.expired()) return;
-        finished(std::string(response.body.begin(), response.body.end()), response.status, false,
-                 {});
+        finished(std::string(response.body.begin(), response.body.end()), response.status, false, {});
     };
     callbacks.failure = [this, generation](const foundation::Error& error) {
         if (generation.expired()) return;
@@ -82,23 +81,19 @@ void StoreVersionChecker::finished(const std::string& body, long /*status*/, boo
     checking_ = false;
     auto delegate = delegate_.lock();
     auto fail = [&](long code, std::string description) {
-        if (delegate)
-            delegate->versionCheckerDidFailCheckingVersion(
-                {kErrorDomain, code, std::move(description)});
+        if (delegate) delegate->versionCheckerDidFailCheckingVersion({kErrorDomain, code, std::move(description)});
     };
     if (transferFailed) return fail(1, failure);
     const foundation::Value reply = foundation::parseJson(body);
     const foundation::Value& first = reply["results"][std::size_t{0}];
     const foundation::Value& version = first["version"];
-    if (!version.isString() || version.str().empty())
-        return fail(2, "The store has no such application.");
+    if (!version.isString() || version.str().empty()) return fail(2, "The store has no such application.");
 
     if (ui::Device::compareVersions(version.str(), foundation::Bundle::shortVersion()) <= 0) {
         if (delegate) delegate->versionCheckerDidNotFindNewVersion();
         return;
     }
-    Prompt p{version.str(),
-             first["releaseNotes"].isString() ? first["releaseNotes"].str() : std::string(),
+    Prompt p{version.str(), first["releaseNotes"].isString() ? first["releaseNotes"].str() : std::string(),
              first["trackViewUrl"].isString() ? first["trackViewUrl"].str() : std::string()};
     if (delegate) delegate->versionCheckerDidFindNewVersion(p.version, p.releaseNotes);
     prompt(p);
@@ -108,13 +103,11 @@ void StoreVersionChecker::prompt(const Prompt& p) {
     lastPrompt_ = p;
     auto delegate = std::make_shared<PromptDelegate>(p.storeUrl);
     alertDelegate_ = delegate;
-    const std::string message = p.releaseNotes.empty()
-                                    ? "新版本 " + p.version + " 已发布"
-                                    : "新版本 " + p.version + "\n" + p.releaseNotes;
+    const std::string message =
+        p.releaseNotes.empty() ? "新版本 " + p.version + " 已发布" : "新版本 " + p.version + "\n" + p.releaseNotes;
     alert_ = ui::make<ui::AlertView>(ui::Rect{}, std::string("发现新版本"), message,
                                      std::weak_ptr<ui::AlertViewDelegate>(delegate),
-                                     std::optional<std::string>("以后再说"),
-                                     std::vector<std::string>{"立即更新"});
+                                     std::optional<std::string>("以后再说"), std::vector<std::string>{"立即更新"});
     alert_->show();
 }
 

@@ -43,9 +43,7 @@ class StoreVersionChecker {
     // Turning it on checks, as a launch with the option on does.
     void setCheckAtLaunch(bool on);
     bool checkAtLaunch() const { return checkAtLaunch_; }
-    void setDelegate(std::weak_ptr<StoreVersionCheckerDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
+    void setDelegate(std::weak_ptr<StoreVersionCheckerDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<StoreVersionCheckerDelegate> delegate() const { return delegate_.lock(); }
     // Checks now; a check already under way is not repeated.
     void checkVersion();
@@ -63,8 +61,7 @@ class StoreVersionChecker {
 
   private:
     StoreVersionChecker();
-    void finished(const std::string& body, long status, bool transferFailed,
-                  const std::string& failure);
+    void finished(const std::string& body, long status, bool transferFailed, const std::string& failure);
     void prompt(const Prompt& p);
 
     std::string bundleId_;

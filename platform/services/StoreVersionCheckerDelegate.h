@@ -13,8 +13,7 @@ class StoreVersionCheckerDelegate {
     virtual ~StoreVersionCheckerDelegate() = default;
     virtual void versionCheckerDidNotFindNewVersion() {}
     virtual void versionCheckerDidFailCheckingVersion(const foundation::Error& /*error*/) {}
-    virtual void versionCheckerDidFindNewVersion(const std::string& /*version*/,
-                                                 const std::string& /*releaseNotes*/) {}
+    virtual void versionCheckerDidFindNewVersion(const std::string& /*version*/, const std::string& /*releaseNotes*/) {}
 };
 
 }  // namespace services

@@ -10,7 +10,7 @@
 namespace store {
 
 class EntityDescription {
-public:
+  public:
     enum class Type { Integer, Double, Boolean, String, Date, Binary, ToOne };
 
     struct Attribute {
@@ -31,7 +31,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     std::string name_;
     std::vector<Attribute> attributes_;
 };

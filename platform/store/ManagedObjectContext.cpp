@@ -17,14 +17,10 @@ bool fits(const EntityDescription::Attribute& a, const Value& v) {
     switch (a.type) {
         case Type::Integer:
         case Type::Double:
-        case Type::Boolean:
-            return v.isNumber();
-        case Type::String:
-            return v.isString();
-        case Type::Date:
-            return v.isDate();
-        case Type::Binary:
-            return v.isBytes();
+        case Type::Boolean: return v.isNumber();
+        case Type::String: return v.isString();
+        case Type::Date: return v.isDate();
+        case Type::Binary: return v.isBytes();
         case Type::ToOne: {
             auto related = v.as<ManagedObject>();
             return related && related->entity() && related->entity()->name() == a.destination;
@@ -37,21 +33,16 @@ bool fits(const EntityDescription::Attribute& a, const Value& v) {
 Value columnValue(const EntityDescription::Attribute& a, const Value& v) {
     if (v.isNilOrNull()) return Value();
     switch (a.type) {
-        case Type::Integer:
-            return Value(v.integerValue());
-        case Type::Double:
-            return Value(v.doubleValue());
-        case Type::Boolean:
-            return Value(v.boolValue() ? 1 : 0);
-        case Type::Date:
-            return Value(v.asDate().secondsSince1970);
+        case Type::Integer: return Value(v.integerValue());
+        case Type::Double: return Value(v.doubleValue());
+        case Type::Boolean: return Value(v.boolValue() ? 1 : 0);
+        case Type::Date: return Value(v.asDate().secondsSince1970);
         case Type::ToOne: {
             auto related = v.as<ManagedObject>();
             return related && related->rowId() > 0 ? Value(related->rowId()) : Value();
         }
         case Type::String:
-        case Type::Binary:
-            return v;
+        case Type::Binary: return v;
     }
     return Value();
 }
@@ -60,20 +51,14 @@ Value columnValue(const EntityDescription::Attribute& a, const Value& v) {
 Value attributeValue(const EntityDescription::Attribute& a, const Value& column) {
     if (column.isNilOrNull()) return Value();
     switch (a.type) {
-        case Type::Integer:
-            return Value(column.integerValue());
-        case Type::Double:
-            return Value(column.doubleValue());
-        case Type::Boolean:
-            return Value(column.integerValue() != 0);
-        case Type::String:
-            return column.isString() ? column : Value(column.description());
-        case Type::Date:
-            return Value(foundation::Date{column.doubleValue()});
+        case Type::Integer: return Value(column.integerValue());
+        case Type::Double: return Value(column.doubleValue());
+        case Type::Boolean: return Value(column.integerValue() != 0);
+        case Type::String: return column.isString() ? column : Value(column.description());
+        case Type::Date: return Value(foundation::Date{column.doubleValue()});
         case Type::Binary:
             return column.isBytes() ? column : Value(foundation::Bytes(column.str().begin(), column.str().end()));
-        case Type::ToOne:
-            return Value();
+        case Type::ToOne: return Value();
     }
     return Value();
 }
@@ -81,6 +66,11 @@ Value attributeValue(const EntityDescription::Attribute& a, const Value& column)
 template <class T>
 void eraseOne(std::vector<std::shared_ptr<T>>& v, const T* p) {
     std::erase_if(v, [p](const auto& x) { return x.get() == p; });
+}
+
+const std::string& primaryKey() {
+    static const std::string pk(ManagedObjectModel::kPrimaryKeyColumn);
+    return pk;
 }
 
 }  // namespace
@@ -96,7 +86,9 @@ ManagedObjectContext::~ManagedObjectContext() {
         if (!o.entity_) return;
         for (const auto& a : o.entity_->attributes())
             if (a.type == Type::ToOne) o.values_.erase(a.name);
+        o.links_.clear();
         o.snapshot_.clear();
+        o.snapshotLinks_.clear();
     };
     for (auto& [key, weak] : registered_)
         if (auto o = weak.lock()) unlink(*o);
@@ -108,6 +100,12 @@ void ManagedObjectContext::performBlock(std::function<void()> block) {
     if (!block) return;
     auto self = std::static_pointer_cast<ManagedObjectContext>(weak_from_this().lock());
     queue_.async([self, block = std::move(block)] { block(); });
+}
+
+void ManagedObjectContext::holdLinksStrongly(ManagedObject& object) {
+    for (auto& [key, link] : object.links_)
+        if (auto related = link.object.lock()) object.values_.insert_or_assign(key, Value(std::move(related)));
+    object.links_.clear();
 }
 
 void ManagedObjectContext::track(const std::shared_ptr<ManagedObject>& object) {
@@ -122,6 +120,7 @@ bool ManagedObjectContext::insertObject(const std::shared_ptr<ManagedObject>& ob
     if (!model || !model->entityNamed(object->entity_->name())) return false;
     if (auto other = object->context_.lock()) return other.get() == this;
     object->context_ = std::static_pointer_cast<ManagedObjectContext>(weak_from_this().lock());
+    holdLinksStrongly(*object);
     object->pendingInsert_ = true;
     object->deleted_ = false;
     object->rowId_ = 0;
@@ -152,6 +151,7 @@ void ManagedObjectContext::objectWillChange(ManagedObject& object) {
     if (!shared) return;
     if (!object.hasSnapshot_) {
         object.snapshot_ = object.values_;
+        object.snapshotLinks_ = object.links_;
         object.hasSnapshot_ = true;
     }
     track(shared);
@@ -176,7 +176,8 @@ foundation::Result<void> ManagedObjectContext::flush() {
         auto object = o;  // insertObject below may grow the vector
         for (const auto& a : object->entity_->attributes()) {
             if (a.type != Type::ToOne) continue;
-            auto related = object->valueForKey(a.name).as<ManagedObject>();
+            auto held = object->values_.find(a.name);
+            auto related = held == object->values_.end() ? nullptr : held->second.as<ManagedObject>();
             if (related && !related->context_.lock() && fits(a, Value(related))) insertObject(related);
         }
     }
@@ -200,6 +201,11 @@ foundation::Result<void> ManagedObjectContext::flush() {
         rollback();
         return error;
     };
+    // A relationship held by its key is written as that key, without reading the row.
+    auto column = [](const ManagedObject& o, const EntityDescription::Attribute& a) {
+        if (auto link = o.links_.find(a.name); link != o.links_.end()) return Value(link->second.rowId);
+        return columnValue(a, o.valueForKey(a.name));
+    };
     // Rows first, so every related object has its key; then the relationships and updates.
     std::vector<std::shared_ptr<ManagedObject>> rewrite;
     for (const auto& o : pendingInserts_) {
@@ -211,7 +217,7 @@ foundation::Result<void> ManagedObjectContext::flush() {
         bool hasRelationship = false;
         for (const auto& a : e.attributes()) {
             if (a.type == Type::ToOne) {
-                hasRelationship |= !o->valueForKey(a.name).isNil();
+                hasRelationship |= o->values_.contains(a.name) || o->links_.contains(a.name);
                 continue;
             }
             names += ", " + SQLiteDatabase::quoteIdentifier(a.name);
@@ -219,8 +225,7 @@ foundation::Result<void> ManagedObjectContext::flush() {
             binds.push_back(columnValue(a, o->valueForKey(a.name)));
         }
         std::string sql = "INSERT INTO " + SQLiteDatabase::quoteIdentifier(e.name());
-        sql += names.empty() ? " DEFAULT VALUES"
-                             : " (" + names.substr(2) + ") VALUES (" + marks.substr(2) + ")";
+        sql += names.empty() ? " DEFAULT VALUES" : " (" + names.substr(2) + ") VALUES (" + marks.substr(2) + ")";
         auto r = db->executeSql(sql, binds);
         if (!r) return failed(r.error());
         o->rowId_ = r->lastInsertRowId;
@@ -234,7 +239,7 @@ foundation::Result<void> ManagedObjectContext::flush() {
         std::vector<Value> binds;
         for (const auto& a : e.attributes()) {
             sets += ", " + SQLiteDatabase::quoteIdentifier(a.name) + " = ?";
-            binds.push_back(columnValue(a, o->valueForKey(a.name)));
+            binds.push_back(column(*o, a));
         }
         if (sets.empty()) continue;
         binds.emplace_back(o->rowId_);
@@ -268,12 +273,16 @@ foundation::Result<void> ManagedObjectContext::save() {
         if (o->deleted_) {
             registered_.erase({o->entity_->name(), o->rowId_});
             o->context_.reset();
+            holdLinksStrongly(*o);
         }
         o->pendingInsert_ = false;
         o->hasSnapshot_ = false;
         o->snapshot_.clear();
+        o->snapshotLinks_.clear();
         o->tracked_ = false;
     }
+    for (auto& o : tracked_)
+        if (!o->deleted_) linkSavedRelationships(*o);
     tracked_.clear();
     return {};
 }
@@ -289,10 +298,12 @@ void ManagedObjectContext::rollback() {
             o->context_.reset();
         } else if (o->hasSnapshot_) {
             o->values_ = std::move(o->snapshot_);
+            o->links_ = std::move(o->snapshotLinks_);
         }
         o->deleted_ = false;
         o->hasSnapshot_ = false;
         o->snapshot_.clear();
+        o->snapshotLinks_.clear();
         o->tracked_ = false;
     }
     tracked_.clear();
@@ -301,19 +312,36 @@ void ManagedObjectContext::rollback() {
     pendingDeletes_.clear();
 }
 
+void ManagedObjectContext::linkSavedRelationships(ManagedObject& object) {
+    if (!object.entity_) return;
+    for (const auto& a : object.entity_->attributes()) {
+        if (a.type != Type::ToOne) continue;
+        auto held = object.values_.find(a.name);
+        if (held == object.values_.end()) continue;
+        auto related = held->second.as<ManagedObject>();
+        if (!related || related->rowId_ <= 0 || related->context_.lock().get() != this) continue;
+        object.links_.insert_or_assign(a.name, ManagedObject::Link{related->rowId_, related});
+        object.values_.erase(held);
+    }
+}
+
 std::shared_ptr<ManagedObject> ManagedObjectContext::objectFor(const std::shared_ptr<const EntityDescription>& entity,
-                                                               const Value& row, std::vector<Pending>& pending) {
+                                                               const Value& row) {
     const long long rowId = row[ManagedObjectModel::kPrimaryKeyColumn].integerValue();
     auto& slot = registered_[{entity->name(), rowId}];
     if (auto existing = slot.lock()) return existing;
     auto object = coordinator_->makeObject(entity);
     object->rowId_ = rowId;
     object->context_ = std::static_pointer_cast<ManagedObjectContext>(weak_from_this().lock());
-    const auto& model = coordinator_->managedObjectModel();
     for (const auto& a : entity->attributes()) {
         const Value& column = row[a.name];
         if (a.type == Type::ToOne) {
-            if (column.isInteger()) pending.push_back({object, a.name, model->entityNamed(a.destination), column.integerValue()});
+            // Read when asked for (ManagedObject::valueForKey).
+            if (!column.isInteger()) continue;
+            ManagedObject::Link link{column.integerValue(), {}};
+            if (auto known = registered_.find({a.destination, link.rowId}); known != registered_.end())
+                link.object = known->second;
+            object->links_.insert_or_assign(a.name, std::move(link));
             continue;
         }
         Value v = attributeValue(a, column);
@@ -367,27 +395,88 @@ foundation::Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectCon
                             binds);
     if (!r) return r.error();
     forgetExpired();
-    std::vector<Pending> pending;
     std::vector<std::shared_ptr<ManagedObject>> results;
     results.reserve(r->rows.size());
-    for (const auto& row : r->rows) results.push_back(objectFor(entity, row, pending));
-    // Related rows, one at a time, each object made once however the rows point at each
-    // other.
-    while (!pending.empty()) {
-        auto p = std::move(pending.back());
-        pending.pop_back();
-        if (!p.destination) continue;
-        std::shared_ptr<ManagedObject> related = registered_[{p.destination->name(), p.rowId}].lock();
-        if (!related) {
-            auto rr = db->executeSql("SELECT * FROM " + SQLiteDatabase::quoteIdentifier(p.destination->name()) +
-                                         " WHERE " + pk + " = ?",
-                                     {Value(p.rowId)});
-            if (!rr || rr->rows.empty()) continue;
-            related = objectFor(p.destination, rr->rows.front(), pending);
-        }
-        p.object->values_.insert_or_assign(p.key, Value(related));
-    }
+    for (const auto& row : r->rows) results.push_back(objectFor(entity, row));
     return results;
+}
+
+std::shared_ptr<ManagedObject> ManagedObjectContext::objectWithRowId(std::string_view entityName, long long rowId) {
+    const auto& model = coordinator_->managedObjectModel();
+    auto entity = model ? model->entityNamed(entityName) : nullptr;
+    if (!entity || rowId <= 0) return nullptr;
+    if (auto known = registered_.find({entity->name(), rowId}); known != registered_.end())
+        if (auto existing = known->second.lock()) return existing;
+    const auto& db = coordinator_->store();
+    if (!db) return nullptr;
+    auto r = db->executeSql(
+        "SELECT * FROM " + SQLiteDatabase::quoteIdentifier(entity->name()) + " WHERE " + primaryKey() + " = ?",
+        {Value(rowId)});
+    if (!r || r->rows.empty()) return nullptr;
+    return objectFor(entity, r->rows.front());
+}
+
+std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::detachedCopies(
+    const std::vector<std::shared_ptr<ManagedObject>>& objects) {
+    struct Copy {
+        std::shared_ptr<ManagedObject> original;  // kept, so no other object takes its address
+        std::shared_ptr<ManagedObject> copy;
+        bool open = true;  // its related objects are still being copied
+    };
+    struct Frame {
+        std::shared_ptr<ManagedObject> original;
+        std::shared_ptr<ManagedObject> copy;
+        std::size_t next = 0;
+    };
+    std::map<const ManagedObject*, Copy> copies;
+    std::vector<Frame> stack;  // depth first without recursion: a long chain cannot overflow
+    auto begin = [&](const std::shared_ptr<ManagedObject>& original) {
+        auto copy = coordinator_->makeObject(original->entity_);
+        copy->rowId_ = original->rowId_;
+        for (const auto& a : original->entity_->attributes()) {
+            if (a.type == Type::ToOne) continue;
+            if (auto it = original->values_.find(a.name); it != original->values_.end())
+                copy->values_.insert_or_assign(a.name, it->second);
+        }
+        copies[original.get()] = Copy{original, copy};
+        stack.push_back({original, copy});
+        return copy;
+    };
+    std::vector<std::shared_ptr<ManagedObject>> result;
+    result.reserve(objects.size());
+    for (const auto& root : objects) {
+        if (!root || !root->entity_) {
+            result.push_back(nullptr);
+            continue;
+        }
+        if (auto known = copies.find(root.get()); known != copies.end()) {
+            result.push_back(known->second.copy);
+            continue;
+        }
+        result.push_back(begin(root));
+        while (!stack.empty()) {
+            auto& frame = stack.back();
+            const auto& attributes = frame.original->entity_->attributes();
+            if (frame.next == attributes.size()) {
+                copies[frame.original.get()].open = false;
+                stack.pop_back();
+                continue;
+            }
+            const auto& a = attributes[frame.next++];
+            if (a.type != Type::ToOne) continue;
+            auto copy = frame.copy;  // begin() below grows the stack
+            auto related = frame.original->valueForKey(a.name).as<ManagedObject>();
+            if (!related || !related->entity_) continue;
+            if (auto known = copies.find(related.get()); known != copies.end()) {
+                if (known->second.open)
+                    copy->links_.insert_or_assign(a.name, ManagedObject::Link{related->rowId_, known->second.copy});
+                else copy->values_.insert_or_assign(a.name, Value(known->second.copy));
+                continue;
+            }
+            copy->values_.insert_or_assign(a.name, Value(begin(related)));
+        }
+    }
+    return result;
 }
 
 foundation::Result<long long> ManagedObjectContext::countForFetchRequest(const FetchRequest& request) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,7 @@
 namespace store {
 
 class ManagedObjectContext : public foundation::Object {
-public:
+  public:
     explicit ManagedObjectContext(std::shared_ptr<PersistentStoreCoordinator> coordinator);
     ~ManagedObjectContext() override;
 
@@ -51,17 +52,24 @@ public:
     // Fails as a fetch does.
     foundation::Result<long long> countForFetchRequest(const FetchRequest& request);
 
+    // The object of a stored row of the entity: the one the context has, else read from the
+    // store. Null when there is no such row (or no such entity, or no store).
+    std::shared_ptr<ManagedObject> objectWithRowId(std::string_view entityName, long long rowId);
+
+    // Copies of objects of this context that belong to no context, for reading away from
+    // the context's queue (on the main loop) while the context goes on changing its own:
+    // the values as they are now, the row keys, the class of the original, and copies of
+    // the related objects, each object copied once however many point at it. A copy keeps
+    // its related copies alive except along a link that closes a ring (back to a copy that
+    // leads to it): that one is weak, so the copies are freed once the caller lets go of
+    // them. Made on the context's queue.
+    std::vector<std::shared_ptr<ManagedObject>> detachedCopies(
+        const std::vector<std::shared_ptr<ManagedObject>>& objects);
+
     // Called by an object of this context before one of its values changes.
     void objectWillChange(ManagedObject& object);
 
-private:
-    struct Pending {
-        std::shared_ptr<ManagedObject> object;
-        std::string key;
-        std::shared_ptr<const EntityDescription> destination;
-        long long rowId;
-    };
-
+  private:
     // What a fetch and a count share: the entity, the store with the pending changes
     // written, and the WHERE clause (empty without a predicate) with its values.
     struct Query {
@@ -78,7 +86,13 @@ private:
     foundation::Result<Query> prepareQuery(const FetchRequest& request);
     void track(const std::shared_ptr<ManagedObject>& object);
     std::shared_ptr<ManagedObject> objectFor(const std::shared_ptr<const EntityDescription>& entity,
-                                             const foundation::Value& row, std::vector<Pending>& pending);
+                                             const foundation::Value& row);
+    // After a save: the object's relationships to saved rows of this context are held by
+    // their keys from now on.
+    void linkSavedRelationships(ManagedObject& object);
+    // An object leaving for no context cannot read a row again: it holds strongly what its
+    // links still reach.
+    static void holdLinksStrongly(ManagedObject& object);
     void forgetExpired();
 
     std::shared_ptr<PersistentStoreCoordinator> coordinator_;

@@ -56,10 +56,8 @@ std::shared_ptr<const EntityDescription> ManagedObjectModel::entityNamed(std::st
 void ManagedObjectModel::registerModel(std::string name, std::shared_ptr<const ManagedObjectModel> model) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    if (model)
-        r.models.insert_or_assign(std::move(name), std::move(model));
-    else
-        r.models.erase(name);
+    if (model) r.models.insert_or_assign(std::move(name), std::move(model));
+    else r.models.erase(name);
 }
 
 std::shared_ptr<const ManagedObjectModel> ManagedObjectModel::modelNamed(std::string_view name) {

@@ -13,7 +13,7 @@
 namespace store {
 
 class ManagedObjectModel {
-public:
+  public:
     // Checks the model: entity and attribute names are identifiers, unique, and every
     // to-one destination is an entity of the model. Null when it is not a usable model.
     static std::shared_ptr<const ManagedObjectModel> make(std::vector<EntityDescription> entities);
@@ -28,7 +28,7 @@ public:
     // Name of the key column of every entity's table; no attribute may take it.
     static constexpr std::string_view kPrimaryKeyColumn = "Z_PK";
 
-private:
+  private:
     ManagedObjectModel() = default;
     std::vector<std::shared_ptr<const EntityDescription>> entities_;
 };

@@ -12,15 +12,11 @@ const char* columnType(EntityDescription::Type type) {
     switch (type) {
         case EntityDescription::Type::Integer:
         case EntityDescription::Type::Boolean:
-        case EntityDescription::Type::ToOne:
-            return "INTEGER";
+        case EntityDescription::Type::ToOne: return "INTEGER";
         case EntityDescription::Type::Double:
-        case EntityDescription::Type::Date:
-            return "REAL";
-        case EntityDescription::Type::String:
-            return "TEXT";
-        case EntityDescription::Type::Binary:
-            return "BLOB";
+        case EntityDescription::Type::Date: return "REAL";
+        case EntityDescription::Type::String: return "TEXT";
+        case EntityDescription::Type::Binary: return "BLOB";
     }
     return "";
 }
@@ -36,8 +32,7 @@ foundation::Result<void> PersistentStoreCoordinator::addSQLiteStore(const std::f
         const auto columns = db->columnsOfTable(entity->name());
         if (columns.empty()) {
             std::string sql = "CREATE TABLE " + SQLiteDatabase::quoteIdentifier(entity->name()) + " (" +
-                              std::string(ManagedObjectModel::kPrimaryKeyColumn) +
-                              " INTEGER PRIMARY KEY AUTOINCREMENT";
+                              std::string(ManagedObjectModel::kPrimaryKeyColumn) + " INTEGER PRIMARY KEY AUTOINCREMENT";
             for (const auto& a : entity->attributes())
                 sql += ", " + SQLiteDatabase::quoteIdentifier(a.name) + " " + columnType(a.type);
             sql += ")";

@@ -16,12 +16,11 @@
 namespace store {
 
 class PersistentStoreCoordinator {
-public:
+  public:
     // The app's class for an entity's objects; null for a plain ManagedObject.
     using ObjectFactory = std::function<std::shared_ptr<ManagedObject>(const EntityDescription&)>;
 
-    explicit PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
-        : model_(std::move(model)) {}
+    explicit PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model) : model_(std::move(model)) {}
 
     const std::shared_ptr<const ManagedObjectModel>& managedObjectModel() const { return model_; }
 
@@ -36,7 +35,7 @@ public:
     // A new object of the entity, bound to it and in no context.
     std::shared_ptr<ManagedObject> makeObject(const std::shared_ptr<const EntityDescription>& entity) const;
 
-private:
+  private:
     std::shared_ptr<const ManagedObjectModel> model_;
     std::shared_ptr<SQLiteDatabase> store_;
     ObjectFactory factory_;

@@ -53,7 +53,7 @@ std::string upper(std::string_view s) {
 }
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, std::vector<Value> args) : text_(text), args_(std::move(args)) { next(); }
 
     NodePtr parse() {
@@ -62,7 +62,7 @@ public:
         return node;
     }
 
-private:
+  private:
     void next() { tok_ = lex(); }
 
     Token lex() {
@@ -80,8 +80,8 @@ private:
             if (f == '@' || f == 'd' || f == 'i' || f == 'f' || f == 's') return {Tok::ArgValue, "%@", {}};
             return {Tok::Bad, "", {}};
         }
-        static constexpr std::string_view kOps[] = {"==", "!=", "<>", "<=", ">=", "&&", "||", "=<", "=>",
-                                                   "=", "<", ">", "!"};
+        static constexpr std::string_view kOps[] = {"==", "!=", "<>", "<=", ">=", "&&", "||",
+                                                    "=<", "=>", "=",  "<",  ">",  "!"};
         for (auto op : kOps) {
             if (text_.substr(pos_, op.size()) == op) {
                 pos_ += op.size();
@@ -104,19 +104,23 @@ private:
             ++pos_;
             return {Tok::Text, "", Value(std::move(s))};
         }
-        if (std::isdigit(static_cast<unsigned char>(c)) || ((c == '-' || c == '+') && std::isdigit(static_cast<unsigned char>(peek(1))))) {
+        if (std::isdigit(static_cast<unsigned char>(c)) ||
+            ((c == '-' || c == '+') && std::isdigit(static_cast<unsigned char>(peek(1))))) {
             std::size_t start = pos_++;
             bool real = false;
-            while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.')) {
+            while (pos_ < text_.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.')) {
                 real |= text_[pos_] == '.';
                 ++pos_;
             }
             std::string n(text_.substr(start, pos_ - start));
-            return {Tok::Number, n, real ? Value(std::strtod(n.c_str(), nullptr)) : Value(std::strtoll(n.c_str(), nullptr, 10))};
+            return {Tok::Number, n,
+                    real ? Value(std::strtod(n.c_str(), nullptr)) : Value(std::strtoll(n.c_str(), nullptr, 10))};
         }
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             std::size_t start = pos_;
-            while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) ++pos_;
+            while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+                ++pos_;
             return {Tok::Word, std::string(text_.substr(start, pos_ - start)), {}};
         }
         ++pos_;
@@ -204,9 +208,7 @@ private:
                 out.constant = args_[argIndex_++];
                 break;
             case Tok::Number:
-            case Tok::Text:
-                out.constant = tok_.value;
-                break;
+            case Tok::Text: out.constant = tok_.value; break;
             case Tok::Word: {
                 auto w = upper(tok_.text);
                 if (w == "NIL" || w == "NULL") {
@@ -223,8 +225,7 @@ private:
                 }
                 break;
             }
-            default:
-                return false;
+            default: return false;
         }
         next();
         return true;
@@ -255,17 +256,13 @@ Value storable(const Value& v) {
 }
 
 class SqlWriter {
-public:
+  public:
     SqlWriter(const EntityDescription& entity, std::vector<Value>& binds) : entity_(entity), binds_(binds) {}
 
     bool write(const Node& n, std::string& out, foundation::Error& error) {
         switch (n.kind) {
-            case Node::Kind::True:
-                out += "1";
-                return true;
-            case Node::Kind::False:
-                out += "0";
-                return true;
+            case Node::Kind::True: out += "1"; return true;
+            case Node::Kind::False: out += "0"; return true;
             case Node::Kind::Not:
                 out += "NOT (";
                 if (!write(*n.children[0], out, error)) return false;
@@ -279,18 +276,17 @@ public:
                 if (!write(*n.children[1], out, error)) return false;
                 out += ")";
                 return true;
-            case Node::Kind::Compare:
-                return compare(n, out, error);
+            case Node::Kind::Compare: return compare(n, out, error);
         }
         return false;
     }
 
-private:
+  private:
     const EntityDescription::Attribute* attribute(const Operand& o, foundation::Error& error) {
         const auto* a = entity_.attributeNamed(o.key);
         if (!a)
-            error = storeError(StoreErrorCode::UnknownKey,
-                               "keypath " + o.key + " not found in entity " + entity_.name());
+            error =
+                storeError(StoreErrorCode::UnknownKey, "keypath " + o.key + " not found in entity " + entity_.name());
         return a;
     }
 

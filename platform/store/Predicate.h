@@ -20,7 +20,7 @@
 namespace store {
 
 class Predicate {
-public:
+  public:
     struct Node;
 
     // Null when the format does not parse or the arguments do not fit it.
@@ -34,7 +34,7 @@ public:
     foundation::Result<std::string> sqlFor(const EntityDescription& entity,
                                            std::vector<foundation::Value>& binds) const;
 
-private:
+  private:
     Predicate() = default;
     std::string format_;
     std::shared_ptr<const Node> root_;

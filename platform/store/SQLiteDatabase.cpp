@@ -1,6 +1,9 @@
 #include "store/SQLiteDatabase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +32,28 @@ Error sqliteError(int code, std::string message) {
     return Error(SQLiteDatabase::kErrorDomain, code, std::move(message));
 }
 
+// Drops any group and other permission of an existing file.
+void closeToOthers(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        ::chmod(file.c_str(), st.st_mode & 07700);
+}
+
+// The database holds the user's data: owner only, whatever the umask. A new file is made
+// 0600 before SQLite opens it (SQLite takes an empty file for an empty database), and SQLite
+// gives its -journal, -wal and -shm files the database file's mode. Files an older build
+// left open to others are closed here.
+void makeDatabaseFilesPrivate(const std::filesystem::path& path) {
+    const std::string& name = path.native();
+    if (name.empty() || name == ":memory:" || name.starts_with("file:")) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) closeToOthers(name + suffix);
+}
+
 std::mutex& defaultMutex() {
     static std::mutex m;
     return m;
@@ -51,30 +76,24 @@ bool isBlankTail(const char* tail) {
 int bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     switch (v.kind()) {
         case Value::Kind::Nil:
-        case Value::Kind::Null:
-            return sqlite3_bind_null(stmt, index);
+        case Value::Kind::Null: return sqlite3_bind_null(stmt, index);
         case Value::Kind::Bool:
-        case Value::Kind::Integer:
-            return sqlite3_bind_int64(stmt, index, v.integerValue());
-        case Value::Kind::Double:
-            return sqlite3_bind_double(stmt, index, v.doubleValue());
+        case Value::Kind::Integer: return sqlite3_bind_int64(stmt, index, v.integerValue());
+        case Value::Kind::Double: return sqlite3_bind_double(stmt, index, v.doubleValue());
         case Value::Kind::String:
-            return sqlite3_bind_text(stmt, index, v.str().data(), static_cast<int>(v.str().size()),
-                                     SQLITE_STATIC);
+            return sqlite3_bind_text(stmt, index, v.str().data(), static_cast<int>(v.str().size()), SQLITE_STATIC);
         case Value::Kind::Bytes: {
             const auto* b = v.asBytes();
             return sqlite3_bind_blob(stmt, index, b->empty() ? "" : static_cast<const void*>(b->data()),
                                      static_cast<int>(b->size()), SQLITE_STATIC);
         }
-        case Value::Kind::Date:
-            return sqlite3_bind_double(stmt, index, v.asDate().secondsSince1970);
+        case Value::Kind::Date: return sqlite3_bind_double(stmt, index, v.asDate().secondsSince1970);
         case Value::Kind::Array:
         case Value::Kind::Dictionary:
         case Value::Kind::Object: {
             auto json = foundation::toJson(v);
             std::string text = json ? *json : v.description();
-            return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
-                                     SQLITE_TRANSIENT);
+            return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         }
     }
     return sqlite3_bind_null(stmt, index);
@@ -82,10 +101,8 @@ int bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
 
 Value columnValue(sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER:
-            return Value(static_cast<long long>(sqlite3_column_int64(stmt, i)));
-        case SQLITE_FLOAT:
-            return Value(sqlite3_column_double(stmt, i));
+        case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, i));
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
             return Value(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
@@ -95,8 +112,7 @@ Value columnValue(sqlite3_stmt* stmt, int i) {
             auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
             return Value(foundation::Bytes(data, data + (data ? size : 0)));
         }
-        default:
-            return Value::null();
+        default: return Value::null();
     }
 }
 
@@ -122,9 +138,10 @@ foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path)
     std::lock_guard lock(mutex_);
     closeLocked();
     path_ = path;
+    makeDatabaseFilesPrivate(path);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         auto error = sqliteError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         if (db) sqlite3_close_v2(db);
@@ -151,9 +168,7 @@ bool SQLiteDatabase::isOpen() const {
     return db_ != nullptr;
 }
 
-Error SQLiteDatabase::errorLocked() const {
-    return sqliteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
-}
+Error SQLiteDatabase::errorLocked() const { return sqliteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
 
 sqlite3_stmt* SQLiteDatabase::statementLocked(std::string_view sql, Error& error) {
     if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
@@ -202,7 +217,8 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::stri
                            fmt::format("statement takes {} parameters, {} given", expected, params.size()));
     Outcome result;
     int rc = SQLITE_OK;
-    for (int i = 0; i < expected && rc == SQLITE_OK; ++i) rc = bindValue(stmt, i + 1, *params[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < expected && rc == SQLITE_OK; ++i)
+        rc = bindValue(stmt, i + 1, *params[static_cast<std::size_t>(i)]);
     if (rc == SQLITE_OK) {
         const int columns = sqlite3_column_count(stmt);
         std::vector<std::string> names;
@@ -213,7 +229,8 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::stri
         }
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             foundation::Dictionary row;
-            for (int i = 0; i < columns; ++i) row.insert_or_assign(names[static_cast<std::size_t>(i)], columnValue(stmt, i));
+            for (int i = 0; i < columns; ++i)
+                row.insert_or_assign(names[static_cast<std::size_t>(i)], columnValue(stmt, i));
             result.rows.emplace_back(std::move(row));
         }
     }
@@ -251,8 +268,7 @@ std::vector<std::string> SQLiteDatabase::tableNames() {
 }
 
 bool SQLiteDatabase::hasTable(std::string_view name) {
-    auto r = executeSql("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name = ?",
-                        {Value(name)});
+    auto r = executeSql("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name = ?", {Value(name)});
     return r && !r->rows.empty() && r->rows.front()["n"].integerValue() > 0;
 }
 
@@ -304,9 +320,7 @@ std::shared_ptr<SQLiteDatabase> SQLiteDatabase::defaultDatabase() {
 
 void SQLiteDatabase::setDefaultDatabase(std::shared_ptr<SQLiteDatabase> db) {
     static std::once_flag registered;
-    std::call_once(registered, [] {
-        foundation::registerTestReset([] { setDefaultDatabase(nullptr); });
-    });
+    std::call_once(registered, [] { foundation::registerTestReset([] { setDefaultDatabase(nullptr); }); });
     std::lock_guard lock(defaultMutex());
     defaultSlot() = std::move(db);
 }

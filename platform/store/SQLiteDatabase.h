@@ -26,7 +26,7 @@ struct sqlite3_stmt;
 namespace store {
 
 class SQLiteDatabase : public foundation::Object {
-public:
+  public:
     // The domain of the record layer's errors; the code is SQLite's (extended) result code.
     static constexpr const char* kErrorDomain = "sqlite";
 
@@ -40,8 +40,9 @@ public:
     SQLiteDatabase();
     ~SQLiteDatabase() override;
 
-    // Opens (and creates) the file. A file that is not a database, or a path that cannot be
-    // opened, answers the reason; the object stays closed.
+    // Opens (and creates) the file. The file and SQLite's companion files are the owner's
+    // only (0600). A file that is not a database, or a path that cannot be opened, answers
+    // the reason; the object stays closed.
     foundation::Result<void> open(const std::filesystem::path& path);
     bool isOpen() const;
     const std::filesystem::path& path() const { return path_; }
@@ -74,7 +75,7 @@ public:
     // "name" -> "\"name\"", doubling any quote inside: for names that come from code.
     static std::string quoteIdentifier(std::string_view name);
 
-private:
+  private:
     void closeLocked();
     foundation::Error errorLocked() const;
     sqlite3_stmt* statementLocked(std::string_view sql, foundation::Error& error);

@@ -27,7 +27,7 @@ namespace store {
 
 template <class Derived>
 class SQLiteRow : public foundation::Object {
-public:
+  public:
     using Property = std::pair<std::string_view, foundation::Value Derived::*>;
 
     // 0 for a row that has not been stored yet.
@@ -57,8 +57,8 @@ public:
     }
 
     // The rows of a SQL text (values bound to its "?" marks) as objects of the row class.
-    static std::vector<std::shared_ptr<Derived>> findWithSql(
-        std::string_view sql, const std::vector<foundation::Value>& params = {}) {
+    static std::vector<std::shared_ptr<Derived>> findWithSql(std::string_view sql,
+                                                             const std::vector<foundation::Value>& params = {}) {
         std::vector<std::shared_ptr<Derived>> found;
         auto db = SQLiteDatabase::defaultDatabase();
         if (!db) return found;
@@ -70,18 +70,17 @@ public:
     }
 
     // The rows whose column equals the value. Only a column of the table can be named.
-    static std::vector<std::shared_ptr<Derived>> findByColumn(std::string_view column,
-                                                              const foundation::Value& value) {
+    static std::vector<std::shared_ptr<Derived>> findByColumn(std::string_view column, const foundation::Value& value) {
         auto db = SQLiteDatabase::defaultDatabase();
         if (!db) return {};
         const auto columns = db->columnsOfTable(Derived::tableName());
         if (std::find(columns.begin(), columns.end(), column) == columns.end()) return {};
-        return findWithSql("SELECT * FROM " + SQLiteDatabase::quoteIdentifier(Derived::tableName()) +
-                               " WHERE " + SQLiteDatabase::quoteIdentifier(column) + " = ?",
+        return findWithSql("SELECT * FROM " + SQLiteDatabase::quoteIdentifier(Derived::tableName()) + " WHERE " +
+                               SQLiteDatabase::quoteIdentifier(column) + " = ?",
                            {value});
     }
 
-private:
+  private:
     // The statements that write a row, built once from the table's columns that have a
     // property, and kept until the schema changes.
     struct Plan {

@@ -17,8 +17,8 @@ constexpr double kTitleMargin = 10;
 }  // namespace
 
 ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
-                         std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
-                         std::vector<std::string> otherButtonTitles)
+                         std::optional<std::string> cancelButtonTitle,
+                         std::optional<std::string> destructiveButtonTitle, std::vector<std::string> otherButtonTitles)
     : title_(std::move(title)), delegate_(std::move(delegate)) {
     if (destructiveButtonTitle) {
         destructiveIndex_ = 0;
@@ -110,7 +110,8 @@ void ActionSheet::rebuildButtons() {
 double ActionSheet::contentHeight() const {
     double width = bounds().width() > 0 ? bounds().width() : 320;
     double y = 0;
-    if (!title_.empty() && titleLabel_) y += kTitleMargin * 2 + std::ceil(titleLabel_->sizeThatFits({width - 2 * kTitleMargin, 0}).height);
+    if (!title_.empty() && titleLabel_)
+        y += kTitleMargin * 2 + std::ceil(titleLabel_->sizeThatFits({width - 2 * kTitleMargin, 0}).height);
     long plain = numberOfButtons() - (cancelIndex_ >= 0 ? 1 : 0);
     y += static_cast<double>(plain) * kButtonHeight;
     if (cancelIndex_ >= 0) y += kGap + kButtonHeight;
@@ -180,7 +181,8 @@ void ActionSheet::dismissWithClickedButtonIndex(long index, bool animated) {
     if (animated) {
         Rect away = frame();
         if (auto sup = superview()) away.origin.y = sup->bounds().height();
-        animate(kDismissDuration, [keep, away] { keep->setFrame(away); }, finish);
+        animate(
+            kDismissDuration, [keep, away] { keep->setFrame(away); }, finish);
     } else {
         finish(true);
     }

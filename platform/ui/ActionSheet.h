@@ -22,7 +22,7 @@ class Label;
 enum class ActionSheetStyle { Automatic = -1, Default = 0, BlackTranslucent = 2, BlackOpaque = 1 };
 
 class ActionSheet : public View {
-public:
+  public:
     static constexpr double kShowDuration = 0.3;
     static constexpr double kDismissDuration = 0.25;
     static constexpr double kButtonHeight = 44;
@@ -63,7 +63,7 @@ public:
     double contentHeight() const;
     void layoutSubviews() override;
 
-private:
+  private:
     void rebuildButtons();
     std::string title_;
     std::weak_ptr<ActionSheetDelegate> delegate_;

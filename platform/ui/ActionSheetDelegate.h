@@ -8,7 +8,7 @@ namespace ui {
 class ActionSheet;
 
 class ActionSheetDelegate {
-public:
+  public:
     virtual ~ActionSheetDelegate() = default;
     virtual void clickedButtonAtIndex(ActionSheet&, long /*buttonIndex*/) {}
     virtual void willPresentActionSheet(ActionSheet&) {}

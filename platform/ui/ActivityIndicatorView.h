@@ -10,7 +10,7 @@ namespace ui {
 enum class ActivityIndicatorStyle { WhiteLarge = 0, White = 1, Gray = 2 };
 
 class ActivityIndicatorView : public View {
-public:
+  public:
     // Frame (0, 0, 20, 20), or 37 x 37 for the large style. Starts stopped (and hidden).
     explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::White);
 
@@ -30,7 +30,7 @@ public:
     Size sizeThatFits(const Size& size) const override;
     void drawRect(GraphicsContext& ctx, const Rect& rect) override;
 
-private:
+  private:
     ActivityIndicatorStyle style_;
     std::optional<Color> color_;
     bool animating_ = false;

@@ -115,7 +115,7 @@ void AlertView::layoutSubviews() {
     if (!panel_) return;
     for (std::size_t i = 0; i < buttons_.size(); ++i)
         buttons_[i]->titleLabel()->setFont(static_cast<long>(i) == cancelIndex_ ? Font::boldSystemFont(17)
-                                                                                 : Font::systemFont(17));
+                                                                                : Font::systemFont(17));
     const double textWidth = kPanelWidth - 2 * kMargin;
     double y = kMargin + 4;
     titleLabel_->setHidden(title_.empty());
@@ -181,7 +181,9 @@ void AlertView::dismissWithClickedButtonIndex(long index, bool animated) {
         keep->dismissing_ = false;
         if (auto d = keep->delegate()) d->didDismissWithButtonIndex(*keep, index);
     };
-    if (animated) animate(kDismissDuration, [keep] { keep->setAlpha(0); }, finish);
+    if (animated)
+        animate(
+            kDismissDuration, [keep] { keep->setAlpha(0); }, finish);
     else finish(true);
 }
 

@@ -18,7 +18,7 @@ class Button;
 class Label;
 
 class AlertView : public View {
-public:
+  public:
     // How long the fade-out of a dismissal takes; didDismiss runs after it.
     static constexpr double kDismissDuration = 0.2;
 
@@ -56,7 +56,7 @@ public:
     std::shared_ptr<View> panel() const { return panel_; }
     void layoutSubviews() override;
 
-private:
+  private:
     void rebuildButtons();
     std::string title_;
     std::string message_;

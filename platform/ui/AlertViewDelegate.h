@@ -8,7 +8,7 @@ namespace ui {
 class AlertView;
 
 class AlertViewDelegate {
-public:
+  public:
     virtual ~AlertViewDelegate() = default;
     virtual void clickedButtonAtIndex(AlertView&, long /*buttonIndex*/) {}
     virtual void willPresentAlertView(AlertView&) {}

@@ -45,7 +45,8 @@ void animate(double duration, AnimationChanges changes, AnimationCompletion comp
     animate(duration, 0, AnimationOption::None, std::move(changes), std::move(completion));
 }
 
-void animate(double duration, double delay, unsigned options, AnimationChanges changes, AnimationCompletion completion) {
+void animate(double duration, double delay, unsigned options, AnimationChanges changes,
+             AnimationCompletion completion) {
     AnimationRecord rec;
     rec.kind = AnimationKind::Plain;
     rec.duration = duration;
@@ -83,7 +84,8 @@ void addKeyframe(double, double, AnimationChanges changes) {
     if (changes) changes();
 }
 
-void transition(View& view, double duration, unsigned options, AnimationChanges changes, AnimationCompletion completion) {
+void transition(View& view, double duration, unsigned options, AnimationChanges changes,
+                AnimationCompletion completion) {
     AnimationRecord rec;
     rec.kind = AnimationKind::Transition;
     rec.duration = duration;
@@ -138,7 +140,8 @@ void noteAnimatedChange(const View* view, const char* property) {
     AnimationRecord* rec = AnimationLog::shared().find(tOpen.back());
     if (!rec) return;
     AnimatedChange change{view, property};
-    if (std::find(rec->changes.begin(), rec->changes.end(), change) == rec->changes.end()) rec->changes.push_back(change);
+    if (std::find(rec->changes.begin(), rec->changes.end(), change) == rec->changes.end())
+        rec->changes.push_back(change);
 }
 
 }  // namespace ui

@@ -14,7 +14,7 @@ class View;
 enum class AnimationKind { Plain, Spring, Keyframe, Transition, Layer };
 
 struct AnimatedChange {
-    const View* view;  // identity only; never dereferenced
+    const View* view;      // identity only; never dereferenced
     std::string property;  // "frame", "bounds", "center", "transform", "alpha", ...
     bool operator==(const AnimatedChange&) const = default;
 };
@@ -25,8 +25,8 @@ struct AnimationRecord {
     double duration = 0;
     double delay = 0;
     unsigned options = 0;
-    double damping = 0;   // springs
-    double velocity = 0;  // springs
+    double damping = 0;    // springs
+    double velocity = 0;   // springs
     double startTime = 0;  // main loop clock
     std::vector<AnimatedChange> changes;
     // Layer animations and transitions: the key path or the transition's type/subtype.
@@ -39,7 +39,7 @@ struct AnimationRecord {
 };
 
 class AnimationLog {
-public:
+  public:
     static AnimationLog& shared();
 
     const std::vector<AnimationRecord>& records() const { return records_; }
@@ -61,7 +61,7 @@ public:
     AnimationRecord* find(std::uint64_t id);
     void schedule(std::uint64_t id, double dueIn, std::function<void(bool)> completion);
 
-private:
+  private:
     // The shared reset: forgets records and pending completions.
     void reset();
     struct Pending {

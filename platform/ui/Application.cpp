@@ -1,9 +1,9 @@
 #include "ui/Application.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
-
-#include <fmt/format.h>
 
 #include "foundation/RunLoop.h"
 #include "net/NetworkActivity.h"
@@ -148,7 +148,8 @@ void Application::deliverMemoryWarning() {
     for (const auto& w : windows()) {
         if (auto root = w->rootViewController()) {
             collectForRotation(root, controllers);
-            for (auto p = root->presentedViewController(); p; p = p->presentedViewController()) collectForRotation(p, controllers);
+            for (auto p = root->presentedViewController(); p; p = p->presentedViewController())
+                collectForRotation(p, controllers);
         }
     }
     for (auto& c : controllers) c->didReceiveMemoryWarning();
@@ -248,17 +249,20 @@ bool Application::rotateTo(InterfaceOrientation o) {
     for (auto& c : told) c->willRotateToInterfaceOrientation(o, kRotationDuration);
     statusBarOrientation_ = o;
     Size portrait = Screen::main().bounds().size;
-    Rect bounds = isLandscape(o) ? Rect{0, 0, portrait.height, portrait.width} : Rect{0, 0, portrait.width, portrait.height};
+    Rect bounds =
+        isLandscape(o) ? Rect{0, 0, portrait.height, portrait.width} : Rect{0, 0, portrait.width, portrait.height};
     window->setFrame(bounds);
     for (auto c = root; c; c = c->presentedViewController())
         if (c->isViewLoaded() && c->view()->superview() == window) c->view()->setFrame(window->bounds());
     window->layoutIfNeeded();
     for (auto& c : told) c->willAnimateRotationToInterfaceOrientation(o, kRotationDuration);
     std::vector<std::weak_ptr<ViewController>> weak(told.begin(), told.end());
-    animate(kRotationDuration, [] {}, [weak, from](bool) {
-        for (auto& w : weak)
-            if (auto c = w.lock()) c->didRotateFromInterfaceOrientation(from);
-    });
+    animate(
+        kRotationDuration, [] {},
+        [weak, from](bool) {
+            for (auto& w : weak)
+                if (auto c = w.lock()) c->didRotateFromInterfaceOrientation(from);
+        });
     return true;
 }
 

@@ -39,7 +39,7 @@ inline constexpr const char* kLaunchOptionsURLKey = "UIApplicationLaunchOptionsU
 inline constexpr const char* kLaunchOptionsSourceApplicationKey = "UIApplicationLaunchOptionsSourceApplicationKey";
 
 class Application {
-public:
+  public:
     static Application& shared();
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
@@ -121,7 +121,7 @@ public:
     // How long a rotation animates.
     static constexpr double kRotationDuration = 0.3;
 
-private:
+  private:
     Application();
     void reset();
     void hookNetworkActivity();

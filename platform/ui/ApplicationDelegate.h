@@ -17,7 +17,7 @@ class Application;
 class Window;
 
 class ApplicationDelegate : public foundation::Object {
-public:
+  public:
     // application:didFinishLaunchingWithOptions:. `options` is a dictionary or nil.
     virtual bool didFinishLaunchingWithOptions(Application&, const foundation::Value& /*options*/) { return true; }
     virtual void applicationWillResignActive(Application&) {}
@@ -30,15 +30,15 @@ public:
     // application:handleOpenURL:.
     virtual std::optional<bool> handleOpenURL(Application&, const std::string& /*url*/) { return std::nullopt; }
     // application:openURL:sourceApplication:annotation:.
-    virtual std::optional<bool> openURL(Application&, const std::string& /*url*/, const std::string& /*sourceApplication*/,
+    virtual std::optional<bool> openURL(Application&, const std::string& /*url*/,
+                                        const std::string& /*sourceApplication*/,
                                         const foundation::Value& /*annotation*/) {
         return std::nullopt;
     }
 
     virtual void didRegisterUserNotificationSettings(Application&, unsigned /*types*/) {}
     virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application&, const foundation::Bytes& /*token*/) {}
-    virtual void didFailToRegisterForRemoteNotificationsWithError(
-        Application&, const foundation::Error& /*error*/) {}
+    virtual void didFailToRegisterForRemoteNotificationsWithError(Application&, const foundation::Error& /*error*/) {}
     virtual void didReceiveRemoteNotification(Application&, const foundation::Value& /*userInfo*/) {}
 
     // The delegate's window property (nullptr when it has none).

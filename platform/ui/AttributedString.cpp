@@ -112,7 +112,8 @@ TextAttributes AttributedString::attributesAt(std::size_t index, Range* effectiv
 void AttributedString::append(const AttributedString& other) {
     std::size_t offset = length();
     text_ += other.text_;
-    for (const auto& run : other.runs_) runs_.push_back({{run.range.location + offset, run.range.length}, run.attributes});
+    for (const auto& run : other.runs_)
+        runs_.push_back({{run.range.location + offset, run.range.length}, run.attributes});
     normalize();
 }
 

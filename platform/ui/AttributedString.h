@@ -44,7 +44,7 @@ struct TextAttributes {
 };
 
 class AttributedString {
-public:
+  public:
     struct Run {
         Range range;
         TextAttributes attributes;
@@ -84,7 +84,7 @@ public:
     // isEqualToAttributedString: same text and same attributes at every index.
     bool operator==(const AttributedString& other) const;
 
-private:
+  private:
     void normalize();
     void splitAt(std::size_t index);
     std::string text_;

@@ -35,10 +35,16 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem
     item->systemItem_ = system;
     item->action_ = std::move(action);
     switch (system) {
-        case BarButtonSystemItem::Done: item->title_ = "Done"; item->style_ = BarButtonItemStyle::Done; break;
+        case BarButtonSystemItem::Done:
+            item->title_ = "Done";
+            item->style_ = BarButtonItemStyle::Done;
+            break;
         case BarButtonSystemItem::Cancel: item->title_ = "Cancel"; break;
         case BarButtonSystemItem::Edit: item->title_ = "Edit"; break;
-        case BarButtonSystemItem::Save: item->title_ = "Save"; item->style_ = BarButtonItemStyle::Done; break;
+        case BarButtonSystemItem::Save:
+            item->title_ = "Save";
+            item->style_ = BarButtonItemStyle::Done;
+            break;
         case BarButtonSystemItem::Undo: item->title_ = "Undo"; break;
         case BarButtonSystemItem::Redo: item->title_ = "Redo"; break;
         default: break;

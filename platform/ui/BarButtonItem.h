@@ -48,7 +48,7 @@ enum class BarButtonSystemItem {
 };
 
 class BarButtonItem : public foundation::Object {
-public:
+  public:
     using Action = std::function<void(BarButtonItem&)>;
 
     BarButtonItem() = default;
@@ -96,7 +96,7 @@ public:
     // runs the action (made on first use). Spaces have none.
     std::shared_ptr<View> itemView();
 
-private:
+  private:
     void updateButton();
     std::shared_ptr<View> customView_;
     std::shared_ptr<Button> button_;

@@ -155,8 +155,7 @@ void Button::updateForState() {
         imageView()->setImage(img);
         // A disabled button without an image of its own for that state shows its image
         // dimmed, so it does not look tappable.
-        const bool dim = (s & ControlState::Disabled) && adjustsImageWhenDisabled_ &&
-                         images_.find(s) == images_.end();
+        const bool dim = (s & ControlState::Disabled) && adjustsImageWhenDisabled_ && images_.find(s) == images_.end();
         imageView_->setAlpha(dim ? kDisabledImageAlpha : 1.0);
     }
     setNeedsLayout();
@@ -218,12 +217,16 @@ Rect place(Size size, double x, const Rect& content, ContentVerticalAlignment v,
     double y;
     switch (v) {
         case ContentVerticalAlignment::Top: y = content.origin.y + insets.top; break;
-        case ContentVerticalAlignment::Bottom: y = content.origin.y + content.size.height - size.height - insets.bottom; break;
+        case ContentVerticalAlignment::Bottom:
+            y = content.origin.y + content.size.height - size.height - insets.bottom;
+            break;
         case ContentVerticalAlignment::Fill:
             y = content.origin.y + insets.top;
             size.height = content.size.height - insets.top - insets.bottom;
             break;
-        default: y = content.origin.y + (content.size.height - size.height) / 2 + (insets.top - insets.bottom) / 2; break;
+        default:
+            y = content.origin.y + (content.size.height - size.height) / 2 + (insets.top - insets.bottom) / 2;
+            break;
     }
     switch (h) {
         case ContentHorizontalAlignment::Left: x += insets.left; break;

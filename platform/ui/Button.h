@@ -19,7 +19,7 @@ namespace ui {
 enum class ButtonType { Custom = 0, System = 1, DetailDisclosure = 2, InfoLight = 3, InfoDark = 4, ContactAdd = 5 };
 
 class Button : public Control {
-public:
+  public:
     explicit Button(ButtonType type = ButtonType::Custom);
     ~Button() override;
     // The platform's buttonWithType: (frame zero).
@@ -86,11 +86,11 @@ public:
     // the button's own subviews on the platform).
     void renderContents(GraphicsContext& ctx) override;
 
-protected:
+  protected:
     // Pushes the current state's title, colours and image into the subviews.
     void updateForState();
 
-private:
+  private:
     void ensureSubviews();
     Size titleSize() const;
     Size imageSize() const;

@@ -10,8 +10,7 @@
 
 namespace ui {
 
-CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout)
-    : layout_(std::move(layout)) {
+CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout) : layout_(std::move(layout)) {
     setBackgroundColor(Color::black());
 }
 
@@ -25,8 +24,7 @@ void CollectionView::setUp() {
     }
 }
 
-void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout,
-                                             bool animated) {
+void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout, bool animated) {
     if (layout_ && layout_ != layout) layout_->setCollectionView({});
     layout_ = std::move(layout);
     if (!layout_) return;
@@ -54,14 +52,12 @@ void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataS
 
 void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate) {
     collectionDelegate_ = delegate;
-    ScrollView::setDelegate(
-        std::weak_ptr<ScrollViewDelegate>(std::shared_ptr<ScrollViewDelegate>(delegate.lock())));
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(std::shared_ptr<ScrollViewDelegate>(delegate.lock())));
     if (layout_) layout_->invalidateLayout();
 }
 
 void CollectionView::setBackgroundView(std::shared_ptr<View> view) {
-    if (backgroundView_ && backgroundView_->superview().get() == this)
-        backgroundView_->removeFromSuperview();
+    if (backgroundView_ && backgroundView_->superview().get() == this) backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);
     if (backgroundView_) {
         insertSubview(backgroundView_, 0);
@@ -79,8 +75,7 @@ void CollectionView::registerCellFactory(const std::string& identifier, CellFact
     }
 }
 
-void CollectionView::registerSupplementaryFactory(const std::string& kind,
-                                                  const std::string& identifier,
+void CollectionView::registerSupplementaryFactory(const std::string& kind, const std::string& identifier,
                                                   SupplementaryFactory factory) {
     if (factory) {
         supplementaryFactories_[{kind, identifier}] = std::move(factory);
@@ -128,8 +123,7 @@ void CollectionView::loadCounts() {
     counts_.clear();
     if (!ds) return;
     int sections = std::max(0, ds->numberOfSectionsInCollectionView(*this).value_or(1));
-    for (int s = 0; s < sections; ++s)
-        counts_.push_back(std::max(0, ds->numberOfItemsInSection(*this, s)));
+    for (int s = 0; s < sections; ++s) counts_.push_back(std::max(0, ds->numberOfItemsInSection(*this, s)));
 }
 
 void CollectionView::ensureLoaded() {
@@ -203,8 +197,7 @@ bool CollectionView::validIndexPath(const IndexPath& ip) const {
 
 // --- Visible views ---
 
-void CollectionView::enqueueCell(const IndexPath& ip,
-                                 const std::shared_ptr<CollectionViewCell>& cell) {
+void CollectionView::enqueueCell(const IndexPath& ip, const std::shared_ptr<CollectionViewCell>& cell) {
     if (!cell) return;
     if (cell->superview().get() == this) cell->removeFromSuperview();
     if (!cell->reuseIdentifier().empty()) cellQueue_[cell->reuseIdentifier()].push_back(cell);
@@ -215,8 +208,7 @@ void CollectionView::enqueueSupplementary(const std::shared_ptr<CollectionReusab
                                           const std::string& kind) {
     if (!view) return;
     if (view->superview().get() == this) view->removeFromSuperview();
-    if (!view->reuseIdentifier().empty())
-        supplementaryQueue_[{kind, view->reuseIdentifier()}].push_back(view);
+    if (!view->reuseIdentifier().empty()) supplementaryQueue_[{kind, view->reuseIdentifier()}].push_back(view);
 }
 
 void CollectionView::dropAllVisible() {
@@ -232,8 +224,7 @@ std::size_t CollectionView::insertIndex() const {
     const auto& subs = subviews();
     std::size_t index = 0;
     for (std::size_t i = 0; i < subs.size(); ++i) {
-        if (subs[i] == backgroundView_ || dynamic_cast<CollectionReusableView*>(subs[i].get()))
-            index = i + 1;
+        if (subs[i] == backgroundView_ || dynamic_cast<CollectionReusableView*>(subs[i].get())) index = i + 1;
     }
     return index;
 }
@@ -248,8 +239,7 @@ void CollectionView::updateVisibleViews() {
     }
     Rect visible = bounds();
     auto ds = dataSource();
-    std::vector<CollectionViewLayoutAttributes> wanted =
-        layout_->layoutAttributesForElementsInRect(visible);
+    std::vector<CollectionViewLayoutAttributes> wanted = layout_->layoutAttributesForElementsInRect(visible);
 
     std::map<IndexPath, const CollectionViewLayoutAttributes*> cells;
     std::map<SupplementaryKey, const CollectionViewLayoutAttributes*> supplementary;
@@ -369,24 +359,22 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point p) {
     if (!layout_) return std::nullopt;
     layout_->prepareIfNeeded();
     for (const auto& a : layout_->layoutAttributesForElementsInRect(Rect{p.x, p.y, 1, 1})) {
-        if (a.category == CollectionElementCategory::Cell && a.frame.contains(p) &&
-            validIndexPath(a.indexPath)) {
+        if (a.category == CollectionElementCategory::Cell && a.frame.contains(p) && validIndexPath(a.indexPath)) {
             return a.indexPath;
         }
     }
     return std::nullopt;
 }
 
-std::optional<CollectionViewLayoutAttributes> CollectionView::layoutAttributesForItemAtIndexPath(
-    const IndexPath& ip) {
+std::optional<CollectionViewLayoutAttributes> CollectionView::layoutAttributesForItemAtIndexPath(const IndexPath& ip) {
     ensureLoaded();
     if (!layout_ || !validIndexPath(ip)) return std::nullopt;
     layout_->prepareIfNeeded();
     return layout_->layoutAttributesForItemAtIndexPath(ip);
 }
 
-std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(
-    const std::string& kind, const IndexPath& ip) {
+std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(const std::string& kind,
+                                                                                        const IndexPath& ip) {
     updateVisibleViews();
     auto it = visibleSupplementary_.find({kind, ip});
     return it == visibleSupplementary_.end() ? nullptr : it->second;
@@ -394,8 +382,7 @@ std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElem
 
 // --- Selection ---
 
-void CollectionView::selectItemAtIndexPath(std::optional<IndexPath> indexPath, bool animated,
-                                           unsigned scrollPosition) {
+void CollectionView::selectItemAtIndexPath(std::optional<IndexPath> indexPath, bool animated, unsigned scrollPosition) {
     ensureLoaded();
     if (!indexPath || !allowsMultipleSelection_) {
         for (const IndexPath& ip : std::vector<IndexPath>(selected_)) {
@@ -403,8 +390,7 @@ void CollectionView::selectItemAtIndexPath(std::optional<IndexPath> indexPath, b
         }
     }
     if (!indexPath || !validIndexPath(*indexPath)) return;
-    if (std::find(selected_.begin(), selected_.end(), *indexPath) == selected_.end())
-        selected_.push_back(*indexPath);
+    if (std::find(selected_.begin(), selected_.end(), *indexPath) == selected_.end()) selected_.push_back(*indexPath);
     auto it = visibleCells_.find(*indexPath);
     if (it != visibleCells_.end()) it->second->setSelected(true);
     if (scrollPosition != CollectionViewScrollPosition::None)
@@ -441,8 +427,7 @@ bool CollectionView::userSelectItem(const IndexPath& indexPath) {
     auto del = delegate();
     bool isSelected = std::find(selected_.begin(), selected_.end(), indexPath) != selected_.end();
     if (isSelected && allowsMultipleSelection_) {
-        if (del && !del->shouldDeselectItemAtIndexPath(*this, indexPath).value_or(true))
-            return false;
+        if (del && !del->shouldDeselectItemAtIndexPath(*this, indexPath).value_or(true)) return false;
         deselectItemAtIndexPath(indexPath, false);
         if (del) del->didDeselectItemAtIndexPath(*this, indexPath);
         return true;
@@ -462,8 +447,7 @@ bool CollectionView::userSelectItem(const IndexPath& indexPath) {
     return true;
 }
 
-void CollectionView::scrollToItemAtIndexPath(const IndexPath& indexPath, unsigned position,
-                                             bool animated) {
+void CollectionView::scrollToItemAtIndexPath(const IndexPath& indexPath, unsigned position, bool animated) {
     auto attributes = layoutAttributesForItemAtIndexPath(indexPath);
     if (!attributes) return;
     Rect item = attributes->frame;
@@ -474,14 +458,12 @@ void CollectionView::scrollToItemAtIndexPath(const IndexPath& indexPath, unsigne
     if (position & CollectionViewScrollPosition::CenteredVertically) {
         offset.y = item.midY() - inset.top - (b.height() - inset.top - inset.bottom) / 2;
     }
-    if (position & CollectionViewScrollPosition::Bottom)
-        offset.y = item.maxY() - b.height() + inset.bottom;
+    if (position & CollectionViewScrollPosition::Bottom) offset.y = item.maxY() - b.height() + inset.bottom;
     if (position & CollectionViewScrollPosition::Left) offset.x = item.minX() - inset.left;
     if (position & CollectionViewScrollPosition::CenteredHorizontally) {
         offset.x = item.midX() - inset.left - (b.width() - inset.left - inset.right) / 2;
     }
-    if (position & CollectionViewScrollPosition::Right)
-        offset.x = item.maxX() - b.width() + inset.right;
+    if (position & CollectionViewScrollPosition::Right) offset.x = item.maxX() - b.width() + inset.right;
     if (position == CollectionViewScrollPosition::None) {
         scrollRectToVisible(item, animated);
         return;

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "ui/internal/PressTracker.h"
 #include "ui/CollectionViewLayoutAttributes.h"
 #include "ui/ScrollView.h"
+#include "ui/internal/PressTracker.h"
 
 namespace ui {
 
@@ -80,10 +80,11 @@ class CollectionView : public ScrollView {
                                       SupplementaryFactory factory);
     // A queued view or a new one from the registration; nullptr when nothing is
     // registered for the identifier.
-    std::shared_ptr<CollectionViewCell> dequeueReusableCellWithReuseIdentifier(
-        const std::string& identifier, const IndexPath& indexPath);
-    std::shared_ptr<CollectionReusableView> dequeueReusableSupplementaryViewOfKind(
-        const std::string& kind, const std::string& identifier, const IndexPath& indexPath);
+    std::shared_ptr<CollectionViewCell> dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
+                                                                               const IndexPath& indexPath);
+    std::shared_ptr<CollectionReusableView> dequeueReusableSupplementaryViewOfKind(const std::string& kind,
+                                                                                   const std::string& identifier,
+                                                                                   const IndexPath& indexPath);
 
     // --- Data ---
     virtual void reloadData();
@@ -98,10 +99,9 @@ class CollectionView : public ScrollView {
     std::vector<IndexPath> indexPathsForVisibleItems();
     std::optional<IndexPath> indexPathForCell(const CollectionViewCell& cell);
     std::optional<IndexPath> indexPathForItemAtPoint(Point p);
-    std::optional<CollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(
-        const IndexPath& indexPath);
-    std::shared_ptr<CollectionReusableView> supplementaryViewForElementKind(
-        const std::string& kind, const IndexPath& indexPath);
+    std::optional<CollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(const IndexPath& indexPath);
+    std::shared_ptr<CollectionReusableView> supplementaryViewForElementKind(const std::string& kind,
+                                                                            const IndexPath& indexPath);
 
     // --- Selection ---
     bool allowsSelection() const { return allowsSelection_; }
@@ -112,8 +112,7 @@ class CollectionView : public ScrollView {
     const std::vector<IndexPath>& indexPathsForSelectedItems() const { return selected_; }
     // No delegate calls. Single selection replaces the previous one. Positions past the
     // data are ignored.
-    virtual void selectItemAtIndexPath(std::optional<IndexPath> indexPath, bool animated,
-                                       unsigned scrollPosition);
+    virtual void selectItemAtIndexPath(std::optional<IndexPath> indexPath, bool animated, unsigned scrollPosition);
     virtual void deselectItemAtIndexPath(const IndexPath& indexPath, bool animated);
 
     // --- What a user's touch does (the touch handling and the test driver use these) ---
@@ -122,8 +121,7 @@ class CollectionView : public ScrollView {
     // Select, or deselect a selected item (multiple selection). True when something changed.
     bool userSelectItem(const IndexPath& indexPath);
 
-    virtual void scrollToItemAtIndexPath(const IndexPath& indexPath, unsigned scrollPosition,
-                                         bool animated);
+    virtual void scrollToItemAtIndexPath(const IndexPath& indexPath, unsigned scrollPosition, bool animated);
 
     void layoutSubviews() override;
     void setFrame(const Rect& frame) override;
@@ -142,8 +140,7 @@ class CollectionView : public ScrollView {
     void loadCounts();
     bool validIndexPath(const IndexPath& ip) const;
     void enqueueCell(const IndexPath& ip, const std::shared_ptr<CollectionViewCell>& cell);
-    void enqueueSupplementary(const std::shared_ptr<CollectionReusableView>& view,
-                              const std::string& kind);
+    void enqueueSupplementary(const std::shared_ptr<CollectionReusableView>& view, const std::string& kind);
     void dropAllVisible();
     std::optional<IndexPath> itemAtTouch(const TouchSet& touches);
     std::size_t insertIndex() const;
@@ -157,8 +154,7 @@ class CollectionView : public ScrollView {
     std::map<SupplementaryKey, std::shared_ptr<CollectionReusableView>> visibleSupplementary_;
     std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> cellQueue_;
     std::map<std::string, CellFactory> cellFactories_;
-    std::map<std::pair<std::string, std::string>,
-             std::vector<std::shared_ptr<CollectionReusableView>>>
+    std::map<std::pair<std::string, std::string>, std::vector<std::shared_ptr<CollectionReusableView>>>
         supplementaryQueue_;
     std::map<std::pair<std::string, std::string>, SupplementaryFactory> supplementaryFactories_;
     std::vector<IndexPath> selected_;

@@ -14,8 +14,7 @@ void CollectionViewCell::setUp() {
 }
 
 void CollectionViewCell::setBackgroundView(std::shared_ptr<View> view) {
-    if (backgroundView_ && backgroundView_->superview().get() == this)
-        backgroundView_->removeFromSuperview();
+    if (backgroundView_ && backgroundView_->superview().get() == this) backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);
     updateBackgrounds();
 }
@@ -39,8 +38,7 @@ void CollectionViewCell::setHighlighted(bool highlighted) {
 }
 
 void CollectionViewCell::updateBackgrounds() {
-    if (backgroundView_ && backgroundView_->superview().get() != this)
-        insertSubview(backgroundView_, 0);
+    if (backgroundView_ && backgroundView_->superview().get() != this) insertSubview(backgroundView_, 0);
     if (selectedBackgroundView_) {
         bool shown = selected_ || highlighted_;
         if (shown && selectedBackgroundView_->superview().get() != this) {

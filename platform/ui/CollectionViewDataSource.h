@@ -19,15 +19,13 @@ class CollectionViewDataSource {
 
     virtual int numberOfItemsInSection(CollectionView&, int section) = 0;
     // A nullptr cell leaves the place empty.
-    virtual std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView&,
-                                                                       const IndexPath&) = 0;
+    virtual std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView&, const IndexPath&) = 0;
     // Default 1.
-    virtual std::optional<int> numberOfSectionsInCollectionView(CollectionView&) {
-        return std::nullopt;
-    }
+    virtual std::optional<int> numberOfSectionsInCollectionView(CollectionView&) { return std::nullopt; }
     // Headers and footers (kCollectionElementKindSectionHeader / ...Footer) the layout places.
-    virtual std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(
-        CollectionView&, const std::string& /*kind*/, const IndexPath&) {
+    virtual std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(CollectionView&,
+                                                                                      const std::string& /*kind*/,
+                                                                                      const IndexPath&) {
         return nullptr;
     }
 };

@@ -21,9 +21,7 @@ class CollectionViewDelegate : public virtual ScrollViewDelegate {
     virtual void didHighlightItemAtIndexPath(CollectionView&, const IndexPath&) {}
     virtual void didUnhighlightItemAtIndexPath(CollectionView&, const IndexPath&) {}
     // Default yes; a no refuses the user's tick.
-    virtual std::optional<bool> shouldSelectItemAtIndexPath(CollectionView&, const IndexPath&) {
-        return std::nullopt;
-    }
+    virtual std::optional<bool> shouldSelectItemAtIndexPath(CollectionView&, const IndexPath&) { return std::nullopt; }
     virtual std::optional<bool> shouldDeselectItemAtIndexPath(CollectionView&, const IndexPath&) {
         return std::nullopt;
     }

@@ -15,31 +15,25 @@ class CollectionViewLayout;
 
 class CollectionViewDelegateFlowLayout : public virtual CollectionViewDelegate {
   public:
-    virtual std::optional<Size> sizeForItemAtIndexPath(CollectionView&, CollectionViewLayout&,
-                                                       const IndexPath&) {
+    virtual std::optional<Size> sizeForItemAtIndexPath(CollectionView&, CollectionViewLayout&, const IndexPath&) {
         return std::nullopt;
     }
-    virtual std::optional<EdgeInsets> insetForSectionAtIndex(CollectionView&, CollectionViewLayout&,
-                                                             int /*section*/) {
+    virtual std::optional<EdgeInsets> insetForSectionAtIndex(CollectionView&, CollectionViewLayout&, int /*section*/) {
         return std::nullopt;
     }
-    virtual std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&,
-                                                                      CollectionViewLayout&,
+    virtual std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&, CollectionViewLayout&,
                                                                       int /*section*/) {
         return std::nullopt;
     }
-    virtual std::optional<double> minimumInteritemSpacingForSectionAtIndex(CollectionView&,
-                                                                           CollectionViewLayout&,
+    virtual std::optional<double> minimumInteritemSpacingForSectionAtIndex(CollectionView&, CollectionViewLayout&,
                                                                            int /*section*/) {
         return std::nullopt;
     }
-    virtual std::optional<Size> referenceSizeForHeaderInSection(CollectionView&,
-                                                                CollectionViewLayout&,
+    virtual std::optional<Size> referenceSizeForHeaderInSection(CollectionView&, CollectionViewLayout&,
                                                                 int /*section*/) {
         return std::nullopt;
     }
-    virtual std::optional<Size> referenceSizeForFooterInSection(CollectionView&,
-                                                                CollectionViewLayout&,
+    virtual std::optional<Size> referenceSizeForFooterInSection(CollectionView&, CollectionViewLayout&,
                                                                 int /*section*/) {
         return std::nullopt;
     }

@@ -66,10 +66,8 @@ void CollectionViewFlowLayout::prepareLayout() {
         Size footer = footerReferenceSize_;
         if (flow) {
             inset = flow->insetForSectionAtIndex(*cv, *this, s).value_or(inset);
-            lineSpacing =
-                flow->minimumLineSpacingForSectionAtIndex(*cv, *this, s).value_or(lineSpacing);
-            interSpacing = flow->minimumInteritemSpacingForSectionAtIndex(*cv, *this, s)
-                               .value_or(interSpacing);
+            lineSpacing = flow->minimumLineSpacingForSectionAtIndex(*cv, *this, s).value_or(lineSpacing);
+            interSpacing = flow->minimumInteritemSpacingForSectionAtIndex(*cv, *this, s).value_or(interSpacing);
             header = flow->referenceSizeForHeaderInSection(*cv, *this, s).value_or(header);
             footer = flow->referenceSizeForFooterInSection(*cv, *this, s).value_or(footer);
         }
@@ -93,8 +91,7 @@ void CollectionViewFlowLayout::prepareLayout() {
         std::vector<Size> sizes;
         for (int i = 0; i < count; ++i) {
             Size size = itemSize_;
-            if (flow)
-                size = flow->sizeForItemAtIndexPath(*cv, *this, IndexPath{s, i}).value_or(size);
+            if (flow) size = flow->sizeForItemAtIndexPath(*cv, *this, IndexPath{s, i}).value_or(size);
             sizes.push_back(size);
         }
         double available = std::max(0.0, extent - insetLead - insetTrail);
@@ -139,8 +136,7 @@ void CollectionViewFlowLayout::prepareLayout() {
                 Size size = sizes[static_cast<std::size_t>(i)];
                 CollectionViewLayoutAttributes attr;
                 attr.indexPath = IndexPath{s, i};
-                attr.frame =
-                    rectFor(a, pos + (lineHeight - along(size)) / 2, across(size), along(size));
+                attr.frame = rectFor(a, pos + (lineHeight - along(size)) / 2, across(size), along(size));
                 attributes_.push_back(attr);
                 a += across(size) + spacing;
             }

@@ -36,9 +36,7 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
     Size collectionViewContentSize() const override { return contentSize_; }
 
   protected:
-    std::vector<CollectionViewLayoutAttributes> allAttributes() const override {
-        return attributes_;
-    }
+    std::vector<CollectionViewLayoutAttributes> allAttributes() const override { return attributes_; }
 
   private:
     Size itemSize_{50, 50};

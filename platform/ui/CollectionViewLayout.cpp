@@ -15,20 +15,18 @@ std::vector<CollectionViewLayoutAttributes> CollectionViewLayout::layoutAttribut
     return out;
 }
 
-std::optional<CollectionViewLayoutAttributes>
-CollectionViewLayout::layoutAttributesForItemAtIndexPath(const IndexPath& ip) const {
+std::optional<CollectionViewLayoutAttributes> CollectionViewLayout::layoutAttributesForItemAtIndexPath(
+    const IndexPath& ip) const {
     for (const auto& a : allAttributes()) {
         if (a.category == CollectionElementCategory::Cell && a.indexPath == ip) return a;
     }
     return std::nullopt;
 }
 
-std::optional<CollectionViewLayoutAttributes>
-CollectionViewLayout::layoutAttributesForSupplementaryViewOfKind(const std::string& kind,
-                                                                 const IndexPath& ip) const {
+std::optional<CollectionViewLayoutAttributes> CollectionViewLayout::layoutAttributesForSupplementaryViewOfKind(
+    const std::string& kind, const IndexPath& ip) const {
     for (const auto& a : allAttributes()) {
-        if (a.category == CollectionElementCategory::SupplementaryView && a.elementKind == kind &&
-            a.indexPath == ip) {
+        if (a.category == CollectionElementCategory::SupplementaryView && a.elementKind == kind && a.indexPath == ip) {
             return a;
         }
     }

@@ -21,18 +21,14 @@ class CollectionViewLayout : public foundation::Object {
 
     std::shared_ptr<CollectionView> collectionView() const { return collectionView_.lock(); }
     // Set by the collection view that uses the layout.
-    void setCollectionView(std::weak_ptr<CollectionView> view) {
-        collectionView_ = std::move(view);
-    }
+    void setCollectionView(std::weak_ptr<CollectionView> view) { collectionView_ = std::move(view); }
 
     virtual void prepareLayout() {}
     virtual Size collectionViewContentSize() const { return {}; }
-    virtual std::vector<CollectionViewLayoutAttributes> layoutAttributesForElementsInRect(
-        const Rect& rect) const;
-    virtual std::optional<CollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(
-        const IndexPath& ip) const;
-    virtual std::optional<CollectionViewLayoutAttributes>
-    layoutAttributesForSupplementaryViewOfKind(const std::string& kind, const IndexPath& ip) const;
+    virtual std::vector<CollectionViewLayoutAttributes> layoutAttributesForElementsInRect(const Rect& rect) const;
+    virtual std::optional<CollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(const IndexPath& ip) const;
+    virtual std::optional<CollectionViewLayoutAttributes> layoutAttributesForSupplementaryViewOfKind(
+        const std::string& kind, const IndexPath& ip) const;
     // Marks the layout for preparing again before the next read.
     void invalidateLayout();
     bool isValid() const { return valid_; }

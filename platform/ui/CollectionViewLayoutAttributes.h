@@ -9,10 +9,8 @@
 
 namespace ui {
 
-inline constexpr const char* kCollectionElementKindSectionHeader =
-    "UICollectionElementKindSectionHeader";
-inline constexpr const char* kCollectionElementKindSectionFooter =
-    "UICollectionElementKindSectionFooter";
+inline constexpr const char* kCollectionElementKindSectionHeader = "UICollectionElementKindSectionHeader";
+inline constexpr const char* kCollectionElementKindSectionFooter = "UICollectionElementKindSectionFooter";
 
 enum class CollectionElementCategory { Cell = 0, SupplementaryView = 1 };
 

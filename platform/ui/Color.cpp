@@ -1,8 +1,8 @@
 #include "ui/Color.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 namespace ui {
 

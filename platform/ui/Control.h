@@ -44,7 +44,7 @@ enum class ContentHorizontalAlignment { Center = 0, Left = 1, Right = 2, Fill = 
 enum class ContentVerticalAlignment { Center = 0, Top = 1, Bottom = 2, Fill = 3 };
 
 class Control : public View {
-public:
+  public:
     using Action = std::function<void(Control& sender)>;
     using ActionId = std::uint64_t;
 
@@ -94,7 +94,7 @@ public:
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     void touchesCancelled(const TouchSet& touches, const Event* event) override;
 
-protected:
+  protected:
     // Tracking hooks: return false from begin/continue to stop tracking.
     virtual bool beginTracking(const Touch& touch, const Event* event);
     virtual bool continueTracking(const Touch& touch, const Event* event);
@@ -103,7 +103,7 @@ protected:
     // Called when enabled/selected/highlighted change.
     virtual void stateDidChange() {}
 
-private:
+  private:
     struct Entry {
         ActionId id;
         unsigned events;

@@ -23,10 +23,8 @@ void DatePicker::setDatePickerMode(DatePickerMode mode) {
 }
 
 foundation::Date DatePicker::limited(foundation::Date date) const {
-    if (minimumDate_ && date.secondsSince1970 < minimumDate_->secondsSince1970)
-        date = *minimumDate_;
-    if (maximumDate_ && date.secondsSince1970 > maximumDate_->secondsSince1970)
-        date = *maximumDate_;
+    if (minimumDate_ && date.secondsSince1970 < minimumDate_->secondsSince1970) date = *minimumDate_;
+    if (maximumDate_ && date.secondsSince1970 > maximumDate_->secondsSince1970) date = *maximumDate_;
     return date;
 }
 
@@ -60,12 +58,9 @@ foundation::Date DatePicker::userPickDate(foundation::Date date) {
 
 std::string DatePicker::displayedText() const {
     switch (mode_) {
-        case DatePickerMode::Date:
-            return foundation::Calendar::format(date_, "yyyy-MM-dd", timeZone_);
-        case DatePickerMode::Time:
-            return foundation::Calendar::format(date_, "HH:mm", timeZone_);
-        case DatePickerMode::DateAndTime:
-            return foundation::Calendar::format(date_, "yyyy-MM-dd HH:mm", timeZone_);
+        case DatePickerMode::Date: return foundation::Calendar::format(date_, "yyyy-MM-dd", timeZone_);
+        case DatePickerMode::Time: return foundation::Calendar::format(date_, "HH:mm", timeZone_);
+        case DatePickerMode::DateAndTime: return foundation::Calendar::format(date_, "yyyy-MM-dd HH:mm", timeZone_);
         case DatePickerMode::CountDownTimer: {
             long minutes = static_cast<long>(std::floor(countDownDuration_ / 60));
             return fmt::format("{} hours {} min", minutes / 60, minutes % 60);
@@ -80,15 +75,14 @@ void DatePicker::drawRect(GraphicsContext& ctx, const Rect&) {
     double top = b.y() + (b.height() - kRow) / 2;
     ctx.setStrokeColor(Color::withWhite(0.8));
     ctx.setLineWidth(1);
-    ctx.strokeLineSegments(
-        {{b.x(), top}, {b.maxX(), top}, {b.x(), top + kRow}, {b.maxX(), top + kRow}});
+    ctx.strokeLineSegments({{b.x(), top}, {b.maxX(), top}, {b.x(), top + kRow}, {b.maxX(), top + kRow}});
     TextStyle style;
     style.font = Font::systemFont(21);
     style.alignment = TextAlignment::Center;
     style.numberOfLines = 1;
     double lineHeight = std::ceil(style.font.lineHeight());
-    ctx.drawText(displayedText(), Rect{b.x(), top + (kRow - lineHeight) / 2, b.width(), lineHeight},
-                 style, Color::black());
+    ctx.drawText(displayedText(), Rect{b.x(), top + (kRow - lineHeight) / 2, b.width(), lineHeight}, style,
+                 Color::black());
 }
 
 }  // namespace ui

@@ -11,7 +11,13 @@
 namespace ui {
 
 // Raw values as the platform's.
-enum class InterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+enum class InterfaceOrientation {
+    Unknown = 0,
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeRight = 3,
+    LandscapeLeft = 4
+};
 
 namespace InterfaceOrientationMask {
 enum : unsigned {
@@ -31,7 +37,7 @@ inline bool isLandscape(InterfaceOrientation o) {
 inline unsigned maskFor(InterfaceOrientation o) { return 1u << static_cast<unsigned>(o); }
 
 class Device {
-public:
+  public:
     static Device& current();
     // Back to the defaults (also run by the shared reset).
     void reset();
@@ -64,7 +70,7 @@ public:
     const std::string& textInputLanguage() const { return textInputLanguage_; }
     void setTextInputLanguage(std::string l) { textInputLanguage_ = std::move(l); }
 
-private:
+  private:
     Device();
     std::string systemVersion_;
     std::string model_;

@@ -8,7 +8,7 @@
 namespace ui {
 
 class EditActionTarget {
-public:
+  public:
     virtual ~EditActionTarget() = default;
     virtual void performEditAction(const std::string& action) = 0;
 };

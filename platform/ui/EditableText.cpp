@@ -8,9 +8,7 @@ namespace ui {
 
 namespace {
 
-bool isLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -68,9 +66,8 @@ Range EditableText::deletionRange() const {
     if (caret == 0) return Range(0, 0);
     std::u16string units = foundation::toUtf16(text_);
     std::size_t len = 1;
-    if (caret >= 2 && caret <= units.size() && isLowSurrogate(units[caret - 1]) &&
-        !isLowSurrogate(units[caret - 2]) && units[caret - 2] >= 0xD800 &&
-        units[caret - 2] <= 0xDBFF) {
+    if (caret >= 2 && caret <= units.size() && isLowSurrogate(units[caret - 1]) && !isLowSurrogate(units[caret - 2]) &&
+        units[caret - 2] >= 0xD800 && units[caret - 2] <= 0xDBFF) {
         len = 2;
     }
     return Range(caret - len, len);

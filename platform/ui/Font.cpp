@@ -1,9 +1,9 @@
 #include "ui/Font.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "foundation/Strings.h"
 #include "ui/internal/TextEngine.h"
@@ -100,8 +100,8 @@ std::string Font::pangoDescription() const {
 }
 
 bool Font::operator==(const Font& o) const {
-    return name_ == o.name_ && family_ == o.family_ && size_ == o.size_ && bold_ == o.bold_ &&
-           italic_ == o.italic_ && matrix_ == o.matrix_;
+    return name_ == o.name_ && family_ == o.family_ && size_ == o.size_ && bold_ == o.bold_ && italic_ == o.italic_ &&
+           matrix_ == o.matrix_;
 }
 
 std::string Font::description() const { return fmt::format("font {} {:g}pt", name_, size_); }

@@ -12,7 +12,7 @@
 namespace ui {
 
 class Font {
-public:
+  public:
     // The system font of 17 points.
     Font();
 
@@ -55,7 +55,7 @@ public:
     bool operator==(const Font& other) const;
     std::string description() const;
 
-private:
+  private:
     Font(std::string name, std::string family, double size, bool bold, bool italic);
     std::string name_;
     std::string family_;

@@ -1,8 +1,8 @@
 #include "ui/Geometry.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -124,15 +124,13 @@ AffineTransform AffineTransform::makeScale(double sx, double sy) { return {sx, 0
 AffineTransform AffineTransform::makeTranslation(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
 
 AffineTransform AffineTransform::concat(const AffineTransform& o) const {
-    return {a * o.a + b * o.c,         a * o.b + b * o.d,         c * o.a + d * o.c,
-            c * o.b + d * o.d,         tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+    return {a * o.a + b * o.c, a * o.b + b * o.d,          c * o.a + d * o.c,
+            c * o.b + d * o.d, tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
 }
 
 AffineTransform AffineTransform::rotated(double radians) const { return makeRotation(radians).concat(*this); }
 AffineTransform AffineTransform::scaled(double sx, double sy) const { return makeScale(sx, sy).concat(*this); }
-AffineTransform AffineTransform::translated(double x, double y) const {
-    return makeTranslation(x, y).concat(*this);
-}
+AffineTransform AffineTransform::translated(double x, double y) const { return makeTranslation(x, y).concat(*this); }
 
 AffineTransform AffineTransform::inverted() const {
     double det = a * d - b * c;
@@ -242,8 +240,8 @@ Transform3D Transform3D::rotated(double radians, double x, double y, double z) c
 }
 
 bool Transform3D::isAffine() const {
-    return m13 == 0 && m14 == 0 && m23 == 0 && m24 == 0 && m31 == 0 && m32 == 0 && m33 == 1 && m34 == 0 &&
-           m43 == 0 && m44 == 1;
+    return m13 == 0 && m14 == 0 && m23 == 0 && m24 == 0 && m31 == 0 && m32 == 0 && m33 == 1 && m34 == 0 && m43 == 0 &&
+           m44 == 1;
 }
 
 AffineTransform Transform3D::affine() const { return {m11, m12, m21, m22, m41, m42}; }

@@ -84,7 +84,8 @@ bool GestureRecognizer::shouldBegin() {
 }
 
 void GestureRecognizer::setState(GestureState s) {
-    if ((s == GestureState::Began || (s == GestureState::Ended && state_ == GestureState::Possible)) && !shouldBegin()) {
+    if ((s == GestureState::Began || (s == GestureState::Ended && state_ == GestureState::Possible)) &&
+        !shouldBegin()) {
         state_ = GestureState::Failed;
         return;
     }

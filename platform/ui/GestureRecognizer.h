@@ -22,7 +22,7 @@ enum class GestureState { Possible = 0, Began = 1, Changed = 2, Ended = 3, Cance
 inline constexpr GestureState GestureRecognized = GestureState::Ended;
 
 class GestureRecognizer : public foundation::Object {
-public:
+  public:
     using Action = std::function<void(GestureRecognizer&)>;
     using ActionId = std::uint64_t;
 
@@ -74,7 +74,7 @@ public:
     // A single-tap recogniser (what controls keep from beginning over them).
     virtual bool isSingleTap() const { return false; }
 
-protected:
+  protected:
     // Moves to a state: asks the view and the delegate before beginning or recognising;
     // runs the actions on began/changed/ended/cancelled.
     void setState(GestureState s);
@@ -82,7 +82,7 @@ protected:
     const TouchSet& touches() const { return touches_; }
     Point startLocation() const { return start_; }  // window coordinates
 
-private:
+  private:
     struct Entry {
         ActionId id;
         Action action;

@@ -10,14 +10,13 @@ class GestureRecognizer;
 class Touch;
 
 class GestureRecognizerDelegate {
-public:
+  public:
     virtual ~GestureRecognizerDelegate() = default;
     virtual std::optional<bool> gestureRecognizerShouldBegin(GestureRecognizer&) { return std::nullopt; }
     virtual std::optional<bool> gestureRecognizerShouldReceiveTouch(GestureRecognizer&, const Touch&) {
         return std::nullopt;
     }
-    virtual std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer&,
-                                                                               GestureRecognizer&) {
+    virtual std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) {
         return std::nullopt;
     }
 };

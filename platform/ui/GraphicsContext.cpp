@@ -47,7 +47,8 @@ void boxBlur(cairo_surface_t* s, int radius) {
         int outer = horizontal ? h : w, inner = horizontal ? w : h;
         for (int o = 0; o < outer; ++o) {
             auto at = [&](int i) -> std::uint32_t& {
-                return horizontal ? px[static_cast<std::size_t>(o) * stride + i] : px[static_cast<std::size_t>(i) * stride + o];
+                return horizontal ? px[static_cast<std::size_t>(o) * stride + i]
+                                  : px[static_cast<std::size_t>(i) * stride + o];
             };
             for (int i = 0; i < inner; ++i) line[static_cast<std::size_t>(i)] = at(i);
             for (int i = 0; i < inner; ++i) {
@@ -168,12 +169,12 @@ Color GraphicsContext::strokeColor() const { return states_.back().stroke; }
 void GraphicsContext::setLineWidth(double w) { cairo_set_line_width(cr_, std::max(0.0, w)); }
 double GraphicsContext::lineWidth() const { return cairo_get_line_width(cr_); }
 void GraphicsContext::setLineCap(LineCap cap) {
-    cairo_set_line_cap(cr_, cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND
+    cairo_set_line_cap(cr_, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
                             : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
                                                      : CAIRO_LINE_CAP_BUTT);
 }
 void GraphicsContext::setLineJoin(LineJoin join) {
-    cairo_set_line_join(cr_, join == LineJoin::Round ? CAIRO_LINE_JOIN_ROUND
+    cairo_set_line_join(cr_, join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
                              : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                        : CAIRO_LINE_JOIN_MITER);
 }
@@ -192,10 +193,10 @@ void GraphicsContext::setShadow(Size offset, double blur, const Color& color) {
 void GraphicsContext::setShadow(Size offset, double blur) { setShadow(offset, blur, Color(0, 0, 0, 1.0 / 3)); }
 void GraphicsContext::clearShadow() { states_.back().shadow = false; }
 void GraphicsContext::setInterpolationQuality(InterpolationQuality q) {
-    states_.back().filter = q == InterpolationQuality::None ? CAIRO_FILTER_NEAREST
+    states_.back().filter = q == InterpolationQuality::None   ? CAIRO_FILTER_NEAREST
                             : q == InterpolationQuality::High ? CAIRO_FILTER_BEST
-                            : q == InterpolationQuality::Low ? CAIRO_FILTER_FAST
-                                                             : CAIRO_FILTER_GOOD;
+                            : q == InterpolationQuality::Low  ? CAIRO_FILTER_FAST
+                                                              : CAIRO_FILTER_GOOD;
 }
 void GraphicsContext::setShouldAntialias(bool on) {
     cairo_set_antialias(cr_, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -249,12 +250,16 @@ void GraphicsContext::addArcToPoint(double x1, double y1, double x2, double y2, 
                 cairo_curve_to(cr_, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
                                e.points[2].y);
                 break;
-            case Path::ElementType::QuadCurveTo: addQuadCurveTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y); break;
+            case Path::ElementType::QuadCurveTo:
+                addQuadCurveTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y);
+                break;
             case Path::ElementType::Close: cairo_close_path(cr_); break;
         }
     }
 }
-void GraphicsContext::addRect(const Rect& r) { cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height); }
+void GraphicsContext::addRect(const Rect& r) {
+    cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height);
+}
 void GraphicsContext::addRoundedRect(const Rect& r, double radius) { addPath(Path::withRoundedRect(r, radius)); }
 void GraphicsContext::addEllipseInRect(const Rect& r) { addPath(Path::withOvalInRect(r)); }
 void GraphicsContext::addPath(const Path& path) {
@@ -262,7 +267,9 @@ void GraphicsContext::addPath(const Path& path) {
         switch (e.type) {
             case Path::ElementType::MoveTo: cairo_move_to(cr_, e.points[0].x, e.points[0].y); break;
             case Path::ElementType::LineTo: cairo_line_to(cr_, e.points[0].x, e.points[0].y); break;
-            case Path::ElementType::QuadCurveTo: addQuadCurveTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y); break;
+            case Path::ElementType::QuadCurveTo:
+                addQuadCurveTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y);
+                break;
             case Path::ElementType::CurveTo:
                 cairo_curve_to(cr_, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
                                e.points[2].y);
@@ -522,7 +529,8 @@ void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point e
     cairo_pattern_destroy(p);
 }
 
-void GraphicsContext::drawRadialGradient(const Gradient& g, Point c0, double r0, Point c1, double r1, unsigned options) {
+void GraphicsContext::drawRadialGradient(const Gradient& g, Point c0, double r0, Point c1, double r1,
+                                         unsigned options) {
     if (g.colors.empty()) return;
     cairo_pattern_t* p = cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1);
     addStops(p, g, states_.back().alpha);
@@ -657,7 +665,8 @@ void endImageContext() {
 
 GraphicsContext* currentContext() { return GraphicsContext::current(); }
 
-ImageContext::ImageContext(Size size, bool opaque, double scale) : context_(GraphicsContext::bitmap(size, scale, opaque)) {
+ImageContext::ImageContext(Size size, bool opaque, double scale)
+    : context_(GraphicsContext::bitmap(size, scale, opaque)) {
     GraphicsContext::push(context_.get());
 }
 

@@ -36,7 +36,7 @@ enum : unsigned { None = 0, DrawsBeforeStartLocation = 1 << 0, DrawsAfterEndLoca
 }
 
 class GraphicsContext {
-public:
+  public:
     // Wraps a Cairo context (a reference is taken). `size` is the drawable area in points.
     GraphicsContext(cairo_t* cr, Size size, double scale);
     // A new ARGB32 bitmap context of `size` points at `scale` (0: the main screen's scale).
@@ -130,8 +130,8 @@ public:
 
     // --- Gradients (in the current clip) ---
     void drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options = GradientDrawing::None);
-    void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter,
-                            double endRadius, unsigned options = GradientDrawing::None);
+    void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter, double endRadius,
+                            unsigned options = GradientDrawing::None);
 
     // --- Images (drawn upright; resizable images draw their caps unscaled) ---
     void drawImage(const Image& image, const Rect& rect, BlendMode mode = BlendMode::Normal, double alpha = 1.0);
@@ -147,7 +147,7 @@ public:
     Size drawText(const std::string& text, const Rect& rect, const TextStyle& style, const Color& color);
     Size drawText(const AttributedString& text, const Rect& rect, const TextStyle& base, const Color& baseColor);
 
-private:
+  private:
     void paintWithShadow(bool fill, bool stroke, bool evenOdd);
     struct State;
     cairo_t* cr_ = nullptr;
@@ -169,7 +169,7 @@ GraphicsContext* currentContext();
 
 // RAII form: pushes a context for its lifetime.
 class ImageContext {
-public:
+  public:
     explicit ImageContext(Size size, bool opaque = false, double scale = 0);
     ~ImageContext();
     ImageContext(const ImageContext&) = delete;
@@ -177,7 +177,7 @@ public:
     GraphicsContext& context() { return *context_; }
     Image image() const { return context_->image(); }
 
-private:
+  private:
     std::unique_ptr<GraphicsContext> context_;
 };
 

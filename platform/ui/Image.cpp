@@ -331,8 +331,8 @@ cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientat
         jpeg_read_scanlines(&cinfo, rows, 1);
         auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
         for (unsigned x = 0; x < cinfo.output_width; ++x) {
-            out[x] = 0xff000000u | (std::uint32_t(row[3 * x]) << 16) | (std::uint32_t(row[3 * x + 1]) << 8) |
-                     row[3 * x + 2];
+            out[x] =
+                0xff000000u | (std::uint32_t(row[3 * x]) << 16) | (std::uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
         }
     }
     jpeg_finish_decompress(&cinfo);
@@ -622,7 +622,8 @@ Image::Bytes Image::jpegData(double quality) const {
 
 namespace internal {
 
-void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha, cairo_filter_t filter) {
+void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha,
+                cairo_filter_t filter) {
     if (image.isNull() || rect.isNull() || rect.size.width <= 0 || rect.size.height <= 0 || alpha <= 0) return;
     cairo_save(cr);
     cairo_set_operator(cr, cairoOperator(mode));

@@ -56,7 +56,7 @@ enum class BlendMode {
 };
 
 class Image {
-public:
+  public:
     using Bytes = std::vector<std::uint8_t>;
 
     Image() = default;
@@ -129,7 +129,7 @@ public:
 
     bool operator==(const Image& other) const;
 
-private:
+  private:
     struct Data;
     std::shared_ptr<Data> data_;
     double scale_ = 1.0;

@@ -7,7 +7,7 @@
 namespace ui {
 
 class ImageView : public View {
-public:
+  public:
     ImageView();
     // Frame (0, 0, image size), as initWithImage:.
     explicit ImageView(Image image);
@@ -28,7 +28,7 @@ public:
     Size intrinsicContentSize() const override;
     void renderContents(GraphicsContext& ctx) override;
 
-private:
+  private:
     Image image_;
     Image highlightedImage_;
     bool highlighted_ = false;

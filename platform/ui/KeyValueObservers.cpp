@@ -59,7 +59,8 @@ void KeyValueObservers::notify(const std::string& keyPath, const foundation::Val
         if (e.keyPath == keyPath) ids.push_back(e.id);
     auto state = state_;
     for (auto id : ids) {
-        auto it = std::find_if(state->entries.begin(), state->entries.end(), [id](const auto& e) { return e.id == id; });
+        auto it =
+            std::find_if(state->entries.begin(), state->entries.end(), [id](const auto& e) { return e.id == id; });
         if (it == state->entries.end()) continue;
         auto handler = it->handler;
         if (*handler) (*handler)(keyPath, oldValue, newValue);

@@ -15,13 +15,13 @@
 namespace ui {
 
 class KeyValueObservers {
-public:
+  public:
     using Handler = std::function<void(const std::string& keyPath, const foundation::Value& oldValue,
                                        const foundation::Value& newValue)>;
 
     // Removes its observation when destroyed or reset.
     class Token {
-    public:
+      public:
         Token() = default;
         Token(Token&& other) noexcept;
         Token& operator=(Token&& other) noexcept;
@@ -31,7 +31,7 @@ public:
         void reset();
         bool active() const { return id_ != 0; }
 
-    private:
+      private:
         friend class KeyValueObservers;
         struct State;
         Token(std::weak_ptr<State> state, std::uint64_t id) : state_(std::move(state)), id_(id) {}
@@ -49,7 +49,7 @@ public:
     void notify(const std::string& keyPath, const foundation::Value& oldValue, const foundation::Value& newValue);
     std::size_t observerCount(const std::string& keyPath) const;
 
-private:
+  private:
     std::shared_ptr<Token::State> state_;
 };
 

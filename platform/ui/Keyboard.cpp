@@ -15,8 +15,7 @@ namespace ui {
 Keyboard& Keyboard::shared() {
     static Keyboard keyboard;
     static std::once_flag once;
-    std::call_once(
-        once, [] { foundation::registerTestReset([] { Keyboard::shared().reset(); }); });
+    std::call_once(once, [] { foundation::registerTestReset([] { Keyboard::shared().reset(); }); });
     return keyboard;
 }
 
@@ -55,9 +54,7 @@ void Keyboard::post(const char* name, const Rect& begin, const Rect& end) const 
     foundation::NotificationCenter::defaultCenter().post(name, foundation::Value(), info);
 }
 
-Keyboard::Handover::Handover() {
-    ++Keyboard::shared().handovers_;
-}
+Keyboard::Handover::Handover() { ++Keyboard::shared().handovers_; }
 
 Keyboard::Handover::~Handover() {
     Keyboard& keyboard = Keyboard::shared();

@@ -20,10 +20,8 @@ inline constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNo
 inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
 inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
 // A double (seconds) and an integer (the animation curve).
-inline constexpr const char* kKeyboardAnimationDurationUserInfoKey =
-    "UIKeyboardAnimationDurationUserInfoKey";
-inline constexpr const char* kKeyboardAnimationCurveUserInfoKey =
-    "UIKeyboardAnimationCurveUserInfoKey";
+inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+inline constexpr const char* kKeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
 
 class Keyboard {
   public:

@@ -13,7 +13,7 @@
 namespace ui {
 
 class Label : public View {
-public:
+  public:
     Label();
     explicit Label(const Rect& frame);
 
@@ -69,7 +69,7 @@ public:
     Size sizeThatFits(const Size& size) const override;
     Size intrinsicContentSize() const override;
 
-private:
+  private:
     void changed();
     std::string text_;
     std::optional<AttributedString> attributedText_;

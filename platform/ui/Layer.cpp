@@ -130,7 +130,9 @@ void Layer::addAnimation(const LayerAnimation& animation, const std::string& key
     rec.transitionType = animation.type;
     rec.transitionSubtype = animation.subtype;
     rec.startTime = foundation::RunLoop::main().now();
-    if (view_) rec.changes.push_back({view_, animation.kind == LayerAnimation::Kind::Transition ? "transition" : animation.keyPath});
+    if (view_)
+        rec.changes.push_back(
+            {view_, animation.kind == LayerAnimation::Kind::Transition ? "transition" : animation.keyPath});
     std::uint64_t id = AnimationLog::shared().add(rec);
 
     if (animations_.count(key)) removeAnimation(key);

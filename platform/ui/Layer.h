@@ -38,7 +38,7 @@ enum class ContentsGravity {
 };
 
 class Layer : public foundation::Object {
-public:
+  public:
     Layer();
     ~Layer() override;
 
@@ -122,7 +122,7 @@ public:
     // coordinates (used by the view renderer too).
     void renderInOwnCoordinates(GraphicsContext& ctx, bool forView);
 
-private:
+  private:
     friend class View;
     View* view_ = nullptr;
     std::weak_ptr<Layer> superlayer_;

@@ -9,7 +9,7 @@
 namespace ui {
 
 class LongPressGestureRecognizer : public GestureRecognizer {
-public:
+  public:
     using GestureRecognizer::GestureRecognizer;
     ~LongPressGestureRecognizer() override;
     double minimumPressDuration() const { return minimumPressDuration_; }
@@ -25,7 +25,7 @@ public:
     void touchesCancelled(const TouchSet& touches, const Event* event) override;
     void reset() override;
 
-private:
+  private:
     void cancelTimer();
     double minimumPressDuration_ = 0.5;
     double allowableMovement_ = 10;

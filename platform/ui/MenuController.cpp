@@ -41,9 +41,7 @@ std::vector<MenuItem> MenuController::performable() const {
     return out;
 }
 
-void MenuController::setMenuVisible(bool visible, bool) {
-    visible_ = visible && !performable().empty();
-}
+void MenuController::setMenuVisible(bool visible, bool) { visible_ = visible && !performable().empty(); }
 
 void MenuController::update() {
     if (visible_ && performable().empty()) visible_ = false;

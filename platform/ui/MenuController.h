@@ -18,7 +18,7 @@ class Responder;
 class View;
 
 class MenuController {
-public:
+  public:
     static MenuController& shared();
 
     const std::vector<MenuItem>& menuItems() const { return items_; }
@@ -40,7 +40,7 @@ public:
     // Sends the action up the first responder's chain; hides the menu.
     bool performAction(const std::string& action);
 
-private:
+  private:
     MenuController() = default;
     // The shared reset: hidden, no items, no target.
     void reset();

@@ -98,7 +98,9 @@ bool NavigationBar::isTranslucent() const {
     return Device::current().systemVersionAtLeast("7.0");
 }
 
-std::optional<Color> NavigationBar::barTintColor() const { return barTintColor_ ? barTintColor_ : appearance().barTintColor; }
+std::optional<Color> NavigationBar::barTintColor() const {
+    return barTintColor_ ? barTintColor_ : appearance().barTintColor;
+}
 
 void NavigationBar::setBarTintColor(std::optional<Color> c) {
     barTintColor_ = c;
@@ -144,8 +146,9 @@ void NavigationBar::applyTitleAttributes() {
 void NavigationBar::refresh() {
     if (!titleLabel_) return;  // before setUp
     bool landscape = isLandscape(Application::shared().statusBarOrientation());
-    Image bg = landscape && !backgroundImage(BarMetrics::LandscapePhone).isNull() ? backgroundImage(BarMetrics::LandscapePhone)
-                                                                                : backgroundImage(BarMetrics::Default);
+    Image bg = landscape && !backgroundImage(BarMetrics::LandscapePhone).isNull()
+                   ? backgroundImage(BarMetrics::LandscapePhone)
+                   : backgroundImage(BarMetrics::Default);
     background_->setImage(bg);
     setBackgroundColor(barTintColor() ? barTintColor() : std::optional<Color>(Color::rgb255(247, 247, 247)));
 
@@ -187,9 +190,7 @@ void NavigationBar::layoutSubviews() {
     if (!titleLabel_) return;
     const Rect b = bounds();
     // From release 7 the bar's background also fills the status-bar strip above it.
-    const double under = Device::current().systemVersionAtLeast("7.0")
-                             ? std::clamp(frame().y(), 0.0, 20.0)
-                             : 0.0;
+    const double under = Device::current().systemVersionAtLeast("7.0") ? std::clamp(frame().y(), 0.0, 20.0) : 0.0;
     background_->setFrame({b.x(), b.y() - under, b.width(), b.height() + under});
     const double midY = b.height() / 2;
     double left = edgeMargin();
@@ -237,7 +238,9 @@ void NavigationBar::layoutSubviews() {
     }
 }
 
-Size NavigationBar::sizeThatFits(const Size& size) const { return {size.width > 0 ? size.width : bounds().width(), kHeight}; }
+Size NavigationBar::sizeThatFits(const Size& size) const {
+    return {size.width > 0 ? size.width : bounds().width(), kHeight};
+}
 
 void NavigationBar::didMoveToWindow() {
     View::didMoveToWindow();

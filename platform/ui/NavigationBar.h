@@ -25,7 +25,7 @@ enum class BarMetrics { Default = 0, LandscapePhone = 1 };
 enum class BarStyle { Default = 0, Black = 1, BlackTranslucent = 2 };
 
 class NavigationBar : public View {
-public:
+  public:
     static constexpr double kHeight = 44;
 
     struct Appearance {
@@ -82,7 +82,7 @@ public:
     void didMoveToWindow() override;
     Size sizeThatFits(const Size& size) const override;
 
-private:
+  private:
     void refresh();
     void applyTitleAttributes();
     std::vector<std::shared_ptr<NavigationItem>> items_;

@@ -33,7 +33,8 @@ void NavigationController::setUp() {
     ViewController::setUp();
     if (!bar_) {
         bar_ = make<NavigationBar>(Rect{0, 0, Screen::main().bounds().width(), NavigationBar::kHeight});
-        std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(weak_from_this().lock());
+        std::weak_ptr<NavigationController> weak =
+            std::static_pointer_cast<NavigationController>(weak_from_this().lock());
         bar_->setBackHandler([weak] {
             if (auto nav = weak.lock()) nav->popViewController(true);
         });
@@ -104,7 +105,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     changeStack(std::move(stack), animated, 0);
 }
 
-void NavigationController::changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated, int direction) {
+void NavigationController::changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated,
+                                       int direction) {
     internal::finishPendingTransitions();
     auto oldTop = topViewController();
     auto oldStack = std::move(stack_);

@@ -16,7 +16,7 @@ class NavigationBar;
 class NavigationControllerDelegate;
 
 class NavigationController : public ViewController {
-public:
+  public:
     // How long the platform's push and pop slides take.
     static constexpr double kTransitionDuration = 0.35;
 
@@ -39,7 +39,7 @@ public:
     virtual std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated);
     // Pops the controllers above `controller`; nothing when it is not in the stack.
     virtual std::vector<std::shared_ptr<ViewController>> popToViewController(const ViewController* controller,
-                                                                              bool animated);
+                                                                             bool animated);
 
     std::shared_ptr<NavigationBar> navigationBar() const { return bar_; }
     bool isNavigationBarHidden() const { return barHidden_; }
@@ -63,10 +63,10 @@ public:
 
     void loadView() override;
 
-protected:
+  protected:
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
 
-private:
+  private:
     // Replaces the stack and shows its top, with one transition from the old top.
     void changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated, int direction);
     void layoutTop();

@@ -8,7 +8,7 @@ class NavigationController;
 class ViewController;
 
 class NavigationControllerDelegate {
-public:
+  public:
     virtual ~NavigationControllerDelegate() = default;
     // Before the new top's appearance callbacks.
     virtual void willShowViewController(NavigationController&, ViewController&, bool /*animated*/) {}

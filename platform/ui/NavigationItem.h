@@ -18,7 +18,7 @@ class NavigationBar;
 class View;
 
 class NavigationItem : public foundation::Object {
-public:
+  public:
     NavigationItem() = default;
     explicit NavigationItem(std::string title) : title_(std::move(title)) {}
 
@@ -46,7 +46,7 @@ public:
     // Set by the bar that shows the item.
     void setBar(std::weak_ptr<NavigationBar> bar) { bar_ = std::move(bar); }
 
-private:
+  private:
     void changed();
     std::string title_;
     std::shared_ptr<View> titleView_;

@@ -13,7 +13,7 @@
 namespace ui {
 
 class NibContext {
-public:
+  public:
     explicit NibContext(std::shared_ptr<foundation::Object> owner) : owner_(std::move(owner)) {}
 
     // nullptr when the nib was loaded without an owner.
@@ -33,7 +33,7 @@ public:
     // An object inside the tree that also takes awakeFromNib.
     template <class T>
     void awake(const std::shared_ptr<T>& object) {
-        if constexpr (requires(T& t) { t.awakeFromNib(); }) {
+        if constexpr (requires(T & t) { t.awakeFromNib(); }) {
             if (!object) return;
             std::weak_ptr<T> weak = object;
             awakers_.push_back([weak] {
@@ -46,7 +46,7 @@ public:
     // Run by the registry after the builder.
     void runAwake();
 
-private:
+  private:
     std::shared_ptr<foundation::Object> owner_;
     std::vector<std::shared_ptr<foundation::Object>> topLevel_;
     std::vector<std::function<void()>> awakers_;

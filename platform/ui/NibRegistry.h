@@ -22,7 +22,7 @@
 namespace ui {
 
 class NibRegistry {
-public:
+  public:
     using Builder = std::function<void(NibContext&)>;
 
     // Replaces a builder of the same name. Builders are process-wide and survive test resets.
@@ -30,7 +30,7 @@ public:
     static bool has(const std::string& name);
     // Builds the nib; empty when no builder has this name.
     static std::vector<std::shared_ptr<foundation::Object>> load(const std::string& name,
-                                                                  std::shared_ptr<foundation::Object> owner = nullptr);
+                                                                 std::shared_ptr<foundation::Object> owner = nullptr);
     // The top-level object at `index`, when it is a T.
     template <class T>
     static std::shared_ptr<T> loadAs(const std::string& name, std::shared_ptr<foundation::Object> owner = nullptr,

@@ -54,9 +54,7 @@ Size PageControl::sizeForNumberOfPages(int pages) {
     return {pages * kDotDiameter + (pages - 1) * kDotSpacing, kHeight};
 }
 
-Size PageControl::sizeThatFits(const Size&) const {
-    return sizeForNumberOfPages(numberOfPages_);
-}
+Size PageControl::sizeThatFits(const Size&) const { return sizeForNumberOfPages(numberOfPages_); }
 
 Rect PageControl::dotRect(int page) const {
     Rect b = bounds();

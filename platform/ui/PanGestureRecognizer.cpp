@@ -49,7 +49,8 @@ void PanGestureRecognizer::touchesMoved(const TouchSet& touches, const Event*) {
     last_ = p;
     lastTime_ = now;
     if (state() == GestureState::Possible) {
-        if (static_cast<int>(numberOfTouches()) < minTouches_ || static_cast<int>(numberOfTouches()) > maxTouches_) return;
+        if (static_cast<int>(numberOfTouches()) < minTouches_ || static_cast<int>(numberOfTouches()) > maxTouches_)
+            return;
         if (std::hypot(p.x - origin_.x, p.y - origin_.y) >= hysteresis) setState(GestureState::Began);
     } else if (state() == GestureState::Began || state() == GestureState::Changed) {
         setState(GestureState::Changed);

@@ -7,7 +7,7 @@
 namespace ui {
 
 class PanGestureRecognizer : public GestureRecognizer {
-public:
+  public:
     using GestureRecognizer::GestureRecognizer;
     // In `view`'s coordinate directions (nullptr: the window's).
     Point translationInView(const View* view) const;
@@ -27,7 +27,7 @@ public:
 
     static constexpr double hysteresis = 10;
 
-private:
+  private:
     Point origin_;  // window coordinates, moved by setTranslation
     Point last_;
     Point velocity_;

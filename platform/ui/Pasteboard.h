@@ -11,7 +11,7 @@
 namespace ui {
 
 class Pasteboard {
-public:
+  public:
     static Pasteboard& general();
 
     // The first string, or nullopt.
@@ -25,7 +25,7 @@ public:
     // Empties it (the count still goes up).
     void clear();
 
-private:
+  private:
     Pasteboard() = default;
     // The shared reset: empty, count back to 0.
     void reset();

@@ -198,7 +198,10 @@ Rect Path::boundingBox() const {
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     };
     for (const auto& e : elements_) {
-        int n = e.type == ElementType::CurveTo ? 3 : e.type == ElementType::QuadCurveTo ? 2 : e.type == ElementType::Close ? 0 : 1;
+        int n = e.type == ElementType::CurveTo       ? 3
+                : e.type == ElementType::QuadCurveTo ? 2
+                : e.type == ElementType::Close       ? 0
+                                                     : 1;
         for (int i = 0; i < n; ++i) add(e.points[i]);
     }
     if (!any) return Rect::null();
@@ -240,15 +243,14 @@ bool Path::contains(Point p, bool evenOdd) const {
                 }
                 for (int i = 1; i <= 16; ++i) {
                     double t = i / 16.0, u = 1 - t;
-                    polys.back().push_back({u * u * u * cur.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * end.x,
-                                            u * u * u * cur.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * end.y});
+                    polys.back().push_back(
+                        {u * u * u * cur.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * end.x,
+                         u * u * u * cur.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * end.y});
                 }
                 cur = end;
                 break;
             }
-            case ElementType::Close:
-                cur = start;
-                break;
+            case ElementType::Close: cur = start; break;
         }
     }
     int winding = 0, crossings = 0;

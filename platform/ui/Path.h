@@ -9,7 +9,7 @@
 namespace ui {
 
 class Path {
-public:
+  public:
     enum class ElementType { MoveTo, LineTo, QuadCurveTo, CurveTo, Close };
     struct Element {
         ElementType type;
@@ -55,7 +55,7 @@ public:
 
     bool operator==(const Path&) const;
 
-private:
+  private:
     void arcSegments(Point center, double radius, double start, double end, bool increasing);
     std::vector<Element> elements_;
     Point current_;

@@ -129,8 +129,7 @@ std::string PickerView::titleForRow(int row, int component) {
     auto d = delegate();
     if (!d) return {};
     if (auto title = d->titleForRow(*this, row, component)) return *title;
-    if (auto attributed = d->attributedTitleForRow(*this, row, component))
-        return attributed->string();
+    if (auto attributed = d->attributedTitleForRow(*this, row, component)) return attributed->string();
     return {};
 }
 
@@ -177,9 +176,7 @@ void PickerView::updateRowViews() {
         for (int c = 0; c < static_cast<int>(counts_.size()); ++c) {
             int selected = selected_[static_cast<std::size_t>(c)];
             for (int r = std::max(0, selected - kVisibleRowsAround);
-                 r <
-                 std::min(counts_[static_cast<std::size_t>(c)], selected + kVisibleRowsAround + 1);
-                 ++r) {
+                 r < std::min(counts_[static_cast<std::size_t>(c)], selected + kVisibleRowsAround + 1); ++r) {
                 auto old = rowViews_.find({c, r});
                 std::shared_ptr<View> reusing = old == rowViews_.end() ? nullptr : old->second;
                 auto view = d->viewForRow(*this, r, c, reusing);
@@ -191,8 +188,7 @@ void PickerView::updateRowViews() {
     }
     for (auto& entry : rowViews_) {
         const std::shared_ptr<View>& view = entry.second;
-        bool kept = std::any_of(shown.begin(), shown.end(),
-                                [&](const auto& e) { return e.second == view; });
+        bool kept = std::any_of(shown.begin(), shown.end(), [&](const auto& e) { return e.second == view; });
         if (!kept && view->superview().get() == this) view->removeFromSuperview();
     }
     for (auto& [key, view] : shown) {
@@ -215,8 +211,7 @@ void PickerView::drawRect(GraphicsContext& ctx, const Rect&) {
     ctx.setStrokeColor(Color::withWhite(0.8));
     ctx.setLineWidth(1);
     double bandTop = b.y() + (b.height() - h) / 2;
-    ctx.strokeLineSegments(
-        {{b.x(), bandTop}, {b.maxX(), bandTop}, {b.x(), bandTop + h}, {b.maxX(), bandTop + h}});
+    ctx.strokeLineSegments({{b.x(), bandTop}, {b.maxX(), bandTop}, {b.x(), bandTop + h}, {b.maxX(), bandTop + h}});
     TextStyle style;
     style.font = Font::systemFont(21);
     style.alignment = TextAlignment::Center;
@@ -225,8 +220,7 @@ void PickerView::drawRect(GraphicsContext& ctx, const Rect&) {
     for (int c = 0; c < static_cast<int>(counts_.size()); ++c) {
         int selected = selected_[static_cast<std::size_t>(c)];
         for (int r = std::max(0, selected - kVisibleRowsAround);
-             r < std::min(counts_[static_cast<std::size_t>(c)], selected + kVisibleRowsAround + 1);
-             ++r) {
+             r < std::min(counts_[static_cast<std::size_t>(c)], selected + kVisibleRowsAround + 1); ++r) {
             if (rowViews_.count({c, r})) continue;
             Rect row = rowRect(r, c);
             double lineHeight = std::ceil(style.font.lineHeight());

@@ -18,11 +18,8 @@ class PickerViewDelegate {
   public:
     virtual ~PickerViewDelegate() = default;
 
-    virtual std::optional<std::string> titleForRow(PickerView&, int /*row*/, int /*component*/) {
-        return std::nullopt;
-    }
-    virtual std::optional<AttributedString> attributedTitleForRow(PickerView&, int /*row*/,
-                                                                  int /*component*/) {
+    virtual std::optional<std::string> titleForRow(PickerView&, int /*row*/, int /*component*/) { return std::nullopt; }
+    virtual std::optional<AttributedString> attributedTitleForRow(PickerView&, int /*row*/, int /*component*/) {
         return std::nullopt;
     }
     // `reusing` is a view this delegate returned before and that went out of sight.
@@ -30,12 +27,8 @@ class PickerViewDelegate {
                                              std::shared_ptr<View> /*reusing*/) {
         return nullptr;
     }
-    virtual std::optional<double> widthForComponent(PickerView&, int /*component*/) {
-        return std::nullopt;
-    }
-    virtual std::optional<double> rowHeightForComponent(PickerView&, int /*component*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<double> widthForComponent(PickerView&, int /*component*/) { return std::nullopt; }
+    virtual std::optional<double> rowHeightForComponent(PickerView&, int /*component*/) { return std::nullopt; }
     // The user stopped the wheel on a row (not sent for selectRow by code).
     virtual void didSelectRow(PickerView&, int /*row*/, int /*component*/) {}
 };

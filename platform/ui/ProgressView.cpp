@@ -43,13 +43,9 @@ void ProgressView::setTrackImage(Image image) {
     setNeedsDisplay();
 }
 
-void ProgressView::setFrame(const Rect& frame) {
-    View::setFrame(Rect{frame.x(), frame.y(), frame.width(), kHeight});
-}
+void ProgressView::setFrame(const Rect& frame) { View::setFrame(Rect{frame.x(), frame.y(), frame.width(), kHeight}); }
 
-Size ProgressView::sizeThatFits(const Size&) const {
-    return Size{bounds().width(), kHeight};
-}
+Size ProgressView::sizeThatFits(const Size&) const { return Size{bounds().width(), kHeight}; }
 
 void ProgressView::drawRect(GraphicsContext& ctx, const Rect&) {
     Rect b = bounds();
@@ -57,8 +53,8 @@ void ProgressView::drawRect(GraphicsContext& ctx, const Rect&) {
     if (!trackImage_.isNull()) {
         ctx.drawImage(trackImage_, b);
     } else {
-        ctx.setFillColor(trackTint_.value_or(
-            style_ == ProgressViewStyle::Bar ? Color::clear() : Color::rgb255(183, 183, 183)));
+        ctx.setFillColor(
+            trackTint_.value_or(style_ == ProgressViewStyle::Bar ? Color::clear() : Color::rgb255(183, 183, 183)));
         ctx.fillRect(b);
     }
     if (!progressImage_.isNull()) {

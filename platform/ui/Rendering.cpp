@@ -33,7 +33,8 @@ void paintTree(View& view, GraphicsContext& ctx) {
     internal::clipToLayer(ctx, layer);
     internal::paintLayerBackground(ctx, layer);
     if (layer.contents()) {
-        ctx.drawImage(layer.contents(), internal::gravityRect(layer.contentsGravity(), layer.contents().size(), view.bounds()));
+        ctx.drawImage(layer.contents(),
+                      internal::gravityRect(layer.contentsGravity(), layer.contents().size(), view.bounds()));
     }
     GraphicsContext::push(&ctx);
     ctx.saveGState();

@@ -11,7 +11,7 @@
 namespace ui {
 
 class Responder : public foundation::Object {
-public:
+  public:
     ~Responder() override;
 
     // View: its controller when it is a controller's root view, else its superview.
@@ -40,7 +40,7 @@ public:
     // Edit-menu hook: whether this responder can perform the named action ("copy:").
     virtual bool canPerformAction(const std::string& action) const;
 
-protected:
+  protected:
     // Used by endEditing(true).
     friend class View;
     static void setResignForced(bool forced);

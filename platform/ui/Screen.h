@@ -6,7 +6,7 @@
 namespace ui {
 
 class Screen {
-public:
+  public:
     static Screen& main();
     // (0, 0, 320, 568) by default: the portrait size (the platform of this era does not
     // swap it on rotation).

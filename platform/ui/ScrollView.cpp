@@ -8,9 +8,7 @@
 
 namespace ui {
 
-ScrollView::ScrollView() {
-    setClipsToBounds(true);
-}
+ScrollView::ScrollView() { setClipsToBounds(true); }
 ScrollView::~ScrollView() = default;
 
 void ScrollView::setBounds(const Rect& b) {
@@ -31,16 +29,13 @@ void ScrollView::setContentOffset(Point offset) {
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
     if (animated && areAnimationsEnabled()) {
-        animate(0.3, 0, AnimationOption::CurveEaseInOut,
-                [this, offset] { setContentOffset(offset); });
+        animate(0.3, 0, AnimationOption::CurveEaseInOut, [this, offset] { setContentOffset(offset); });
     } else {
         setContentOffset(offset);
     }
 }
 
-void ScrollView::contentOffsetDidChange(Point) {
-    setNeedsLayout();
-}
+void ScrollView::contentOffsetDidChange(Point) { setNeedsLayout(); }
 
 void ScrollView::notifyDidScroll() {
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
@@ -49,8 +44,8 @@ void ScrollView::notifyDidScroll() {
 namespace {
 
 foundation::Value sizeValue(Size s) {
-    return foundation::Value(foundation::Dictionary{{"width", foundation::Value(s.width)},
-                                                    {"height", foundation::Value(s.height)}});
+    return foundation::Value(
+        foundation::Dictionary{{"width", foundation::Value(s.width)}, {"height", foundation::Value(s.height)}});
 }
 
 }  // namespace
@@ -61,22 +56,18 @@ void ScrollView::setContentSize(Size size) {
     observers_.notify("contentSize", sizeValue(old), sizeValue(size));
 }
 
-void ScrollView::setContentInset(const EdgeInsets& inset) {
-    contentInset_ = inset;
-}
+void ScrollView::setContentInset(const EdgeInsets& inset) { contentInset_ = inset; }
 
 KeyValueObservers::Token ScrollView::observeContentSize(ContentSizeObserver observer) {
     // The handler lives in this view's observer list, so `this` is alive whenever it runs.
-    return observers_.observe("contentSize", [this, observer = std::move(observer)](
-                                                 const std::string&, const foundation::Value&,
-                                                 const foundation::Value& now) {
-        observer(*this, Size{now["width"].doubleValue(), now["height"].doubleValue()});
-    });
+    return observers_.observe("contentSize",
+                              [this, observer = std::move(observer)](const std::string&, const foundation::Value&,
+                                                                     const foundation::Value& now) {
+                                  observer(*this, Size{now["width"].doubleValue(), now["height"].doubleValue()});
+                              });
 }
 
-Point ScrollView::minimumContentOffset() const {
-    return {-contentInset_.left, -contentInset_.top};
-}
+Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
 
 Point ScrollView::maximumContentOffset() const {
     Point min = minimumContentOffset();
@@ -157,8 +148,7 @@ void ScrollView::springBack() {
             setContentOffset(target);
         } else {
             double f = 1.0 / step;
-            setContentOffset(
-                {current.x + (target.x - current.x) * f, current.y + (target.y - current.y) * f});
+            setContentOffset({current.x + (target.x - current.x) * f, current.y + (target.y - current.y) * f});
         }
     }
     decelerating_ = false;

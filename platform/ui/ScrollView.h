@@ -46,9 +46,7 @@ class ScrollView : public View {
     EdgeInsets contentInset() const { return contentInset_; }
     virtual void setContentInset(const EdgeInsets& inset);
     EdgeInsets scrollIndicatorInsets() const { return scrollIndicatorInsets_; }
-    virtual void setScrollIndicatorInsets(const EdgeInsets& insets) {
-        scrollIndicatorInsets_ = insets;
-    }
+    virtual void setScrollIndicatorInsets(const EdgeInsets& insets) { scrollIndicatorInsets_ = insets; }
 
     // Key-value observing: "contentSize" is announced on every setContentSize.
     KeyValueObservers& keyValueObservers() { return observers_; }
@@ -111,9 +109,7 @@ class ScrollView : public View {
     // Table, collection and text views hide these with their own delegate types (which
     // extend ScrollViewDelegate) and keep this one in step.
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
     // --- A finger dragging the content (what the pan does; the test driver's dragScroll)
     // False when scrolling is disabled (nothing is called).

@@ -30,8 +30,7 @@ void SearchBar::setUp() {
     field_->setEnablesReturnKeyAutomatically(true);
     field_->setAutocorrectionType(TextAutocorrectionType::No);
     auto me = std::static_pointer_cast<SearchBar>(self());
-    field_->setDelegate(
-        std::weak_ptr<TextFieldDelegate>(std::static_pointer_cast<TextFieldDelegate>(me)));
+    field_->setDelegate(std::weak_ptr<TextFieldDelegate>(std::static_pointer_cast<TextFieldDelegate>(me)));
     std::weak_ptr<SearchBar> weak = me;
     field_->addTarget(ControlEvent::EditingChanged, [weak](Control&) {
         if (auto bar = weak.lock()) bar->textChanged();
@@ -42,30 +41,22 @@ void SearchBar::setUp() {
 
 // --- Text ---
 
-const std::string& SearchBar::text() const {
-    return field_->text();
-}
+const std::string& SearchBar::text() const { return field_->text(); }
 
 void SearchBar::setText(const std::string& text) {
     field_->setText(text);
     textChanged();
 }
 
-const std::optional<std::string>& SearchBar::placeholder() const {
-    return field_->placeholder();
-}
+const std::optional<std::string>& SearchBar::placeholder() const { return field_->placeholder(); }
 
 void SearchBar::setPlaceholder(std::optional<std::string> placeholder) {
     field_->setPlaceholder(std::move(placeholder));
 }
 
-KeyboardType SearchBar::keyboardType() const {
-    return field_->keyboardType();
-}
+KeyboardType SearchBar::keyboardType() const { return field_->keyboardType(); }
 
-void SearchBar::setKeyboardType(KeyboardType t) {
-    field_->setKeyboardType(t);
-}
+void SearchBar::setKeyboardType(KeyboardType t) { field_->setKeyboardType(t); }
 
 void SearchBar::textChanged() {
     auto keep = self();
@@ -122,8 +113,7 @@ void SearchBar::setShowsCancelButton(bool on, bool) {
         cancelButton_->setTitle("Cancel", ControlState::Normal);
         std::weak_ptr<View> weak = self();
         cancelButton_->addTarget(ControlEvent::TouchUpInside, [weak](Control&) {
-            if (auto bar = std::dynamic_pointer_cast<SearchBar>(weak.lock()))
-                bar->cancelButtonTapped();
+            if (auto bar = std::dynamic_pointer_cast<SearchBar>(weak.lock())) bar->cancelButtonTapped();
         });
     }
     if (cancelButton_) {
@@ -186,15 +176,9 @@ void SearchBar::userSelectScope(int index) {
 
 // --- First responder ---
 
-bool SearchBar::becomeFirstResponder() {
-    return field_->becomeFirstResponder();
-}
-bool SearchBar::resignFirstResponder() {
-    return field_->resignFirstResponder();
-}
-bool SearchBar::isEditing() const {
-    return field_->isEditing();
-}
+bool SearchBar::becomeFirstResponder() { return field_->becomeFirstResponder(); }
+bool SearchBar::resignFirstResponder() { return field_->resignFirstResponder(); }
+bool SearchBar::isEditing() const { return field_->isEditing(); }
 
 // --- The inner field's delegate ---
 
@@ -220,8 +204,7 @@ void SearchBar::textFieldDidEndEditing(TextField&) {
     if (watcher_.didEndEditing) watcher_.didEndEditing();
 }
 
-std::optional<bool> SearchBar::shouldChangeCharactersInRange(TextField&, Range range,
-                                                             const std::string& text) {
+std::optional<bool> SearchBar::shouldChangeCharactersInRange(TextField&, Range range, const std::string& text) {
     if (auto d = delegate()) return d->shouldChangeTextInRange(*this, range, text).value_or(true);
     return true;
 }
@@ -238,15 +221,13 @@ void SearchBar::layoutSubviews() {
     Rect b = bounds();
     double right = b.maxX() - kMargin;
     if (showsCancelButton_ && cancelButton_) {
-        cancelButton_->setFrame(
-            Rect{b.maxX() - kCancelWidth, b.y() + (kHeight - 30) / 2, kCancelWidth - 4, 30});
+        cancelButton_->setFrame(Rect{b.maxX() - kCancelWidth, b.y() + (kHeight - 30) / 2, kCancelWidth - 4, 30});
         right = b.maxX() - kCancelWidth;
     }
-    field_->setFrame(Rect{b.x() + kMargin, b.y() + (kHeight - kFieldHeight) / 2,
-                          std::max(0.0, right - b.x() - kMargin), kFieldHeight});
+    field_->setFrame(Rect{b.x() + kMargin, b.y() + (kHeight - kFieldHeight) / 2, std::max(0.0, right - b.x() - kMargin),
+                          kFieldHeight});
     if (showsScopeBar_ && scopeBar_) {
-        scopeBar_->setFrame(
-            Rect{b.x() + kMargin, b.y() + kHeight + 8, std::max(0.0, b.width() - 2 * kMargin), 29});
+        scopeBar_->setFrame(Rect{b.x() + kMargin, b.y() + kHeight + 8, std::max(0.0, b.width() - 2 * kMargin), 29});
     }
 }
 
@@ -263,8 +244,8 @@ void SearchBar::drawRect(GraphicsContext& ctx, const Rect&) {
         return;
     }
     if (searchBarStyle_ == SearchBarStyle::Minimal) return;
-    ctx.setFillColor(barTintColor_.value_or(
-        barStyle_ == BarStyle::Default ? Color::rgb255(201, 201, 206) : Color::withWhite(0.15)));
+    ctx.setFillColor(
+        barTintColor_.value_or(barStyle_ == BarStyle::Default ? Color::rgb255(201, 201, 206) : Color::withWhite(0.15)));
     ctx.fillRect(b);
 }
 

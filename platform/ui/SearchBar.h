@@ -69,8 +69,7 @@ class SearchBar : public View, public TextFieldDelegate {
     void setBackgroundImage(Image image, BarPosition position, BarMetrics metrics);
     // The image for the position and metrics, else the one for any position, else the
     // single image.
-    Image backgroundImage(BarPosition position = BarPosition::Any,
-                          BarMetrics metrics = BarMetrics::Default) const;
+    Image backgroundImage(BarPosition position = BarPosition::Any, BarMetrics metrics = BarMetrics::Default) const;
 
     // --- Buttons and scope ---
     bool showsCancelButton() const { return showsCancelButton_; }
@@ -104,8 +103,7 @@ class SearchBar : public View, public TextFieldDelegate {
     void textFieldDidBeginEditing(TextField&) override;
     std::optional<bool> textFieldShouldEndEditing(TextField&) override;
     void textFieldDidEndEditing(TextField&) override;
-    std::optional<bool> shouldChangeCharactersInRange(TextField&, Range range,
-                                                      const std::string& text) override;
+    std::optional<bool> shouldChangeCharactersInRange(TextField&, Range range, const std::string& text) override;
     std::optional<bool> textFieldShouldReturn(TextField&) override;
 
     void layoutSubviews() override;

@@ -21,8 +21,7 @@ class SearchBarDelegate {
     virtual void searchBarTextDidEndEditing(SearchBar&) {}
     // After every change of the text, the user's and setText's.
     virtual void textDidChange(SearchBar&, const std::string& /*searchText*/) {}
-    virtual std::optional<bool> shouldChangeTextInRange(SearchBar&, Range /*range*/,
-                                                        const std::string& /*text*/) {
+    virtual std::optional<bool> shouldChangeTextInRange(SearchBar&, Range /*range*/, const std::string& /*text*/) {
         return std::nullopt;
     }
     // The keyboard's search (return) key.

@@ -13,8 +13,7 @@ namespace ui {
 
 std::shared_ptr<SearchDisplayController> SearchDisplayController::create(
     std::shared_ptr<SearchBar> searchBar, std::shared_ptr<ViewController> contentsController) {
-    auto controller =
-        std::make_shared<SearchDisplayController>(std::move(searchBar), contentsController);
+    auto controller = std::make_shared<SearchDisplayController>(std::move(searchBar), contentsController);
     controller->watchBar();
     return controller;
 }
@@ -29,8 +28,7 @@ SearchDisplayController::~SearchDisplayController() {
 
 void SearchDisplayController::watchBar() {
     if (!searchBar_) return;
-    std::weak_ptr<SearchDisplayController> weak =
-        std::static_pointer_cast<SearchDisplayController>(shared_from_this());
+    std::weak_ptr<SearchDisplayController> weak = std::static_pointer_cast<SearchDisplayController>(shared_from_this());
     SearchBar::Watcher watcher;
     watcher.didBeginEditing = [weak] {
         if (auto c = weak.lock(); c && !c->active_) c->setActive(true, true);
@@ -50,8 +48,7 @@ void SearchDisplayController::watchBar() {
 std::shared_ptr<TableView> SearchDisplayController::searchResultsTableView() {
     if (!resultsTable_) {
         resultsTable_ = make<TableView>(Rect{0, 0, 320, 480}, TableViewStyle::Plain);
-        resultsTable_->setAutoresizingMask(Autoresizing::FlexibleWidth |
-                                           Autoresizing::FlexibleHeight);
+        resultsTable_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
         resultsTable_->setDataSource(resultsDataSource_);
         resultsTable_->setDelegate(resultsDelegate_);
         if (auto d = delegate()) d->didLoadSearchResultsTableView(*this, *resultsTable_);
@@ -63,8 +60,7 @@ bool SearchDisplayController::isShowingResults() const {
     return resultsTable_ && resultsTable_->superview() && !resultsTable_->isHidden();
 }
 
-void SearchDisplayController::setSearchResultsDataSource(
-    std::weak_ptr<TableViewDataSource> dataSource) {
+void SearchDisplayController::setSearchResultsDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
     resultsDataSource_ = std::move(dataSource);
     if (resultsTable_) resultsTable_->setDataSource(resultsDataSource_);
 }
@@ -107,8 +103,7 @@ void SearchDisplayController::searchTextChanged(const std::string& text) {
     }
     auto table = searchResultsTableView();
     bool reload = true;
-    if (auto d = delegate())
-        reload = d->shouldReloadTableForSearchString(*this, text).value_or(true);
+    if (auto d = delegate()) reload = d->shouldReloadTableForSearchString(*this, text).value_or(true);
     if (reload) table->reloadData();
     showResults();
 }
@@ -117,8 +112,7 @@ void SearchDisplayController::scopeChanged(int scope) {
     if (!active_) return;
     auto table = searchResultsTableView();
     bool reload = true;
-    if (auto d = delegate())
-        reload = d->shouldReloadTableForSearchScope(*this, scope).value_or(true);
+    if (auto d = delegate()) reload = d->shouldReloadTableForSearchScope(*this, scope).value_or(true);
     if (reload) table->reloadData();
 }
 

@@ -22,10 +22,9 @@ class ViewController;
 class SearchDisplayController : public foundation::Object {
   public:
     // Watches the bar (the bar's own delegate stays the caller's).
-    static std::shared_ptr<SearchDisplayController> create(
-        std::shared_ptr<SearchBar> searchBar, std::shared_ptr<ViewController> contentsController);
-    SearchDisplayController(std::shared_ptr<SearchBar> searchBar,
-                            std::weak_ptr<ViewController> contentsController);
+    static std::shared_ptr<SearchDisplayController> create(std::shared_ptr<SearchBar> searchBar,
+                                                           std::shared_ptr<ViewController> contentsController);
+    SearchDisplayController(std::shared_ptr<SearchBar> searchBar, std::weak_ptr<ViewController> contentsController);
     ~SearchDisplayController() override;
 
     const std::shared_ptr<SearchBar>& searchBar() const { return searchBar_; }
@@ -34,18 +33,12 @@ class SearchDisplayController : public foundation::Object {
     std::shared_ptr<TableView> searchResultsTableView();
     bool isShowingResults() const;
 
-    std::shared_ptr<TableViewDataSource> searchResultsDataSource() const {
-        return resultsDataSource_.lock();
-    }
+    std::shared_ptr<TableViewDataSource> searchResultsDataSource() const { return resultsDataSource_.lock(); }
     void setSearchResultsDataSource(std::weak_ptr<TableViewDataSource> dataSource);
-    std::shared_ptr<TableViewDelegate> searchResultsDelegate() const {
-        return resultsDelegate_.lock();
-    }
+    std::shared_ptr<TableViewDelegate> searchResultsDelegate() const { return resultsDelegate_.lock(); }
     void setSearchResultsDelegate(std::weak_ptr<TableViewDelegate> delegate);
     std::shared_ptr<SearchDisplayDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<SearchDisplayDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
+    void setDelegate(std::weak_ptr<SearchDisplayDelegate> delegate) { delegate_ = std::move(delegate); }
 
     bool isActive() const { return active_; }
     void setActive(bool active, bool animated = false);

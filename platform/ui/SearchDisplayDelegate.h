@@ -24,12 +24,11 @@ class SearchDisplayDelegate {
     virtual void willHideSearchResultsTableView(SearchDisplayController&, TableView&) {}
     virtual void didHideSearchResultsTableView(SearchDisplayController&, TableView&) {}
     // Whether the results table reloads for the new search text / scope.
-    virtual std::optional<bool> shouldReloadTableForSearchString(
-        SearchDisplayController&, const std::string& /*searchString*/) {
+    virtual std::optional<bool> shouldReloadTableForSearchString(SearchDisplayController&,
+                                                                 const std::string& /*searchString*/) {
         return std::nullopt;
     }
-    virtual std::optional<bool> shouldReloadTableForSearchScope(SearchDisplayController&,
-                                                                int /*searchOption*/) {
+    virtual std::optional<bool> shouldReloadTableForSearchScope(SearchDisplayController&, int /*searchOption*/) {
         return std::nullopt;
     }
 };

@@ -127,8 +127,7 @@ std::optional<TextAttributes> SegmentedControl::titleTextAttributesForState(unsi
 }
 
 Size SegmentedControl::contentSize(const Segment& s) const {
-    if (!s.image.isNull())
-        return Size{s.image.size().width + kContentPadding, s.image.size().height};
+    if (!s.image.isNull()) return Size{s.image.size().width + kContentPadding, s.image.size().height};
     auto attributes = titleTextAttributesForState(ControlState::Normal);
     Font font = attributes && attributes->font ? *attributes->font : segmentFont();
     Size text = sizeWithFont(s.title.value_or(""), font);
@@ -157,8 +156,7 @@ std::vector<double> SegmentedControl::segmentWidths() const {
         }
         for (std::size_t i = 0; i < segments_.size(); ++i) {
             if (segments_[i].width > 0) continue;
-            widths[i] =
-                content > 0 ? room * contentSize(segments_[i]).width / content : room / free;
+            widths[i] = content > 0 ? room * contentSize(segments_[i]).width / content : room / free;
         }
     } else {
         for (std::size_t i = 0; i < segments_.size(); ++i) {
@@ -231,8 +229,7 @@ void SegmentedControl::drawRect(GraphicsContext& ctx, const Rect&) {
         const Segment& s = segments_[static_cast<std::size_t>(i)];
         if (!s.image.isNull()) {
             Size is = s.image.size();
-            ctx.drawImage(s.image, Rect{r.midX() - is.width / 2, r.midY() - is.height / 2, is.width,
-                                        is.height});
+            ctx.drawImage(s.image, Rect{r.midX() - is.width / 2, r.midY() - is.height / 2, is.width, is.height});
             continue;
         }
         const auto& attributes = isSelected && selectedAttributes ? selectedAttributes : normal;
@@ -244,8 +241,7 @@ void SegmentedControl::drawRect(GraphicsContext& ctx, const Rect&) {
         if (attributes && attributes->foregroundColor) color = *attributes->foregroundColor;
         if (!s.enabled) color = color.withAlpha(0.4);
         double lineHeight = std::ceil(style.font.lineHeight());
-        ctx.drawText(s.title.value_or(""),
-                     Rect{r.x(), r.midY() - lineHeight / 2, r.width(), lineHeight}, style, color);
+        ctx.drawText(s.title.value_or(""), Rect{r.x(), r.midY() - lineHeight / 2, r.width(), lineHeight}, style, color);
     }
 }
 

@@ -8,7 +8,7 @@
 namespace ui {
 
 class ShapeLayer : public Layer {
-public:
+  public:
     const Path& path() const { return path_; }
     void setPath(Path p) { path_ = std::move(p); }
     // nullopt: not filled. Default black, as the platform.
@@ -28,7 +28,7 @@ public:
 
     void drawContents(GraphicsContext& ctx) override;
 
-private:
+  private:
     Path path_;
     std::optional<Color> fillColor_ = Color::black();
     std::optional<Color> strokeColor_;

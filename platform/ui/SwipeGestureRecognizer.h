@@ -11,7 +11,7 @@ enum : unsigned { Right = 1 << 0, Left = 1 << 1, Up = 1 << 2, Down = 1 << 3 };
 }
 
 class SwipeGestureRecognizer : public GestureRecognizer {
-public:
+  public:
     using GestureRecognizer::GestureRecognizer;
     unsigned direction() const { return direction_; }
     void setDirection(unsigned d) { direction_ = d; }
@@ -22,7 +22,7 @@ public:
 
     static constexpr double minimumDistance = 50;
 
-private:
+  private:
     unsigned direction_ = SwipeDirection::Right;
     int touchesRequired_ = 1;
 };

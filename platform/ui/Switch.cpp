@@ -10,9 +10,7 @@ Switch::Switch() {
     Control::setFrame(Rect{Point{}, kSize});
 }
 
-void Switch::setFrame(const Rect& frame) {
-    Control::setFrame(Rect{frame.origin, kSize});
-}
+void Switch::setFrame(const Rect& frame) { Control::setFrame(Rect{frame.origin, kSize}); }
 
 void Switch::setOn(bool on, bool) {
     on_ = on;

@@ -1,4 +1,3 @@
-#include "ui/Layer.h"
 #include "ui/TabBar.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "ui/Control.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/TabBarItem.h"
 
 namespace ui {
@@ -194,8 +194,8 @@ void TabBar::layoutSubviews() {
     for (std::size_t i = 0; i < slots_.size() && i < items_.size(); ++i) {
         auto& slot = slots_[i];
         const auto& item = items_[i];
-        Rect frame{std::round(w * static_cast<double>(i)), 0, std::round(w * static_cast<double>(i + 1)) - std::round(w * static_cast<double>(i)),
-                   b.height()};
+        Rect frame{std::round(w * static_cast<double>(i)), 0,
+                   std::round(w * static_cast<double>(i + 1)) - std::round(w * static_cast<double>(i)), b.height()};
         slot.button->setFrame(frame);
         slot.selection->setFrame({0, 0, frame.width(), frame.height()});
         EdgeInsets insets = item->imageInsets();

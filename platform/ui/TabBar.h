@@ -20,7 +20,7 @@ class Label;
 class TabBarItem;
 
 class TabBar : public View {
-public:
+  public:
     static constexpr double kHeight = 49;
 
     struct Appearance {
@@ -73,7 +73,7 @@ public:
     void didMoveToWindow() override;
     Size sizeThatFits(const Size& size) const override;
 
-private:
+  private:
     struct Slot {
         std::shared_ptr<Control> button;
         std::shared_ptr<ImageView> selection;

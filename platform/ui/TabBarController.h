@@ -18,7 +18,7 @@ class TabBar;
 class TabBarControllerDelegate;
 
 class TabBarController : public ViewController {
-public:
+  public:
     TabBarController();
     ~TabBarController() override;
     void setUp() override;
@@ -48,10 +48,10 @@ public:
     void childStackChanged(const ViewController* child);
     void tabBarItemsChanged();
 
-protected:
+  protected:
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
 
-private:
+  private:
     void select(std::size_t index, const std::shared_ptr<ViewController>& old);
     void layoutBottomBar();
     bool selectedHidesBottomBar() const;

@@ -7,7 +7,7 @@ class TabBarController;
 class ViewController;
 
 class TabBarControllerDelegate {
-public:
+  public:
     virtual ~TabBarControllerDelegate() = default;
     // Asked before a tab the user tapped is selected; false keeps the current one.
     virtual bool shouldSelectViewController(TabBarController&, ViewController&) { return true; }

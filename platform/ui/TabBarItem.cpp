@@ -70,7 +70,8 @@ TextAttributes TabBarItem::titleTextAttributes(unsigned state) const {
     if (auto it = shared.find(ControlState::Normal); it != shared.end()) result.merge(it->second);
     if (state != ControlState::Normal)
         if (auto it = shared.find(state); it != shared.end()) result.merge(it->second);
-    if (auto it = titleTextAttributes_.find(ControlState::Normal); it != titleTextAttributes_.end()) result.merge(it->second);
+    if (auto it = titleTextAttributes_.find(ControlState::Normal); it != titleTextAttributes_.end())
+        result.merge(it->second);
     if (state != ControlState::Normal)
         if (auto it = titleTextAttributes_.find(state); it != titleTextAttributes_.end()) result.merge(it->second);
     return result;

@@ -17,7 +17,7 @@ namespace ui {
 class TabBar;
 
 class TabBarItem : public foundation::Object {
-public:
+  public:
     TabBarItem() = default;
     TabBarItem(std::string title, Image image, Image selectedImage = {});
 
@@ -58,7 +58,7 @@ public:
     // Set by the bar that shows the item.
     void setBar(std::weak_ptr<TabBar> bar) { bar_ = std::move(bar); }
 
-private:
+  private:
     void changed();
     std::string title_;
     Image image_;

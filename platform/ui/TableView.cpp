@@ -30,8 +30,8 @@ bool contains(const std::vector<IndexPath>& v, const IndexPath& ip) {
 // (-1: deleted).
 int mapSection(int section, const std::set<int>& deleted, const std::set<int>& inserted) {
     if (deleted.count(section)) return -1;
-    int s = section - static_cast<int>(std::count_if(deleted.begin(), deleted.end(),
-                                                     [&](int d) { return d < section; }));
+    int s =
+        section - static_cast<int>(std::count_if(deleted.begin(), deleted.end(), [&](int d) { return d < section; }));
     for (int ins : inserted) {
         if (ins <= s) ++s;
     }
@@ -41,16 +41,15 @@ int mapSection(int section, const std::set<int>& deleted, const std::set<int>& i
 }  // namespace
 
 bool TableView::Batch::empty() const {
-    return insertRows.empty() && deleteRows.empty() && reloadRows.empty() &&
-           insertSections.empty() && deleteSections.empty() && reloadSections.empty();
+    return insertRows.empty() && deleteRows.empty() && reloadRows.empty() && insertSections.empty() &&
+           deleteSections.empty() && reloadSections.empty();
 }
 
 TableView::TableView(TableViewStyle style)
     : style_(style),
       sectionHeaderHeight_(style == TableViewStyle::Plain ? 22 : 10),
       sectionFooterHeight_(style == TableViewStyle::Plain ? 22 : 10) {
-    setBackgroundColor(style == TableViewStyle::Plain ? Color::white()
-                                                      : Color::rgb255(239, 239, 244));
+    setBackgroundColor(style == TableViewStyle::Plain ? Color::white() : Color::rgb255(239, 239, 244));
     setAlwaysBounceVertical(true);
 }
 
@@ -71,8 +70,7 @@ void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
 
 void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
     tableDelegate_ = delegate;
-    ScrollView::setDelegate(
-        std::weak_ptr<ScrollViewDelegate>(std::shared_ptr<ScrollViewDelegate>(delegate.lock())));
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(std::shared_ptr<ScrollViewDelegate>(delegate.lock())));
     needsReload_ = true;
     setNeedsLayout();
 }
@@ -99,25 +97,21 @@ void TableView::setSectionFooterHeight(double h) {
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
     separatorStyle_ = style;
-    for (auto& [ip, cell] : visibleCells_)
-        cell->applyTableSeparator(separatorStyle_, separatorColor_, separatorInset_);
+    for (auto& [ip, cell] : visibleCells_) cell->applyTableSeparator(separatorStyle_, separatorColor_, separatorInset_);
 }
 
 void TableView::setSeparatorColor(const Color& color) {
     separatorColor_ = color;
-    for (auto& [ip, cell] : visibleCells_)
-        cell->applyTableSeparator(separatorStyle_, separatorColor_, separatorInset_);
+    for (auto& [ip, cell] : visibleCells_) cell->applyTableSeparator(separatorStyle_, separatorColor_, separatorInset_);
 }
 
 void TableView::setSeparatorInset(const EdgeInsets& inset) {
     separatorInset_ = inset;
-    for (auto& [ip, cell] : visibleCells_)
-        cell->applyTableSeparator(separatorStyle_, separatorColor_, separatorInset_);
+    for (auto& [ip, cell] : visibleCells_) cell->applyTableSeparator(separatorStyle_, separatorColor_, separatorInset_);
 }
 
 void TableView::setBackgroundView(std::shared_ptr<View> view) {
-    if (backgroundView_ && backgroundView_->superview().get() == this)
-        backgroundView_->removeFromSuperview();
+    if (backgroundView_ && backgroundView_->superview().get() == this) backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);
     if (backgroundView_) {
         insertSubview(backgroundView_, 0);
@@ -126,8 +120,7 @@ void TableView::setBackgroundView(std::shared_ptr<View> view) {
 }
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view) {
-    if (tableHeaderView_ && tableHeaderView_->superview().get() == this)
-        tableHeaderView_->removeFromSuperview();
+    if (tableHeaderView_ && tableHeaderView_->superview().get() == this) tableHeaderView_->removeFromSuperview();
     tableHeaderView_ = std::move(view);
     if (tableHeaderView_) addSubview(tableHeaderView_);
     if (!needsReload_) positionGeometry();
@@ -135,8 +128,7 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view) {
 }
 
 void TableView::setTableFooterView(std::shared_ptr<View> view) {
-    if (tableFooterView_ && tableFooterView_->superview().get() == this)
-        tableFooterView_->removeFromSuperview();
+    if (tableFooterView_ && tableFooterView_->superview().get() == this) tableFooterView_->removeFromSuperview();
     tableFooterView_ = std::move(view);
     if (tableFooterView_) addSubview(tableFooterView_);
     if (!needsReload_) positionGeometry();
@@ -147,9 +139,8 @@ void TableView::setTableFooterView(std::shared_ptr<View> view) {
 
 void TableView::reloadSectionIndexTitles() {
     auto ds = dataSource();
-    indexTitles_ =
-        ds ? ds->sectionIndexTitlesForTableView(*this).value_or(std::vector<std::string>{})
-           : std::vector<std::string>{};
+    indexTitles_ = ds ? ds->sectionIndexTitlesForTableView(*this).value_or(std::vector<std::string>{})
+                      : std::vector<std::string>{};
     setNeedsLayout();
 }
 
@@ -182,8 +173,7 @@ void TableView::selectSectionIndex(int index) {
     if (index < 0 || index >= static_cast<int>(indexTitles_.size())) return;
     int section = index;
     if (auto ds = dataSource())
-        section =
-            ds->sectionForSectionIndexTitle(*this, indexTitles_[index], index).value_or(index);
+        section = ds->sectionForSectionIndexTitle(*this, indexTitles_[index], index).value_or(index);
     if (section < 0 || section >= static_cast<int>(sections_.size())) return;
     scrollToContentY(sections_[section].top - contentInset().top, false);
 }
@@ -203,15 +193,13 @@ void TableView::layoutSectionIndex() {
         index_->setTrackingBackgroundColor(sectionIndexTrackingColor_);
         std::weak_ptr<View> weak = self();
         index_->setOnSelect([weak](int i) {
-            if (auto table = std::dynamic_pointer_cast<TableView>(weak.lock()))
-                table->selectSectionIndex(i);
+            if (auto table = std::dynamic_pointer_cast<TableView>(weak.lock())) table->selectSectionIndex(i);
         });
     }
     index_->setTitles(indexTitles_);
     Rect b = bounds();
     EdgeInsets inset = contentInset();
-    index_->setFrame(Rect{b.maxX() - TableViewIndex::kWidth, b.minY() + inset.top,
-                          TableViewIndex::kWidth,
+    index_->setFrame(Rect{b.maxX() - TableViewIndex::kWidth, b.minY() + inset.top, TableViewIndex::kWidth,
                           std::max(0.0, b.height() - inset.top - inset.bottom)});
     if (index_->superview().get() != this) addSubview(index_);
     bringSubviewToFront(index_.get());
@@ -236,21 +224,17 @@ void TableView::loadGeometry() {
         std::optional<double> header = del ? del->heightForHeaderInSection(*this, s) : std::nullopt;
         std::optional<double> footer = del ? del->heightForFooterInSection(*this, s) : std::nullopt;
         bool grouped = style_ == TableViewStyle::Grouped;
-        g.headerHeight =
-            std::max(0.0, header.value_or(g.headerTitle || grouped ? sectionHeaderHeight_ : 0));
-        g.footerHeight =
-            std::max(0.0, footer.value_or(g.footerTitle || grouped ? sectionFooterHeight_ : 0));
+        g.headerHeight = std::max(0.0, header.value_or(g.headerTitle || grouped ? sectionHeaderHeight_ : 0));
+        g.footerHeight = std::max(0.0, footer.value_or(g.footerTitle || grouped ? sectionFooterHeight_ : 0));
         g.rowHeights.resize(static_cast<std::size_t>(g.rows));
         for (int r = 0; r < g.rows; ++r) {
-            std::optional<double> h =
-                del ? del->heightForRowAtIndexPath(*this, IndexPath{s, r}) : std::nullopt;
+            std::optional<double> h = del ? del->heightForRowAtIndexPath(*this, IndexPath{s, r}) : std::nullopt;
             g.rowHeights[static_cast<std::size_t>(r)] = std::max(0.0, h.value_or(rowHeight_));
         }
     }
     sections_ = std::move(sections);
-    indexTitles_ =
-        ds ? ds->sectionIndexTitlesForTableView(*this).value_or(std::vector<std::string>{})
-           : std::vector<std::string>{};
+    indexTitles_ = ds ? ds->sectionIndexTitlesForTableView(*this).value_or(std::vector<std::string>{})
+                      : std::vector<std::string>{};
     positionGeometry();
 }
 
@@ -300,8 +284,7 @@ bool TableView::validIndexPath(const IndexPath& ip) const {
 
 // --- Updates ---
 
-void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
-                                       TableViewRowAnimation) {
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation) {
     batch_.reloadRows.insert(batch_.reloadRows.end(), indexPaths.begin(), indexPaths.end());
     if (updateDepth_ == 0) applyBatch();
 }
@@ -311,14 +294,12 @@ void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAni
     if (updateDepth_ == 0) applyBatch();
 }
 
-void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
-                                       TableViewRowAnimation) {
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation) {
     batch_.insertRows.insert(batch_.insertRows.end(), indexPaths.begin(), indexPaths.end());
     if (updateDepth_ == 0) applyBatch();
 }
 
-void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
-                                       TableViewRowAnimation) {
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation) {
     batch_.deleteRows.insert(batch_.deleteRows.end(), indexPaths.begin(), indexPaths.end());
     if (updateDepth_ == 0) applyBatch();
 }
@@ -333,9 +314,7 @@ void TableView::deleteSections(const std::vector<int>& sections, TableViewRowAni
     if (updateDepth_ == 0) applyBatch();
 }
 
-void TableView::beginUpdates() {
-    ++updateDepth_;
-}
+void TableView::beginUpdates() { ++updateDepth_; }
 
 void TableView::endUpdates() {
     if (updateDepth_ == 0) return;
@@ -360,23 +339,19 @@ void TableView::applyBatch() {
     bool consistent = true;
     for (int s : batch.deleteSections) consistent = consistent && s >= 0 && s < oldCount;
     for (int s : batch.insertSections) consistent = consistent && s >= 0 && s < newCount;
-    consistent = consistent && newCount == oldCount -
-                                               static_cast<int>(batch.deleteSections.size()) +
+    consistent = consistent && newCount == oldCount - static_cast<int>(batch.deleteSections.size()) +
                                                static_cast<int>(batch.insertSections.size());
     if (consistent) {
         for (int s = 0; s < oldCount && consistent; ++s) {
             int ns = mapSection(s, batch.deleteSections, batch.insertSections);
             if (ns < 0) continue;
             if (batch.reloadSections.count(s)) continue;
-            int deleted = static_cast<int>(
-                std::count_if(batch.deleteRows.begin(), batch.deleteRows.end(),
-                              [&](const IndexPath& ip) { return ip.section == s; }));
-            int inserted = static_cast<int>(
-                std::count_if(batch.insertRows.begin(), batch.insertRows.end(),
-                              [&](const IndexPath& ip) { return ip.section == ns; }));
+            int deleted = static_cast<int>(std::count_if(batch.deleteRows.begin(), batch.deleteRows.end(),
+                                                         [&](const IndexPath& ip) { return ip.section == s; }));
+            int inserted = static_cast<int>(std::count_if(batch.insertRows.begin(), batch.insertRows.end(),
+                                                          [&](const IndexPath& ip) { return ip.section == ns; }));
             for (const IndexPath& ip : batch.deleteRows) {
-                if (ip.section == s &&
-                    (ip.row < 0 || ip.row >= old[static_cast<std::size_t>(s)].rows))
+                if (ip.section == s && (ip.row < 0 || ip.row >= old[static_cast<std::size_t>(s)].rows))
                     consistent = false;
             }
             if (sections_[static_cast<std::size_t>(ns)].rows !=
@@ -397,10 +372,9 @@ void TableView::applyBatch() {
         int ns = mapSection(ip.section, batch.deleteSections, batch.insertSections);
         if (ns < 0 || batch.reloadSections.count(ip.section)) return std::nullopt;
         if (contains(batch.deleteRows, ip) || contains(batch.reloadRows, ip)) return std::nullopt;
-        int r = ip.row -
-                static_cast<int>(std::count_if(
-                    batch.deleteRows.begin(), batch.deleteRows.end(),
-                    [&](const IndexPath& d) { return d.section == ip.section && d.row < ip.row; }));
+        int r = ip.row - static_cast<int>(std::count_if(
+                             batch.deleteRows.begin(), batch.deleteRows.end(),
+                             [&](const IndexPath& d) { return d.section == ip.section && d.row < ip.row; }));
         std::vector<int> inserted;
         for (const IndexPath& i : batch.insertRows) {
             if (i.section == ns) inserted.push_back(i.row);
@@ -505,8 +479,7 @@ std::size_t TableView::cellInsertIndex() const {
     const auto& subs = subviews();
     std::size_t index = 0;
     for (std::size_t i = 0; i < subs.size(); ++i) {
-        if (subs[i] == backgroundView_ || dynamic_cast<TableViewCell*>(subs[i].get()))
-            index = i + 1;
+        if (subs[i] == backgroundView_ || dynamic_cast<TableViewCell*>(subs[i].get())) index = i + 1;
     }
     return index;
 }
@@ -539,8 +512,7 @@ void TableView::configureCell(TableViewCell& cell, const IndexPath& ip) {
     if (cell.isSelected() != selected) cell.setSelected(selected, false);
 }
 
-void TableView::enqueueCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell,
-                            bool tellDelegate) {
+void TableView::enqueueCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell, bool tellDelegate) {
     if (!cell) return;
     if (cell->superview().get() == this) cell->removeFromSuperview();
     if (!cell->reuseIdentifier().empty()) reuseQueue_[cell->reuseIdentifier()].push_back(cell);
@@ -572,14 +544,11 @@ std::shared_ptr<View> TableView::makeSectionView(int section, bool header) {
     const Section& g = sections_[static_cast<std::size_t>(section)];
     auto del = delegate();
     std::shared_ptr<View> view;
-    if (del)
-        view = header ? del->viewForHeaderInSection(*this, section)
-                      : del->viewForFooterInSection(*this, section);
+    if (del) view = header ? del->viewForHeaderInSection(*this, section) : del->viewForFooterInSection(*this, section);
     if (view) return view;
     const std::optional<std::string>& title = header ? g.headerTitle : g.footerTitle;
     if (!title) return nullptr;
-    auto titleView = make<SectionTitleView>(
-        Rect{0, 0, bounds().width(), header ? g.headerHeight : g.footerHeight});
+    auto titleView = make<SectionTitleView>(Rect{0, 0, bounds().width(), header ? g.headerHeight : g.footerHeight});
     if (style_ == TableViewStyle::Plain) {
         titleView->setBackgroundColor(Color::rgb255(247, 247, 247));
     } else {
@@ -616,17 +585,12 @@ void TableView::updateVisibleViews() {
     for (const IndexPath& ip : wanted) {
         // A data source may reload the table from inside cellForRowAtIndexPath.
         if (!validIndexPath(ip)) continue;
-        Rect frame{0,
-                   sections_[static_cast<std::size_t>(ip.section)]
-                       .rowTops[static_cast<std::size_t>(ip.row)],
-                   width,
-                   sections_[static_cast<std::size_t>(ip.section)]
-                       .rowHeights[static_cast<std::size_t>(ip.row)]};
+        Rect frame{0, sections_[static_cast<std::size_t>(ip.section)].rowTops[static_cast<std::size_t>(ip.row)], width,
+                   sections_[static_cast<std::size_t>(ip.section)].rowHeights[static_cast<std::size_t>(ip.row)]};
         auto found = visibleCells_.find(ip);
         if (found != visibleCells_.end()) {
             found->second->setFrame(frame);
-            if (found->second->superview().get() != this)
-                insertSubview(found->second, cellInsertIndex());
+            if (found->second->superview().get() != this) insertSubview(found->second, cellInsertIndex());
             continue;
         }
         if (!ds) break;
@@ -694,8 +658,8 @@ void TableView::updateVisibleViews() {
     }
     if (tableFooterView_) {
         double h = tableFooterView_->frame().height();
-        double y = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0)
-                                     : sections_.back().bottom;
+        double y =
+            sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0) : sections_.back().bottom;
         tableFooterView_->setFrame(Rect{0, y, width, h});
     }
     if (backgroundView_) {
@@ -752,8 +716,7 @@ std::shared_ptr<View> TableView::footerViewForSection(int section) {
 
 // --- Reuse ---
 
-std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(
-    const std::string& identifier) {
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
     auto it = reuseQueue_.find(identifier);
     if (it != reuseQueue_.end() && !it->second.empty()) {
         auto cell = it->second.back();
@@ -769,8 +732,8 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(
     return cell;
 }
 
-std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(
-    const std::string& identifier, const IndexPath& indexPath) {
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier,
+                                                                            const IndexPath& indexPath) {
     auto cell = dequeueReusableCellWithIdentifier(identifier);
     if (cell && validIndexPath(indexPath)) cell->setFrame(rectForRowAtIndexPath(indexPath));
     return cell;
@@ -784,25 +747,21 @@ void TableView::registerCellFactory(const std::string& identifier, CellFactory f
     }
 }
 
-void TableView::registerNib(std::function<std::shared_ptr<TableViewCell>()> builder,
-                            const std::string& identifier) {
+void TableView::registerNib(std::function<std::shared_ptr<TableViewCell>()> builder, const std::string& identifier) {
     if (!builder) {
         cellFactories_.erase(identifier);
         return;
     }
-    registerCellFactory(identifier,
-                        [builder = std::move(builder)](const std::string&) { return builder(); });
+    registerCellFactory(identifier, [builder = std::move(builder)](const std::string&) { return builder(); });
 }
 
 void TableView::registerNib(const std::string& nibName, const std::string& identifier) {
-    registerCellFactory(identifier,
-                        [nibName](const std::string&) -> std::shared_ptr<TableViewCell> {
-                            for (auto& object : NibRegistry::load(nibName)) {
-                                if (auto cell = std::dynamic_pointer_cast<TableViewCell>(object))
-                                    return cell;
-                            }
-                            return nullptr;
-                        });
+    registerCellFactory(identifier, [nibName](const std::string&) -> std::shared_ptr<TableViewCell> {
+        for (auto& object : NibRegistry::load(nibName)) {
+            if (auto cell = std::dynamic_pointer_cast<TableViewCell>(object)) return cell;
+        }
+        return nullptr;
+    });
 }
 
 std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterViewWithIdentifier(
@@ -819,8 +778,7 @@ std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFoote
     return factory->second(identifier);
 }
 
-void TableView::registerHeaderFooterFactory(const std::string& identifier,
-                                            HeaderFooterFactory factory) {
+void TableView::registerHeaderFooterFactory(const std::string& identifier, HeaderFooterFactory factory) {
     if (factory) {
         headerFooterFactories_[identifier] = std::move(factory);
     } else {
@@ -852,8 +810,7 @@ void TableView::selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool an
     selected_.insert(*indexPath);
     auto it = visibleCells_.find(*indexPath);
     if (it != visibleCells_.end()) it->second->setSelected(true, animated);
-    if (scrollPosition != TableViewScrollPosition::None)
-        scrollToRowAtIndexPath(*indexPath, scrollPosition, animated);
+    if (scrollPosition != TableViewScrollPosition::None) scrollToRowAtIndexPath(*indexPath, scrollPosition, animated);
 }
 
 void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated) {
@@ -936,8 +893,7 @@ void TableView::setEditing(bool editing, bool animated) {
 
 TableViewCellEditingStyle TableView::editingStyleForRow(const IndexPath& ip) {
     auto ds = dataSource();
-    if (ds && !ds->canEditRowAtIndexPath(*this, ip).value_or(true))
-        return TableViewCellEditingStyle::None;
+    if (ds && !ds->canEditRowAtIndexPath(*this, ip).value_or(true)) return TableViewCellEditingStyle::None;
     if (auto del = delegate()) {
         if (auto style = del->editingStyleForRowAtIndexPath(*this, ip)) return *style;
     }
@@ -962,8 +918,7 @@ void TableView::scrollToContentY(double y, bool animated) {
     setContentOffset(Point{contentOffset().x, std::clamp(y, min.y, max.y)}, animated);
 }
 
-void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition position,
-                                       bool animated) {
+void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition position, bool animated) {
     ensureLoaded();
     if (!validIndexPath(ip)) return;
     Rect row = rectForRowAtIndexPath(ip);
@@ -982,17 +937,12 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosit
     }
     double y = b.minY();
     switch (position) {
-        case TableViewScrollPosition::Top:
-            y = row.minY() - inset.top;
-            break;
+        case TableViewScrollPosition::Top: y = row.minY() - inset.top; break;
         case TableViewScrollPosition::Middle:
             y = row.midY() - inset.top - (b.height() - inset.top - inset.bottom) / 2;
             break;
-        case TableViewScrollPosition::Bottom:
-            y = row.maxY() - b.height() + inset.bottom;
-            break;
-        case TableViewScrollPosition::None:
-            break;
+        case TableViewScrollPosition::Bottom: y = row.maxY() - b.height() + inset.bottom; break;
+        case TableViewScrollPosition::None: break;
     }
     scrollToContentY(y, animated);
 }

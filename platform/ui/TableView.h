@@ -28,10 +28,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "ui/internal/PressTracker.h"
 #include "ui/IndexPath.h"
 #include "ui/ScrollView.h"
 #include "ui/TableViewTypes.h"
+#include "ui/internal/PressTracker.h"
 
 namespace ui {
 
@@ -43,10 +43,8 @@ class TableViewIndex;
 
 class TableView : public ScrollView {
   public:
-    using CellFactory =
-        std::function<std::shared_ptr<TableViewCell>(const std::string& reuseIdentifier)>;
-    using HeaderFooterFactory =
-        std::function<std::shared_ptr<TableViewHeaderFooterView>(const std::string& id)>;
+    using CellFactory = std::function<std::shared_ptr<TableViewCell>(const std::string& reuseIdentifier)>;
+    using HeaderFooterFactory = std::function<std::shared_ptr<TableViewHeaderFooterView>(const std::string& id)>;
 
     explicit TableView(TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
@@ -94,13 +92,9 @@ class TableView : public ScrollView {
     std::shared_ptr<TableViewIndex> sectionIndexView() const;
     std::optional<Color> sectionIndexColor() const { return sectionIndexColor_; }
     void setSectionIndexColor(std::optional<Color> c);
-    std::optional<Color> sectionIndexBackgroundColor() const {
-        return sectionIndexBackgroundColor_;
-    }
+    std::optional<Color> sectionIndexBackgroundColor() const { return sectionIndexBackgroundColor_; }
     void setSectionIndexBackgroundColor(std::optional<Color> c);
-    std::optional<Color> sectionIndexTrackingBackgroundColor() const {
-        return sectionIndexTrackingColor_;
-    }
+    std::optional<Color> sectionIndexTrackingBackgroundColor() const { return sectionIndexTrackingColor_; }
     void setSectionIndexTrackingBackgroundColor(std::optional<Color> c);
     int sectionIndexMinimumDisplayRowCount() const { return sectionIndexMinimumDisplayRowCount_; }
     void setSectionIndexMinimumDisplayRowCount(int n);
@@ -111,13 +105,10 @@ class TableView : public ScrollView {
 
     // --- Data ---
     virtual void reloadData();
-    virtual void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
-                                        TableViewRowAnimation animation);
+    virtual void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
     virtual void reloadSections(const std::vector<int>& sections, TableViewRowAnimation animation);
-    virtual void insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
-                                        TableViewRowAnimation animation);
-    virtual void deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
-                                        TableViewRowAnimation animation);
+    virtual void insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
+    virtual void deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
     virtual void insertSections(const std::vector<int>& sections, TableViewRowAnimation animation);
     virtual void deleteSections(const std::vector<int>& sections, TableViewRowAnimation animation);
     // Updates between these apply together at the outermost endUpdates: deletions and
@@ -163,8 +154,7 @@ class TableView : public ScrollView {
     void registerClass(const std::string& identifier);
     // The platform's registerNib:forCellReuseIdentifier:: a nib builder that makes the cell
     // (the builder sets the identifier it names; the table sets `identifier` when unset).
-    void registerNib(std::function<std::shared_ptr<TableViewCell>()> builder,
-                     const std::string& identifier);
+    void registerNib(std::function<std::shared_ptr<TableViewCell>()> builder, const std::string& identifier);
     // The same with a nib of the NibRegistry: its first top-level cell.
     void registerNib(const std::string& nibName, const std::string& identifier);
     std::shared_ptr<TableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(
@@ -212,8 +202,7 @@ class TableView : public ScrollView {
     bool userCommitEditingStyle(const IndexPath& indexPath);
 
     // --- Scrolling ---
-    virtual void scrollToRowAtIndexPath(const IndexPath& indexPath,
-                                        TableViewScrollPosition position, bool animated);
+    virtual void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
     void scrollToNearestSelectedRow(TableViewScrollPosition position, bool animated);
 
     void layoutSubviews() override;
@@ -247,8 +236,7 @@ class TableView : public ScrollView {
     void loadGeometry();
     void positionGeometry();
     bool validIndexPath(const IndexPath& ip) const;
-    void enqueueCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell,
-                     bool tellDelegate);
+    void enqueueCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell, bool tellDelegate);
     void enqueueSectionView(const std::shared_ptr<View>& view);
     void dropAllVisible(bool tellDelegate);
     std::shared_ptr<View> makeSectionView(int section, bool header);
@@ -286,8 +274,7 @@ class TableView : public ScrollView {
     std::map<int, std::shared_ptr<View>> visibleFooters_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reuseQueue_;
     std::map<std::string, CellFactory> cellFactories_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewHeaderFooterView>>>
-        headerFooterQueue_;
+    std::map<std::string, std::vector<std::shared_ptr<TableViewHeaderFooterView>>> headerFooterQueue_;
     std::map<std::string, HeaderFooterFactory> headerFooterFactories_;
     std::set<IndexPath> selected_;
     internal::PressTracker press_;
@@ -315,10 +302,9 @@ void TableView::registerClass(const std::string& identifier) {
 template <class T>
 requires std::is_base_of_v<TableViewHeaderFooterView, T>
 void TableView::registerHeaderFooterClass(const std::string& identifier) {
-    registerHeaderFooterFactory(
-        identifier, [](const std::string& id) -> std::shared_ptr<TableViewHeaderFooterView> {
-            return make<T>(Rect{0, 0, 320, 22}, id);
-        });
+    registerHeaderFooterFactory(identifier, [](const std::string& id) -> std::shared_ptr<TableViewHeaderFooterView> {
+        return make<T>(Rect{0, 0, 320, 22}, id);
+    });
 }
 
 }  // namespace ui

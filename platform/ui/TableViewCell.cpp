@@ -33,16 +33,11 @@ class AccessoryGlyph : public View {
 
     static Size sizeFor(TableViewCellAccessoryType type) {
         switch (type) {
-            case TableViewCellAccessoryType::DisclosureIndicator:
-                return {8, 13};
-            case TableViewCellAccessoryType::Checkmark:
-                return {14, 11};
-            case TableViewCellAccessoryType::DetailButton:
-                return {22, 22};
-            case TableViewCellAccessoryType::DetailDisclosureButton:
-                return {45, 22};
-            case TableViewCellAccessoryType::None:
-                break;
+            case TableViewCellAccessoryType::DisclosureIndicator: return {8, 13};
+            case TableViewCellAccessoryType::Checkmark: return {14, 11};
+            case TableViewCellAccessoryType::DetailButton: return {22, 22};
+            case TableViewCellAccessoryType::DetailDisclosureButton: return {45, 22};
+            case TableViewCellAccessoryType::None: break;
         }
         return {};
     }
@@ -69,9 +64,7 @@ class AccessoryGlyph : public View {
             ctx.fillRect(Rect{x + 10, b.midY() - 7, 2, 2});
         };
         switch (type_) {
-            case TableViewCellAccessoryType::DisclosureIndicator:
-                chevron(0);
-                break;
+            case TableViewCellAccessoryType::DisclosureIndicator: chevron(0); break;
             case TableViewCellAccessoryType::Checkmark:
                 ctx.setStrokeColor(tintColor());
                 ctx.beginPath();
@@ -80,15 +73,12 @@ class AccessoryGlyph : public View {
                 ctx.addLineTo(b.maxX() - 1, 1);
                 ctx.strokePath();
                 break;
-            case TableViewCellAccessoryType::DetailButton:
-                info(0);
-                break;
+            case TableViewCellAccessoryType::DetailButton: info(0); break;
             case TableViewCellAccessoryType::DetailDisclosureButton:
                 info(0);
                 chevron(b.maxX() - 8);
                 break;
-            case TableViewCellAccessoryType::None:
-                break;
+            case TableViewCellAccessoryType::None: break;
         }
     }
 
@@ -113,8 +103,7 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
 
 TableViewCell::~TableViewCell() = default;
 
-std::shared_ptr<TableViewCell> TableViewCell::withStyle(TableViewCellStyle style,
-                                                        std::string reuseIdentifier) {
+std::shared_ptr<TableViewCell> TableViewCell::withStyle(TableViewCellStyle style, std::string reuseIdentifier) {
     return make<TableViewCell>(kDefaultFrame, style, std::move(reuseIdentifier));
 }
 
@@ -142,12 +131,8 @@ std::shared_ptr<Label> TableViewCell::textLabel() {
         textLabel_->setBackgroundColor(std::nullopt);
         switch (style_) {
             case TableViewCellStyle::Default:
-            case TableViewCellStyle::Subtitle:
-                textLabel_->setFont(Font::systemFont(18));
-                break;
-            case TableViewCellStyle::Value1:
-                textLabel_->setFont(Font::systemFont(17));
-                break;
+            case TableViewCellStyle::Subtitle: textLabel_->setFont(Font::systemFont(18)); break;
+            case TableViewCellStyle::Value1: textLabel_->setFont(Font::systemFont(17)); break;
             case TableViewCellStyle::Value2:
                 textLabel_->setFont(Font::boldSystemFont(15));
                 textLabel_->setTextColor(Color::systemBlue());
@@ -171,14 +156,9 @@ std::shared_ptr<Label> TableViewCell::detailTextLabel() {
                 detailTextLabel_->setTextColor(Color::rgb255(142, 142, 147));
                 detailTextLabel_->setTextAlignment(TextAlignment::Right);
                 break;
-            case TableViewCellStyle::Value2:
-                detailTextLabel_->setFont(Font::systemFont(15));
-                break;
-            case TableViewCellStyle::Subtitle:
-                detailTextLabel_->setFont(Font::systemFont(12));
-                break;
-            case TableViewCellStyle::Default:
-                break;
+            case TableViewCellStyle::Value2: detailTextLabel_->setFont(Font::systemFont(15)); break;
+            case TableViewCellStyle::Subtitle: detailTextLabel_->setFont(Font::systemFont(12)); break;
+            case TableViewCellStyle::Default: break;
         }
         if (contentView_) contentView_->addSubview(detailTextLabel_);
         setNeedsLayout();
@@ -219,12 +199,10 @@ void TableViewCell::updateAccessory() {
         wanted = accessoryView_;
     } else if (type != TableViewCellAccessoryType::None) {
         auto glyph = std::dynamic_pointer_cast<AccessoryGlyph>(shownAccessory_);
-        wanted = (glyph && glyph->type() == type) ? shownAccessory_
-                                                  : std::make_shared<AccessoryGlyph>(type);
+        wanted = (glyph && glyph->type() == type) ? shownAccessory_ : std::make_shared<AccessoryGlyph>(type);
     }
     if (shownAccessory_ != wanted) {
-        if (shownAccessory_ && shownAccessory_->superview().get() == this)
-            shownAccessory_->removeFromSuperview();
+        if (shownAccessory_ && shownAccessory_->superview().get() == this) shownAccessory_->removeFromSuperview();
         shownAccessory_ = wanted;
         if (shownAccessory_) insertSubviewBelow(shownAccessory_, separator_.get());
     }
@@ -239,8 +217,7 @@ void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style) {
 }
 
 void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
-    if (backgroundView_ && backgroundView_->superview().get() == this)
-        backgroundView_->removeFromSuperview();
+    if (backgroundView_ && backgroundView_->superview().get() == this) backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);
     if (backgroundView_) {
         insertSubview(backgroundView_, 0);
@@ -280,8 +257,7 @@ void TableViewCell::updateSelectionLook(bool) {
         auto bg = selectedBackgroundView();
         bg->setFrame(bounds());
         if (bg->superview().get() != this) {
-            std::size_t index =
-                (backgroundView_ && backgroundView_->superview().get() == this) ? 1 : 0;
+            std::size_t index = (backgroundView_ && backgroundView_->superview().get() == this) ? 1 : 0;
             insertSubview(bg, index);
         }
     } else if (selectedBackgroundView_ && selectedBackgroundView_->superview().get() == this) {
@@ -329,9 +305,7 @@ void TableViewCell::applyTableSeparator(TableViewCellSeparatorStyle style, const
     layoutIfNeeded();
 }
 
-bool TableViewCell::separatorShown() const {
-    return separatorStyle_ != TableViewCellSeparatorStyle::None;
-}
+bool TableViewCell::separatorShown() const { return separatorStyle_ != TableViewCellSeparatorStyle::None; }
 
 void TableViewCell::prepareForReuse() {
     setSelected(false, false);
@@ -368,8 +342,8 @@ void TableViewCell::layoutSubviews() {
         EdgeInsets inset = separatorInset_.value_or(tableSeparatorInset_);
         separator_->setHidden(!separatorShown());
         separator_->setBackgroundColor(separatorColor_);
-        separator_->setFrame(Rect{inset.left, b.height() - hairline,
-                                  std::max(0.0, b.width() - inset.left - inset.right), hairline});
+        separator_->setFrame(
+            Rect{inset.left, b.height() - hairline, std::max(0.0, b.width() - inset.left - inset.right), hairline});
         bringSubviewToFront(separator_.get());
     }
 
@@ -385,9 +359,7 @@ void TableViewCell::layoutSubviews() {
         imageView_->setFrame(Rect{});
     }
     double available = std::max(0.0, w - x - kMargin);
-    auto fitted = [](const std::shared_ptr<Label>& label) {
-        return label ? label->sizeThatFits(Size{0, 0}) : Size{};
-    };
+    auto fitted = [](const std::shared_ptr<Label>& label) { return label ? label->sizeThatFits(Size{0, 0}) : Size{}; };
     switch (style_) {
         case TableViewCellStyle::Default:
             if (textLabel_) textLabel_->setFrame(Rect{x, 0, available, h});
@@ -396,13 +368,11 @@ void TableViewCell::layoutSubviews() {
             Size ds = fitted(detailTextLabel_);
             double dw = std::min(ds.width, available);
             if (detailTextLabel_) {
-                detailTextLabel_->setFrame(
-                    Rect{w - kMargin - dw, std::round((h - ds.height) / 2), dw, ds.height});
+                detailTextLabel_->setFrame(Rect{w - kMargin - dw, std::round((h - ds.height) / 2), dw, ds.height});
             }
             if (textLabel_) {
                 Size ts = fitted(textLabel_);
-                double tw = std::min(ts.width,
-                                     std::max(0.0, available - dw - (dw > 0 ? kAccessoryGap : 0)));
+                double tw = std::min(ts.width, std::max(0.0, available - dw - (dw > 0 ? kAccessoryGap : 0)));
                 textLabel_->setFrame(Rect{x, std::round((h - ts.height) / 2), tw, ts.height});
             }
             break;
@@ -411,8 +381,7 @@ void TableViewCell::layoutSubviews() {
             constexpr double kTitleWidth = 67;
             if (textLabel_) textLabel_->setFrame(Rect{kMargin, 0, kTitleWidth, h});
             double dx = kMargin + kTitleWidth + 6;
-            if (detailTextLabel_)
-                detailTextLabel_->setFrame(Rect{dx, 0, std::max(0.0, w - dx - kMargin), h});
+            if (detailTextLabel_) detailTextLabel_->setFrame(Rect{dx, 0, std::max(0.0, w - dx - kMargin), h});
             break;
         }
         case TableViewCellStyle::Subtitle: {
@@ -422,8 +391,7 @@ void TableViewCell::layoutSubviews() {
             double total = ts.height + (hasDetail ? ds.height : 0);
             double y = std::round((h - total) / 2);
             if (textLabel_) textLabel_->setFrame(Rect{x, y, available, ts.height});
-            if (detailTextLabel_)
-                detailTextLabel_->setFrame(Rect{x, y + ts.height, available, ds.height});
+            if (detailTextLabel_) detailTextLabel_->setFrame(Rect{x, y + ts.height, available, ds.height});
             break;
         }
     }

@@ -28,12 +28,10 @@ class TableViewCell : public View {
     // The grey behind a selected or highlighted cell (selection style other than none).
     static Color selectionColor() { return Color::rgb255(217, 217, 217); }
 
-    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
-                           std::string reuseIdentifier = {});
+    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
     ~TableViewCell() override;
     // make<TableViewCell>(kDefaultFrame, style, id) with the set-up run.
-    static std::shared_ptr<TableViewCell> withStyle(TableViewCellStyle style,
-                                                    std::string reuseIdentifier);
+    static std::shared_ptr<TableViewCell> withStyle(TableViewCellStyle style, std::string reuseIdentifier);
     void setUp() override;
 
     TableViewCellStyle style() const { return style_; }
@@ -84,8 +82,7 @@ class TableViewCell : public View {
     // --- Separator (the table sets its style and colour; the cell's own inset wins) ---
     std::optional<EdgeInsets> separatorInset() const { return separatorInset_; }
     void setSeparatorInset(std::optional<EdgeInsets> inset);
-    void applyTableSeparator(TableViewCellSeparatorStyle style, const Color& color,
-                             const EdgeInsets& inset);
+    void applyTableSeparator(TableViewCellSeparatorStyle style, const Color& color, const EdgeInsets& inset);
     // The line view along the bottom (hidden with the separator style none).
     const std::shared_ptr<View>& separatorView() const { return separator_; }
 

@@ -26,25 +26,16 @@ class TableViewDataSource {
     // Default 1.
     virtual std::optional<int> numberOfSectionsInTableView(TableView&) { return std::nullopt; }
     // A title gives the section a header (or footer) of the table's standard height.
-    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int /*section*/) {
-        return std::nullopt;
-    }
-    virtual std::optional<std::string> titleForFooterInSection(TableView&, int /*section*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int /*section*/) { return std::nullopt; }
+    virtual std::optional<std::string> titleForFooterInSection(TableView&, int /*section*/) { return std::nullopt; }
     // The section index along the right edge.
-    virtual std::optional<std::vector<std::string>> sectionIndexTitlesForTableView(TableView&) {
-        return std::nullopt;
-    }
+    virtual std::optional<std::vector<std::string>> sectionIndexTitlesForTableView(TableView&) { return std::nullopt; }
     // Which section an index title jumps to (default: the title's position).
-    virtual std::optional<int> sectionForSectionIndexTitle(TableView&, const std::string& /*title*/,
-                                                           int /*index*/) {
+    virtual std::optional<int> sectionForSectionIndexTitle(TableView&, const std::string& /*title*/, int /*index*/) {
         return std::nullopt;
     }
     // Default yes.
-    virtual std::optional<bool> canEditRowAtIndexPath(TableView&, const IndexPath&) {
-        return std::nullopt;
-    }
+    virtual std::optional<bool> canEditRowAtIndexPath(TableView&, const IndexPath&) { return std::nullopt; }
     // A delete (or insert) the user confirmed in editing mode.
     virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
 };

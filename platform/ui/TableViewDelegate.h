@@ -19,23 +19,13 @@ class View;
 class TableViewDelegate : public virtual ScrollViewDelegate {
   public:
     // --- Heights (default: the table's rowHeight / section header and footer heights) ---
-    virtual std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) {
-        return std::nullopt;
-    }
-    virtual std::optional<double> heightForHeaderInSection(TableView&, int /*section*/) {
-        return std::nullopt;
-    }
-    virtual std::optional<double> heightForFooterInSection(TableView&, int /*section*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) { return std::nullopt; }
+    virtual std::optional<double> heightForHeaderInSection(TableView&, int /*section*/) { return std::nullopt; }
+    virtual std::optional<double> heightForFooterInSection(TableView&, int /*section*/) { return std::nullopt; }
 
     // --- Section views (nullptr: the title, if any) ---
-    virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int /*section*/) {
-        return nullptr;
-    }
-    virtual std::shared_ptr<View> viewForFooterInSection(TableView&, int /*section*/) {
-        return nullptr;
-    }
+    virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int /*section*/) { return nullptr; }
+    virtual std::shared_ptr<View> viewForFooterInSection(TableView&, int /*section*/) { return nullptr; }
 
     // --- Display ---
     virtual void willDisplayCell(TableView&, TableViewCell&, const IndexPath&) {}
@@ -45,29 +35,21 @@ class TableViewDelegate : public virtual ScrollViewDelegate {
 
     // --- Selection. willSelect/willDeselect may redirect to another row or refuse with
     // IndexPath::none(). ---
-    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView&, const IndexPath&) {
-        return std::nullopt;
-    }
+    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView&, const IndexPath&) { return std::nullopt; }
     virtual void didSelectRowAtIndexPath(TableView&, const IndexPath&) {}
-    virtual std::optional<IndexPath> willDeselectRowAtIndexPath(TableView&, const IndexPath&) {
-        return std::nullopt;
-    }
+    virtual std::optional<IndexPath> willDeselectRowAtIndexPath(TableView&, const IndexPath&) { return std::nullopt; }
     virtual void didDeselectRowAtIndexPath(TableView&, const IndexPath&) {}
     // Default yes.
-    virtual std::optional<bool> shouldHighlightRowAtIndexPath(TableView&, const IndexPath&) {
-        return std::nullopt;
-    }
+    virtual std::optional<bool> shouldHighlightRowAtIndexPath(TableView&, const IndexPath&) { return std::nullopt; }
     virtual void didHighlightRowAtIndexPath(TableView&, const IndexPath&) {}
     virtual void didUnhighlightRowAtIndexPath(TableView&, const IndexPath&) {}
     virtual void accessoryButtonTappedForRowWithIndexPath(TableView&, const IndexPath&) {}
 
     // --- Editing (default: delete for editable rows) ---
-    virtual std::optional<TableViewCellEditingStyle> editingStyleForRowAtIndexPath(
-        TableView&, const IndexPath&) {
+    virtual std::optional<TableViewCellEditingStyle> editingStyleForRowAtIndexPath(TableView&, const IndexPath&) {
         return std::nullopt;
     }
-    virtual std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(
-        TableView&, const IndexPath&) {
+    virtual std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(TableView&, const IndexPath&) {
         return std::nullopt;
     }
 };

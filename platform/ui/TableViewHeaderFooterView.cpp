@@ -47,8 +47,7 @@ std::shared_ptr<Label> TableViewHeaderFooterView::detailTextLabel() {
 }
 
 void TableViewHeaderFooterView::setBackgroundView(std::shared_ptr<View> view) {
-    if (backgroundView_ && backgroundView_->superview().get() == this)
-        backgroundView_->removeFromSuperview();
+    if (backgroundView_ && backgroundView_->superview().get() == this) backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);
     if (backgroundView_) insertSubview(backgroundView_, 0);
     setNeedsLayout();

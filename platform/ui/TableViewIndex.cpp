@@ -77,8 +77,7 @@ void TableViewIndex::drawRect(GraphicsContext& ctx, const Rect&) {
 void TableViewIndex::touchesBegan(const TouchSet& touches, const Event*) {
     tracking_ = true;
     setNeedsDisplay();
-    if (!touches.empty() && touches.front())
-        selectIndex(indexAtPoint(touches.front()->locationInView(this)));
+    if (!touches.empty() && touches.front()) selectIndex(indexAtPoint(touches.front()->locationInView(this)));
 }
 
 void TableViewIndex::touchesMoved(const TouchSet& touches, const Event*) {

@@ -7,7 +7,7 @@
 namespace ui {
 
 class TapGestureRecognizer : public GestureRecognizer {
-public:
+  public:
     using GestureRecognizer::GestureRecognizer;
     int numberOfTapsRequired() const { return taps_; }
     void setNumberOfTapsRequired(int n) { taps_ = n; }
@@ -22,7 +22,7 @@ public:
     // How far the finger may move and still tap.
     static constexpr double allowableMovement = 10;
 
-private:
+  private:
     int taps_ = 1;
     int touchesRequired_ = 1;
 };

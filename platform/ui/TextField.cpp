@@ -52,8 +52,7 @@ void TextField::setUp() {
     clearButton_->setFrame(Rect{0, 0, kClearButtonSize, kClearButtonSize});
     std::weak_ptr<View> weakSelf = self();
     clearButton_->addTarget(ControlEvent::TouchUpInside, [weakSelf](Control&) {
-        if (auto field = std::dynamic_pointer_cast<TextField>(weakSelf.lock()))
-            field->clearButtonTapped();
+        if (auto field = std::dynamic_pointer_cast<TextField>(weakSelf.lock())) field->clearButtonTapped();
     });
     updateSideViews();
 }
@@ -155,27 +154,17 @@ void TextField::setRightViewMode(TextFieldViewMode mode) {
 
 bool TextField::showsFor(TextFieldViewMode mode) const {
     switch (mode) {
-        case TextFieldViewMode::Never:
-            return false;
-        case TextFieldViewMode::WhileEditing:
-            return editingNow_;
-        case TextFieldViewMode::UnlessEditing:
-            return !editingNow_;
-        case TextFieldViewMode::Always:
-            return true;
+        case TextFieldViewMode::Never: return false;
+        case TextFieldViewMode::WhileEditing: return editingNow_;
+        case TextFieldViewMode::UnlessEditing: return !editingNow_;
+        case TextFieldViewMode::Always: return true;
     }
     return false;
 }
 
-bool TextField::isClearButtonShown() const {
-    return showsFor(clearButtonMode_) && hasText();
-}
-bool TextField::isLeftViewShown() const {
-    return leftView_ && showsFor(leftViewMode_);
-}
-bool TextField::isRightViewShown() const {
-    return rightView_ && showsFor(rightViewMode_);
-}
+bool TextField::isClearButtonShown() const { return showsFor(clearButtonMode_) && hasText(); }
+bool TextField::isLeftViewShown() const { return leftView_ && showsFor(leftViewMode_); }
+bool TextField::isRightViewShown() const { return rightView_ && showsFor(rightViewMode_); }
 
 void TextField::updateSideViews() {
     auto place = [this](const std::shared_ptr<View>& view, bool shown, const Rect& frame) {
@@ -190,8 +179,7 @@ void TextField::updateSideViews() {
     Rect b = bounds();
     place(leftView_, isLeftViewShown(), leftViewRectForBounds(b));
     place(rightView_, isRightViewShown(), rightViewRectForBounds(b));
-    place(std::static_pointer_cast<View>(clearButton_), isClearButtonShown(),
-          clearButtonRectForBounds(b));
+    place(std::static_pointer_cast<View>(clearButton_), isClearButtonShown(), clearButtonRectForBounds(b));
 }
 
 bool TextField::clearButtonTapped() {
@@ -209,9 +197,7 @@ bool TextField::clearButtonTapped() {
 
 // --- Responder ---
 
-bool TextField::canBecomeFirstResponder() const {
-    return isEnabled();
-}
+bool TextField::canBecomeFirstResponder() const { return isEnabled(); }
 
 bool TextField::becomeFirstResponder() {
     if (isFirstResponder()) return true;
@@ -274,19 +260,16 @@ bool TextField::pressReturnKey() {
 }
 
 bool TextField::shouldChangeText(Range range, const std::string& replacement) {
-    if (auto d = delegate())
-        return d->shouldChangeCharactersInRange(*this, range, replacement).value_or(true);
+    if (auto d = delegate()) return d->shouldChangeCharactersInRange(*this, range, replacement).value_or(true);
     return true;
 }
 
 void TextField::textChangedByUser(Range, const std::string&) {
-    if (attributedText_)
-        attributedText_ = AttributedString(editing_.text(), attributedText_->attributesAt(0));
+    if (attributedText_) attributedText_ = AttributedString(editing_.text(), attributedText_->attributesAt(0));
     updateSideViews();
     setNeedsDisplay();
     auto me = self();
-    foundation::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification,
-                                                         foundation::Value(me));
+    foundation::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, foundation::Value(me));
     sendActionsForControlEvents(ControlEvent::EditingChanged);
 }
 
@@ -315,21 +298,15 @@ void TextField::willMoveToWindow(View* newWindow) {
 
 double TextField::horizontalPadding() const {
     switch (borderStyle_) {
-        case TextBorderStyle::None:
-            return 0;
-        case TextBorderStyle::Line:
-            return 2;
-        case TextBorderStyle::Bezel:
-            return 7;
-        case TextBorderStyle::RoundedRect:
-            return 7;
+        case TextBorderStyle::None: return 0;
+        case TextBorderStyle::Line: return 2;
+        case TextBorderStyle::Bezel: return 7;
+        case TextBorderStyle::RoundedRect: return 7;
     }
     return 0;
 }
 
-Rect TextField::borderRectForBounds(const Rect& bounds) const {
-    return bounds;
-}
+Rect TextField::borderRectForBounds(const Rect& bounds) const { return bounds; }
 
 Rect TextField::textRectForBounds(const Rect& bounds) const {
     double left = bounds.x() + horizontalPadding();
@@ -340,18 +317,14 @@ Rect TextField::textRectForBounds(const Rect& bounds) const {
     return Rect{left, bounds.y(), std::max(0.0, right - left), bounds.height()};
 }
 
-Rect TextField::placeholderRectForBounds(const Rect& bounds) const {
-    return textRectForBounds(bounds);
-}
-Rect TextField::editingRectForBounds(const Rect& bounds) const {
-    return textRectForBounds(bounds);
-}
+Rect TextField::placeholderRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
+Rect TextField::editingRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
 
 Rect TextField::clearButtonRectForBounds(const Rect& bounds) const {
     double right = bounds.maxX() - kClearButtonMargin;
     if (isRightViewShown()) right = rightViewRectForBounds(bounds).minX() - kClearButtonMargin;
-    return Rect{right - kClearButtonSize, bounds.y() + (bounds.height() - kClearButtonSize) / 2,
-                kClearButtonSize, kClearButtonSize};
+    return Rect{right - kClearButtonSize, bounds.y() + (bounds.height() - kClearButtonSize) / 2, kClearButtonSize,
+                kClearButtonSize};
 }
 
 Rect TextField::leftViewRectForBounds(const Rect& bounds) const {
@@ -363,8 +336,7 @@ Rect TextField::leftViewRectForBounds(const Rect& bounds) const {
 Rect TextField::rightViewRectForBounds(const Rect& bounds) const {
     if (!rightView_) return Rect::zero();
     Size s = rightView_->frame().size;
-    return Rect{bounds.maxX() - s.width, bounds.y() + (bounds.height() - s.height) / 2, s.width,
-                s.height};
+    return Rect{bounds.maxX() - s.width, bounds.y() + (bounds.height() - s.height) / 2, s.width, s.height};
 }
 
 void TextField::layoutSubviews() {
@@ -374,9 +346,7 @@ void TextField::layoutSubviews() {
 
 // --- Drawing ---
 
-std::string TextField::displayedText() const {
-    return secure_ ? bullets(editing_.text()) : editing_.text();
-}
+std::string TextField::displayedText() const { return secure_ ? bullets(editing_.text()) : editing_.text(); }
 
 namespace {
 
@@ -418,8 +388,7 @@ void TextField::drawPlaceholderInRect(GraphicsContext& ctx, const Rect& rect) {
 
 void TextField::drawRect(GraphicsContext& ctx, const Rect&) {
     Rect b = bounds();
-    const Image& bg =
-        (!isEnabled() && !disabledBackground_.isNull()) ? disabledBackground_ : background_;
+    const Image& bg = (!isEnabled() && !disabledBackground_.isNull()) ? disabledBackground_ : background_;
     if (!bg.isNull()) {
         ctx.drawImage(bg, borderRectForBounds(b));
     } else if (borderStyle_ == TextBorderStyle::RoundedRect) {
@@ -434,8 +403,7 @@ void TextField::drawRect(GraphicsContext& ctx, const Rect&) {
         ctx.addRoundedRect(r, 5);
         ctx.strokePath();
     } else if (borderStyle_ == TextBorderStyle::Line || borderStyle_ == TextBorderStyle::Bezel) {
-        ctx.setStrokeColor(borderStyle_ == TextBorderStyle::Line ? Color::black()
-                                                                 : Color::withWhite(0.5));
+        ctx.setStrokeColor(borderStyle_ == TextBorderStyle::Line ? Color::black() : Color::withWhite(0.5));
         ctx.strokeRect(borderRectForBounds(b).insetBy(0.5, 0.5), 1);
     }
     if (hasText()) {

@@ -27,12 +27,9 @@ namespace ui {
 class Button;
 class TextFieldDelegate;
 
-inline constexpr const char* kTextFieldTextDidBeginEditingNotification =
-    "UITextFieldTextDidBeginEditingNotification";
-inline constexpr const char* kTextFieldTextDidEndEditingNotification =
-    "UITextFieldTextDidEndEditingNotification";
-inline constexpr const char* kTextFieldTextDidChangeNotification =
-    "UITextFieldTextDidChangeNotification";
+inline constexpr const char* kTextFieldTextDidBeginEditingNotification = "UITextFieldTextDidBeginEditingNotification";
+inline constexpr const char* kTextFieldTextDidEndEditingNotification = "UITextFieldTextDidEndEditingNotification";
+inline constexpr const char* kTextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
 
 class TextField : public Control, public TextInput {
   public:
@@ -49,9 +46,7 @@ class TextField : public Control, public TextInput {
     const std::optional<std::string>& placeholder() const { return placeholder_; }
     virtual void setPlaceholder(std::optional<std::string> placeholder);
     // The placeholder as drawn (its own colours); setPlaceholder replaces it.
-    const std::optional<AttributedString>& attributedPlaceholder() const {
-        return attributedPlaceholder_;
-    }
+    const std::optional<AttributedString>& attributedPlaceholder() const { return attributedPlaceholder_; }
     virtual void setAttributedPlaceholder(std::optional<AttributedString> placeholder);
     const Font& font() const { return font_; }
     virtual void setFont(const Font& font);
@@ -118,9 +113,7 @@ class TextField : public Control, public TextInput {
     const std::shared_ptr<View>& inputView() const { return inputView_; }
     void setInputView(std::shared_ptr<View> view) { inputView_ = std::move(view); }
     const std::shared_ptr<View>& inputAccessoryView() const { return inputAccessoryView_; }
-    void setInputAccessoryView(std::shared_ptr<View> view) {
-        inputAccessoryView_ = std::move(view);
-    }
+    void setInputAccessoryView(std::shared_ptr<View> view) { inputAccessoryView_ = std::move(view); }
     bool usesKeyboard() const override { return inputView_ == nullptr; }
 
     // --- Delegate and editing ---

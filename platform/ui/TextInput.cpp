@@ -4,8 +4,7 @@
 
 namespace ui {
 
-bool TextInput::applyUserEdit(Range range, const std::string& replacement, bool keepMarked,
-                              Range markedSelection) {
+bool TextInput::applyUserEdit(Range range, const std::string& replacement, bool keepMarked, Range markedSelection) {
     Range target = editableText().clamp(range);
     if (!shouldChangeText(target, replacement)) return false;
     EditableText& state = editableText();
@@ -34,9 +33,7 @@ bool TextInput::deleteBackward() {
     return applyUserEdit(range, "", false, {});
 }
 
-bool TextInput::replaceRange(Range range, const std::string& text) {
-    return applyUserEdit(range, text, false, {});
-}
+bool TextInput::replaceRange(Range range, const std::string& text) { return applyUserEdit(range, text, false, {}); }
 
 bool TextInput::setMarkedText(const std::string& markedText, Range selectedRange) {
     const EditableText& state = editableText();
@@ -62,8 +59,6 @@ bool TextInput::confirmMarkedText(std::optional<std::string> committed) {
     return true;
 }
 
-void TextInput::setSelectedRange(Range range) {
-    editableText().setSelectedRange(range);
-}
+void TextInput::setSelectedRange(Range range) { editableText().setSelectedRange(range); }
 
 }  // namespace ui

@@ -75,8 +75,7 @@ class TextInput {
     virtual void textChangedByUser(Range replacedRange, const std::string& replacement) = 0;
 
     // Shared body of the edits: asks, replaces, sets the composition, announces.
-    bool applyUserEdit(Range range, const std::string& replacement, bool keepMarked,
-                       Range markedSelection);
+    bool applyUserEdit(Range range, const std::string& replacement, bool keepMarked, Range markedSelection);
 };
 
 }  // namespace ui

@@ -4,8 +4,6 @@
 
 namespace ui {
 
-TextInputMode TextInputMode::current() {
-    return TextInputMode(Device::current().textInputLanguage());
-}
+TextInputMode TextInputMode::current() { return TextInputMode(Device::current().textInputLanguage()); }
 
 }  // namespace ui

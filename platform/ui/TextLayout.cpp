@@ -22,8 +22,8 @@ Rect boundingFrom(const internal::LaidOutText& laid) { return {0, 0, laid.width,
 TextStyle boundingStyle(const Font& font, unsigned options) {
     TextStyle style;
     style.font = font;
-    style.lineBreakMode = (options & DrawingOptions::TruncatesLastVisibleLine) ? LineBreakMode::TruncateTail
-                                                                                 : LineBreakMode::WordWrap;
+    style.lineBreakMode =
+        (options & DrawingOptions::TruncatesLastVisibleLine) ? LineBreakMode::TruncateTail : LineBreakMode::WordWrap;
     return style;
 }
 }  // namespace

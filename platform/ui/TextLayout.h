@@ -22,7 +22,7 @@ struct TextStyle {
 };
 
 struct TextMetrics {
-    Size size;       // exact layout size (not rounded)
+    Size size;  // exact layout size (not rounded)
     int lineCount = 0;
     bool truncated = false;
 };

@@ -13,9 +13,7 @@
 
 namespace ui {
 
-TextView::TextView() {
-    setBackgroundColor(Color::white());
-}
+TextView::TextView() { setBackgroundColor(Color::white()); }
 TextView::~TextView() = default;
 
 // --- Text ---
@@ -93,11 +91,11 @@ TextStyle TextView::textStyle() const {
 
 namespace {
 
-double textHeight(const std::string& text, const std::optional<AttributedString>& attributed,
-                  const TextStyle& style, double width) {
+double textHeight(const std::string& text, const std::optional<AttributedString>& attributed, const TextStyle& style,
+                  double width) {
     if (text.empty()) return std::ceil(style.font.lineHeight());
-    TextMetrics m = attributed ? measureText(*attributed, style, Size{width, 0})
-                               : measureText(text, style, Size{width, 0});
+    TextMetrics m =
+        attributed ? measureText(*attributed, style, Size{width, 0}) : measureText(text, style, Size{width, 0});
     return std::max(std::ceil(m.size.height), std::ceil(style.font.lineHeight()));
 }
 
@@ -107,8 +105,7 @@ Rect TextView::textRectForBounds(const Rect& b) const {
     const TextContainer* container = textContainer();
     double padding = container ? container->lineFragmentPadding() : 0;
     double x = textContainerInset_.left + padding;
-    double width = std::max(
-        0.0, b.width() - textContainerInset_.left - textContainerInset_.right - 2 * padding);
+    double width = std::max(0.0, b.width() - textContainerInset_.left - textContainerInset_.right - 2 * padding);
     double height = textHeight(editing_.text(), attributedText_, textStyle(), width);
     return Rect{x, textContainerInset_.top, width, height};
 }
@@ -157,13 +154,10 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
 
 void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
     textDelegate_ = delegate;
-    ScrollView::setDelegate(
-        std::weak_ptr<ScrollViewDelegate>(std::shared_ptr<ScrollViewDelegate>(delegate.lock())));
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(std::shared_ptr<ScrollViewDelegate>(delegate.lock())));
 }
 
-bool TextView::canBecomeFirstResponder() const {
-    return editable_ || selectable_;
-}
+bool TextView::canBecomeFirstResponder() const { return editable_ || selectable_; }
 
 bool TextView::becomeFirstResponder() {
     if (isFirstResponder()) return true;
@@ -221,8 +215,7 @@ void TextView::setSelectedRange(Range range) {
 }
 
 bool TextView::shouldChangeText(Range range, const std::string& replacement) {
-    if (auto d = delegate())
-        return d->shouldChangeTextInRange(*this, range, replacement).value_or(true);
+    if (auto d = delegate()) return d->shouldChangeTextInRange(*this, range, replacement).value_or(true);
     return true;
 }
 
@@ -233,13 +226,11 @@ void TextView::textChangedByUser(Range replacedRange, const std::string& replace
         if (updated.string() != editing_.text()) {
             Range r(
                 std::min(replacedRange.location, updated.length()),
-                std::min(replacedRange.length,
-                         updated.length() - std::min(replacedRange.location, updated.length())));
+                std::min(replacedRange.length, updated.length() - std::min(replacedRange.location, updated.length())));
             updated.replaceCharacters(r, replacement);
             std::size_t added = foundation::utf16Length(replacement);
             if (added > 0) updated.setAttributes(typingAttributes(), Range(r.location, added));
-            if (updated.string() != editing_.text())
-                updated = AttributedString(editing_.text(), typingAttributes());
+            if (updated.string() != editing_.text()) updated = AttributedString(editing_.text(), typingAttributes());
         }
         attributedText_ = std::move(updated);
     }
@@ -247,14 +238,12 @@ void TextView::textChangedByUser(Range replacedRange, const std::string& replace
     setNeedsDisplay();
     auto me = self();
     if (auto d = delegate()) d->textViewDidChange(*this);
-    foundation::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification,
-                                                         foundation::Value(me));
+    foundation::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, foundation::Value(me));
 }
 
 void TextView::touchesEnded(const TouchSet& touches, const Event* event) {
     bool inside = false;
-    if (!touches.empty() && touches.front())
-        inside = pointInside(touches.front()->locationInView(this), event);
+    if (!touches.empty() && touches.front()) inside = pointInside(touches.front()->locationInView(this), event);
     ScrollView::touchesEnded(touches, event);
     if (inside && (editable_ || selectable_)) becomeFirstResponder();
 }

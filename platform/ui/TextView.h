@@ -24,12 +24,9 @@ namespace ui {
 
 class TextViewDelegate;
 
-inline constexpr const char* kTextViewTextDidBeginEditingNotification =
-    "UITextViewTextDidBeginEditingNotification";
-inline constexpr const char* kTextViewTextDidEndEditingNotification =
-    "UITextViewTextDidEndEditingNotification";
-inline constexpr const char* kTextViewTextDidChangeNotification =
-    "UITextViewTextDidChangeNotification";
+inline constexpr const char* kTextViewTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
+inline constexpr const char* kTextViewTextDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
+inline constexpr const char* kTextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
 
 class TextView : public ScrollView, public TextInput {
   public:
@@ -51,9 +48,7 @@ class TextView : public ScrollView, public TextInput {
     // What typed text takes in an attributed text (and what a placeholder may copy):
     // by default the view's font, text colour and alignment.
     TextAttributes typingAttributes() const;
-    void setTypingAttributes(std::optional<TextAttributes> attributes) {
-        typingAttributes_ = std::move(attributes);
-    }
+    void setTypingAttributes(std::optional<TextAttributes> attributes) { typingAttributes_ = std::move(attributes); }
 
     bool isEditable() const { return editable_; }
     void setEditable(bool on);
@@ -82,9 +77,7 @@ class TextView : public ScrollView, public TextInput {
     KeyboardAppearance keyboardAppearance() const { return keyboardAppearance_; }
     void setKeyboardAppearance(KeyboardAppearance a) { keyboardAppearance_ = a; }
     const std::shared_ptr<View>& inputAccessoryView() const { return inputAccessoryView_; }
-    void setInputAccessoryView(std::shared_ptr<View> view) {
-        inputAccessoryView_ = std::move(view);
-    }
+    void setInputAccessoryView(std::shared_ptr<View> view) { inputAccessoryView_ = std::move(view); }
     bool usesKeyboard() const override { return editable_; }
 
     // --- Delegate and editing ---

@@ -20,8 +20,7 @@ class TextViewDelegate : public virtual ScrollViewDelegate {
     virtual void textViewDidBeginEditing(TextView&) {}
     virtual void textViewDidEndEditing(TextView&) {}
     // `range` in UTF-16 units. The delegate may change the text itself and refuse.
-    virtual std::optional<bool> shouldChangeTextInRange(TextView&, Range /*range*/,
-                                                        const std::string& /*text*/) {
+    virtual std::optional<bool> shouldChangeTextInRange(TextView&, Range /*range*/, const std::string& /*text*/) {
         return std::nullopt;
     }
     // After each user edit (not after setText).

@@ -71,8 +71,7 @@ void Toolbar::layoutSubviews() {
         used += w;
     }
     std::size_t gaps = items_.empty() ? 0 : items_.size() - 1;
-    double room =
-        std::max(0.0, b.width() - 2 * kMargin - used - kItemSpacing * static_cast<double>(gaps));
+    double room = std::max(0.0, b.width() - 2 * kMargin - used - kItemSpacing * static_cast<double>(gaps));
     double flex = flexible > 0 ? room / flexible : 0;
     frames_.assign(items_.size(), Rect::zero());
     double x = kMargin;
@@ -96,8 +95,8 @@ void Toolbar::drawRect(GraphicsContext& ctx, const Rect&) {
         ctx.drawImage(backgroundImage_, b);
         return;
     }
-    Color fill = barTintColor_.value_or(
-        barStyle_ == BarStyle::Default ? Color::rgb255(247, 247, 247) : Color::withWhite(0.1));
+    Color fill =
+        barTintColor_.value_or(barStyle_ == BarStyle::Default ? Color::rgb255(247, 247, 247) : Color::withWhite(0.1));
     if (translucent_ && !barTintColor_) fill = fill.withAlpha(0.95);
     ctx.setFillColor(fill);
     ctx.fillRect(b);

@@ -14,7 +14,7 @@ class View;
 enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Cancelled = 4 };
 
 class Touch : public foundation::Object {
-public:
+  public:
     TouchPhase phase() const { return phase_; }
     int tapCount() const { return tapCount_; }
     // The view hit when the touch began, and the root (window) it was delivered in.
@@ -34,7 +34,7 @@ public:
     void setWindow(const std::shared_ptr<View>& w) { window_ = w; }
     void moveTo(Point rootLocation, double timestamp);
 
-private:
+  private:
     TouchPhase phase_ = TouchPhase::Began;
     int tapCount_ = 1;
     std::weak_ptr<View> view_;

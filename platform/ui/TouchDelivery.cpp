@@ -195,9 +195,7 @@ void deliverTouch(View& root, Point point, TouchPhase phase) {
             gCurrent = touchBegin(root, point);
             break;
         case TouchPhase::Moved:
-        case TouchPhase::Stationary:
-            touchMove(gCurrent, point);
-            break;
+        case TouchPhase::Stationary: touchMove(gCurrent, point); break;
         case TouchPhase::Ended:
             touchEnd(gCurrent, point);
             gCurrent.reset();

@@ -1,8 +1,8 @@
 #include "ui/View.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "foundation/RunLoop.h"
 #include "ui/Animation.h"
@@ -178,9 +178,11 @@ void View::resizeWithOldSuperviewSize(Size oldSuperSize) {
     Rect f = frame();
     unsigned m = autoresizingMask_;
     distribute(f.origin.x, f.size.width, oldSuperSize.width, now.width - oldSuperSize.width,
-               m & Autoresizing::FlexibleLeftMargin, m & Autoresizing::FlexibleWidth, m & Autoresizing::FlexibleRightMargin);
+               m & Autoresizing::FlexibleLeftMargin, m & Autoresizing::FlexibleWidth,
+               m & Autoresizing::FlexibleRightMargin);
     distribute(f.origin.y, f.size.height, oldSuperSize.height, now.height - oldSuperSize.height,
-               m & Autoresizing::FlexibleTopMargin, m & Autoresizing::FlexibleHeight, m & Autoresizing::FlexibleBottomMargin);
+               m & Autoresizing::FlexibleTopMargin, m & Autoresizing::FlexibleHeight,
+               m & Autoresizing::FlexibleBottomMargin);
     setFrame(f);
 }
 

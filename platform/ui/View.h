@@ -57,7 +57,7 @@ enum : unsigned {
 }
 
 class View : public Responder {
-public:
+  public:
     // Recomputes the view's frame from its superview's bounds on every layout pass.
     using LayoutRule = std::function<Rect(const Rect& superviewBounds)>;
 
@@ -110,9 +110,7 @@ public:
     std::shared_ptr<View> viewWithTag(int tag);
     // Shared pointer to this view (nullptr when it is not owned by a shared_ptr).
     std::shared_ptr<View> self() { return std::static_pointer_cast<View>(weak_from_this().lock()); }
-    std::shared_ptr<const View> self() const {
-        return std::static_pointer_cast<const View>(weak_from_this().lock());
-    }
+    std::shared_ptr<const View> self() const { return std::static_pointer_cast<const View>(weak_from_this().lock()); }
 
     // Hooks, called before/after every superview or window change (also on removal,
     // with nullptr).
@@ -241,7 +239,7 @@ public:
 
     std::string description() const override;
 
-private:
+  private:
     friend class Layer;
     void moveToSuperview(View* newSuperview);
     void notifyWindowChange(View* oldWindow, View* newWindow, bool before);
@@ -274,8 +272,7 @@ private:
 
 // Two-phase creation: constructs T(args...), sets the frame, then runs setUp().
 template <class T, class... A>
-    requires std::is_base_of_v<View, T>
-std::shared_ptr<T> make(const Rect& frame, A&&... args) {
+requires std::is_base_of_v<View, T> std::shared_ptr<T> make(const Rect& frame, A&&... args) {
     auto view = std::make_shared<T>(std::forward<A>(args)...);
     view->setFrame(frame);
     view->setUp();
@@ -283,9 +280,6 @@ std::shared_ptr<T> make(const Rect& frame, A&&... args) {
 }
 
 template <class T>
-    requires std::is_base_of_v<View, T>
-std::shared_ptr<T> make() {
-    return make<T>(Rect{});
-}
+requires std::is_base_of_v<View, T> std::shared_ptr<T> make() { return make<T>(Rect{}); }
 
 }  // namespace ui

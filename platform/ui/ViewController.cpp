@@ -1,8 +1,8 @@
 #include "ui/ViewController.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "ui/Application.h"
 #include "ui/NavigationController.h"

@@ -47,7 +47,7 @@ enum class ModalPresentationStyle { FullScreen = 0, PageSheet = 1, FormSheet = 2
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 
 class ViewController : public Responder {
-public:
+  public:
     using Completion = std::function<void()>;
 
     ViewController();
@@ -175,7 +175,7 @@ public:
     // transition does first; the test driver's finishAnimations does it too).
     static void finishPendingTransitions();
 
-protected:
+  protected:
     // The children that take the appearance callbacks with this controller.
     virtual std::vector<std::shared_ptr<ViewController>> appearanceChildren() const;
     // Moves appearance from one child to another for a container change (push, pop, tab
@@ -194,7 +194,7 @@ protected:
     // The outermost container (self when it has no parent).
     std::shared_ptr<ViewController> outermost();
 
-private:
+  private:
     void callAppearance(AppearanceState to, bool animated);
 
     std::string nibName_;
@@ -224,8 +224,7 @@ private:
 
 // Two-phase creation of controllers: constructs T(args...), then runs setUp().
 template <class T, class... A>
-    requires std::is_base_of_v<ViewController, T>
-std::shared_ptr<T> make(A&&... args) {
+requires std::is_base_of_v<ViewController, T> std::shared_ptr<T> make(A&&... args) {
     auto controller = std::make_shared<T>(std::forward<A>(args)...);
     controller->setUp();
     return controller;

@@ -18,7 +18,7 @@
 namespace ui {
 
 class WebView : public View {
-public:
+  public:
     struct Load {
         net::HttpRequest request;         // for strings and data: GET of the base address
         std::optional<std::string> html;  // loadHTMLString, or loadData as text
@@ -74,7 +74,7 @@ public:
     void finishLoad();
     void failLoad(const foundation::Error& error);
 
-private:
+  private:
     bool start(Load load, bool addToHistory);
     std::weak_ptr<WebViewDelegate> delegate_;
     std::vector<Load> loads_;

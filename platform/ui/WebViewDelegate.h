@@ -12,10 +12,17 @@ namespace ui {
 class WebView;
 
 // Raw values as the platform's.
-enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
+enum class WebViewNavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5
+};
 
 class WebViewDelegate {
-public:
+  public:
     virtual ~WebViewDelegate() = default;
     virtual std::optional<bool> shouldStartLoadWithRequest(WebView&, const net::HttpRequest&, WebViewNavigationType) {
         return std::nullopt;

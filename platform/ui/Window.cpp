@@ -57,7 +57,8 @@ void Window::show(bool visible) {
     View::setHidden(!visible);
     if (visible == visible_) return;
     visible_ = visible;
-    if (auto self = std::static_pointer_cast<Window>(this->self())) Application::shared().windowVisibilityChanged(self, visible);
+    if (auto self = std::static_pointer_cast<Window>(this->self()))
+        Application::shared().windowVisibilityChanged(self, visible);
     if (root_) {
         auto root = root_;
         root->beginAppearanceTransition(visible, false);

@@ -12,7 +12,7 @@ namespace ui {
 class ViewController;
 
 class Window : public View {
-public:
+  public:
     // The main screen's bounds. Unlike the platform's, a new window is not hidden: it
     // takes touches and renders before makeKeyAndVisible, which starts the appearance of
     // its root controller.
@@ -47,7 +47,7 @@ public:
     // The key window, or nullptr.
     static std::shared_ptr<Window> keyWindow();
 
-private:
+  private:
     void show(bool visible);
     std::shared_ptr<ViewController> root_;
     double level_ = kLevelNormal;

@@ -7,8 +7,8 @@ namespace widgets {
 BlockActionSheet::BlockActionSheet(std::string title, std::optional<std::string> cancelButtonTitle,
                                    std::optional<std::string> destructiveButtonTitle,
                                    std::vector<std::string> otherButtonTitles)
-    : ui::ActionSheet(std::move(title), {}, std::move(cancelButtonTitle),
-                      std::move(destructiveButtonTitle), std::move(otherButtonTitles)) {}
+    : ui::ActionSheet(std::move(title), {}, std::move(cancelButtonTitle), std::move(destructiveButtonTitle),
+                      std::move(otherButtonTitles)) {}
 
 void BlockActionSheet::setUp() {
     ActionSheet::setUp();
@@ -38,19 +38,18 @@ void BlockActionSheet::setActionForButton(long index, Block action) {
     actions_[index] = std::move(action);
 }
 
-std::shared_ptr<BlockActionSheet> BlockActionSheet::showInView(
-    const std::shared_ptr<ui::View>& view, const std::string& title,
-    std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
-    std::vector<std::string> otherButtonTitles, std::function<void(long)> onClick) {
-    auto sheet =
-        ui::make<BlockActionSheet>(ui::Rect{}, title, std::move(cancelButtonTitle),
-                                   std::move(destructiveButtonTitle), std::move(otherButtonTitles));
+std::shared_ptr<BlockActionSheet> BlockActionSheet::showInView(const std::shared_ptr<ui::View>& view,
+                                                               const std::string& title,
+                                                               std::optional<std::string> cancelButtonTitle,
+                                                               std::optional<std::string> destructiveButtonTitle,
+                                                               std::vector<std::string> otherButtonTitles,
+                                                               std::function<void(long)> onClick) {
+    auto sheet = ui::make<BlockActionSheet>(ui::Rect{}, title, std::move(cancelButtonTitle),
+                                            std::move(destructiveButtonTitle), std::move(otherButtonTitles));
     if (onClick) {
-        for (long i = 0; i < sheet->numberOfButtons(); ++i)
-            sheet->setActionForButton(i, [onClick, i] { onClick(i); });
+        for (long i = 0; i < sheet->numberOfButtons(); ++i) sheet->setActionForButton(i, [onClick, i] { onClick(i); });
     }
-    std::shared_ptr<ui::View> host =
-        view ? view : std::static_pointer_cast<ui::View>(ui::Window::keyWindow());
+    std::shared_ptr<ui::View> host = view ? view : std::static_pointer_cast<ui::View>(ui::Window::keyWindow());
     sheet->ActionSheet::showInView(host);
     return sheet;
 }

@@ -20,8 +20,7 @@ class BlockActionSheet : public ui::ActionSheet, public ui::ActionSheetDelegate 
   public:
     using Block = std::function<void()>;
 
-    explicit BlockActionSheet(std::string title,
-                              std::optional<std::string> cancelButtonTitle = std::nullopt,
+    explicit BlockActionSheet(std::string title, std::optional<std::string> cancelButtonTitle = std::nullopt,
                               std::optional<std::string> destructiveButtonTitle = std::nullopt,
                               std::vector<std::string> otherButtonTitles = {});
     void setUp() override;
@@ -34,11 +33,11 @@ class BlockActionSheet : public ui::ActionSheet, public ui::ActionSheetDelegate 
 
     // The common form: shown at once in `view`'s window (the key window when null);
     // `onClick` gets the tapped button's index as counted above, cancel included.
-    static std::shared_ptr<BlockActionSheet> showInView(
-        const std::shared_ptr<ui::View>& view, const std::string& title,
-        std::optional<std::string> cancelButtonTitle,
-        std::optional<std::string> destructiveButtonTitle,
-        std::vector<std::string> otherButtonTitles, std::function<void(long buttonIndex)> onClick);
+    static std::shared_ptr<BlockActionSheet> showInView(const std::shared_ptr<ui::View>& view, const std::string& title,
+                                                        std::optional<std::string> cancelButtonTitle,
+                                                        std::optional<std::string> destructiveButtonTitle,
+                                                        std::vector<std::string> otherButtonTitles,
+                                                        std::function<void(long buttonIndex)> onClick);
 
     void clickedButtonAtIndex(ui::ActionSheet& sheet, long buttonIndex) override;
 

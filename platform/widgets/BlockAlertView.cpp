@@ -2,8 +2,7 @@
 
 namespace widgets {
 
-BlockAlertView::BlockAlertView(std::string title, std::string message,
-                               std::optional<std::string> cancelButtonTitle,
+BlockAlertView::BlockAlertView(std::string title, std::string message, std::optional<std::string> cancelButtonTitle,
                                std::vector<std::string> otherButtonTitles)
     : ui::AlertView(std::move(title), std::move(message), {}, std::move(cancelButtonTitle),
                     std::move(otherButtonTitles)) {}
@@ -30,12 +29,10 @@ void BlockAlertView::setActionForButton(long index, Block action) {
     actions_[index] = std::move(action);
 }
 
-std::shared_ptr<BlockAlertView> BlockAlertView::show(const std::string& title,
-                                                     const std::string& message,
+std::shared_ptr<BlockAlertView> BlockAlertView::show(const std::string& title, const std::string& message,
                                                      std::optional<std::string> cancelButtonTitle,
                                                      std::vector<std::string> otherButtonTitles,
-                                                     std::function<void(long)> onDismiss,
-                                                     Block onCancel) {
+                                                     std::function<void(long)> onDismiss, Block onCancel) {
     auto alert = ui::make<BlockAlertView>(ui::Rect{}, title, message, std::move(cancelButtonTitle),
                                           std::move(otherButtonTitles));
     const long first = alert->firstOtherButtonIndex();

@@ -19,8 +19,7 @@ class BlockAlertView : public ui::AlertView, public ui::AlertViewDelegate {
   public:
     using Block = std::function<void()>;
 
-    BlockAlertView(std::string title, std::string message,
-                   std::optional<std::string> cancelButtonTitle = std::nullopt,
+    BlockAlertView(std::string title, std::string message, std::optional<std::string> cancelButtonTitle = std::nullopt,
                    std::vector<std::string> otherButtonTitles = {});
     void setUp() override;
     using ui::AlertView::show;
@@ -35,12 +34,10 @@ class BlockAlertView : public ui::AlertView, public ui::AlertViewDelegate {
     // The common form: an alert with an optional cancel button and other buttons, shown
     // at once in the key window. `onDismiss` gets the index among the other buttons (0 is
     // the first other button); `onCancel` runs for the cancel button. Either may be empty.
-    static std::shared_ptr<BlockAlertView> show(const std::string& title,
-                                                const std::string& message,
+    static std::shared_ptr<BlockAlertView> show(const std::string& title, const std::string& message,
                                                 std::optional<std::string> cancelButtonTitle,
                                                 std::vector<std::string> otherButtonTitles,
-                                                std::function<void(long otherIndex)> onDismiss,
-                                                Block onCancel);
+                                                std::function<void(long otherIndex)> onDismiss, Block onCancel);
 
     void clickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) override;
 

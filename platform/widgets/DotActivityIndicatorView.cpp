@@ -24,9 +24,7 @@ ui::Size DotActivityIndicatorView::intrinsicContentSize() const {
     return {n * 2 * radius_ + (n - 1) * spacing_, 2 * radius_};
 }
 
-ui::Size DotActivityIndicatorView::sizeThatFits(const ui::Size&) const {
-    return intrinsicContentSize();
-}
+ui::Size DotActivityIndicatorView::sizeThatFits(const ui::Size&) const { return intrinsicContentSize(); }
 
 void DotActivityIndicatorView::layoutSubviews() {
     View::layoutSubviews();
@@ -34,8 +32,8 @@ void DotActivityIndicatorView::layoutSubviews() {
     const double x0 = (bounds().width() - row.width) / 2;
     const double y = (bounds().height() - 2 * radius_) / 2;
     for (std::size_t i = 0; i < circles_.size(); ++i) {
-        circles_[i]->setFrame(ui::Rect(x0 + static_cast<double>(i) * (2 * radius_ + spacing_), y,
-                                       2 * radius_, 2 * radius_));
+        circles_[i]->setFrame(
+            ui::Rect(x0 + static_cast<double>(i) * (2 * radius_ + spacing_), y, 2 * radius_, 2 * radius_));
     }
 }
 

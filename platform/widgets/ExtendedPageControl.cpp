@@ -71,13 +71,13 @@ void ExtendedPageControl::setAlignment(Alignment a) {
 }
 
 double ExtendedPageControl::dotWidth() const {
-    return std::max({diameter_, pageImage_ ? pageImage_.size().width : 0.0,
-                     currentImage_ ? currentImage_.size().width : 0.0});
+    return std::max(
+        {diameter_, pageImage_ ? pageImage_.size().width : 0.0, currentImage_ ? currentImage_.size().width : 0.0});
 }
 
 double ExtendedPageControl::dotHeight() const {
-    return std::max({diameter_, pageImage_ ? pageImage_.size().height : 0.0,
-                     currentImage_ ? currentImage_.size().height : 0.0});
+    return std::max(
+        {diameter_, pageImage_ ? pageImage_.size().height : 0.0, currentImage_ ? currentImage_.size().height : 0.0});
 }
 
 ui::Size ExtendedPageControl::sizeForNumberOfPages(long pages) const {
@@ -97,15 +97,9 @@ ui::Rect ExtendedPageControl::rectForPageIndicator(long page) const {
     const double total = sizeForNumberOfPages(numberOfPages_).width;
     double x = 0;
     switch (alignment_) {
-        case Alignment::Left:
-            x = 0;
-            break;
-        case Alignment::Center:
-            x = (b.width() - total) / 2;
-            break;
-        case Alignment::Right:
-            x = b.width() - total;
-            break;
+        case Alignment::Left: x = 0; break;
+        case Alignment::Center: x = (b.width() - total) / 2; break;
+        case Alignment::Right: x = b.width() - total; break;
     }
     const double w = dotWidth();
     const double h = dotHeight();
@@ -119,13 +113,11 @@ void ExtendedPageControl::drawRect(ui::GraphicsContext& ctx, const ui::Rect&) {
         const ui::Image& image = current ? currentImage_ : pageImage_;
         if (image) {
             const ui::Size s = image.size();
-            ctx.drawImage(image, ui::Rect(slot.midX() - s.width / 2, slot.midY() - s.height / 2,
-                                          s.width, s.height));
+            ctx.drawImage(image, ui::Rect(slot.midX() - s.width / 2, slot.midY() - s.height / 2, s.width, s.height));
             continue;
         }
         ctx.setFillColor(current ? currentTint_ : pageTint_);
-        ctx.fillEllipseInRect(ui::Rect(slot.midX() - diameter_ / 2, slot.midY() - diameter_ / 2,
-                                       diameter_, diameter_));
+        ctx.fillEllipseInRect(ui::Rect(slot.midX() - diameter_ / 2, slot.midY() - diameter_ / 2, diameter_, diameter_));
     }
 }
 

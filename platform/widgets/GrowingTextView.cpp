@@ -22,9 +22,7 @@ ui::TextStyle styleOf(const ui::TextView& tv) {
 
 }  // namespace
 
-GrowingTextView::GrowingTextView() {
-    setBackgroundColor(ui::Color::clear());
-}
+GrowingTextView::GrowingTextView() { setBackgroundColor(ui::Color::clear()); }
 
 GrowingTextView::~GrowingTextView() = default;
 
@@ -63,13 +61,9 @@ int GrowingTextView::measuredLineCount() const {
     return std::max(m.lineCount, 1);
 }
 
-void GrowingTextView::setMinNumberOfLines(int n) {
-    minLines_ = std::max(n, 1);
-}
+void GrowingTextView::setMinNumberOfLines(int n) { minLines_ = std::max(n, 1); }
 
-void GrowingTextView::setMaxNumberOfLines(int n) {
-    maxLines_ = n;
-}
+void GrowingTextView::setMaxNumberOfLines(int n) { maxLines_ = n; }
 
 void GrowingTextView::refreshHeight() {
     int lines = std::max(measuredLineCount(), minLines_);
@@ -107,54 +101,32 @@ void GrowingTextView::resizeTo(double height) {
 
 // --- The text box ---
 
-const std::string& GrowingTextView::text() const {
-    return internal_->text();
-}
+const std::string& GrowingTextView::text() const { return internal_->text(); }
 
 void GrowingTextView::setText(const std::string& text) {
     internal_->setText(text);
     textViewDidChange(*internal_);
 }
 
-const ui::Font& GrowingTextView::font() const {
-    return internal_->font();
-}
+const ui::Font& GrowingTextView::font() const { return internal_->font(); }
 
-void GrowingTextView::setFont(const ui::Font& font) {
-    internal_->setFont(font);
-}
+void GrowingTextView::setFont(const ui::Font& font) { internal_->setFont(font); }
 
-ui::Color GrowingTextView::textColor() const {
-    return internal_->textColor();
-}
+ui::Color GrowingTextView::textColor() const { return internal_->textColor(); }
 
-void GrowingTextView::setTextColor(const ui::Color& c) {
-    internal_->setTextColor(c);
-}
+void GrowingTextView::setTextColor(const ui::Color& c) { internal_->setTextColor(c); }
 
-ui::TextAlignment GrowingTextView::textAlignment() const {
-    return internal_->textAlignment();
-}
+ui::TextAlignment GrowingTextView::textAlignment() const { return internal_->textAlignment(); }
 
-void GrowingTextView::setTextAlignment(ui::TextAlignment a) {
-    internal_->setTextAlignment(a);
-}
+void GrowingTextView::setTextAlignment(ui::TextAlignment a) { internal_->setTextAlignment(a); }
 
-const std::string& GrowingTextView::placeholder() const {
-    return internal_->placeholder();
-}
+const std::string& GrowingTextView::placeholder() const { return internal_->placeholder(); }
 
-void GrowingTextView::setPlaceholder(const std::string& p) {
-    internal_->setPlaceholder(p);
-}
+void GrowingTextView::setPlaceholder(const std::string& p) { internal_->setPlaceholder(p); }
 
-ui::Color GrowingTextView::placeholderColor() const {
-    return internal_->placeholderColor();
-}
+ui::Color GrowingTextView::placeholderColor() const { return internal_->placeholderColor(); }
 
-void GrowingTextView::setPlaceholderColor(const ui::Color& c) {
-    internal_->setPlaceholderColor(c);
-}
+void GrowingTextView::setPlaceholderColor(const ui::Color& c) { internal_->setPlaceholderColor(c); }
 
 void GrowingTextView::setScrollable(bool on) {
     scrollable_ = on;
@@ -166,45 +138,25 @@ void GrowingTextView::setContentInset(const ui::EdgeInsets& inset) {
     placeInternal();
 }
 
-ui::ReturnKeyType GrowingTextView::returnKeyType() const {
-    return internal_->returnKeyType();
-}
+ui::ReturnKeyType GrowingTextView::returnKeyType() const { return internal_->returnKeyType(); }
 
-void GrowingTextView::setReturnKeyType(ui::ReturnKeyType t) {
-    internal_->setReturnKeyType(t);
-}
+void GrowingTextView::setReturnKeyType(ui::ReturnKeyType t) { internal_->setReturnKeyType(t); }
 
-bool GrowingTextView::enablesReturnKeyAutomatically() const {
-    return internal_->enablesReturnKeyAutomatically();
-}
+bool GrowingTextView::enablesReturnKeyAutomatically() const { return internal_->enablesReturnKeyAutomatically(); }
 
-void GrowingTextView::setEnablesReturnKeyAutomatically(bool on) {
-    internal_->setEnablesReturnKeyAutomatically(on);
-}
+void GrowingTextView::setEnablesReturnKeyAutomatically(bool on) { internal_->setEnablesReturnKeyAutomatically(on); }
 
-bool GrowingTextView::isEditable() const {
-    return internal_->isEditable();
-}
+bool GrowingTextView::isEditable() const { return internal_->isEditable(); }
 
-void GrowingTextView::setEditable(bool on) {
-    internal_->setEditable(on);
-}
+void GrowingTextView::setEditable(bool on) { internal_->setEditable(on); }
 
-bool GrowingTextView::hasText() const {
-    return internal_->hasText();
-}
+bool GrowingTextView::hasText() const { return internal_->hasText(); }
 
-bool GrowingTextView::becomeFirstResponder() {
-    return internal_->becomeFirstResponder();
-}
+bool GrowingTextView::becomeFirstResponder() { return internal_->becomeFirstResponder(); }
 
-bool GrowingTextView::resignFirstResponder() {
-    return internal_->resignFirstResponder();
-}
+bool GrowingTextView::resignFirstResponder() { return internal_->resignFirstResponder(); }
 
-bool GrowingTextView::isFirstResponder() const {
-    return internal_->isFirstResponder();
-}
+bool GrowingTextView::isFirstResponder() const { return internal_->isFirstResponder(); }
 
 void GrowingTextView::setBackgroundColor(std::optional<ui::Color> color) {
     View::setBackgroundColor(color);
@@ -216,9 +168,8 @@ void GrowingTextView::setBackgroundColor(std::optional<ui::Color> color) {
 void GrowingTextView::placeInternal() {
     if (!internal_) return;
     const ui::Rect b = bounds();
-    internal_->setFrame(
-        ui::Rect(contentInset_.left, contentInset_.top - contentInset_.bottom,
-                 std::max(b.width() - contentInset_.left - contentInset_.right, 0.0), b.height()));
+    internal_->setFrame(ui::Rect(contentInset_.left, contentInset_.top - contentInset_.bottom,
+                                 std::max(b.width() - contentInset_.left - contentInset_.right, 0.0), b.height()));
 }
 
 void GrowingTextView::setFrame(const ui::Rect& frame) {
@@ -261,8 +212,7 @@ std::optional<bool> GrowingTextView::shouldChangeTextInRange(ui::TextView& tv, u
                                                              const std::string& text) {
     auto d = delegate();
     if (d) {
-        if (auto answer = d->growingTextViewShouldChangeTextInRange(*this, range, text))
-            return answer;
+        if (auto answer = d->growingTextViewShouldChangeTextInRange(*this, range, text)) return answer;
     }
     // Deleting in an empty box changes nothing.
     if (!tv.hasText() && text.empty()) return false;

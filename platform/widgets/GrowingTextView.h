@@ -89,8 +89,7 @@ class GrowingTextView : public ui::View, public ui::TextViewDelegate {
     std::optional<bool> textViewShouldEndEditing(ui::TextView&) override;
     void textViewDidBeginEditing(ui::TextView&) override;
     void textViewDidEndEditing(ui::TextView&) override;
-    std::optional<bool> shouldChangeTextInRange(ui::TextView&, ui::Range range,
-                                                const std::string& text) override;
+    std::optional<bool> shouldChangeTextInRange(ui::TextView&, ui::Range range, const std::string& text) override;
     void textViewDidChange(ui::TextView&) override;
     void textViewDidChangeSelection(ui::TextView&) override;
 

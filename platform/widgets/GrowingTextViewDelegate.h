@@ -14,17 +14,13 @@ class GrowingTextView;
 class GrowingTextViewDelegate {
   public:
     virtual ~GrowingTextViewDelegate() = default;
-    virtual std::optional<bool> growingTextViewShouldBeginEditing(GrowingTextView&) {
-        return std::nullopt;
-    }
-    virtual std::optional<bool> growingTextViewShouldEndEditing(GrowingTextView&) {
-        return std::nullopt;
-    }
+    virtual std::optional<bool> growingTextViewShouldBeginEditing(GrowingTextView&) { return std::nullopt; }
+    virtual std::optional<bool> growingTextViewShouldEndEditing(GrowingTextView&) { return std::nullopt; }
     virtual void growingTextViewDidBeginEditing(GrowingTextView&) {}
     virtual void growingTextViewDidEndEditing(GrowingTextView&) {}
     // Asked before every user edit (ranges in UTF-16 units); its answer is final.
-    virtual std::optional<bool> growingTextViewShouldChangeTextInRange(
-        GrowingTextView&, ui::Range /*range*/, const std::string& /*text*/) {
+    virtual std::optional<bool> growingTextViewShouldChangeTextInRange(GrowingTextView&, ui::Range /*range*/,
+                                                                       const std::string& /*text*/) {
         return std::nullopt;
     }
     // After each change of the text (user edits and setText).
@@ -35,9 +31,7 @@ class GrowingTextViewDelegate {
     virtual void growingTextViewDidChangeHeight(GrowingTextView&, double /*height*/) {}
     // The return key: implemented and true ends editing instead of typing a line break;
     // false (or not implemented) types it.
-    virtual std::optional<bool> growingTextViewShouldReturn(GrowingTextView&) {
-        return std::nullopt;
-    }
+    virtual std::optional<bool> growingTextViewShouldReturn(GrowingTextView&) { return std::nullopt; }
     virtual void growingTextViewDidChangeSelection(GrowingTextView&) {}
 };
 

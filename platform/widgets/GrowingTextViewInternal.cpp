@@ -24,8 +24,7 @@ void GrowingTextViewInternal::setText(const std::string& text) {
     setNeedsDisplay();
 }
 
-void GrowingTextViewInternal::textChangedByUser(ui::Range replacedRange,
-                                                const std::string& replacement) {
+void GrowingTextViewInternal::textChangedByUser(ui::Range replacedRange, const std::string& replacement) {
     TextView::textChangedByUser(replacedRange, replacement);
     setNeedsDisplay();
 }

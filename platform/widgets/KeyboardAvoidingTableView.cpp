@@ -13,8 +13,7 @@ namespace {
 constexpr double kPadding = 10;
 }  // namespace
 
-KeyboardAvoidingTableView::KeyboardAvoidingTableView(ui::TableViewStyle style)
-    : ui::TableView(style) {}
+KeyboardAvoidingTableView::KeyboardAvoidingTableView(ui::TableViewStyle style) : ui::TableView(style) {}
 
 KeyboardAvoidingTableView::~KeyboardAvoidingTableView() = default;
 
@@ -22,22 +21,17 @@ void KeyboardAvoidingTableView::setUp() {
     TableView::setUp();
     std::weak_ptr<foundation::Object> weak = weak_from_this();
     auto& center = foundation::NotificationCenter::defaultCenter();
-    showToken_ = center.addObserver(
-        ui::kKeyboardWillShowNotification, [weak](const foundation::Notification& n) {
-            if (auto self = std::static_pointer_cast<KeyboardAvoidingTableView>(weak.lock()))
-                self->keyboardWillShow(n);
-        });
-    hideToken_ = center.addObserver(
-        ui::kKeyboardWillHideNotification, [weak](const foundation::Notification&) {
-            if (auto self = std::static_pointer_cast<KeyboardAvoidingTableView>(weak.lock()))
-                self->keyboardWillHide();
-        });
+    showToken_ = center.addObserver(ui::kKeyboardWillShowNotification, [weak](const foundation::Notification& n) {
+        if (auto self = std::static_pointer_cast<KeyboardAvoidingTableView>(weak.lock())) self->keyboardWillShow(n);
+    });
+    hideToken_ = center.addObserver(ui::kKeyboardWillHideNotification, [weak](const foundation::Notification&) {
+        if (auto self = std::static_pointer_cast<KeyboardAvoidingTableView>(weak.lock())) self->keyboardWillHide();
+    });
 }
 
 void KeyboardAvoidingTableView::keyboardWillShow(const foundation::Notification& n) {
     if (!window()) return;
-    const ui::Rect keyboard =
-        ui::GeometryValue::rectValue(n.userInfo.objectForKey(ui::kKeyboardFrameEndUserInfoKey));
+    const ui::Rect keyboard = ui::GeometryValue::rectValue(n.userInfo.objectForKey(ui::kKeyboardFrameEndUserInfoKey));
     const ui::Rect mine = convertRectToView(bounds(), nullptr);
     const double overlap = std::max(0.0, mine.maxY() - keyboard.y());
     if (!adjusted_) {
@@ -50,14 +44,12 @@ void KeyboardAvoidingTableView::keyboardWillShow(const foundation::Notification&
     inset.bottom += overlap;
     ui::EdgeInsets indicators = savedIndicatorInset_;
     indicators.bottom += overlap;
-    const double duration =
-        n.userInfo.objectForKey(ui::kKeyboardAnimationDurationUserInfoKey).doubleValue();
+    const double duration = n.userInfo.objectForKey(ui::kKeyboardAnimationDurationUserInfoKey).doubleValue();
     ui::animate(duration, 0, ui::AnimationOption::BeginFromCurrentState, [this, inset, indicators] {
         setContentInset(inset);
         setScrollIndicatorInsets(indicators);
         // The input being edited comes into sight above the keyboard.
-        if (auto input =
-                std::dynamic_pointer_cast<ui::View>(ui::Responder::currentFirstResponder());
+        if (auto input = std::dynamic_pointer_cast<ui::View>(ui::Responder::currentFirstResponder());
             input && input->isDescendantOf(this)) {
             // Between the top inset and the keyboard (the platform's scrollRectToVisible
             // would not leave the bottom inset out).

@@ -23,13 +23,12 @@ std::shared_ptr<ui::View> makeToolbar() {
     const double width = ui::Screen::main().bounds().width();
     auto bar = ui::make<ui::View>(ui::Rect(0, 0, width, KeyboardManager::kToolbarHeight));
     bar->setBackgroundColor(ui::Color::withWhite(0.97));
-    auto done = ui::make<ui::Button>(ui::Rect(width - 64, 0, 64, KeyboardManager::kToolbarHeight),
-                                     ui::ButtonType::System);
+    auto done =
+        ui::make<ui::Button>(ui::Rect(width - 64, 0, 64, KeyboardManager::kToolbarHeight), ui::ButtonType::System);
     done->setTitle(std::string(KeyboardManager::kDoneTitle), ui::ControlState::Normal);
     done->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
     done->addTarget(ui::ControlEvent::TouchUpInside, [](ui::Control&) {
-        if (auto responder = ui::Responder::currentFirstResponder())
-            responder->resignFirstResponder();
+        if (auto responder = ui::Responder::currentFirstResponder()) responder->resignFirstResponder();
     });
     bar->addSubview(done);
     return bar;
@@ -40,9 +39,7 @@ std::shared_ptr<ui::View> makeToolbar() {
 KeyboardManager& KeyboardManager::shared() {
     static KeyboardManager manager;
     static std::once_flag registered;
-    std::call_once(registered, [] {
-        foundation::registerTestReset([] { KeyboardManager::shared().reset(); });
-    });
+    std::call_once(registered, [] { foundation::registerTestReset([] { KeyboardManager::shared().reset(); }); });
     return manager;
 }
 
@@ -58,21 +55,18 @@ void KeyboardManager::setEnable(bool on) {
         return;
     }
     auto& center = foundation::NotificationCenter::defaultCenter();
-    showToken_ = center.addObserver(
-        ui::kKeyboardWillShowNotification,
-        [](const foundation::Notification& n) { KeyboardManager::shared().keyboardWillShow(n); });
-    hideToken_ = center.addObserver(
-        ui::kKeyboardWillHideNotification,
-        [](const foundation::Notification&) { KeyboardManager::shared().keyboardWillHide(); });
+    showToken_ = center.addObserver(ui::kKeyboardWillShowNotification, [](const foundation::Notification& n) {
+        KeyboardManager::shared().keyboardWillShow(n);
+    });
+    hideToken_ = center.addObserver(ui::kKeyboardWillHideNotification, [](const foundation::Notification&) {
+        KeyboardManager::shared().keyboardWillHide();
+    });
     auto focusMoved = [](const foundation::Notification&) {
         auto& keyboard = ui::Keyboard::shared();
-        if (keyboard.isVisible())
-            KeyboardManager::shared().adjust(keyboard.frame(), ui::Keyboard::kAnimationDuration);
+        if (keyboard.isVisible()) KeyboardManager::shared().adjust(keyboard.frame(), ui::Keyboard::kAnimationDuration);
     };
-    fieldBeginToken_ =
-        center.addObserver(ui::kTextFieldTextDidBeginEditingNotification, focusMoved);
-    textViewBeginToken_ =
-        center.addObserver(ui::kTextViewTextDidBeginEditingNotification, focusMoved);
+    fieldBeginToken_ = center.addObserver(ui::kTextFieldTextDidBeginEditingNotification, focusMoved);
+    textViewBeginToken_ = center.addObserver(ui::kTextViewTextDidBeginEditingNotification, focusMoved);
 }
 
 void KeyboardManager::keyboardWillShow(const foundation::Notification& n) {
@@ -81,8 +75,7 @@ void KeyboardManager::keyboardWillShow(const foundation::Notification& n) {
 }
 
 void KeyboardManager::adjust(const ui::Rect& keyboard, double duration) {
-    auto responderView =
-        std::dynamic_pointer_cast<ui::View>(ui::Responder::currentFirstResponder());
+    auto responderView = std::dynamic_pointer_cast<ui::View>(ui::Responder::currentFirstResponder());
     if (!responderView) return;
 
     if (autoToolbar_) {
@@ -90,8 +83,7 @@ void KeyboardManager::adjust(const ui::Rect& keyboard, double duration) {
             field && !field->inputAccessoryView()) {
             toolbar_ = makeToolbar();
             field->setInputAccessoryView(toolbar_);
-        } else if (auto tv = std::dynamic_pointer_cast<ui::TextView>(responderView);
-                   tv && !tv->inputAccessoryView()) {
+        } else if (auto tv = std::dynamic_pointer_cast<ui::TextView>(responderView); tv && !tv->inputAccessoryView()) {
             toolbar_ = makeToolbar();
             tv->setInputAccessoryView(toolbar_);
         }
@@ -122,20 +114,17 @@ void KeyboardManager::adjust(const ui::Rect& keyboard, double duration) {
     });
 }
 
-void KeyboardManager::keyboardWillHide() {
-    restore();
-}
+void KeyboardManager::keyboardWillHide() { restore(); }
 
 void KeyboardManager::restore() {
     auto root = movedView_.lock();
     if (root && originalY_ && shift_ != 0) {
         const double y = *originalY_;
-        ui::animate(ui::Keyboard::kAnimationDuration, 0, ui::AnimationOption::BeginFromCurrentState,
-                    [root, y] {
-                        ui::Rect f = root->frame();
-                        f.origin.y = y;
-                        root->setFrame(f);
-                    });
+        ui::animate(ui::Keyboard::kAnimationDuration, 0, ui::AnimationOption::BeginFromCurrentState, [root, y] {
+            ui::Rect f = root->frame();
+            f.origin.y = y;
+            root->setFrame(f);
+        });
     }
     shift_ = 0;
     originalY_.reset();

@@ -40,10 +40,8 @@ bool isUrlChar(unsigned char c) {
         case ',':
         case ';':
         case '=':
-        case '%':
-            return true;
-        default:
-            return false;
+        case '%': return true;
+        default: return false;
     }
 }
 
@@ -62,8 +60,7 @@ struct Laid {
     ui::Rect box;
 };
 
-Laid layOut(const LinkLabel& label, const ui::AttributedString& display,
-            const ui::TextStyle& style) {
+Laid layOut(const LinkLabel& label, const ui::AttributedString& display, const ui::TextStyle& style) {
     Laid out;
     const ui::Rect b = label.bounds();
     out.string = foundation::sanitizeUtf8(display.string());
@@ -85,10 +82,10 @@ std::vector<LineRect> rangeLineRects(const Laid& laid, ui::Range range) {
     std::vector<LineRect> rects;
     if (range.length == 0 || !laid.text.layout) return rects;
     const int total = static_cast<int>(laid.string.size());
-    const int b0 = static_cast<int>(std::min<std::size_t>(
-        foundation::utf16ToByteOffset(laid.string, range.location), laid.string.size()));
-    const int b1 = static_cast<int>(std::min<std::size_t>(
-        foundation::utf16ToByteOffset(laid.string, range.end()), laid.string.size()));
+    const int b0 = static_cast<int>(
+        std::min<std::size_t>(foundation::utf16ToByteOffset(laid.string, range.location), laid.string.size()));
+    const int b1 = static_cast<int>(
+        std::min<std::size_t>(foundation::utf16ToByteOffset(laid.string, range.end()), laid.string.size()));
     if (b0 >= b1 || b0 >= total) return rects;
     PangoLayoutIter* iter = pango_layout_get_iter(laid.text.layout.get());
     int index = 0;
@@ -99,8 +96,7 @@ std::vector<LineRect> rangeLineRects(const Laid& laid, ui::Range range) {
         int y0 = 0, y1 = 0;
         pango_layout_iter_get_line_yrange(iter, &y0, &y1);
         if (index == 0) top = static_cast<double>(y0) / PANGO_SCALE;
-        const double baseline =
-            static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+        const double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
         const int lineStart = line->start_index;
         const int lineEnd = line->start_index + line->length;
         const int s = std::max(b0, lineStart);
@@ -119,8 +115,7 @@ std::vector<LineRect> rangeLineRects(const Laid& laid, ui::Range range) {
             g_free(ranges);
             if (n > 0 && maxX > minX) {
                 rects.push_back(
-                    {ui::Rect(laid.box.x() + minX,
-                              laid.box.y() + static_cast<double>(y0) / PANGO_SCALE - top,
+                    {ui::Rect(laid.box.x() + minX, laid.box.y() + static_cast<double>(y0) / PANGO_SCALE - top,
                               maxX - minX, static_cast<double>(y1 - y0) / PANGO_SCALE),
                      laid.box.y() + baseline - top});
             }
@@ -166,8 +161,7 @@ void LinkLabel::setAttributedText(std::optional<ui::AttributedString> text) {
     resetLinksForNewText();
 }
 
-void LinkLabel::setText(const std::string& text,
-                        const std::function<void(ui::AttributedString&)>& configure) {
+void LinkLabel::setText(const std::string& text, const std::function<void(ui::AttributedString&)>& configure) {
     ui::TextAttributes base;
     base.font = font();
     base.foregroundColor = textColor();
@@ -200,14 +194,11 @@ std::vector<TextLink> LinkLabel::detectWebLinks(const std::string& text) {
         std::size_t end = i + prefix;
         while (end < text.size() && isUrlChar(static_cast<unsigned char>(text[end]))) ++end;
         // Sentence punctuation after an address is not part of it.
-        while (end > i + prefix &&
-               std::string_view(".,;:!?)'\"").find(text[end - 1]) != std::string_view::npos)
-            --end;
+        while (end > i + prefix && std::string_view(".,;:!?)'\"").find(text[end - 1]) != std::string_view::npos) --end;
         if (end > i + prefix) {
             const std::string body = text.substr(i, end - i);
-            found.push_back(
-                {ui::Range(foundation::utf16Length(std::string_view(text).substr(0, i)), end - i),
-                 www ? "http://" + body : body});
+            found.push_back({ui::Range(foundation::utf16Length(std::string_view(text).substr(0, i)), end - i),
+                             www ? "http://" + body : body});
         }
         i = std::max(end, i + prefix);
     }
@@ -226,8 +217,7 @@ void LinkLabel::setDetectsLinks(bool on) {
     detectsLinks_ = on;
     if (on) {
         for (auto& link : detectWebLinks(text())) {
-            if (std::find(links_.begin(), links_.end(), link) == links_.end())
-                links_.push_back(link);
+            if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
         }
     }
     setNeedsDisplay();
@@ -344,9 +334,7 @@ void LinkLabel::nonLinkedPartOfLabelWasTapped(ui::GestureRecognizer&) {
     menu.setMenuVisible(true, true);
 }
 
-bool LinkLabel::canPerformAction(const std::string& action) const {
-    return action == kCopyAction;
-}
+bool LinkLabel::canPerformAction(const std::string& action) const { return action == kCopyAction; }
 
 void LinkLabel::performEditAction(const std::string& action) {
     if (action == kCopyAction) ui::Pasteboard::general().setString(text());
@@ -354,8 +342,7 @@ void LinkLabel::performEditAction(const std::string& action) {
 
 void LinkLabel::touchesBegan(const ui::TouchSet& touches, const ui::Event* event) {
     activeLink_.reset();
-    if (!touches.empty() && touches.front())
-        activeLink_ = linkAtPoint(touches.front()->locationInView(this));
+    if (!touches.empty() && touches.front()) activeLink_ = linkAtPoint(touches.front()->locationInView(this));
     if (!activeLink_) Label::touchesBegan(touches, event);
 }
 
@@ -365,8 +352,7 @@ void LinkLabel::touchesMoved(const ui::TouchSet& touches, const ui::Event* event
         return;
     }
     // Sliding off the link gives it up.
-    if (!touches.empty() && touches.front() &&
-        linkAtPoint(touches.front()->locationInView(this)) != activeLink_) {
+    if (!touches.empty() && touches.front() && linkAtPoint(touches.front()->locationInView(this)) != activeLink_) {
         activeLink_.reset();
     }
 }
@@ -400,17 +386,15 @@ void LinkLabel::drawTextInRect(ui::GraphicsContext& ctx, const ui::Rect& rect) {
     for (const auto& fill : fills_) {
         // The fill hugs the glyphs of its range's font (ascent to descent on the
         // baseline), grown by the padding.
-        const ui::Font runFont =
-            fill.range.location < display.length()
-                ? display.attributesAt(fill.range.location).font.value_or(font())
-                : font();
+        const ui::Font runFont = fill.range.location < display.length()
+                                     ? display.attributesAt(fill.range.location).font.value_or(font())
+                                     : font();
         for (const auto& line : rangeLineRects(laid, fill.range)) {
             const double ascent = runFont.ascender();
             const double descent = -runFont.descender();
             const ui::EdgeInsets& p = fill.padding;
             const ui::Rect area(line.rect.x() - p.left, line.baseline - ascent - p.top,
-                                line.rect.width() + p.left + p.right,
-                                ascent + descent + p.top + p.bottom);
+                                line.rect.width() + p.left + p.right, ascent + descent + p.top + p.bottom);
             if (area.width() <= 0 || area.height() <= 0) continue;
             ctx.saveGState();
             ctx.setFillColor(fill.color);
@@ -422,8 +406,7 @@ void LinkLabel::drawTextInRect(ui::GraphicsContext& ctx, const ui::Rect& rect) {
     }
     ui::Color color = textColor();
     if (!isEnabled()) color = color.withAlpha(color.a * 0.5);
-    ctx.drawText(display, ui::Rect(rect.x(), laid.box.y(), rect.width(), rect.height()), style,
-                 color);
+    ctx.drawText(display, ui::Rect(rect.x(), laid.box.y(), rect.width(), rect.height()), style, color);
 }
 
 ui::Size LinkLabel::sizeThatFits(const ui::Size& size) const {

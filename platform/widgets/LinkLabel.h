@@ -60,8 +60,7 @@ class LinkLabel : public ui::Label, public ui::EditActionTarget {
     void setAttributedText(std::optional<ui::AttributedString> text) override;
     // The text as an attributed string with the label's font and colour over it all,
     // handed to `configure` to add per-range attributes before it is set.
-    void setText(const std::string& text,
-                 const std::function<void(ui::AttributedString&)>& configure);
+    void setText(const std::string& text, const std::function<void(ui::AttributedString&)>& configure);
 
     // --- Links ---
     void addLinkToURL(const std::string& url, ui::Range range);

@@ -66,8 +66,7 @@ MarkupLabel::Parsed MarkupLabel::parse(const std::string& markup) {
                 const std::string runText = markup.substr(afterTag, close - afterTag);
                 const std::size_t start = foundation::utf16Length(out.text);
                 out.text += runText;
-                if (!runText.empty())
-                    out.links.push_back({ui::Range(start, foundation::utf16Length(runText)), href});
+                if (!runText.empty()) out.links.push_back({ui::Range(start, foundation::utf16Length(runText)), href});
                 i = close + 4;
                 continue;
             }

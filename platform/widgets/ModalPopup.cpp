@@ -39,10 +39,8 @@ class CloseButton : public ui::Button {
         ctx.setStrokeColor(ui::Color::white());
         ctx.setLineWidth(2);
         const ui::Rect x = b.insetBy(b.width() * 0.3, b.height() * 0.3);
-        ctx.strokeLineSegments({{x.minX(), x.minY()},
-                                {x.maxX(), x.maxY()},
-                                {x.maxX(), x.minY()},
-                                {x.minX(), x.maxY()}});
+        ctx.strokeLineSegments(
+            {{x.minX(), x.minY()}, {x.maxX(), x.maxY()}, {x.maxX(), x.minY()}, {x.minX(), x.maxY()}});
     }
 };
 
@@ -65,11 +63,10 @@ void ModalPopup::setUp() {
     dim_ = std::make_shared<ui::View>();
     dim_->setBackgroundColor(ui::Color(0, 0, 0, 0.5));
     std::weak_ptr<foundation::Object> weak = weak_from_this();
-    dim_->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {
-            if (g.state() != ui::GestureState::Ended) return;
-            if (auto self = std::static_pointer_cast<ModalPopup>(weak.lock())) self->tapOutside();
-        }));
+    dim_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {
+        if (g.state() != ui::GestureState::Ended) return;
+        if (auto self = std::static_pointer_cast<ModalPopup>(weak.lock())) self->tapOutside();
+    }));
     addSubview(dim_);
 
     panel_ = std::make_shared<ui::View>();
@@ -80,8 +77,7 @@ void ModalPopup::setUp() {
     closeButton_ = std::make_shared<CloseButton>();
     closeButton_->setFrame(ui::Rect(0, 0, 32, 32));
     closeButton_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto self = std::static_pointer_cast<ModalPopup>(weak.lock()))
-            self->hide(self->animateWhenDismissed_);
+        if (auto self = std::static_pointer_cast<ModalPopup>(weak.lock())) self->hide(self->animateWhenDismissed_);
     });
     addSubview(closeButton_);
 }
@@ -111,8 +107,7 @@ void ModalPopup::layoutSubviews() {
 void ModalPopup::showWithContentView(const std::shared_ptr<ui::View>& view, bool animated) {
     if (!view) return;
     ++generation_;
-    if (content_ && content_ != view && content_->superview() == panel_)
-        content_->removeFromSuperview();
+    if (content_ && content_ != view && content_->superview() == panel_) content_->removeFromSuperview();
     content_ = view;
     panel_->addSubview(view);
     std::shared_ptr<ui::View> host = ui::Window::keyWindow();
@@ -151,8 +146,7 @@ void ModalPopup::hide(bool animated, std::function<void()> completion) {
     auto finish = [keep, generation, completion = std::move(completion)](bool) {
         if (keep->generation_ == generation) {
             keep->removeFromSuperview();
-            if (keep->content_ && keep->content_->superview() == keep->panel_)
-                keep->content_->removeFromSuperview();
+            if (keep->content_ && keep->content_->superview() == keep->panel_) keep->content_->removeFromSuperview();
             keep->content_.reset();
         }
         if (completion) completion();

@@ -16,9 +16,7 @@ namespace widgets {
 
 namespace {
 
-double loopNow() {
-    return foundation::RunLoop::main().now();
-}
+double loopNow() { return foundation::RunLoop::main().now(); }
 
 }  // namespace
 
@@ -67,8 +65,7 @@ std::shared_ptr<ProgressPrompt> ProgressPrompt::forView(const std::shared_ptr<ui
     return ui::make<ProgressPrompt>(host ? host->bounds() : ui::Rect{});
 }
 
-std::shared_ptr<ProgressPrompt> ProgressPrompt::showAddedTo(const std::shared_ptr<ui::View>& host,
-                                                            bool animated) {
+std::shared_ptr<ProgressPrompt> ProgressPrompt::showAddedTo(const std::shared_ptr<ui::View>& host, bool animated) {
     if (!host) return nullptr;
     auto prompt = forView(host);
     prompt->setRemoveFromSuperViewOnHide(true);
@@ -77,8 +74,7 @@ std::shared_ptr<ProgressPrompt> ProgressPrompt::showAddedTo(const std::shared_pt
     return prompt;
 }
 
-std::vector<std::shared_ptr<ProgressPrompt>> ProgressPrompt::allPromptsForView(
-    const ui::View& host) {
+std::vector<std::shared_ptr<ProgressPrompt>> ProgressPrompt::allPromptsForView(const ui::View& host) {
     std::vector<std::shared_ptr<ProgressPrompt>> found;
     for (const auto& sub : host.subviews()) {
         if (auto p = std::dynamic_pointer_cast<ProgressPrompt>(sub)) found.push_back(p);
@@ -171,8 +167,7 @@ void ProgressPrompt::setProgress(double progress) {
         if (!strong) return;
         if (auto round = std::dynamic_pointer_cast<ProgressPromptRoundView>(strong->indicator_)) {
             round->setProgress(strong->progress());
-        } else if (auto bar =
-                       std::dynamic_pointer_cast<ProgressPromptBarView>(strong->indicator_)) {
+        } else if (auto bar = std::dynamic_pointer_cast<ProgressPromptBarView>(strong->indicator_)) {
             bar->setProgress(strong->progress());
         }
     });
@@ -195,16 +190,14 @@ void ProgressPrompt::rebuildIndicator() {
     }
     switch (mode_) {
         case Mode::Indeterminate: {
-            auto spinner =
-                std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
+            auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
             spinner->startAnimating();
             indicator_ = spinner;
             break;
         }
         case Mode::Determinate:
         case Mode::AnnularDeterminate: {
-            auto round =
-                std::make_shared<ProgressPromptRoundView>(mode_ == Mode::AnnularDeterminate);
+            auto round = std::make_shared<ProgressPromptRoundView>(mode_ == Mode::AnnularDeterminate);
             round->setProgress(progress());
             indicator_ = round;
             break;
@@ -215,11 +208,8 @@ void ProgressPrompt::rebuildIndicator() {
             indicator_ = bar;
             break;
         }
-        case Mode::CustomView:
-            indicator_ = customView_;
-            break;
-        case Mode::Text:
-            break;
+        case Mode::CustomView: indicator_ = customView_; break;
+        case Mode::Text: break;
     }
     if (indicator_) addSubview(indicator_);
     setNeedsLayout();
@@ -250,14 +240,9 @@ void ProgressPrompt::applyShowStartValues() {
     setAlpha(0);
     switch (animationType_) {
         case Animation::Zoom:
-        case Animation::ZoomOut:
-            setTransform(ui::AffineTransform::makeScale(1.5, 1.5));
-            break;
-        case Animation::ZoomIn:
-            setTransform(ui::AffineTransform::makeScale(0.5, 0.5));
-            break;
-        case Animation::Fade:
-            break;
+        case Animation::ZoomOut: setTransform(ui::AffineTransform::makeScale(1.5, 1.5)); break;
+        case Animation::ZoomIn: setTransform(ui::AffineTransform::makeScale(0.5, 0.5)); break;
+        case Animation::Fade: break;
     }
 }
 
@@ -330,14 +315,9 @@ void ProgressPrompt::hideNow(bool animated) {
             setAlpha(0);
             switch (animationType_) {
                 case Animation::Zoom:
-                case Animation::ZoomOut:
-                    setTransform(ui::AffineTransform::makeScale(0.5, 0.5));
-                    break;
-                case Animation::ZoomIn:
-                    setTransform(ui::AffineTransform::makeScale(1.5, 1.5));
-                    break;
-                case Animation::Fade:
-                    break;
+                case Animation::ZoomOut: setTransform(ui::AffineTransform::makeScale(0.5, 0.5)); break;
+                case Animation::ZoomIn: setTransform(ui::AffineTransform::makeScale(1.5, 1.5)); break;
+                case Animation::Fade: break;
             }
         },
         // Held strongly: the overlay finishes its hide (and tells its delegate) even when
@@ -368,8 +348,7 @@ void ProgressPrompt::showWhileExecuting(std::function<void()> work, bool animate
     showWhileExecuting(std::move(work), nullptr, animated);
 }
 
-void ProgressPrompt::showWhileExecuting(std::function<void()> work,
-                                        std::function<void()> completion, bool animated) {
+void ProgressPrompt::showWhileExecuting(std::function<void()> work, std::function<void()> completion, bool animated) {
     if (completion) completionBlock_ = std::move(completion);
     taskInProgress_ = true;
     show(animated);
@@ -432,8 +411,7 @@ void ProgressPrompt::layoutSubviews() {
     double panelH = contentHeight + 2 * kMargin;
     panelW = std::max(panelW, minSize_.width);
     panelH = std::max(panelH, minSize_.height);
-    panel_ = ui::Rect(std::round((b.width() - panelW) / 2), std::round((b.height() - panelH) / 2),
-                      panelW, panelH);
+    panel_ = ui::Rect(std::round((b.width() - panelW) / 2), std::round((b.height() - panelH) / 2), panelW, panelH);
 
     double y = panel_.y() + std::round((panelH - contentHeight) / 2);
     auto place = [&](const std::shared_ptr<ui::View>& v, ui::Size s) {
@@ -465,8 +443,7 @@ void ProgressPrompt::drawRect(ui::GraphicsContext& ctx, const ui::Rect&) {
         gradient.locations = {0, 1};
         const double radius = std::min(b.width(), b.height());
         ctx.saveGState();
-        ctx.drawRadialGradient(gradient, b.center(), 0, b.center(), radius,
-                               ui::GradientDrawing::DrawsAfterEndLocation);
+        ctx.drawRadialGradient(gradient, b.center(), 0, b.center(), radius, ui::GradientDrawing::DrawsAfterEndLocation);
         ctx.restoreGState();
     }
     if (panel_.isEmpty()) return;

@@ -64,8 +64,7 @@ class ProgressPrompt : public ui::View {
     // An overlay with the host's bounds that stretches with it; not yet added.
     static std::shared_ptr<ProgressPrompt> forView(const std::shared_ptr<ui::View>& host);
     // Makes one, adds it to the host on top, and shows it. nullptr when host is null.
-    static std::shared_ptr<ProgressPrompt> showAddedTo(const std::shared_ptr<ui::View>& host,
-                                                       bool animated);
+    static std::shared_ptr<ProgressPrompt> showAddedTo(const std::shared_ptr<ui::View>& host, bool animated);
     // The topmost prompt among the host's direct subviews, or nullptr.
     static std::shared_ptr<ProgressPrompt> promptForView(const ui::View& host);
     static std::vector<std::shared_ptr<ProgressPrompt>> allPromptsForView(const ui::View& host);
@@ -119,8 +118,7 @@ class ProgressPrompt : public ui::View {
     // Shows, runs `work` on the global background queue, then hides on the main loop.
     void showWhileExecuting(std::function<void()> work, bool animated);
     // Same; `completion` runs on the main loop once the overlay has hidden.
-    void showWhileExecuting(std::function<void()> work, std::function<void()> completion,
-                            bool animated);
+    void showWhileExecuting(std::function<void()> work, std::function<void()> completion, bool animated);
 
     // --- Observable state ---
     State state() const { return state_; }

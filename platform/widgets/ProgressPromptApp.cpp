@@ -111,35 +111,25 @@ void ProgressPrompt::showSpinner(const std::string& text, bool gradientMask) {
     showApp(AppPromptKind::Spinner, text, gradientMask);
 }
 
-void ProgressPrompt::showSuccess(const std::string& text) {
-    showApp(AppPromptKind::Success, text, false);
-}
+void ProgressPrompt::showSuccess(const std::string& text) { showApp(AppPromptKind::Success, text, false); }
 
-void ProgressPrompt::showWarning(const std::string& text) {
-    showApp(AppPromptKind::Warning, text, false);
-}
+void ProgressPrompt::showWarning(const std::string& text) { showApp(AppPromptKind::Warning, text, false); }
 
-void ProgressPrompt::showError(const std::string& text) {
-    showApp(AppPromptKind::Error, text, false);
-}
+void ProgressPrompt::showError(const std::string& text) { showApp(AppPromptKind::Error, text, false); }
 
 void ProgressPrompt::dismiss() {
     auto overlay = appState().overlay;
     if (overlay) overlay->hide(true);
 }
 
-std::shared_ptr<ProgressPrompt> ProgressPrompt::appPrompt() {
-    return appState().overlay;
-}
+std::shared_ptr<ProgressPrompt> ProgressPrompt::appPrompt() { return appState().overlay; }
 
 bool ProgressPrompt::isAppPromptVisible() {
     auto overlay = appState().overlay;
     return overlay && overlay->isVisible();
 }
 
-const std::vector<AppPromptRecord>& ProgressPrompt::appPromptLog() {
-    return appState().log;
-}
+const std::vector<AppPromptRecord>& ProgressPrompt::appPromptLog() { return appState().log; }
 
 const AppPromptRecord* ProgressPrompt::lastAppPrompt() {
     const auto& log = appState().log;

@@ -17,9 +17,7 @@ void ProgressPromptBarView::setProgress(double progress) {
     setNeedsDisplay();
 }
 
-ui::Size ProgressPromptBarView::sizeThatFits(const ui::Size&) const {
-    return {120, 20};
-}
+ui::Size ProgressPromptBarView::sizeThatFits(const ui::Size&) const { return {120, 20}; }
 
 void ProgressPromptBarView::drawRect(ui::GraphicsContext& ctx, const ui::Rect&) {
     const ui::Rect b = bounds();
@@ -35,9 +33,8 @@ void ProgressPromptBarView::drawRect(ui::GraphicsContext& ctx, const ui::Rect&) 
         const double w = std::max(inner.width() * progress_, 0.0);
         ctx.setFillColor(ui::Color::white());
         ctx.beginPath();
-        ctx.addRoundedRect(
-            ui::Rect(inner.x(), inner.y(), std::max(w, inner.height()), inner.height()),
-            inner.height() / 2);
+        ctx.addRoundedRect(ui::Rect(inner.x(), inner.y(), std::max(w, inner.height()), inner.height()),
+                           inner.height() / 2);
         ctx.fillPath();
     }
     ctx.restoreGState();

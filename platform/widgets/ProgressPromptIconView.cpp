@@ -4,16 +4,13 @@
 
 namespace widgets {
 
-ProgressPromptIconView::ProgressPromptIconView(AppPromptKind kind)
-    : ui::View(ui::Rect(0, 0, 28, 28)), kind_(kind) {
+ProgressPromptIconView::ProgressPromptIconView(AppPromptKind kind) : ui::View(ui::Rect(0, 0, 28, 28)), kind_(kind) {
     setBackgroundColor(ui::Color::clear());
     setOpaque(false);
     setUserInteractionEnabled(false);
 }
 
-ui::Size ProgressPromptIconView::sizeThatFits(const ui::Size&) const {
-    return {28, 28};
-}
+ui::Size ProgressPromptIconView::sizeThatFits(const ui::Size&) const { return {28, 28}; }
 
 void ProgressPromptIconView::drawRect(ui::GraphicsContext& ctx, const ui::Rect&) {
     const ui::Rect b = bounds();
@@ -34,15 +31,13 @@ void ProgressPromptIconView::drawRect(ui::GraphicsContext& ctx, const ui::Rect&)
             ctx.strokePath();
             break;
         case AppPromptKind::Error:
-            ctx.strokeLineSegments(
-                {{w * 0.2, h * 0.2}, {w * 0.8, h * 0.8}, {w * 0.8, h * 0.2}, {w * 0.2, h * 0.8}});
+            ctx.strokeLineSegments({{w * 0.2, h * 0.2}, {w * 0.8, h * 0.8}, {w * 0.8, h * 0.2}, {w * 0.2, h * 0.8}});
             break;
         case AppPromptKind::Warning:
             ctx.strokeLineSegments({{w * 0.5, h * 0.12}, {w * 0.5, h * 0.62}});
             ctx.fillEllipseInRect(ui::Rect(w * 0.5 - 2.5, h * 0.80, 5, 5));
             break;
-        case AppPromptKind::Spinner:
-            break;
+        case AppPromptKind::Spinner: break;
     }
     ctx.restoreGState();
 }

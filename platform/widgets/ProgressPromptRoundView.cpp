@@ -7,8 +7,7 @@
 
 namespace widgets {
 
-ProgressPromptRoundView::ProgressPromptRoundView(bool annular)
-    : ui::View(ui::Rect(0, 0, 37, 37)), annular_(annular) {
+ProgressPromptRoundView::ProgressPromptRoundView(bool annular) : ui::View(ui::Rect(0, 0, 37, 37)), annular_(annular) {
     setBackgroundColor(ui::Color::clear());
     setOpaque(false);
     setUserInteractionEnabled(false);
@@ -29,9 +28,7 @@ void ProgressPromptRoundView::setProgressTintColor(const ui::Color& c) {
     setNeedsDisplay();
 }
 
-ui::Size ProgressPromptRoundView::sizeThatFits(const ui::Size&) const {
-    return {37, 37};
-}
+ui::Size ProgressPromptRoundView::sizeThatFits(const ui::Size&) const { return {37, 37}; }
 
 void ProgressPromptRoundView::drawRect(ui::GraphicsContext& ctx, const ui::Rect&) {
     const ui::Rect b = bounds();

@@ -31,9 +31,7 @@ BannerState& state() {
     return s;
 }
 
-double now() {
-    return foundation::RunLoop::main().now();
-}
+double now() { return foundation::RunLoop::main().now(); }
 
 void closeCurrent() {
     auto& st = state();
@@ -84,18 +82,13 @@ void StatusBarBanner::setUp() {
     apply("", StatusBarBannerStyle::Default);
 }
 
-const std::string& StatusBarBanner::text() const {
-    return label_->text();
-}
+const std::string& StatusBarBanner::text() const { return label_->text(); }
 
 ui::Color StatusBarBanner::backgroundColorFor(StatusBarBannerStyle style) {
     switch (style) {
-        case StatusBarBannerStyle::Success:
-            return ui::Color::rgb255(56, 205, 158);
-        case StatusBarBannerStyle::Error:
-            return ui::Color::rgb255(230, 70, 60);
-        case StatusBarBannerStyle::Default:
-            break;
+        case StatusBarBannerStyle::Success: return ui::Color::rgb255(56, 205, 158);
+        case StatusBarBannerStyle::Error: return ui::Color::rgb255(230, 70, 60);
+        case StatusBarBannerStyle::Default: break;
     }
     return ui::Color::white();
 }
@@ -207,13 +200,9 @@ bool StatusBarBanner::isVisible() {
     return st.view && st.current.has_value();
 }
 
-std::shared_ptr<StatusBarBanner> StatusBarBanner::current() {
-    return state().view;
-}
+std::shared_ptr<StatusBarBanner> StatusBarBanner::current() { return state().view; }
 
-const std::vector<StatusBarBannerRecord>& StatusBarBanner::records() {
-    return state().records;
-}
+const std::vector<StatusBarBannerRecord>& StatusBarBanner::records() { return state().records; }
 
 const StatusBarBannerRecord* StatusBarBanner::last() {
     const auto& r = state().records;

@@ -46,8 +46,7 @@ class StatusBarBanner : public ui::View {
     // Turns the spinner of the banner now shown on or off. With no banner showing, turning
     // it on shows a strip with the spinner alone, which stays until a text replaces it or it
     // is dismissed; turning it off does nothing.
-    static void showActivityIndicator(
-        bool on, ui::ActivityIndicatorStyle style = ui::ActivityIndicatorStyle::Gray);
+    static void showActivityIndicator(bool on, ui::ActivityIndicatorStyle style = ui::ActivityIndicatorStyle::Gray);
     // Slides the banner away (animated); nothing when none shows.
     static void dismiss();
 

@@ -16,15 +16,13 @@ constexpr double kTitlePadding = 14;
 constexpr double kTitleSideInset = 16;
 constexpr double kSeparator = 0.5;
 const ui::Color kDestructiveColor = ui::Color::rgb255(255, 59, 48);
-const ui::Color kSeparatorColor = ui::Color::withWhite(0.8);
 
 // The cover behind the panel: taps on it are the "outside" of the sheet.
 class SheetCover : public ui::View {};
 
 }  // namespace
 
-StyledActionSheet::StyledActionSheet(std::string title,
-                                     std::weak_ptr<StyledActionSheetDelegate> delegate,
+StyledActionSheet::StyledActionSheet(std::string title, std::weak_ptr<StyledActionSheetDelegate> delegate,
                                      std::optional<std::string> cancelButtonTitle,
                                      std::optional<std::string> destructiveButtonTitle,
                                      std::vector<std::string> otherButtonTitles)
@@ -57,8 +55,7 @@ void StyledActionSheet::buildViews() {
     std::weak_ptr<foundation::Object> weak = weak_from_this();
     auto tap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {
         if (g.state() != ui::GestureState::Ended) return;
-        if (auto self = std::static_pointer_cast<StyledActionSheet>(weak.lock()))
-            self->tapOutside();
+        if (auto self = std::static_pointer_cast<StyledActionSheet>(weak.lock())) self->tapOutside();
     });
     cover->addGestureRecognizer(tap);
     addSubview(cover);
@@ -81,12 +78,10 @@ void StyledActionSheet::buildViews() {
     for (long i = 0; i < numberOfButtons(); ++i) {
         auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
         button->setTitle(titles_[static_cast<std::size_t>(i)], ui::ControlState::Normal);
-        button->titleLabel()->setFont(i == cancelIndex_ ? ui::Font::boldSystemFont(19)
-                                                        : ui::Font::systemFont(19));
+        button->titleLabel()->setFont(i == cancelIndex_ ? ui::Font::boldSystemFont(19) : ui::Font::systemFont(19));
         button->layer().setMasksToBounds(true);
         button->addTarget(ui::ControlEvent::TouchUpInside, [weak, i](ui::Control&) {
-            if (auto self = std::static_pointer_cast<StyledActionSheet>(weak.lock()))
-                self->tapButton(i);
+            if (auto self = std::static_pointer_cast<StyledActionSheet>(weak.lock())) self->tapButton(i);
         });
         button->addTarget(ui::ControlEvent::TouchDown, [weak](ui::Control& c) {
             auto self = std::static_pointer_cast<StyledActionSheet>(weak.lock());
@@ -96,23 +91,16 @@ void StyledActionSheet::buildViews() {
                 case ButtonResponse::ShrinksOnPress:
                     b.setTransform(ui::AffineTransform::makeScale(kShrinkScale, kShrinkScale));
                     break;
-                case ButtonResponse::FadesOnPress:
-                    b.setAlpha(0.5);
-                    break;
+                case ButtonResponse::FadesOnPress: b.setAlpha(0.5); break;
                 case ButtonResponse::ReversesColorsOnPress:
-                    b.setBackgroundColor(b.titleColorForState(ui::ControlState::Normal)
-                                             .value_or(ui::Color::black()));
-                    b.setTitleColor(self->buttonBackgroundColor_.withAlpha(1),
-                                    ui::ControlState::Normal);
+                    b.setBackgroundColor(b.titleColorForState(ui::ControlState::Normal).value_or(ui::Color::black()));
+                    b.setTitleColor(self->buttonBackgroundColor_.withAlpha(1), ui::ControlState::Normal);
                     break;
-                case ButtonResponse::HighlightsOnPress:
-                    b.setBackgroundColor(ui::Color::withWhite(0.85));
-                    break;
+                case ButtonResponse::HighlightsOnPress: b.setBackgroundColor(ui::Color::withWhite(0.85)); break;
             }
         });
         button->addTarget(
-            ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside |
-                ui::ControlEvent::TouchCancel,
+            ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside | ui::ControlEvent::TouchCancel,
             [weak](ui::Control&) {
                 if (auto self = std::static_pointer_cast<StyledActionSheet>(weak.lock())) {
                     self->styleButtons();
@@ -135,8 +123,7 @@ void StyledActionSheet::styleButtons() {
         b->setTransform(ui::AffineTransform::identity());
         b->setAlpha(1);
         b->setBackgroundColor(buttonBackgroundColor_);
-        b->setTitleColor(i == destructiveIndex_ ? kDestructiveColor : buttonTextColor_,
-                         ui::ControlState::Normal);
+        b->setTitleColor(i == destructiveIndex_ ? kDestructiveColor : buttonTextColor_, ui::ControlState::Normal);
     }
     setNeedsLayout();
 }
@@ -199,16 +186,14 @@ void StyledActionSheet::layoutSubviews() {
     const double height = panelHeight();
     const double panelY = visible_ || dismissing_ ? panel_->frame().y() : b.height();
     panel_->setFrame(ui::Rect(kMargin, panelY, width, height));
-    if (visible_ && !dismissing_)
-        panel_->setFrame(ui::Rect(kMargin, b.height() - height, width, height));
+    if (visible_ && !dismissing_) panel_->setFrame(ui::Rect(kMargin, b.height() - height, width, height));
 
     double y = 0;
     if (titleView_) {
         const double textH = titleLabel_->sizeThatFits({width - 2 * kTitleSideInset, 0}).height;
         const double h = std::max(textH + 2 * kTitlePadding, kButtonHeight);
         titleView_->setFrame(ui::Rect(0, 0, width, h));
-        titleLabel_->setFrame(
-            ui::Rect(kTitleSideInset, (h - textH) / 2, width - 2 * kTitleSideInset, textH));
+        titleLabel_->setFrame(ui::Rect(kTitleSideInset, (h - textH) / 2, width - 2 * kTitleSideInset, textH));
         y = h;
     }
     bool first = !titleView_;
@@ -224,8 +209,7 @@ void StyledActionSheet::layoutSubviews() {
     for (auto& button : buttons_) button->layer().setCornerRadius(kCornerRadius);
     if (cancelIndex_ >= 0) {
         if (y > 0) y += kMargin;
-        buttons_[static_cast<std::size_t>(cancelIndex_)]->setFrame(
-            ui::Rect(0, y, width, kButtonHeight));
+        buttons_[static_cast<std::size_t>(cancelIndex_)]->setFrame(ui::Rect(0, y, width, kButtonHeight));
     }
 }
 
@@ -288,10 +272,8 @@ void StyledActionSheet::tapOutside() {
     dismissWithClickedButtonIndex(cancelIndex_, true);
 }
 
-std::shared_ptr<StyledActionSheet> StyledActionSheet::topSheet(
-    const std::shared_ptr<ui::View>& view) {
-    std::shared_ptr<ui::View> root =
-        view ? view : std::static_pointer_cast<ui::View>(ui::Window::keyWindow());
+std::shared_ptr<StyledActionSheet> StyledActionSheet::topSheet(const std::shared_ptr<ui::View>& view) {
+    std::shared_ptr<ui::View> root = view ? view : std::static_pointer_cast<ui::View>(ui::Window::keyWindow());
     if (!root) return nullptr;
     const auto& subs = root->subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {

@@ -44,8 +44,7 @@ class StyledActionSheet : public ui::View {
     static constexpr double kShrinkScale = 0.95;
 
     StyledActionSheet(std::string title, std::weak_ptr<StyledActionSheetDelegate> delegate,
-                      std::optional<std::string> cancelButtonTitle,
-                      std::optional<std::string> destructiveButtonTitle,
+                      std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
                       std::vector<std::string> otherButtonTitles);
     ~StyledActionSheet() override;
     void setUp() override;
@@ -92,8 +91,7 @@ class StyledActionSheet : public ui::View {
     // What a touch on the cover outside the panel does.
     void tapOutside();
     // The front-most sheet shown in `view` (the key window when null), or nullptr.
-    static std::shared_ptr<StyledActionSheet> topSheet(
-        const std::shared_ptr<ui::View>& view = nullptr);
+    static std::shared_ptr<StyledActionSheet> topSheet(const std::shared_ptr<ui::View>& view = nullptr);
 
     void layoutSubviews() override;
 

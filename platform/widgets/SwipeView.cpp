@@ -8,9 +8,7 @@
 
 namespace widgets {
 
-SwipeView::SwipeView() {
-    setClipsToBounds(true);
-}
+SwipeView::SwipeView() { setClipsToBounds(true); }
 
 SwipeView::~SwipeView() = default;
 
@@ -54,39 +52,25 @@ ui::Size SwipeView::itemSize() const {
     return bounds().size;
 }
 
-bool SwipeView::isPagingEnabled() const {
-    return scrollView_->isPagingEnabled();
-}
-void SwipeView::setPagingEnabled(bool on) {
-    scrollView_->setPagingEnabled(on);
-}
-bool SwipeView::bounces() const {
-    return scrollView_->bounces();
-}
-void SwipeView::setBounces(bool on) {
-    scrollView_->setBounces(on);
-}
-bool SwipeView::isScrollEnabled() const {
-    return scrollView_->isScrollEnabled();
-}
-void SwipeView::setScrollEnabled(bool on) {
-    scrollView_->setScrollEnabled(on);
-}
+bool SwipeView::isPagingEnabled() const { return scrollView_->isPagingEnabled(); }
+void SwipeView::setPagingEnabled(bool on) { scrollView_->setPagingEnabled(on); }
+bool SwipeView::bounces() const { return scrollView_->bounces(); }
+void SwipeView::setBounces(bool on) { scrollView_->setBounces(on); }
+bool SwipeView::isScrollEnabled() const { return scrollView_->isScrollEnabled(); }
+void SwipeView::setScrollEnabled(bool on) { scrollView_->setScrollEnabled(on); }
 
 ui::Rect SwipeView::frameForItem(long index) const {
     const ui::Size s = itemSize();
-    return ui::Rect(static_cast<double>(index) * s.width,
-                    (scrollView_->bounds().height() - s.height) / 2, s.width, s.height);
+    return ui::Rect(static_cast<double>(index) * s.width, (scrollView_->bounds().height() - s.height) / 2, s.width,
+                    s.height);
 }
 
 void SwipeView::updateContentSize() {
     const ui::Size s = itemSize();
     // One item per page: the scroll view is one item wide, centred, and shows its
     // neighbours beside it when they are narrower than this view.
-    scrollView_->setFrame(
-        ui::Rect(std::round((bounds().width() - s.width) / 2), 0, s.width, bounds().height()));
-    scrollView_->setContentSize(
-        ui::Size(static_cast<double>(numberOfItems_) * s.width, bounds().height()));
+    scrollView_->setFrame(ui::Rect(std::round((bounds().width() - s.width) / 2), 0, s.width, bounds().height()));
+    scrollView_->setContentSize(ui::Size(static_cast<double>(numberOfItems_) * s.width, bounds().height()));
 }
 
 void SwipeView::reloadData() {
@@ -208,8 +192,7 @@ void SwipeView::layoutSubviews() {
     if (!scrollView_) return;
     updateContentSize();
     const ui::Point offset(static_cast<double>(currentIndex_) * itemSize().width, 0);
-    if (!scrollView_->isDragging() && !scrollView_->isDecelerating() &&
-        scrollView_->contentOffset() != offset) {
+    if (!scrollView_->isDragging() && !scrollView_->isDecelerating() && scrollView_->contentOffset() != offset) {
         scrollView_->setContentOffset(offset);
     }
     loadVisibleItems();

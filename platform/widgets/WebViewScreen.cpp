@@ -30,9 +30,7 @@ std::vector<WebActivity> systemActivities() {
 
 WebViewScreen::WebViewScreen() = default;
 
-WebViewScreen::WebViewScreen(const std::string& url) {
-    setURL(url);
-}
+WebViewScreen::WebViewScreen(const std::string& url) { setURL(url); }
 
 WebViewScreen::~WebViewScreen() = default;
 
@@ -67,12 +65,10 @@ bool WebViewScreen::setURL(const std::string& url) {
 std::vector<WebActivity> WebViewScreen::availableActivities() const {
     std::vector<WebActivity> out;
     for (auto& a : systemActivities()) {
-        if (std::find(excluded_.begin(), excluded_.end(), a.type) == excluded_.end())
-            out.push_back(std::move(a));
+        if (std::find(excluded_.begin(), excluded_.end(), a.type) == excluded_.end()) out.push_back(std::move(a));
     }
     for (const auto& a : applicationActivities_) {
-        if (std::find(excluded_.begin(), excluded_.end(), a.type) == excluded_.end())
-            out.push_back(a);
+        if (std::find(excluded_.begin(), excluded_.end(), a.type) == excluded_.end()) out.push_back(a);
     }
     return out;
 }
@@ -102,9 +98,8 @@ void WebViewScreen::showActivities() {
         titles.push_back(a.title);
         sheetTypes_.push_back(a.type);
     }
-    auto sheet = ui::make<ui::ActionSheet>(
-        ui::Rect{}, "", std::static_pointer_cast<WebViewScreen>(shared_from_this()),
-        std::string(kCancelTitle), std::nullopt, std::move(titles));
+    auto sheet = ui::make<ui::ActionSheet>(ui::Rect{}, "", std::static_pointer_cast<WebViewScreen>(shared_from_this()),
+                                           std::string(kCancelTitle), std::nullopt, std::move(titles));
     sheet_ = sheet;
     std::shared_ptr<ui::View> host = ui::Window::keyWindow();
     if (!host) host = view();
@@ -123,14 +118,13 @@ void WebViewScreen::viewDidLoad() {
     ViewController::viewDidLoad();
     auto root = view();
     webView_ = ui::make<ui::WebView>(root->bounds());
-    webView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth |
-                                  ui::Autoresizing::FlexibleHeight);
+    webView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     webView_->setScalesPageToFit(true);
     webView_->setDelegate(std::static_pointer_cast<WebViewScreen>(shared_from_this()));
     root->addSubview(webView_);
     std::weak_ptr<WebViewScreen> weak = std::static_pointer_cast<WebViewScreen>(shared_from_this());
-    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withSystemItem(
-        ui::BarButtonSystemItem::Action, [weak](ui::BarButtonItem&) {
+    navigationItem()->setRightBarButtonItem(
+        ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Action, [weak](ui::BarButtonItem&) {
             if (auto self = weak.lock()) self->showActivities();
         }));
     load();
@@ -144,8 +138,7 @@ void WebViewScreen::load() {
     webView_->loadRequest(request);
 }
 
-std::optional<bool> WebViewScreen::shouldStartLoadWithRequest(ui::WebView&,
-                                                              const net::HttpRequest& request,
+std::optional<bool> WebViewScreen::shouldStartLoadWithRequest(ui::WebView&, const net::HttpRequest& request,
                                                               ui::WebViewNavigationType) {
     // Pages may only lead to other web pages; other schemes are refused.
     return isAcceptableURL(request.url);

@@ -21,9 +21,7 @@ class ActionSheet;
 
 namespace widgets {
 
-class WebViewScreen : public ui::ViewController,
-                      public ui::WebViewDelegate,
-                      public ui::ActionSheetDelegate {
+class WebViewScreen : public ui::ViewController, public ui::WebViewDelegate, public ui::ActionSheetDelegate {
   public:
     // The title of the "open in browser" activity.
     static constexpr const char* kOpenInBrowserTitle = "在浏览器中打开";

@@ -20,9 +20,7 @@ void ZoomableImageView::setUp() {
     placeImage();
 }
 
-const ui::Image& ZoomableImageView::image() const {
-    return imageView_->image();
-}
+const ui::Image& ZoomableImageView::image() const { return imageView_->image(); }
 
 void ZoomableImageView::setImage(ui::Image image) {
     imageView_->setImage(std::move(image));

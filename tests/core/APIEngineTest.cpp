@@ -16,8 +16,8 @@
 #include "foundation/UserDefaults.h"
 #include "net/HttpErrors.h"
 #include "net/NetworkActivity.h"
-#include "widgets/ProgressPrompt.h"
 #include "tests/core/ServerTest.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ class APIEngineTest : public tolvane::test::ServerTest {
     Outcome get(std::string_view path, const Value& parameters = {}) {
         Outcome out;
         APIEngine::GET(
-            path, parameters, [&](bool ok) { out.network.push_back(ok); },
-            [&](const Value& v) { out.reply = v; },
+            path, parameters, [&](bool ok) { out.network.push_back(ok); }, [&](const Value& v) { out.reply = v; },
             [&](const foundation::Error& e) { out.error = e; });
         EXPECT_TRUE(pump([&] { return out.done(); }));
         return out;
@@ -67,11 +66,20 @@ TEST_F(APIEngineTest, HeadersFollowTheStoredSessionOnEveryRequest) {
         {"fresh start", [] {}, std::nullopt},
         // The keychain outlived a reinstall that wiped the defaults.
         {"token of a former install", [] { SessionStore::setAccessToken("old"); }, std::nullopt},
-        {"signed in", [] { SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-1"}}); }, "tok-1"},
+        {"signed in",
+         [] {
+             EXPECT_TRUE(SessionStore::storeSignIn(
+                 foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-1"}}));
+         },
+         "tok-1"},
         {"logged out", [] { SessionStore::logout(); }, std::nullopt},
-        {"the screen road ran signed out", [] { (void)APIClient::sessionHeaders(true); },
-         std::nullopt},
-        {"another user", [] { SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-2"}}); }, "tok-2"},
+        {"the screen road ran signed out", [] { (void)APIClient::sessionHeaders(true); }, std::nullopt},
+        {"another user",
+         [] {
+             EXPECT_TRUE(SessionStore::storeSignIn(
+                 foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-2"}}));
+         },
+         "tok-2"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -93,8 +101,8 @@ TEST_F(APIEngineTest, OfflineWithANetworkBlockSendsNothing) {
     std::vector<bool> network;
     bool called = false;
     APIEngine::GET(
-        "user/myInfo.do", {}, [&](bool ok) { network.push_back(ok); },
-        [&](const Value&) { called = true; }, [&](const foundation::Error&) { called = true; });
+        "user/myInfo.do", {}, [&](bool ok) { network.push_back(ok); }, [&](const Value&) { called = true; },
+        [&](const foundation::Error&) { called = true; });
     EXPECT_EQ(network, std::vector<bool>{false});
     EXPECT_EQ(lastWarning(), "网络不给力");
     EXPECT_EQ(net::NetworkActivity::shared().count(), 0);
@@ -111,8 +119,7 @@ TEST_F(APIEngineTest, OfflineWithoutANetworkBlockStillSendsWithoutCounting) {
     setNetworkReachable(false);
     Outcome out;
     APIEngine::POST(
-        "topic/praise.do", Value{{"id", 7}}, nullptr, [&](const Value& v) { out.reply = v; },
-        nullptr);
+        "topic/praise.do", Value{{"id", 7}}, nullptr, [&](const Value& v) { out.reply = v; }, nullptr);
     EXPECT_EQ(lastWarning(), "网络不给力");
     EXPECT_EQ(net::NetworkActivity::shared().count(), 0);
     ASSERT_TRUE(pump([&] { return out.done(); }));
@@ -134,9 +141,7 @@ TEST_F(APIEngineTest, TheActivityCountCoversEachRequestInFlight) {
 }
 
 TEST_F(APIEngineTest, ParametersTravelAsTheMethodWants) {
-    server.setFallback([](const RecordedRequest&) {
-        return StubReply::json(Value{{"code", "00000"}});
-    });
+    server.setFallback([](const RecordedRequest&) { return StubReply::json(Value{{"code", "00000"}}); });
     auto run = [&](auto&& send) {
         bool done = false;
         send([&](const Value&) { done = true; });
@@ -148,18 +153,14 @@ TEST_F(APIEngineTest, ParametersTravelAsTheMethodWants) {
     EXPECT_EQ(r.path, "/a.do");
     EXPECT_FALSE(r.hasQuery);
 
-    r = run([](auto done) {
-        APIEngine::GET("a.do", Value{{"classObjId", "c 1"}}, nullptr, done, nullptr);
-    });
+    r = run([](auto done) { APIEngine::GET("a.do", Value{{"classObjId", "c 1"}}, nullptr, done, nullptr); });
     EXPECT_EQ(r.queryValue("classObjId"), "c 1");
 
     r = run([](auto done) { APIEngine::POST("b.do", {}, nullptr, done, nullptr); });
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.body, "");
 
-    r = run([](auto done) {
-        APIEngine::POST("b.do", Value{{"n", 1}, {"t", "中"}}, nullptr, done, nullptr);
-    });
+    r = run([](auto done) { APIEngine::POST("b.do", Value{{"n", 1}, {"t", "中"}}, nullptr, done, nullptr); });
     EXPECT_EQ(r.json, (Value{{"n", 1}, {"t", "中"}}));
     EXPECT_EQ(r.header("Content-Type"), "application/json; charset=utf-8");
 
@@ -206,15 +207,13 @@ TEST_F(APIEngineTest, AServerErrorGoesToTheErrorBlockEvenWithAnEnvelope) {
 }
 
 TEST_F(APIEngineTest, POSTImageSendsTheParametersThenTheImageAndRecordsProgress) {
-    server.on("POST", "/image/upload.do",
-              StubReply::json(Value{{"code", "00000"}, {"url", "a.jpg"}}));
+    server.on("POST", "/image/upload.do", StubReply::json(Value{{"code", "00000"}, {"url", "a.jpg"}}));
     auto& defaults = foundation::UserDefaults::standard();
     defaults.setObject(ImageUploadForm::kProgressKey, 0.0);
     const foundation::Bytes jpeg(200 * 1024, 0xAB);
     Outcome out;
     APIEngine::POSTImage(
-        "image/upload.do", Value{{"type", "1"}}, jpeg, [](bool) {},
-        [&](const Value& v) { out.reply = v; }, nullptr);
+        "image/upload.do", Value{{"type", "1"}}, jpeg, [](bool) {}, [&](const Value& v) { out.reply = v; }, nullptr);
     ASSERT_TRUE(pump([&] { return out.done(); }));
     const RecordedRequest r = last();
     ASSERT_EQ(r.parts.size(), 2u);
@@ -232,8 +231,7 @@ TEST_F(APIEngineTest, POSTImageSendsTheParametersThenTheImageAndRecordsProgress)
 TEST_F(APIEngineTest, TheProgressFractionIsTakenInSinglePrecision) {
     EXPECT_EQ(ImageUploadForm::progressFraction(250, 1000), 0.25);
     EXPECT_EQ(ImageUploadForm::progressFraction(1000, 1000), 1.0);
-    EXPECT_EQ(ImageUploadForm::progressFraction(1, 3),
-              static_cast<double>(1.0f / 3.0f * 100.0f) / 100.0);
+    EXPECT_EQ(ImageUploadForm::progressFraction(1, 3), static_cast<double>(1.0f / 3.0f * 100.0f) / 100.0);
     EXPECT_EQ(ImageUploadForm::progressFraction(5, 0), std::nullopt);
     EXPECT_EQ(ImageUploadForm::progressFraction(5, -1), std::nullopt);
 }
@@ -266,10 +264,7 @@ class APIEngineQueueTest : public APIEngineTest {
         }
         EXPECT_EQ(server.requestCount(), 0u);  // prepared, not sent
         APIEngine::QUEUE(
-            ops, nullptr,
-            [&batch](std::size_t done, std::size_t total) {
-                batch.progress.emplace_back(done, total);
-            },
+            ops, nullptr, [&batch](std::size_t done, std::size_t total) { batch.progress.emplace_back(done, total); },
             [&batch] { ++batch.completions; });
         EXPECT_TRUE(pump([&] { return batch.completions > 0; }));
         EXPECT_EQ(net::NetworkActivity::shared().count(), 0);

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 // Raw SQLite, independent of the record layer: builds fixture files and reads results.
 class RawDb {
-public:
+  public:
     explicit RawDb(const fs::path& path) { sqlite3_open(path.c_str(), &db_); }
     ~RawDb() { sqlite3_close(db_); }
     RawDb(const RawDb&) = delete;
@@ -76,14 +76,14 @@ public:
         return out;
     }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
 const std::vector<std::string> kAllTables = {"ApplicationProperties", "TbContact", "TbMessage", "TbTopic", "TbUser"};
 
 class AppDatabaseTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     AppDatabaseTest() { fs::create_directories(foundation::AppHome::documents()); }
     static fs::path dbPath() { return foundation::AppHome::documents() / "Tolvane.sqlite"; }
 };
@@ -213,7 +213,7 @@ TEST_F(AppDatabaseTest, UnusableFileNeverCrashesTheOpen) {
 }
 
 class RowsTest : public AppDatabaseTest {
-protected:
+  protected:
     RowsTest() { db_ = AppDatabase::initWithMigrations(); }
     std::shared_ptr<AppDatabase> db_;
 };
@@ -235,19 +235,14 @@ TEST_F(RowsTest, TopicLookupByUserTypeAndClass) {
         const char* expected;  // nullptr: no row
     };
     const Case cases[] = {
-        {"u1", 1, Value(), "A"},
-        {"u1", "1", "", "A"},           // feed type as text; empty class id
-        {"u1", 1, " \n", "A"},          // a blank class id is no class
-        {"u1", 1, Value::null(), "A"},  // null from decoded JSON
-        {"u1", 1, "c9", "B"},
-        {"u1", "1", "c10", "E"},
-        {"u1", 2, Value(), "C"},
-        {"u2", 1, Value(), "D"},        // saved with "" is a classless row too
-        {"u2", 1, "c9", nullptr},
-        {"u1", 4, Value(), nullptr},    // only a class's row exists
-        {"u1", 3, Value(), nullptr},
-        {"u3", 1, Value(), nullptr},
-        {"42", "5", "77", "G"},         // numeric ids find their text form
+        {"u1", 1, Value(), "A"},       {"u1", "1", "", "A"},  // feed type as text; empty class id
+        {"u1", 1, " \n", "A"},                                // a blank class id is no class
+        {"u1", 1, Value::null(), "A"},                        // null from decoded JSON
+        {"u1", 1, "c9", "B"},          {"u1", "1", "c10", "E"},
+        {"u1", 2, Value(), "C"},       {"u2", 1, Value(), "D"},      // saved with "" is a classless row too
+        {"u2", 1, "c9", nullptr},      {"u1", 4, Value(), nullptr},  // only a class's row exists
+        {"u1", 3, Value(), nullptr},   {"u3", 1, Value(), nullptr},
+        {"42", "5", "77", "G"},  // numeric ids find their text form
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} {} [{}]", c.user, c.type, c.classId));
@@ -325,8 +320,10 @@ TEST_F(RowsTest, ContactsAndSwitchRoundTrip) {
     // A big class: 5,000 members with non-ASCII names survive the trip unchanged.
     foundation::Array members;
     for (int i = 0; i < 5000; ++i)
-        members.push_back(Value{{"uId", Value(100000 + i)}, {"name", Value(fmt::format("家长{}", i))},
-                                {"phone", Value(fmt::format("1380000{:04}", i))}, {"avatar", Value::null()}});
+        members.push_back(Value{{"uId", Value(100000 + i)},
+                                {"name", Value(fmt::format("家长{}", i))},
+                                {"phone", Value(fmt::format("1380000{:04}", i))},
+                                {"avatar", Value::null()}});
     const std::string json = *foundation::toJson(Value{{"group", Value(members)}});
     TbContact::saveLatestContactWithUserId("u1", json);
     TbContact::saveLatestContactWithUserId("u2", "[]");

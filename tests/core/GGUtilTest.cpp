@@ -21,12 +21,12 @@
 #include "foundation/test/UserDefaultsAccess.h"
 #include "net/Reachability.h"
 #include "net/test/ReachabilityAccess.h"
+#include "tests/support/TestFixture.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/GraphicsContext.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -40,9 +40,7 @@ class GGUtilTest : public tolvane::test::TolvaneTest {
         return foundation::Calendar::dateFromComponents({y, mo, d, h, mi, s, 0}).value();
     }
     static void setNow(Date now) { foundation::RunLoop::main().setWallTime(now.secondsSince1970); }
-    static Date secondsFromNow(double s) {
-        return {foundation::Calendar::now().secondsSince1970 + s};
-    }
+    static Date secondsFromNow(double s) { return {foundation::Calendar::now().secondsSince1970 + s}; }
 };
 
 TEST_F(GGUtilTest, RelativeTimes) {
@@ -96,8 +94,7 @@ TEST_F(GGUtilTest, RelativeTimesAcrossDayAndMonthEnds) {
 
 TEST_F(GGUtilTest, ServerDateTimes) {
     EXPECT_EQ(GGUtil::manageHePaiData("2014-05-06T08:30:00+08:00"), "2014-05-06 08:30:00");
-    EXPECT_EQ(GGUtil::manageHePaiDataReturnOnlyDay("2014-05-06T08:30:00+08:00"),
-              "2014-05-06 08:30:00");
+    EXPECT_EQ(GGUtil::manageHePaiDataReturnOnlyDay("2014-05-06T08:30:00+08:00"), "2014-05-06 08:30:00");
     EXPECT_EQ(GGUtil::manageHePaiReturnData("2014-05-06T08:30:00+08:00"), "2014-05-06");
     EXPECT_EQ(GGUtil::manageHePaiData("2014-05-06"), "2014-05-06");
 
@@ -114,14 +111,12 @@ TEST_F(GGUtilTest, ServerDateTimes) {
         {"2015-03-18T10:00:30+08:00", "-30秒前"},
         {"not a date", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GGUtil::manageHePaiReturnContinueTime(c.then), c.text) << c.then;
+    for (const Case& c : cases) EXPECT_EQ(GGUtil::manageHePaiReturnContinueTime(c.then), c.text) << c.then;
 
     EXPECT_EQ(GGUtil::getLocalYYMMDD(), "20150318");
     EXPECT_EQ(GGUtil::getToday(), at(2015, 3, 18));
     EXPECT_EQ(GGUtil::tranDate(at(2015, 3, 18, 9, 5), "MM月dd日 HH:mm"), "03月18日 09:05");
-    EXPECT_EQ(GGUtil::getDateWithString("2015-03-18 09:05", "yyyy-MM-dd HH:mm"),
-              at(2015, 3, 18, 9, 5));
+    EXPECT_EQ(GGUtil::getDateWithString("2015-03-18 09:05", "yyyy-MM-dd HH:mm"), at(2015, 3, 18, 9, 5));
     EXPECT_EQ(GGUtil::getDateWithString("yesterday", "yyyy-MM-dd HH:mm"), std::nullopt);
 }
 
@@ -175,12 +170,7 @@ TEST_F(GGUtilTest, TheLengthFilterCutsToFitInsteadOfRefusing) {
         std::string after;  // the field's text after the filter and, when allowed, the change
     };
     const std::vector<Case> cases{
-        {"a paste into a 7-character field keeps its first character",
-         "1234567",
-         {7, 0},
-         "abcde",
-         false,
-         "1234567a"},
+        {"a paste into a 7-character field keeps its first character", "1234567", {7, 0}, "abcde", false, "1234567a"},
         {"a full field: a paste over a selection keeps the selection's length",
          "12345678",
          {2, 2},
@@ -189,12 +179,7 @@ TEST_F(GGUtilTest, TheLengthFilterCutsToFitInsteadOfRefusing) {
          "12ab5678"},
         {"a full field refuses an insertion", "12345678", {8, 0}, "x", false, "12345678"},
         {"a full field takes a same-length replacement", "12345678", {0, 1}, "x", true, "x2345678"},
-        {"reaching the limit exactly is written by the filter",
-         "123456",
-         {6, 0},
-         "ab",
-         false,
-         "123456ab"},
+        {"reaching the limit exactly is written by the filter", "123456", {6, 0}, "ab", false, "123456ab"},
         {"below the limit the control applies the change", "123", {3, 0}, "ab", true, "123ab"},
         {"a deletion in a longer text set by code", "1234567890", {9, 1}, "", true, "123456789"},
         {"an insertion there is refused", "1234567890", {10, 0}, "x", false, "1234567890"},
@@ -210,8 +195,7 @@ TEST_F(GGUtilTest, TheLengthFilterCutsToFitInsteadOfRefusing) {
         std::string after = field->text();
         if (allowed) {
             const std::size_t from = foundation::utf16ToByteOffset(after, c.range.location);
-            const std::size_t to =
-                foundation::utf16ToByteOffset(after, c.range.location + c.range.length);
+            const std::size_t to = foundation::utf16ToByteOffset(after, c.range.location + c.range.length);
             after = after.substr(0, from) + c.typed + after.substr(to);
         }
         EXPECT_EQ(after, c.after);
@@ -231,9 +215,8 @@ TEST_F(GGUtilTest, TextHelpers) {
         bool blank;
     };
     const std::vector<Empty> empties{
-        {Value(), true, true, true},         {Value::null(), true, true, true},
-        {Value(""), true, true, true},       {Value(" \n"), true, false, false},
-        {Value(" \t "), true, false, true},  {Value("\n"), true, false, false},
+        {Value(), true, true, true},         {Value::null(), true, true, true},  {Value(""), true, true, true},
+        {Value(" \n"), true, false, false},  {Value(" \t "), true, false, true}, {Value("\n"), true, false, false},
         {Value(" a "), false, false, false}, {Value(0), false, false, false},
     };
     for (const Empty& e : empties) {
@@ -249,10 +232,8 @@ TEST_F(GGUtilTest, TextHelpers) {
     EXPECT_EQ(GGUtil::limitString("123456😀9012", 10), "123456...");  // the pair is not split
 
     const std::vector<std::pair<double, const char*>> distances{
-        {0, "100米"},  {250, "300米"}, {300, "400米"}, {999, "1000米"},
-        {1000, "1km"}, {1999, "1km"},  {25300, "25km"}};
-    for (const auto& [metres, text] : distances)
-        EXPECT_EQ(GGUtil::getDistanceText(metres), text) << metres;
+        {0, "100米"}, {250, "300米"}, {300, "400米"}, {999, "1000米"}, {1000, "1km"}, {1999, "1km"}, {25300, "25km"}};
+    for (const auto& [metres, text] : distances) EXPECT_EQ(GGUtil::getDistanceText(metres), text) << metres;
 
     const std::vector<std::pair<Value, const char*>> names{
         {Value("张三爸爸"), "张同学爸爸"},
@@ -267,30 +248,21 @@ TEST_F(GGUtilTest, TextHelpers) {
         {Value(), "XX"},
         {Value("😀爸爸"), "😀同学爸爸"},
     };
-    for (const auto& [name, shown] : names)
-        EXPECT_EQ(GGUtil::getAnonymouseName(name), shown) << shown;
+    for (const auto& [name, shown] : names) EXPECT_EQ(GGUtil::getAnonymouseName(name), shown) << shown;
 
     EXPECT_EQ(GGUtil::getShowName("show", "", ""), Value("show"));
     EXPECT_EQ(GGUtil::getShowName("show", "San", "Zhang"), Value("San Zhang"));
     EXPECT_EQ(GGUtil::stringToDictionary("a=1&b=2=3&c&a=4", "&"), (Value{{"a", "4"}, {"b", "2"}}));
-    EXPECT_EQ(
-        GGUtil::convertAllNSNumberToNSStringInDictionary(Value{{"n", 12},
-                                                               {"d", 0.5},
-                                                               {"b", true},
-                                                               {"z", Value::null()},
-                                                               {"l", foundation::Array{Value(1)}}}),
-        (Value{
-            {"n", "12"}, {"d", "0.5"}, {"b", "1"}, {"z", ""}, {"l", foundation::Array{Value(1)}}}));
-    EXPECT_EQ(GGUtil::urlEncodeValue("a b/c?d=中&e-f_g.h~"),
-              "a%20b%2Fc%3Fd%3D%E4%B8%AD%26e-f_g.h~");
+    EXPECT_EQ(GGUtil::convertAllNSNumberToNSStringInDictionary(
+                  Value{{"n", 12}, {"d", 0.5}, {"b", true}, {"z", Value::null()}, {"l", foundation::Array{Value(1)}}}),
+              (Value{{"n", "12"}, {"d", "0.5"}, {"b", "1"}, {"z", ""}, {"l", foundation::Array{Value(1)}}}));
+    EXPECT_EQ(GGUtil::urlEncodeValue("a b/c?d=中&e-f_g.h~"), "a%20b%2Fc%3Fd%3D%E4%B8%AD%26e-f_g.h~");
     EXPECT_EQ(GGUtil::getLargeSinaAvatar(Value("http://tp1.sinaimg.cn/123/50/5600/1")),
               Value("http://tp1.sinaimg.cn/123/180/5600/1"));
-    EXPECT_EQ(GGUtil::getLargeSinaAvatar(Value("http://example.com/50/1")),
-              Value("http://example.com/50/1"));
+    EXPECT_EQ(GGUtil::getLargeSinaAvatar(Value("http://example.com/50/1")), Value("http://example.com/50/1"));
     EXPECT_TRUE(GGUtil::getLargeSinaAvatar(Value()).isNil());
-    EXPECT_EQ(
-        GGUtil::emptyLazyString(Value(" ")),
-        Value(foundation::Bundle::localizedString("This guy is lazy and have nothing left.")));
+    EXPECT_EQ(GGUtil::emptyLazyString(Value(" ")),
+              Value(foundation::Bundle::localizedString("This guy is lazy and have nothing left.")));
     EXPECT_EQ(GGUtil::emptyLazyString(Value("hi")), Value("hi"));
 
     std::string url = "http://x/a?b=1";
@@ -312,8 +284,7 @@ TEST_F(GGUtilTest, TheNetworkCheckNeedsARouteThatIsUpNow) {
     const std::vector<Case> cases{
         {net::Reachability::Flags{.reachable = true}, true, true, false},
         {net::Reachability::Flags{.reachable = true, .viaCellular = true}, true, true, true},
-        {net::Reachability::Flags{.reachable = true, .connectionRequired = true}, false, true,
-         false},
+        {net::Reachability::Flags{.reachable = true, .connectionRequired = true}, false, true, false},
         {net::Reachability::Flags{}, false, false, false},
     };
     for (const Case& c : cases) {
@@ -372,14 +343,12 @@ TEST_F(GGUtilTest, DeviceFacts) {
 
 TEST_F(GGUtilTest, Images) {
     // A camera picture stored sideways comes out upright within the bounds.
-    const ui::Image camera =
-        ui::Image::blank({3264, 2448}, 1).withScaleAndOrientation(1, ui::ImageOrientation::Right);
+    const ui::Image camera = ui::Image::blank({3264, 2448}, 1).withScaleAndOrientation(1, ui::ImageOrientation::Right);
     const ui::Image upright = GGUtil::scaleAndRotateImage(camera, {640, 640});
     EXPECT_EQ(upright.pixelWidth(), 480);
     EXPECT_EQ(upright.pixelHeight(), 640);
     EXPECT_EQ(upright.orientation(), ui::ImageOrientation::Up);
-    const ui::Image small =
-        GGUtil::scaleAndRotateImage(ui::Image::blank({300, 200}, 1), {640, 640});
+    const ui::Image small = GGUtil::scaleAndRotateImage(ui::Image::blank({300, 200}, 1), {640, 640});
     EXPECT_EQ(small.size(), (ui::Size{300, 200}));
 
     const ui::Image dot = GGUtil::imageWithColor(ui::Color::rgb255(10, 124, 203));
@@ -411,8 +380,7 @@ TEST_F(GGUtilTest, Images) {
     EXPECT_GT(shortWidth, 0);
     EXPECT_GT(GGUtil::calculateLabelWidth(Value("家长会家长会"), font, 20), shortWidth * 2);
     const double oneLine = GGUtil::calculateLabelHeight(Value("家长会"), font, 300);
-    EXPECT_GT(GGUtil::calculateLabelHeight(Value("家长会家长会家长会家长会"), font, 40),
-              oneLine * 2);
+    EXPECT_GT(GGUtil::calculateLabelHeight(Value("家长会家长会家长会家长会"), font, 40), oneLine * 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/RunLoop.h"
 #include "services/MessageComposeViewController.h"
+#include "tests/support/TestFixture.h"
 #include "ui/AlertView.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
@@ -22,7 +23,6 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "widgets/ProgressPrompt.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 

@@ -15,8 +15,7 @@ TEST(NullSafeValuesTest, NullAnswersEveryReadEmpty) {
     ASSERT_TRUE(code.isNull());
 
     EXPECT_EQ(code.description(), "");
-    for (const char* s : {"", "00000", "null", "<null>"})
-        EXPECT_FALSE(code.isEqualToString(s)) << s;
+    for (const char* s : {"", "00000", "null", "<null>"}) EXPECT_FALSE(code.isEqualToString(s)) << s;
     EXPECT_EQ(code.length(), 0u);
     EXPECT_EQ(code.floatValue(), 0.0f);
     EXPECT_EQ(code.intValue(), 0);

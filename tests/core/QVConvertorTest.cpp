@@ -24,65 +24,58 @@ class TestEntry : public foundation::Object {
   public:
     Value articleId, id, time, title;
 };
-const QVClass& kTestEntry =
-    QVClass::registerClass(QVClass::Builder<TestEntry>("TestEntry")
-                               .property("articleId", "NSString", &TestEntry::articleId)
-                               .property("id", "NSString", &TestEntry::id)
-                               .property("time", "NSNumber", &TestEntry::time)
-                               .property("title", "NSString", &TestEntry::title)
-                               .build());
+const QVClass& kTestEntry = QVClass::registerClass(QVClass::Builder<TestEntry>("TestEntry")
+                                                       .property("articleId", "NSString", &TestEntry::articleId)
+                                                       .property("id", "NSString", &TestEntry::id)
+                                                       .property("time", "NSNumber", &TestEntry::time)
+                                                       .property("title", "NSString", &TestEntry::title)
+                                                       .build());
 
 class TestEntrySub : public TestEntry {
   public:
     Value extra;
 };
-const QVClass& kTestEntrySub =
-    QVClass::registerClass(QVClass::Builder<TestEntrySub>("TestEntrySub")
-                               .property("extra", "@", &TestEntrySub::extra)
-                               .build());
+const QVClass& kTestEntrySub = QVClass::registerClass(
+    QVClass::Builder<TestEntrySub>("TestEntrySub").property("extra", "@", &TestEntrySub::extra).build());
 
 class TestCandidateA : public foundation::Object {
   public:
     Value a, b, c;
 };
-const QVClass& kTestCandidateA =
-    QVClass::registerClass(QVClass::Builder<TestCandidateA>("TestCandidateA")
-                               .property("a", "@", &TestCandidateA::a)
-                               .property("b", "@", &TestCandidateA::b)
-                               .property("c", "@", &TestCandidateA::c)
-                               .build());
+const QVClass& kTestCandidateA = QVClass::registerClass(QVClass::Builder<TestCandidateA>("TestCandidateA")
+                                                            .property("a", "@", &TestCandidateA::a)
+                                                            .property("b", "@", &TestCandidateA::b)
+                                                            .property("c", "@", &TestCandidateA::c)
+                                                            .build());
 
 class TestCandidateB : public foundation::Object {
   public:
     Value a, b, d;
 };
-const QVClass& kTestCandidateB =
-    QVClass::registerClass(QVClass::Builder<TestCandidateB>("TestCandidateB")
-                               .property("a", "@", &TestCandidateB::a)
-                               .property("b", "@", &TestCandidateB::b)
-                               .property("d", "@", &TestCandidateB::d)
-                               .build());
+const QVClass& kTestCandidateB = QVClass::registerClass(QVClass::Builder<TestCandidateB>("TestCandidateB")
+                                                            .property("a", "@", &TestCandidateB::a)
+                                                            .property("b", "@", &TestCandidateB::b)
+                                                            .property("d", "@", &TestCandidateB::d)
+                                                            .build());
 
 // A property whose setter the class does not implement itself: never made.
 class TestRefused : public foundation::Object {
   public:
     Value x;
 };
-const QVClass& kTestRefused = QVClass::registerClass(QVClass::Builder<TestRefused>("TestRefused")
-                                                         .property("x", "@", &TestRefused::x)
-                                                         .setterNotOwn()
-                                                         .build());
+const QVClass& kTestRefused = QVClass::registerClass(
+    QVClass::Builder<TestRefused>("TestRefused").property("x", "@", &TestRefused::x).setterNotOwn().build());
 
 class TestReadOnly : public foundation::Object {
   public:
     Value name;
     Value secret = "kept";
 };
-const QVClass& kTestReadOnly = QVClass::registerClass(
-    QVClass::Builder<TestReadOnly>("TestReadOnly")
-        .property("name", "NSString", &TestReadOnly::name)
-        .readOnlyProperty("secret", "NSString", [](const TestReadOnly& o) { return o.secret; })
-        .build());
+const QVClass& kTestReadOnly =
+    QVClass::registerClass(QVClass::Builder<TestReadOnly>("TestReadOnly")
+                               .property("name", "NSString", &TestReadOnly::name)
+                               .readOnlyProperty("secret", "NSString", [](const TestReadOnly& o) { return o.secret; })
+                               .build());
 
 class TestScalars : public foundation::Object {
   public:
@@ -96,20 +89,19 @@ class TestScalars : public foundation::Object {
     std::shared_ptr<TestEntry> entry;
     std::shared_ptr<TestRefused> refused;
 };
-const QVClass& kTestScalars =
-    QVClass::registerClass(QVClass::Builder<TestScalars>("TestScalars")
-                               .property("count", &TestScalars::count)
-                               .property("flag", &TestScalars::flag)
-                               .property("ratio", &TestScalars::ratio)
-                               .property("scale", &TestScalars::scale)
-                               .property("big", &TestScalars::big)
-                               .property("small", &TestScalars::small)
-                               .property("label", "NSString", &TestScalars::label)
-                               .property("anything", "@", &TestScalars::anything)
-                               .property("list", "NSArray", &TestScalars::list)
-                               .property("entry", "TestEntry", &TestScalars::entry)
-                               .property("refused", "TestRefused", &TestScalars::refused)
-                               .build());
+const QVClass& kTestScalars = QVClass::registerClass(QVClass::Builder<TestScalars>("TestScalars")
+                                                         .property("count", &TestScalars::count)
+                                                         .property("flag", &TestScalars::flag)
+                                                         .property("ratio", &TestScalars::ratio)
+                                                         .property("scale", &TestScalars::scale)
+                                                         .property("big", &TestScalars::big)
+                                                         .property("small", &TestScalars::small)
+                                                         .property("label", "NSString", &TestScalars::label)
+                                                         .property("anything", "@", &TestScalars::anything)
+                                                         .property("list", "NSArray", &TestScalars::list)
+                                                         .property("entry", "TestEntry", &TestScalars::entry)
+                                                         .property("refused", "TestRefused", &TestScalars::refused)
+                                                         .build());
 
 // A setter that converts what it gets: arrays of image dictionaries become images.
 class TestDetail : public foundation::Object {
@@ -121,8 +113,7 @@ const QVClass& kTestDetail = QVClass::registerClass(
     QVClass::Builder<TestDetail>("TestDetail")
         .property("id", "NSString", &TestDetail::id)
         .property(
-            "image", "NSArray",
-            [](TestDetail& d, const Value& v) { d.image = GGImageItem::createArrayByArray(v); },
+            "image", "NSArray", [](TestDetail& d, const Value& v) { d.image = GGImageItem::createArrayByArray(v); },
             [](const TestDetail& d) {
                 foundation::Array out;
                 if (d.image) {
@@ -188,12 +179,11 @@ TEST(QVConvertorTest, ClassChoiceTakesFewestUnmatchedKeysAndFirstOnTies) {
         {R"({"c": 1, "x": 2})", -5, nullptr},
     };
     // The order of the names does not matter: candidates are tried in name order.
-    for (const auto& names :
-         {QVConvertor::ClassNames{"TestCandidateA", "TestCandidateB"},
-          QVConvertor::ClassNames{"TestCandidateB", "TestCandidateA", "TestCandidateB"}}) {
+    for (const auto& names : {QVConvertor::ClassNames{"TestCandidateA", "TestCandidateB"},
+                              QVConvertor::ClassNames{"TestCandidateB", "TestCandidateA", "TestCandidateB"}}) {
         for (const auto& c : cases) {
-            const Value mapped = QVConvertor::getArrayFromArray(
-                Value(foundation::Array{json(c.dictionary)}), c.threshold, names);
+            const Value mapped =
+                QVConvertor::getArrayFromArray(Value(foundation::Array{json(c.dictionary)}), c.threshold, names);
             ASSERT_EQ(mapped.count(), 1u);
             const auto object = mapped[0].asObject();
             if (!c.expected) {
@@ -229,9 +219,9 @@ TEST(QVAssistTest, ChoiceRuleSharedWithTheEntityStore) {
         // The search stops at the first candidate that leaves nothing unmatched.
         for (std::size_t i = 0; i + 1 < asked.size(); ++i) EXPECT_NE(c.unmatched[asked[i]], 0u);
     }
-    EXPECT_EQ(QVAssist::unmatchedKeyCount(json(R"({"a": 1, "b": 2, "c": 3})"),
-                                          [](std::string_view k) { return k == "b"; }),
-              2u);
+    EXPECT_EQ(
+        QVAssist::unmatchedKeyCount(json(R"({"a": 1, "b": 2, "c": 3})"), [](std::string_view k) { return k == "b"; }),
+        2u);
 }
 
 TEST(QVConvertorTest, PropertiesTakeTheReadingOfTheirType) {
@@ -264,9 +254,8 @@ TEST(QVConvertorTest, PropertiesTakeTheReadingOfTheirType) {
     EXPECT_FALSE(defaults->entry);
     EXPECT_FALSE(defaults->flag);
 
-    auto detail =
-        std::dynamic_pointer_cast<TestDetail>(QVConvertor::createObjectByClassNameFromJSON(
-            "TestDetail", R"({"id": "d", "image": [{"url": "a.jpg"}, {"url": "b.jpg"}]})"));
+    auto detail = std::dynamic_pointer_cast<TestDetail>(QVConvertor::createObjectByClassNameFromJSON(
+        "TestDetail", R"({"id": "d", "image": [{"url": "a.jpg"}, {"url": "b.jpg"}]})"));
     ASSERT_TRUE(detail && detail->image);
     ASSERT_EQ(detail->image->size(), 2u);
     EXPECT_EQ((*detail->image)[1]->imageUrl.str(), "b.jpg");
@@ -281,12 +270,11 @@ TEST(QVConvertorTest, UnusableClassesGiveNothing) {
     EXPECT_TRUE(QVConvertor::getArrayFromArray(array, 0, {"NoSuchClass", "TestRefused"}).isNil());
     EXPECT_TRUE(QVConvertor::getArrayFromArray(array, 0, {}).isNil());
     EXPECT_TRUE(QVConvertor::getArrayFromArray(Value(), 0, {"TestEntry"}).isNil());
-    EXPECT_TRUE(
-        QVConvertor::getArrayFromArray(array, 0, {"NoSuchClass", "TestEntry"})[0].as<TestEntry>());
+    EXPECT_TRUE(QVConvertor::getArrayFromArray(array, 0, {"NoSuchClass", "TestEntry"})[0].as<TestEntry>());
 
     // A read-only property is never set and its key counts as unmatched.
-    auto ro = std::dynamic_pointer_cast<TestReadOnly>(QVConvertor::createObjectByClassName(
-        "TestReadOnly", json(R"({"name": "n", "secret": "s"})")));
+    auto ro = std::dynamic_pointer_cast<TestReadOnly>(
+        QVConvertor::createObjectByClassName("TestReadOnly", json(R"({"name": "n", "secret": "s"})")));
     ASSERT_TRUE(ro);
     EXPECT_EQ(ro->name.str(), "n");
     EXPECT_EQ(ro->secret.str(), "kept");
@@ -300,27 +288,23 @@ TEST(QVConvertorTest, JsonTextInByTopLevel) {
     EXPECT_TRUE(QVConvertor::getArrayOrDictionaryFromJSON(R"({"a": null})").isDictionary());
     for (const char* bad : {"3", "\"x\"", "null", "", "{", "[1,]"}) {
         EXPECT_TRUE(QVConvertor::getArrayOrDictionaryFromJSON(bad).isNil()) << bad;
-        EXPECT_TRUE(QVConvertor::getArrayOrDictionaryFromJSON(bad, 0, {"TestEntry"}).isNil())
-            << bad;
+        EXPECT_TRUE(QVConvertor::getArrayOrDictionaryFromJSON(bad, 0, {"TestEntry"}).isNil()) << bad;
     }
-    const Value dict = QVConvertor::getDictionaryFromJSON(
-        R"({"topic": {"id": "9"}, "code": "00000"})", 0, {"TestEntry"});
+    const Value dict =
+        QVConvertor::getDictionaryFromJSON(R"({"topic": {"id": "9"}, "code": "00000"})", 0, {"TestEntry"});
     ASSERT_TRUE(dict["topic"].as<TestEntry>());
     EXPECT_EQ(dict["code"].str(), "00000");
     EXPECT_TRUE(QVConvertor::getDictionaryFromJSON("[]", 0, {"TestEntry"}).isNil());
     EXPECT_TRUE(QVConvertor::getArrayFromJSON("{}", 0, {"TestEntry"}).isNil());
+    EXPECT_TRUE(QVConvertor::getArrayFromJSON(R"([{"id": 1}])", 0, {"TestEntry"})[0].as<TestEntry>());
     EXPECT_TRUE(
-        QVConvertor::getArrayFromJSON(R"([{"id": 1}])", 0, {"TestEntry"})[0].as<TestEntry>());
-    EXPECT_TRUE(
-        QVConvertor::getArrayOrDictionaryFromJSON(R"({"x": {"title": "t"}})", 0, {"TestEntry"})["x"]
-            .as<TestEntry>());
+        QVConvertor::getArrayOrDictionaryFromJSON(R"({"x": {"title": "t"}})", 0, {"TestEntry"})["x"].as<TestEntry>());
 }
 
 TEST(QVConvertorTest, JsonTextOutIsCompactAndRefusesWhatJsonCannotHold) {
     foundation::Dictionary withSet{
         {"tags", Value(std::make_shared<ValueSet>(foundation::Array{"a", "b", "a"}))},
-        {"nested",
-         Value(foundation::Array{Value(std::make_shared<ValueSet>(foundation::Array{1}))})},
+        {"nested", Value(foundation::Array{Value(std::make_shared<ValueSet>(foundation::Array{1}))})},
         {"n", Value::null()},
         {"s", "文字"}};
     EXPECT_EQ(QVConvertor::getJSONFromArrayOrDictionary(Value(withSet)),
@@ -352,11 +336,10 @@ TEST(QVConvertorTest, ObjectsBackToDictionaries) {
     s->entry = std::make_shared<TestEntry>();
     s->entry->id = "e";
     // Absent values come back as null; a model-typed value as its dictionary.
-    EXPECT_EQ(
-        QVConvertor::getJSONFromObject(s),
-        R"({"anything":null,"big":0,"count":3,"entry":{"articleId":null,"id":"e","time":null,)"
-        R"("title":null},"flag":true,"label":"L","list":null,"ratio":0.5,"refused":null,)"
-        R"("scale":0.0,"small":9})");
+    EXPECT_EQ(QVConvertor::getJSONFromObject(s),
+              R"({"anything":null,"big":0,"count":3,"entry":{"articleId":null,"id":"e","time":null,)"
+              R"("title":null},"flag":true,"label":"L","list":null,"ratio":0.5,"refused":null,)"
+              R"("scale":0.0,"small":9})");
     EXPECT_FALSE(QVConvertor::getJSONFromObject(nullptr));
 
     // Objects are found at any depth; a subclass instance reads through its base's names.
@@ -365,13 +348,11 @@ TEST(QVConvertorTest, ObjectsBackToDictionaries) {
     auto sub = std::make_shared<TestEntrySub>();
     sub->id = "s";
     sub->extra = "x";
-    const Value array(
-        foundation::Array{Value(foundation::Dictionary{{"e", Value(entry)}}), Value(sub), 5});
+    const Value array(foundation::Array{Value(foundation::Dictionary{{"e", Value(entry)}}), Value(sub), 5});
     EXPECT_EQ(QVConvertor::getJSONFromArray(array, {"TestEntry"}),
               R"([{"e":{"articleId":null,"id":null,"time":null,"title":"t"}},)"
               R"({"articleId":null,"id":"s","time":null,"title":null},5])");
-    EXPECT_EQ(QVConvertor::getJSONFromDictionary(Value(foundation::Dictionary{{"k", Value(entry)}}),
-                                                 {"TestEntry"}),
+    EXPECT_EQ(QVConvertor::getJSONFromDictionary(Value(foundation::Dictionary{{"k", Value(entry)}}), {"TestEntry"}),
               R"({"k":{"articleId":null,"id":null,"time":null,"title":"t"}})");
     // Objects no named class matches cannot be written.
     EXPECT_FALSE(QVConvertor::getJSONFromArray(array, {"TestCandidateA"}));

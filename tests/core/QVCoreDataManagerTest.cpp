@@ -19,10 +19,10 @@
 
 namespace {
 
+using foundation::Value;
 using store::EntityDescription;
 using store::ManagedObject;
 using store::Predicate;
-using foundation::Value;
 using Type = EntityDescription::Type;
 
 class StoreTestContact : public ManagedObject {};
@@ -31,8 +31,8 @@ class StoreTestSchool : public ManagedObject {};
 [[maybe_unused]] const QVClass& kContactClass = QVClass::registerClass(coredata::describeEntityClass<StoreTestContact>(
     "StoreTestContact",
     {{"uid", "NSNumber"}, {"name", "NSString"}, {"score", "NSNumber"}, {"school", "StoreTestSchool"}}));
-[[maybe_unused]] const QVClass& kSchoolClass =
-    QVClass::registerClass(coredata::describeEntityClass<StoreTestSchool>("StoreTestSchool", {{"name", "NSString"}, {"code", "NSNumber"}}));
+[[maybe_unused]] const QVClass& kSchoolClass = QVClass::registerClass(
+    coredata::describeEntityClass<StoreTestSchool>("StoreTestSchool", {{"name", "NSString"}, {"code", "NSNumber"}}));
 
 constexpr const char* kModel = "StoreTest";
 
@@ -48,7 +48,7 @@ std::shared_ptr<const store::ManagedObjectModel> makeModel() {
 }
 
 class QVCoreDataManagerTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     QVCoreDataManagerTest() {
         store::ManagedObjectModel::registerModel(kModel, makeModel());
         manager_ = QVCoreDataManager::managerWithMOMD(kModel);
@@ -300,6 +300,41 @@ TEST_F(QVCoreDataManagerTest, RelatedObjectsAreStoredAndFetchedTogether) {
     EXPECT_TRUE(std::dynamic_pointer_cast<StoreTestSchool>(s0));
     EXPECT_EQ(s0->valueForKey("name"), Value("No. 1 Middle School"));
     EXPECT_EQ(s0, found[1]->relatedObject("school"));  // one object per stored row
+}
+
+// The main loop reads what a search handed it while the context goes on working on its
+// queue: it gets copies that belong to no context, which later changes leave as they were.
+TEST_F(QVCoreDataManagerTest, SearchHandsOutCopiesThatLaterChangesLeaveAlone) {
+    auto school = manager_->objectWithEntity("StoreTestSchool");
+    school->setValueForKey("name", "S1");
+    auto a = contact(1, "ann");
+    a->setValueForKey("school", Value(school));
+    ASSERT_EQ(insert({a}), true);
+
+    QVCoreDataManager::ObjectList found;
+    manager_->searchWithEntity("StoreTestContact", nullptr, {}, 0, 0,
+                               [&](QVCoreDataManager::ObjectList list) { found = std::move(list); });
+    drain();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<StoreTestContact>(found[0]));
+    EXPECT_FALSE(found[0]->managedObjectContext());
+    auto foundSchool = found[0]->relatedObject("school");
+    ASSERT_TRUE(std::dynamic_pointer_cast<StoreTestSchool>(foundSchool));
+    EXPECT_FALSE(foundSchool->managedObjectContext());
+
+    std::optional<bool> updated;
+    manager_->updateWithEntity(
+        "StoreTestContact", nullptr, {}, 0, 0,
+        [](ManagedObject& o, store::ManagedObjectContext&) {
+            o.setValueForKey("name", "anne");
+            o.relatedObject("school")->setValueForKey("name", "S2");
+        },
+        [&](bool ok) { updated = ok; });
+    drain();
+    ASSERT_EQ(updated, true);
+    EXPECT_EQ(found[0]->valueForKey("name"), Value("ann"));
+    EXPECT_EQ(foundSchool->valueForKey("name"), Value("S1"));
+    EXPECT_EQ(names(), std::vector<std::string>{"anne"});
 }
 
 TEST_F(QVCoreDataManagerTest, MapperMakesStoreObjectsByTheUnmatchedKeyRule) {

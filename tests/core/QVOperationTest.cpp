@@ -21,7 +21,7 @@ using foundation::AppHome;
 using foundation::Value;
 
 class QVOperationTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     QVOperationTest() { fs::create_directories(AppHome::documents()); }
     static fs::path docs() { return AppHome::documents(); }
     static std::string read(const fs::path& p) { return foundation::readFile(p).value_or("<missing>"); }
@@ -51,8 +51,8 @@ TEST_F(QVOperationTest, StartDispatchRunsWorkInTheBackgroundAndAnswersOnTheMainL
 
 TEST_F(QVOperationTest, UnsafeNamesAndOutsidePathsAreRefused) {
     std::ofstream(tempDir() / "victim") << "keep";
-    const std::string unsafe[] = {"", ".", "..", "../victim", "a/b", "/etc/passwd", std::string("a\0b", 3),
-                                  "..\\..", "sub/../../victim"};
+    const std::string unsafe[] = {
+        "", ".", "..", "../victim", "a/b", "/etc/passwd", std::string("a\0b", 3), "..\\..", "sub/../../victim"};
     for (const auto& name : unsafe) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(QVOperation::getFilePathInDocumentsWithFileName(name));

@@ -15,8 +15,8 @@
 #include "foundation/Crypto.h"
 #include "foundation/Json.h"
 #include "net/HttpErrors.h"
-#include "widgets/ProgressPrompt.h"
 #include "tests/core/ServerTest.h"
+#include "widgets/ProgressPrompt.h"
 #include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
@@ -95,9 +95,7 @@ TEST_F(ReplyEnvelopeTest, MD5CoversEveryUtf8Byte) {
 class ImageUploadFormTest : public tolvane::test::ServerTest {
   protected:
     ImageUploadFormTest() {
-        server.setFallback([](const RecordedRequest&) {
-            return StubReply::json(Value{{"code", "00000"}});
-        });
+        server.setFallback([](const RecordedRequest&) { return StubReply::json(Value{{"code", "00000"}}); });
     }
 
     static ui::Image photo(const ui::Color& c) { return ui::Image::filled({8, 8}, c); }
@@ -117,11 +115,11 @@ class ImageUploadFormTest : public tolvane::test::ServerTest {
 };
 
 TEST_F(ImageUploadFormTest, DirectWritersSendTheJsonAsAParameterBeforeThePhotos) {
-    SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok"}});
+    ASSERT_TRUE(
+        SessionStore::storeSignIn(foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok"}}));
     ImageUploadForm form({url1, url2}, {photo(ui::Color::red()), photo(ui::Color::blue())});
-    auto request = form.makeRequest(*ImageUploadForm::writer("GGPostMeetingViewController"),
-                                    "ignored.do", Value{{"fromZez", "false"}, {"zezId", ""}}, "",
-                                    Value{{"title", "家长会"}});
+    auto request = form.makeRequest(*ImageUploadForm::writer("GGPostMeetingViewController"), "ignored.do",
+                                    Value{{"fromZez", "false"}, {"zezId", ""}}, "", Value{{"title", "家长会"}});
     ASSERT_TRUE(request) << request.error().message;
     const RecordedRequest r = send(std::move(*request));
     EXPECT_EQ(r.path, "/pm/publish.do");
@@ -135,17 +133,15 @@ TEST_F(ImageUploadFormTest, DirectWritersSendTheJsonAsAParameterBeforeThePhotos)
     EXPECT_EQ(r.parts[4].fileName, ImageUploadForm::photoFileName(url2));
     for (int i : {3, 4}) {
         EXPECT_EQ(r.parts[i].contentType, "image/jpeg");
-        EXPECT_TRUE(ui::Image::fromData(
-            foundation::Bytes(r.parts[i].bytes.begin(), r.parts[i].bytes.end())));
+        EXPECT_TRUE(ui::Image::fromData(foundation::Bytes(r.parts[i].bytes.begin(), r.parts[i].bytes.end())));
     }
 }
 
 TEST_F(ImageUploadFormTest, KitWritersPutTheJsonLastAndSendAnEmptyTokenWhenSignedOut) {
     ImageUploadForm form;
     form.addPhoto(url1, photo(ui::Color::green()));
-    auto request =
-        form.makeRequest(*ImageUploadForm::writer("QVPhotoAlbumViewController"), "circle/x.do",
-                         Value{{"circleId", "9"}}, "reply", Value{{"content", "hi"}});
+    auto request = form.makeRequest(*ImageUploadForm::writer("QVPhotoAlbumViewController"), "circle/x.do",
+                                    Value{{"circleId", "9"}}, "reply", Value{{"content", "hi"}});
     ASSERT_TRUE(request);
     const RecordedRequest r = send(std::move(*request));
     EXPECT_EQ(r.path, "/circle/x.do");
@@ -159,8 +155,7 @@ TEST_F(ImageUploadFormTest, KitWritersPutTheJsonLastAndSendAnEmptyTokenWhenSigne
 }
 
 TEST_F(ImageUploadFormTest, MismatchedPhotoListsAreRefusedAndNothingIsSent) {
-    ImageUploadForm form({url1, url2, "assets-library://3"},
-                         {photo(ui::Color::red()), photo(ui::Color::red())});
+    ImageUploadForm form({url1, url2, "assets-library://3"}, {photo(ui::Color::red()), photo(ui::Color::red())});
     for (const auto& writer : ImageUploadForm::writers()) {
         SCOPED_TRACE(writer.name);
         const auto request = form.makeRequest(writer, "x.do", {}, "k", Value{{"a", 1}});
@@ -185,8 +180,7 @@ TEST_F(ImageUploadFormTest, TheWritersTable) {
     const std::vector<Expect> expected{
         {"GGPostViewController", "topic/publish.do", "topic", AsParameter, 0.5},
         {"ZJCirclePostController", "circle/publishPost.do", "publishCirclePost", AfterPhotos, 0.8},
-        {"GGPostCircleViewController", "circle/publishPost.do", "publishCirclePost", AsParameter,
-         0.5},
+        {"GGPostCircleViewController", "circle/publishPost.do", "publishCirclePost", AsParameter, 0.5},
         {"GGGroupReplyViewController", "circle/postReply.do", "postReply", AfterPhotos, 0.8},
         {"GGPostMeetingViewController", "pm/publish.do", "pm", AsParameter, 0.5},
         {"GGPhotoViewController", "", "", AfterPhotos, 0.5},

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/GGAPIUtil.h"
@@ -13,15 +19,18 @@
 #include "core/QVOperation.h"
 #include "core/SessionStore.h"
 #include "core/ZJUserManager.h"
+#include "foundation/AppHome.h"
 #include "foundation/Keychain.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
-#include "widgets/ProgressPrompt.h"
+#include "foundation/test/KeychainAccess.h"
+#include "net/NetworkActivity.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJLaunchProgress.h"
 #include "tests/core/ServerTest.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -31,11 +40,7 @@ using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
 Value userDictionary(const char* id, const char* name, Value role = Value(0)) {
-    return Value{{"uId", id},
-                 {"name", name},
-                 {"role", std::move(role)},
-                 {"isRegist", true},
-                 {"nickName", "n"}};
+    return Value{{"uId", id}, {"name", name}, {"role", std::move(role)}, {"isRegist", true}, {"nickName", "n"}};
 }
 
 std::optional<std::string> lastWarning() {
@@ -51,8 +56,8 @@ class SessionTest : public tolvane::test::ServerTest {
 };
 
 TEST_F(SessionTest, ASignInStoresTheUserTheTokenAndTheId) {
-    SessionStore::storeSignIn(
-        Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "tok-1"}});
+    ASSERT_TRUE(SessionStore::storeSignIn(
+        Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "tok-1"}}));
     EXPECT_EQ(SessionStore::storedUser()["uId"], Value("u1"));
     EXPECT_EQ(SessionStore::accessToken(), "tok-1");
     EXPECT_EQ(defaults().objectForKey(SessionStore::kUserIdKey), Value("u1"));
@@ -65,14 +70,47 @@ TEST_F(SessionTest, ASignInStoresTheUserTheTokenAndTheId) {
     EXPECT_EQ(file.find("tok-1"), std::string::npos);
 
     // A reply without a token leaves the stored one; a numeric id is kept as its text.
-    SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", userDictionary("u2", "李")}});
+    EXPECT_TRUE(SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", userDictionary("u2", "李")}}));
     EXPECT_EQ(SessionStore::accessToken(), "tok-1");
     EXPECT_EQ(defaults().objectForKey(SessionStore::kUserIdKey), Value("u2"));
-    SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", Value{{"uId", 77}}}});
+    EXPECT_TRUE(SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", Value{{"uId", 77}}}}));
     EXPECT_EQ(defaults().objectForKey(SessionStore::kUserIdKey), Value("77"));
 
-    // A reply without a user dictionary stores nothing.
-    SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", "x"}, {"accessToken", "tok-9"}});
+    // A reply without a user dictionary stores nothing, and says so.
+    const auto noUser = SessionStore::storeSignIn(Value{{"code", "00000"}, {"user", "x"}, {"accessToken", "tok-9"}});
+    EXPECT_TRUE(noUser.error().is(SessionStore::kErrorDomain, SessionStore::kNoUserError));
+    EXPECT_EQ(SessionStore::accessToken(), "tok-1");
+}
+
+TEST_F(SessionTest, ASignInWhoseTokenTheKeychainCannotKeepIsNotASignIn) {
+    const auto keychain = tempDir() / "keychain" / "keychain.json";
+    // Below a plain file nothing can be written, whoever runs the test.
+    ASSERT_TRUE(foundation::writeFile(tempDir() / "plain", "x"));
+    const auto unwritable = tempDir() / "plain" / "keychain.json";
+
+    // From signed out: nothing is stored, and the failure reads as what went wrong.
+    foundation::test::KeychainAccess::setFile(unwritable);
+    const auto first = SessionStore::storeSignIn(
+        Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "tok-1"}});
+    ASSERT_FALSE(first.ok());
+    EXPECT_TRUE(first.error().is(SessionStore::kErrorDomain, SessionStore::kTokenNotKeptError));
+    EXPECT_NE(first.error().message.find("keychain"), std::string::npos) << first.error().message;
+    EXPECT_FALSE(SessionStore::isSignedIn());
+    EXPECT_EQ(app()->currentUser(), nullptr);
+    EXPECT_TRUE(defaults().objectForKey(SessionStore::kUserIdKey).isNil());
+    EXPECT_TRUE(UserDefaults(defaults().file()).objectForKey(SessionStore::kCurrentUserKey).isNil());
+
+    // Over a session: the session that was there stays whole.
+    foundation::test::KeychainAccess::setFile(keychain);
+    ASSERT_TRUE(SessionStore::storeSignIn(
+        Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "tok-1"}}));
+    foundation::test::KeychainAccess::setFile(unwritable);
+    EXPECT_FALSE(SessionStore::storeSignIn(
+        Value{{"code", "00000"}, {"user", userDictionary("u2", "李")}, {"accessToken", "tok-2"}}));
+    foundation::test::KeychainAccess::setFile(keychain);
+    EXPECT_EQ(SessionStore::storedUser()["uId"], Value("u1"));
+    EXPECT_EQ(app()->currentUser()->userId, Value("u1"));
+    EXPECT_EQ(defaults().objectForKey(SessionStore::kUserIdKey), Value("u1"));
     EXPECT_EQ(SessionStore::accessToken(), "tok-1");
 }
 
@@ -93,8 +131,7 @@ TEST_F(SessionTest, TheCurrentUserIsRebuiltFromTheStoredDictionaryOnEachAsk) {
     EXPECT_EQ(app()->currentUser()->nickName, Value("小王"));
     Value expected = userDictionary("u1", "王");
     expected.set("nickName", "小王");
-    EXPECT_EQ(UserDefaults(defaults().file()).objectForKey(SessionStore::kCurrentUserKey),
-              expected);
+    EXPECT_EQ(UserDefaults(defaults().file()).objectForKey(SessionStore::kCurrentUserKey), expected);
 
     // After logout the former user's object is still the answer, in core as in the shell.
     auto held = app()->currentUser();
@@ -104,8 +141,8 @@ TEST_F(SessionTest, TheCurrentUserIsRebuiltFromTheStoredDictionaryOnEachAsk) {
 }
 
 TEST_F(SessionTest, LogoutClearsTheSessionThenPostsItsFourNotificationsInOrder) {
-    SessionStore::storeSignIn(
-        Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "t"}});
+    ASSERT_TRUE(SessionStore::storeSignIn(
+        Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "t"}}));
     defaults().setObject(SessionStore::kNewVersionTasteKey, "1.0");
     defaults().setObject(SessionStore::kDeviceTokenKey, "device");
     defaults().synchronize();
@@ -117,17 +154,16 @@ TEST_F(SessionTest, LogoutClearsTheSessionThenPostsItsFourNotificationsInOrder) 
     };
     std::vector<Seen> seen;
     std::vector<foundation::ObserverToken> tokens;
-    for (const char* name : {NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL,
-                             NOTI_CIRCLE_MAINVIEW_REFRESH, NOTI_LOGOUT_ACTION}) {
-        tokens.push_back(foundation::NotificationCenter::defaultCenter().addObserver(
-            name, [&](const foundation::Notification& n) {
+    for (const char* name :
+         {NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL, NOTI_CIRCLE_MAINVIEW_REFRESH, NOTI_LOGOUT_ACTION}) {
+        tokens.push_back(
+            foundation::NotificationCenter::defaultCenter().addObserver(name, [&](const foundation::Notification& n) {
                 const UserDefaults onDisk(defaults().file());
-                const bool cleared =
-                    onDisk.objectForKey(SessionStore::kCurrentUserKey).isNil() &&
-                    onDisk.objectForKey(SessionStore::kUserIdKey).isNil() &&
-                    onDisk.objectForKey(SessionStore::kNewVersionTasteKey).isNil() &&
-                    onDisk.boolForKey(SessionStore::kShouldReloadContactKey) &&
-                    !SessionStore::accessToken();
+                const bool cleared = onDisk.objectForKey(SessionStore::kCurrentUserKey).isNil() &&
+                                     onDisk.objectForKey(SessionStore::kUserIdKey).isNil() &&
+                                     onDisk.objectForKey(SessionStore::kNewVersionTasteKey).isNil() &&
+                                     onDisk.boolForKey(SessionStore::kShouldReloadContactKey) &&
+                                     !SessionStore::accessToken();
                 seen.push_back({n.name, n.object, cleared});
             }));
     }
@@ -144,20 +180,120 @@ TEST_F(SessionTest, LogoutClearsTheSessionThenPostsItsFourNotificationsInOrder) 
     EXPECT_EQ(defaults().objectForKey(SessionStore::kDeviceTokenKey), Value("device"));
 }
 
-TEST_F(SessionTest, TheRefreshReplacesTheStoredUserButNotTheToken) {
-    SessionStore::storeSignIn(
-        Value{{"code", "00000"}, {"user", userDictionary("u1", "旧")}, {"accessToken", "t1"}});
+TEST_F(SessionTest, LogoutRemovesWhatKilledWritesLeftInTheKeychainFolderAndTheHome) {
+    const auto keychainDir = tempDir() / "keychain";
+    const auto staleToken = keychainDir / ".keychain.json.tmp-Q7rT2a";
+    const auto staleBadge = foundation::AppHome::documents() / ".badge.tmp-9ZxK1m";
+    const auto staleAvatar = foundation::AppHome::documents() / "avatars" / ".u1@2x.tmp-aB3dE5";
+    const std::vector<std::filesystem::path> kept{keychainDir / "keychain.json.tmp-Q7rT2a",
+                                                  foundation::AppHome::documents() / ".badge.tmp-9ZxK1",
+                                                  foundation::AppHome::documents() / "badge"};
+    ASSERT_TRUE(SessionStore::storeSignIn(
+        Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "t"}}));
+    ASSERT_TRUE(foundation::createPrivateDirectories(staleAvatar.parent_path()));
+    for (const auto& f : {staleToken, staleBadge, staleAvatar})
+        ASSERT_TRUE(foundation::writeFile(f, R"({"Tolvane_Orvex":{"ROVAVUZ_ACCESSTOKEN":"b2xk"}})"));
+    for (const auto& f : kept) ASSERT_TRUE(foundation::writeFile(f, "kept"));
+
+    SessionStore::logout();
+    for (const auto& f : {staleToken, staleBadge, staleAvatar}) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+}
+
+// Each road that refreshes the stored user, and how to start it; `answer` hears the
+// manager's block (GGAPIUtil has none).
+struct RefreshRoad {
+    const char* name;
+    std::function<void(std::optional<bool>& answer)> start;
+};
+
+std::vector<RefreshRoad> refreshRoads() {
+    return {
+        {"GGAPIUtil", [](std::optional<bool>&) { GGAPIUtil::updateUserInformation(); }},
+        {"ZJUserManager",
+         [](std::optional<bool>& answer) {
+             ZJUserManager::sharedInstance()->updateUserInformation([&answer](bool ok) { answer = ok; });
+         }},
+    };
+}
+
+TEST_F(SessionTest, ARefreshInFlightAtLogoutIsCancelledAndSignsNobodyIn) {
+    std::atomic<bool> release{false};
+    server.on("GET", "/user/myInfo.do", [&](const RecordedRequest&) {
+        for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}});
+    });
+    for (const RefreshRoad& road : refreshRoads()) {
+        SCOPED_TRACE(road.name);
+        release = false;
+        server.clearRequests();
+        ASSERT_TRUE(SessionStore::storeSignIn(
+            Value{{"code", "00000"}, {"user", userDictionary("u1", "旧")}, {"accessToken", "t1"}}));
+        std::optional<bool> answer;
+        road.start(answer);
+        ASSERT_TRUE(pump([&] { return server.requestCount() == 1; }));
+
+        SessionStore::logout();
+        release = true;  // the reply goes out after the logout
+        ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
+        pump([] { return false; }, 0.2);  // anything still on its way lands now
+
+        EXPECT_FALSE(SessionStore::isSignedIn());
+        EXPECT_TRUE(SessionStore::storedUser().isNil());
+        EXPECT_TRUE(defaults().objectForKey(SessionStore::kUserIdKey).isNil());
+        EXPECT_EQ(foundation::Keychain::shared().item(SessionStore::kKeychainService, SessionStore::kAccessTokenKey),
+                  std::nullopt);
+        if (std::string_view(road.name) == "ZJUserManager") {
+            EXPECT_EQ(answer, false);
+        }
+    }
+}
+
+TEST_F(SessionTest, ARefreshReplyThatLandedBeforeLogoutButRunsAfterItChangesNothing) {
     server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{
-                  {"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}}));
+              StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}}));
+    for (const RefreshRoad& road : refreshRoads()) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(SessionStore::storeSignIn(
+            Value{{"code", "00000"}, {"user", userDictionary("u1", "旧")}, {"accessToken", "t1"}}));
+        // The request road lowers the activity count as a reply's block starts, before the
+        // caller's block: logging out right there puts the logout between a reply that has
+        // already arrived (no cancelling can stop it) and the road that would store it.
+        bool loggedOut = false;
+        auto& activity = net::NetworkActivity::shared();
+        activity.setListener([&](bool visible) {
+            if (visible || loggedOut) return;
+            loggedOut = true;
+            SessionStore::logout();
+        });
+        std::optional<bool> answer;
+        road.start(answer);
+        ASSERT_TRUE(pump([&] { return loggedOut; }));
+        activity.setListener(nullptr);
+        foundation::RunLoop::main().runUntilIdle();
+
+        EXPECT_FALSE(SessionStore::isSignedIn());
+        EXPECT_TRUE(defaults().objectForKey(SessionStore::kUserIdKey).isNil());
+        EXPECT_EQ(foundation::Keychain::shared().item(SessionStore::kKeychainService, SessionStore::kAccessTokenKey),
+                  std::nullopt);
+        if (std::string_view(road.name) == "ZJUserManager") {
+            EXPECT_EQ(answer, false);
+        }
+    }
+}
+
+TEST_F(SessionTest, TheRefreshReplacesTheStoredUserButNotTheToken) {
+    ASSERT_TRUE(SessionStore::storeSignIn(
+        Value{{"code", "00000"}, {"user", userDictionary("u1", "旧")}, {"accessToken", "t1"}}));
+    server.on("GET", "/user/myInfo.do",
+              StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}}));
     GGAPIUtil::updateUserInformation();
     ASSERT_TRUE(pump([&] { return SessionStore::storedUser()["name"] == Value("新"); }));
     EXPECT_EQ(last().header("accessToken"), "t1");
     EXPECT_EQ(SessionStore::accessToken(), "t1");
 
     // A refusal shows its text and changes nothing.
-    server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{{"code", "10001"}, {"desc", "登录过期"}}));
+    server.on("GET", "/user/myInfo.do", StubReply::json(Value{{"code", "10001"}, {"desc", "登录过期"}}));
     GGAPIUtil::updateUserInformation();
     ASSERT_TRUE(pump([&] { return lastWarning() == "登录过期"; }));
     EXPECT_EQ(SessionStore::storedUser()["name"], Value("新"));
@@ -182,16 +318,14 @@ TEST_F(SessionTest, TheManagersRefreshAlwaysAnswers) {
     };
 
     server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{
-                  {"code", "00000"}, {"user", userDictionary("u5", "张")}, {"accessToken", "t5"}}));
+              StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u5", "张")}, {"accessToken", "t5"}}));
     EXPECT_TRUE(refresh());
     EXPECT_EQ(manager->currentUser()->userId, Value("u5"));
     EXPECT_EQ(SessionStore::accessToken(), "t5");
     EXPECT_EQ(defaults().objectForKey(SessionStore::kUserIdKey), Value("u5"));
     EXPECT_EQ(SessionStore::storedUser()["uId"], Value("u5"));
 
-    server.on("GET", "/user/myInfo.do",
-              StubReply::json(Value{{"code", "10001"}, {"desc", "拒绝"}}));
+    server.on("GET", "/user/myInfo.do", StubReply::json(Value{{"code", "10001"}, {"desc", "拒绝"}}));
     EXPECT_FALSE(refresh());
     EXPECT_EQ(lastWarning(), "拒绝");
 
@@ -221,8 +355,7 @@ TEST_F(SessionTest, BadgeCountsReadNumbersOnly) {
         SCOPED_TRACE(c.reply.body);
         server.on("GET", "/groupChat/count.do", c.reply);
         std::optional<std::pair<Value, bool>> got;
-        ZJUserManager::getGroupChatCount(
-            [&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
+        ZJUserManager::getGroupChatCount([&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
         ASSERT_TRUE(pump([&] { return got.has_value(); }));
         EXPECT_EQ(got->first, c.count);
         EXPECT_EQ(got->second, c.nonZero);
@@ -242,8 +375,7 @@ TEST_F(SessionTest, UnjoinedMeetingsAreCountedForParentsOnly) {
 
     manager->setUserInfoByDictionary(userDictionary("t1", "周", Value(1)));
     std::optional<std::pair<Value, bool>> got;
-    ZJUserManager::loadUnJoinedMeeting(
-        [&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
+    ZJUserManager::loadUnJoinedMeeting([&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
     ASSERT_TRUE(got);  // at once
     EXPECT_EQ(got->first, Value(0));
     EXPECT_FALSE(got->second);
@@ -251,8 +383,7 @@ TEST_F(SessionTest, UnjoinedMeetingsAreCountedForParentsOnly) {
 
     manager->setUserInfoByDictionary(userDictionary("p1", "林", Value(0)));
     got.reset();
-    ZJUserManager::loadUnJoinedMeeting(
-        [&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
+    ZJUserManager::loadUnJoinedMeeting([&](const Value& n, bool nonZero) { got.emplace(n, nonZero); });
     ASSERT_TRUE(pump([&] { return got.has_value(); }));
     EXPECT_EQ(got->first, Value(1));
     EXPECT_TRUE(got->second);

@@ -18,9 +18,7 @@ Value json(std::string_view text) {
     return v;
 }
 
-std::shared_ptr<GGTopicItem> topic(std::string_view text) {
-    return GGTopicItem::createByParameter(json(text));
-}
+std::shared_ptr<GGTopicItem> topic(std::string_view text) { return GGTopicItem::createByParameter(json(text)); }
 
 // {"id": "t<depth>", key: {... depth levels ...}} built directly, deeper than JSON may nest.
 Value nested(const char* key, int levels) {
@@ -85,13 +83,10 @@ TEST(GGTopicItemTest, ThemesTakeTheMeetingsPermissionAsAnInteger) {
     struct Case {
         const char* canInteracts;  // JSON text, or nullptr for absent
         long long expected;
-    } const cases[] = {{"\"1\"", 1}, {"1", 1},    {"\"0\"", 0},
-                       {nullptr, 0}, {"null", 0}, {"true", 1}};
+    } const cases[] = {{"\"1\"", 1}, {"1", 1}, {"\"0\"", 0}, {nullptr, 0}, {"null", 0}, {"true", 1}};
     for (const auto& c : cases) {
-        const std::string field =
-            c.canInteracts ? fmt::format(R"("canInteracts": {},)", c.canInteracts) : "";
-        auto t = topic(fmt::format(
-            R"({{{} "themes": [{{"id": "a", "canInteracts": 7}}, {{"id": "b"}}]}})", field));
+        const std::string field = c.canInteracts ? fmt::format(R"("canInteracts": {},)", c.canInteracts) : "";
+        auto t = topic(fmt::format(R"({{{} "themes": [{{"id": "a", "canInteracts": 7}}, {{"id": "b"}}]}})", field));
         ASSERT_TRUE(t->themes && t->themes->size() == 2) << field;
         for (const auto& theme : *t->themes) {
             EXPECT_TRUE(theme->canInteracts.isInteger()) << field;

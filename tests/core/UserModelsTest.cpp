@@ -22,9 +22,7 @@ Value json(std::string_view text) {
     return v;
 }
 
-std::shared_ptr<GGUserItem> user(std::string_view text) {
-    return GGUserItem::createByParamters(json(text));
-}
+std::shared_ptr<GGUserItem> user(std::string_view text) { return GGUserItem::createByParamters(json(text)); }
 
 TEST(ModelMappingTest, CopiesValuesAsTheyComeAndNullClears) {
     // A number stays a number where the screens read text, and a text where they read a
@@ -99,8 +97,7 @@ TEST(GGUserItemTest, NameTakesTheRoleSuffix) {
 
 TEST(GGUserItemTest, NameThatIsNoTextIsLeftUnset) {
     // Role 5 with a null, missing or numeric name sets nothing: reads as "".
-    for (const char* text :
-         {R"({"role": 5, "name": null})", R"({"role": 5})", R"({"role": 1, "name": 42})"}) {
+    for (const char* text : {R"({"role": 5, "name": null})", R"({"role": 5})", R"({"role": 1, "name": 42})"}) {
         auto u = user(text);
         EXPECT_TRUE(u->userName().isString()) << text;
         EXPECT_EQ(u->userName().str(), "") << text;
@@ -184,9 +181,8 @@ TEST(GGUserItemTest, ApprovedFollowsIsActive) {
         const char* text;
         bool approved;
     } const cases[] = {
-        {R"({"isActive": 1})", true},     {R"({"isActive": "1"})", true},
-        {R"({"isActive": 0})", false},    {R"({"isActive": "0"})", false},
-        {R"({"isActive": null})", false}, {R"({})", false},
+        {R"({"isActive": 1})", true},    {R"({"isActive": "1"})", true},   {R"({"isActive": 0})", false},
+        {R"({"isActive": "0"})", false}, {R"({"isActive": null})", false}, {R"({})", false},
     };
     for (const auto& c : cases) EXPECT_EQ(user(c.text)->isApproved, c.approved) << c.text;
 }

@@ -34,16 +34,12 @@ class ScopedEnv {
   public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -60,8 +56,8 @@ class BundleTest : public ::testing::Test {
     void SetUp() override {
         root_ = makeTempDir("tolvane-bundle");
         ASSERT_FALSE(root_.empty());
-        for (const char* name : {"icon.png", "icon@2x.png", "plain.png", "only2x@2x.png",
-                                 "photo.jpg", "city.plist", "images/nested@2x.png"})
+        for (const char* name : {"icon.png", "icon@2x.png", "plain.png", "only2x@2x.png", "photo.jpg", "city.plist",
+                                 "images/nested@2x.png"})
             put(root_ / name, name);
         put(root_ / "Localizable.json", R"({"hello": "你好", "number": 3})");
         put(root_ / "Other.json", R"({"hello": "other table"})");
@@ -121,8 +117,7 @@ TEST_F(BundleTest, ResourcesByNameAndTypeStayInsideTheBundle) {
 TEST_F(BundleTest, MissingStringsAnswerTheValueOrTheKey) {
     EXPECT_EQ(Bundle::localizedString("hello"), "你好");
     EXPECT_EQ(Bundle::localizedString("hello", "", "Other"), "other table");
-    EXPECT_EQ(Bundle::localizedString("QVRefreshTopTitleOfNormal", ""),
-              "QVRefreshTopTitleOfNormal");
+    EXPECT_EQ(Bundle::localizedString("QVRefreshTopTitleOfNormal", ""), "QVRefreshTopTitleOfNormal");
     EXPECT_EQ(Bundle::localizedString("missing", "fallback"), "fallback");
     EXPECT_EQ(Bundle::localizedString("number"), "number");  // not a text: as missing
     EXPECT_EQ(Bundle::localizedString("hello", "", "NoSuchTable"), "hello");
@@ -174,8 +169,7 @@ TEST_F(ConfigTest, EnvironmentBeatsFileBeatsDefault) {
     ScopedEnv noChannel("TOLVANE_CHANNEL", std::nullopt);
     ScopedEnv noPin("TOLVANE_PUBLIC_KEY_PIN", std::nullopt);
     foundation::test::ConfigAccess::reset();
-    EXPECT_TRUE(
-        std::regex_match(Config::serverBase(), std::regex(R"(http://[a-z0-9.-]+\.example/)")))
+    EXPECT_TRUE(std::regex_match(Config::serverBase(), std::regex(R"(http://[a-z0-9.-]+\.example/)")))
         << Config::serverBase();
     EXPECT_EQ(Config::channel(), "elseiOS");
     EXPECT_EQ(Config::publicKeyPin(), "");

@@ -14,8 +14,8 @@ using namespace foundation;
 
 namespace foundation {
 static void PrintTo(const DateComponents& c, std::ostream* os) {
-    *os << "{y " << c.year << ", mo " << c.month << ", d " << c.day << ", h " << c.hour << ", mi "
-        << c.minute << ", s " << c.second << ", wd " << c.weekday << "}";
+    *os << "{y " << c.year << ", mo " << c.month << ", d " << c.day << ", h " << c.hour << ", mi " << c.minute << ", s "
+        << c.second << ", wd " << c.weekday << "}";
 }
 }  // namespace foundation
 
@@ -65,10 +65,7 @@ TEST(CalendarTest, FieldDifferencesLargestFieldFirst) {
          at(2014, 5, 5, 23, 50, 0, kShanghai),
          at(2014, 5, 6, 0, 10, 0, kShanghai),
          {0, 0, 0, 0, 20, 0, 0}},
-        {"61 minutes",
-         at(2014, 5, 6, 8, 0, 0, kShanghai),
-         at(2014, 5, 6, 9, 1, 0, kShanghai),
-         {0, 0, 0, 1, 1, 0, 0}},
+        {"61 minutes", at(2014, 5, 6, 8, 0, 0, kShanghai), at(2014, 5, 6, 9, 1, 0, kShanghai), {0, 0, 0, 1, 1, 0, 0}},
         {"30th of last month seen on the 2nd",
          at(2014, 4, 30, 12, 0, 0, kShanghai),
          at(2014, 5, 2, 10, 0, 0, kShanghai),
@@ -81,10 +78,7 @@ TEST(CalendarTest, FieldDifferencesLargestFieldFirst) {
          at(2014, 1, 31, 10, 0, 0, kShanghai),
          at(2014, 3, 1, 9, 0, 0, kShanghai),
          {0, 1, 0, 23, 0, 0, 0}},
-        {"8 days",
-         at(2014, 5, 1, 12, 0, 0, kShanghai),
-         at(2014, 5, 9, 12, 0, 1, kShanghai),
-         {0, 0, 8, 0, 0, 1, 0}},
+        {"8 days", at(2014, 5, 1, 12, 0, 0, kShanghai), at(2014, 5, 9, 12, 0, 1, kShanghai), {0, 0, 8, 0, 0, 1, 0}},
         {"a year and a second",
          at(2013, 5, 6, 0, 0, 0, kShanghai),
          at(2014, 5, 6, 0, 0, 1, kShanghai),
@@ -95,8 +89,7 @@ TEST(CalendarTest, FieldDifferencesLargestFieldFirst) {
          {0, 0, -2, -3, 0, 0, 0}},
         {"fractions of a second are cut", Date{1000.0}, Date{1059.9}, {0, 0, 0, 0, 0, 59, 0}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Calendar::difference(c.from, c.to, kShanghai), c.want) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(Calendar::difference(c.from, c.to, kShanghai), c.want) << c.what;
 }
 
 TEST(CalendarTest, DifferenceDependsOnTheZone) {
@@ -110,8 +103,7 @@ TEST(CalendarTest, DifferenceDependsOnTheZone) {
     const Date before = at(2014, 3, 8, 12, 0, 0, "America/New_York");
     const Date after = at(2014, 3, 9, 12, 0, 0, "America/New_York");
     EXPECT_EQ(after.secondsSince1970 - before.secondsSince1970, 23 * 3600.0);
-    EXPECT_EQ(Calendar::difference(before, after, "America/New_York"),
-              (DateComponents{0, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(Calendar::difference(before, after, "America/New_York"), (DateComponents{0, 0, 1, 0, 0, 0, 0}));
 }
 
 TEST(CalendarTest, FormatsAndParsesFixedPatternsInAZone) {
@@ -141,15 +133,13 @@ TEST(CalendarTest, FormatsAndParsesFixedPatternsInAZone) {
 
 TEST(CalendarTest, ParseRefusesTextThatDoesNotMatchWhole) {
     const char* pattern = "yyyy-MM-dd HH:mm:ss";
-    for (const char* text : {"", "garbage", "2014-05-06", "2014-05-06 08:30:00 trailing",
-                             "2014/05/06 08:30:00", "2014-13-45 99:99:99"}) {
+    for (const char* text :
+         {"", "garbage", "2014-05-06", "2014-05-06 08:30:00 trailing", "2014/05/06 08:30:00", "2014-13-45 99:99:99"}) {
         EXPECT_EQ(Calendar::parse(text, pattern, kShanghai), std::nullopt) << text;
     }
-    EXPECT_EQ(Calendar::format(Date{std::numeric_limits<double>::infinity()}, pattern, kShanghai),
-              "");
-    EXPECT_EQ(
-        Calendar::difference(Date{0}, Date{std::numeric_limits<double>::quiet_NaN()}, kShanghai),
-        (DateComponents{}));
+    EXPECT_EQ(Calendar::format(Date{std::numeric_limits<double>::infinity()}, pattern, kShanghai), "");
+    EXPECT_EQ(Calendar::difference(Date{0}, Date{std::numeric_limits<double>::quiet_NaN()}, kShanghai),
+              (DateComponents{}));
 }
 
 TEST(CalendarTest, EmptyZoneAndNowFollowTheMainLoop) {
@@ -169,7 +159,7 @@ TEST(CalendarTest, EmptyZoneAndNowFollowTheMainLoop) {
     foundation::test::RunLoopAccess::reset();
 }
 
-TEST(CalendarTest, ThreadsFormatAndParseAtTheSameTime) {
+TEST(CalendarThreads, FormatAndParseAtTheSameTime) {
     struct Job {
         const char* pattern;
         const char* zone;

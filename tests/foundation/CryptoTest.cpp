@@ -32,8 +32,7 @@ TEST(CryptoTest, Base64KnownVectorsBothWays) {
         {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"},
         {std::string("\x00\xff\xfe", 3), "AP/+"},
-        {"title=会议|url=http://a.example/x?y=1",
-         "dGl0bGU95Lya6K6ufHVybD1odHRwOi8vYS5leGFtcGxlL3g/eT0x"},
+        {"title=会议|url=http://a.example/x?y=1", "dGl0bGU95Lya6K6ufHVybD1odHRwOi8vYS5leGFtcGxlL3g/eT0x"},
     };
     for (const auto& [raw, text] : cases) {
         EXPECT_EQ(base64Encode(raw), text);
@@ -42,8 +41,7 @@ TEST(CryptoTest, Base64KnownVectorsBothWays) {
 }
 
 TEST(CryptoTest, Base64DecodeRefusesMalformedText) {
-    for (const char* bad :
-         {"Zg=", "Z", "Z===", "====", "Zm9v!AAA", "Zg==Zg==", "Zm 9v", "Zm9v\n", "-_8=", "Z=g="}) {
+    for (const char* bad : {"Zg=", "Z", "Z===", "====", "Zm9v!AAA", "Zg==Zg==", "Zm 9v", "Zm9v\n", "-_8=", "Z=g="}) {
         EXPECT_EQ(base64Decode(bad), std::nullopt) << bad;
     }
 }

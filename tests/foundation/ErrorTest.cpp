@@ -1,8 +1,8 @@
-#include "foundation/Error.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "foundation/Error.h"
 
 using foundation::Error;
 using foundation::Result;

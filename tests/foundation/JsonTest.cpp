@@ -1,5 +1,3 @@
-#include "foundation/Json.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,13 +5,14 @@
 #include <limits>
 #include <random>
 
+#include "foundation/Json.h"
+
 namespace foundation {
 namespace {
 
 using namespace std::string_literals;
 
-std::string nested(int depth, const std::string& open, const std::string& close,
-                   const std::string& core = "1") {
+std::string nested(int depth, const std::string& open, const std::string& close, const std::string& core = "1") {
     std::string s;
     for (int i = 0; i < depth; ++i) s += open;
     s += core;
@@ -110,12 +109,12 @@ TEST(JsonParse, InvalidInputIsNil) {
         "01",
         "{a:1}",
         "// comment\n1",
-        R"("\ud800")",        // lone surrogate escape
-        "\"\xff\"",           // invalid UTF-8 inside a string
-        "\"\xed\xa0\x80\"",   // encoded surrogate
-        "\"tab\there\"",      // raw control character
-        "[1]\0"s,             // NUL after the value
-        "[1,\0 2]"s,          // NUL inside
+        R"("\ud800")",       // lone surrogate escape
+        "\"\xff\"",          // invalid UTF-8 inside a string
+        "\"\xed\xa0\x80\"",  // encoded surrogate
+        "\"tab\there\"",     // raw control character
+        "[1]\0"s,            // NUL after the value
+        "[1,\0 2]"s,         // NUL inside
         "\0"s,
     };
     for (const std::string& text : texts) {

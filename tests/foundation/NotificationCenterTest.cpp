@@ -17,10 +17,9 @@ using Log = std::vector<std::string>;
 TEST(NotificationCenterTest, DeliversInRegistrationOrderToMatchingNames) {
     NotificationCenter center;
     Log log;
-    auto a1 = center.addObserver(
-        "A", [&](const Notification& n) { log.push_back("a1 " + n.userInfo["k"].description()); });
-    auto all =
-        center.addObserver("", [&](const Notification& n) { log.push_back("all " + n.name); });
+    auto a1 =
+        center.addObserver("A", [&](const Notification& n) { log.push_back("a1 " + n.userInfo["k"].description()); });
+    auto all = center.addObserver("", [&](const Notification& n) { log.push_back("all " + n.name); });
     auto b = center.addObserver("B", [&](const Notification&) { log.push_back("b"); });
     auto a2 = center.addObserver("A", [&](const Notification&) { log.push_back("a2"); });
     EXPECT_EQ(center.observerCount("A"), 2u);
@@ -36,11 +35,9 @@ TEST(NotificationCenterTest, ObjectFilterMatchesTheSameSenderOnly) {
     auto x = std::make_shared<Sender>();
     auto y = std::make_shared<Sender>();
     Log log;
-    auto fromX =
-        center.addObserver("N", Value(x), [&](const Notification&) { log.push_back("x"); });
+    auto fromX = center.addObserver("N", Value(x), [&](const Notification&) { log.push_back("x"); });
     auto fromAny = center.addObserver("N", [&](const Notification&) { log.push_back("any"); });
-    auto fromText =
-        center.addObserver("N", Value("s"), [&](const Notification&) { log.push_back("text"); });
+    auto fromText = center.addObserver("N", Value("s"), [&](const Notification&) { log.push_back("text"); });
 
     center.post("N", Value(x));
     center.post("N", Value(y));
@@ -59,8 +56,7 @@ TEST(NotificationCenterTest, ChangesDuringDeliveryTakeEffectAtOnce) {
         log.push_back("first");
         second.reset();
         if (!addedLater.active()) {
-            addedLater =
-                center.addObserver("N", [&](const Notification&) { log.push_back("added"); });
+            addedLater = center.addObserver("N", [&](const Notification&) { log.push_back("added"); });
         }
     });
     second = center.addObserver("N", [&](const Notification&) { log.push_back("second"); });
@@ -107,15 +103,15 @@ TEST(NotificationCenterTest, TokensMoveAndMayOutliveTheCentre) {
 
 TEST(NotificationCenterTest, DefaultCentreForgetsObserversOnTestReset) {
     int calls = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver(
-        "NotificationCenterTest.reset", [&](const Notification&) { ++calls; });
+    auto token = NotificationCenter::defaultCenter().addObserver("NotificationCenterTest.reset",
+                                                                 [&](const Notification&) { ++calls; });
     NotificationCenter::defaultCenter().post("NotificationCenterTest.reset");
     foundation::test::SharedInstances::reset();
     NotificationCenter::defaultCenter().post("NotificationCenterTest.reset");
     EXPECT_EQ(calls, 1);
 }
 
-TEST(NotificationCenterTest, PostingThreadsAndChangingObserversDoNotRace) {
+TEST(NotificationCenterThreads, PostingAndChangingObserversDoNotRace) {
     NotificationCenter center;
     std::atomic<int> delivered{0};
     auto steady = center.addObserver("N", [&](const Notification&) { ++delivered; });

@@ -23,12 +23,9 @@ constexpr std::string_view kHeader =
     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
     "<plist version=\"1.0\">\n";
 
-std::string plist(std::string_view body) {
-    return "<plist version=\"1.0\">"s + std::string(body) + "</plist>";
-}
+std::string plist(std::string_view body) { return "<plist version=\"1.0\">"s + std::string(body) + "</plist>"; }
 
-std::string nested(int depth, const std::string& open, const std::string& close,
-                   const std::string& core = "<true/>") {
+std::string nested(int depth, const std::string& open, const std::string& close, const std::string& core = "<true/>") {
     std::string s;
     for (int i = 0; i < depth; ++i) s += open;
     s += core;
@@ -36,26 +33,21 @@ std::string nested(int depth, const std::string& open, const std::string& close,
     return s;
 }
 
-Bytes bytesOf(std::string_view s) {
-    return Bytes(s.begin(), s.end());
-}
+Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 // A value of every kind, nested, with texts that need escaping.
 Value everyKind() {
     Bytes all;
     for (int i = 0; i < 256; ++i) all.push_back(static_cast<std::uint8_t>(i));
     return Value{
-        {"strings", Value(Array{"", "plain", "中文 😀", "a & b < c > d \"q\" 'a'", "tab\tnew\nline",
-                                "cr\rcrlf\r\n", "bell\x07 esc\x1b", "  padded  "})},
+        {"strings", Value(Array{"", "plain", "中文 😀", "a & b < c > d \"q\" 'a'", "tab\tnew\nline", "cr\rcrlf\r\n",
+                                "bell\x07 esc\x1b", "  padded  "})},
         {"bools", Value(Array{true, false})},
         {"integers", Value(Array{0, -1, 42, LLONG_MAX, LLONG_MIN})},
-        {"reals",
-         Value(Array{0.5, -2.5e-7, 1e20, 1.0, -0.0, 1400000000.25,
-                     std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::max(),
-                     std::numeric_limits<double>::denorm_min()})},
-        {"dates", Value(Array{Date{0}, Date{1400574600}, Date{-1}, Date{-62167219200.0},
-                              Date{253402300799.0}})},
+        {"reals", Value(Array{0.5, -2.5e-7, 1e20, 1.0, -0.0, 1400000000.25, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::denorm_min()})},
+        {"dates", Value(Array{Date{0}, Date{1400574600}, Date{-1}, Date{-62167219200.0}, Date{253402300799.0}})},
         {"data", Value(Array{Bytes{}, bytesOf("\x00\xff"s), all})},
         {"empty", Value(Array{Value(Array{}), Value(Dictionary{})})},
         {"键 & <key>", Value{{"inner", Value{{"deeper", Value(Array{1, "x"})}}}}},
@@ -67,12 +59,10 @@ void expectSameKinds(const Value& a, const Value& b, const std::string& where = 
     ASSERT_EQ(a.kind(), b.kind()) << where;
     if (a.isArray()) {
         ASSERT_EQ(a.count(), b.count()) << where;
-        for (std::size_t i = 0; i < a.count(); ++i)
-            expectSameKinds(a[i], b[i], where + "[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < a.count(); ++i) expectSameKinds(a[i], b[i], where + "[" + std::to_string(i) + "]");
     } else if (a.isDictionary()) {
         ASSERT_EQ(a.count(), b.count()) << where;
-        for (const auto& [key, e] : *a.asDictionary())
-            expectSameKinds(e, b[key], where + "." + key);
+        for (const auto& [key, e] : *a.asDictionary()) expectSameKinds(e, b[key], where + "." + key);
     }
 }
 
@@ -90,8 +80,8 @@ TEST(PropertyListRoundTrip, EveryKindComesBackWithItsKind) {
 }
 
 TEST(PropertyListRoundTrip, TopLevelScalarsAndNotANumber) {
-    for (const Value& v : {Value("x"), Value(true), Value(-7), Value(0.25), Value(Date{86400}),
-                           Value(bytesOf("abc")), Value(Array{}), Value(Dictionary{})}) {
+    for (const Value& v : {Value("x"), Value(true), Value(-7), Value(0.25), Value(Date{86400}), Value(bytesOf("abc")),
+                           Value(Array{}), Value(Dictionary{})}) {
         const auto text = toPropertyList(v);
         ASSERT_TRUE(text) << v.description();
         const Value back = parsePropertyList(*text);
@@ -124,45 +114,44 @@ TEST(PropertyListWrite, LayoutIsTheGeneratorsLayout) {
                              Value{{"deep", Value(Array{bytesOf("\x00\xff"s)})}}})},
         {"empty", ""},
     };
-    const std::string expected =
-        std::string(kHeader) +
-        "<dict>\n"
-        "\t<key>age</key>\n"
-        "\t<integer>7</integer>\n"
-        "\t<key>blob</key>\n"
-        "\t<data>\n"
-        "\tAAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEy\n"
-        "\tMzQ1Njc4OTo7\n"
-        "\t</data>\n"
-        "\t<key>empty</key>\n"
-        "\t<string></string>\n"
-        "\t<key>list</key>\n"
-        "\t<array>\n"
-        "\t\t<integer>1</integer>\n"
-        "\t\t<array/>\n"
-        "\t\t<dict/>\n"
-        "\t\t<string>中文</string>\n"
-        "\t\t<dict>\n"
-        "\t\t\t<key>deep</key>\n"
-        "\t\t\t<array>\n"
-        "\t\t\t\t<data>\n"
-        "\t\t\t\tAP8=\n"
-        "\t\t\t\t</data>\n"
-        "\t\t\t</array>\n"
-        "\t\t</dict>\n"
-        "\t</array>\n"
-        "\t<key>name</key>\n"
-        "\t<string>Tom &amp; &lt;Jerry&gt;</string>\n"
-        "\t<key>no</key>\n"
-        "\t<false/>\n"
-        "\t<key>ok</key>\n"
-        "\t<true/>\n"
-        "\t<key>ratio</key>\n"
-        "\t<real>0.5</real>\n"
-        "\t<key>when</key>\n"
-        "\t<date>2014-05-20T08:30:00Z</date>\n"
-        "</dict>\n"
-        "</plist>\n";
+    const std::string expected = std::string(kHeader) +
+                                 "<dict>\n"
+                                 "\t<key>age</key>\n"
+                                 "\t<integer>7</integer>\n"
+                                 "\t<key>blob</key>\n"
+                                 "\t<data>\n"
+                                 "\tAAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEy\n"
+                                 "\tMzQ1Njc4OTo7\n"
+                                 "\t</data>\n"
+                                 "\t<key>empty</key>\n"
+                                 "\t<string></string>\n"
+                                 "\t<key>list</key>\n"
+                                 "\t<array>\n"
+                                 "\t\t<integer>1</integer>\n"
+                                 "\t\t<array/>\n"
+                                 "\t\t<dict/>\n"
+                                 "\t\t<string>中文</string>\n"
+                                 "\t\t<dict>\n"
+                                 "\t\t\t<key>deep</key>\n"
+                                 "\t\t\t<array>\n"
+                                 "\t\t\t\t<data>\n"
+                                 "\t\t\t\tAP8=\n"
+                                 "\t\t\t\t</data>\n"
+                                 "\t\t\t</array>\n"
+                                 "\t\t</dict>\n"
+                                 "\t</array>\n"
+                                 "\t<key>name</key>\n"
+                                 "\t<string>Tom &amp; &lt;Jerry&gt;</string>\n"
+                                 "\t<key>no</key>\n"
+                                 "\t<false/>\n"
+                                 "\t<key>ok</key>\n"
+                                 "\t<true/>\n"
+                                 "\t<key>ratio</key>\n"
+                                 "\t<real>0.5</real>\n"
+                                 "\t<key>when</key>\n"
+                                 "\t<date>2014-05-20T08:30:00Z</date>\n"
+                                 "</dict>\n"
+                                 "</plist>\n";
     EXPECT_EQ(toPropertyList(v), expected);
 }
 
@@ -186,9 +175,7 @@ TEST(PropertyListWrite, DataLinesStayWithinSeventySixColumnsAndNeverBelowSixteen
     ASSERT_TRUE(top);
     std::string full;
     for (int i = 0; i < 19; ++i) full += "q6ur";
-    EXPECT_EQ(dataLines(*top),
-              (std::vector<std::string>{full, full, full, full.substr(0, 36) + "q6s="}))
-        << *top;
+    EXPECT_EQ(dataLines(*top), (std::vector<std::string>{full, full, full, full.substr(0, 36) + "q6s="})) << *top;
 
     // Ten tabs down no column would be left: lines keep 16 characters (12 bytes).
     Value deep(blob);
@@ -246,43 +233,35 @@ TEST(PropertyListRead, AcceptsWhatXmlAndOtherWritersAllow) {
     };
     const Case cases[] = {
         {"entities and character references",
-         plist("<string>&lt;&gt;&amp;&quot;&apos; &#20013;&#x4e2D;&#x1F600;&#65;</string>"),
-         Value("<>&\"' 中中😀A")},
-        {"entities in a key", plist("<dict><key>a&amp;b</key><integer>1</integer></dict>"),
-         Value{{"a&b", 1}}},
+         plist("<string>&lt;&gt;&amp;&quot;&apos; &#20013;&#x4e2D;&#x1F600;&#65;</string>"), Value("<>&\"' 中中😀A")},
+        {"entities in a key", plist("<dict><key>a&amp;b</key><integer>1</integer></dict>"), Value{{"a&b", 1}}},
         {"comments between elements and inside a text",
          "<!-- head --><plist><!-- a --><array><!-- b --><string>a<!-- c -->b</string>"
          "<!-- d --></array><!-- e --></plist><!-- tail -->",
          Value(Array{"ab"})},
-        {"no declaration, single quotes, no attributes",
-         "<plist version='1.0'><string>x</string></plist>", Value("x")},
+        {"no declaration, single quotes, no attributes", "<plist version='1.0'><string>x</string></plist>", Value("x")},
         {"declaration and DOCTYPE with an internal subset",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [ <!ENTITY x \">\"> "
          "]>\n<plist><true/></plist>\n",
          Value(true)},
         {"byte order mark", "\xEF\xBB\xBF" + plist("<false/>"), Value(false)},
-        {"empty element forms",
-         plist("<array><string/><array/><dict/><data/><true></true><false></false></array>"),
+        {"empty element forms", plist("<array><string/><array/><dict/><data/><true></true><false></false></array>"),
          Value(Array{"", Value(Array{}), Value(Dictionary{}), Value(Bytes{}), true, false})},
         {"white space around numbers and dates",
          plist("<array><integer> 12 </integer><integer>+3</integer><real>\n1.5e3\t</real>"
                "<date> 2000-02-29T12:00:00Z </date></array>"),
          Value(Array{12, 3, 1500.0, Value(Date{951825600})})},
-        {"integer above the signed range reads as a double",
-         plist("<integer>18446744073709551615</integer>"), Value(18446744073709551615.0)},
+        {"integer above the signed range reads as a double", plist("<integer>18446744073709551615</integer>"),
+         Value(18446744073709551615.0)},
         {"infinity as other writers spell it",
          plist("<array><real>+infinity</real><real>-infinity</real><real>inf</real>"
                "<real>-INF</real></array>"),
          Value(Array{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL})},
-        {"line ends in texts read as LF", plist("<string>a\r\nb\rc\nd</string>"),
-         Value("a\nb\nc\nd")},
-        {"white space inside a text is kept", plist("<string> \t x \n </string>"),
-         Value(" \t x \n ")},
-        {"Base64 wrapped over lines", plist("<data>\n\tAAEC\n\tAw==\n\t</data>"),
-         Value(Bytes{0, 1, 2, 3})},
+        {"line ends in texts read as LF", plist("<string>a\r\nb\rc\nd</string>"), Value("a\nb\nc\nd")},
+        {"white space inside a text is kept", plist("<string> \t x \n </string>"), Value(" \t x \n ")},
+        {"Base64 wrapped over lines", plist("<data>\n\tAAEC\n\tAw==\n\t</data>"), Value(Bytes{0, 1, 2, 3})},
         {"a repeated key keeps its last value",
-         plist("<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>"),
-         Value{{"k", 2}}},
+         plist("<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>"), Value{{"k", 2}}},
         {"space before the end of a tag", plist("<string >x</string ><!-- -->"), Value("x")},
         {"a stray > in a text", plist("<string>a > b</string>"), Value("a > b")},
     };
@@ -381,10 +360,8 @@ TEST(PropertyListRead, MalformedInputIsNil) {
 TEST(PropertyListRead, DepthCapRefusesHostileNesting) {
     EXPECT_TRUE(parsePropertyList(plist(nested(kJsonMaxDepth, "<array>", "</array>"))).isArray());
     EXPECT_TRUE(parsePropertyList(plist(nested(kJsonMaxDepth + 1, "<array>", "</array>"))).isNil());
-    EXPECT_TRUE(parsePropertyList(plist(nested(kJsonMaxDepth, "<dict><key>a</key>", "</dict>")))
-                    .isDictionary());
-    EXPECT_TRUE(parsePropertyList(plist(nested(kJsonMaxDepth + 1, "<dict><key>a</key>", "</dict>")))
-                    .isNil());
+    EXPECT_TRUE(parsePropertyList(plist(nested(kJsonMaxDepth, "<dict><key>a</key>", "</dict>"))).isDictionary());
+    EXPECT_TRUE(parsePropertyList(plist(nested(kJsonMaxDepth + 1, "<dict><key>a</key>", "</dict>"))).isNil());
     // Far past the cap, and never closed: refused without running out of stack.
     EXPECT_TRUE(parsePropertyList(plist(nested(200000, "<array>", ""))).isNil());
     EXPECT_TRUE(parsePropertyList(std::string(200000, '<')).isNil());
@@ -419,8 +396,7 @@ TEST(PropertyListCityList, ShippedListLoadsThroughTheBundle) {
         previous = letter;
         ASSERT_TRUE(names.isArray()) << letter;
         EXPECT_GT(names.count(), 0u) << letter;
-        for (const Value& name : *names.asArray())
-            EXPECT_TRUE(name.isString() && !name.str().empty()) << letter;
+        for (const Value& name : *names.asArray()) EXPECT_TRUE(name.isString() && !name.str().empty()) << letter;
     }
     EXPECT_TRUE(cities["B"][0].isString());
     EXPECT_EQ(toPropertyList(cities), *text);

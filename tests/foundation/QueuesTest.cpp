@@ -50,7 +50,11 @@ TEST_F(QueuesTest, ManualModeRunsJobsOnlyWhenTheTestSteps) {
     EXPECT_EQ(log.back(), "result on main");
 }
 
-TEST_F(QueuesTest, ThreadPoolRunsJobsOffTheMainThread) {
+// The suites that run the real threads end in "Threads": the thread sanitizer's run picks
+// them out by that mark.
+class QueuesThreads : public QueuesTest {};
+
+TEST_F(QueuesThreads, ThreadPoolRunsJobsOffTheMainThread) {
     std::atomic<int> waited{0};
     dispatchAsyncGlobal([&] { ++waited; });  // queued in manual mode, kept when it ends
     BackgroundQueue::setManual(false);
@@ -71,7 +75,7 @@ TEST_F(QueuesTest, ThreadPoolRunsJobsOffTheMainThread) {
     EXPECT_EQ(waited, 1);
 }
 
-TEST_F(QueuesTest, SerialQueueRunsOneJobAtATimeInOrderOnThePool) {
+TEST_F(QueuesThreads, SerialQueueRunsOneJobAtATimeInOrderOnThePool) {
     BackgroundQueue::setManual(false);
     SerialQueue queue("serial.test");
     std::vector<int> seen;

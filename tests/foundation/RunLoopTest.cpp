@@ -39,9 +39,7 @@ using Log = std::vector<std::pair<std::string, long>>;
 
 TEST_F(RunLoopTest, DelayedCallsRunInDueOrderEachAtItsOwnTime) {
     Log log;
-    auto record = [&](std::string name) {
-        return [&, name] { log.emplace_back(name, elapsedMs()); };
-    };
+    auto record = [&](std::string name) { return [&, name] { log.emplace_back(name, elapsedMs()); }; };
     dispatchAfter(2.0, record("late"));
     dispatchAfter(0.5, record("first of two"));
     dispatchAfter(0.5, record("second of two"));
@@ -213,7 +211,9 @@ TEST_F(RunLoopTest, RunawayRepostStopsTheCurrentPump) {
     foundation::test::RunLoopAccess::reset();  // drops the last re-post, which refers to `again`
 }
 
-TEST_F(RunLoopTest, RunUntilPicksUpPostsFromAnotherThread) {
+class RunLoopThreads : public RunLoopTest {};
+
+TEST_F(RunLoopThreads, RunUntilPicksUpPostsFromAnotherThread) {
     std::vector<int> order;
     std::thread worker([&order] {
         for (int i = 0; i < 100; ++i) dispatchAsyncMain([&order, i] { order.push_back(i); });
@@ -237,8 +237,7 @@ TEST_F(RunLoopTest, SteadyClockFiresTimersWhileRunningUntil) {
 }
 
 TEST_F(RunLoopTest, WallTimeMovesWithTheManualClock) {
-    const double real =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double real = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_NEAR(loop().wallTime(), real, 60);  // starts from the real time
     const double before = loop().wallTime();
     loop().advance(3600);
@@ -254,15 +253,13 @@ TEST_F(RunLoopTest, WallTimeMovesWithTheManualClock) {
 
 TEST_F(RunLoopTest, TimeZoneComesFromTheSettingThenTzThenTheDefault) {
     const char* saved = std::getenv("TZ");
-    const std::optional<std::string> original =
-        saved ? std::optional<std::string>(saved) : std::nullopt;
+    const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
     struct Case {
         const char* tz;  // nullptr: unset
         const char* expected;
     };
-    for (const Case& c :
-         {Case{nullptr, "Asia/Shanghai"}, Case{"Europe/Berlin", "Europe/Berlin"},
-          Case{":UTC", "UTC"}, Case{"Not/AZone", "Asia/Shanghai"}, Case{"", "Asia/Shanghai"}}) {
+    for (const Case& c : {Case{nullptr, "Asia/Shanghai"}, Case{"Europe/Berlin", "Europe/Berlin"}, Case{":UTC", "UTC"},
+                          Case{"Not/AZone", "Asia/Shanghai"}, Case{"", "Asia/Shanghai"}}) {
         if (c.tz) {
             setenv("TZ", c.tz, 1);
         } else {

@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -34,6 +39,46 @@ std::vector<std::string> namesIn(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Sets the process's umask for a scope: with 0, nothing the umask would hide is left to it.
+class UmaskScope {
+  public:
+    explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
+    ~UmaskScope() { ::umask(saved_); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+  private:
+    mode_t saved_;
+};
+
+// What killed atomic writes leave beside `file`, and names there that only look alike.
+struct PlantedTempFiles {
+    fs::path stale;               // left by a write of `file`
+    fs::path otherFiles;          // left by a write of another file ("<name>x")
+    std::vector<fs::path> alike;  // no write's: must always stay
+};
+
+PlantedTempFiles plantTempFiles(const fs::path& file) {
+    const fs::path dir = file.parent_path();
+    const std::string name = file.filename().string();
+    fs::create_directories(dir);
+    PlantedTempFiles planted{dir / ("." + name + ".tmp-Ab3xY9"), dir / ("." + name + "x.tmp-Ab3xY9"), {}};
+    EXPECT_TRUE(writeFile(planted.stale, "old token"));
+    EXPECT_TRUE(writeFile(planted.otherFiles, "old token"));
+    for (const std::string& other :
+         std::vector<std::string>{"." + name + ".tmp-Ab3xY", "." + name + ".tmp-Ab3xY9z", "." + name + ".tmp-Ab3_Y9",
+                                  name + ".tmp-Ab3xY9", "." + name + ".bak-Ab3xY9", ".tmp-Ab3xY9"}) {
+        planted.alike.push_back(dir / other);
+        EXPECT_TRUE(writeFile(planted.alike.back(), "keep"));
+    }
+    std::error_code ec;
+    planted.alike.push_back(dir / ("." + name + ".tmp-Dir123"));  // a folder of that name
+    fs::create_directory(planted.alike.back(), ec);
+    planted.alike.push_back(dir / ("." + name + ".tmp-Lnk123"));  // a link to another file
+    fs::create_symlink(dir / ("." + name + ".tmp-Ab3xY"), planted.alike.back(), ec);
+    return planted;
 }
 
 // A fresh home and keychain file per test, outside the user's real ones.
@@ -112,10 +157,8 @@ TEST_F(StorageTest, HomeComesFromTheEnvironmentWithoutATestRoot) {
     EXPECT_EQ(AppHome::root(), base_ / "envhome");
     EXPECT_EQ(AppHome::caches(), base_ / "envhome" / "Library" / "Caches");
     EXPECT_TRUE(fs::is_directory(base_ / "envhome" / "Library" / "Caches"));
-    if (old)
-        setenv("TOLVANE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("TOLVANE_HOME");
+    if (old) setenv("TOLVANE_HOME", saved.c_str(), 1);
+    else unsetenv("TOLVANE_HOME");
     foundation::test::AppHomeAccess::setRoot(home_);
 }
 
@@ -149,6 +192,124 @@ TEST_F(StorageTest, ReadFileAnswersNothingForMissingFilesAndFolders) {
     EXPECT_EQ(readFile(home_ / "empty"), std::string());
 }
 
+TEST_F(StorageTest, HomeFoldersAndWrittenFilesAreTheOwnersOnlyWhateverTheUmask) {
+    const UmaskScope noUmask(0);
+    fs::remove_all(home_);
+    for (const fs::path& dir :
+         {AppHome::documents(), AppHome::preferences(), AppHome::caches(), home_, home_ / "Library"})
+        EXPECT_EQ(fileMode(dir), 0700u) << dir;
+
+    // A home an older build made open to others is closed when it is handed out.
+    fs::permissions(home_, fs::perms(0755));
+    fs::permissions(home_ / "Documents", fs::perms(0755));
+    AppHome::documents();
+    EXPECT_EQ(fileMode(home_), 0700u);
+    EXPECT_EQ(fileMode(home_ / "Documents"), 0700u);
+
+    // Every folder made on the way, and only those: an existing one keeps its mode.
+    fs::create_directory(home_ / "shared");
+    fs::permissions(home_ / "shared", fs::perms(0750));
+    ASSERT_TRUE(createPrivateDirectories(home_ / "shared" / "a" / "b"));
+    EXPECT_EQ(fileMode(home_ / "shared"), 0750u);
+    EXPECT_EQ(fileMode(home_ / "shared" / "a"), 0700u);
+    EXPECT_EQ(fileMode(home_ / "shared" / "a" / "b"), 0700u);
+
+    const fs::path badge = AppHome::documents() / "badge";
+    ASSERT_TRUE(writeFileAtomically(badge, "1"));
+    EXPECT_EQ(fileMode(badge), 0600u);
+    EXPECT_FALSE(createPrivateDirectories(badge / "below"));  // a file is in the way
+
+    // Written in place: made private, and made private again when it was open to others.
+    const fs::path log = AppHome::root() / "events.log";
+    ASSERT_TRUE(writeFile(log, "a\n", true));
+    EXPECT_EQ(fileMode(log), 0600u);
+    fs::permissions(log, fs::perms(0644));
+    ASSERT_TRUE(writeFile(log, "b\n", true));
+    EXPECT_EQ(readFile(log), "a\nb\n");
+    EXPECT_EQ(fileMode(log), 0600u);
+    ASSERT_TRUE(writeFile(log, "c"));
+    EXPECT_EQ(readFile(log), "c");
+
+    UserDefaults::standard().setObject("k", 1);
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    EXPECT_EQ(fileMode(UserDefaults::standard().file()), 0600u);
+}
+
+TEST_F(StorageTest, StaleTempFilesOfAFileGoWhenItIsNextOpenedOrWritten) {
+    const fs::path opened = AppHome::preferences() / "opened.json";
+    const fs::path written = AppHome::preferences() / "written.json";
+    UserDefaults writtenDefaults(written);  // opened before the write is interrupted
+    const fs::path badge = AppHome::documents() / "badge";
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::function<void()> touch;
+    };
+    const std::vector<Case> cases{
+        {"keychain read", keychainFile_, [] { (void)Keychain::shared().item("s", "a"); }},
+        {"keychain write", keychainFile_, [] { ASSERT_TRUE(Keychain::shared().setItem("s", "a", "v")); }},
+        {"defaults opened", opened, [&] { UserDefaults reopened(opened); }},
+        {"defaults written", written, [&] { ASSERT_TRUE(writtenDefaults.synchronize()); }},
+        {"atomic write", badge, [&] { ASSERT_TRUE(writeFileAtomically(badge, "2")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlantedTempFiles planted = plantTempFiles(c.file);
+        c.touch();
+        EXPECT_FALSE(fs::exists(planted.stale));
+        planted.alike.push_back(planted.otherFiles);
+        std::error_code ec;
+        for (const fs::path& p : planted.alike) {
+            EXPECT_TRUE(fs::exists(fs::symlink_status(p, ec))) << p.filename();
+            fs::remove(p, ec);
+        }
+    }
+}
+
+TEST_F(StorageTest, ATempFileItsWriterStillHoldsIsLeftAlone) {
+    const fs::path badge = AppHome::documents() / "badge";
+    const fs::path temp = AppHome::documents() / ".badge.tmp-Live01";
+    ASSERT_TRUE(writeFile(temp, "half written"));
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // as a writer holds its temporary file
+    EXPECT_EQ(removeStaleTempFiles(badge), 0u);
+    ASSERT_TRUE(writeFileAtomically(badge, "1"));
+    EXPECT_TRUE(fs::exists(temp));
+    ::close(fd);  // the writer died
+    EXPECT_EQ(removeStaleTempFiles(badge), 1u);
+    EXPECT_FALSE(fs::exists(temp));
+
+    // Writers of one file sweep while others write it: none loses its temporary file.
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 60; ++i)
+                if (!writeFileAtomically(badge, fmt::format("{}-{}", t, i))) ++failures;
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(namesIn(AppHome::documents()), std::vector<std::string>{"badge"});
+}
+
+TEST_F(StorageTest, TheHomeSweepRemovesLeftTempFilesAnywhereInItAndNothingElse) {
+    std::vector<fs::path> stale, alike;
+    for (const fs::path& file :
+         {AppHome::documents() / "Tolvane.sqlite", AppHome::preferences() / "tolvane.defaults.json",
+          AppHome::caches() / "ImageCache" / "3abd954f64b8263908cea0c5e4669ce4"}) {
+        const PlantedTempFiles planted = plantTempFiles(file);
+        stale.push_back(planted.stale);
+        stale.push_back(planted.otherFiles);
+        alike.insert(alike.end(), planted.alike.begin(), planted.alike.end());
+    }
+    EXPECT_EQ(AppHome::removeStaleTempFiles(), stale.size());
+    std::error_code ec;
+    for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(fs::symlink_status(p, ec))) << p;
+    for (const fs::path& p : alike) EXPECT_TRUE(fs::exists(fs::symlink_status(p, ec))) << p;
+}
+
 // ---- User defaults ----
 
 TEST_F(StorageTest, DefaultsSurviveARestartWithEveryKindKept) {
@@ -157,11 +318,10 @@ TEST_F(StorageTest, DefaultsSurviveARestartWithEveryKindKept) {
     const long long big = (1LL << 53) + 1;
     {
         UserDefaults d(file);
-        d.setObject("ROVAVUZ_CURRENT_URSER",
-                    Value{{"uId", "42"},
-                          {"imageUrl", Value::null()},
-                          {"school", Value{{"schoolId", 7}, {"schoolName", Value::null()}}},
-                          {"grades", Value(Array{Value(1), Value::null(), Value("3")})}});
+        d.setObject("ROVAVUZ_CURRENT_URSER", Value{{"uId", "42"},
+                                                   {"imageUrl", Value::null()},
+                                                   {"school", Value{{"schoolId", 7}, {"schoolName", Value::null()}}},
+                                                   {"grades", Value(Array{Value(1), Value::null(), Value("3")})}});
         d.setObject("ROVAVUZ_ACCESSTOKEN", "token-1");
         d.setObject("WRITENDATA", 1.0);
         d.setObject("big", big);
@@ -224,12 +384,11 @@ TEST_F(StorageTest, DefaultsFileIsCompactJsonWithTaggedKinds) {
     d.setObject("inf", -std::numeric_limits<double>::infinity());
     d.setObject("dollar", Value{{"$bytes", "AAAA"}, {"plain", Value(Dictionary{})}});
     ASSERT_TRUE(d.synchronize());
-    EXPECT_EQ(readFile(file),
-              R"({"bytes":{"$bytes":"AP8Q"},"date":{"$date":1399336200.25},)"
-              R"("dollar":{"$dict":{"$bytes":"AAAA","plain":{}}},"half":0.5,)"
-              R"("inf":{"$double":"-inf"},"int":-7,"list":[1,"a"],"null":null,)"
-              "\"text\":\"q\\\"\\\\/\\n\\t\\u0001\x7f\xc3\xa9 \xef\xbf\xbd\",\"tiny\":1e-07,"
-              R"("whole":2.0,"yes":true})");
+    EXPECT_EQ(readFile(file), R"({"bytes":{"$bytes":"AP8Q"},"date":{"$date":1399336200.25},)"
+                              R"("dollar":{"$dict":{"$bytes":"AAAA","plain":{}}},"half":0.5,)"
+                              R"("inf":{"$double":"-inf"},"int":-7,"list":[1,"a"],"null":null,)"
+                              "\"text\":\"q\\\"\\\\/\\n\\t\\u0001\x7f\xc3\xa9 \xef\xbf\xbd\",\"tiny\":1e-07,"
+                              R"("whole":2.0,"yes":true})");
 }
 
 TEST_F(StorageTest, DefaultsStayInMemoryUntilSynchronize) {
@@ -311,7 +470,9 @@ TEST_F(StorageTest, StandardDefaultsLiveInPreferencesAndResetReReads) {
     EXPECT_EQ(second.writeCount(), 0);
 }
 
-TEST_F(StorageTest, DefaultsTakeWritesFromSeveralThreads) {
+class StorageThreads : public StorageTest {};
+
+TEST_F(StorageThreads, DefaultsTakeWritesFromSeveralThreads) {
     const fs::path file = AppHome::preferences() / "threads.json";
     UserDefaults d(file);
     std::vector<std::thread> threads;
@@ -366,13 +527,12 @@ TEST_F(StorageTest, KeychainReplacesAndRemovesOneItemOnly) {
 
 TEST_F(StorageTest, KeychainFileIsCompactJsonOfBase64ItemsAndKeepsWhatItDoesNotKnow) {
     fs::create_directories(keychainFile_.parent_path());
-    ASSERT_TRUE(writeFileAtomically(
-        keychainFile_, "{\n  \"other\": {\"acct\": \"djE=\"},\n  \"odd\": [1, 2.5, null]\n}\n", 0600));
+    ASSERT_TRUE(writeFileAtomically(keychainFile_,
+                                    "{\n  \"other\": {\"acct\": \"djE=\"},\n  \"odd\": [1, 2.5, null]\n}\n", 0600));
     Keychain& k = Keychain::shared();
     EXPECT_EQ(k.item("other", "acct"), "v1");
     ASSERT_TRUE(k.setItem("s", "a", std::string("\0\xff", 2)));
-    EXPECT_EQ(readFile(keychainFile_),
-              R"({"odd":[1,2.5,null],"other":{"acct":"djE="},"s":{"a":"AP8="}})");
+    EXPECT_EQ(readFile(keychainFile_), R"({"odd":[1,2.5,null],"other":{"acct":"djE="},"s":{"a":"AP8="}})");
     ASSERT_TRUE(k.removeItem("other", "acct"));  // the emptied service goes too
     EXPECT_EQ(readFile(keychainFile_), R"({"odd":[1,2.5,null],"s":{"a":"AP8="}})");
 }
@@ -395,10 +555,8 @@ TEST_F(StorageTest, KeychainFileComesFromTheEnvironment) {
     EXPECT_TRUE(Keychain::shared().setItem("s", "a", "v"));
     EXPECT_TRUE(fs::exists(envFile));
     EXPECT_EQ(fileMode(envFile.parent_path()), 0700u);
-    if (old)
-        setenv("TOLVANE_KEYCHAIN", saved.c_str(), 1);
-    else
-        unsetenv("TOLVANE_KEYCHAIN");
+    if (old) setenv("TOLVANE_KEYCHAIN", saved.c_str(), 1);
+    else unsetenv("TOLVANE_KEYCHAIN");
     foundation::test::KeychainAccess::setFile(keychainFile_);
 }
 

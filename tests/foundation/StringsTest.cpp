@@ -1,6 +1,6 @@
-#include "foundation/Strings.h"
-
 #include <gtest/gtest.h>
+
+#include "foundation/Strings.h"
 
 namespace foundation {
 namespace {
@@ -13,9 +13,14 @@ TEST(Utf16, LengthCountsUnits) {
         const char* text;
         std::size_t units;
     } cases[] = {
-        {"", 0}, {"abc", 3}, {"中文", 2}, {"😀", 2}, {kMixed, 5}, {"é", 1},
+        {"", 0},
+        {"abc", 3},
+        {"中文", 2},
+        {"😀", 2},
+        {kMixed, 5},
+        {"é", 1},
         {"👨‍👩‍👧", 8},  // three emoji joined by two zero-width joiners
-        {"\xff", 1},     // a broken byte counts as the replacement character
+        {"\xff", 1},                // a broken byte counts as the replacement character
         {"a\xe4\xb8", 2},
     };
     for (const auto& c : cases) EXPECT_EQ(utf16Length(c.text), c.units) << c.text;
@@ -27,7 +32,7 @@ TEST(Utf16, CutsNeverSplitAPair) {
         const char* prefix;
         std::size_t byteOffset;
     } cases[] = {
-        {0, "", 0}, {1, "a", 1}, {2, "a", 1},  // the pair would be split: left out whole
+        {0, "", 0},   {1, "a", 1},   {2, "a", 1},  // the pair would be split: left out whole
         {3, "a😀", 5}, {4, "a😀b", 6}, {5, kMixed, 9}, {99, kMixed, 9},
     };
     for (const auto& c : cases) {
@@ -43,10 +48,9 @@ TEST(Utf16, SubstringLeavesOutPartialPairsAtBothEnds) {
         std::size_t from, len;
         const char* expected;
     } cases[] = {
-        {1, 2, "😀"},     {0, 2, "a"},   // ends inside the pair
-        {2, 3, "b中"},    // starts inside the pair
-        {2, 1, ""},       {1, 1, ""},     {0, 99, kMixed},
-        {4, std::string::npos, "中"},     {9, 1, ""},
+        {1, 2, "😀"},   {0, 2, "a"},  // ends inside the pair
+        {2, 3, "b中"},               // starts inside the pair
+        {2, 1, ""},    {1, 1, ""},  {0, 99, kMixed}, {4, std::string::npos, "中"}, {9, 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << "+" << c.len);
@@ -73,12 +77,9 @@ TEST(Strings, TrimRemovesUnicodeWhiteSpace) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"  a b \n", "a b"},
-        {"\t\r\n", ""},
-        {"", ""},
-        {"\u3000中文\u00a0", "中文"},  // ideographic and no-break spaces
-        {"\u2028x\u2003", "x"},
-        {"\u200bx", "\u200bx"},  // zero-width space is not white space
+        {"  a b \n", "a b"},          {"\t\r\n", ""},         {"", ""},
+        {"\u3000中文\u00a0", "中文"},                          // ideographic and no-break spaces
+        {"\u2028x\u2003", "x"},       {"\u200bx", "\u200bx"},  // zero-width space is not white space
         {"x\xff ", "x\xff"},
     };
     for (const auto& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;
@@ -120,10 +121,10 @@ TEST(Strings, SanitizeReplacesEachBrokenSequenceOnce) {
     } cases[] = {
         {"plain 中文 😀", "plain 中文 😀"},
         {"\xff", "\uFFFD"},
-        {"a\xe4\xb8", "a\uFFFD"},                 // truncated three-byte sequence
+        {"a\xe4\xb8", "a\uFFFD"},  // truncated three-byte sequence
         {"\xe4\xb8x", "\uFFFDx"},
-        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},   // encoded surrogate
-        {"\xc0\xaf", "\uFFFD\uFFFD"},             // overlong "/"
+        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
+        {"\xc0\xaf", "\uFFFD\uFFFD"},                      // overlong "/"
         {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
         {"\x80x", "\uFFFDx"},
     };

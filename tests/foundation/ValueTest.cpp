@@ -1,10 +1,10 @@
-#include "foundation/Value.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <limits>
+
+#include "foundation/Value.h"
 
 namespace foundation {
 namespace {
@@ -63,7 +63,8 @@ std::vector<ReaderCase> readerCases() {
         {"infinityWord", Value("inf"), "inf", 0, false, 0, 3},
         {"overflowingText", Value("99999999999999999999"), "99999999999999999999", LLONG_MAX, true, 1e20, 20},
         {"underflowingText", Value("-99999999999999999999"), "-99999999999999999999", LLONG_MIN, true, -1e20, 21},
-        {"int64MinText", Value("-9223372036854775808"), "-9223372036854775808", LLONG_MIN, true, -9223372036854775808.0, 20},
+        {"int64MinText", Value("-9223372036854775808"), "-9223372036854775808", LLONG_MIN, true, -9223372036854775808.0,
+         20},
         {"overflowingExponent", Value("1e400"), "1e400", 1, true, kInf, 5},
         {"underflowingExponent", Value("1e-400"), "1e-400", 1, true, 0, 6},
         {"empty", Value(""), "", 0, false, 0, 0},

@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reply itself and the payloads the requests name.
     buildModels(reply);
-    for (const char* key :
-         {"user", "topic", "status", "group", "pm", "replies", "classes", "school"}) {
+    for (const char* key : {"user", "topic", "status", "group", "pm", "replies", "classes", "school"}) {
         const Value& payload = envelope.payload(key);
         buildModels(payload);
         if (const foundation::Array* items = payload.asArray()) {

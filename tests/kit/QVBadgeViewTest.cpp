@@ -8,21 +8,19 @@
 
 #include "ext/NSString+QVBadgeNSString.h"
 #include "kit/QVBadgeView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Image.h"
 #include "ui/Rendering.h"
-#include "tests/kit/KitOverlayFixture.h"
 
 namespace {
 
-bool isRed(const ui::Color& c) {
-    return c.a > 0.98 && c.r > 0.97 && c.g < 0.03 && c.b < 0.03;
-}
-bool isWhitish(const ui::Color& c) {
-    return c.a > 0.9 && c.r > 0.9 && c.g > 0.9 && c.b > 0.9;
-}
+bool isRed(const ui::Color& c) { return c.a > 0.98 && c.r > 0.97 && c.g < 0.03 && c.b < 0.03; }
+bool isWhitish(const ui::Color& c) { return c.a > 0.9 && c.r > 0.9 && c.g > 0.9 && c.b > 0.9; }
 
-class QVBadgeViewTest : public kitoverlay::OverlayTest {
+class QVBadgeViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     static constexpr double W = 60;
     static constexpr double H = 40;
 
@@ -93,8 +91,8 @@ TEST_F(QVBadgeViewTest, WhichValuesHideTheBadge) {
         bool hiddenWhenAsked;
     };
     const Case cases[] = {
-        {"", true},      {"   ", true},  {"a", true},   {"0", true},    {"新", true},
-        {std::nullopt, true}, {"7", false}, {"12", false}, {"05", false}, {"😀", false},
+        {"", true},           {"   ", true}, {"a", true},   {"0", true},   {"新", true},
+        {std::nullopt, true}, {"7", false},  {"12", false}, {"05", false}, {"😀", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.value_or("(nil)"));
@@ -144,7 +142,7 @@ TEST_F(QVBadgeViewTest, AThreeDigitCountGivesALongerPill) {
     EXPECT_TRUE(isRed(img.pixelAt(static_cast<int>(p.x) + 3, cy)));
     EXPECT_TRUE(isRed(img.pixelAt(static_cast<int>(p.x + p.length) - 3, cy)));
     EXPECT_EQ(img.pixelAt(static_cast<int>(p.x + p.length) + 3, cy).a, 0);
-    ui::writeSnapshot(*badge, "kit-badge-128");
+    snapshot(*badge, "kit-badge-128");
 }
 
 TEST_F(QVBadgeViewTest, TheTextIsDrawnUnlessTheValueBeginsWithZero) {
@@ -187,7 +185,7 @@ TEST_F(QVBadgeViewTest, ShadowAndShine) {
     EXPECT_TRUE(isRed(flat.pixelAt(cx, upper)));
     EXPECT_GT(rich.pixelAt(cx, upper).g, 0.3) << "the shine lightens the upper part";
     EXPECT_TRUE(isRed(rich.pixelAt(cx, static_cast<int>(p.y + 2 * p.R) - 4))) << "not the lower part";
-    ui::writeSnapshot(*dressed, "kit-badge-dot");
+    snapshot(*dressed, "kit-badge-dot");
 }
 
 TEST_F(QVBadgeViewTest, StylesPlaceThePillAtAnEdge) {

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "kit/QVButton.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/Control.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/Rendering.h"
 #include "ui/test/Driver.h"
-#include "tests/kit/KitOverlayFixture.h"
 
 namespace {
 
@@ -31,8 +31,10 @@ const ui::Color kSide = QVButton::kDefaultSideColor;
     return ::testing::AssertionFailure() << actual.description() << " is not " << expected.description();
 }
 
-class QVButtonTest : public kitoverlay::OverlayTest {
+class QVButtonTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     std::shared_ptr<QVButton> makeButton(ui::Rect frame = ui::Rect(100, 200, 120, 44)) {
         auto button = QVButton::button();
         button->setFrame(frame);
@@ -89,7 +91,7 @@ TEST_F(QVButtonTest, UpTheFaceCoversTheTopAndTheEdgeShowsBelowIt) {
     EXPECT_TRUE(sameColor(img.pixelAt(60, 42), kSide)) << "a 4-point edge strip";
     EXPECT_EQ(img.pixelAt(0, 0).a, 0) << "round corners";
     EXPECT_NEAR(button->titleLabel()->center().y, plainTitleCenterY(*button) - 2, 1e-9);
-    ui::writeSnapshot(*button, "kit-flat-button-up");
+    snapshot(*button, "kit-flat-button-up");
 }
 
 TEST_F(QVButtonTest, HeldDownTheFaceSinksOntoTheEdge) {
@@ -102,7 +104,7 @@ TEST_F(QVButtonTest, HeldDownTheFaceSinksOntoTheEdge) {
     EXPECT_TRUE(sameColor(img.pixelAt(60, 41), kFace)) << "and reaches 43";
     EXPECT_TRUE(sameColor(img.pixelAt(60, 43), kSide)) << "the edge shrinks to 1 point";
     EXPECT_NEAR(button->titleLabel()->center().y, plainTitleCenterY(*button) + 1, 1e-9);
-    ui::writeSnapshot(*button, "kit-flat-button-down");
+    snapshot(*button, "kit-flat-button-down");
     ui::test::touchUp();
 
     button->setSelected(true);

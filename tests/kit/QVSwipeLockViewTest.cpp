@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "kit/QVSwipeLockView.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/AnimationLog.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/test/Driver.h"
-#include "tests/kit/KitOverlayFixture.h"
 
 namespace {
 
@@ -44,8 +44,10 @@ class PanelOwner : public QVSwipeLockViewDelegate {
     QVSwipeLockView* reloadedPanel = nullptr;
 };
 
-class QVSwipeLockViewTest : public kitoverlay::OverlayTest {
+class QVSwipeLockViewTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     std::shared_ptr<QVSwipeLockView> makePanel(int identifier = 0) {
         auto panel = QVSwipeLockView::swipeLockViewWithBindView(host);
         if (identifier) panel->setIdentifier(identifier);

@@ -6,12 +6,12 @@
 
 #include "kit/QVSwipe.h"
 #include "kit/QVSwipeCell.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/AnimationLog.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitOverlayFixture.h"
 
 namespace {
 
@@ -44,8 +44,10 @@ class BannerPages : public QVSwipeDelegate {
     std::vector<long> selected;
 };
 
-class QVSwipeTest : public kitoverlay::OverlayTest {
+class QVSwipeTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     // A banner across the top of the host, configured by `configure` before prepared().
     std::shared_ptr<QVSwipe> makeBanner(const std::function<void(QVSwipe&)>& configure = {},
                                         ui::Rect frame = ui::Rect(0, 0, 320, 150)) {
@@ -206,8 +208,8 @@ TEST_F(QVSwipeTest, ReloadAsksTheDelegateInOrderAndRestartsFromTheFirstDot) {
 
 TEST_F(QVSwipeTest, PagerSitsInsideTheInsetsAndTheDotsOnTheBottomEdge) {
     pages->dotsFrame = ui::Rect(0, 10, 320, 30);
-    auto banner = makeBanner([](QVSwipe& b) { b.setEdgeInsets(ui::EdgeInsets(0, 0, 3.5, 0)); },
-                             ui::Rect(0, 0, 320, 123.5));
+    auto banner =
+        makeBanner([](QVSwipe& b) { b.setEdgeInsets(ui::EdgeInsets(0, 0, 3.5, 0)); }, ui::Rect(0, 0, 320, 123.5));
     EXPECT_EQ(banner->swipe()->frame(), ui::Rect(0, 0, 320, 120));
     EXPECT_EQ(banner->page()->frame(), ui::Rect(0, 93.5, 320, 30))
         << "prepared puts the dots on the bottom edge whatever the delegate and the inset said";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/QVTextField.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/AnimationLog.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
@@ -15,7 +16,6 @@
 #include "ui/ScrollView.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/kit/KitOverlayFixture.h"
 
 namespace {
 
@@ -41,8 +41,10 @@ class FieldOwner : public QVTextFieldDelegate {
     int behaviours = 0;
 };
 
-class QVTextFieldTest : public kitoverlay::OverlayTest {
+class QVTextFieldTest : public tolvane::test::AppScreenTest {
   protected:
+    std::shared_ptr<ui::View> host = addHostView();
+
     std::shared_ptr<QVTextField> makeField(const std::function<void(QVTextField&)>& configure = {}) {
         auto field = QVBaseView::viewWithFrame<QVTextField>(ui::Rect(20, 100, 280, 44));
         field->setBackgroundColor(ui::Color::white());  // as the account screens give them
@@ -110,11 +112,10 @@ TEST_F(QVTextFieldTest, SideViewsFollowTheirModesAsEditingStartsAndEnds) {
         bool leftShownIdle, rightShownIdle, leftShownEditing, rightShownEditing;
     };
     const Case cases[] = {
-        {3, 1, true, false, true, true},    // the send-code button comes in while editing
-        {2, 3, true, true, false, true},    // the icon leaves while editing
-        {0, 0, false, false, false, false},
-        {1, 2, false, true, true, false},
-        {7, 3, true, true, true, true},     // an unknown mode shows
+        {3, 1, true, false, true, true},  // the send-code button comes in while editing
+        {2, 3, true, true, false, true},  // the icon leaves while editing
+        {0, 0, false, false, false, false}, {1, 2, false, true, true, false},
+        {7, 3, true, true, true, true},  // an unknown mode shows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "modes " << c.leftMode << "/" << c.rightMode);

@@ -39,12 +39,13 @@ TEST_F(HarnessTest, StubAnswersUnknownRoutesThroughTheFallbackAndRejectsBrokenFo
     EXPECT_EQ(text(net::replyBody(*outcome->error)), "fallback /nowhere.do");
 
     const std::string type = "multipart/form-data; boundary=B";
-    auto ok = StubServer::parseMultipart("--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B--\r\n", type);
+    auto ok =
+        StubServer::parseMultipart("--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B--\r\n", type);
     ASSERT_TRUE(ok);
     ASSERT_EQ(ok->size(), 1u);
     EXPECT_EQ((*ok)[0].bytes, "1");
-    for (const char* broken : {"", "--B\r\n\r\n1\r\n--B--\r\n", "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1",
-                               "garbage"}) {
+    for (const char* broken :
+         {"", "--B\r\n\r\n1\r\n--B--\r\n", "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1", "garbage"}) {
         SCOPED_TRACE(broken);
         EXPECT_FALSE(StubServer::parseMultipart(broken, type));
     }

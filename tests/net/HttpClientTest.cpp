@@ -26,8 +26,7 @@ TEST_F(HttpClientTest, QueryCarriesEncodedParametersForGetAndDelete) {
         {"GET", "q.do", Value(foundation::Dictionary{}), false, ""},
         {"GET", "q.do", Value{{"q", "中文"}}, true, "q=%E4%B8%AD%E6%96%87"},
         {"GET", "q.do", Value{{"q", "a b&c=d+e/f"}}, true, "q=a%20b%26c%3Dd%2Be%2Ff"},
-        {"GET", "q.do", Value{{"n", 42}, {"x", 0.5}, {"t", true}, {"neg", -7}}, true,
-         "n=42&neg=-7&t=1&x=0.5"},
+        {"GET", "q.do", Value{{"n", 42}, {"x", 0.5}, {"t", true}, {"neg", -7}}, true, "n=42&neg=-7&t=1&x=0.5"},
         {"GET", "q.do", Value{{"a", Value{{"b", 1}, {"c", "x"}}}, {"l", foundation::Array{1, "y"}}}, true,
          "a%5Bb%5D=1&a%5Bc%5D=x&l%5B%5D=1&l%5B%5D=y"},
         {"GET", "q.do", Value{{"k", Value::null()}, {"e", ""}}, true, "e=&k"},
@@ -54,8 +53,11 @@ TEST_F(HttpClientTest, QueryCarriesEncodedParametersForGetAndDelete) {
 TEST_F(HttpClientTest, PostAndPutCarryUtf8JsonBodyAndNilParametersAnEmptyBody) {
     server.on("POST", "/p.do", StubReply::json(Value{{"code", "00000"}}));
     server.on("PUT", "/p.do", StubReply::json(Value{{"code", "00000"}}));
-    const Value parameters{{"name", "张三"}, {"n", 1}, {"big", 9007199254740993LL},
-                           {"list", foundation::Array{1, 2.5, true}}, {"nested", Value{{"k", Value::null()}}}};
+    const Value parameters{{"name", "张三"},
+                           {"n", 1},
+                           {"big", 9007199254740993LL},
+                           {"list", foundation::Array{1, 2.5, true}},
+                           {"nested", Value{{"k", Value::null()}}}};
     for (const char* method : {"POST", "PUT"}) {
         SCOPED_TRACE(method);
         send({.method = method, .url = "p.do", .parameters = parameters});
@@ -131,8 +133,7 @@ TEST_F(HttpClientTest, HeadersCanBeAbsentEmptyOrSetAndPersistOnTheClient) {
 
     // Per request: override, send empty, suppress one the client or libcurl adds.
     send({.url = "h.do",
-          .headers = {{"channel", "other"}, {"X-Empty", ""}, {"Accept", std::nullopt},
-                      {"accessToken", std::nullopt}}});
+          .headers = {{"channel", "other"}, {"X-Empty", ""}, {"Accept", std::nullopt}, {"accessToken", std::nullopt}}});
     auto r = last();
     EXPECT_EQ(r.header("channel"), "other");
     EXPECT_EQ(r.header("X-Empty"), "");
@@ -167,8 +168,7 @@ TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
         {"/error", StubReply::json(Value{{"code", "00000"}, {"desc", "ok"}}, 500), false, Value()},
         {"/missing-route", StubReply{}, false, Value()},
         // Not followed, so session headers never travel to a host the reply names.
-        {"/moved", StubReply{.status = 302, .body = "", .headers = {{"Location", "/dict"}}}, false,
-         Value()},
+        {"/moved", StubReply{.status = 302, .body = "", .headers = {{"Location", "/dict"}}}, false, Value()},
     };
     for (const auto& c : cases) {
         if (c.path != "/missing-route") server.on("GET", c.path, c.reply);
@@ -182,7 +182,8 @@ TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
         if (c.success) {
             EXPECT_EQ(outcome->response->json.kind(), c.json.kind());
             EXPECT_EQ(outcome->response->json, c.json);
-            EXPECT_EQ(text(outcome->response->body), c.reply.body);
+            // Parsed text is let go; what did not parse stays for whoever wants it.
+            EXPECT_EQ(text(outcome->response->body), c.json.isNil() ? c.reply.body : "");
         } else {
             EXPECT_EQ(outcome->error->domain, net::kDomainHttp);
             const int expected = c.path == "/error" ? 500 : c.path == "/moved" ? 302 : 404;
@@ -216,8 +217,8 @@ TEST_F(HttpClientTest, TransportFailuresReachTheFailureBlock) {
 }
 
 TEST_F(HttpClientTest, TooLargeReplyFails) {
-    client = std::make_unique<net::HttpClient>(
-        net::HttpClient::Settings{.baseUrl = server.baseUrl(), .maxBodyBytes = 1000});
+    client =
+        std::make_unique<net::HttpClient>(net::HttpClient::Settings{.baseUrl = server.baseUrl(), .maxBodyBytes = 1000});
     server.on("GET", "/big", StubReply::text(std::string(5000, 'b')));
     auto outcome = send({.url = "big"});
     ASSERT_TRUE(outcome->error);
@@ -299,8 +300,8 @@ TEST_F(HttpClientTest, ProgressArrivesOnTheMainLoopWithConsistentTotals) {
     form.appendFile("image", "picture.jpg", "image/jpeg", std::string(size, 'u'));
     net::HttpCallbacks progress;
     progress.uploadProgress = collect(up);
-    auto outcome = send({.method = "POST", .url = "up", .parameters = Value{{"k", "v"}}, .multipart = form},
-                        std::move(progress));
+    auto outcome =
+        send({.method = "POST", .url = "up", .parameters = Value{{"k", "v"}}, .multipart = form}, std::move(progress));
     ASSERT_TRUE(outcome->response);
     check(up, static_cast<std::int64_t>(last().body.size()));
 

@@ -8,7 +8,7 @@ using net::HttpClient;
 using net::HttpOperation;
 
 class HttpOperationTest : public NetTest {
-protected:
+  protected:
     void SetUp() override {
         StubReply slow = StubReply::json(Value{{"code", "00000"}});
         slow.delaySeconds = 0.2;
@@ -27,8 +27,7 @@ TEST_F(HttpOperationTest, PreparedOperationSendsOnlyWhenStartedAndFinishesAfterI
         events.push_back("success " + r.json["code"].str());
         EXPECT_FALSE(op->isFinished());
     };
-    op = client->prepare({.url = "op", .parameters = Value{{"page", 2}}}, std::move(callbacks))
-             .value();
+    op = client->prepare({.url = "op", .parameters = Value{{"page", 2}}}, std::move(callbacks)).value();
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->url(), server.url("op?page=2"));
     op->setCompletionBlock([&] { events.push_back("completion"); });
@@ -56,9 +55,7 @@ TEST_F(HttpOperationTest, BatchRunsAtMostThreeAtOnceAndCompletesLast) {
             net::HttpCallbacks callbacks;
             callbacks.success = [&events, i](const net::HttpResponse&) { events.push_back(fmt::format("op{}", i)); };
             ops.push_back(
-                client
-                    ->prepare({.url = "slow", .parameters = Value{{"i", i}}}, std::move(callbacks))
-                    .value());
+                client->prepare({.url = "slow", .parameters = Value{{"i", i}}}, std::move(callbacks)).value());
         }
         int completions = 0;
         std::size_t completedWith = 0;
@@ -95,8 +92,7 @@ TEST_F(HttpOperationTest, BatchOnTheCallersQueueCountsFailuresAndCancelledOperat
     counting.failure = [&](const foundation::Error&) { ++failures; };
     for (int i = 0; i < 4; ++i) ops.push_back(client->prepare({.url = "slow"}, counting).value());
     ops.push_back(client->prepare({.url = "broken"}, counting).value());
-    auto skipped =
-        client->prepare({.url = "slow", .parameters = Value{{"skipped", 1}}}, counting).value();
+    auto skipped = client->prepare({.url = "slow", .parameters = Value{{"skipped", 1}}}, counting).value();
     ops.push_back(skipped);
     skipped->cancel();  // before it starts: fails at once and is never sent
     EXPECT_EQ(failures, 1);
@@ -106,8 +102,8 @@ TEST_F(HttpOperationTest, BatchOnTheCallersQueueCountsFailuresAndCancelledOperat
     std::size_t lastProgress = 0;
     bool complete = false;
     HttpClient::runBatch(
-        ops, [&](std::size_t finished, std::size_t) { lastProgress = finished; },
-        [&](const auto&) { complete = true; }, queue);
+        ops, [&](std::size_t finished, std::size_t) { lastProgress = finished; }, [&](const auto&) { complete = true; },
+        queue);
     ASSERT_TRUE(pump([&] { return complete; }));
     EXPECT_EQ(queue->peakConcurrency(), 3);
     EXPECT_EQ(lastProgress, 6u);
@@ -120,11 +116,12 @@ TEST_F(HttpOperationTest, BatchOnTheCallersQueueCountsFailuresAndCancelledOperat
 TEST_F(HttpOperationTest, EmptyBatchCompletesOnTheNextTurnWithoutProgress) {
     int completions = 0;
     int progress = 0;
-    HttpClient::runBatch({}, [&](std::size_t, std::size_t) { ++progress; },
-                         [&](const auto& ops) {
-                             EXPECT_TRUE(ops.empty());
-                             ++completions;
-                         });
+    HttpClient::runBatch(
+        {}, [&](std::size_t, std::size_t) { ++progress; },
+        [&](const auto& ops) {
+            EXPECT_TRUE(ops.empty());
+            ++completions;
+        });
     EXPECT_EQ(completions, 0);
     foundation::RunLoop::main().runUntilIdle();
     EXPECT_EQ(completions, 1);

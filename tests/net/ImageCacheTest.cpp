@@ -1,5 +1,15 @@
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include "foundation/AppHome.h"
 #include "foundation/Crypto.h"
+#include "foundation/Json.h"
+#include "foundation/Queues.h"
+#include "foundation/test/ConfigAccess.h"
+#include "foundation/test/SharedInstances.h"
 #include "net/ImageCache.h"
 #include "tests/net/NetTestSupport.h"
 
@@ -9,7 +19,7 @@ namespace {
 using net::ImageCache;
 
 class ImageCacheTest : public NetTest {
-protected:
+  protected:
     // Fetches and pumps until the completion ran; returns what it got.
     ImageCache::Result fetch(ImageCache& cache, const std::string& url) {
         std::optional<ImageCache::Result> result;
@@ -113,6 +123,177 @@ TEST_F(ImageCacheTest, MemoryStaysWithinItsLimitDroppingTheLeastRecentlyUsed) {
     EXPECT_NE(cache.cached(server.url("1")), nullptr);
     EXPECT_NE(cache.cached(server.url("3")), nullptr);
     EXPECT_EQ(cache.cached(server.url("2")), nullptr);
+}
+
+TEST_F(ImageCacheTest, DiskStaysWithinItsBoundDroppingTheLeastRecentlyUsedFirst) {
+    for (const char* name : {"/1", "/2", "/3", "/4"}) server.on("GET", name, StubReply::text(std::string(40, name[1])));
+    const auto folder = tempDir() / "images";
+    auto onDisk = [&](const char* name) {
+        return std::filesystem::exists(folder / foundation::md5Hex(server.url(name)));
+    };
+    // Without a memory cache every use reads the file; with one, a use from memory counts
+    // all the same.
+    for (const std::size_t memoryLimit : {std::size_t(0), std::size_t(1000)}) {
+        SCOPED_TRACE(memoryLimit);
+        std::filesystem::remove_all(folder);
+        {
+            ImageCache cache(folder, memoryLimit, 100);
+            fetch(cache, server.url("1"));
+            fetch(cache, server.url("2"));
+            ASSERT_NE(cache.cached(server.url("1")), nullptr);  // 2 was written later, 1 used later
+            fetch(cache, server.url("3"));
+            EXPECT_TRUE(onDisk("1"));
+            EXPECT_FALSE(onDisk("2"));
+            EXPECT_TRUE(onDisk("3"));
+            EXPECT_EQ(cache.diskSize(), 80u);
+            ASSERT_NE(cache.cached(server.url("1")), nullptr);  // 1 is now used after 3
+        }
+        // A later launch knows the order of use, not only of writing.
+        ImageCache reopened(folder, memoryLimit, 100);
+        EXPECT_EQ(reopened.diskSize(), 80u);
+        fetch(reopened, server.url("4"));
+        EXPECT_TRUE(onDisk("1"));
+        EXPECT_FALSE(onDisk("3"));
+        EXPECT_TRUE(onDisk("4"));
+        EXPECT_EQ(reopened.diskSize(), 80u);
+    }
+}
+
+TEST_F(ImageCacheTest, ALowerBoundTrimsTheDiskAtOnceAndAPictureLargerThanTheBoundIsNotKept) {
+    for (const char* name : {"/1", "/2", "/3"}) server.on("GET", name, StubReply::text(std::string(40, name[1])));
+    server.on("GET", "/big", StubReply::text(std::string(120, 'b')));
+    const auto folder = tempDir() / "images";
+    {
+        ImageCache cache(folder, 0, 1000);
+        for (const char* name : {"1", "2", "3"}) fetch(cache, server.url(name));
+        ASSERT_NE(cache.cached(server.url("1")), nullptr);
+        EXPECT_EQ(cache.diskSize(), 120u);
+    }
+    // Something the cache did not write stays.
+    ASSERT_TRUE(foundation::writeFileAtomically(folder / "notes.txt", std::string(500, 'n')));
+
+    ImageCache smaller(folder, 0, 50);
+    EXPECT_EQ(smaller.diskSize(), 40u);
+    EXPECT_NE(smaller.cached(server.url("1")), nullptr) << "the most recently used stays";
+    EXPECT_EQ(smaller.cached(server.url("2")), nullptr);
+    EXPECT_EQ(smaller.cached(server.url("3")), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+
+    EXPECT_EQ(bytesOf(fetch(smaller, server.url("big"))), std::string(120, 'b'));
+    EXPECT_FALSE(std::filesystem::exists(smaller.fileFor(server.url("big"))));
+    EXPECT_EQ(smaller.diskSize(), 40u) << "nothing was pushed out for it";
+}
+
+TEST_F(ImageCacheTest, TheSharedCachesDiskBoundIsASetting) {
+    struct Case {
+        const char* setting;  // nullptr: not set
+        std::uint64_t bound;
+    };
+    for (const Case& c : {Case{nullptr, ImageCache::kDefaultDiskLimit}, Case{"2", 2u << 20}, Case{"0", 0},
+                          Case{"-1", ImageCache::kDefaultDiskLimit}, Case{"lots", ImageCache::kDefaultDiskLimit},
+                          Case{"5MB", ImageCache::kDefaultDiskLimit}}) {
+        SCOPED_TRACE(c.setting ? c.setting : "(not set)");
+        foundation::Value config = foundation::Dictionary{};
+        if (c.setting) config.set(ImageCache::kDiskLimitSetting, c.setting);
+        ASSERT_TRUE(foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
+                                                    foundation::toJson(config).value()));
+        foundation::test::SharedInstances::reset();
+        foundation::test::ConfigAccess::reset();
+        EXPECT_EQ(ImageCache::shared().diskLimit(), c.bound);
+    }
+    EXPECT_EQ(ImageCache::kDefaultDiskLimit, 100u << 20);
+}
+
+TEST_F(ImageCacheTest, DecodingWaitsForTheBackgroundQueueAndItsAnswerForTheMainLoop) {
+    server.on("GET", "/a.png", StubReply::text(png, 200, "image/png"));
+    ImageCache cache(tempDir() / "images");
+    fetch(cache, server.url("a.png"));  // in memory now: the bytes are there at once
+
+    std::vector<std::string> steps;
+    auto decode = [&](const foundation::Bytes& bytes) {
+        steps.push_back("decode");
+        return text(bytes).substr(1, 3);
+    };
+    auto done = [&](const ImageCache::Result& r, std::string value) {
+        steps.push_back("done " + value + (r.error ? " failed" : ""));
+    };
+    cache.fetchDecoded<std::string>(server.url("a.png"), decode, done);
+    EXPECT_TRUE(steps.empty()) << "never inside the call";
+    foundation::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(steps.empty()) << "the main loop does not decode";
+    EXPECT_EQ(foundation::BackgroundQueue::pendingCount(), 1u);
+    foundation::BackgroundQueue::runPending();
+    EXPECT_EQ(steps, std::vector<std::string>{"decode"}) << "decoded, not yet handed over";
+    foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(steps, (std::vector<std::string>{"decode", "done PNG"}));
+
+    // A failure is not decoded; its answer still comes on the main loop.
+    steps.clear();
+    cache.fetchDecoded<std::string>(server.url("missing.png"), decode, done);
+    ASSERT_TRUE(pump([&] { return !steps.empty(); }));
+    EXPECT_EQ(steps, std::vector<std::string>{"done  failed"});
+    EXPECT_EQ(foundation::BackgroundQueue::pendingCount(), 0u);
+}
+
+// The real background queue (a thread-sanitizer run selects these).
+class ImageCacheThreads : public ImageCacheTest {
+  protected:
+    ImageCacheThreads() { foundation::BackgroundQueue::setManual(false); }
+    ~ImageCacheThreads() override {
+        foundation::BackgroundQueue::waitIdle();
+        foundation::BackgroundQueue::setManual(true);
+    }
+};
+
+TEST_F(ImageCacheThreads, PicturesDecodeOnWorkersAndArriveOnTheMainThread) {
+    constexpr int kCount = 12;
+    for (int i = 0; i < kCount; ++i)
+        server.on("GET", "/" + std::to_string(i) + ".png", StubReply::text(png + std::to_string(i), 200, "image/png"));
+    ImageCache cache(tempDir() / "images");
+    const auto mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::set<std::thread::id> decodeThreads;
+    std::set<std::thread::id> answerThreads;
+    std::set<std::string> answers;
+    for (int round = 0; round < 2; ++round) {  // from the network, then from memory
+        for (int i = 0; i < kCount; ++i) {
+            cache.fetchDecoded<std::string>(
+                server.url(std::to_string(i) + ".png"),
+                [&](const foundation::Bytes& bytes) {
+                    std::lock_guard lock(mutex);
+                    decodeThreads.insert(std::this_thread::get_id());
+                    return text(bytes).substr(png.size());
+                },
+                [&, round](const ImageCache::Result&, std::string value) {
+                    answerThreads.insert(std::this_thread::get_id());
+                    answers.insert(std::to_string(round) + ":" + value);
+                });
+        }
+    }
+    ASSERT_TRUE(pump([&] { return answers.size() == 2 * kCount; }));
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(decodeThreads.empty());
+    EXPECT_FALSE(decodeThreads.contains(mainThread));
+    EXPECT_EQ(answerThreads, std::set<std::thread::id>{mainThread});
+    EXPECT_TRUE(answers.contains("0:0") && answers.contains("1:11"));
+}
+
+TEST_F(ImageCacheThreads, ALongDecodeLeavesTheMainLoopRunning) {
+    server.on("GET", "/big.png", StubReply::text(png, 200, "image/png"));
+    ImageCache cache(tempDir() / "images");
+    // The decode ends only when the main loop has run a task of its own meanwhile: were it
+    // decoding on the main loop, that task could not run and the decode would give up.
+    std::promise<void> mainLoopRan;
+    auto ran = mainLoopRan.get_future().share();
+    std::optional<bool> decodedWhileMainRan;
+    cache.fetchDecoded<bool>(
+        server.url("big.png"),
+        [ran](const foundation::Bytes&) { return ran.wait_for(std::chrono::seconds(10)) == std::future_status::ready; },
+        [&](const ImageCache::Result&, bool value) { decodedWhileMainRan = value; });
+    ASSERT_TRUE(pump([&] { return server.requestCount() == 1; }));
+    foundation::dispatchAsyncMain([&] { mainLoopRan.set_value(); });
+    ASSERT_TRUE(pump([&] { return decodedWhileMainRan.has_value(); }, 20));
+    EXPECT_TRUE(*decodedWhileMainRan);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ inline int closedPort() {
 }
 
 class NetTest : public TolvaneTest {
-protected:
+  protected:
     std::shared_ptr<Outcome> send(net::HttpRequest request, net::HttpCallbacks extra = {}) {
         auto outcome = std::make_shared<Outcome>();
         auto callbacks = record(outcome);

@@ -46,12 +46,8 @@ TEST(AddressBookPersonTest, CompositeNameFollowsTheScriptOfTheName) {
         const char* expected;
     };
     const std::vector<Case> cases{
-        {"三", "张", "", "张三"},
-        {"Lei", "Li", "", "Lei Li"},
-        {"Anna", "王", "", "王Anna"},
-        {"", "陈", "", "陈"},
-        {"Tom", "", "", "Tom"},
-        {"", "", "杭州第一小学", "杭州第一小学"},
+        {"三", "张", "", "张三"}, {"Lei", "Li", "", "Lei Li"}, {"Anna", "王", "", "王Anna"},
+        {"", "陈", "", "陈"},     {"Tom", "", "", "Tom"},      {"", "", "杭州第一小学", "杭州第一小学"},
         {"", "", "", ""},
     };
     for (const auto& c : cases) {
@@ -89,11 +85,10 @@ TEST_F(AddressBookTest, MissingOrBrokenFileGivesAnEmptyBook) {
 }
 
 TEST_F(AddressBookTest, AccessWaitsForTheUserThenAnswersEveryLaterRequest) {
-    auto book = AddressBook::withPeople({std::make_shared<AddressBookPerson>(
-        1, "三", "张", "", std::vector<services::PhoneNumber>{})});
+    auto book = AddressBook::withPeople(
+        {std::make_shared<AddressBookPerson>(1, "三", "张", "", std::vector<services::PhoneNumber>{})});
     AddressBook::setCompletionThread(AddressBook::CompletionThread::Main);
-    EXPECT_EQ(AddressBook::authorizationStatus(),
-              services::AddressBookAuthorizationStatus::NotDetermined);
+    EXPECT_EQ(AddressBook::authorizationStatus(), services::AddressBookAuthorizationStatus::NotDetermined);
     EXPECT_TRUE(book->allPeople().empty()) << "no access yet";
 
     Answer first;
@@ -116,8 +111,8 @@ TEST_F(AddressBookTest, AccessWaitsForTheUserThenAnswersEveryLaterRequest) {
 }
 
 TEST_F(AddressBookTest, DeniedAccessAnswersNoWithAnErrorAndHidesThePeople) {
-    auto book = AddressBook::withPeople({std::make_shared<AddressBookPerson>(
-        1, "三", "张", "", std::vector<services::PhoneNumber>{})});
+    auto book = AddressBook::withPeople(
+        {std::make_shared<AddressBookPerson>(1, "三", "张", "", std::vector<services::PhoneNumber>{})});
     AddressBook::answerAccess(false);
     AddressBook::setCompletionThread(AddressBook::CompletionThread::Main);
     Answer answer;

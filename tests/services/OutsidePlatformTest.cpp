@@ -9,10 +9,10 @@
 #include "foundation/Strings.h"
 #include "services/OutsidePlatform.h"
 #include "services/UrlPolicy.h"
+#include "tests/support/TestFixture.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ class OutsidePlatformTest : public tolvane::test::TolvaneTest {
     // The platform's app is installed when its scheme can be opened.
     void platformInstalled(bool installed) {
         app.setCanOpenURLPredicate([installed](const std::string& url) {
-            if (UrlPolicy::scheme(url) == UrlPolicy::scheme(OutsidePlatform::scheme() + ":"))
-                return installed;
+            if (UrlPolicy::scheme(url) == UrlPolicy::scheme(OutsidePlatform::scheme() + ":")) return installed;
             return UrlPolicy::allows(url);
         });
     }
@@ -41,10 +40,8 @@ TEST_F(OutsidePlatformTest, HandOverUrlsHaveTheirShapes) {
     EXPECT_EQ(OutsidePlatform::signInUrl(), base + "&0&" + partner);
 
     const std::vector<std::pair<OutsidePlatform::Pairs, std::string>> cases{
-        {{{"title", "T"}, {"url", "U"}}, "title=T|url=U"},
-        {{{"url", "U"}, {"title", "T"}}, "url=U|title=T"},
-        {{{"title", "家长会"}}, "title=家长会"},
-        {{}, ""},
+        {{{"title", "T"}, {"url", "U"}}, "title=T|url=U"}, {{{"url", "U"}, {"title", "T"}}, "url=U|title=T"},
+        {{{"title", "家长会"}}, "title=家长会"},           {{}, ""},
         {{{"a", ""}, {"b", "x|y"}}, "a=|b=x|y"},
     };
     for (const auto& [pairs, text] : cases) {
@@ -60,8 +57,8 @@ TEST_F(OutsidePlatformTest, HandOverUrlsHaveTheirShapes) {
 
 TEST_F(OutsidePlatformTest, LoginPageCarriesAppCodeAndMobileDisplay) {
     const std::string url = OutsidePlatform::loginPageUrl();
-    EXPECT_EQ(url, OutsidePlatform::openBase() +
-                       "oauth/login.do?appCode=" + OutsidePlatform::appCode() + "&display=mobile");
+    EXPECT_EQ(url,
+              OutsidePlatform::openBase() + "oauth/login.do?appCode=" + OutsidePlatform::appCode() + "&display=mobile");
     EXPECT_TRUE(UrlPolicy::allows(url));
 }
 

@@ -12,9 +12,9 @@
 #include "services/AssetsLibrary.h"
 #include "services/Camera.h"
 #include "services/PhotoLibrary.h"
+#include "tests/support/TestFixture.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -65,18 +65,13 @@ class PhotoLibraryTest : public tolvane::test::TolvaneTest {
     Enumeration enumerate(unsigned types) {
         Enumeration out;
         assets->enumerateGroupsWithTypes(
-            types,
-            [&out](const std::shared_ptr<AssetsGroup>& g, bool&) {
-                out.names.push_back(g ? g->name() : "");
-            },
+            types, [&out](const std::shared_ptr<AssetsGroup>& g, bool&) { out.names.push_back(g ? g->name() : ""); },
             [&out](const foundation::Error&) { ++out.failures; });
         runLoop();
         return out;
     }
 
-    std::shared_ptr<AssetsGroup> cameraRoll() {
-        return std::make_shared<AssetsGroup>(library.cameraRollId());
-    }
+    std::shared_ptr<AssetsGroup> cameraRoll() { return std::make_shared<AssetsGroup>(library.cameraRollId()); }
 };
 
 TEST_F(PhotoLibraryTest, AssetUrlsAreStableAndParsedStrictly) {
@@ -140,22 +135,19 @@ TEST_F(PhotoLibraryTest, GroupsComeCameraRollFirstThenNilAndRefusalOnlyFails) {
 
     const auto roll = enumerate(GroupType::SavedPhotos);
     EXPECT_EQ(roll.names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), ""}));
-    const unsigned others = GroupType::Library | GroupType::Album | GroupType::Event |
-                            GroupType::Faces | GroupType::PhotoStream;
+    const unsigned others =
+        GroupType::Library | GroupType::Album | GroupType::Event | GroupType::Faces | GroupType::PhotoStream;
     EXPECT_EQ(enumerate(others).names, (std::vector<std::string>{"旅行", "Stream", "Faces", ""}));
     EXPECT_EQ(enumerate(GroupType::All).names.front(), PhotoLibrary::cameraRollName());
 
     // Two enumerations side by side answer in call order.
     std::vector<std::string> order;
     assets->enumerateGroupsWithTypes(
-        GroupType::SavedPhotos,
-        [&](const auto& g, bool&) { order.push_back(g ? g->name() : "end1"); }, nullptr);
+        GroupType::SavedPhotos, [&](const auto& g, bool&) { order.push_back(g ? g->name() : "end1"); }, nullptr);
     assets->enumerateGroupsWithTypes(
-        GroupType::Album, [&](const auto& g, bool&) { order.push_back(g ? g->name() : "end2"); },
-        nullptr);
+        GroupType::Album, [&](const auto& g, bool&) { order.push_back(g ? g->name() : "end2"); }, nullptr);
     runLoop();
-    EXPECT_EQ(order,
-              (std::vector<std::string>{PhotoLibrary::cameraRollName(), "end1", "旅行", "end2"}));
+    EXPECT_EQ(order, (std::vector<std::string>{PhotoLibrary::cameraRollName(), "end1", "旅行", "end2"}));
 
     // Stopping ends the enumeration without the final nil.
     std::vector<std::string> stopped;
@@ -226,12 +218,11 @@ TEST_F(PhotoLibraryTest, WrittenImageBecomesTheNewestCameraRollPhoto) {
     roll->setAssetsFilter(services::AssetsFilter::AllPhotos);
     std::shared_ptr<Asset> newest;
     long newestIndex = -1;
-    roll->enumerateAssets(services::EnumerationOptions::Reverse,
-                          [&](const auto& a, long index, bool& stop) {
-                              newest = a;
-                              newestIndex = index;
-                              stop = true;
-                          });
+    roll->enumerateAssets(services::EnumerationOptions::Reverse, [&](const auto& a, long index, bool& stop) {
+        newest = a;
+        newestIndex = index;
+        stop = true;
+    });
     ASSERT_TRUE(newest);
     EXPECT_EQ(newestIndex, 1);
     EXPECT_EQ(newest->defaultRepresentation().url(), newUrl);
@@ -246,11 +237,10 @@ TEST_F(PhotoLibraryTest, InjectedWriteFailureAddsNothing) {
     library.setWriteFailure(foundation::Error{"test", 7, "disk full"});
     std::string newUrl = "unset";
     std::optional<foundation::Error> error;
-    assets->writeImageToSavedPhotosAlbum(picture(8, 8), ui::ImageOrientation::Up,
-                                         [&](const auto& url, const auto& e) {
-                                             newUrl = url;
-                                             error = e;
-                                         });
+    assets->writeImageToSavedPhotosAlbum(picture(8, 8), ui::ImageOrientation::Up, [&](const auto& url, const auto& e) {
+        newUrl = url;
+        error = e;
+    });
     AssetsLibrary::saveImageToSavedPhotos(picture(8, 8));
     runLoop();
     EXPECT_EQ(newUrl, "");
@@ -265,8 +255,7 @@ TEST_F(PhotoLibraryTest, InjectedWriteFailureAddsNothing) {
 
 TEST_F(PhotoLibraryTest, RepresentationImagesAreUprightAndBounded) {
     // Stored landscape pixels that show as portrait (turned right).
-    const long long id = library.addPhoto(picture(2000, 1000), std::nullopt, std::nullopt,
-                                          ui::ImageOrientation::Right);
+    const long long id = library.addPhoto(picture(2000, 1000), std::nullopt, std::nullopt, ui::ImageOrientation::Right);
     const auto record = library.asset(id);
     ASSERT_TRUE(record);
     const Asset asset(record);
@@ -329,8 +318,7 @@ TEST_F(PhotoLibraryTest, FolderOfImagesIsTheLibrary) {
     EXPECT_GT(image.pixelAt(5, 5).g, 0.9);
 
     const Asset broken(library.asset(3));  // a.PNG, b.png, broken.jpg
-    EXPECT_FALSE(broken.defaultRepresentation().fullScreenImage())
-        << "an unreadable file gives no image";
+    EXPECT_FALSE(broken.defaultRepresentation().fullScreenImage()) << "an unreadable file gives no image";
     EXPECT_FALSE(broken.thumbnail());
 
     EXPECT_FALSE(library.loadFolder(folder / "missing"));

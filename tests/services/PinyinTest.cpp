@@ -31,8 +31,7 @@ TEST(PinyinTest, ChineseBecomesPlainLowerCasePinyinAndTheRestIsCopied) {
         {"。，", "。，"},  // CJK punctuation is not Han
         {"兙", "兙"},      // no reading: copied
     };
-    for (const auto& [input, expected] : cases)
-        EXPECT_EQ(Pinyin::fromHanzi(input), expected) << input;
+    for (const auto& [input, expected] : cases) EXPECT_EQ(Pinyin::fromHanzi(input), expected) << input;
 }
 
 TEST(PinyinTest, InvalidUtf8DoesNotBreakTheConversion) {

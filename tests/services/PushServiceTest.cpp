@@ -6,10 +6,10 @@
 
 #include "foundation/RunLoop.h"
 #include "services/PushService.h"
+#include "tests/support/TestFixture.h"
 #include "ui/Application.h"
 #include "ui/ApplicationDelegate.h"
 #include "ui/Device.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -18,16 +18,13 @@ namespace NT = services::NotificationType;
 
 class RecordingAppDelegate : public ui::ApplicationDelegate {
   public:
-    void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application&,
-                                                          const foundation::Bytes& token) override {
+    void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application&, const foundation::Bytes& token) override {
         tokens.push_back(token);
     }
-    void didFailToRegisterForRemoteNotificationsWithError(ui::Application&,
-                                                          const foundation::Error& error) override {
+    void didFailToRegisterForRemoteNotificationsWithError(ui::Application&, const foundation::Error& error) override {
         errors.push_back(error);
     }
-    void didReceiveRemoteNotification(ui::Application&,
-                                      const foundation::Value& userInfo) override {
+    void didReceiveRemoteNotification(ui::Application&, const foundation::Value& userInfo) override {
         payloads.push_back(userInfo);
     }
     std::vector<foundation::Bytes> tokens;
@@ -43,9 +40,8 @@ class PushServiceTest : public tolvane::test::TolvaneTest {
 };
 
 TEST_F(PushServiceTest, SettingsRoadExistsFromSystemEightOn) {
-    const std::vector<std::pair<std::string, bool>> cases{{"6.1", false},   {"7.0", false},
-                                                          {"7.1.2", false}, {"8.0", true},
-                                                          {"8.1", true},    {"10.0", true}};
+    const std::vector<std::pair<std::string, bool>> cases{{"6.1", false}, {"7.0", false}, {"7.1.2", false},
+                                                          {"8.0", true},  {"8.1", true},  {"10.0", true}};
     for (const auto& [version, expected] : cases) {
         ui::Device::current().setSystemVersion(version);
         EXPECT_EQ(PushService::supportsUserNotificationSettings(), expected) << version;
@@ -63,17 +59,14 @@ TEST_F(PushServiceTest, RegistrationsAreRecordedAndReachTheApplication) {
     push.registerForRemoteNotificationTypes(mask);
 
     using K = PushService::Call::Kind;
-    const std::vector<PushService::Call> expected{{K::RegisterSettings, 7},
-                                                  {K::RegisterForRemote, 0},
-                                                  {K::Unregister, 0},
-                                                  {K::RegisterTypes, 7}};
+    const std::vector<PushService::Call> expected{
+        {K::RegisterSettings, 7}, {K::RegisterForRemote, 0}, {K::Unregister, 0}, {K::RegisterTypes, 7}};
     EXPECT_EQ(push.calls(), expected);
     EXPECT_EQ(push.registrationCount(), 2);
     EXPECT_EQ(push.unregistrationCount(), 1);
 
     auto& app = ui::Application::shared();
-    EXPECT_EQ(app.registrationLog(),
-              (std::vector<std::string>{"settings:7", "register", "unregister", "types:7"}));
+    EXPECT_EQ(app.registrationLog(), (std::vector<std::string>{"settings:7", "register", "unregister", "types:7"}));
     EXPECT_TRUE(app.isRegisteredForRemoteNotifications());
 }
 
@@ -94,8 +87,7 @@ TEST_F(PushServiceTest, WithoutHooksDeliveriesGoToTheApplicationDelegate) {
 
     ASSERT_EQ(appDelegate->tokens.size(), 1u);
     EXPECT_EQ(appDelegate->tokens[0], token);
-    EXPECT_EQ(appDelegate->errors,
-              (std::vector<foundation::Error>{{"push", 3010, "no aps environment"}}));
+    EXPECT_EQ(appDelegate->errors, (std::vector<foundation::Error>{{"push", 3010, "no aps environment"}}));
     ASSERT_EQ(appDelegate->payloads.size(), 1u);
     EXPECT_EQ(appDelegate->payloads[0], payload);
 }

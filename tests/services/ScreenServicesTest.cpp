@@ -14,38 +14,29 @@
 #include "services/ImagePickerController.h"
 #include "services/MessageComposeViewController.h"
 #include "services/MoviePlayer.h"
+#include "tests/support/ScreenFixture.h"
 #include "ui/Application.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
 using namespace services;
 
-class ScreenServicesTest : public tolvane::test::TolvaneTest {
+class ScreenServicesTest : public tolvane::test::ScreenTest {
   protected:
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 568});
-    std::shared_ptr<ui::ViewController> root = ui::make<ui::ViewController>();
+    ScreenServicesTest() { show(root); }
 
-    ScreenServicesTest() {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
-    void settle() {
-        ui::test::finishAnimations();
-        foundation::RunLoop::main().runUntilIdle();
-    }
+    std::shared_ptr<ui::ViewController> root = ui::make<ui::ViewController>();
 };
 
 // --- SMS composer ---
 
 class ComposerOwner : public MessageComposeViewControllerDelegate {
   public:
-    void messageComposeViewControllerDidFinish(MessageComposeViewController& c,
-                                               MessageComposeResult r) override {
+    void messageComposeViewControllerDidFinish(MessageComposeViewController& c, MessageComposeResult r) override {
         results.push_back(r);
         c.dismissViewController(false);
     }
@@ -89,8 +80,7 @@ TEST_F(ScreenServicesTest, ComposerResultsHaveThePlatformValues) {
 
 class PickerOwner : public ImagePickerControllerDelegate {
   public:
-    void didFinishPickingMediaWithInfo(ImagePickerController& picker,
-                                       const ImagePickerMediaInfo& info) override {
+    void didFinishPickingMediaWithInfo(ImagePickerController& picker, const ImagePickerMediaInfo& info) override {
         infos.push_back(info);
         picker.dismissViewController(true);
     }
@@ -99,8 +89,7 @@ class PickerOwner : public ImagePickerControllerDelegate {
 
 TEST_F(ScreenServicesTest, PickerSourcesFollowTheCamera) {
     EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary));
-    EXPECT_TRUE(
-        ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::SavedPhotosAlbum));
+    EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::SavedPhotosAlbum));
     EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));
     Camera::shared().setAvailable(true);
     EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));
@@ -179,9 +168,8 @@ TEST_F(MoviePlayerTest, NetworkVideoTimesOutAfterTwentySecondsWithoutLoading) {
     EXPECT_EQ(owner->timeouts, 1);
     advance(60);
     EXPECT_EQ(owner->timeouts, 1) << "one time-out per request";
-    EXPECT_EQ(player->calls(),
-              (std::vector<std::string>{"stop", "contentURL http://media.tolvane.example/v/1.mp4",
-                                        "prepareToPlay", "play"}));
+    EXPECT_EQ(player->calls(), (std::vector<std::string>{"stop", "contentURL http://media.tolvane.example/v/1.mp4",
+                                                         "prepareToPlay", "play"}));
 }
 
 TEST_F(MoviePlayerTest, BecomingPlayableOrStoppingCancelsTheWait) {

@@ -7,10 +7,10 @@
 
 #include "foundation/RunLoop.h"
 #include "services/SharingKit.h"
+#include "tests/support/TestFixture.h"
 #include "ui/Image.h"
 #include "ui/NavigationController.h"
 #include "ui/ViewController.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -81,8 +81,7 @@ class SharingKitTest : public tolvane::test::TolvaneTest {
         kit.connect({Net::QQ, "100000001", "", "", "QQApi"});
         kit.connect({Net::WeChatTimeline, "wx0123456789abcdef", "", "", "WXApi"});
         kit.connect({Net::WeChatSession, "wx0123456789abcdef", "", "", "WXApi"});
-        kit.connect(
-            {Net::TencentWeibo, "801234567", "secret2", "http://www.tolvane.example/", "WeiboApi"});
+        kit.connect({Net::TencentWeibo, "801234567", "secret2", "http://www.tolvane.example/", "WeiboApi"});
     }
 };
 
@@ -90,8 +89,7 @@ TEST_F(SharingKitTest, RegistrationAndConnectionsAreKeptInOrder) {
     connectAll();
     EXPECT_TRUE(kit.registeredWithKey("1c2d3e4f5a6b"));
     EXPECT_EQ(kit.connectedNetworks(),
-              (std::vector<int>{Net::SinaWeibo, Net::QQ, Net::WeChatTimeline, Net::WeChatSession,
-                                Net::TencentWeibo}));
+              (std::vector<int>{Net::SinaWeibo, Net::QQ, Net::WeChatTimeline, Net::WeChatSession, Net::TencentWeibo}));
     ASSERT_TRUE(kit.connection(Net::TencentWeibo));
     EXPECT_EQ(kit.connection(Net::TencentWeibo)->redirectUri, "http://www.tolvane.example/");
     EXPECT_EQ(kit.connection(Net::QQ)->apiName, "QQApi");
@@ -156,8 +154,7 @@ TEST_F(SharingKitTest, QueuedResultsAnswerInOrderOnALaterTurn) {
 TEST_F(SharingKitTest, SharesAreRecordedAndAnsweredWithStateAndError) {
     ShareContent content;
     content.content = "家长会通知";
-    content.image =
-        services::ShareAttachment::fromUrl("http://api.tolvane.example/image/icon/icon_logo.png");
+    content.image = services::ShareAttachment::fromUrl("http://api.tolvane.example/image/icon/icon_logo.png");
     content.title = "标题";
     content.url = "http://share.tolvane.example/t/1";
     content.mediaType = services::ShareMediaType::News;
@@ -223,10 +220,7 @@ TEST_F(SharingKitTest, OpenUrlIsTakenOnlyForConnectedCallbackSchemes) {
     };
     for (const auto& [url, expected] : cases) {
         EXPECT_EQ(kit.handleOpenURL(url, foundation::Value()), expected) << url;
-        EXPECT_EQ(
-            kit.handleOpenURL(url, "com.tencent.xin", foundation::Value(), foundation::Value()),
-            expected)
-            << url;
+        EXPECT_EQ(kit.handleOpenURL(url, "com.tencent.xin", foundation::Value(), foundation::Value()), expected) << url;
     }
     EXPECT_EQ(kit.handledUrls().size(), 1 + 2 * cases.size());
 }

@@ -6,11 +6,11 @@
 
 #include "foundation/Bundle.h"
 #include "services/StoreVersionChecker.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
-#include "tests/support/StubServer.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -20,26 +20,20 @@ using tolvane::test::StubReply;
 class RecordingCheckerDelegate : public services::StoreVersionCheckerDelegate {
   public:
     void versionCheckerDidNotFindNewVersion() override { events.push_back("none"); }
-    void versionCheckerDidFailCheckingVersion(const foundation::Error&) override {
-        events.push_back("failed");
-    }
-    void versionCheckerDidFindNewVersion(const std::string& version,
-                                         const std::string& notes) override {
+    void versionCheckerDidFailCheckingVersion(const foundation::Error&) override { events.push_back("failed"); }
+    void versionCheckerDidFindNewVersion(const std::string& version, const std::string& notes) override {
         events.push_back("new " + version + " " + notes);
     }
     std::vector<std::string> events;
 };
 
-class StoreVersionCheckerTest : public tolvane::test::TolvaneTest {
+class StoreVersionCheckerTest : public tolvane::test::ScreenTest {
   protected:
     tolvane::test::StubServer server;
     StoreVersionChecker& checker = StoreVersionChecker::shared();
-    std::shared_ptr<RecordingCheckerDelegate> delegate =
-        std::make_shared<RecordingCheckerDelegate>();
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 568});
+    std::shared_ptr<RecordingCheckerDelegate> delegate = std::make_shared<RecordingCheckerDelegate>();
 
     StoreVersionCheckerTest() {
-        window->makeKeyAndVisible();
         checker.setLookupUrl(server.url("lookup"));
         checker.setApplicationBundleId("cn.tolvane.client");
         checker.setDelegate(delegate);
@@ -55,10 +49,9 @@ class StoreVersionCheckerTest : public tolvane::test::TolvaneTest {
     static foundation::Value storeReply(const std::string& version, const std::string& notes = "") {
         return foundation::Value{
             {"resultCount", 1},
-            {"results", foundation::Array{foundation::Value{
-                            {"version", version},
-                            {"releaseNotes", notes},
-                            {"trackViewUrl", "http://store.tolvane.example/app/1"}}}}};
+            {"results", foundation::Array{foundation::Value{{"version", version},
+                                                            {"releaseNotes", notes},
+                                                            {"trackViewUrl", "http://store.tolvane.example/app/1"}}}}};
     }
 };
 
@@ -78,8 +71,7 @@ TEST_F(StoreVersionCheckerTest, AHigherStoreVersionIsNewAndPromptsToUpdate) {
     EXPECT_EQ(alert->title(), "发现新版本");
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "立即更新");
     alert->tapButton(1);
-    EXPECT_EQ(ui::Application::shared().openedURLs(),
-              std::vector<std::string>{"http://store.tolvane.example/app/1"});
+    EXPECT_EQ(ui::Application::shared().openedURLs(), std::vector<std::string>{"http://store.tolvane.example/app/1"});
 }
 
 TEST_F(StoreVersionCheckerTest, SameOrOlderVersionIsNotNew) {
@@ -97,8 +89,7 @@ TEST_F(StoreVersionCheckerTest, BadRepliesAndTransferFailuresFail) {
         StubReply::text("oops", 500),
         StubReply::text("<html>not json</html>"),
         StubReply::json(foundation::Value{{"resultCount", 0}, {"results", foundation::Array{}}}),
-        StubReply::json(
-            foundation::Value{{"results", foundation::Array{foundation::Value{{"version", 2}}}}}),
+        StubReply::json(foundation::Value{{"results", foundation::Array{foundation::Value{{"version", 2}}}}}),
     };
     for (const auto& reply : replies) {
         answer(reply);

@@ -10,9 +10,7 @@ namespace {
 
 class CountingBoxDelegate : public services::WiFiBoxDelegate {
   public:
-    void boxConnected(int status, int wanTime) override {
-        calls.push_back(status * 1000 + wanTime);
-    }
+    void boxConnected(int status, int wanTime) override { calls.push_back(status * 1000 + wanTime); }
     void boxDisconnected() override { calls.push_back(-1); }
     void wanTimeup() override { calls.push_back(-2); }
     std::vector<int> calls;

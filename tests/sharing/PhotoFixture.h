@@ -1,7 +1,8 @@
 #pragma once
-// Shared set-up of the photo tests: a key window with a kit navigation controller, an
-// in-memory photo library filled by the test, and helpers to open the multi-photo picker
-// over a host screen, reach its grid and tick its cells as a user does.
+// The set-up of the photo tests: the app's screen fixture with a host screen in a kit
+// navigation controller, an in-memory photo library filled by the test, and helpers to
+// open the multi-photo picker over the host, reach its grid and tick its cells as a user
+// does.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 
 #include "kit/QVViewController.h"
 #include "services/PhotoLibrary.h"
+#include "sharing/CTAssetsPickerController.h"
+#include "sharing/CTAssetsPickerControllerDelegate.h"
+#include "sharing/CTAssetsViewController.h"
+#include "tests/support/AppScreenFixture.h"
 #include "ui/CollectionView.h"
 #include "ui/Color.h"
 #include "ui/GraphicsContext.h"
@@ -20,10 +25,6 @@
 #include "ui/test/InputDriver.h"
 #include "widgets/AppPromptRecord.h"
 #include "widgets/ProgressPrompt.h"
-#include "sharing/CTAssetsPickerController.h"
-#include "sharing/CTAssetsPickerControllerDelegate.h"
-#include "sharing/CTAssetsViewController.h"
-#include "tests/kit/KitScreenFixture.h"
 
 namespace phototest {
 
@@ -42,15 +43,6 @@ inline ui::Image asymmetric(int w = 3, int h = 2) {
         }
     }
     return ctx->image();
-}
-
-// Whether two images hold the same pixels (stored, before orientation).
-inline bool samePixels(const ui::Image& a, const ui::Image& b) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-        for (int x = 0; x < a.pixelWidth(); ++x)
-            if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
-    return true;
 }
 
 // What a picker delegate heard.
@@ -79,17 +71,15 @@ class PickerSpy : public CTAssetsPickerControllerDelegate {
         // The picker is still up when the delegate hears of the cancel.
         calls.push_back(picker.presentingViewController() ? "cancel(up)" : "cancel(gone)");
     }
-    void assetsPickerControllerDidSelectItemAtIndexPath(CTAssetsPickerController&,
-                                                        const ui::IndexPath& ip) override {
+    void assetsPickerControllerDidSelectItemAtIndexPath(CTAssetsPickerController&, const ui::IndexPath& ip) override {
         selected.push_back(ip);
     }
-    void assetsPickerControllerDidDeselectItemAtIndexPath(CTAssetsPickerController&,
-                                                          const ui::IndexPath& ip) override {
+    void assetsPickerControllerDidDeselectItemAtIndexPath(CTAssetsPickerController&, const ui::IndexPath& ip) override {
         deselected.push_back(ip);
     }
 };
 
-class PhotoTest : public kitscreen::ScreenTest {
+class PhotoTest : public tolvane::test::AppScreenTest {
   protected:
     PhotoTest() {
         host = QVViewController::controller<QVViewController>();

@@ -10,13 +10,9 @@
 #include <vector>
 
 #include "core/ServerAddress.h"
-#include "kit/QVAFViewController.h"
 #include "foundation/Strings.h"
+#include "kit/QVAFViewController.h"
 #include "services/MessageComposeViewController.h"
-#include "ui/Application.h"
-#include "ui/Device.h"
-#include "ui/test/Driver.h"
-#include "widgets/ProgressPrompt.h"
 #include "sharing/AGViewDelegate.h"
 #include "sharing/AWAction2Sheet.h"
 #include "sharing/AWActionSheetCell.h"
@@ -25,6 +21,10 @@
 #include "sharing/ShareRoads.h"
 #include "tests/sharing/ShareFixture.h"
 #include "tests/support/StubServer.h"
+#include "ui/Application.h"
+#include "ui/Device.h"
+#include "ui/test/Driver.h"
+#include "widgets/ProgressPrompt.h"
 #include "widgets/test/StatusBarBannerAccess.h"
 
 namespace {
@@ -67,9 +67,7 @@ struct GGShareScreen {
 struct RequestScreen {
     using Screen = RecordingScreen<QVAFViewController>;
     static void setLimit(Screen& s, int limit) { s.setMaxShareContentIndentifier(limit); }
-    static std::string editorText(const std::string& text, const std::string& link) {
-        return text + " " + link;
-    }
+    static std::string editorText(const std::string& text, const std::string& link) { return text + " " + link; }
 };
 
 template <class Traits>
@@ -128,8 +126,8 @@ TYPED_TEST(ShareRoadsTest, TheSheetTellsTheScreenWhichTargetOrButtonWasTapped) {
     screen.didClickReportButton();
     screen.didClickRepostButton();
 
-    EXPECT_EQ(screen.calls, (std::vector<std::string>{"type 22", "type 23", "type 24", "type 1", "type 19",
-                                                      "delete", "unSigin", "type 7", "report", "repost"}));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"type 22", "type 23", "type 24", "type 1", "type 19", "delete",
+                                                      "unSigin", "type 7", "report", "repost"}));
     EXPECT_EQ(screen.titleForActionSheetAtIndex(5), std::nullopt);
     EXPECT_FALSE(screen.imageForActionSheetAtIndex(-1));
 }
@@ -267,8 +265,7 @@ TYPED_TEST(ShareRoadsTest, OfflineWeChatAndQQShareNothing) {
 TYPED_TEST(ShareRoadsTest, AnAuthorisedMicroblogOpensTheEditorWithTextLinkAndPicture) {
     tolvane::test::StubServer server;
     const auto png = ui::Image::filled(ui::Size(8, 6), ui::Color::blue(), 1).pngData();
-    server.on("GET", "/pic.png",
-              tolvane::test::StubReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
+    server.on("GET", "/pic.png", tolvane::test::StubReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
     this->kit().setAuthorized(ShareTypeSinaWeibo, true);
     this->screen->shareToSinaWeiBoWithContent(repeat("字", 120), server.url("pic.png"), "http://s.example/t/9");
     this->settle();
@@ -276,7 +273,7 @@ TYPED_TEST(ShareRoadsTest, AnAuthorisedMicroblogOpensTheEditorWithTextLinkAndPic
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->shareType(), ShareTypeSinaWeibo);
     EXPECT_EQ(editor->textView()->text(), TypeParam::editorText(repeat("字", 100), "http://s.example/t/9"));
-    ASSERT_TRUE(this->pump([&] { return static_cast<bool>(editor->shareImage()->image()); }));
+    ASSERT_TRUE(this->pumpWithBackground([&] { return static_cast<bool>(editor->shareImage()->image()); }));
     EXPECT_EQ(editor->shareImage()->image().pixelWidth(), 8);
     // Nothing is posted until the user sends from the editor.
     EXPECT_TRUE(this->kit().shares().empty());
@@ -333,8 +330,8 @@ TYPED_TEST(ShareRoadsTest, SMSGoesThroughTheComposerAndEndsInItsNotice) {
         ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
         this->screen->shareToSendMessageWithContent("班会通知 http://s.example/t/3");
         this->settle();
-        auto composer = std::dynamic_pointer_cast<services::MessageComposeViewController>(
-            this->screen->presentedViewController());
+        auto composer =
+            std::dynamic_pointer_cast<services::MessageComposeViewController>(this->screen->presentedViewController());
         ASSERT_NE(composer, nullptr);
         EXPECT_EQ(composer->body(), "班会通知 http://s.example/t/3");
         EXPECT_FALSE(composer->recipients().has_value());

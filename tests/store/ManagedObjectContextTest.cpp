@@ -1,8 +1,6 @@
 // The entity store under a context: the app's object factory decides the class of every
 // object the store makes, and every failure is an error value that names what failed.
 
-#include "store/ManagedObjectContext.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -14,6 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "store/ManagedObjectContext.h"
 #include "store/StoreError.h"
 #include "tests/support/TestFixture.h"
 
@@ -41,13 +40,12 @@ std::shared_ptr<ManagedObject> appClasses(const EntityDescription& entity) {
 bool isPlain(const ManagedObject& object) { return typeid(object) == typeid(ManagedObject); }
 
 class ManagedObjectContextTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     ManagedObjectContextTest()
         : model_(store::ManagedObjectModel::make({
-              EntityDescription("Person", {{"name", Type::String},
-                                           {"age", Type::Integer},
-                                           {"school", Type::ToOne, "School"}}),
-              EntityDescription("School", {{"name", Type::String}}),
+              EntityDescription("Person",
+                                {{"name", Type::String}, {"age", Type::Integer}, {"school", Type::ToOne, "School"}}),
+              EntityDescription("School", {{"name", Type::String}, {"head", Type::ToOne, "Person"}}),
               EntityDescription("Note", {{"text", Type::String}}),
           })) {}
 
@@ -130,10 +128,14 @@ TEST_F(ManagedObjectContextTest, FetchesAndCountsThatCannotRunAnswerWhy) {
     };
     const Case cases[] = {
         {"unknown entity", {"Nobody", nullptr, {}, 0, 0}, StoreErrorCode::UnknownEntity, "Nobody"},
-        {"unknown key in the predicate", {"Person", Predicate::predicateWithFormat("height > %@", {secret}), {}, 0, 0},
-         StoreErrorCode::UnknownKey, "height"},
-        {"predicate that does not fit", {"Person", Predicate::predicateWithFormat("age IN %@", {secret}), {}, 0, 0},
-         StoreErrorCode::InvalidPredicate, "IN"},
+        {"unknown key in the predicate",
+         {"Person", Predicate::predicateWithFormat("height > %@", {secret}), {}, 0, 0},
+         StoreErrorCode::UnknownKey,
+         "height"},
+        {"predicate that does not fit",
+         {"Person", Predicate::predicateWithFormat("age IN %@", {secret}), {}, 0, 0},
+         StoreErrorCode::InvalidPredicate,
+         "IN"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +214,121 @@ TEST_F(ManagedObjectContextTest, AStoreThatCannotBeAddedAnswersWhyAndLeavesNoSto
     ASSERT_TRUE(context->insertObject(make(*coordinator, "Note")));
     EXPECT_TRUE(context->save().error().is("store", noStore));
     EXPECT_FALSE(context->hasChanges());
+}
+
+// A school and its head point at each other: once nothing outside the context holds them,
+// both are freed, however they came (made and saved, or read back), and each is read again
+// through its row when asked for.
+TEST_F(ManagedObjectContextTest, ObjectsThatPointAtEachOtherAreFreedWhileTheContextLives) {
+    auto c = coordinator(appClasses);
+    auto context = std::make_shared<ManagedObjectContext>(c);
+    std::weak_ptr<ManagedObject> weakPerson, weakSchool;
+    {
+        auto person = make(*c, "Person");
+        auto school = make(*c, "School");
+        person->setValueForKey("name", "ann");
+        person->setValueForKey("school", Value(school));
+        school->setValueForKey("name", "S1");
+        school->setValueForKey("head", Value(person));
+        ASSERT_TRUE(context->insertObject(person));
+        ASSERT_TRUE(context->save());
+        EXPECT_EQ(person->relatedObject("school"), school);
+        EXPECT_EQ(school->relatedObject("head"), person);
+        weakPerson = person;
+        weakSchool = school;
+    }
+    EXPECT_TRUE(weakPerson.expired());
+    EXPECT_TRUE(weakSchool.expired());
+
+    {
+        auto people = fetch(*context, "Person");
+        ASSERT_EQ(people.size(), 1u);
+        auto school = people[0]->relatedObject("school");
+        ASSERT_TRUE(std::dynamic_pointer_cast<School>(school));
+        EXPECT_EQ(school->valueForKey("name"), Value("S1"));
+        EXPECT_EQ(school->relatedObject("head"), people[0]);  // one object per row
+        weakPerson = people[0];
+        weakSchool = school;
+    }
+    EXPECT_TRUE(weakPerson.expired());
+    EXPECT_TRUE(weakSchool.expired());
+
+    // A relationship changed and rolled back, or changed and saved, is read back by its row.
+    auto people = fetch(*context, "Person");
+    ASSERT_EQ(people.size(), 1u);
+    auto other = make(*c, "School");
+    other->setValueForKey("name", "S2");
+    people[0]->setValueForKey("school", Value(other));
+    context->rollback();
+    EXPECT_EQ(people[0]->relatedObject("school")->valueForKey("name"), Value("S1"));
+    people[0]->setValueForKey("school", Value(other));
+    ASSERT_TRUE(context->save());
+    std::weak_ptr<ManagedObject> weakOther = other;
+    other.reset();
+    EXPECT_TRUE(weakOther.expired());
+    EXPECT_EQ(people[0]->relatedObject("school")->valueForKey("name"), Value("S2"));
+
+    // A new stack reads the ring from either end.
+    auto again = std::make_shared<ManagedObjectContext>(coordinator(appClasses));
+    auto schools = fetch(*again, "School");
+    ASSERT_EQ(schools.size(), 2u);
+    auto head = schools[0]->relatedObject("head");
+    ASSERT_TRUE(std::dynamic_pointer_cast<Person>(head));
+    EXPECT_EQ(head->valueForKey("name"), Value("ann"));
+    EXPECT_EQ(head->relatedObject("school"), schools[1]);
+    EXPECT_FALSE(schools[1]->relatedObject("head"));
+}
+
+// What a context hands away from its queue: copies in no context, of the app's classes, with
+// their related objects copied once, that stay as they were while the context changes its
+// own, and that are freed, ring and all, once let go of.
+TEST_F(ManagedObjectContextTest, DetachedCopiesBelongToNoContextAndStayAsTheyWere) {
+    auto c = coordinator(appClasses);
+    auto context = std::make_shared<ManagedObjectContext>(c);
+    auto school = make(*c, "School");
+    school->setValueForKey("name", "S1");
+    for (const char* name : {"ann", "bob"}) {
+        auto person = make(*c, "Person");
+        person->setValueForKey("name", name);
+        person->setValueForKey("age", 9);
+        person->setValueForKey("school", Value(school));
+        ASSERT_TRUE(context->insertObject(person));
+        if (std::string_view(name) == "ann") school->setValueForKey("head", Value(person));
+    }
+    ASSERT_TRUE(context->save());
+    school.reset();
+
+    auto people = fetch(*context, "Person");
+    ASSERT_EQ(people.size(), 2u);
+    auto copies = context->detachedCopies(people);
+    ASSERT_EQ(copies.size(), 2u);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        ASSERT_TRUE(std::dynamic_pointer_cast<Person>(copies[i]));
+        EXPECT_NE(copies[i], people[i]);
+        EXPECT_FALSE(copies[i]->managedObjectContext());
+        EXPECT_EQ(copies[i]->rowId(), people[i]->rowId());
+        EXPECT_EQ(copies[i]->valueForKey("name"), people[i]->valueForKey("name"));
+        EXPECT_EQ(copies[i]->valueForKey("age"), Value(9));
+    }
+    auto schoolCopy = copies[0]->relatedObject("school");
+    ASSERT_TRUE(std::dynamic_pointer_cast<School>(schoolCopy));
+    EXPECT_NE(schoolCopy, people[0]->relatedObject("school"));
+    EXPECT_EQ(copies[1]->relatedObject("school"), schoolCopy);  // copied once
+    EXPECT_EQ(schoolCopy->relatedObject("head"), copies[0]);
+
+    // The context's own objects change; the copies do not.
+    people[0]->setValueForKey("name", "anne");
+    people[0]->relatedObject("school")->setValueForKey("name", "S9");
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(copies[0]->valueForKey("name"), Value("ann"));
+    EXPECT_EQ(schoolCopy->valueForKey("name"), Value("S1"));
+
+    std::weak_ptr<ManagedObject> weakCopy = copies[0];
+    std::weak_ptr<ManagedObject> weakSchoolCopy = schoolCopy;
+    copies.clear();
+    schoolCopy.reset();
+    EXPECT_TRUE(weakCopy.expired());
+    EXPECT_TRUE(weakSchoolCopy.expired());
 }
 
 }  // namespace

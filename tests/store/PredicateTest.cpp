@@ -2,13 +2,12 @@
 // and a predicate becomes SQL with "?" marks, its values bound and its keys checked against
 // the entity.
 
-#include "store/Predicate.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "store/Predicate.h"
 #include "store/StoreError.h"
 
 namespace {
@@ -26,10 +25,10 @@ TEST(PredicateTest, FormatsThatDoNotParseGiveNoPredicate) {
         std::vector<Value> args;
     };
     const Bad bad[] = {
-        {"name ==", {}},          {"(name == 'a'", {}}, {"name == 'a' uid", {}}, {"== 1", {}},
-        {"name ~ 1", {}},         {"'open", {}},        {"%K == %@", {"name"}},   // too few arguments
-        {"name == %@", {1, 2}},   // too many
-        {"%K == 1", {5}},         // a key must be a text
+        {"name ==", {}},        {"(name == 'a'", {}}, {"name == 'a' uid", {}}, {"== 1", {}},
+        {"name ~ 1", {}},       {"'open", {}},        {"%K == %@", {"name"}},  // too few arguments
+        {"name == %@", {1, 2}},                                                // too many
+        {"%K == 1", {5}},                                                      // a key must be a text
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.format);

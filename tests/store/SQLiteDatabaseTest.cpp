@@ -2,10 +2,9 @@
 // "sqlite" that name what failed and never a bound value; row classes write and find only
 // through their table's columns.
 
-#include "store/SQLiteDatabase.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/SQLiteDatabase.h"
 #include "store/SQLiteRow.h"
 #include "tests/support/TestFixture.h"
 
@@ -24,7 +24,7 @@ using foundation::Value;
 using store::SQLiteDatabase;
 
 class Note : public store::SQLiteRow<Note> {
-public:
+  public:
     static constexpr std::string_view tableName() { return "Note"; }
     static std::span<const Property> properties() {
         static const Property kProperties[] = {{"owner", &Note::owner}, {"text", &Note::text}};
@@ -36,7 +36,7 @@ public:
 };
 
 class SQLiteDatabaseTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     SQLiteDatabaseTest() : db_(std::make_shared<SQLiteDatabase>()) {
         auto opened = db_->open(tempDir() / "records.sqlite");
         EXPECT_TRUE(opened) << opened.error().description();
@@ -86,9 +86,13 @@ TEST_F(SQLiteDatabaseTest, ErrorsNameWhatFailedButNeverABoundValue) {
         long code;
     };
     const Case cases[] = {
-        {"check constraint", "INSERT INTO Note (owner, text) VALUES ('u1', ?)", {Value(secret)},
+        {"check constraint",
+         "INSERT INTO Note (owner, text) VALUES ('u1', ?)",
+         {Value(secret)},
          SQLITE_CONSTRAINT_CHECK},
-        {"key of the wrong type", "INSERT INTO Note (primaryKey, owner) VALUES (?, 'u1')", {Value(secret)},
+        {"key of the wrong type",
+         "INSERT INTO Note (primaryKey, owner) VALUES (?, 'u1')",
+         {Value(secret)},
          SQLITE_MISMATCH},
     };
     for (const auto& c : cases) {
@@ -129,6 +133,53 @@ TEST_F(SQLiteDatabaseTest, AFileThatCannotBeUsedFailsTheOpen) {
         EXPECT_TRUE(db.executeSql("SELECT 1").error().is("sqlite", SQLITE_MISUSE));
         EXPECT_TRUE(db.tableNames().empty());
         EXPECT_FALSE(db.beginImmediateTransaction());
+    }
+}
+
+unsigned fileMode(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+TEST_F(SQLiteDatabaseTest, TheDatabaseAndItsCompanionFilesAreTheOwnersOnly) {
+    // With no umask to hide anything, every mode below is the database's own doing.
+    struct NoUmask {
+        mode_t saved = ::umask(0);
+        ~NoUmask() { ::umask(saved); }
+    } noUmask;
+    const auto path = tempDir() / "private.sqlite";
+    auto companion = [&](const char* suffix) { return std::filesystem::path(path.string() + suffix); };
+    {
+        SQLiteDatabase db;
+        ASSERT_TRUE(db.open(path));
+        EXPECT_EQ(fileMode(path), 0600u);
+        ASSERT_TRUE(db.executeSql("CREATE TABLE t (x)"));
+        ASSERT_TRUE(db.beginImmediateTransaction());
+        ASSERT_TRUE(db.executeSql("INSERT INTO t VALUES (1)"));
+        ASSERT_TRUE(std::filesystem::exists(companion("-journal")));
+        EXPECT_EQ(fileMode(companion("-journal")), 0600u);
+        ASSERT_TRUE(db.commitTransaction());
+
+        ASSERT_TRUE(db.executeSql("PRAGMA journal_mode=WAL"));
+        ASSERT_TRUE(db.executeSql("INSERT INTO t VALUES (2)"));
+        for (const char* suffix : {"-wal", "-shm"}) {
+            ASSERT_TRUE(std::filesystem::exists(companion(suffix))) << suffix;
+            EXPECT_EQ(fileMode(companion(suffix)), 0600u) << suffix;
+        }
+    }
+
+    // Files an older build left readable by others are closed when the database opens.
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+    std::ofstream(companion("-journal")).close();  // an empty journal: nothing to replay
+    std::filesystem::permissions(companion("-journal"), std::filesystem::perms(0644));
+    {
+        SQLiteDatabase db;
+        ASSERT_TRUE(db.open(path));
+        EXPECT_EQ(fileMode(path), 0600u);
+        EXPECT_EQ(fileMode(companion("-journal")), 0600u);
+        auto rows = db.executeSql("SELECT count(*) AS n FROM t");
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->rows.front()["n"], Value(2));
     }
 }
 

@@ -1,14 +1,14 @@
 #include "tests/support/StubServer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -70,12 +70,11 @@ std::map<std::string, std::string> headerParameters(std::string_view value) {
     return params;
 }
 
-
 // cpp-httplib drops header lines whose value is empty, so "sent empty" and "not sent"
 // would look alike. The server therefore listens through a small relay that keeps each
 // request's head as it arrived, then hands the bytes on to cpp-httplib unchanged.
 class Relay {
-public:
+  public:
     struct Connection {
         int clientPort = 0;
         std::mutex mutex;
@@ -87,8 +86,7 @@ public:
         int one = 1;
         ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in addr = loopback(0);
-        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listenFd_, 128) != 0) {
+        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 128) != 0) {
             ::close(listenFd_);
             listenFd_ = -1;
             return;
@@ -97,7 +95,10 @@ public:
         acceptor_ = std::thread([this] { acceptLoop(); });
     }
 
-    ~Relay() {
+    ~Relay() { stop(); }
+
+    // Closes every connection and joins the relay's threads; connection() still answers.
+    void stop() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -106,6 +107,7 @@ public:
         if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
         if (acceptor_.joinable()) acceptor_.join();
         if (listenFd_ >= 0) ::close(listenFd_);
+        listenFd_ = -1;  // a second stop() closes nothing
         std::vector<std::thread> pumps;
         {
             std::lock_guard lock(mutex_);
@@ -116,6 +118,15 @@ public:
 
     int port() const { return port_; }
 
+    int openConnections() const {
+        std::lock_guard lock(mutex_);
+        return connections_;
+    }
+    int peakConnections() const {
+        std::lock_guard lock(mutex_);
+        return peakConnections_;
+    }
+
     // The connection whose upstream side has this port (cpp-httplib's remote port).
     std::shared_ptr<Connection> connection(int upstreamPort) {
         std::lock_guard lock(mutex_);
@@ -123,7 +134,7 @@ public:
         return it == byUpstreamPort_.end() ? nullptr : it->second;
     }
 
-private:
+  private:
     static sockaddr_in loopback(int port) {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -181,6 +192,7 @@ private:
                 return;
             }
             byUpstreamPort_[upstreamPort] = conn;
+            peakConnections_ = std::max(peakConnections_, ++connections_);
             open_.insert(client);
             open_.insert(upstream);
             auto pending = std::make_shared<std::atomic<int>>(2);
@@ -195,6 +207,11 @@ private:
             };
             pumps_.emplace_back([this, client, upstream, conn, done] {
                 pumpRequests(client, upstream, *conn);
+                {
+                    // The client's side has closed (or the relay is stopping).
+                    std::lock_guard lock(mutex_);
+                    --connections_;
+                }
                 done();
             });
             pumps_.emplace_back([client, upstream, done] {
@@ -258,8 +275,10 @@ private:
     int listenFd_ = -1;
     int port_ = 0;
     std::thread acceptor_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     bool stopping_ = false;
+    int connections_ = 0;
+    int peakConnections_ = 0;
     std::set<int> open_;
     std::map<int, std::shared_ptr<Connection>> byUpstreamPort_;
     std::vector<std::thread> pumps_;
@@ -376,7 +395,25 @@ void StubServer::Impl::serve(const httplib::Request& req, httplib::Response& res
     }
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-    if (reply.truncateAfter && *reply.truncateAfter < reply.body.size()) {
+    if (reply.tricklePauseSeconds && !reply.body.empty()) {
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        const auto pause = std::chrono::duration<double>(*reply.tricklePauseSeconds);
+        res.set_content_provider(body->size(), reply.contentType,
+                                 [this, body, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (!sink.write(body->data() + offset, 1)) return false;
+                                     std::unique_lock lock(mutex);
+                                     return !changed.wait_for(lock, pause, [this] { return stopping; });
+                                 });
+    } else if (reply.chunked) {
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        res.set_chunked_content_provider(reply.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(body->data() + offset, std::min<std::size_t>(4096, body->size() - offset));
+        });
+    } else if (reply.truncateAfter && *reply.truncateAfter < reply.body.size()) {
         auto body = std::make_shared<std::string>(std::move(reply.body));
         std::size_t sendOnly = *reply.truncateAfter;
         res.set_content_provider(body->size(), reply.contentType,
@@ -451,12 +488,14 @@ StubServer::StubServer() : impl_(std::make_unique<Impl>()) {
         ADD_FAILURE() << "the stub server cannot bind to 127.0.0.1";
         return;
     }
+    // Made before the server's threads, which read it (the bound socket already takes
+    // connections).
+    impl->relay = std::make_unique<Relay>(innerPort);
     impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
     // stop() is a no-op until the accept loop runs; a quick test could otherwise leave
     // the loop waiting forever.
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     directPort_ = innerPort;
-    impl->relay = std::make_unique<Relay>(innerPort);
     port_ = impl->relay->port();
     if (port_ <= 0) ADD_FAILURE() << "the stub server cannot bind to 127.0.0.1";
 }
@@ -467,9 +506,12 @@ StubServer::~StubServer() {
         impl_->stopping = true;
     }
     impl_->changed.notify_all();
-    impl_->relay.reset();
+    // Closed first so the server's kept-alive connections end; freed only once the
+    // server's handlers, which read it, are done.
+    if (impl_->relay) impl_->relay->stop();
     impl_->server.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->relay.reset();
 }
 
 std::string StubServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
@@ -511,6 +553,10 @@ int StubServer::peakInFlight() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->peak;
 }
+
+int StubServer::openConnections() const { return impl_->relay ? impl_->relay->openConnections() : 0; }
+
+int StubServer::peakConnections() const { return impl_->relay ? impl_->relay->peakConnections() : 0; }
 
 void StubServer::clearRequests() {
     std::lock_guard lock(impl_->mutex);

@@ -27,17 +27,17 @@ struct RecordedPart {
 
 struct RecordedRequest {
     std::string method;
-    std::string path;  // without the query, percent-encoding kept
-    std::string rawQuery;  // as sent, without "?"; empty when none
+    std::string path;       // without the query, percent-encoding kept
+    std::string rawQuery;   // as sent, without "?"; empty when none
     bool hasQuery = false;  // a "?" was sent
     // Decoded, in the order sent; a name without "=" has no value.
     std::vector<std::pair<std::string, std::optional<std::string>>> query;
     // In the order sent, names and values as sent (values without surrounding blanks).
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    foundation::Value json;  // the body parsed as JSON; nil when it is not JSON
+    foundation::Value json;           // the body parsed as JSON; nil when it is not JSON
     std::vector<RecordedPart> parts;  // multipart/form-data bodies, in order
-    int remotePort = 0;  // the client's side of the connection (same port: reused)
+    int remotePort = 0;               // the client's side of the connection (same port: reused)
 
     // nullopt: absent; "": sent with an empty value. Names compare without case.
     std::optional<std::string> header(std::string_view name) const;
@@ -54,14 +54,17 @@ struct StubReply {
     double delaySeconds = 0;
     // Declare the whole body's length but send only this many bytes, then close.
     std::optional<std::size_t> truncateAfter{};
+    // Send the body one byte at a time, this long (real time) apart.
+    std::optional<double> tricklePauseSeconds{};
+    // Send the body in chunks (Transfer-Encoding: chunked), its length declared nowhere.
+    bool chunked = false;
 
     static StubReply json(const foundation::Value& value, int status = 200);
-    static StubReply text(std::string body, int status = 200,
-                          std::string contentType = "text/plain; charset=utf-8");
+    static StubReply text(std::string body, int status = 200, std::string contentType = "text/plain; charset=utf-8");
 };
 
 class StubServer {
-public:
+  public:
     using Handler = std::function<StubReply(const RecordedRequest&)>;
 
     StubServer();
@@ -90,6 +93,10 @@ public:
     bool waitForRequests(std::size_t n, double timeoutSeconds = 10) const;
     // The most requests that were being answered at the same time.
     int peakInFlight() const;
+    // Client connections to port() open now, and the most that were open at once (a
+    // connection counts until the client closes it).
+    int openConnections() const;
+    int peakConnections() const;
     void clearRequests();
 
     // Parses a multipart/form-data body with the boundary of its Content-Type header
@@ -99,7 +106,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
     int directPort_ = 0;

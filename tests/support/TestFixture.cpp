@@ -37,8 +37,7 @@ void TolvaneTest::resetEverything() {
     // Also drops background jobs a test left waiting: they may hold what the test owned.
     foundation::test::SharedInstances::reset();
     foundation::test::RunLoopAccess::reset();
-    foundation::test::NotificationCenterAccess::removeAll(
-        foundation::NotificationCenter::defaultCenter());
+    foundation::test::NotificationCenterAccess::removeAll(foundation::NotificationCenter::defaultCenter());
     foundation::test::UserDefaultsAccess::resetStandard();
 }
 
@@ -65,6 +64,15 @@ TolvaneTest::~TolvaneTest() {
 
 bool TolvaneTest::pump(const std::function<bool()>& done, double realSecondsCap) {
     return foundation::RunLoop::main().runUntil(done, realSecondsCap);
+}
+
+bool TolvaneTest::pumpWithBackground(const std::function<bool()>& done, double realSecondsCap) {
+    return foundation::RunLoop::main().runUntil(
+        [&] {
+            foundation::BackgroundQueue::runPending();
+            return done();
+        },
+        realSecondsCap);
 }
 
 std::filesystem::path TolvaneTest::snapshotDir() const {

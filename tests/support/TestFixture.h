@@ -20,13 +20,16 @@ inline constexpr double kFixedWallTime = 1426644000.0;
 inline constexpr const char* kTestTimeZone = "Asia/Shanghai";
 
 class TolvaneTest : public ::testing::Test {
-protected:
+  protected:
     TolvaneTest();
     ~TolvaneTest() override;
 
     // Runs the main loop (taking work from other threads) until `done` holds or
     // `realSecondsCap` of real time have passed; the manual clock does not move.
     bool pump(const std::function<bool()>& done, double realSecondsCap = 10.0);
+    // The same, also running the background queue's waiting jobs on this thread between
+    // turns: for work that passes through it (downloaded pictures are decoded there).
+    bool pumpWithBackground(const std::function<bool()>& done, double realSecondsCap = 10.0);
 
     // This test's own temporary folder (the app home is home() inside it).
     const std::filesystem::path& tempDir() const { return tempDir_; }
@@ -38,7 +41,7 @@ protected:
     // Forces the network state the request roads see (reachable by default).
     void setNetworkReachable(bool reachable);
 
-private:
+  private:
     static void resetEverything();
     std::filesystem::path tempDir_;
 };

@@ -1,27 +1,25 @@
 // System alerts and action sheets: button indices, the delegate's calls and their order,
 // programmatic dismissal.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
+#include "tests/support/ScreenFixture.h"
 #include "ui/ActionSheet.h"
 #include "ui/ActionSheetDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
-#include "ui/Screen.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
 
 class Recorder : public ui::AlertViewDelegate, public ui::ActionSheetDelegate {
-public:
+  public:
     void clickedButtonAtIndex(ui::AlertView&, long i) override { add("clicked", i); }
     void willDismissWithButtonIndex(ui::AlertView&, long i) override { add("willDismiss", i); }
     void didDismissWithButtonIndex(ui::AlertView&, long i) override { add("didDismiss", i); }
@@ -35,14 +33,12 @@ public:
     }
     Calls calls;
 
-private:
+  private:
     void add(const char* what, long i) { calls.push_back(fmt::format("{} {}", what, i)); }
 };
 
-class AlertTest : public tolvane::test::TolvaneTest {
-protected:
-    AlertTest() { window->makeKeyAndVisible(); }
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
+class AlertTest : public tolvane::test::ScreenTest {
+  protected:
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 
@@ -53,16 +49,16 @@ std::vector<std::string> titlesOf(const ui::ActionSheet& sheet) {
 }
 
 TEST_F(AlertTest, AlertCountsCancelFirstThenTheOthers) {
-    auto alert = ui::make<ui::AlertView>(ui::Rect{}, "提示", "确定要删除吗", recorder, "取消",
-                                         std::vector<std::string>{"确定"});
+    auto alert =
+        ui::make<ui::AlertView>(ui::Rect{}, "提示", "确定要删除吗", recorder, "取消", std::vector<std::string>{"确定"});
     EXPECT_EQ(alert->numberOfButtons(), 2);
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(1), std::optional<std::string>("确定"));
     EXPECT_EQ(alert->addButtonWithTitle("更多"), 2);
 
-    auto noCancel = ui::make<ui::AlertView>(ui::Rect{}, "", "", recorder, std::nullopt,
-                                            std::vector<std::string>{"好", "不"});
+    auto noCancel =
+        ui::make<ui::AlertView>(ui::Rect{}, "", "", recorder, std::nullopt, std::vector<std::string>{"好", "不"});
     EXPECT_EQ(noCancel->cancelButtonIndex(), -1);
     EXPECT_EQ(noCancel->firstOtherButtonIndex(), 0);
     EXPECT_EQ(noCancel->buttonTitleAtIndex(2), std::nullopt);
@@ -92,7 +88,8 @@ TEST_F(AlertTest, SheetCountsDestructiveThenOthersThenCancel) {
 }
 
 TEST_F(AlertTest, TappedAlertButtonSendsClickThenTheDismissCallsAfterTheFade) {
-    auto alert = ui::make<ui::AlertView>(ui::Rect{}, "提示", "内容", recorder, "取消", std::vector<std::string>{"确定"});
+    auto alert =
+        ui::make<ui::AlertView>(ui::Rect{}, "提示", "内容", recorder, "取消", std::vector<std::string>{"确定"});
     alert->show();
     EXPECT_EQ(alert->superview(), window);
     EXPECT_EQ(ui::test::topAlert(), alert);
@@ -118,7 +115,8 @@ TEST_F(AlertTest, AlertWithoutKeyWindowIsNotShown) {
 }
 
 TEST_F(AlertTest, SheetButtonTapUsesThePlatformIndex) {
-    auto sheet = ui::make<ui::ActionSheet>(ui::Rect{}, "", recorder, "取消", "删除", std::vector<std::string>{"查看未签到"});
+    auto sheet =
+        ui::make<ui::ActionSheet>(ui::Rect{}, "", recorder, "取消", "删除", std::vector<std::string>{"查看未签到"});
     sheet->showInView(window);
     ui::test::finishAnimations();
     EXPECT_EQ(ui::test::topActionSheet(), sheet);
@@ -134,7 +132,8 @@ TEST_F(AlertTest, SheetButtonTapUsesThePlatformIndex) {
 }
 
 TEST_F(AlertTest, ProgrammaticDismissSendsOnlyTheDismissCalls) {
-    auto sheet = ui::make<ui::ActionSheet>(ui::Rect{}, "\n\n\n", recorder, "取消", std::nullopt, std::vector<std::string>{});
+    auto sheet =
+        ui::make<ui::ActionSheet>(ui::Rect{}, "\n\n\n", recorder, "取消", std::nullopt, std::vector<std::string>{});
     sheet->showInView(window);
     // A subclass puts its own row into the sheet and makes it taller.
     auto row = ui::make<ui::View>(ui::Rect{0, 45, 320, 70});
@@ -155,7 +154,8 @@ TEST_F(AlertTest, ProgrammaticDismissSendsOnlyTheDismissCalls) {
 }
 
 TEST_F(AlertTest, FrontMostDialogTakesTheButtonPress) {
-    auto sheet = ui::make<ui::ActionSheet>(ui::Rect{}, "", recorder, "取消", std::nullopt, std::vector<std::string>{"拍照"});
+    auto sheet =
+        ui::make<ui::ActionSheet>(ui::Rect{}, "", recorder, "取消", std::nullopt, std::vector<std::string>{"拍照"});
     sheet->showInView(window);
     auto alert = ui::make<ui::AlertView>(ui::Rect{}, "", "", recorder, "取消", std::vector<std::string>{"确定"});
     alert->show();

@@ -3,24 +3,27 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
-#include "ui/Animation.h"
 #include "tests/ui/CoreUiFixture.h"
+#include "ui/Animation.h"
 
 using namespace ui;
 using uitest::CoreUiTest;
 
 class AnimationTest : public CoreUiTest {
-protected:
+  protected:
     foundation::RunLoop& loop = foundation::RunLoop::main();
 };
 
 TEST_F(AnimationTest, ValuesApplyAtOnceAndTheCompletionWaitsForDelayPlusDuration) {
     auto v = make<View>(Rect{0, 0, 10, 10});
     std::vector<bool> done;
-    animate(0.3, 0.2, AnimationOption::CurveEaseOut, [&] {
-        v->setAlpha(0.2);
-        v->setFrame({5, 5, 20, 20});
-    }, [&](bool finished) { done.push_back(finished); });
+    animate(
+        0.3, 0.2, AnimationOption::CurveEaseOut,
+        [&] {
+            v->setAlpha(0.2);
+            v->setFrame({5, 5, 20, 20});
+        },
+        [&](bool finished) { done.push_back(finished); });
     EXPECT_DOUBLE_EQ(v->alpha(), 0.2);
     EXPECT_EQ(v->frame(), (Rect{5, 5, 20, 20}));
     loop.runUntilIdle();
@@ -43,14 +46,20 @@ TEST_F(AnimationTest, ValuesApplyAtOnceAndTheCompletionWaitsForDelayPlusDuration
 TEST_F(AnimationTest, ChainedCompletionsAndFinishAll) {
     auto v = make<View>(Rect{0, 0, 10, 10});
     std::vector<int> order;
-    animateWithSpring(0.35, 0, 0.5, 15, 0, [&] { v->setAlpha(1); }, [&](bool) {
-        order.push_back(1);
-        animate(0.15, [&] { v->setTransform(AffineTransform::identity()); }, [&](bool) { order.push_back(2); });
-    });
-    animateKeyframes(0.07, 0, 0, [&] {
-        addKeyframe(0, 0.5, [&] { v->setCenter({1, 1}); });
-        addKeyframe(0.5, 0.5, [&] { v->setCenter({2, 2}); });
-    }, [&](bool) { order.push_back(0); });
+    animateWithSpring(
+        0.35, 0, 0.5, 15, 0, [&] { v->setAlpha(1); },
+        [&](bool) {
+            order.push_back(1);
+            animate(
+                0.15, [&] { v->setTransform(AffineTransform::identity()); }, [&](bool) { order.push_back(2); });
+        });
+    animateKeyframes(
+        0.07, 0, 0,
+        [&] {
+            addKeyframe(0, 0.5, [&] { v->setCenter({1, 1}); });
+            addKeyframe(0.5, 0.5, [&] { v->setCenter({2, 2}); });
+        },
+        [&](bool) { order.push_back(0); });
     EXPECT_EQ(v->center(), (Point{2, 2}));
     EXPECT_EQ(AnimationLog::shared().pendingCount(), 2u);
     AnimationLog::shared().finishAll();
@@ -82,7 +91,8 @@ TEST_F(AnimationTest, WithAnimationsOffTheCompletionStillRunsOnTheLoop) {
     auto v = make<View>();
     bool done = false;
     setAnimationsEnabled(false);
-    animate(5, [&] { v->setAlpha(0); }, [&](bool) { done = true; });
+    animate(
+        5, [&] { v->setAlpha(0); }, [&](bool) { done = true; });
     setAnimationsEnabled(true);
     EXPECT_FALSE(done);
     loop.runUntilIdle();

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/CoreUiFixture.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TouchDelivery.h"
-#include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;
 using uitest::CoreUiTest;
@@ -16,7 +16,7 @@ namespace {
 
 // Records the highlight changes the way a raised button's redraw would see them.
 class RecordingButton : public Button {
-public:
+  public:
     void setHighlighted(bool h) override {
         Button::setHighlighted(h);
         changes.push_back(h);
@@ -95,7 +95,8 @@ TEST_F(ButtonTest, HighlightsOnTouchDownAndOffBeforeTouchUpInside) {
     auto b = make<RecordingButton>(Rect{10, 10, 100, 44});
     window->addSubview(b);
     std::vector<std::string> events;
-    b->addTarget(ControlEvent::TouchDown, [&](Control& c) { events.push_back(c.isHighlighted() ? "down(h)" : "down"); });
+    b->addTarget(ControlEvent::TouchDown,
+                 [&](Control& c) { events.push_back(c.isHighlighted() ? "down(h)" : "down"); });
     b->addTarget(ControlEvent::TouchUpInside,
                  [&](Control& c) { events.push_back(c.isHighlighted() ? "upInside(h)" : "upInside"); });
     b->addTarget(ControlEvent::TouchCancel, [&](Control&) { events.push_back("cancel"); });
@@ -182,7 +183,7 @@ TEST_F(ButtonTest, EdgeInsetsMoveTitleAndImage) {
 
     // A subclass can move the frames after the base layout.
     class Raised : public Button {
-    public:
+      public:
         void layoutSubviews() override {
             Button::layoutSubviews();
             Rect f = titleLabel()->frame();

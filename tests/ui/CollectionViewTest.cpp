@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFixture.h"
 #include "ui/CollectionReusableView.h"
 #include "ui/CollectionView.h"
 #include "ui/CollectionViewCell.h"
@@ -11,7 +12,6 @@
 #include "ui/CollectionViewDelegateFlowLayout.h"
 #include "ui/CollectionViewFlowLayout.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -27,17 +27,17 @@ class Grid : public ui::CollectionViewDataSource, public ui::CollectionViewDeleg
     std::optional<int> numberOfSectionsInCollectionView(ui::CollectionView&) override {
         return static_cast<int>(items.size());
     }
-    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(
-        ui::CollectionView& cv, const ui::IndexPath& ip) override {
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& cv,
+                                                                   const ui::IndexPath& ip) override {
         asked.push_back(ip);
         return cv.dequeueReusableCellWithReuseIdentifier("Cell", ip);
     }
-    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(
-        ui::CollectionView& cv, const std::string& kind, const ui::IndexPath& ip) override {
+    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& cv,
+                                                                                  const std::string& kind,
+                                                                                  const ui::IndexPath& ip) override {
         return cv.dequeueReusableSupplementaryViewOfKind(kind, "Footer", ip);
     }
-    std::optional<bool> shouldSelectItemAtIndexPath(ui::CollectionView& cv,
-                                                    const ui::IndexPath& ip) override {
+    std::optional<bool> shouldSelectItemAtIndexPath(ui::CollectionView& cv, const ui::IndexPath& ip) override {
         calls.push_back("shouldSelect " + ip.description());
         return cv.indexPathsForSelectedItems().size() < limit;
     }
@@ -69,8 +69,7 @@ class CollectionViewTest : public tolvane::test::TolvaneTest {
         layout->setSectionInset({9, 0, 0, 0});
         layout->setFooterReferenceSize({0, 50});
         collection->registerClass<ui::CollectionViewCell>("Cell");
-        collection->registerSupplementaryClass<Footer>(ui::kCollectionElementKindSectionFooter,
-                                                       "Footer");
+        collection->registerSupplementaryClass<Footer>(ui::kCollectionElementKindSectionFooter, "Footer");
         collection->setDataSource(grid);
         collection->setDelegate(grid);
     }
@@ -79,8 +78,7 @@ class CollectionViewTest : public tolvane::test::TolvaneTest {
         return a ? a->frame : ui::Rect::null();
     }
 
-    std::shared_ptr<ui::CollectionViewFlowLayout> layout =
-        std::make_shared<ui::CollectionViewFlowLayout>();
+    std::shared_ptr<ui::CollectionViewFlowLayout> layout = std::make_shared<ui::CollectionViewFlowLayout>();
     std::shared_ptr<ui::CollectionView> collection = ui::make<ui::CollectionView>(
         ui::Rect{0, 0, 320, 200}, std::static_pointer_cast<ui::CollectionViewLayout>(layout));
     std::shared_ptr<Grid> grid = std::make_shared<Grid>();
@@ -97,8 +95,7 @@ TEST_F(CollectionViewTest, FlowLayoutFillsLinesAndSpreadsTheirRoom) {
     EXPECT_TRUE(ui::nearlyEqual(frameOf(9), ui::Rect{78 + gap, 9 + 2 * 80, 78, 78}));
     // Rows: 9 + 3 lines (78 x 3 + 2 x 2) + the 50-point footer.
     EXPECT_EQ(collection->contentSize(), (ui::Size{320, 9 + 238 + 50}));
-    auto footer = layout->layoutAttributesForSupplementaryViewOfKind(
-        ui::kCollectionElementKindSectionFooter, {0, 0});
+    auto footer = layout->layoutAttributesForSupplementaryViewOfKind(ui::kCollectionElementKindSectionFooter, {0, 0});
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->frame, (ui::Rect{0, 9 + 238, 320, 50}));
 
@@ -119,13 +116,11 @@ TEST_F(CollectionViewTest, FlowLayoutFillsLinesAndSpreadsTheirRoom) {
 TEST_F(CollectionViewTest, DelegateSizesAndSectionsAreAsked) {
     class Sized : public Grid {
       public:
-        std::optional<ui::Size> sizeForItemAtIndexPath(ui::CollectionView&,
-                                                       ui::CollectionViewLayout&,
+        std::optional<ui::Size> sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewLayout&,
                                                        const ui::IndexPath& ip) override {
             return ip.item() == 0 ? std::optional<ui::Size>(ui::Size{320, 40}) : std::nullopt;
         }
-        std::optional<ui::Size> referenceSizeForHeaderInSection(ui::CollectionView&,
-                                                                ui::CollectionViewLayout&,
+        std::optional<ui::Size> referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&,
                                                                 int) override {
             return ui::Size{0, 30};
         }
@@ -156,14 +151,10 @@ TEST_F(CollectionViewTest, OnlyVisibleItemsAreMadeAndCellsAreReused) {
     for (auto& cell : collection->visibleCells()) reused = reused || cell == first;
     EXPECT_TRUE(reused);
     EXPECT_EQ(collection->cellForItemAtIndexPath({0, 0}), nullptr);
-    EXPECT_EQ(collection->contentOffset().y, 9 + 10 * 78 + 9 * 2 - 200)
-        << "the last line at the bottom";
-    EXPECT_EQ(collection->supplementaryViewForElementKind(ui::kCollectionElementKindSectionFooter,
-                                                          {0, 0}),
-              nullptr);
+    EXPECT_EQ(collection->contentOffset().y, 9 + 10 * 78 + 9 * 2 - 200) << "the last line at the bottom";
+    EXPECT_EQ(collection->supplementaryViewForElementKind(ui::kCollectionElementKindSectionFooter, {0, 0}), nullptr);
     collection->setContentOffset(collection->maximumContentOffset());
-    auto footer = collection->supplementaryViewForElementKind(
-        ui::kCollectionElementKindSectionFooter, {0, 0});
+    auto footer = collection->supplementaryViewForElementKind(ui::kCollectionElementKindSectionFooter, {0, 0});
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(footer->frame().y(), 9 + 10 * 78 + 9 * 2);
 }
@@ -171,46 +162,37 @@ TEST_F(CollectionViewTest, OnlyVisibleItemsAreMadeAndCellsAreReused) {
 TEST_F(CollectionViewTest, SelectionKeepsTickOrderAndAsksBeforeEachTick) {
     collection->setAllowsMultipleSelection(true);
     // Preselected positions first, in their order; a position past the data is skipped.
-    collection->selectItemAtIndexPath(ui::IndexPath{0, 7}, false,
-                                      ui::CollectionViewScrollPosition::None);
-    collection->selectItemAtIndexPath(ui::IndexPath{0, 2}, false,
-                                      ui::CollectionViewScrollPosition::None);
-    collection->selectItemAtIndexPath(ui::IndexPath{0, 70}, false,
-                                      ui::CollectionViewScrollPosition::None);
+    collection->selectItemAtIndexPath(ui::IndexPath{0, 7}, false, ui::CollectionViewScrollPosition::None);
+    collection->selectItemAtIndexPath(ui::IndexPath{0, 2}, false, ui::CollectionViewScrollPosition::None);
+    collection->selectItemAtIndexPath(ui::IndexPath{0, 70}, false, ui::CollectionViewScrollPosition::None);
     EXPECT_TRUE(grid->calls.empty());
     ASSERT_TRUE(ui::test::selectItem(*collection, {0, 5}));
     ASSERT_TRUE(ui::test::selectItem(*collection, {0, 0}));
-    EXPECT_EQ(collection->indexPathsForSelectedItems(),
-              (std::vector<ui::IndexPath>{{0, 7}, {0, 2}, {0, 5}, {0, 0}}));
+    EXPECT_EQ(collection->indexPathsForSelectedItems(), (std::vector<ui::IndexPath>{{0, 7}, {0, 2}, {0, 5}, {0, 0}}));
     EXPECT_TRUE(collection->cellForItemAtIndexPath({0, 5})->isSelected());
 
     // A veto keeps things as they are; unticking is not asked.
     grid->limit = 4;
     grid->calls.clear();
     EXPECT_FALSE(ui::test::selectItem(*collection, {0, 1}));
-    EXPECT_EQ(grid->calls,
-              (Calls{"didHighlight [0, 1]", "didUnhighlight [0, 1]", "shouldSelect [0, 1]"}));
+    EXPECT_EQ(grid->calls, (Calls{"didHighlight [0, 1]", "didUnhighlight [0, 1]", "shouldSelect [0, 1]"}));
     grid->calls.clear();
     ASSERT_TRUE(ui::test::selectItem(*collection, {0, 2}));
-    EXPECT_EQ(grid->calls,
-              (Calls{"didHighlight [0, 2]", "didUnhighlight [0, 2]", "didDeselect [0, 2]"}));
-    EXPECT_EQ(collection->indexPathsForSelectedItems(),
-              (std::vector<ui::IndexPath>{{0, 7}, {0, 5}, {0, 0}}));
+    EXPECT_EQ(grid->calls, (Calls{"didHighlight [0, 2]", "didUnhighlight [0, 2]", "didDeselect [0, 2]"}));
+    EXPECT_EQ(collection->indexPathsForSelectedItems(), (std::vector<ui::IndexPath>{{0, 7}, {0, 5}, {0, 0}}));
 
     // A reload drops positions the data no longer has.
     grid->items = {6};
     collection->reloadData();
-    EXPECT_EQ(collection->indexPathsForSelectedItems(),
-              (std::vector<ui::IndexPath>{{0, 5}, {0, 0}}));
+    EXPECT_EQ(collection->indexPathsForSelectedItems(), (std::vector<ui::IndexPath>{{0, 5}, {0, 0}}));
 }
 
 TEST_F(CollectionViewTest, SingleSelectionMovesAndTellsTheDelegate) {
     ASSERT_TRUE(ui::test::selectItem(*collection, {0, 1}));
     grid->calls.clear();
     ASSERT_TRUE(ui::test::selectItem(*collection, {0, 3}));
-    EXPECT_EQ(grid->calls,
-              (Calls{"didHighlight [0, 3]", "didUnhighlight [0, 3]", "shouldSelect [0, 3]",
-                     "didDeselect [0, 1]", "didSelect [0, 3]"}));
+    EXPECT_EQ(grid->calls, (Calls{"didHighlight [0, 3]", "didUnhighlight [0, 3]", "shouldSelect [0, 3]",
+                                  "didDeselect [0, 1]", "didSelect [0, 3]"}));
     EXPECT_EQ(collection->indexPathsForSelectedItems(), (std::vector<ui::IndexPath>{{0, 3}}));
     EXPECT_FALSE(collection->cellForItemAtIndexPath({0, 1})->isSelected());
 }

@@ -23,7 +23,7 @@ struct CallLog {
 };
 
 class LoggingController : public ui::ViewController {
-public:
+  public:
     LoggingController(std::shared_ptr<CallLog> log, std::string name) : log_(std::move(log)), name_(std::move(name)) {}
     void viewDidLoad() override { log_->add(name_ + ".didLoad"); }
     void viewWillAppear(bool) override {
@@ -43,7 +43,7 @@ public:
     unsigned orientations = ui::InterfaceOrientationMask::Portrait;
     ui::Size sizeSeenWhileRotating;
 
-private:
+  private:
     std::shared_ptr<CallLog> log_;
     std::string name_;
 };

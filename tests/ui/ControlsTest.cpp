@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScreenFixture.h"
 #include "ui/BarButtonItem.h"
 #include "ui/PageControl.h"
 #include "ui/ProgressView.h"
@@ -13,14 +14,12 @@
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
-class ControlsTest : public tolvane::test::TolvaneTest {
+class ControlsTest : public tolvane::test::ScreenTest {
   protected:
-    ControlsTest() { window->makeKeyAndVisible(); }
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 480});
+    ControlsTest() : ScreenTest({.frame = ui::Rect{0, 0, 320, 480}}) {}
 };
 
 TEST_F(ControlsTest, SwitchFlipsOnATapAndKeepsItsSize) {
@@ -40,8 +39,7 @@ TEST_F(ControlsTest, SwitchFlipsOnATapAndKeepsItsSize) {
 }
 
 TEST_F(ControlsTest, SegmentedControlSelectsOnTapsAndOnlyWhenItChanges) {
-    auto control =
-        std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"全部", "关注", "推荐"});
+    auto control = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"全部", "关注", "推荐"});
     control->setFrame({10, 10, 300, 29});
     window->addSubview(control);
     EXPECT_EQ(control->selectedSegmentIndex(), ui::SegmentedControl::kNoSegment);
@@ -110,11 +108,11 @@ TEST_F(ControlsTest, ToolbarPutsItemsAtTheEndsAroundAFlexibleSpace) {
     window->addSubview(toolbar);
     int cancelled = 0;
     int done = 0;
-    auto cancel = ui::BarButtonItem::withTitle("取消", ui::BarButtonItemStyle::Plain,
-                                               [&](ui::BarButtonItem&) { ++cancelled; });
+    auto cancel =
+        ui::BarButtonItem::withTitle("取消", ui::BarButtonItemStyle::Plain, [&](ui::BarButtonItem&) { ++cancelled; });
     auto space = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace);
-    auto finish = ui::BarButtonItem::withTitle("完成", ui::BarButtonItemStyle::Plain,
-                                               [&](ui::BarButtonItem&) { ++done; });
+    auto finish =
+        ui::BarButtonItem::withTitle("完成", ui::BarButtonItemStyle::Plain, [&](ui::BarButtonItem&) { ++done; });
     toolbar->setItems({cancel, space, finish});
     ui::Rect left = toolbar->frameForItem(*cancel);
     ui::Rect right = toolbar->frameForItem(*finish);

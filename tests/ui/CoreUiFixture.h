@@ -6,20 +6,21 @@
 
 #include <memory>
 
+#include "tests/support/TestFixture.h"
+#include "tests/support/UiPrinters.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
 #include "ui/View.h"
-#include "tests/support/TestFixture.h"
 
 namespace uitest {
 
 class RootWindow : public ui::View {
-public:
+  public:
     bool isWindow() const override { return true; }
 };
 
 class CoreUiTest : public tolvane::test::TolvaneTest {
-protected:
+  protected:
     CoreUiTest() : window(ui::make<RootWindow>(ui::Rect{0, 0, 320, 480})) {}
     std::shared_ptr<RootWindow> window;
 };
@@ -33,10 +34,3 @@ inline bool near(const ui::Color& a, const ui::Color& b, double eps = 0.02) {
 }
 
 }  // namespace uitest
-
-namespace ui {
-inline void PrintTo(const Color& c, std::ostream* os) { *os << c.description(); }
-inline void PrintTo(const Rect& r, std::ostream* os) { *os << r.description(); }
-inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-inline void PrintTo(const Size& s, std::ostream* os) { *os << "(" << s.width << " x " << s.height << ")"; }
-}  // namespace ui

@@ -4,15 +4,17 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/ReferencePicture.h"
+#include "tests/ui/CoreUiFixture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/Rendering.h"
 #include "ui/ShapeLayer.h"
 #include "ui/Snapshot.h"
-#include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;
 using uitest::CoreUiTest;
@@ -26,7 +28,7 @@ bool painted(const Image& img, int x, int y) { return img.pixelAt(x, y).a > 0.5;
 
 // A view that draws a one-point grey line from x 10, as a cell separator does.
 class LineCell : public View {
-public:
+  public:
     void drawRect(GraphicsContext& ctx, const Rect&) override {
         ASSERT_EQ(GraphicsContext::current(), &ctx);
         ctx.setStrokeColor(Color::gray());
@@ -144,14 +146,14 @@ TEST_F(DrawingTest, RendersASmallScene) {
     root->addSubview(line);
 
     Image img = renderView(*root, 1);
-    writeSnapshot(*root, "core-small-scene");
+    tolvane::test::expectMatchesReference(*root, "core-small-scene");
     EXPECT_EQ(img.pixelWidth(), 100);
     EXPECT_TRUE(near(img.pixelAt(20, 20), Color::red()));
     EXPECT_TRUE(near(img.pixelAt(60, 20), Color(0.5, 0.5, 1, 1), 0.03));
     EXPECT_TRUE(near(img.pixelAt(5, 55), Color::white()));  // the green child is clipped
     EXPECT_TRUE(near(img.pixelAt(15, 55), Color::green()));
-    EXPECT_TRUE(near(img.pixelAt(70, 70), Color::black()));  // inside the round view
-    EXPECT_TRUE(near(img.pixelAt(51, 51), Color::white()));  // its corner is cut
+    EXPECT_TRUE(near(img.pixelAt(70, 70), Color::black()));     // inside the round view
+    EXPECT_TRUE(near(img.pixelAt(51, 51), Color::white()));     // its corner is cut
     EXPECT_TRUE(near(img.pixelAt(70, 51), Color::red(), 0.1));  // the border on top
     // The cell line starts at x 10.
     EXPECT_TRUE(near(img.pixelAt(5, 99), Color::white()));

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "net/NetworkActivity.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/ui/ControllerTestSupport.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/ApplicationDelegate.h"
@@ -21,14 +23,11 @@
 #include "ui/Pasteboard.h"
 #include "ui/Rendering.h"
 #include "ui/Screen.h"
-#include "ui/Snapshot.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/support/TestFixture.h"
-#include "tests/ui/ControllerTestSupport.h"
 
 namespace {
 
@@ -36,14 +35,10 @@ using tolvane::test::CallLog;
 using tolvane::test::LoggingController;
 using Calls = std::vector<std::string>;
 
-class DriverTest : public tolvane::test::TolvaneTest {
-protected:
-    void show(const std::shared_ptr<ui::ViewController>& root) {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
+class DriverTest : public tolvane::test::ScreenTest {
+  protected:
+    DriverTest() : ScreenTest({.keyAndVisible = false}) {}
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
 };
 
 std::shared_ptr<ui::Button> titledButton(const std::string& title, ui::Rect frame) {
@@ -78,7 +73,8 @@ TEST_F(DriverTest, TapReachesAButtonInsideAPushedScreenThroughHitTesting) {
     // A view laid over the button takes the tap instead.
     auto cover = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
     int coverTaps = 0;
-    cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++coverTaps; }));
+    cover->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++coverTaps; }));
     window->addSubview(cover);
     EXPECT_FALSE(ui::test::tapReaches(send));
     EXPECT_EQ(sent, 1);
@@ -86,7 +82,7 @@ TEST_F(DriverTest, TapReachesAButtonInsideAPushedScreenThroughHitTesting) {
 }
 
 class TouchedController : public ui::ViewController {
-public:
+  public:
     void touchesBegan(const ui::TouchSet&, const ui::Event*) override { ++touches; }
     int touches = 0;
 };
@@ -126,7 +122,7 @@ TEST_F(DriverTest, FindersSeeOnlyShownViewsByTextTypeAndTag) {
 
     // Other view types make their text known through a reader.
     class Field : public ui::View {
-    public:
+      public:
         std::string value = "13800000000";
     };
     ui::test::registerTextReader([](const ui::View& v) -> std::optional<std::string> {
@@ -158,7 +154,7 @@ TEST_F(DriverTest, LongPressHoldsTheFingerOnTheClock) {
 // --- Application ---
 
 class AppDelegate : public ui::ApplicationDelegate {
-public:
+  public:
     explicit AppDelegate(bool withSource) : withSource_(withSource) {}
     bool didFinishLaunchingWithOptions(ui::Application&, const foundation::Value& options) override {
         calls.push_back("launch");
@@ -191,7 +187,7 @@ public:
     Calls calls;
     foundation::Value launchPush;
 
-private:
+  private:
     bool withSource_;
 };
 
@@ -200,8 +196,8 @@ TEST_F(DriverTest, ApplicationDrivesItsDelegateThroughLaunchAndActivity) {
     auto delegate = std::make_shared<AppDelegate>(true);
     app.setDelegate(delegate);
     app.setApplicationIconBadgeNumber(5);
-    foundation::Value options = foundation::Dictionary{
-        {ui::kLaunchOptionsRemoteNotificationKey, foundation::Dictionary{{"type", "1"}}}};
+    foundation::Value options =
+        foundation::Dictionary{{ui::kLaunchOptionsRemoteNotificationKey, foundation::Dictionary{{"type", "1"}}}};
     EXPECT_TRUE(app.launch(options));
     EXPECT_EQ(delegate->launchPush["type"].description(), "1");
     EXPECT_EQ(app.applicationState(), ui::ApplicationState::Active);
@@ -210,8 +206,8 @@ TEST_F(DriverTest, ApplicationDrivesItsDelegateThroughLaunchAndActivity) {
     app.becomeActive();
     app.deliverRemoteNotification(foundation::Dictionary{{"type", "3"}});
     app.deliverDeviceToken(foundation::Bytes(32, 0xab));
-    EXPECT_EQ(delegate->calls, (Calls{"launch", "active", "resign", "background", "foreground", "active", "push 3",
-                                      "token 32"}));
+    EXPECT_EQ(delegate->calls,
+              (Calls{"launch", "active", "resign", "background", "foreground", "active", "push 3", "token 32"}));
 }
 
 TEST_F(DriverTest, OpenedURLsGoToTheEntryWithTheSourceApplicationFirst) {
@@ -263,7 +259,7 @@ TEST_F(DriverTest, StatusBarRegistrationAndActivityIndicatorAreKept) {
 // --- Nibs ---
 
 class LoadingView : public ui::View {
-public:
+  public:
     void awakeFromNib() { awokeWithOutlets = titleLabel.lock() != nullptr && retryButton.lock() != nullptr; }
     std::weak_ptr<ui::Label> titleLabel;
     std::weak_ptr<ui::Button> retryButton;
@@ -272,7 +268,7 @@ public:
 };
 
 class EditController : public ui::ViewController {
-public:
+  public:
     EditController() : ui::ViewController("EditController") {}
     std::weak_ptr<ui::ImageView> shareImage;
 };
@@ -322,7 +318,7 @@ TEST_F(DriverTest, NibBuildersConnectOutletsAndActionsThenAwake) {
 // --- Web view ---
 
 class WebRecorder : public ui::WebViewDelegate {
-public:
+  public:
     std::optional<bool> shouldStartLoadWithRequest(ui::WebView&, const net::HttpRequest& r,
                                                    ui::WebViewNavigationType) override {
         calls.push_back("should " + r.url);
@@ -351,9 +347,9 @@ TEST_F(DriverTest, WebViewAsksBeforeEveryLoadAndReportsWhatTheTestDrives) {
     std::string page = "<html>ok</html>";
     web->loadData(foundation::Bytes(page.begin(), page.end()), "text/html", "utf-8", "http://open.example.org/next");
     web->failLoad(foundation::Error{"transport", 7, "down"});
-    EXPECT_EQ(delegate->calls, (Calls{"should " + login.url, "start", "finish",
-                                      "should http://open.example.org/back?Token=abc", "should http://open.example.org/next",
-                                      "start", "fail down"}));
+    EXPECT_EQ(delegate->calls,
+              (Calls{"should " + login.url, "start", "finish", "should http://open.example.org/back?Token=abc",
+                     "should http://open.example.org/next", "start", "fail down"}));
     ASSERT_TRUE(web->currentLoad());
     EXPECT_EQ(web->currentLoad()->html, std::optional<std::string>(page));
     EXPECT_EQ(web->currentLoad()->baseURL, "http://open.example.org/next");
@@ -366,7 +362,7 @@ TEST_F(DriverTest, WebViewAsksBeforeEveryLoadAndReportsWhatTheTestDrives) {
 // --- Edit menu and pasteboard ---
 
 class CopyLabel : public ui::Label, public ui::EditActionTarget {
-public:
+  public:
     bool canBecomeFirstResponder() const override { return true; }
     bool canPerformAction(const std::string& action) const override { return action == "copy:"; }
     void performEditAction(const std::string& action) override {
@@ -417,7 +413,7 @@ TEST_F(DriverTest, SnapshotOfAWindowWithANavigationBarAndAnAlert) {
     alert->show();
     ui::Image shot = ui::renderView(*window, 1);
 
-    ui::writeSnapshot(*window, "controller-nav-bar-alert");
+    snapshot("controller-nav-bar-alert");
     // The dim darkens the bar and the page; the alert's panel stays light.
     ui::Color bar = shot.pixelAt(5, 40);
     EXPECT_LT(bar.g, 204.0 / 255 - 0.2);

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "tests/ui/CoreUiFixture.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Geometry.h"
-#include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;
 
@@ -67,7 +67,7 @@ TEST(GeometryTest, SystemVersionsCompareNumericallyPartByPart) {
         const char* b;
         int expected;
     } cases[] = {
-        {"7.0", "7.0", 0}, {"7", "7.0", 0},  {"6.1", "7.0", -1}, {"8.0", "7.0", 1},
+        {"7.0", "7.0", 0},  {"7", "7.0", 0},     {"6.1", "7.0", -1},  {"8.0", "7.0", 1},
         {"10.0", "9.3", 1}, {"7.0.1", "7.0", 1}, {"7.1", "7.10", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(Device::compareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;

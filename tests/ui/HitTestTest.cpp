@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
+#include "tests/ui/CoreUiFixture.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizerDelegate.h"
 #include "ui/Label.h"
@@ -13,7 +14,6 @@
 #include "ui/SwipeGestureRecognizer.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/TouchDelivery.h"
-#include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;
 using uitest::CoreUiTest;
@@ -28,7 +28,7 @@ std::shared_ptr<View> box(int tag, Rect frame) {
 
 // Stands in for a view controller at the end of the responder chain.
 class Catcher : public Responder {
-public:
+  public:
     void touchesBegan(const TouchSet&, const Event*) override { ++began; }
     void touchesEnded(const TouchSet&, const Event*) override { ++ended; }
     int began = 0;
@@ -36,7 +36,7 @@ public:
 };
 
 class RefuseTouches : public GestureRecognizerDelegate {
-public:
+  public:
     std::optional<bool> gestureRecognizerShouldReceiveTouch(GestureRecognizer&, const Touch&) override { return false; }
 };
 
@@ -135,7 +135,8 @@ TEST_F(HitTestTest, TheNearestRecogniserUpTheChainGetsTheTapAndCancelsTheView) {
     auto catcher = std::make_shared<Catcher>();
     outer->setViewController(catcher);
     std::vector<int> fired;
-    auto outerTap = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer& g) { fired.push_back(g.view()->tag()); });
+    auto outerTap =
+        std::make_shared<TapGestureRecognizer>([&](GestureRecognizer& g) { fired.push_back(g.view()->tag()); });
     outer->addGestureRecognizer(outerTap);
     auto innerTap = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer& g) {
         EXPECT_EQ(g.state(), GestureState::Ended);
@@ -184,7 +185,8 @@ TEST_F(HitTestTest, LongPressBeginsOnceAfterTheMinimumDurationOnTheLoopClock) {
     auto cell = box(1, {0, 0, 320, 60});
     window->addSubview(cell);
     std::vector<GestureState> states;
-    auto press = std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& g) { states.push_back(g.state()); });
+    auto press =
+        std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& g) { states.push_back(g.state()); });
     cell->addGestureRecognizer(press);
     auto& loop = foundation::RunLoop::main();
 

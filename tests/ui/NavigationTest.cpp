@@ -3,16 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/Device.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/ui/ControllerTestSupport.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/Device.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationControllerDelegate.h"
 #include "ui/NavigationItem.h"
-#include "ui/Screen.h"
 #include "ui/TabBar.h"
 #include "ui/TabBarController.h"
 #include "ui/TabBarControllerDelegate.h"
@@ -21,8 +22,6 @@
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
-#include "tests/support/TestFixture.h"
-#include "tests/ui/ControllerTestSupport.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ using Calls = std::vector<std::string>;
 using Stack = std::vector<std::shared_ptr<ui::ViewController>>;
 
 class NavDelegate : public ui::NavigationControllerDelegate {
-public:
+  public:
     explicit NavDelegate(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
     void willShowViewController(ui::NavigationController&, ui::ViewController& c, bool) override {
         log_->add("willShow " + static_cast<LoggingController&>(c).name());
@@ -41,12 +40,12 @@ public:
         log_->add("didShow " + static_cast<LoggingController&>(c).name());
     }
 
-private:
+  private:
     std::shared_ptr<CallLog> log_;
 };
 
 class TabDelegate : public ui::TabBarControllerDelegate {
-public:
+  public:
     bool shouldSelectViewController(ui::TabBarController&, ui::ViewController&) override {
         ++asked;
         return allow;
@@ -59,21 +58,20 @@ public:
     std::vector<std::size_t> selectedAfter;
 };
 
-class NavigationTest : public tolvane::test::TolvaneTest {
-protected:
+class NavigationTest : public tolvane::test::ScreenTest {
+  protected:
+    NavigationTest() : ScreenTest({.keyAndVisible = false}) {}
     std::shared_ptr<LoggingController> controller(const std::string& name) {
         auto c = ui::make<LoggingController>(log, name);
         c->setTitle(name);
         return c;
     }
     void show(const std::shared_ptr<ui::ViewController>& root) {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
+        ScreenTest::show(root);
         log->take();
     }
 
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
 };
 
 TEST_F(NavigationTest, PushAndPopMoveAppearanceBetweenTopScreens) {
@@ -378,8 +376,8 @@ TEST_F(NavigationTest, TabBarInsideANavigationStackForwardsAppearanceToTheSelect
     show(rootNav);
 
     rootNav->pushViewController(tabs, false);
-    EXPECT_EQ(log->take(),
-              (Calls{"feed.didLoad", "intro.willDisappear", "feed.willAppear", "intro.didDisappear", "feed.didAppear"}));
+    EXPECT_EQ(log->take(), (Calls{"feed.didLoad", "intro.willDisappear", "feed.willAppear", "intro.didDisappear",
+                                  "feed.didAppear"}));
     EXPECT_EQ(tabNav->navigationController(), rootNav);
     EXPECT_EQ(ui::test::visibleNavigationController(), tabNav);
     EXPECT_EQ(ui::test::visibleViewController(), feed);

@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFixture.h"
 #include "ui/Animation.h"
 #include "ui/AnimationLog.h"
 #include "ui/ScrollView.h"
 #include "ui/ScrollViewDelegate.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -22,19 +22,13 @@ class ScrollRecorder : public ui::ScrollViewDelegate {
         offsets.push_back(sv.contentOffset().y);
         calls.push_back(fmt::format("scroll {}", sv.contentOffset().y));
     }
-    void scrollViewWillBeginDragging(ui::ScrollView&) override {
-        calls.push_back("willBeginDragging");
-    }
+    void scrollViewWillBeginDragging(ui::ScrollView&) override { calls.push_back("willBeginDragging"); }
     void scrollViewDidEndDragging(ui::ScrollView& sv, bool decelerate) override {
         calls.push_back(fmt::format("didEndDragging {}", decelerate));
         if (onEndDragging) onEndDragging(sv);
     }
-    void scrollViewWillBeginDecelerating(ui::ScrollView&) override {
-        calls.push_back("willBeginDecelerating");
-    }
-    void scrollViewDidEndDecelerating(ui::ScrollView&) override {
-        calls.push_back("didEndDecelerating");
-    }
+    void scrollViewWillBeginDecelerating(ui::ScrollView&) override { calls.push_back("willBeginDecelerating"); }
+    void scrollViewDidEndDecelerating(ui::ScrollView&) override { calls.push_back("didEndDecelerating"); }
 
     Calls calls;
     std::vector<double> offsets;
@@ -80,8 +74,7 @@ TEST_F(ScrollViewTest, SettingTheInsetChangesNoOffsetAndCallsNothing) {
 
 TEST_F(ScrollViewTest, ContentSizeObserversHearEverySetUntilTheTokenGoes) {
     std::vector<ui::Size> seen;
-    auto token =
-        scroll->observeContentSize([&](ui::ScrollView&, const ui::Size& s) { seen.push_back(s); });
+    auto token = scroll->observeContentSize([&](ui::ScrollView&, const ui::Size& s) { seen.push_back(s); });
     scroll->setContentSize({320, 500});
     scroll->setContentSize({320, 500});
     token.reset();

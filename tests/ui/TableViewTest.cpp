@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/ScreenFixture.h"
 #include "ui/Label.h"
 #include "ui/NibRegistry.h"
 #include "ui/Rendering.h"
 #include "ui/Screen.h"
-#include "ui/Snapshot.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TableViewDataSource.h"
@@ -20,7 +20,6 @@
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -47,54 +46,42 @@ class Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
     int numberOfRowsInSection(ui::TableView&, int section) override {
         return rows.at(static_cast<std::size_t>(section));
     }
-    std::optional<int> numberOfSectionsInTableView(ui::TableView&) override {
-        return static_cast<int>(rows.size());
-    }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
-                                                             const ui::IndexPath& ip) override {
+    std::optional<int> numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int>(rows.size()); }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override {
         asked.push_back(ip);
         auto cell = table.dequeueReusableCellWithIdentifier("Cell", ip);
         cell->textLabel()->setText(fmt::format("{}.{}", ip.section, ip.row));
         return cell;
     }
     std::optional<std::string> titleForHeaderInSection(ui::TableView&, int section) override {
-        if (section < static_cast<int>(titles.size()))
-            return titles[static_cast<std::size_t>(section)];
+        if (section < static_cast<int>(titles.size())) return titles[static_cast<std::size_t>(section)];
         return std::nullopt;
     }
-    std::optional<std::vector<std::string>> sectionIndexTitlesForTableView(
-        ui::TableView&) override {
+    std::optional<std::vector<std::string>> sectionIndexTitlesForTableView(ui::TableView&) override {
         if (indexTitles.empty()) return std::nullopt;
         return indexTitles;
     }
-    std::optional<int> sectionForSectionIndexTitle(ui::TableView&, const std::string& title,
-                                                   int) override {
+    std::optional<int> sectionForSectionIndexTitle(ui::TableView&, const std::string& title, int) override {
         for (std::size_t i = 0; i < titles.size(); ++i) {
             if (titles[i] == title) return static_cast<int>(i);
         }
         return -1;
     }
-    std::optional<bool> canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
-        return ip.row != 0;
-    }
-    void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style,
-                            const ui::IndexPath& ip) override {
+    std::optional<bool> canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override { return ip.row != 0; }
+    void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style, const ui::IndexPath& ip) override {
         calls.push_back(fmt::format("commit {} {}", static_cast<int>(style), ip.description()));
     }
 
-    std::optional<double> heightForRowAtIndexPath(ui::TableView&,
-                                                  const ui::IndexPath& ip) override {
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         auto it = heights.find(ip);
         if (it == heights.end()) return std::nullopt;
         return it->second;
     }
-    void willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
-                         const ui::IndexPath& ip) override {
+    void willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath& ip) override {
         displayed.push_back(ip);
         EXPECT_EQ(cell.superview(), nullptr) << "told before the cell shows";
     }
-    std::optional<ui::IndexPath> willSelectRowAtIndexPath(ui::TableView&,
-                                                          const ui::IndexPath& ip) override {
+    std::optional<ui::IndexPath> willSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         calls.push_back("willSelect " + ip.description());
         if (redirect) return *redirect;
         return std::nullopt;
@@ -102,16 +89,14 @@ class Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
     void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         calls.push_back("didSelect " + ip.description());
     }
-    std::optional<ui::IndexPath> willDeselectRowAtIndexPath(ui::TableView&,
-                                                            const ui::IndexPath& ip) override {
+    std::optional<ui::IndexPath> willDeselectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         calls.push_back("willDeselect " + ip.description());
         return std::nullopt;
     }
     void didDeselectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         calls.push_back("didDeselect " + ip.description());
     }
-    std::optional<bool> shouldHighlightRowAtIndexPath(ui::TableView&,
-                                                      const ui::IndexPath& ip) override {
+    std::optional<bool> shouldHighlightRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         calls.push_back("shouldHighlight " + ip.description());
         return std::nullopt;
     }
@@ -132,10 +117,9 @@ class Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
     Calls calls;
 };
 
-class TableViewTest : public tolvane::test::TolvaneTest {
+class TableViewTest : public tolvane::test::ScreenTest {
   protected:
-    TableViewTest() {
-        window->makeKeyAndVisible();
+    TableViewTest() : ScreenTest({.frame = ui::Rect{0, 0, 320, 480}}) {
         table->registerClass<RecordingCell>("Cell");
         table->setDataSource(source);
         table->setDelegate(source);
@@ -150,7 +134,6 @@ class TableViewTest : public tolvane::test::TolvaneTest {
         return out;
     }
 
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 480});
     std::shared_ptr<ui::TableView> table = ui::make<ui::TableView>(ui::Rect{0, 0, 320, 200});
     std::shared_ptr<Source> source = std::make_shared<Source>();
 };
@@ -164,15 +147,13 @@ TEST_F(TableViewTest, ContentSizeIsTheSumOfHeadersRowsFootersAndTableViews) {
     table->setTableHeaderView(header);
     table->setTableFooterView(footer);
     std::vector<ui::Size> observed;
-    auto token = table->observeContentSize(
-        [&](ui::ScrollView&, const ui::Size& s) { observed.push_back(s); });
+    auto token = table->observeContentSize([&](ui::ScrollView&, const ui::Size& s) { observed.push_back(s); });
     table->reloadData();
     // 50 + (22 title header + 3 x 44) + (44 + 100) + 30.
     EXPECT_EQ(table->contentSize(), (ui::Size{320, 50 + 22 + 132 + 144 + 30}));
     EXPECT_EQ(observed.size(), 1u);
     EXPECT_EQ(table->rectForRowAtIndexPath({1, 1}), (ui::Rect{0, 50 + 22 + 132 + 44, 320, 100}));
-    EXPECT_EQ(table->rectForHeaderInSection(1).height(), 0)
-        << "no title, no header in the plain style";
+    EXPECT_EQ(table->rectForHeaderInSection(1).height(), 0) << "no title, no header in the plain style";
     table->layoutIfNeeded();
     EXPECT_EQ(footer->frame().y(), 50 + 22 + 132 + 144);
 
@@ -212,8 +193,7 @@ TEST_F(TableViewTest, CellsAreMadeForTheVisibleBandAndReused) {
     bool reused = false;
     for (auto& cell : table->visibleCells()) reused = reused || cell == first;
     EXPECT_TRUE(reused) << "a dequeued cell is one that left the screen";
-    EXPECT_EQ(first->states, (Calls{"selected false false", "highlighted false false"}))
-        << "prepared for reuse";
+    EXPECT_EQ(first->states, (Calls{"selected false false", "highlighted false false"})) << "prepared for reuse";
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), nullptr);
 }
 
@@ -259,8 +239,7 @@ TEST_F(TableViewTest, ReloadIsOverridableAndRowReloadsRemakeTheirCells) {
             ++reloads;
             ui::TableView::reloadData();
         }
-        void reloadRowsAtIndexPaths(const std::vector<ui::IndexPath>& ips,
-                                    ui::TableViewRowAnimation a) override {
+        void reloadRowsAtIndexPaths(const std::vector<ui::IndexPath>& ips, ui::TableViewRowAnimation a) override {
             ++rowReloads;
             ui::TableView::reloadRowsAtIndexPaths(ips, a);
         }
@@ -278,25 +257,22 @@ TEST_F(TableViewTest, ReloadIsOverridableAndRowReloadsRemakeTheirCells) {
     EXPECT_EQ(counting->reloads, 1);
     EXPECT_EQ(counting->rowReloads, 1);
     EXPECT_EQ(source->asked, (std::vector<ui::IndexPath>{{0, 1}}));
-    EXPECT_EQ(counting->cellForRowAtIndexPath({0, 1}), row1)
-        << "the reloaded row took the queued cell";
+    EXPECT_EQ(counting->cellForRowAtIndexPath({0, 1}), row1) << "the reloaded row took the queued cell";
 }
 
 TEST_F(TableViewTest, UserSelectionCallsTheDelegateInThePlatformsOrder) {
     table->layoutIfNeeded();
     ASSERT_TRUE(ui::test::selectRow(*table, {0, 1}));
-    EXPECT_EQ(source->calls,
-              (Calls{"shouldHighlight [0, 1]", "didHighlight [0, 1]", "didUnhighlight [0, 1]",
-                     "willSelect [0, 1]", "didSelect [0, 1]"}));
+    EXPECT_EQ(source->calls, (Calls{"shouldHighlight [0, 1]", "didHighlight [0, 1]", "didUnhighlight [0, 1]",
+                                    "willSelect [0, 1]", "didSelect [0, 1]"}));
     EXPECT_EQ(cellAt({0, 1})->states,
               (Calls{"highlighted true false", "highlighted false false", "selected true false"}));
     source->calls.clear();
 
     ASSERT_TRUE(ui::test::selectRow(*table, {0, 3}));
     EXPECT_EQ(source->calls,
-              (Calls{"shouldHighlight [0, 3]", "didHighlight [0, 3]", "didUnhighlight [0, 3]",
-                     "willSelect [0, 3]", "willDeselect [0, 1]", "didDeselect [0, 1]",
-                     "didSelect [0, 3]"}));
+              (Calls{"shouldHighlight [0, 3]", "didHighlight [0, 3]", "didUnhighlight [0, 3]", "willSelect [0, 3]",
+                     "willDeselect [0, 1]", "didDeselect [0, 1]", "didSelect [0, 3]"}));
     EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 3}}));
     source->calls.clear();
 
@@ -371,8 +347,7 @@ TEST_F(TableViewTest, SectionTitlesGiveFloatingHeadersAndTheIndexJumps) {
     source->titles = {"A", "B", "C"};
     source->indexTitles = {"A", "B", "C", "#"};
     table->reloadData();
-    auto header =
-        std::dynamic_pointer_cast<ui::TableViewHeaderFooterView>(table->headerViewForSection(0));
+    auto header = std::dynamic_pointer_cast<ui::TableViewHeaderFooterView>(table->headerViewForSection(0));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->textLabel()->text(), "A");
     ASSERT_NE(table->sectionIndexView(), nullptr);
@@ -382,8 +357,7 @@ TEST_F(TableViewTest, SectionTitlesGiveFloatingHeadersAndTheIndexJumps) {
     double sectionC = 2 * (22 + 5 * 44);
     EXPECT_EQ(table->contentOffset().y, sectionC);
     EXPECT_TRUE(ui::test::tapSectionIndex(*table, "#"));
-    EXPECT_EQ(table->contentOffset().y, sectionC)
-        << "a title without a section leaves the list where it is";
+    EXPECT_EQ(table->contentOffset().y, sectionC) << "a title without a section leaves the list where it is";
 
     // Scrolled into section B, its header stays at the top of the visible area.
     table->setContentOffset({0, 300});
@@ -410,8 +384,7 @@ TEST_F(TableViewTest, NibCellsAndReusableHeaderFooterViews) {
     int built = 0;
     ui::NibRegistry::registerNib("TestMenuCell", [&](ui::NibContext& nib) {
         ++built;
-        auto cell = ui::make<ui::TableViewCell>(ui::TableViewCell::kDefaultFrame,
-                                                ui::TableViewCellStyle::Default, "");
+        auto cell = ui::make<ui::TableViewCell>(ui::TableViewCell::kDefaultFrame, ui::TableViewCellStyle::Default, "");
         nib.addTopLevel(cell);
     });
     table->registerNib("TestMenuCell", "MenuCell");
@@ -432,8 +405,7 @@ TEST_F(TableViewTest, CellPartsFollowStyleAccessoryAndSeparator) {
     cell->textLabel()->setText("名字");
     cell->detailTextLabel()->setText("值");
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    cell->applyTableSeparator(ui::TableViewCellSeparatorStyle::SingleLine, ui::Color::red(),
-                              {0, 15, 0, 0});
+    cell->applyTableSeparator(ui::TableViewCellSeparatorStyle::SingleLine, ui::Color::red(), {0, 15, 0, 0});
     cell->layoutIfNeeded();
     EXPECT_EQ(cell->contentView()->frame().width(), 287);
     EXPECT_EQ(cell->contentView()->frame().height(), 44 - ui::Screen::main().hairline());
@@ -441,8 +413,7 @@ TEST_F(TableViewTest, CellPartsFollowStyleAccessoryAndSeparator) {
     EXPECT_EQ(cell->detailTextLabel()->frame().maxX(), 287 - 15) << "the detail is right-aligned";
     EXPECT_EQ(cell->separatorView()->frame().x(), 15);
     EXPECT_FALSE(cell->separatorView()->isHidden());
-    EXPECT_EQ(ui::TableViewCell::withStyle(ui::TableViewCellStyle::Default, "")->detailTextLabel(),
-              nullptr);
+    EXPECT_EQ(ui::TableViewCell::withStyle(ui::TableViewCellStyle::Default, "")->detailTextLabel(), nullptr);
 
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     EXPECT_TRUE(cellAt({0, 0})->separatorView()->isHidden());
@@ -460,20 +431,16 @@ TEST_F(TableViewTest, RendersCellsAndAFieldPlaceholder) {
     field->setFont(ui::Font::systemFont(20));
     window->addSubview(field);
     window->setBackgroundColor(ui::Color::rgb255(0, 0, 200));
-    ui::writeSnapshot(*window, "TableWithTextField");
+    snapshot("TableWithTextField");
 
     // At scale 2 the half-point separator covers one whole pixel row.
     ui::Image image = ui::renderView(*window, 2);
     ASSERT_EQ(image.pixelWidth(), 640);
-    auto at = [&](double x, double y) {
-        return image.pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
-    };
+    auto at = [&](double x, double y) { return image.pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2)); };
     EXPECT_TRUE(at(200, 20).nearlyEquals(ui::Color::white(), 0.05)) << "a cell's white background";
-    EXPECT_TRUE(at(200, 43.5).nearlyEquals(ui::Color::rgb255(200, 0, 0), 0.05))
-        << "the separator line";
+    EXPECT_TRUE(at(200, 43.5).nearlyEquals(ui::Color::rgb255(200, 0, 0), 0.05)) << "the separator line";
     EXPECT_TRUE(at(5, 43.5).nearlyEquals(ui::Color::white(), 0.05)) << "inset 15 on the left";
-    EXPECT_TRUE(at(200, 300).nearlyEquals(ui::Color::rgb255(0, 0, 200), 0.05))
-        << "the window below";
+    EXPECT_TRUE(at(200, 300).nearlyEquals(ui::Color::rgb255(0, 0, 200), 0.05)) << "the window below";
     // The placeholder is drawn in grey inside the field's white box.
     bool grey = false;
     for (int x = 20; x < 140 && !grey; ++x) {

@@ -7,12 +7,12 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Strings.h"
+#include "tests/support/ScreenFixture.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/GeometryValue.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
-#include "ui/Screen.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextView.h"
@@ -21,7 +21,6 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
-#include "tests/support/TestFixture.h"
 
 namespace {
 
@@ -41,8 +40,7 @@ class FieldRecorder : public ui::TextFieldDelegate {
         return allowEnd;
     }
     void textFieldDidEndEditing(ui::TextField& f) override { add(f, "didEnd"); }
-    std::optional<bool> shouldChangeCharactersInRange(ui::TextField& f, ui::Range r,
-                                                      const std::string& s) override {
+    std::optional<bool> shouldChangeCharactersInRange(ui::TextField& f, ui::Range r, const std::string& s) override {
         add(f, fmt::format("change({},{},{})", r.location, r.length, s));
         if (changeRule) return changeRule(f, r, s);
         return std::nullopt;
@@ -63,27 +61,21 @@ class FieldRecorder : public ui::TextFieldDelegate {
     std::function<std::optional<bool>(ui::TextField&, ui::Range, const std::string&)> changeRule;
 
   private:
-    void add(ui::TextField& f, const std::string& what) {
-        log_.push_back(fmt::format("{}:{}", f.tag(), what));
-    }
+    void add(ui::TextField& f, const std::string& what) { log_.push_back(fmt::format("{}:{}", f.tag(), what)); }
     Calls& log_;
 };
 
-class TextInputTest : public tolvane::test::TolvaneTest {
+class TextInputTest : public tolvane::test::ScreenTest {
   protected:
     TextInputTest() {
-        window->makeKeyAndVisible();
         auto& center = foundation::NotificationCenter::defaultCenter();
         for (const char* name :
-             {ui::kKeyboardWillShowNotification, ui::kKeyboardDidShowNotification,
-              ui::kKeyboardWillHideNotification, ui::kKeyboardDidHideNotification,
-              ui::kTextFieldTextDidChangeNotification,
-              ui::kTextFieldTextDidBeginEditingNotification,
-              ui::kTextFieldTextDidEndEditingNotification}) {
+             {ui::kKeyboardWillShowNotification, ui::kKeyboardDidShowNotification, ui::kKeyboardWillHideNotification,
+              ui::kKeyboardDidHideNotification, ui::kTextFieldTextDidChangeNotification,
+              ui::kTextFieldTextDidBeginEditingNotification, ui::kTextFieldTextDidEndEditingNotification}) {
             tokens.push_back(center.addObserver(name, [this](const foundation::Notification& n) {
                 std::string who;
-                if (auto field = n.object.as<ui::TextField>())
-                    who = fmt::format("{}:", field->tag());
+                if (auto field = n.object.as<ui::TextField>()) who = fmt::format("{}:", field->tag());
                 log.push_back(who + shortName(n.name));
                 if (n.name.rfind("UIKeyboard", 0) == 0) notes.push_back(n);
             }));
@@ -118,7 +110,6 @@ class TextInputTest : public tolvane::test::TolvaneTest {
         return out;
     }
 
-    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Screen::main().bounds());
     Calls log;
     // The keyboard's notifications.
     std::vector<foundation::Notification> notes;
@@ -130,8 +121,7 @@ TEST_F(TextInputTest, BeginningAndEndingFollowTheDelegateOrderAndBringTheKeyboar
     auto field = addField(1, 100);
     ASSERT_TRUE(field->becomeFirstResponder());
     EXPECT_TRUE(field->isEditing());
-    EXPECT_EQ(take(),
-              (Calls{"1:shouldBegin", "1:didBegin", "1:beganNote", "kbWillShow", "kbDidShow"}));
+    EXPECT_EQ(take(), (Calls{"1:shouldBegin", "1:didBegin", "1:beganNote", "kbWillShow", "kbDidShow"}));
     EXPECT_TRUE(ui::Keyboard::shared().isVisible());
 
     ASSERT_TRUE(field->resignFirstResponder());
@@ -167,8 +157,7 @@ TEST_F(TextInputTest, SwitchingFieldsResignsTheOldOneFirstAndKeepsTheKeyboardUp)
     ASSERT_TRUE(a->becomeFirstResponder());
     take();
     ASSERT_TRUE(b->becomeFirstResponder());
-    EXPECT_EQ(take(), (Calls{"2:shouldBegin", "1:shouldEnd", "1:didEnd", "1:endedNote",
-                             "2:didBegin", "2:beganNote"}));
+    EXPECT_EQ(take(), (Calls{"2:shouldBegin", "1:shouldEnd", "1:didEnd", "1:endedNote", "2:didBegin", "2:beganNote"}));
     EXPECT_FALSE(a->isFirstResponder());
     EXPECT_TRUE(b->isFirstResponder());
     EXPECT_EQ(ui::test::firstResponder(), b);
@@ -198,19 +187,16 @@ TEST_F(TextInputTest, KeyboardShowsOncePerShowWithTheScreenFrame) {
         for (const auto& n : notes) {
             EXPECT_EQ(ui::GeometryValue::rectValue(n.userInfo[ui::kKeyboardFrameEndUserInfoKey]),
                       (ui::Rect{0, c.top, 320, 216}));
-            EXPECT_EQ(
-                ui::GeometryValue::rectValue(n.userInfo[ui::kKeyboardFrameBeginUserInfoKey]).y(),
-                c.screen.height);
-            EXPECT_DOUBLE_EQ(n.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue(),
-                             0.25);
+            EXPECT_EQ(ui::GeometryValue::rectValue(n.userInfo[ui::kKeyboardFrameBeginUserInfoKey]).y(),
+                      c.screen.height);
+            EXPECT_DOUBLE_EQ(n.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue(), 0.25);
             EXPECT_EQ(n.userInfo[ui::kKeyboardAnimationCurveUserInfoKey].intValue(), 7);
         }
         ASSERT_TRUE(ui::test::endEditing());
         ASSERT_EQ(notes.size(), 4u);
         EXPECT_EQ(notes[2].name, ui::kKeyboardWillHideNotification);
-        EXPECT_EQ(
-            ui::GeometryValue::rectValue(notes[2].userInfo[ui::kKeyboardFrameEndUserInfoKey]).y(),
-            c.screen.height);
+        EXPECT_EQ(ui::GeometryValue::rectValue(notes[2].userInfo[ui::kKeyboardFrameEndUserInfoKey]).y(),
+                  c.screen.height);
         a->removeFromSuperview();
         b->removeFromSuperview();
     }
@@ -237,9 +223,8 @@ TEST_F(TextInputTest, UserEditsNotifyWithTheFieldButSetTextIsSilent) {
 
     ASSERT_TRUE(ui::test::typeText(*field, "ab"));
     EXPECT_EQ(field->text(), "xyab");
-    EXPECT_EQ(take(),
-              (Calls{"1:shouldBegin", "1:didBegin", "1:beganNote", "kbWillShow", "kbDidShow",
-                     "1:change(2,0,a)", "1:changed", "1:change(3,0,b)", "1:changed"}));
+    EXPECT_EQ(take(), (Calls{"1:shouldBegin", "1:didBegin", "1:beganNote", "kbWillShow", "kbDidShow", "1:change(2,0,a)",
+                             "1:changed", "1:change(3,0,b)", "1:changed"}));
     ASSERT_TRUE(ui::test::deleteBackward(*field));
     EXPECT_EQ(take(), (Calls{"1:change(3,1,)", "1:changed"}));
 
@@ -255,8 +240,7 @@ TEST_F(TextInputTest, UserEditsNotifyWithTheFieldButSetTextIsSilent) {
 TEST_F(TextInputTest, ShouldChangeVetoesAndDelegateEditsWin) {
     auto field = addField(1, 100);
     // Refuses digits; replaces "x" by "X" itself and refuses the original change.
-    recorder->changeRule = [](ui::TextField& f, ui::Range r,
-                              const std::string& s) -> std::optional<bool> {
+    recorder->changeRule = [](ui::TextField& f, ui::Range r, const std::string& s) -> std::optional<bool> {
         if (s == "x") {
             std::string t = f.text();
             t.insert(foundation::utf16ToByteOffset(t, r.location), "X");
@@ -268,8 +252,7 @@ TEST_F(TextInputTest, ShouldChangeVetoesAndDelegateEditsWin) {
     EXPECT_FALSE(ui::test::typeText(*field, "a1xb"));
     EXPECT_EQ(field->text(), "aXb");
     Calls calls = take();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "1:changed"), 2)
-        << "only the accepted characters notify";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "1:changed"), 2) << "only the accepted characters notify";
 }
 
 TEST_F(TextInputTest, RangesCountUtf16UnitsAndDeleteWholePairs) {
@@ -290,13 +273,11 @@ TEST_F(TextInputTest, MarkedTextNotifiesWithTheCompositionAndAgainOnConfirming) 
     // A length limit as the kit's checked field applies it: not while composing in zh-Hans.
     std::vector<std::string> seen;
     auto limit = foundation::NotificationCenter::defaultCenter().addObserver(
-        ui::kTextFieldTextDidChangeNotification, foundation::Value(field),
-        [&](const foundation::Notification& n) {
+        ui::kTextFieldTextDidChangeNotification, foundation::Value(field), [&](const foundation::Notification& n) {
             auto f = n.object.as<ui::TextField>();
             seen.push_back(f->text());
             if (f->textInputMode().primaryLanguage() == "zh-Hans" && f->markedTextRange()) return;
-            if (foundation::utf16Length(f->text()) > 3)
-                f->setText(foundation::utf16Prefix(f->text(), 3));
+            if (foundation::utf16Length(f->text()) > 3) f->setText(foundation::utf16Prefix(f->text(), 3));
         });
     ASSERT_TRUE(ui::test::typeText(*field, "ab"));
     ASSERT_TRUE(ui::test::setMarkedText(*field, "ni"));
@@ -354,8 +335,8 @@ TEST_F(TextInputTest, ReturnKeyAsksTheDelegateAndEndsOnExitActions) {
     field->addTarget(ui::ControlEvent::EditingDidEndOnExit, [](ui::Control&) {});
     EXPECT_TRUE(ui::test::pressReturn(*field));
     EXPECT_FALSE(field->isFirstResponder());
-    EXPECT_EQ(take(), (Calls{"1:shouldReturn", "1:shouldReturn", "1:shouldEnd", "1:didEnd",
-                             "1:endedNote", "kbWillHide", "kbDidHide"}));
+    EXPECT_EQ(take(), (Calls{"1:shouldReturn", "1:shouldReturn", "1:shouldEnd", "1:didEnd", "1:endedNote", "kbWillHide",
+                             "kbDidHide"}));
 }
 
 TEST_F(TextInputTest, LeavingTheWindowEndsEditingWithoutAsking) {
@@ -396,10 +377,8 @@ class ViewRecorder : public ui::TextViewDelegate {
         return std::nullopt;
     }
     void textViewDidBeginEditing(ui::TextView&) override { log_.push_back("didBegin"); }
-    std::optional<bool> shouldChangeTextInRange(ui::TextView& v, ui::Range r,
-                                                const std::string& s) override {
-        log_.push_back(
-            fmt::format("change({},{},{})", r.location, r.length, s == "\n" ? "\\n" : s));
+    std::optional<bool> shouldChangeTextInRange(ui::TextView& v, ui::Range r, const std::string& s) override {
+        log_.push_back(fmt::format("change({},{},{})", r.location, r.length, s == "\n" ? "\\n" : s));
         // At 5 units only deletions pass (a cap of 5, as the share editor caps at 140).
         if (foundation::utf16Length(v.text()) >= 5 && !s.empty()) return false;
         return std::nullopt;
@@ -427,9 +406,9 @@ TEST_F(TextInputTest, TextViewEditsCallTheDelegateAndNotifyButSetTextDoesNot) {
     EXPECT_FALSE(ui::test::typeText(*view, "e"));
     EXPECT_TRUE(ui::test::deleteBackward(*view));
     EXPECT_EQ(view->text(), "abcd");
-    EXPECT_EQ(take(), (Calls{"shouldBegin", "didBegin", "kbWillShow", "kbDidShow", "change(3,0,d)",
-                             "didChange", "notified", "change(4,0,\\n)", "didChange", "notified",
-                             "change(5,0,e)", "change(4,1,)", "didChange", "notified"}));
+    EXPECT_EQ(take(), (Calls{"shouldBegin", "didBegin", "kbWillShow", "kbDidShow", "change(3,0,d)", "didChange",
+                             "notified", "change(4,0,\\n)", "didChange", "notified", "change(5,0,e)", "change(4,1,)",
+                             "didChange", "notified"}));
 
     // insertText is typing, also when called by code.
     view->setText("");

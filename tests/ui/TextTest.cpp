@@ -3,14 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/ReferencePicture.h"
+#include "tests/ui/CoreUiFixture.h"
 #include "ui/AttributedString.h"
 #include "ui/Font.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Label.h"
 #include "ui/Rendering.h"
-#include "ui/Snapshot.h"
 #include "ui/TextLayout.h"
-#include "tests/ui/CoreUiFixture.h"
 
 using namespace ui;
 using uitest::CoreUiTest;
@@ -54,7 +54,8 @@ TEST_F(TextTest, FontsMapToTheInstalledCjkFace) {
     EXPECT_LT(f.descender(), 0);
     EXPECT_NEAR(Font::systemFont(34).lineHeight(), 2 * f.lineHeight(), 0.6);
     // A CJK line has the same height as a Latin one (one face for both).
-    EXPECT_DOUBLE_EQ(measureText("汉字", style(17), {0, 0}).size.height, measureText("Ag", style(17), {0, 0}).size.height);
+    EXPECT_DOUBLE_EQ(measureText("汉字", style(17), {0, 0}).size.height,
+                     measureText("Ag", style(17), {0, 0}).size.height);
 }
 
 TEST_F(TextTest, BoldIsEmboldenedWhereTheFaceHasNoBold) {
@@ -140,7 +141,7 @@ TEST_F(TextTest, LabelsMeasureWithTheSameEngine) {
 
 TEST_F(TextTest, LabelDrawsInTheRectItsSubclassGives) {
     class Inset : public Label {
-    public:
+      public:
         void drawTextInRect(GraphicsContext& ctx, const Rect& rect) override {
             Label::drawTextInRect(ctx, insetRect(rect, {0, 60, 0, 0}));
         }
@@ -215,13 +216,14 @@ TEST_F(TextTest, WrappedCentredLabelStaysInsideItsTextRect) {
     label->setFont(Font::systemFont(15));
     label->setText(kLong);
     root->addSubview(label);
-    writeSnapshot(*root, "core-text-label");
+    tolvane::test::expectMatchesReference(*root, "core-text-label");
     Image img = renderView(*root, 1);
     Rect text = label->textRectForBounds(label->bounds(), 0).offsetBy(20, 10);
     int inside = 0, outside = 0;
     for (int y = 0; y < img.pixelHeight(); ++y)
         for (int x = 0; x < img.pixelWidth(); ++x)
-            if (img.pixelAt(x, y).r < 0.5) (text.insetBy(-1, -1).contains(Point{x + 0.5, y + 0.5}) ? inside : outside)++;
+            if (img.pixelAt(x, y).r < 0.5)
+                (text.insetBy(-1, -1).contains(Point{x + 0.5, y + 0.5}) ? inside : outside)++;
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
     // Vertically centred: the block's middle is the label's.

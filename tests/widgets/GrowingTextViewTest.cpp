@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/TouchDelivery.h"
 #include "widgets/GrowingTextView.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -15,20 +15,14 @@ using widgets::GrowingTextView;
 // Records the callbacks; the height callbacks note the frame the view had at that moment.
 class Recorder : public widgets::GrowingTextViewDelegate {
   public:
-    std::optional<bool> growingTextViewShouldBeginEditing(GrowingTextView&) override {
-        return beginAnswer;
-    }
+    std::optional<bool> growingTextViewShouldBeginEditing(GrowingTextView&) override { return beginAnswer; }
     void growingTextViewDidChange(GrowingTextView& v) override { changes.push_back(v.text()); }
     void growingTextViewWillChangeHeight(GrowingTextView& v, double h) override {
         willHeights.push_back(h);
         heightAtWill.push_back(v.frame().height());
     }
-    void growingTextViewDidChangeHeight(GrowingTextView&, double h) override {
-        didHeights.push_back(h);
-    }
-    std::optional<bool> growingTextViewShouldReturn(GrowingTextView&) override {
-        return returnAnswer;
-    }
+    void growingTextViewDidChangeHeight(GrowingTextView&, double h) override { didHeights.push_back(h); }
+    std::optional<bool> growingTextViewShouldReturn(GrowingTextView&) override { return returnAnswer; }
 
     std::optional<bool> beginAnswer;
     std::optional<bool> returnAnswer;
@@ -99,8 +93,7 @@ TEST_F(GrowingTextViewTest, LongTextWrapsAtTheInnerWidth) {
     for (int i = 0; i < 30; ++i) longLine += "字";
     box->setText(longLine);
     EXPECT_GE(box->measuredLineCount(), 2);
-    EXPECT_DOUBLE_EQ(box->frame().height(),
-                     box->heightForLines(std::min(box->measuredLineCount(), 3)));
+    EXPECT_DOUBLE_EQ(box->frame().height(), box->heightForLines(std::min(box->measuredLineCount(), 3)));
 }
 
 TEST_F(GrowingTextViewTest, HeightChangeAnimatesAndTheDidCallbackWaitsForIt) {

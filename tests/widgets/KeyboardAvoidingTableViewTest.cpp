@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/Keyboard.h"
 #include "ui/TableViewCell.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TextField.h"
 #include "ui/test/Driver.h"
 #include "widgets/KeyboardAvoidingTableView.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -17,11 +17,9 @@ using widgets::KeyboardAvoidingTableView;
 class Rows : public ui::TableViewDataSource {
   public:
     int numberOfRowsInSection(ui::TableView&, int) override { return 20; }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&,
-                                                             const ui::IndexPath& path) override {
-        auto cell =
-            ui::make<ui::TableViewCell>(ui::Rect(0, 0, 320, 44), ui::TableViewCellStyle::Default,
-                                        "row" + std::to_string(path.row));
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
+        auto cell = ui::make<ui::TableViewCell>(ui::Rect(0, 0, 320, 44), ui::TableViewCellStyle::Default,
+                                                "row" + std::to_string(path.row));
         if (path.row == 15) cell->contentView()->addSubview(field);
         return cell;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
@@ -8,7 +9,6 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "widgets/KeyboardManager.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -50,8 +50,7 @@ TEST_F(KeyboardManagerTest, KeepsTheFieldClearOfTheKeyboardOnlyWhileEnabled) {
     manager.setEnable(true);
     edit(low);
     const double keyboardTop = 568 - ui::Keyboard::kDefaultHeight;
-    EXPECT_DOUBLE_EQ(manager.currentShift(),
-                     520 + manager.keyboardDistanceFromTextField() - keyboardTop);
+    EXPECT_DOUBLE_EQ(manager.currentShift(), 520 + manager.keyboardDistanceFromTextField() - keyboardTop);
     const ui::Rect field = low->convertRectToView(low->bounds(), nullptr);
     EXPECT_DOUBLE_EQ(field.maxY(), keyboardTop - manager.keyboardDistanceFromTextField());
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/GestureRecognizerDelegate.h"
 #include "ui/MenuController.h"
 #include "ui/Pasteboard.h"
@@ -12,7 +13,6 @@
 #include "ui/TouchDelivery.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/MarkupLabel.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -31,8 +31,7 @@ class Selected : public widgets::LinkLabelDelegate {
 class OffLinks : public ui::GestureRecognizerDelegate {
   public:
     explicit OffLinks(std::shared_ptr<LinkLabel> l) : label(std::move(l)) {}
-    std::optional<bool> gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&,
-                                                            const ui::Touch& t) override {
+    std::optional<bool> gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& t) override {
         return !label->linkAtPoint(t.locationInView(label.get()));
     }
     std::shared_ptr<LinkLabel> label;
@@ -68,8 +67,7 @@ TEST_F(LinkLabelTest, FindsWebLinksInText) {
         {"see http://a.com/x, ok", {{ui::Range(4, 14), "http://a.com/x"}}},
         {"访问www.example.com。", {{ui::Range(2, 15), "http://www.example.com"}}},
         {"(https://x.y/?a=1&b=2)", {{ui::Range(1, 20), "https://x.y/?a=1&b=2"}}},
-        {"两个 HTTP://A.B 和 https://c.d/e",
-         {{ui::Range(3, 10), "HTTP://A.B"}, {ui::Range(16, 13), "https://c.d/e"}}},
+        {"两个 HTTP://A.B 和 https://c.d/e", {{ui::Range(3, 10), "HTTP://A.B"}, {ui::Range(16, 13), "https://c.d/e"}}},
         {"http:// only", {}},
         {"awww.x.com", {}},
         {"", {}},
@@ -149,8 +147,7 @@ TEST_F(LinkLabelTest, BadgeFillSitsBehindItsRange) {
     EXPECT_TRUE(near(pixel(area[0].x() + 1.5, area[0].midY()), badge));
     EXPECT_TRUE(near(pixel(area[0].maxX() + 1.2, area[0].midY()), badge));
     EXPECT_TRUE(near(pixel(area[0].maxX() + 3, area[0].midY()), ui::Color::white()));
-    EXPECT_TRUE(near(pixel(area[0].x() - 0.5, area[0].midY()), ui::Color::white()))
-        << "shrunk by 1 on the left";
+    EXPECT_TRUE(near(pixel(area[0].x() - 0.5, area[0].midY()), ui::Color::white())) << "shrunk by 1 on the left";
 }
 
 TEST_F(LinkLabelTest, LineSpacingMinimumLineHeightAndTruncation) {
@@ -190,8 +187,7 @@ TEST_F(LinkLabelTest, CopyMenuCopiesThePlainText) {
     auto& menu = ui::MenuController::shared();
     EXPECT_TRUE(l->isFirstResponder());
     ASSERT_TRUE(menu.isMenuVisible());
-    EXPECT_EQ(menu.visibleItems(),
-              (std::vector<ui::MenuItem>{{LinkLabel::kCopyMenuTitle, LinkLabel::kCopyAction}}));
+    EXPECT_EQ(menu.visibleItems(), (std::vector<ui::MenuItem>{{LinkLabel::kCopyMenuTitle, LinkLabel::kCopyAction}}));
     EXPECT_EQ(menu.targetRect(), l->frame());
     EXPECT_TRUE(menu.chooseItem(LinkLabel::kCopyMenuTitle));
     EXPECT_EQ(ui::Pasteboard::general().string(), "可以复制的文字");
@@ -241,8 +237,7 @@ TEST_F(LinkLabelTest, MarkupOptimumSizeGrowsWithTheNames) {
     l->setText("<a href='1'>张三</a>");
     const double one = l->optimumSize().height;
     std::string many;
-    for (int i = 0; i < 12; ++i)
-        many += "<a href='" + std::to_string(i) + "'>名字" + std::to_string(i) + "</a> ";
+    for (int i = 0; i < 12; ++i) many += "<a href='" + std::to_string(i) + "'>名字" + std::to_string(i) + "</a> ";
     l->setText(many);
     EXPECT_GT(l->optimumSize().height, 2 * one);
     EXPECT_EQ(l->optimumSize().width, 150);

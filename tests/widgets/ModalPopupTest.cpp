@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/Button.h"
 #include "ui/TouchDelivery.h"
 #include "widgets/ModalPopup.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -37,8 +37,7 @@ TEST_F(ModalPopupTest, OneSharedContainerShowsTheViewInTheMiddleOfTheKeyWindow) 
     EXPECT_EQ(chooser->superview(), popup->panel());
     const double w = 200 + 2 * ModalPopup::kPadding;
     const double h = 100 + 2 * ModalPopup::kPadding;
-    EXPECT_EQ(popup->panel()->frame(),
-              ui::Rect(std::round((320 - w) / 2), std::round((568 - h) / 2), w, h));
+    EXPECT_EQ(popup->panel()->frame(), ui::Rect(std::round((320 - w) / 2), std::round((568 - h) / 2), w, h));
     EXPECT_TRUE(popup->closeButton()->isHidden());
     EXPECT_FALSE(popup->shouldRotate());
 
@@ -47,12 +46,10 @@ TEST_F(ModalPopupTest, OneSharedContainerShowsTheViewInTheMiddleOfTheKeyWindow) 
     // Behind the panel's padding the clear panel lets the dimmed window show; the shown
     // view itself is white.
     const ui::Rect panel = popup->panel()->frame();
-    const ui::Color padding =
-        img.pixelAt(static_cast<int>(panel.x() + 3), static_cast<int>(panel.y() + 3));
+    const ui::Color padding = img.pixelAt(static_cast<int>(panel.x() + 3), static_cast<int>(panel.y() + 3));
     EXPECT_TRUE(near(padding, img.pixelAt(5, 5))) << "clear panel colour";
     EXPECT_LT(padding.r, 0.7) << "dimmed";
-    EXPECT_TRUE(near(img.pixelAt(static_cast<int>(panel.midX()), static_cast<int>(panel.midY())),
-                     ui::Color::white()));
+    EXPECT_TRUE(near(img.pixelAt(static_cast<int>(panel.midX()), static_cast<int>(panel.midY())), ui::Color::white()));
 }
 
 TEST_F(ModalPopupTest, TapOutsideClosesWithAnimationButATapOnTheViewDoesNot) {

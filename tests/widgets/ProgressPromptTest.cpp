@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/Queues.h"
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -14,7 +15,6 @@
 #include "widgets/ProgressPromptBarView.h"
 #include "widgets/ProgressPromptIconView.h"
 #include "widgets/ProgressPromptRoundView.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -208,9 +208,7 @@ TEST_F(ProgressPromptTest, EachModeShowsItsIndicator) {
              return r && !r->isAnnular();
          }},
         {Mode::DeterminateHorizontalBar,
-         [](auto v) {
-             return std::dynamic_pointer_cast<widgets::ProgressPromptBarView>(v) != nullptr;
-         }},
+         [](auto v) { return std::dynamic_pointer_cast<widgets::ProgressPromptBarView>(v) != nullptr; }},
         {Mode::AnnularDeterminate,
          [](auto v) {
              auto r = std::dynamic_pointer_cast<widgets::ProgressPromptRoundView>(v);
@@ -245,16 +243,14 @@ TEST_F(ProgressPromptTest, PanelFitsItsContentWithinTheMinimumSizeAndIsCentred) 
     EXPECT_EQ(hud->indicator()->frame(), ui::Rect(144, 224, 32, 32));
 
     hud->setLabelText("正在加载,请稍候");
-    hud->setDetailsLabelText(
-        "第二行文字比较长，它会在面板里换行显示，但面板不会超出宿主视图的宽度");
+    hud->setDetailsLabelText("第二行文字比较长，它会在面板里换行显示，但面板不会超出宿主视图的宽度");
     hud->layoutIfNeeded();
     const ui::Rect panel = hud->panelRect();
     EXPECT_GE(panel.width(), 100);
     EXPECT_LE(panel.width(), 320 - 2 * ProgressPrompt::kMargin);
     EXPECT_NEAR(panel.midX(), 160, 1);
     EXPECT_NEAR(panel.midY(), 240, 1);
-    EXPECT_GT(hud->detailsLabel()->frame().height(), hud->label()->frame().height())
-        << "the long detail text wraps";
+    EXPECT_GT(hud->detailsLabel()->frame().height(), hud->label()->frame().height()) << "the long detail text wraps";
     EXPECT_TRUE(panel.contains(hud->detailsLabel()->frame()));
     EXPECT_LT(hud->indicator()->frame().maxY(), hud->label()->frame().minY());
     EXPECT_LT(hud->label()->frame().maxY(), hud->detailsLabel()->frame().minY());
@@ -319,8 +315,7 @@ TEST_F(ProgressPromptTest, ProgressPictureFollowsTheLatestValue) {
     hud->setProgress(0.9);  // the posted update has not run yet
     ui::Image img = render(*host, "progress-prompt-bar");
     const int y = static_cast<int>(bar.midY());
-    EXPECT_GT(img.pixelAt(static_cast<int>(bar.x() + bar.width() * 0.8), y).r, 0.8)
-        << "filled up to 90%";
+    EXPECT_GT(img.pixelAt(static_cast<int>(bar.x() + bar.width() * 0.8), y).r, 0.8) << "filled up to 90%";
     hud->setProgress(0.1);
     img = ui::renderView(*host, 1);
     EXPECT_LT(img.pixelAt(static_cast<int>(bar.x() + bar.width() * 0.8), y).r, 0.4);

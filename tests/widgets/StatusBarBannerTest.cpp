@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/Label.h"
 #include "widgets/StatusBarBanner.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -19,11 +19,9 @@ TEST_F(StatusBarBannerTest, ShowsAtTheTopOfTheKeyWindowAndGoesAfterItsDuration) 
     EXPECT_EQ(banner->superview(), window);
     EXPECT_EQ(banner->frame(), ui::Rect(0, 0, 320, StatusBarBanner::kHeight));
     EXPECT_EQ(banner->text(), "分享成功!");
-    EXPECT_EQ(banner->backgroundColor(),
-              StatusBarBanner::backgroundColorFor(StatusBarBannerStyle::Success));
+    EXPECT_EQ(banner->backgroundColor(), StatusBarBanner::backgroundColorFor(StatusBarBannerStyle::Success));
     ui::Image img = render(*window, "status-bar-banner-success");
-    EXPECT_TRUE(near(img.pixelAt(3, 3),
-                     StatusBarBanner::backgroundColorFor(StatusBarBannerStyle::Success)));
+    EXPECT_TRUE(near(img.pixelAt(3, 3), StatusBarBanner::backgroundColorFor(StatusBarBannerStyle::Success)));
 
     const auto* rec = StatusBarBanner::last();
     ASSERT_TRUE(rec);
@@ -50,8 +48,7 @@ TEST_F(StatusBarBannerTest, ANewTextReplacesTheOldOneAndItsTimer) {
     EXPECT_EQ(StatusBarBanner::current()->text(), "分享失败!");
     EXPECT_EQ(StatusBarBanner::current()->style(), StatusBarBannerStyle::Error);
     advance(1.0);
-    EXPECT_TRUE(StatusBarBanner::isVisible())
-        << "the first banner's timer must not dismiss the second";
+    EXPECT_TRUE(StatusBarBanner::isVisible()) << "the first banner's timer must not dismiss the second";
     advance(1.0 + StatusBarBanner::kDismissDuration);
     EXPECT_FALSE(StatusBarBanner::current());
 

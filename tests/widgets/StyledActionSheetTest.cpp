@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/Label.h"
 #include "ui/TouchDelivery.h"
 #include "widgets/StyledActionSheet.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -32,15 +32,11 @@ class StyledActionSheetTest : public WidgetsTest {
   protected:
     std::shared_ptr<StyledActionSheet> makeSheet(std::optional<std::string> cancel,
                                                  std::optional<std::string> destructive,
-                                                 std::vector<std::string> others,
-                                                 std::string title = "") {
-        return ui::make<StyledActionSheet>(ui::Rect{}, std::move(title), delegate,
-                                           std::move(cancel), std::move(destructive),
-                                           std::move(others));
+                                                 std::vector<std::string> others, std::string title = "") {
+        return ui::make<StyledActionSheet>(ui::Rect{}, std::move(title), delegate, std::move(cancel),
+                                           std::move(destructive), std::move(others));
     }
-    ui::Point centreInWindow(const ui::View& v) {
-        return v.convertRectToView(v.bounds(), nullptr).center();
-    }
+    ui::Point centreInWindow(const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr).center(); }
     std::shared_ptr<Clicks> delegate = std::make_shared<Clicks>();
 };
 
@@ -54,12 +50,7 @@ TEST_F(StyledActionSheetTest, ButtonsAreCountedInDisplayOrder) {
         long destructiveIndex;
     };
     const std::vector<Case> cases = {
-        {"取消",
-         "删除",
-         {"拍照", "从手机相册选择"},
-         {"删除", "拍照", "从手机相册选择", "取消"},
-         3,
-         0},
+        {"取消", "删除", {"拍照", "从手机相册选择"}, {"删除", "拍照", "从手机相册选择", "取消"}, 3, 0},
         {"取消", std::nullopt, {"拍照"}, {"拍照", "取消"}, 1, -1},
         {std::nullopt, "删除", {}, {"删除"}, -1, 0},
         {std::nullopt, std::nullopt, {"A", "B"}, {"A", "B"}, -1, -1},
@@ -67,8 +58,7 @@ TEST_F(StyledActionSheetTest, ButtonsAreCountedInDisplayOrder) {
     for (const auto& c : cases) {
         auto sheet = makeSheet(c.cancel, c.destructive, c.others);
         std::vector<std::string> titles;
-        for (long i = 0; i < sheet->numberOfButtons(); ++i)
-            titles.push_back(*sheet->buttonTitleAtIndex(i));
+        for (long i = 0; i < sheet->numberOfButtons(); ++i) titles.push_back(*sheet->buttonTitleAtIndex(i));
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(sheet->cancelButtonIndex(), c.cancelIndex);
         EXPECT_EQ(sheet->destructiveButtonIndex(), c.destructiveIndex);
@@ -150,8 +140,8 @@ TEST_F(StyledActionSheetTest, StylingAndTheShrinkResponse) {
     EXPECT_EQ(button->backgroundColor(), ui::Color::withWhite(1, 0.95));
 
     auto touch = ui::touchBegin(*window, centreInWindow(*button));
-    EXPECT_EQ(button->transform(), ui::AffineTransform::makeScale(StyledActionSheet::kShrinkScale,
-                                                                  StyledActionSheet::kShrinkScale));
+    EXPECT_EQ(button->transform(),
+              ui::AffineTransform::makeScale(StyledActionSheet::kShrinkScale, StyledActionSheet::kShrinkScale));
     ui::touchEnd(touch);
     EXPECT_TRUE(button->transform().isIdentity());
     EXPECT_EQ(delegate->clicks.size(), 1u);

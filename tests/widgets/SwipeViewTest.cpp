@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/TouchDelivery.h"
 #include "widgets/SwipeView.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -16,8 +16,7 @@ using widgets::SwipeView;
 class Pages : public widgets::SwipeViewDataSource, public widgets::SwipeViewDelegate {
   public:
     long numberOfItemsInSwipeView(SwipeView&) override { return count; }
-    std::shared_ptr<ui::View> viewForItemAtIndex(SwipeView&, long index,
-                                                 std::shared_ptr<ui::View> reuse) override {
+    std::shared_ptr<ui::View> viewForItemAtIndex(SwipeView&, long index, std::shared_ptr<ui::View> reuse) override {
         if (reuse) {
             ++reused;
         } else {
@@ -35,12 +34,8 @@ class Pages : public widgets::SwipeViewDataSource, public widgets::SwipeViewDele
     void swipeViewDidEndDragging(SwipeView&, bool decelerate) override {
         events.push_back(decelerate ? "end drag, decelerating" : "end drag");
     }
-    void swipeViewDidEndScrollingAnimation(SwipeView&) override {
-        events.push_back("animation done");
-    }
-    void didSelectItemAtIndex(SwipeView&, long index) override {
-        events.push_back("select " + std::to_string(index));
-    }
+    void swipeViewDidEndScrollingAnimation(SwipeView&) override { events.push_back("animation done"); }
+    void didSelectItemAtIndex(SwipeView&, long index) override { events.push_back("select " + std::to_string(index)); }
 
     long count = 5;
     std::optional<ui::Size> itemSize;
@@ -59,8 +54,7 @@ class SwipeViewTest : public WidgetsTest {
     }
     std::vector<int> loadedTags() const {
         std::vector<int> tags;
-        for (long i : swipe->indexesForVisibleItems())
-            tags.push_back(swipe->itemViewAtIndex(i)->tag());
+        for (long i : swipe->indexesForVisibleItems()) tags.push_back(swipe->itemViewAtIndex(i)->tag());
         return tags;
     }
     std::shared_ptr<Pages> pages = std::make_shared<Pages>();
@@ -103,8 +97,7 @@ TEST_F(SwipeViewTest, DragEndsOnTheNearestPageWithTheDelegateTold) {
     EXPECT_EQ(swipe->currentPage(), 2) << "the nearest item while the finger moves";
     sv->endDragging();
     EXPECT_EQ(sv->contentOffset(), ui::Point(640, 0));
-    EXPECT_EQ(pages->events,
-              (std::vector<std::string>{"begin drag", "index 2", "end drag, decelerating"}));
+    EXPECT_EQ(pages->events, (std::vector<std::string>{"begin drag", "index 2", "end drag, decelerating"}));
 }
 
 TEST_F(SwipeViewTest, ReloadAsksAgainAndKeepsTheCurrentPageWhenItStillExists) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/widgets/WidgetsFixture.h"
 #include "ui/ActionSheet.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
@@ -9,7 +10,6 @@
 #include "ui/Pasteboard.h"
 #include "ui/test/Driver.h"
 #include "widgets/WebViewScreen.h"
-#include "tests/widgets/WidgetsFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -24,8 +24,8 @@ class WebViewScreenTest : public WidgetsTest {
         screen->setHidesBottomBarWhenPushed(true);
         EXPECT_TRUE(screen->setURL(url));
         screen->setApplicationActivities({WebViewScreen::openInBrowserActivity()});
-        screen->setExcludedActivityTypes({widgets::kActivityTypeMail, widgets::kActivityTypeMessage,
-                                          widgets::kActivityTypePostToWeibo});
+        screen->setExcludedActivityTypes(
+            {widgets::kActivityTypeMail, widgets::kActivityTypeMessage, widgets::kActivityTypePostToWeibo});
         nav->pushViewController(screen, true);
         ui::test::finishAnimations();
         return screen;
@@ -82,8 +82,7 @@ TEST_F(WebViewScreenTest, PushedScreenLoadsItsPageAndHidesTheBottomBar) {
 TEST_F(WebViewScreenTest, ExcludedActivitiesAreLeftOutAndOpenInBrowserOpensTheURL) {
     auto screen = pushed("http://example.com/terms.html");
     EXPECT_EQ(screen->availableActivityTypes(),
-              (std::vector<std::string>{widgets::kActivityTypeCopyToPasteboard,
-                                        widgets::kActivityTypeOpenInBrowser}));
+              (std::vector<std::string>{widgets::kActivityTypeCopyToPasteboard, widgets::kActivityTypeOpenInBrowser}));
     EXPECT_FALSE(screen->performActivity(widgets::kActivityTypeMail));
 
     // Through the action button and the sheet, as a user.
@@ -95,10 +94,8 @@ TEST_F(WebViewScreenTest, ExcludedActivitiesAreLeftOutAndOpenInBrowserOpensTheUR
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->cancelButtonIndex()), WebViewScreen::kCancelTitle);
     EXPECT_TRUE(ui::test::pressAlertButton(WebViewScreen::kOpenInBrowserTitle));
-    EXPECT_EQ(ui::Application::shared().openedURLs(),
-              std::vector<std::string>{"http://example.com/terms.html"});
-    EXPECT_EQ(screen->performedActivities(),
-              std::vector<std::string>{widgets::kActivityTypeOpenInBrowser});
+    EXPECT_EQ(ui::Application::shared().openedURLs(), std::vector<std::string>{"http://example.com/terms.html"});
+    EXPECT_EQ(screen->performedActivities(), std::vector<std::string>{widgets::kActivityTypeOpenInBrowser});
 
     EXPECT_TRUE(screen->performActivity(widgets::kActivityTypeCopyToPasteboard));
     EXPECT_EQ(ui::Pasteboard::general().string(), "http://example.com/terms.html");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "widgets/ZoomableImageView.h"
 #include "tests/widgets/WidgetsFixture.h"
+#include "widgets/ZoomableImageView.h"
 
 namespace widgetstest {
 namespace {

@@ -1,11 +1,9 @@
-#include "ext/NSAdditions/NSData+skipBackup.h"
-
 #include <sys/xattr.h>
 
-#include <fstream>
 #include <string>
 #include <system_error>
 
+#include "ext/NSAdditions/NSData+skipBackup.h"
 #include "foundation/AppHome.h"
 #include "ui/Device.h"
 
@@ -26,7 +24,7 @@ bool hasCacheDirTag(const fs::path& folder) {
 bool markExcluded(const fs::path& item, const fs::file_status& status) {
     if (fs::is_directory(status)) {
         if (hasCacheDirTag(item)) return true;
-        return foundation::writeFileAtomically(item / kCacheDirTagName, kCacheDirTag, 0644);
+        return foundation::writeFileAtomically(item / kCacheDirTagName, kCacheDirTag);
     }
     static constexpr char kNo[] = "false";
     return setxattr(item.c_str(), "user.xdg.robots.backup", kNo, sizeof kNo - 1, 0) == 0;
@@ -39,12 +37,8 @@ bool markOlderAttribute(const fs::path& item) {
 
 bool writeFile(const fs::path& path, std::span<const std::uint8_t> data, bool atomically) {
     const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-    if (atomically) return foundation::writeFileAtomically(path, bytes, 0644);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    if (atomically) return foundation::writeFileAtomically(path, bytes);
+    return foundation::writeFile(path, bytes);
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ bool saveToPath(std::span<const std::uint8_t> data, const fs::path& folder, std:
     if (!foundation::AppHome::isSafeFileName(fileName) || folder.empty()) return false;
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(folder, ec))) {
-        if (!fs::create_directories(folder, ec) || ec) return false;
+        if (!foundation::createPrivateDirectories(folder)) return false;
     }
     if (!addSkipBackupAttributeToItemAtURL(folder)) {
         const bool olderSystem = ui::Device::compareVersions(ui::Device::current().systemVersion(), "5.0") <= 0;

@@ -22,5 +22,5 @@ bool addSkipBackupAttributeToItemAtURL(const std::filesystem::path& item);
 // 5.0 or older) and writes, atomically when asked. A file name that is empty or holds "/",
 // ".." or a NUL byte is refused before anything is touched. Returns whether the file was
 // written.
-bool saveToPath(std::span<const std::uint8_t> data, const std::filesystem::path& folder,
-                std::string_view fileName, bool atomically);
+bool saveToPath(std::span<const std::uint8_t> data, const std::filesystem::path& folder, std::string_view fileName,
+                bool atomically);

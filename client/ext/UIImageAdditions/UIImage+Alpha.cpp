@@ -1,10 +1,7 @@
 #include "ext/UIImageAdditions/UIImage+Alpha.h"
-
 #include "ui/GraphicsContext.h"
 
-ui::Image imageWithAlpha(const ui::Image& image) {
-    return image;
-}
+ui::Image imageWithAlpha(const ui::Image& image) { return image; }
 
 ui::Image transparentBorderImage(const ui::Image& image, int borderSize) {
     if (image.isNull()) return image;

@@ -1,12 +1,11 @@
-#include "ext/UIImageAdditions/UIImage+Resize.h"
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include <fmt/format.h>
-
 #include "ext/UIImageAdditions/UIImage+Alpha.h"
+#include "ext/UIImageAdditions/UIImage+Resize.h"
 #include "ext/UIImageAdditions/UIImage+RoundedCorner.h"
 
 namespace {
@@ -25,14 +24,12 @@ bool isDrawableSize(ui::Size pixels) {
 }
 
 bool isTransposed(ImageOrientation o) {
-    return o == ImageOrientation::Left || o == ImageOrientation::Right ||
-           o == ImageOrientation::LeftMirrored || o == ImageOrientation::RightMirrored;
+    return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+           o == ImageOrientation::RightMirrored;
 }
 
 // The stored bitmap as it is, without orientation or scale.
-ui::Image storedBitmap(const ui::Image& image) {
-    return image.withScaleAndOrientation(1, ImageOrientation::Up);
-}
+ui::Image storedBitmap(const ui::Image& image) { return image.withScaleAndOrientation(1, ImageOrientation::Up); }
 
 // Draws a bitmap as the 2-D context's image drawing does: its first row at the top of the
 // rectangle in a y-up space, so in the y-down space of a view context it comes out upside
@@ -59,9 +56,7 @@ ui::Image tintedImageUsingColor(const ui::Image& image, const ui::Color& color) 
     return ctx->image();
 }
 
-ui::Image croppedImage(const ui::Image& image, const ui::Rect& pixelRect) {
-    return image.cropped(pixelRect);
-}
+ui::Image croppedImage(const ui::Image& image, const ui::Rect& pixelRect) { return image.cropped(pixelRect); }
 
 ui::Image thumbnailImage(const ui::Image& image, int thumbnailSize, int borderSize, int cornerRadius,
                          ui::InterpolationQuality quality) {
@@ -84,19 +79,17 @@ ui::Image resizedImage(const ui::Image& image, ui::Size newSize, ui::Interpolati
     return resizedImage(image, newSize, transformForOrientation(image, newSize), transposed, quality);
 }
 
-foundation::Result<ui::Image> resizedImageWithContentMode(const ui::Image& image,
-                                                          ui::ContentMode mode, ui::Size bounds,
+foundation::Result<ui::Image> resizedImageWithContentMode(const ui::Image& image, ui::ContentMode mode, ui::Size bounds,
                                                           ui::InterpolationQuality quality) {
     if (mode != ui::ContentMode::ScaleAspectFit && mode != ui::ContentMode::ScaleAspectFill) {
-        return foundation::Error(
-            "image", 0, fmt::format("Unsupported content mode: {}", static_cast<int>(mode)));
+        return foundation::Error("image", 0, fmt::format("Unsupported content mode: {}", static_cast<int>(mode)));
     }
     if (image.isNull()) return image;
     const ui::Size size = image.size();
     const double horizontal = bounds.width / size.width;
     const double vertical = bounds.height / size.height;
-    const double ratio = mode == ui::ContentMode::ScaleAspectFit ? std::min(horizontal, vertical)
-                                                                  : std::max(horizontal, vertical);
+    const double ratio =
+        mode == ui::ContentMode::ScaleAspectFit ? std::min(horizontal, vertical) : std::max(horizontal, vertical);
     return resizedImage(image, ui::Size(size.width * ratio, size.height * ratio), quality);
 }
 
@@ -116,8 +109,8 @@ ui::Image resizeImageWithNewSize(const ui::Image& image, ui::Size newSize) {
     return ctx->image();
 }
 
-ui::Image resizedImage(const ui::Image& image, ui::Size newSize, const ui::AffineTransform& transform,
-                       bool transpose, ui::InterpolationQuality quality) {
+ui::Image resizedImage(const ui::Image& image, ui::Size newSize, const ui::AffineTransform& transform, bool transpose,
+                       ui::InterpolationQuality quality) {
     if (image.isNull()) return image;
     const ui::Rect newRect = ui::Rect(0, 0, newSize.width, newSize.height).integral();
     if (!isDrawableSize(newRect.size)) return {};
@@ -139,31 +132,19 @@ ui::AffineTransform transformForOrientation(const ui::Image& image, ui::Size new
     ui::AffineTransform t;
     switch (image.orientation()) {
         case ImageOrientation::Down:
-        case ImageOrientation::DownMirrored:
-            t = t.translated(w, h).rotated(kPi);
-            break;
+        case ImageOrientation::DownMirrored: t = t.translated(w, h).rotated(kPi); break;
         case ImageOrientation::Left:
-        case ImageOrientation::LeftMirrored:
-            t = t.translated(w, 0).rotated(kPi / 2);
-            break;
+        case ImageOrientation::LeftMirrored: t = t.translated(w, 0).rotated(kPi / 2); break;
         case ImageOrientation::Right:
-        case ImageOrientation::RightMirrored:
-            t = t.translated(0, h).rotated(-kPi / 2);
-            break;
-        default:
-            break;
+        case ImageOrientation::RightMirrored: t = t.translated(0, h).rotated(-kPi / 2); break;
+        default: break;
     }
     switch (image.orientation()) {
         case ImageOrientation::UpMirrored:
-        case ImageOrientation::DownMirrored:
-            t = t.translated(w, 0).scaled(-1, 1);
-            break;
+        case ImageOrientation::DownMirrored: t = t.translated(w, 0).scaled(-1, 1); break;
         case ImageOrientation::LeftMirrored:
-        case ImageOrientation::RightMirrored:
-            t = t.translated(h, 0).scaled(-1, 1);
-            break;
-        default:
-            break;
+        case ImageOrientation::RightMirrored: t = t.translated(h, 0).scaled(-1, 1); break;
+        default: break;
     }
     return t;
 }

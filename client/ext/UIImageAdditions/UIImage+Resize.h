@@ -25,8 +25,7 @@ ui::Image resizedImage(const ui::Image& image, ui::Size newSize, ui::Interpolati
 // Scaled by one factor on both axes so that it fits the bounds (ScaleAspectFit) or covers
 // them (ScaleAspectFill). Any other mode is refused with an error of domain "image" and
 // the message "Unsupported content mode: <mode>".
-foundation::Result<ui::Image> resizedImageWithContentMode(const ui::Image& image,
-                                                          ui::ContentMode mode, ui::Size bounds,
+foundation::Result<ui::Image> resizedImageWithContentMode(const ui::Image& image, ui::ContentMode mode, ui::Size bounds,
                                                           ui::InterpolationQuality quality);
 // Scaled on both axes to exactly `width` (larger or smaller).
 ui::Image resizedImageWithMaxWidth(const ui::Image& image, double width, ui::InterpolationQuality quality);
@@ -35,8 +34,8 @@ ui::Image resizedImageWithMaxWidth(const ui::Image& image, double width, ui::Int
 ui::Image resizeImageWithNewSize(const ui::Image& image, ui::Size newSize);
 // The drawing step of a resize: the stored bitmap drawn under `transform` into a bitmap of
 // `newSize` (made integral), into the transposed rectangle when `transpose` is set.
-ui::Image resizedImage(const ui::Image& image, ui::Size newSize, const ui::AffineTransform& transform,
-                       bool transpose, ui::InterpolationQuality quality);
+ui::Image resizedImage(const ui::Image& image, ui::Size newSize, const ui::AffineTransform& transform, bool transpose,
+                       ui::InterpolationQuality quality);
 // The transform (in the 2-D context's y-up convention) that turns the stored pixels
 // upright within a canvas of `newSize`.
 ui::AffineTransform transformForOrientation(const ui::Image& image, ui::Size newSize);

@@ -1,8 +1,7 @@
-#include "ext/UIImageAdditions/UIImage+RoundedCorner.h"
-
 #include <cmath>
 
 #include "ext/UIImageAdditions/UIImage+Alpha.h"
+#include "ext/UIImageAdditions/UIImage+RoundedCorner.h"
 #include "ui/Screen.h"
 
 namespace {
@@ -63,8 +62,7 @@ ui::Image imageWithRadius(const ui::Image& image, double radius, double width, d
     return ctx->image();
 }
 
-void addRoundedRectToPath(const ui::Rect& rect, ui::GraphicsContext& context, double ovalWidth,
-                          double ovalHeight) {
+void addRoundedRectToPath(const ui::Rect& rect, ui::GraphicsContext& context, double ovalWidth, double ovalHeight) {
     if (ovalWidth == 0 || ovalHeight == 0) {
         context.addRect(rect);
         return;

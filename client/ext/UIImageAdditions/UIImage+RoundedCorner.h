@@ -18,7 +18,6 @@ ui::Image normalize(const ui::Image& image);
 ui::Image imageWithRadius(const ui::Image& image, double radius, double width, double height);
 // Adds to the context's path the rectangle with corners rounded by ellipses of the given
 // radii (the plain rectangle when either is 0).
-void addRoundedRectToPath(const ui::Rect& rect, ui::GraphicsContext& context, double ovalWidth,
-                          double ovalHeight);
+void addRoundedRectToPath(const ui::Rect& rect, ui::GraphicsContext& context, double ovalWidth, double ovalHeight);
 // The image stretched into `size` points at the screen's scale, not opaque.
 ui::Image scaledToSize(const ui::Image& image, ui::Size size);

@@ -10,8 +10,7 @@ Rect contentModeRect(ContentMode mode, Size c, const Rect& b) {
     double w = b.size.width, h = b.size.height;
     switch (mode) {
         case ContentMode::ScaleToFill:
-        case ContentMode::Redraw:
-            return b;
+        case ContentMode::Redraw: return b;
         case ContentMode::ScaleAspectFit:
         case ContentMode::ScaleAspectFill: {
             if (c.width <= 0 || c.height <= 0) return b;
@@ -22,22 +21,14 @@ Rect contentModeRect(ContentMode mode, Size c, const Rect& b) {
         }
         case ContentMode::Center:
             return {b.origin.x + (w - c.width) / 2, b.origin.y + (h - c.height) / 2, c.width, c.height};
-        case ContentMode::Top:
-            return {b.origin.x + (w - c.width) / 2, b.origin.y, c.width, c.height};
-        case ContentMode::Bottom:
-            return {b.origin.x + (w - c.width) / 2, b.origin.y + h - c.height, c.width, c.height};
-        case ContentMode::Left:
-            return {b.origin.x, b.origin.y + (h - c.height) / 2, c.width, c.height};
-        case ContentMode::Right:
-            return {b.origin.x + w - c.width, b.origin.y + (h - c.height) / 2, c.width, c.height};
-        case ContentMode::TopLeft:
-            return {b.origin.x, b.origin.y, c.width, c.height};
-        case ContentMode::TopRight:
-            return {b.origin.x + w - c.width, b.origin.y, c.width, c.height};
-        case ContentMode::BottomLeft:
-            return {b.origin.x, b.origin.y + h - c.height, c.width, c.height};
-        case ContentMode::BottomRight:
-            return {b.origin.x + w - c.width, b.origin.y + h - c.height, c.width, c.height};
+        case ContentMode::Top: return {b.origin.x + (w - c.width) / 2, b.origin.y, c.width, c.height};
+        case ContentMode::Bottom: return {b.origin.x + (w - c.width) / 2, b.origin.y + h - c.height, c.width, c.height};
+        case ContentMode::Left: return {b.origin.x, b.origin.y + (h - c.height) / 2, c.width, c.height};
+        case ContentMode::Right: return {b.origin.x + w - c.width, b.origin.y + (h - c.height) / 2, c.width, c.height};
+        case ContentMode::TopLeft: return {b.origin.x, b.origin.y, c.width, c.height};
+        case ContentMode::TopRight: return {b.origin.x + w - c.width, b.origin.y, c.width, c.height};
+        case ContentMode::BottomLeft: return {b.origin.x, b.origin.y + h - c.height, c.width, c.height};
+        case ContentMode::BottomRight: return {b.origin.x + w - c.width, b.origin.y + h - c.height, c.width, c.height};
     }
     return b;
 }

@@ -38,8 +38,7 @@ void run(const std::shared_ptr<Pending>& p) {
 
 }  // namespace
 
-void runTransition(bool animated, double duration, const std::function<void()>& changes,
-                   std::function<void()> finish) {
+void runTransition(bool animated, double duration, const std::function<void()>& changes, std::function<void()> finish) {
     if (!animated || duration <= 0) {
         if (changes) changes();
         if (finish) finish();
@@ -48,7 +47,8 @@ void runTransition(bool animated, double duration, const std::function<void()>& 
     auto p = std::make_shared<Pending>();
     p->finish = std::move(finish);
     registry().push_back(p);
-    animate(duration, 0, AnimationOption::None, changes ? changes : [] {}, [p](bool) { run(p); });
+    animate(
+        duration, 0, AnimationOption::None, changes ? changes : [] {}, [p](bool) { run(p); });
 }
 
 void finishPendingTransitions() {

@@ -12,7 +12,7 @@
 namespace ui::internal {
 
 class PressTracker {
-public:
+  public:
     struct Hooks {
         std::function<std::optional<IndexPath>(const TouchSet&)> at;
         std::function<void(const IndexPath&)> highlight;
@@ -49,7 +49,7 @@ public:
     // Forgets the press without touching the cell (after a reload).
     void reset() { pressed_.reset(); }
 
-private:
+  private:
     std::optional<IndexPath> pressed_;
 };
 

@@ -14,12 +14,9 @@ bool bounded(double v) { return v > 0 && std::isfinite(v) && v < 1e7; }
 
 PangoAlignment pangoAlignment(TextAlignment a) {
     switch (a) {
-        case TextAlignment::Center:
-            return PANGO_ALIGN_CENTER;
-        case TextAlignment::Right:
-            return PANGO_ALIGN_RIGHT;
-        default:
-            return PANGO_ALIGN_LEFT;
+        case TextAlignment::Center: return PANGO_ALIGN_CENTER;
+        case TextAlignment::Right: return PANGO_ALIGN_RIGHT;
+        default: return PANGO_ALIGN_LEFT;
     }
 }
 
@@ -29,14 +26,10 @@ bool truncating(LineBreakMode m) {
 
 PangoEllipsizeMode ellipsizeMode(LineBreakMode m) {
     switch (m) {
-        case LineBreakMode::TruncateHead:
-            return PANGO_ELLIPSIZE_START;
-        case LineBreakMode::TruncateMiddle:
-            return PANGO_ELLIPSIZE_MIDDLE;
-        case LineBreakMode::TruncateTail:
-            return PANGO_ELLIPSIZE_END;
-        default:
-            return PANGO_ELLIPSIZE_NONE;
+        case LineBreakMode::TruncateHead: return PANGO_ELLIPSIZE_START;
+        case LineBreakMode::TruncateMiddle: return PANGO_ELLIPSIZE_MIDDLE;
+        case LineBreakMode::TruncateTail: return PANGO_ELLIPSIZE_END;
+        default: return PANGO_ELLIPSIZE_NONE;
     }
 }
 
@@ -127,7 +120,8 @@ PangoAttrList* attributesFor(const std::string& text, const AttributedString& as
             insertAttr(list, pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
             insertAttr(list, pango_attr_background_alpha_new(std::max<guint16>(1, channel(c.a))), start, end);
         }
-        if (a.kern) insertAttr(list, pango_attr_letter_spacing_new(static_cast<int>(*a.kern * PANGO_SCALE)), start, end);
+        if (a.kern)
+            insertAttr(list, pango_attr_letter_spacing_new(static_cast<int>(*a.kern * PANGO_SCALE)), start, end);
         if (a.underlineStyle && *a.underlineStyle != 0)
             insertAttr(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
         if (a.strikethroughStyle && *a.strikethroughStyle != 0)
@@ -187,8 +181,8 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     const bool trunc = truncating(style.lineBreakMode);
     if (!singleLineMeasure && bounded(width)) {
         pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
-        pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR
-                                                                                     : PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_wrap(layout,
+                              style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
         // Truncating modes wrap by words and cut only the last line that shows; with
         // neither a line limit nor a height there is no last line to cut.
         if (trunc && (maxLines > 0 || bounded(height))) {

@@ -36,8 +36,8 @@ struct LaidOutText {
     LayoutPtr layout;
     int visibleLines = 0;  // lines that count (numberOfLines / height limits)
     int totalLines = 0;
-    double width = 0;      // widest visible line (logical)
-    double height = 0;     // top of the first to bottom of the last visible line
+    double width = 0;   // widest visible line (logical)
+    double height = 0;  // top of the first to bottom of the last visible line
     bool truncated = false;
 };
 

@@ -185,8 +185,14 @@ bool onFrontMostDialog(F&& f) {
         if (auto a = std::dynamic_pointer_cast<AlertView>(v); a && a->isVisible()) front = v;
         if (auto s = std::dynamic_pointer_cast<ActionSheet>(v); s && s->isVisible()) front = v;
     }
-    if (auto a = std::dynamic_pointer_cast<AlertView>(front)) return f(a->numberOfButtons(), [a](long i) { return a->buttonAtIndex(i); }, [a](long i) { return a->buttonTitleAtIndex(i); });
-    if (auto s = std::dynamic_pointer_cast<ActionSheet>(front)) return f(s->numberOfButtons(), [s](long i) { return s->buttonAtIndex(i); }, [s](long i) { return s->buttonTitleAtIndex(i); });
+    if (auto a = std::dynamic_pointer_cast<AlertView>(front))
+        return f(
+            a->numberOfButtons(), [a](long i) { return a->buttonAtIndex(i); },
+            [a](long i) { return a->buttonTitleAtIndex(i); });
+    if (auto s = std::dynamic_pointer_cast<ActionSheet>(front))
+        return f(
+            s->numberOfButtons(), [s](long i) { return s->buttonAtIndex(i); },
+            [s](long i) { return s->buttonTitleAtIndex(i); });
     return false;
 }
 }  // namespace

@@ -75,7 +75,9 @@ std::shared_ptr<View> findByTextContaining(const std::string& part, const std::s
     return found;
 }
 
-bool isTextShown(const std::string& text, const std::shared_ptr<View>& root) { return findByText(text, root) != nullptr; }
+bool isTextShown(const std::string& text, const std::shared_ptr<View>& root) {
+    return findByText(text, root) != nullptr;
+}
 
 std::vector<std::string> shownTexts(const std::shared_ptr<View>& root) {
     std::vector<std::string> out;

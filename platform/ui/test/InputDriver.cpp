@@ -33,11 +33,7 @@ std::vector<std::string> characters(const std::string& text) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t len = c < 0x80           ? 1
-                          : (c >> 5) == 0x6  ? 2
-                          : (c >> 4) == 0xE  ? 3
-                          : (c >> 3) == 0x1E ? 4
-                                             : 1;
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
         if (i + len > text.size()) len = text.size() - i;
         out.push_back(text.substr(i, len));
         i += len;
@@ -137,15 +133,12 @@ void releaseDrag(ScrollView& scrollView) {
     scrollView.endDragging();
 }
 
-bool scrollTo(ScrollView& scrollView, Point offset) {
-    return dragScroll(scrollView, {offset}, true);
-}
+bool scrollTo(ScrollView& scrollView, Point offset) { return dragScroll(scrollView, {offset}, true); }
 
 // --- Tables ---
 
 bool pressRow(TableView& table, const IndexPath& indexPath) {
-    if (indexPath.row >= table.numberOfRowsInSection(indexPath.section) || indexPath.isNone())
-        return false;
+    if (indexPath.row >= table.numberOfRowsInSection(indexPath.section) || indexPath.isNone()) return false;
     table.scrollToRowAtIndexPath(indexPath, TableViewScrollPosition::None, false);
     return table.userHighlightRow(indexPath);
 }
@@ -158,8 +151,7 @@ void releaseRow(TableView& table, const IndexPath& indexPath, bool select) {
 
 bool selectRow(TableView& table, const IndexPath& indexPath) {
     auto keep = table.self();
-    if (indexPath.isNone() || indexPath.row >= table.numberOfRowsInSection(indexPath.section))
-        return false;
+    if (indexPath.isNone() || indexPath.row >= table.numberOfRowsInSection(indexPath.section)) return false;
     table.scrollToRowAtIndexPath(indexPath, TableViewScrollPosition::None, false);
     table.userHighlightRow(indexPath);
     table.userUnhighlightRow(indexPath);
@@ -174,8 +166,7 @@ bool commitDelete(TableView& table, const IndexPath& indexPath) {
 bool tapSectionIndex(TableView& table, int index) {
     table.updateVisibleViews();
     auto indexView = table.sectionIndexView();
-    if (!indexView || index < 0 || index >= static_cast<int>(indexView->titles().size()))
-        return false;
+    if (!indexView || index < 0 || index >= static_cast<int>(indexView->titles().size())) return false;
     indexView->selectIndex(index);
     return true;
 }
@@ -192,8 +183,7 @@ bool tapSectionIndex(TableView& table, const std::string& title) {
 
 bool selectItem(CollectionView& collection, const IndexPath& indexPath) {
     auto keep = collection.self();
-    if (indexPath.isNone() || indexPath.row >= collection.numberOfItemsInSection(indexPath.section))
-        return false;
+    if (indexPath.isNone() || indexPath.row >= collection.numberOfItemsInSection(indexPath.section)) return false;
     collection.scrollToItemAtIndexPath(indexPath, CollectionViewScrollPosition::None, false);
     collection.userHighlightItem(indexPath);
     collection.userUnhighlightItem(indexPath);

@@ -1,0 +1,276 @@
+// The two screen bases of the tab roots and the pushed screens: their bar items, the back
+// button and the swipe back, title insets by release, and ending editing by a touch.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/GGUtil.h"
+#include "kit/FirstBaseViewController.h"
+#include "kit/SubBaseViewController.h"
+#include "tests/support/AppScreenFixture.h"
+#include "ui/AttributedString.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/Device.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/Layer.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationItem.h"
+#include "ui/TextField.h"
+#include "ui/test/InputDriver.h"
+
+namespace {
+
+std::shared_ptr<ui::Button> itemButton(const std::shared_ptr<ui::BarButtonItem>& item) {
+    return item ? std::dynamic_pointer_cast<ui::Button>(item->customView()) : nullptr;
+}
+
+const ui::Color kGrey242 = ui::Color::rgb255(242, 242, 242);
+
+// A first-level screen as the tab roots build theirs: title and items set in viewDidLoad.
+class HomeScreen : public FirstBaseViewController {
+  public:
+    int left = 0;
+    int right = 0;
+    std::shared_ptr<ui::TextField> field;
+    void viewDidLoad() override {
+        FirstBaseViewController::viewDidLoad();
+        configTitleViewWithText("校园");
+        configRightItemWithTitle("发布", [this] { right++; });
+        field = ui::make<ui::TextField>(ui::Rect{10, 10, 200, 30});
+        view()->addSubview(field);
+    }
+};
+
+class DetailScreen : public SubBaseViewController {
+  public:
+    int right = 0;
+    std::shared_ptr<ui::TextField> field;
+    void viewDidLoad() override {
+        SubBaseViewController::viewDidLoad();
+        configTitleViewWithText("话题详情");
+        configRightItemWithTitle("举报", [this] { right++; });
+        field = ui::make<ui::TextField>(ui::Rect{10, 10, 200, 30});
+        view()->addSubview(field);
+    }
+};
+
+class GuardedDetailScreen : public SubBaseViewController {
+  public:
+    int backs = 0;
+    void backBtnAction(ui::Control*) override { backs++; }
+};
+
+class SubBaseViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    SubBaseViewControllerTest() {
+        home = ui::make<HomeScreen>();
+        nav = showInNavigation(home);
+        // The app dresses its bars itself; the bases leave the bar's background alone.
+        nav->navigationBar()->setBackgroundImage(GGUtil::imageWithColor(ui::Color::rgb255(87, 163, 221)),
+                                                 ui::BarMetrics::Default);
+    }
+    std::shared_ptr<HomeScreen> home;
+    std::shared_ptr<QVNavigationController> nav;
+};
+
+TEST_F(SubBaseViewControllerTest, AFirstLevelScreenHasItsLookItemsAndNoSwipeBack) {
+    EXPECT_EQ(home->view()->backgroundColor(), kGrey242);
+    EXPECT_EQ(home->edgesForExtendedLayout(), ui::RectEdge::None);
+    EXPECT_FALSE(home->automaticallyAdjustsScrollViewInsets());
+    EXPECT_EQ(home->navigationItem()->title(), "校园");
+    const auto attributes = nav->navigationBar()->titleTextAttributes();
+    EXPECT_EQ(attributes.foregroundColor, ui::Color::white());
+    EXPECT_EQ(attributes.shadowColor, ui::Color::clear());
+    EXPECT_EQ(attributes.font, ui::Font::boldSystemFont(17));
+    EXPECT_FALSE(home->shouldAutorotate());
+    EXPECT_EQ(home->supportedInterfaceOrientations(), 26u);
+
+    auto right = itemButton(home->navigationItem()->rightBarButtonItem());
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->frame().size, (ui::Size{64, 44}));  // the bar places it
+    ui::test::tap(right);
+    EXPECT_EQ(home->right, 1);
+
+    auto pop = nav->interactivePopGestureRecognizer();
+    ASSERT_NE(pop, nullptr);
+    EXPECT_FALSE(pop->isEnabled());
+    EXPECT_EQ(pop->delegate(), nullptr);
+    snapshot("kit_first_base_screen");
+}
+
+TEST_F(SubBaseViewControllerTest, ThePushedScreenShownLastDecidesTheSwipeBack) {
+    auto detail = ui::make<DetailScreen>();
+    push(nav, detail);
+    auto pop = nav->interactivePopGestureRecognizer();
+    EXPECT_TRUE(pop->isEnabled());
+    EXPECT_EQ(pop->delegate(), std::static_pointer_cast<ui::GestureRecognizerDelegate>(detail));
+    snapshot("kit_sub_base_screen");
+
+    nav->popViewController(true);
+    settle();
+    EXPECT_FALSE(pop->isEnabled());
+    EXPECT_EQ(pop->delegate(), nullptr);
+}
+
+TEST_F(SubBaseViewControllerTest, ThePushedScreensBackButtonGoesBackUnlessTheScreenDecidesOtherwise) {
+    auto detail = ui::make<DetailScreen>();
+    push(nav, detail);
+    auto back = itemButton(detail->navigationItem()->leftBarButtonItem());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->imageForState(ui::ControlState::Normal), ui::Image::named("btn_back_normal"));
+    EXPECT_EQ(back->imageForState(ui::ControlState::Highlighted), ui::Image::named("btn_back_selected"));
+    EXPECT_EQ(back->frame().size, ui::Image::named("btn_back_normal").size());
+    EXPECT_EQ(back->imageEdgeInsets().left, -33);
+    EXPECT_EQ(detail->view()->backgroundColor(), kGrey242);
+    ui::test::tap(back);
+    settle();
+    EXPECT_EQ(nav->topViewController(), home);
+
+    auto guarded = ui::make<GuardedDetailScreen>();
+    push(nav, guarded);
+    ui::test::tap(itemButton(guarded->navigationItem()->leftBarButtonItem()));
+    settle();
+    EXPECT_EQ(guarded->backs, 1);
+    EXPECT_EQ(nav->topViewController(), guarded);
+}
+
+TEST_F(SubBaseViewControllerTest, ALeftImageItemReplacesTheBackButtonAndAnEmptyNameRemovesIt) {
+    auto detail = ui::make<DetailScreen>();
+    push(nav, detail);
+    int closes = 0;
+    detail->configLeftItemWithImgNornalName("icon_back", "", [&] { closes++; });
+    auto left = itemButton(detail->navigationItem()->leftBarButtonItem());
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->imageForState(ui::ControlState::Normal), ui::Image::named("icon_back"));
+    EXPECT_TRUE(left->imageForState(ui::ControlState::Highlighted).isNull() ||
+                left->imageForState(ui::ControlState::Highlighted) == ui::Image::named("icon_back"));
+    ui::test::tap(left);
+    settle();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(nav->topViewController(), detail);
+
+    // An empty name removes the item and keeps the stored block; so does an empty block.
+    detail->configLeftItemWithImgNornalName("", "", [&] { closes += 100; });
+    EXPECT_EQ(detail->navigationItem()->leftBarButtonItem(), nullptr);
+    detail->onClickLeft();
+    EXPECT_EQ(closes, 2);
+    detail->configRightItemWithImgNornalName("icon_back", "", nullptr);
+    EXPECT_EQ(detail->navigationItem()->rightBarButtonItem(), nullptr);
+    detail->onClickRight();
+    EXPECT_EQ(detail->right, 1);
+}
+
+TEST_F(SubBaseViewControllerTest, TitleItemsInsetByReleaseAndLength) {
+    struct Case {
+        const char* version;
+        const char* title;
+        double firstRight;
+        double firstLeft;
+        double subRight;
+    };
+    const Case cases[] = {
+        {"7.0", "发布", -40, -40, -40}, {"7.0", "发布到", -20, -8, -20}, {"8.0", "OK", -40, -40, -40},
+        {"6.1", "取消", -20, -18, -20}, {"6.1", "下一步", 0, 4, 0},
+    };
+    auto detail = ui::make<DetailScreen>();
+    push(nav, detail);
+    for (const auto& c : cases) {
+        ui::Device::current().setSystemVersion(c.version);
+        home->configRightItemWithTitle(c.title, [] {});
+        home->configLeftItemWithTitle(c.title, [] {});
+        detail->configRightItemWithTitle(c.title, [] {});
+        auto firstRight = itemButton(home->navigationItem()->rightBarButtonItem());
+        auto firstLeft = itemButton(home->navigationItem()->leftBarButtonItem());
+        auto subRight = itemButton(detail->navigationItem()->rightBarButtonItem());
+        EXPECT_EQ(firstRight->titleEdgeInsets(), (ui::EdgeInsets{0, 0, 0, c.firstRight})) << c.version << c.title;
+        EXPECT_EQ(firstLeft->titleEdgeInsets(), (ui::EdgeInsets{0, c.firstLeft, 0, 0})) << c.version << c.title;
+        EXPECT_EQ(subRight->titleEdgeInsets(), (ui::EdgeInsets{0, 0, 0, c.subRight})) << c.version << c.title;
+        EXPECT_EQ(firstLeft->frame(), (ui::Rect{0, 0, 64, 44}));
+    }
+    auto firstRight = itemButton(home->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(firstRight->titleColorForState(ui::ControlState::Normal), ui::Color::white());
+    EXPECT_EQ(firstRight->titleLabel()->font(), ui::Font::systemFont(17));
+    EXPECT_EQ(itemButton(home->navigationItem()->leftBarButtonItem())->backgroundColor(), ui::Color::clear());
+    auto subRight = itemButton(detail->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(subRight->titleColorForState(ui::ControlState::Normal), ui::Color::rgb255(206, 248, 255));
+    EXPECT_EQ(subRight->titleLabel()->font(), ui::Font::systemFont(15));
+}
+
+TEST_F(SubBaseViewControllerTest, ImageItemsInsetByReleaseAndSide) {
+    auto detail = ui::make<DetailScreen>();
+    push(nav, detail);
+    for (const char* version : {"7.0", "6.1"}) {
+        const bool seven = std::string(version) == "7.0";
+        ui::Device::current().setSystemVersion(version);
+        home->configLeftItemWithImgNornalName("icon_back", "btn_back_selected", [] {});
+        home->configRightItemWithImgNornalName("icon_back", "", [] {});
+        detail->configLeftItemWithImgNornalName("icon_back", "", [] {});
+        detail->configRightItemWithImgNornalName("icon_back", "", [] {});
+        EXPECT_EQ(itemButton(home->navigationItem()->leftBarButtonItem())->imageEdgeInsets(),
+                  (ui::EdgeInsets{0, seven ? -30.0 : -9.0, 0, 0}));
+        EXPECT_EQ(itemButton(home->navigationItem()->rightBarButtonItem())->imageEdgeInsets(),
+                  (ui::EdgeInsets{0, 0, 0, seven ? -30.0 : -8.0}));
+        EXPECT_EQ(itemButton(detail->navigationItem()->leftBarButtonItem())->imageEdgeInsets(),
+                  (ui::EdgeInsets{0, seven ? -33.0 : -9.0, 0, 0}));
+        EXPECT_EQ(itemButton(detail->navigationItem()->rightBarButtonItem())->imageEdgeInsets(),
+                  (ui::EdgeInsets{0, 0, 0, seven ? -30.0 : -8.0}));
+    }
+    // A missing picture gives a button of no size, still installed.
+    home->configRightItemWithImgNornalName("no_such_picture", "", [] {});
+    auto missing = itemButton(home->navigationItem()->rightBarButtonItem());
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->frame().size, (ui::Size{0, 0}));
+}
+
+TEST_F(SubBaseViewControllerTest, AnEmptyTitleRemovesOnlyThatSide) {
+    int left = 0;
+    home->configLeftItemWithTitle("取消", [&] { left++; });
+    home->configLeftItemWithTitle("", [&] { left += 100; });
+    EXPECT_EQ(home->navigationItem()->leftBarButtonItem(), nullptr);
+    EXPECT_NE(home->navigationItem()->rightBarButtonItem(), nullptr);
+    home->onClickLeft();
+    EXPECT_EQ(left, 1);
+
+    home->configRightItemWithTitle("", [] {});
+    EXPECT_EQ(home->navigationItem()->rightBarButtonItem(), nullptr);
+}
+
+TEST_F(SubBaseViewControllerTest, TitleAttributesStayWithTheBar) {
+    home->configTitleViewWithText("通讯录", ui::Color::red());
+    EXPECT_EQ(nav->navigationBar()->titleTextAttributes().foregroundColor, ui::Color::red());
+    push(nav, ui::make<GuardedDetailScreen>());  // sets no title attributes
+    EXPECT_EQ(nav->navigationBar()->titleTextAttributes().foregroundColor, ui::Color::red());
+}
+
+TEST_F(SubBaseViewControllerTest, AnImageTitleIsCentredInTheBarBand) {
+    home->configTitleView("bg_tip_error");
+    auto titleView = std::dynamic_pointer_cast<ui::ImageView>(home->navigationItem()->titleView());
+    ASSERT_NE(titleView, nullptr);
+    const ui::Size size = ui::Image::named("bg_tip_error").size();
+    ASSERT_GT(size.width, 0);
+    EXPECT_EQ(titleView->contentMode(), ui::ContentMode::Center);
+    EXPECT_EQ(titleView->image(), ui::Image::named("bg_tip_error"));
+    // Measured against the controller's view and the 44-point band (the bar places it).
+    EXPECT_EQ(titleView->bounds().size, size);
+}
+
+TEST_F(SubBaseViewControllerTest, ATouchOnTheBackgroundEndsEditing) {
+    ASSERT_TRUE(ui::test::beginEditing(*home->field));
+    ui::test::tapAt({160, 400});
+    EXPECT_FALSE(home->field->isFirstResponder());
+
+    auto detail = ui::make<DetailScreen>();
+    push(nav, detail);
+    ASSERT_TRUE(ui::test::beginEditing(*detail->field));
+    ui::test::tapAt({160, 400});
+    EXPECT_FALSE(detail->field->isFirstResponder());
+}
+
+}  // namespace

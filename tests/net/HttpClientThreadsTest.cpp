@@ -1,0 +1,128 @@
+// The HTTP client's transfer thread and the main loop under load (the thread sanitizer's run
+// picks the suite by its name): transfers of every outcome at once, each ending once on the
+// main loop, and a client destroyed while its transfers run.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/RunLoop.h"
+#include "net/HttpClient.h"
+#include "tests/net/NetTestSupport.h"
+
+namespace tolvane::test {
+namespace {
+
+using foundation::Value;
+
+class HttpClientThreads : public NetTest {};
+
+TEST_F(HttpClientThreads, TransfersOfEveryOutcomeAtOnceEachEndOnceOnTheMainLoop) {
+    const std::string padding(64 * 1024, 'p');
+    server.on("GET", "/big", StubReply::json(Value{{"code", "00000"}, {"padding", padding}}));
+    server.on("POST", "/upload", StubReply::json(Value{{"code", "00000"}}));
+    StubReply slow = StubReply::json(Value{{"code", "00000"}});
+    slow.delaySeconds = 30;
+    server.on("GET", "/slow", slow);
+    auto refused = std::make_unique<net::HttpClient>(
+        net::HttpClient::Settings{.baseUrl = fmt::format("http://127.0.0.1:{}/", closedPort())});
+
+    const auto mainThread = std::this_thread::get_id();
+    int offMain = 0;
+    int progressReports = 0;
+    auto onMain = [&] {
+        if (std::this_thread::get_id() != mainThread) ++offMain;
+    };
+    std::vector<std::shared_ptr<Outcome>> big, uploads, cancelled, failed;
+    std::vector<std::shared_ptr<net::HttpTask>> slowTasks;
+    const std::string photo(128 * 1024, 'j');
+    for (int i = 0; i < 8; ++i) {
+        auto outcome = std::make_shared<Outcome>();
+        auto callbacks = record(outcome);
+        callbacks.downloadProgress = [&](std::int64_t, std::int64_t, std::int64_t) {
+            onMain();
+            ++progressReports;
+        };
+        client->send({.url = "big", .parameters = Value{{"i", i}}}, std::move(callbacks));
+        big.push_back(outcome);
+
+        outcome = std::make_shared<Outcome>();
+        callbacks = record(outcome);
+        callbacks.uploadProgress = [&](std::int64_t, std::int64_t, std::int64_t) {
+            onMain();
+            ++progressReports;
+        };
+        net::HttpRequest upload{.method = "POST", .url = "upload"};
+        upload.multipart.emplace();
+        upload.multipart->appendFile("images", fmt::format("{}.jpg", i), "image/jpeg", photo);
+        client->send(std::move(upload), std::move(callbacks));
+        uploads.push_back(outcome);
+
+        if (i < 4) {  // each holds a server thread until the test ends
+            outcome = std::make_shared<Outcome>();
+            slowTasks.push_back(client->send({.url = "slow", .parameters = Value{{"i", i}}}, record(outcome)));
+            cancelled.push_back(outcome);
+        }
+
+        outcome = std::make_shared<Outcome>();
+        refused->send({.url = "nothing"}, record(outcome));
+        failed.push_back(outcome);
+    }
+    ASSERT_TRUE(server.waitForRequests(8));
+    for (auto& task : slowTasks) task->cancel();
+
+    auto all = [](const std::vector<std::shared_ptr<Outcome>>& v) {
+        return std::all_of(v.begin(), v.end(), [](const auto& o) { return o->done(); });
+    };
+    ASSERT_TRUE(pump([&] { return all(big) && all(uploads) && all(cancelled) && all(failed); }, 30));
+    foundation::RunLoop::main().runUntilIdle();
+
+    for (const auto* group : {&big, &uploads, &cancelled, &failed}) {
+        for (const auto& o : *group) {
+            EXPECT_EQ(o->calls, 1);
+            EXPECT_EQ(o->thread, mainThread);
+        }
+    }
+    for (const auto& o : big) {
+        ASSERT_TRUE(o->response);
+        EXPECT_EQ(o->response->json["padding"].description().size(), padding.size());
+    }
+    for (const auto& o : uploads) EXPECT_TRUE(o->response);
+    for (const auto& o : cancelled) {
+        ASSERT_TRUE(o->error);
+        EXPECT_TRUE(net::isCancelled(*o->error));
+    }
+    for (const auto& o : failed) EXPECT_TRUE(o->error);
+    EXPECT_GT(progressReports, 0);
+    EXPECT_EQ(offMain, 0);
+}
+
+TEST_F(HttpClientThreads, AClientDestroyedWhileItsTransfersRunCallsNothing) {
+    StubReply slow = StubReply::json(Value{{"code", "00000"}});
+    slow.delaySeconds = 30;
+    server.on("GET", "/slow", slow);
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < 6; ++i) {
+        auto outcome = std::make_shared<Outcome>();
+        auto callbacks = record(outcome);
+        callbacks.downloadProgress = [outcome](std::int64_t, std::int64_t, std::int64_t) { ++outcome->calls; };
+        client->send({.url = "slow", .parameters = Value{{"i", i}}}, std::move(callbacks));
+        outcomes.push_back(outcome);
+    }
+    ASSERT_TRUE(server.waitForRequests(6));
+    client.reset();
+    foundation::RunLoop::main().runUntil([] { return false; }, 0.05);
+    for (const auto& o : outcomes) {
+        EXPECT_FALSE(o->done());
+        EXPECT_EQ(o.use_count(), 1);  // the blocks are gone too
+    }
+}
+
+}  // namespace
+}  // namespace tolvane::test

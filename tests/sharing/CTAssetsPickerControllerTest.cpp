@@ -1,0 +1,366 @@
+// The multi-photo picker as a user meets it: presented over a screen, it lands on the
+// camera roll's grid; ticks obey the limit and the selection filter; the badge counts the
+// ticks; finishing hands the ticked assets and positions to the delegate.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/AssetsGroup.h"
+#include "services/AssetsLibrary.h"
+#include "sharing/ALAsset+isEqual.h"
+#include "sharing/CTAssetsGroupViewCell.h"
+#include "sharing/CTAssetsGroupViewController.h"
+#include "sharing/CTAssetsSupplementaryView.h"
+#include "sharing/CTAssetsViewCell.h"
+#include "sharing/NSDate+TimeInterval.h"
+#include "sharing/PhotoAlbumModel.h"
+#include "tests/sharing/PhotoFixture.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/CollectionViewFlowLayout.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/NavigationItem.h"
+#include "ui/TableView.h"
+#include "ui/test/Finders.h"
+#include "widgets/test/ProgressPromptAccess.h"
+
+namespace {
+
+using phototest::PickerSpy;
+using phototest::solid;
+
+class CTAssetsPickerControllerTest : public phototest::PhotoTest {
+  protected:
+    std::shared_ptr<PickerSpy> spy = std::make_shared<PickerSpy>();
+
+    static std::shared_ptr<CTAssetsGroupViewController> albumList(
+        const std::shared_ptr<CTAssetsPickerController>& picker) {
+        return std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->viewControllers().front());
+    }
+    static std::shared_ptr<CTAssetsViewCell> cell(const std::shared_ptr<CTAssetsPickerController>& picker, int item) {
+        return std::dynamic_pointer_cast<CTAssetsViewCell>(
+            grid(picker)->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
+    }
+    static void tapCancel(const std::shared_ptr<ui::ViewController>& screen) {
+        ui::test::tapBarButtonItem(screen->navigationItem()->rightBarButtonItem());
+        settle();
+    }
+};
+
+TEST_F(CTAssetsPickerControllerTest, LandsOnTheCameraRollGridOverTheAlbumList) {
+    addPhotos(3);
+    const long long trip = library().addAlbum("旅行");
+    library().addPhoto(solid(ui::Color::red()), trip);
+    library().addAlbum("空相册");
+
+    auto picker = openPicker(spy);
+
+    ASSERT_EQ(picker->viewControllers().size(), 2u);
+    auto list = albumList(picker);
+    EXPECT_EQ(list->title(), "照片");
+    // The empty album is not listed; the camera roll comes first.
+    ASSERT_EQ(list->groups().size(), 2u);
+    EXPECT_EQ(list->groups()[0]->name(), services::PhotoLibrary::cameraRollName());
+    EXPECT_EQ(list->groups()[1]->name(), "旅行");
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+
+    auto g = grid(picker);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->title(), services::PhotoLibrary::cameraRollName());
+    EXPECT_EQ(g->assets().size(), 3u);
+    EXPECT_EQ(g->groupArray().size(), 1u);
+    // The grid offers no way back to the list, only its cancel button.
+    EXPECT_TRUE(g->navigationItem()->hidesBackButton());
+    EXPECT_TRUE(ui::test::findByText("取消"));
+}
+
+TEST_F(CTAssetsPickerControllerTest, AnAlbumEmptiedByTheFilterIsSkipped) {
+    library().addVideo(solid(ui::Color::blue()), 12);  // the camera roll holds only a video
+    const long long trip = library().addAlbum("旅行");
+    library().addPhoto(solid(ui::Color::red()), trip);
+    library().addPhoto(solid(ui::Color::green()), trip);
+
+    auto picker = ui::make<CTAssetsPickerController>();
+    picker->setAssetsFilter(services::AssetsFilter::AllPhotos);
+    open(picker);
+
+    ASSERT_TRUE(grid(picker));
+    EXPECT_EQ(grid(picker)->title(), "旅行");
+    EXPECT_EQ(grid(picker)->assets().size(), 2u);
+    EXPECT_EQ(albumList(picker)->groups().size(), 1u);
+}
+
+TEST_F(CTAssetsPickerControllerTest, WithNothingToListTheAlbumListExplainsAndOnlyCancels) {
+    auto picker = openPicker(spy);
+
+    ASSERT_EQ(picker->viewControllers().size(), 1u);
+    EXPECT_TRUE(ui::test::isTextShown("No Photos or Videos"));
+    EXPECT_TRUE(ui::test::isTextShown("You can sync photos and videos onto your iPhone using iTunes."));
+
+    tapCancel(albumList(picker));
+    EXPECT_EQ(spy->calls, (std::vector<std::string>{"cancel(up)"}));
+    EXPECT_FALSE(host->presentedViewController());
+}
+
+TEST_F(CTAssetsPickerControllerTest, RefusedAccessShowsTheNoAccessTexts) {
+    addPhotos(2);
+    library().setAccessGranted(false);
+
+    auto picker = openPicker(spy);
+
+    ASSERT_EQ(picker->viewControllers().size(), 1u);
+    EXPECT_EQ(albumList(picker)->title(), "");
+    EXPECT_TRUE(ui::test::isTextShown("This app does not have access to your photos or videos."));
+    EXPECT_TRUE(ui::test::isTextShown("You can enable access in Privacy Settings."));
+    EXPECT_FALSE(ui::test::isTextShown("No Photos or Videos"));
+}
+
+TEST_F(CTAssetsPickerControllerTest, TicksStopAtTheLimitWithAWarningWhileUntickingStaysFree) {
+    struct Case {
+        long limit;
+        int taps;
+        std::size_t ticked;
+        std::size_t warnings;
+    };
+    const std::vector<Case> cases{
+        {-1, 8, 8, 0},  // no limit set: everything
+        {6, 7, 6, 1},   // the seventh tap warns and is refused
+        {0, 3, 0, 3},   // nothing can be ticked
+    };
+    addPhotos(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        auto s = std::make_shared<PickerSpy>();
+        auto picker = openPicker(s, c.limit);
+        for (int i = 0; i < c.taps; ++i) tapItem(picker, i);
+        EXPECT_EQ(ticked(picker).size(), c.ticked);
+        EXPECT_EQ(warnings(), std::vector<std::string>(c.warnings, "已达选择上限"));
+        EXPECT_EQ(s->selected.size(), c.ticked);
+        host->dismissViewController(false);
+        settle();
+    }
+
+    // At the limit an untick still works, and frees a place.
+    auto picker = openPicker(spy, 2);
+    tapItem(picker, 0);
+    tapItem(picker, 1);
+    EXPECT_TRUE(tapItem(picker, 0));
+    EXPECT_EQ(ticked(picker), (std::vector<int>{1}));
+    EXPECT_TRUE(tapItem(picker, 5));
+    EXPECT_EQ(ticked(picker), (std::vector<int>{1, 5}));
+    EXPECT_EQ(spy->deselected, (std::vector<ui::IndexPath>{ui::IndexPath::forItem(0, 0)}));
+}
+
+TEST_F(CTAssetsPickerControllerTest, TheCallersFilterVeilsShortVideos) {
+    library().addVideo(solid(ui::Color::blue()), 4.9);
+    library().addVideo(solid(ui::Color::blue()), 5.0);
+    library().addPhoto(solid(ui::Color::red()));
+
+    auto picker = ui::make<CTAssetsPickerController>();
+    picker->setSelectionFilter(&PhotoAlbumModel::acceptsAsset);
+    picker->setMaximumNumberOfSelections(2);
+    picker->setDelegate(spy);
+    open(picker);
+
+    EXPECT_TRUE(cell(picker, 0)->disabled());
+    EXPECT_FALSE(cell(picker, 1)->disabled());
+    EXPECT_FALSE(cell(picker, 2)->disabled());
+    // The running time rounds to the nearest second, so the refused one reads 0:05 too.
+    EXPECT_EQ(cell(picker, 0)->title(), "0:05");
+    EXPECT_EQ(cell(picker, 1)->title(), "0:05");
+    EXPECT_EQ(cell(picker, 2)->title(), "");
+
+    EXPECT_FALSE(tapItem(picker, 0));  // refused without a word
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_TRUE(tapItem(picker, 1));
+    EXPECT_TRUE(tapItem(picker, 2));
+    EXPECT_FALSE(tapItem(picker, 0));  // at the limit the veiled one warns too
+    EXPECT_EQ(warnings(), (std::vector<std::string>{"已达选择上限"}));
+    EXPECT_EQ(ticked(picker), (std::vector<int>{1, 2}));
+}
+
+TEST_F(CTAssetsPickerControllerTest, PreselectionIsTickedAndFinishingUnchangedReportsNoPositions) {
+    const auto ids = addPhotos(4);
+    auto picker = ui::make<CTAssetsPickerController>();
+    // Position 9 names a photo the album no longer has: it is skipped.
+    picker->setSelectedItems(std::vector<ui::IndexPath>{ui::IndexPath::forItem(2, 0), ui::IndexPath::forItem(9, 0),
+                                                        ui::IndexPath::forItem(0, 0)});
+    picker->setDelegate(spy);
+    open(picker);
+
+    EXPECT_EQ(ticked(picker), (std::vector<int>{2, 0}));
+    auto g = grid(picker);
+    EXPECT_FALSE(g->numBgImgeView()->isHidden());
+    EXPECT_EQ(g->numLabel()->text(), "2");
+    EXPECT_TRUE(cell(picker, 2)->isSelected());
+
+    ui::test::tap(g->finishButton());
+    ASSERT_EQ(spy->finishes.size(), 1u);
+    EXPECT_EQ(spy->finishes[0].urls, (std::vector<std::string>{url(ids[2]), url(ids[0])}));
+    EXPECT_FALSE(spy->finishes[0].indexPaths);
+    // The picker stays up: its delegate closes it.
+    EXPECT_EQ(host->presentedViewController(), picker);
+
+    tapItem(picker, 3);
+    ui::test::tap(g->finishButton());
+    ASSERT_EQ(spy->finishes.size(), 2u);
+    EXPECT_EQ(spy->finishes[1].urls, (std::vector<std::string>{url(ids[2]), url(ids[0]), url(ids[3])}));
+    EXPECT_EQ(spy->finishes[1].indexPaths,
+              (std::vector<ui::IndexPath>{ui::IndexPath::forItem(2, 0), ui::IndexPath::forItem(0, 0),
+                                          ui::IndexPath::forItem(3, 0)}));
+}
+
+TEST_F(CTAssetsPickerControllerTest, BadgeCountsTheTicksAndFinishingWithNoneWarns) {
+    addPhotos(3);
+    auto picker = openPicker(spy);
+    auto g = grid(picker);
+    EXPECT_TRUE(g->numBgImgeView()->isHidden());
+    EXPECT_EQ(g->numLabel()->text(), "");
+
+    ui::test::tap(g->finishButton());
+    EXPECT_EQ(warnings(), (std::vector<std::string>{"请选择图片！"}));
+    EXPECT_TRUE(spy->finishes.empty());
+
+    tapItem(picker, 1);
+    tapItem(picker, 2);
+    EXPECT_FALSE(g->numBgImgeView()->isHidden());
+    EXPECT_EQ(g->numLabel()->text(), "2");
+    EXPECT_EQ(g->title(), services::PhotoLibrary::cameraRollName());
+    tapItem(picker, 1);
+    tapItem(picker, 2);
+    EXPECT_TRUE(g->numBgImgeView()->isHidden());
+    EXPECT_EQ(g->numLabel()->text(), "");
+    // The positions the picker reports follow every change, and go when the grid goes.
+    EXPECT_EQ(picker->indexPathsForSelectedItems(), std::vector<ui::IndexPath>{});
+    g->viewWillDisappear(false);
+    EXPECT_FALSE(picker->indexPathsForSelectedItems());
+}
+
+TEST_F(CTAssetsPickerControllerTest, CancelTellsTheDelegateThenDismisses) {
+    addPhotos(1);
+    auto picker = openPicker(spy);
+    tapCancel(grid(picker));
+    EXPECT_EQ(spy->calls, (std::vector<std::string>{"cancel(up)"}));
+    EXPECT_FALSE(host->presentedViewController());
+}
+
+TEST_F(CTAssetsPickerControllerTest, TheFooterCountsPhotosAndVideos) {
+    struct Case {
+        long photos, videos;
+        std::string text;
+    };
+    const std::vector<Case> cases{{3, 0, ""}, {0, 2, "2 Videos"}, {3, 2, "3 Photos, 2 Videos"}};
+    for (const Case& c : cases) {
+        auto footer = ui::make<CTAssetsSupplementaryView>(ui::Rect{0, 0, 320, 50});
+        footer->setNumberOfPhotos(c.photos, c.videos);
+        EXPECT_EQ(footer->sectionLabel()->text(), c.text);
+    }
+
+    addPhotos(3);
+    library().addVideo(solid(ui::Color::blue()), 30);
+    library().addVideo(solid(ui::Color::blue()), 65.4);
+    auto picker = openPicker(spy);
+    auto g = grid(picker);
+    EXPECT_EQ(g->numberOfPhotos(), 3);
+    EXPECT_EQ(g->numberOfVideos(), 2);
+    g->collectionView()->setContentOffset(g->collectionView()->maximumContentOffset());
+    auto footer =
+        std::dynamic_pointer_cast<CTAssetsSupplementaryView>(g->collectionView()->supplementaryViewForElementKind(
+            ui::kCollectionElementKindSectionFooter, ui::IndexPath::forItem(0, 0)));
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->sectionLabel()->text(), "3 Photos, 2 Videos");
+}
+
+TEST_F(CTAssetsPickerControllerTest, RunningTimesOfVideos) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    // The whole duration is rounded to seconds before it is split: 59.6 s is "1:00", never "0:60".
+    for (const Case& c :
+         {Case{5, "0:05"}, Case{65.4, "1:05"}, Case{3725, "1:02:05"}, Case{0, "0:00"}, Case{3600, "1:00:00"},
+          Case{0.4, "0:00"}, Case{0.6, "0:01"}, Case{59.4, "0:59"}, Case{59.6, "1:00"}, Case{61, "1:01"},
+          Case{119.5, "2:00"}, Case{3599.4, "59:59"}, Case{3599.6, "1:00:00"}, Case{7199.7, "2:00:00"}}) {
+        EXPECT_EQ(timeDescriptionOfTimeInterval(c.seconds), c.text) << c.seconds;
+    }
+}
+
+TEST_F(CTAssetsPickerControllerTest, GridFollowsTheOrientation) {
+    addPhotos(2);
+    auto picker = openPicker(spy);
+    auto layout = grid(picker)->layout();
+    EXPECT_EQ(layout->sectionInset(), (ui::EdgeInsets{9, 0, 0, 0}));
+    EXPECT_EQ(layout->minimumInteritemSpacing(), 2);
+    EXPECT_EQ(layout->itemSize(), (ui::Size{78, 78}));
+
+    grid(picker)->willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft, 0.3);
+    EXPECT_EQ(layout->sectionInset(), (ui::EdgeInsets{9, 2, 0, 2}));
+    EXPECT_EQ(layout->minimumInteritemSpacing(), 3);
+    EXPECT_EQ(layout->minimumLineSpacing(), 3);
+}
+
+TEST_F(CTAssetsPickerControllerTest, TheBottomBarStaysInViewWhenTheGridScrolls) {
+    addPhotos(40);
+    auto picker = openPicker(spy);
+    auto g = grid(picker);
+    auto collection = g->collectionView();
+    // The grid opens at its end.
+    EXPECT_GT(collection->contentOffset().y, 0);
+    const ui::Rect visible = collection->bounds();
+    EXPECT_EQ(g->bottomBar()->frame().maxY(), visible.maxY() - 44);
+    EXPECT_TRUE(ui::test::tapReaches(g->finishButton()));
+    ui::test::scrollTo(*collection, {0, 0});
+    EXPECT_EQ(g->bottomBar()->frame().y(), collection->bounds().maxY() - 92);
+    EXPECT_TRUE(ui::test::tapReaches(g->finishButton()));
+}
+
+TEST_F(CTAssetsPickerControllerTest, AlbumRowsShowPosterNameAndCount) {
+    addPhotos(3);
+    auto group = std::make_shared<services::AssetsGroup>(rollId());
+    auto row = ui::make<CTAssetsGroupViewCell>(ui::TableViewCell::kDefaultFrame, "Cell");
+    row->bind(group);
+    EXPECT_EQ(row->textLabel()->text(), services::PhotoLibrary::cameraRollName());
+    EXPECT_EQ(row->detailTextLabel()->text(), "（3）");
+    EXPECT_EQ(row->imageView()->image().size().height, 78);
+    EXPECT_EQ(row->accessibilityLabel(), services::PhotoLibrary::cameraRollName() + "3 Photos");
+    row->setFrame({0, 0, 320, 78});
+    row->layoutIfNeeded();
+    EXPECT_EQ(row->textLabel()->frame().x(), 82);
+    EXPECT_EQ(row->detailTextLabel()->frame().x(), row->textLabel()->frame().maxX() + 4);
+}
+
+TEST_F(CTAssetsPickerControllerTest, AssetsAreEqualByTheirAddress) {
+    const auto ids = addPhotos(2);
+    auto first = std::make_shared<services::Asset>(library().asset(ids[0]));
+    auto again = std::make_shared<services::Asset>(library().asset(ids[0]));
+    auto other = std::make_shared<services::Asset>(library().asset(ids[1]));
+    EXPECT_EQ(defaultURL(*first), url(ids[0]));
+    EXPECT_TRUE(isEqual(*first, again.get()));
+    EXPECT_FALSE(isEqual(*first, other.get()));
+    EXPECT_FALSE(isEqual(*first, std::make_shared<services::AssetsGroup>(rollId()).get()));
+    EXPECT_FALSE(isEqual(*first, nullptr));
+}
+
+TEST_F(CTAssetsPickerControllerTest, GridSnapshot) {
+    for (int i = 0; i < 9; ++i) library().addPhoto(solid(ui::Color::rgb255(30 * i, 140, 220 - 20 * i), 120, 90));
+    library().addVideo(solid(ui::Color::rgb255(90, 60, 40)), 3);
+    library().addVideo(solid(ui::Color::rgb255(60, 90, 40)), 65.4);
+    auto picker = ui::make<CTAssetsPickerController>();
+    picker->setSelectionFilter(&PhotoAlbumModel::acceptsAsset);
+    picker->setMaximumNumberOfSelections(6);
+    picker->setDelegate(spy);
+    open(picker);
+    tapItem(picker, 1);
+    tapItem(picker, 4);
+    tapItem(picker, 10);
+    settle();
+    snapshot("photo_picker_grid");
+    EXPECT_EQ(ticked(picker).size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The avatar file of the signed-in user (download, resize, round crop, MD5 file name,
+// load) and image loading into image views, through the launch object's named operations
+// and through core, where the work lives.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/NSString+MD5.h"
+#include "core/QVOperation.h"
+#include "core/SessionStore.h"
+#include "core/UserAvatar.h"
+#include "core/ViewImageLoader.h"
+#include "core/ZJUserManager.h"
+#include "foundation/AppHome.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/ZJLaunchProgress.h"
+#include "tests/core/ServerTest.h"
+#include "ui/TabBarItem.h"
+
+namespace {
+
+using foundation::Value;
+using tolvane::test::StubReply;
+
+StubReply png(const ui::Image& image) {
+    const auto bytes = image.pngData();
+    return StubReply::text(std::string(bytes.begin(), bytes.end()), 200, "image/png");
+}
+
+class ZJLaunchProgressTest : public tolvane::test::ServerTest {
+  protected:
+    ZJLaunchProgressTest() { std::filesystem::create_directories(foundation::AppHome::documents()); }
+
+    // Runs the background work (decode, crop and write) and the main-loop hand-backs
+    // between, until neither has anything left.
+    static void finishSaving() {
+        while (foundation::BackgroundQueue::runPending() + foundation::RunLoop::main().runUntilIdle() > 0) {
+        }
+    }
+    static bool fileFor(const Value& key) {
+        return QVOperation::isFileExistsInDocuments(MD5Hash(key.description()) + "@2x");
+    }
+};
+
+TEST_F(ZJLaunchProgressTest, SavedAvatarsLoadBackRoundAndNamedByTheMD5OfTheKey) {
+    const ui::Image red = ui::Image::filled({60, 60}, ui::Color::red(), 1);
+    ZJLaunchProgress::saveUserImage(red, Value("u1"));
+    EXPECT_FALSE(fileFor(Value("u1")));  // written on the background queue
+    finishSaving();
+    ASSERT_TRUE(QVOperation::isFileExistsInDocuments(MD5Hash("u1") + "@2x"));
+
+    const ui::Image loaded = ZJLaunchProgress::userImageWithKey(Value("u1"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded.scale(), 2);  // the "@2x" file: 60 pixels, 30 points
+    EXPECT_EQ(loaded.size(), (ui::Size{30, 30}));
+    EXPECT_TRUE(loaded.pixelAt(30, 30).nearlyEquals(ui::Color::red(), 0.05));
+    // JPEG has no alpha: what the crop left outside the circle is no longer red.
+    EXPECT_FALSE(loaded.pixelAt(1, 1).nearlyEquals(ui::Color::red(), 0.2));
+
+    // A numeric id names the same file as its text; another user gets a file of its own.
+    // Core's avatar files are the ones the launch object saves.
+    EXPECT_TRUE(ZJLaunchProgress::userImageWithKey(Value(42)).isNull());
+    UserAvatar::saveUserImage(red, Value(42));
+    finishSaving();
+    EXPECT_TRUE(ZJLaunchProgress::userImageWithKey(Value("42")));
+    EXPECT_EQ(UserAvatar::userImageFileName(Value(42)), ZJLaunchProgress::userImageFileName(Value("42")));
+    EXPECT_TRUE(QVOperation::isFileExistsInDocuments("a1d0c6e83f027327d8461063f4ac58a6@2x"));
+    EXPECT_TRUE(fileFor(Value("u1")));
+
+    // Nothing for a nil image or key.
+    ZJLaunchProgress::saveUserImage(ui::Image(), Value("u9"));
+    ZJLaunchProgress::saveUserImage(red, Value());
+    EXPECT_EQ(foundation::BackgroundQueue::pendingCount(), 0u);
+    EXPECT_TRUE(ZJLaunchProgress::userImageWithKey(Value()).isNull());
+}
+
+TEST_F(ZJLaunchProgressTest, CircleAndResize) {
+    const ui::Image square = ui::Image::filled({40, 20}, ui::Color::blue(), 2);
+    const ui::Image round = ZJLaunchProgress::circleImage(square, {});
+    EXPECT_EQ(round.scale(), 1);
+    EXPECT_EQ(round.size(), (ui::Size{40, 20}));
+    EXPECT_TRUE(round.pixelAt(20, 10).nearlyEquals(ui::Color::blue(), 0.02));
+    EXPECT_EQ(round.pixelAt(0, 0).a, 0);
+    // Insets move the ellipse inside.
+    const ui::Image inset = ZJLaunchProgress::circleImage(square, {0, 20, 0, 0});
+    EXPECT_EQ(inset.pixelAt(10, 10).a, 0);
+    EXPECT_TRUE(inset.pixelAt(30, 10).nearlyEquals(ui::Color::blue(), 0.02));
+    EXPECT_TRUE(ZJLaunchProgress::circleImage(ui::Image(), {}).isNull());
+
+    const ui::Image resized = ZJLaunchProgress::reSizeImage(square, {60, 60});
+    EXPECT_EQ(resized.size(), (ui::Size{60, 60}));
+    EXPECT_EQ(resized.scale(), 1);
+    EXPECT_TRUE(resized.pixelAt(59, 59).nearlyEquals(ui::Color::blue(), 0.02));  // filled, aspect not kept
+}
+
+TEST_F(ZJLaunchProgressTest, ASignInWithAnAvatarDownloadsItAndPutsItOnTheMeTab) {
+    server.on("GET", "/avatar/u7.png", png(ui::Image::filled({200, 100}, ui::Color::green(), 1)));
+    auto item = std::make_shared<ui::TabBarItem>("我的", ui::Image());
+    ZJLaunchProgress::sharedInstance()->setMeTabBarItem(item);
+
+    ASSERT_TRUE(SessionStore::storeSignIn(
+        Value{{"code", "00000"}, {"user", Value{{"uId", "u7"}, {"imageUrl", "avatar/u7.png"}}}, {"accessToken", "t"}}));
+    ASSERT_TRUE(pump([] { return foundation::BackgroundQueue::pendingCount() > 0; }));
+    finishSaving();
+
+    const ui::Image avatar = ZJLaunchProgress::userImage();
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar.pixelWidth(), 60);
+    EXPECT_EQ(avatar.pixelHeight(), 60);
+    EXPECT_EQ(ZJUserManager::userImageWithKey(Value("u7")).pixelWidth(), 60);
+    EXPECT_EQ(UserAvatar::userImageWithKey(Value("u7")).pixelWidth(), 60);
+    EXPECT_TRUE(item->image());
+    EXPECT_EQ(item->image().renderingMode(), ui::ImageRenderingMode::AlwaysOriginal);
+    EXPECT_TRUE(item->selectedImage());
+    // The avatar was fetched without the session's token.
+    EXPECT_EQ(server.requests().back().header("accessToken"), std::nullopt);
+}
+
+TEST_F(ZJLaunchProgressTest, AFailedDownloadWritesNothing) {
+    ZJLaunchProgress::saveUserImageByUrlStirng(Value(server.url("missing.png")), Value("u8"));
+    server.on("GET", "/broken.png", StubReply::text("not an image", 200, "image/png"));
+    ZJLaunchProgress::saveUserImageByUrlStirng(Value(server.url("broken.png")), Value("u8"));
+    ZJLaunchProgress::saveUserImageByUrlStirng(Value(), Value("u8"));
+    ASSERT_TRUE(server.waitForRequests(2));
+    foundation::RunLoop::main().runUntil([] { return false; }, 0.3);
+    finishSaving();
+    EXPECT_FALSE(fileFor(Value("u8")));
+}
+
+TEST_F(ZJLaunchProgressTest, ImageViewsShowThePlaceholderThenTheLatestPicture) {
+    server.on("GET", "/img/slow.png", [](const tolvane::test::RecordedRequest&) {
+        StubReply reply = png(ui::Image::filled({4, 4}, ui::Color::red(), 1));
+        reply.delaySeconds = 0.3;
+        return reply;
+    });
+    server.on("GET", "/img/fast.png", png(ui::Image::filled({6, 6}, ui::Color::blue(), 1)));
+    auto view = std::make_shared<ui::ImageView>();
+
+    // A relative address goes to the server base; a later ask wins over an earlier load,
+    // whether it comes through the launch object or through core.
+    ZJLaunchProgress::setImageForView(view, Value("img/slow.png"), Value());
+    ViewImageLoader::setImageForView(view, Value(server.url("img/fast.png")), Value());
+    ASSERT_TRUE(server.waitForRequests(2));
+    pumpWithBackground([] { return false; }, 0.6);
+    ASSERT_TRUE(view->image());
+    EXPECT_EQ(view->image().pixelWidth(), 6);
+
+    // No address: only the placeholder (here none), and a load under way is dropped.
+    ZJLaunchProgress::setImageForView(view, Value(""), Value());
+    EXPECT_TRUE(view->image().isNull());
+    ZJLaunchProgress::setImageForView(nullptr, Value("img/fast.png"), Value());  // nothing happens
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Pictures from the network: decoded on the background queue (stepped by hand here), handed
+// over on the main loop.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "net/HttpErrors.h"
+#include "tests/support/StubServer.h"
+#include "tests/support/TestFixture.h"
+#include "ui/RemoteImage.h"
+
+namespace {
+
+using tolvane::test::StubReply;
+
+struct Arrival {
+    net::ImageCache::Result fetch;
+    ui::Image image;
+};
+
+class RemoteImageTest : public tolvane::test::TolvaneTest {
+  protected:
+    RemoteImageTest() {
+        const auto bytes = ui::Image::filled({30, 20}, ui::Color::green()).pngData();
+        server.on("GET", "/pic.png", StubReply::text(std::string(bytes.begin(), bytes.end()), 200, "image/png"));
+        server.on("GET", "/notes.txt", StubReply::text("just some text"));
+    }
+    void load(const std::string& path) {
+        arrival.reset();
+        ui::loadRemoteImage(server.url(path), [this](const net::ImageCache::Result& fetch, const ui::Image& image) {
+            EXPECT_FALSE(arrival) << "once";
+            arrival = Arrival{fetch, image};
+        });
+    }
+
+    tolvane::test::StubServer server;
+    std::optional<Arrival> arrival;
+};
+
+TEST_F(RemoteImageTest, APictureIsDecodedOffTheMainLoopAndHandedToIt) {
+    // From the network, then from the cache: the main loop alone never decodes.
+    for (const char* source : {"network", "cache"}) {
+        SCOPED_TRACE(source);
+        load("pic.png");
+        ASSERT_TRUE(pump([] { return foundation::BackgroundQueue::pendingCount() > 0; }));
+        foundation::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(arrival) << "waits for the background queue";
+        EXPECT_EQ(foundation::BackgroundQueue::runPending(), 1u);
+        EXPECT_FALSE(arrival) << "handed over on the main loop";
+        foundation::RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(arrival);
+        EXPECT_EQ(arrival->image.size(), ui::Size(30, 20));
+        EXPECT_EQ(arrival->image.pixelAt(5, 5), ui::Color::green());
+        EXPECT_FALSE(arrival->fetch.error);
+    }
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(RemoteImageTest, WhatIsNoPictureArrivesAsANullImageWithTheReason) {
+    load("notes.txt");
+    ASSERT_TRUE(pump([&] {
+        foundation::BackgroundQueue::runPending();
+        return arrival.has_value();
+    }));
+    EXPECT_FALSE(arrival->image);
+    ASSERT_TRUE(arrival->fetch.bytes);
+    EXPECT_EQ(std::string(arrival->fetch.bytes->begin(), arrival->fetch.bytes->end()), "just some text");
+
+    load("missing.png");
+    ASSERT_TRUE(pump([&] { return arrival.has_value(); }));
+    EXPECT_FALSE(arrival->image);
+    ASSERT_TRUE(arrival->fetch.error);
+    EXPECT_EQ(net::httpStatus(*arrival->fetch.error), 404);
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "foundation/RunLoop.h"
+#include "tests/ui/CoreUiFixture.h"
+#include "ui/Layer.h"
+#include "ui/LayerAnimation.h"
+#include "ui/View.h"
+
+using namespace ui;
+using uitest::CoreUiTest;
+using uitest::RootWindow;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Records the hooks it receives, with the window it sees at each one.
+class HookView : public View {
+  public:
+    explicit HookView(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+    void willMoveToWindow(View* w) override { log_->push_back(name_ + ".willMoveToWindow(" + (w ? "w" : "nil") + ")"); }
+    void didMoveToWindow() override { log_->push_back(name_ + ".didMoveToWindow(" + (window() ? "w" : "nil") + ")"); }
+    void willMoveToSuperview(View* s) override {
+        log_->push_back(name_ + ".willMoveToSuperview(" + (s ? "s" : "nil") + ")");
+    }
+    void didMoveToSuperview() override { log_->push_back(name_ + ".didMoveToSuperview"); }
+    void layoutSubviews() override {
+        View::layoutSubviews();
+        ++layouts;
+    }
+    int layouts = 0;
+
+  private:
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+std::vector<int> tags(const View& v) {
+    std::vector<int> out;
+    for (auto& s : v.subviews()) out.push_back(s->tag());
+    return out;
+}
+
+std::shared_ptr<View> tagged(int tag, Rect frame = {}) {
+    auto v = make<View>(frame);
+    v->setTag(tag);
+    return v;
+}
+
+}  // namespace
+
+class ViewTest : public CoreUiTest {};
+
+TEST_F(ViewTest, SubviewOrderOperations) {
+    auto root = make<View>();
+    auto a = tagged(1), b = tagged(2), c = tagged(3);
+    root->addSubview(a);
+    root->addSubview(b);
+    root->addSubview(c);
+    EXPECT_EQ(tags(*root), (std::vector<int>{1, 2, 3}));
+    root->bringSubviewToFront(a.get());
+    EXPECT_EQ(tags(*root), (std::vector<int>{2, 3, 1}));
+    root->sendSubviewToBack(c.get());
+    EXPECT_EQ(tags(*root), (std::vector<int>{3, 2, 1}));
+    auto d = tagged(4);
+    root->insertSubviewBelow(d, b.get());
+    EXPECT_EQ(tags(*root), (std::vector<int>{3, 4, 2, 1}));
+    auto e = tagged(5);
+    root->insertSubviewAbove(e, c.get());
+    EXPECT_EQ(tags(*root), (std::vector<int>{3, 5, 4, 2, 1}));
+    root->insertSubview(tagged(6), 0);
+    EXPECT_EQ(tags(*root), (std::vector<int>{6, 3, 5, 4, 2, 1}));
+    // Adding an existing subview moves it to the front.
+    root->addSubview(c);
+    EXPECT_EQ(tags(*root), (std::vector<int>{6, 5, 4, 2, 1, 3}));
+    // Adding to another superview takes it out of the first.
+    auto other = make<View>();
+    other->addSubview(b);
+    EXPECT_EQ(tags(*root), (std::vector<int>{6, 5, 4, 1, 3}));
+    EXPECT_EQ(b->superview(), other);
+    // Removing last-first leaves the order of the rest.
+    while (!root->subviews().empty()) root->subviews().back()->removeFromSuperview();
+    EXPECT_TRUE(root->subviews().empty());
+    EXPECT_EQ(a->superview(), nullptr);
+    // No cycles.
+    a->addSubview(root);
+    root->addSubview(a);
+    EXPECT_EQ(a->superview(), nullptr);
+}
+
+TEST_F(ViewTest, ViewWithTagSearchesDepthFirstSelfFirst) {
+    auto root = tagged(7);
+    auto child = tagged(1), grand = tagged(418), later = tagged(418);
+    root->addSubview(child);
+    child->addSubview(grand);
+    root->addSubview(later);
+    EXPECT_EQ(root->viewWithTag(7), root);
+    EXPECT_EQ(root->viewWithTag(418), grand);
+    EXPECT_EQ(root->viewWithTag(99), nullptr);
+    // Tag 0 is every untagged view: the receiver itself answers first.
+    auto plain = make<View>();
+    plain->addSubview(make<View>());
+    EXPECT_EQ(plain->viewWithTag(0), plain);
+}
+
+TEST_F(ViewTest, WindowHooksRunOnEveryMoveAlsoOnRemoval) {
+    std::vector<std::string> log;
+    auto parent = std::make_shared<HookView>(&log, "p");
+    auto child = std::make_shared<HookView>(&log, "c");
+    parent->addSubview(child);
+    EXPECT_EQ(log, (std::vector<std::string>{"c.willMoveToSuperview(s)", "c.didMoveToSuperview"}));
+    log.clear();
+
+    window->addSubview(parent);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"p.willMoveToSuperview(s)", "p.willMoveToWindow(w)", "c.willMoveToWindow(w)",
+                                        "p.didMoveToWindow(w)", "c.didMoveToWindow(w)", "p.didMoveToSuperview"}));
+    EXPECT_EQ(child->window(), window);
+    log.clear();
+
+    // Removal: the hooks see nil and run before the view has left.
+    parent->removeFromSuperview();
+    EXPECT_EQ(log, (std::vector<std::string>{"p.willMoveToSuperview(nil)", "p.willMoveToWindow(nil)",
+                                             "c.willMoveToWindow(nil)", "p.didMoveToWindow(nil)",
+                                             "c.didMoveToWindow(nil)", "p.didMoveToSuperview"}));
+    EXPECT_EQ(child->window(), nullptr);
+    log.clear();
+
+    // Moving within the same window changes no window.
+    auto holder = make<View>();
+    window->addSubview(holder);
+    window->addSubview(parent);
+    log.clear();
+    holder->addSubview(parent);
+    EXPECT_EQ(log, (std::vector<std::string>{"p.willMoveToSuperview(s)", "p.didMoveToSuperview"}));
+}
+
+TEST_F(ViewTest, FrameBoundsCentreAndTransform) {
+    auto v = make<View>(Rect{10, 20, 100, 40});
+    EXPECT_EQ(v->bounds(), (Rect{0, 0, 100, 40}));
+    EXPECT_EQ(v->center(), (Point{60, 40}));
+    v->setCenter({0, 0});
+    EXPECT_EQ(v->frame(), (Rect{-50, -20, 100, 40}));
+    // A quarter turn shows in the frame with width and height swapped; bounds keep.
+    v->setCenter({60, 40});
+    v->setTransform(AffineTransform::makeRotation(kPi / 2));
+    EXPECT_TRUE(nearlyEqual(v->frame(), Rect{40, -10, 40, 100}, 1e-9));
+    EXPECT_EQ(v->bounds().size, (Size{100, 40}));
+    // The 3-D layer tilt reads back as the view transform.
+    v->layer().setTransform(Transform3D::makeRotation(-0.1, 0, 0, 1));
+    EXPECT_NEAR(v->transform().angle(), -0.1, 1e-12);
+    v->setTransform(AffineTransform::identity());
+    EXPECT_TRUE(nearlyEqual(v->frame(), Rect{10, 20, 100, 40}, 1e-9));
+    // Layer geometry is the view's.
+    v->layer().setPosition({0, 0});
+    EXPECT_EQ(v->center(), (Point{0, 0}));
+}
+
+TEST_F(ViewTest, ConvertsBetweenViewsThroughTheWindow) {
+    auto a = make<View>(Rect{10, 10, 100, 100});
+    auto b = make<View>(Rect{5, 5, 50, 50});
+    window->addSubview(a);
+    a->addSubview(b);
+    a->setBounds({0, 20, 100, 100});  // scrolled by 20
+    EXPECT_EQ(b->convertPointToView({0, 0}, nullptr), (Point{15, -5}));
+    EXPECT_EQ(window->convertPointToView({15, -5}, b.get()), (Point{0, 0}));
+    EXPECT_EQ(b->convertRectToView({0, 0, 10, 10}, a.get()), (Rect{5, 5, 10, 10}));
+    EXPECT_EQ(b->convertRectFromView({0, 0, 10, 10}, nullptr), (Rect{-15, 5, 10, 10}));
+}
+
+TEST_F(ViewTest, AutoresizingMasksResizeChildren) {
+    using namespace Autoresizing;
+    struct Case {
+        unsigned mask;
+        Rect expected;  // child frame after the superview goes from 320x480 to 420x380
+    } cases[] = {
+        {None, {10, 20, 100, 50}},
+        {FlexibleWidth, {10, 20, 200, 50}},
+        {FlexibleHeight, {10, 20, 100, 0}},  // 50 - 100 stops at zero
+        {FlexibleLeftMargin, {110, 20, 100, 50}},
+        {FlexibleRightMargin, {10, 20, 100, 50}},
+        {FlexibleTopMargin | FlexibleBottomMargin, {10, 20 - 100 * 20.0 / 430, 100, 50}},
+        // Proportional to the flexible parts: left margin 10, right margin 210.
+        {FlexibleLeftMargin | FlexibleRightMargin, {10 + 100 * 10.0 / 220, 20, 100, 50}},
+        {FlexibleLeftMargin | FlexibleWidth, {10 + 100 * 10.0 / 110, 20, 100 + 100 * 100.0 / 110, 50}},
+        {FlexibleWidth | FlexibleHeight, {10, 20, 200, 0}},
+        {FlexibleTopMargin, {10, -80, 100, 50}},
+    };
+    for (const auto& c : cases) {
+        auto parent = make<View>(Rect{0, 0, 320, 480});
+        auto child = make<View>(Rect{10, 20, 100, 50});
+        child->setAutoresizingMask(c.mask);
+        parent->addSubview(child);
+        parent->setFrame({0, 0, 420, 380});
+        EXPECT_TRUE(nearlyEqual(child->frame(), c.expected, 1e-9))
+            << "mask " << c.mask << " got " << child->frame().description();
+    }
+}
+
+TEST_F(ViewTest, AutoresizingCascadesAndCanBeTurnedOff) {
+    auto parent = make<View>(Rect{0, 0, 320, 480});
+    auto bar = make<View>(Rect{0, 436, 320, 44});
+    bar->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
+    auto button = make<View>(Rect{260, 7, 50, 30});
+    button->setAutoresizingMask(Autoresizing::FlexibleLeftMargin);
+    parent->addSubview(bar);
+    bar->addSubview(button);
+    // The keyboard takes 216 points: the bar stays at the bottom, the button at the right.
+    parent->setFrame({0, 0, 320, 264});
+    EXPECT_EQ(bar->frame(), (Rect{0, 220, 320, 44}));
+    parent->setFrame({0, 0, 480, 264});
+    EXPECT_EQ(bar->frame(), (Rect{0, 220, 480, 44}));
+    EXPECT_EQ(button->frame(), (Rect{420, 7, 50, 30}));
+    bar->setAutoresizesSubviews(false);
+    parent->setFrame({0, 0, 320, 264});
+    EXPECT_EQ(button->frame(), (Rect{420, 7, 50, 30}));
+}
+
+TEST_F(ViewTest, LayoutRulesRunOnTheLayoutPassAndASecondMakeReplaces) {
+    std::vector<std::string> log;
+    auto host = std::make_shared<HookView>(&log, "host");
+    host->setFrame({0, 0, 200, 100});
+    window->addSubview(host);
+    auto panel = make<View>();
+    host->addSubview(panel);
+    int runs = 0;
+    panel->makeLayoutRule([&](const Rect& b) {
+        ++runs;
+        return b;  // edges = host
+    });
+    panel->makeLayoutRule([](const Rect& b) { return Rect{b.midX() - 20, b.midY() - 10, 40, 20}; });
+    // Nothing until the main loop's layout pass.
+    EXPECT_EQ(panel->frame(), Rect{});
+    foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(panel->frame(), (Rect{80, 40, 40, 20}));
+    EXPECT_GE(host->layouts, 1);
+    // A size change lays out again with the new bounds.
+    int before = host->layouts;
+    host->setFrame({0, 0, 300, 300});
+    host->layoutIfNeeded();
+    EXPECT_EQ(panel->frame(), (Rect{130, 140, 40, 20}));
+    EXPECT_EQ(host->layouts, before + 1);
+    // Nothing marked: no layout.
+    host->layoutIfNeeded();
+    EXPECT_EQ(host->layouts, before + 1);
+}
+
+TEST_F(ViewTest, SizeToFitKeepsTheOrigin) {
+    class Fixed : public View {
+      public:
+        Size sizeThatFits(const Size&) const override { return {33, 44}; }
+    };
+    auto v = make<Fixed>(Rect{5, 6, 1, 1});
+    v->sizeToFit();
+    EXPECT_EQ(v->frame(), (Rect{5, 6, 33, 44}));
+}
+
+TEST_F(ViewTest, LayerPropertiesAreTheViewsOwn) {
+    auto v = make<View>(Rect{0, 0, 10, 10});
+    v->layer().setCornerRadius(4);
+    v->layer().setMasksToBounds(true);
+    v->layer().setBorderWidth(0.5);
+    v->layer().setShadowColor(Color::red());
+    v->layer().setShadowOpacity(1);
+    EXPECT_TRUE(v->clipsToBounds());
+    v->setAlpha(0.4);
+    EXPECT_DOUBLE_EQ(v->layer().opacity(), 0.4);
+    v->layer().setHidden(true);
+    EXPECT_TRUE(v->isHidden());
+    v->setAlpha(7);
+    EXPECT_DOUBLE_EQ(v->alpha(), 1.0);
+    EXPECT_EQ(v->layer().shadowColor(), Color::red());
+}
+
+TEST_F(ViewTest, LayerAnimationsAreRecordedByKey) {
+    auto v = make<View>(Rect{0, 0, 10, 10});
+    bool stopped = false, finished = false;
+    auto shake = LayerAnimation::keyframe("transform", {-5, 5}, 0.07);
+    shake.autoreverses = true;
+    shake.repeatCount = 2;
+    shake.didStop = [&](bool f) {
+        stopped = true;
+        finished = f;
+    };
+    v->layer().addAnimation(shake, "shake");
+    ASSERT_NE(v->layer().animationForKey("shake"), nullptr);
+    EXPECT_EQ(v->layer().animationForKey("shake")->values.size(), 2u);
+    v->layer().removeAllAnimations();
+    EXPECT_TRUE(v->layer().animationKeys().empty());
+    foundation::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(finished);
+}
