@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Settings.h"
+#include "Store.h"
+
+namespace tolvane_server {
+
+// Refusal codes of the envelope; "00000" is success.
+namespace codes {
+inline constexpr const char* ok = "00000";
+inline constexpr const char* badParams = "10001";
+inline constexpr const char* notSignedIn = "10002";
+inline constexpr const char* noRight = "10003";
+inline constexpr const char* notFound = "10004";
+inline constexpr const char* tooSoon = "10005";
+inline constexpr const char* dissolved = "20120";
+inline constexpr const char* deleted = "20150";
+inline constexpr const char* nameMismatch = "20300";
+inline constexpr const char* identityFailed = "20301";
+}  // namespace codes
+
+// A refusal travels as an exception out of the handler; the transaction rolls back and the
+// envelope carries the code and a text a person can read.
+struct Refusal : std::runtime_error {
+    Refusal(std::string c, const std::string& d) : std::runtime_error(d), code(std::move(c)) {}
+    std::string code;
+};
+
+[[noreturn]] inline void refuse(const char* code, const std::string& desc) { throw Refusal(code, desc); }
+[[noreturn]] inline void noRight(const std::string& desc) { throw Refusal(codes::noRight, desc); }
+
+struct Upload {
+    std::string name, filename, contentType, content;
+};
+
+// One request as a handler sees it: the parameters from the query, the JSON body or the
+// multipart text fields, the uploaded files, and the user the token names.
+struct Ctx {
+    Ctx(Store& store, const Settings& s) : db(store), settings(s) {}
+    Store& db;
+    const Settings& settings;
+    json params = json::object();
+    std::vector<Upload> files;
+    json me;  // null when the request carries no valid token
+    std::string token;
+    int64_t now = 0;
+    std::string baseUrl;
+
+    bool has(const std::string& key) const;
+    // A required text parameter (numbers are accepted and printed in decimal).
+    std::string text(const std::string& key) const;
+    std::string opt(const std::string& key, const std::string& fallback = "") const;
+    int64_t num(const std::string& key) const;
+    int64_t optNum(const std::string& key, int64_t fallback) const;
+    // An array of texts, or one text of ids joined by ",".
+    // A page number from 1 (absent or empty: 1); refused when beyond any real list.
+    int64_t pageNumber(const std::string& key) const;
+    std::vector<std::string> list(const std::string& key) const;
+    std::vector<std::string> optList(const std::string& key) const;
+    const std::string& uid() const { return me.at("id").get_ref<const std::string&>(); }
+};
+
+using Handler = std::function<json(Ctx&)>;
+struct Route {
+    Handler handler;
+    bool open = false;  // answered without a signed-in user
+};
+using Routes = std::map<std::string, Route>;
+
+void addAccountRoutes(Routes& routes);
+void addBadgeRoutes(Routes& routes);
+void addFeedRoutes(Routes& routes);
+void addCircleRoutes(Routes& routes);
+void addMeetingRoutes(Routes& routes);
+void addContactRoutes(Routes& routes);
+void addMeRoutes(Routes& routes);
+
+}  // namespace tolvane_server

@@ -1,0 +1,65 @@
+// Badges, the person page's counters and the version check.
+#include "Model.h"
+
+namespace tolvane_server {
+
+namespace {
+
+json unreads(Ctx& c) {
+    int64_t count = 0;
+    for (auto& notice : c.db.all("notice")) {
+        if (str(notice, "toUid") == c.uid() && !notice.value("read", false)) ++count;
+    }
+    return {{"unreads", count}};
+}
+
+int64_t shareCount(Ctx& c, const std::string& uid) {
+    int64_t count = 0;
+    for (auto& topic : c.db.all("topic")) {
+        if (str(topic, "authorId") == uid) ++count;
+    }
+    return count;
+}
+
+json person(Ctx& c) {
+    std::string uid = c.opt("uId");
+    if (uid.empty()) uid = c.uid();
+    auto user = c.db.get("user", uid);
+    if (!user) refuse(codes::notFound, "用户不存在");
+    bool self = uid == c.uid();
+    bool callable = canCall(c, c.me, *user);
+    json row = self ? selfOut(c, *user) : userRow(c, *user);
+    json children = json::array();
+    // A family's children are shown to the family and to those who share a class with it.
+    if (self || callable) {
+        for (auto& sid : strings(user->value("children", json::array()))) {
+            if (auto student = c.db.get("student", sid)) children.push_back(studentOut(c, *student, true));
+        }
+    }
+    row["student"] = children;
+    bool follows = contains(c.me.value("follows", json::array()), uid);
+    return {{"user", row},
+            {"isFollow", flagText(follows)},
+            {"canCalled", callable && !self ? 1 : 0},
+            {"PMCount", meetingCount(c, *user)},
+            {"shareCount", shareCount(c, uid)},
+            {"unSignInPMCount", self ? unsignedMeetings(c, *user) : 0},
+            {"student", children}};
+}
+
+json upgrade(Ctx& c) {
+    c.optNum("osType", 1);
+    c.optNum("versionCode", 0);
+    return {{"type", 0}, {"versionDesc", ""}, {"dlUrl", ""}};
+}
+
+}  // namespace
+
+void addBadgeRoutes(Routes& routes) {
+    routes["groupChat/count.do"] = {groupBadge};
+    routes["message/unreads.do"] = {unreads};
+    routes["contacts/user/get.do"] = {person};
+    routes["upgrade/check.do"] = {upgrade, true};
+}
+
+}  // namespace tolvane_server

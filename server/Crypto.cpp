@@ -1,0 +1,78 @@
+#include "Crypto.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace tolvane_server {
+
+namespace {
+
+std::string toHex(const unsigned char* data, size_t size) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        out.push_back(digits[data[i] >> 4]);
+        out.push_back(digits[data[i] & 15]);
+    }
+    return out;
+}
+
+std::vector<unsigned char> randomBytes(size_t size) {
+    std::vector<unsigned char> bytes(size);
+    if (RAND_bytes(bytes.data(), static_cast<int>(size)) != 1) throw std::runtime_error("no random bytes");
+    return bytes;
+}
+
+std::string derive(const std::string& password, const std::string& salt, int iterations) {
+    unsigned char out[32];
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), sizeof out, out) != 1) {
+        throw std::runtime_error("pbkdf2 failed");
+    }
+    return toHex(out, sizeof out);
+}
+
+}  // namespace
+
+std::string randomHex(size_t bytes) {
+    auto data = randomBytes(bytes);
+    return toHex(data.data(), data.size());
+}
+
+std::string randomDigits(int digits) {
+    auto data = randomBytes(static_cast<size_t>(digits));
+    std::string out;
+    for (unsigned char byte : data) out.push_back(static_cast<char>('0' + byte % 10));
+    return out;
+}
+
+std::string hashPassword(const std::string& password, int iterations) {
+    std::string salt = randomHex(16);
+    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + salt + "$" + derive(password, salt, iterations);
+}
+
+bool verifyPassword(const std::string& password, const std::string& stored) {
+    auto first = stored.find('$');
+    auto second = stored.find('$', first + 1);
+    auto third = stored.find('$', second + 1);
+    if (first == std::string::npos || second == std::string::npos || third == std::string::npos) return false;
+    if (stored.substr(0, first) != "pbkdf2-sha256") return false;
+    int iterations = 0;
+    try {
+        iterations = std::stoi(stored.substr(first + 1, second - first - 1));
+    } catch (...) {
+        return false;
+    }
+    if (iterations <= 0 || iterations > 10'000'000) return false;
+    std::string expected = stored.substr(third + 1);
+    std::string actual = derive(password, stored.substr(second + 1, third - second - 1), iterations);
+    return expected.size() == actual.size() && CRYPTO_memcmp(expected.data(), actual.data(), actual.size()) == 0;
+}
+
+}  // namespace tolvane_server

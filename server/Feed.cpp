@@ -1,0 +1,547 @@
+// The campus feed, topics, ready-made topics, the school page and the expert questions.
+#include <algorithm>
+
+#include "Model.h"
+
+namespace tolvane_server {
+
+namespace {
+
+const std::string kTopicDeleted = "该分享已被删除";
+
+std::string schoolOf(Ctx& c, const json& user) {
+    std::string school = str(user, "schoolId");
+    if (!school.empty()) return school;
+    for (auto& cid : memberClassIds(c, user)) {
+        if (auto cls = c.db.get("class", cid)) return str(*cls, "schoolId");
+    }
+    return "";
+}
+
+// Newest first by last activity, then by id; rows strictly after the cursor.
+json page(Ctx& c, std::vector<json> topics, const char* timeKey, bool withId, int64_t size) {
+    auto id = [](const json& t) { return std::stoll(str(t, "id")); };
+    std::sort(topics.begin(), topics.end(), [&](const json& a, const json& b) {
+        int64_t ta = a.value(timeKey, int64_t{0}), tb = b.value(timeKey, int64_t{0});
+        return ta != tb ? ta > tb : id(a) > id(b);
+    });
+    int64_t cursor = c.optNum("timestamp", INT64_MAX);
+    int64_t cursorId = withId ? c.optNum("statusId", INT64_MAX) : INT64_MAX;
+    json out = json::array();
+    for (auto& t : topics) {
+        if (static_cast<int64_t>(out.size()) >= size) break;
+        int64_t at = t.value(timeKey, int64_t{0});
+        bool after = at < cursor || (at == cursor && withId && id(t) < cursorId);
+        if (cursor != INT64_MAX && !after) continue;
+        out.push_back(topicOut(c, t, false));
+    }
+    return out;
+}
+
+int64_t pageSize(Ctx& c, int64_t fallback) {
+    int64_t size = c.optNum("size", fallback);
+    if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
+    return size;
+}
+
+bool visibleInFeeds(const json& topic) { return !topic.value("flag", false); }
+
+json feed(Ctx& c) {
+    int64_t type = c.num("type");
+    int64_t size = pageSize(c, 10);
+    auto mine = memberClassIds(c, c.me);
+    std::string cls = c.opt("classObjId");
+    std::vector<json> rows;
+    auto all = c.db.all("topic");
+    if (type == 0 || type == 2) {
+        if (cls.empty() && !mine.empty()) cls = mine.front();
+        if (cls.empty()) return {{"status", json::array()}};
+        if (std::find(mine.begin(), mine.end(), cls) == mine.end()) noRight("您不是该班级的成员");
+        auto chosen = c.db.get("class", cls);
+        if (!chosen) refuse(codes::notFound, "班级不存在");
+        json wanted = json::array({cls});
+        if (type == 2) {
+            for (auto& other : c.db.all("class")) {
+                if (str(other, "schoolId") == str(*chosen, "schoolId") &&
+                    other.value("grade", 0) == chosen->value("grade", 0)) {
+                    wanted.push_back(str(other, "id"));
+                }
+            }
+        }
+        for (auto& t : all) {
+            bool hit = false;
+            for (auto& id : strings(t.value("classIds", json::array()))) hit = hit || contains(wanted, id);
+            if (hit && visibleInFeeds(t)) rows.push_back(t);
+        }
+    } else if (type == 1) {
+        json follows = c.me.value("follows", json::array());
+        for (auto& t : all) {
+            if (contains(follows, str(t, "authorId")) && visibleInFeeds(t)) rows.push_back(t);
+        }
+    } else if (type == 3) {
+        std::string school = schoolOf(c, c.me);
+        for (auto& t : all) {
+            if (!school.empty() && str(t, "schoolId") == school && visibleInFeeds(t)) rows.push_back(t);
+        }
+    } else {
+        refuse(codes::badParams, "参数type超出范围");
+    }
+    return {{"status", page(c, rows, "updateTime", true, size)}};
+}
+
+json feedBy(Ctx& c) {
+    int64_t size = pageSize(c, 10);
+    std::vector<json> rows;
+    auto all = c.db.all("topic");
+    if (c.has("classObjId")) {
+        std::string cls = c.text("classObjId");
+        auto mine = memberClassIds(c, c.me);
+        if (std::find(mine.begin(), mine.end(), cls) == mine.end()) noRight("您不是该班级的成员");
+        for (auto& t : all) {
+            if (contains(t.value("classIds", json::array()), cls) && visibleInFeeds(t)) rows.push_back(t);
+        }
+    } else if (c.has("schoolId")) {
+        std::string school = c.text("schoolId");
+        if (school != schoolOf(c, c.me)) noRight("您不是该学校的成员");
+        for (auto& t : all) {
+            if (str(t, "schoolId") == school && visibleInFeeds(t)) rows.push_back(t);
+        }
+    } else if (c.has("sId")) {
+        auto student = must(c, "student", c.text("sId"), "学生不存在");
+        for (auto& t : all) {
+            bool family = str(t, "sId") == str(student, "id") || str(t, "authorId") == str(student, "fatherId") ||
+                          str(t, "authorId") == str(student, "motherId");
+            if (family && visibleInFeeds(t)) rows.push_back(t);
+        }
+    } else if (c.has("uId")) {
+        std::string uid = c.text("uId");
+        for (auto& t : all) {
+            if (str(t, "authorId") == uid && visibleInFeeds(t)) rows.push_back(t);
+        }
+    } else {
+        refuse(codes::badParams, "缺少参数classObjId");
+    }
+    int64_t count = static_cast<int64_t>(rows.size());
+    return {{"status", page(c, rows, "updateTime", true, size)}, {"statusNum", count}};
+}
+
+json masterTopics(Ctx& c) {
+    int64_t size = pageSize(c, 10);
+    int64_t number = c.pageNumber("page");
+    std::string school = schoolOf(c, c.me);
+    std::vector<json> rows;
+    for (auto& t : c.db.all("topic")) {
+        auto author = c.db.get("user", str(t, "authorId"));
+        if (author && author->value("role", 0) == 3 && str(t, "schoolId") == school &&
+            t.value("classIds", json::array()).empty()) {
+            rows.push_back(t);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) { return a["time"] > b["time"]; });
+    json out = json::array();
+    for (size_t i = static_cast<size_t>((number - 1) * size); i < rows.size() && out.size() < static_cast<size_t>(size);
+         ++i) {
+        out.push_back(topicOut(c, rows[i], false));
+    }
+    return {{"topics", out}};
+}
+
+json byUser(Ctx& c) {
+    std::string uid = c.opt("uId");
+    if (uid.empty()) uid = c.uid();
+    int64_t size = pageSize(c, 10);
+    int64_t type = c.optNum("type", 0);
+    std::vector<json> rows;
+    if (type == 1) {
+        for (auto& m : c.db.all("meeting")) {
+            if (str(m, "authorId") == uid) rows.push_back(m);
+        }
+        std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) { return a["time"] > b["time"]; });
+        int64_t cursor = c.optNum("timestamp", INT64_MAX);
+        json out = json::array();
+        for (auto& m : rows) {
+            if (static_cast<int64_t>(out.size()) >= size) break;
+            if (m.value("time", int64_t{0}) < cursor) out.push_back(meetingTopicOut(c, m, false));
+        }
+        return {{"status", out}};
+    }
+    for (auto& t : c.db.all("topic")) {
+        if (str(t, "authorId") == uid && visibleInFeeds(t)) rows.push_back(t);
+    }
+    return {{"status", page(c, rows, "time", false, size)}};
+}
+
+std::vector<json> repliesOf(Ctx& c, const std::string& topicId) {
+    std::vector<json> out;
+    for (auto& r : c.db.all("reply")) {
+        // A reply the viewer reported is gone for them.
+        if (str(r, "topicId") == topicId && !contains(r.value("reporters", json::array()), c.uid())) out.push_back(r);
+    }
+    std::sort(out.begin(), out.end(), [](const json& a, const json& b) { return a["index"] < b["index"]; });
+    return out;
+}
+
+json replySlice(Ctx& c, const std::string& topicId, int64_t number, int64_t size) {
+    auto replies = repliesOf(c, topicId);
+    json out = json::array();
+    for (size_t i = static_cast<size_t>((number - 1) * size);
+         i < replies.size() && out.size() < static_cast<size_t>(size); ++i) {
+        out.push_back(replyOut(c, replies[i]));
+    }
+    return out;
+}
+
+json topicDetail(Ctx& c) {
+    auto topic = c.db.get("topic", c.text("id"));
+    if (!topic) refuse(codes::deleted, kTopicDeleted);
+    int64_t size = pageSize(c, 15);
+    json out = topicOut(c, *topic, true);
+    out["replyMsg"] = replySlice(c, str(*topic, "id"), 1, size);
+    return {{"status", out}};
+}
+
+json topicReplies(Ctx& c) {
+    auto topic = c.db.get("topic", c.text("topicId"));
+    if (!topic) refuse(codes::deleted, kTopicDeleted);
+    int64_t number = c.pageNumber("page");
+    return {{"replyMsg", replySlice(c, str(*topic, "id"), number, pageSize(c, 15))}};
+}
+
+json interactable(Ctx& c, const std::string& id) {
+    auto topic = c.db.get("topic", id);
+    if (!topic) refuse(codes::deleted, kTopicDeleted);
+    if (!inClasses(c, c.me, topic->value("classIds", json::array())) && str(*topic, "authorId") != c.uid()) {
+        noRight("只有本班成员才能参与互动");
+    }
+    return *topic;
+}
+
+json praise(Ctx& c) {
+    json topic = interactable(c, c.text("topicId"));
+    int64_t operation = c.num("operation");
+    if (operation == 0) {
+        if (contains(topic["praise"], c.uid())) refuse(codes::noRight, "您已经赞过了");
+        addUnique(topic["praise"], c.uid());
+        notify(c, str(topic, "authorId"), 3, str(topic, "id"), "", cut(str(topic, "content")));
+    } else if (operation == 1) {
+        removeAll(topic["praise"], c.uid());
+    } else {
+        refuse(codes::badParams, "参数operation超出范围");
+    }
+    c.db.put("topic", topic);
+    return json::object();
+}
+
+json report(Ctx& c) {
+    const char* kind = c.has("statusId") ? "topic" : c.has("replyId") ? "reply" : nullptr;
+    if (!kind) refuse(codes::badParams, "缺少参数statusId");
+    auto item = c.db.get(kind, c.text(kind == std::string("topic") ? "statusId" : "replyId"));
+    if (!item) refuse(codes::notFound, "内容不存在");
+    if (str(*item, "authorId") == c.uid()) noRight("不能举报自己的内容");
+    if (contains((*item)["reporters"], c.uid())) noRight("您已经举报过了");
+    addUnique((*item)["reporters"], c.uid());
+    c.db.put(kind, *item);
+    return json::object();
+}
+
+json replyTo(Ctx& c) {
+    json topic = interactable(c, c.text("topicId"));
+    std::string content = c.text("content");
+    if (content.find_first_not_of(" \n\t") == std::string::npos) refuse(codes::badParams, "回复内容不能为空");
+    std::string parentId = c.opt("parentId");
+    json parent;
+    if (!parentId.empty()) {
+        auto found = c.db.get("reply", parentId);
+        if (!found || str(*found, "topicId") != str(topic, "id")) refuse(codes::notFound, "回复的内容不存在");
+        parent = *found;
+    }
+    int index = 0;
+    for (auto& r : c.db.all("reply")) {
+        if (str(r, "topicId") == str(topic, "id")) index = std::max(index, r.value("index", 0));
+    }
+    json reply = {{"id", c.db.nextId()},       {"topicId", str(topic, "id")}, {"content", content},   {"time", c.now},
+                  {"authorId", c.uid()},       {"index", index + 1},          {"parentId", parentId}, {"flag", false},
+                  {"reporters", json::array()}};
+    c.db.put("reply", reply);
+    topic["updateTime"] = c.now;
+    c.db.put("topic", topic);
+    if (parent.is_null()) {
+        notify(c, str(topic, "authorId"), 2, str(topic, "id"), content, cut(str(topic, "content")));
+    } else {
+        notify(c, str(parent, "authorId"), 13, str(topic, "id"), content, cut(str(parent, "content")));
+    }
+    return {{"reply", replyOut(c, reply)}};
+}
+
+json removeTopic(Ctx& c) {
+    auto topic = c.db.get("topic", c.text("id"));
+    if (!topic) refuse(codes::deleted, kTopicDeleted);
+    if (str(*topic, "authorId") != c.uid()) noRight("只有作者可以删除");
+    c.db.erase("topic", str(*topic, "id"));
+    for (auto& r : c.db.all("reply")) {
+        if (str(r, "topicId") == str(*topic, "id")) c.db.erase("reply", str(r, "id"));
+    }
+    return json::object();
+}
+
+// Where a new topic appears: a teacher's joined classes, a parent's first child's class; a
+// principal or grade head without classes writes to the whole school.
+json audience(Ctx& c) {
+    int role = c.me.value("role", 0);
+    if (role == 0) {
+        auto classes = memberClassIds(c, c.me);
+        if (classes.empty()) noRight("请先添加孩子的班级");
+        for (auto& sid : strings(c.me.value("children", json::array()))) {
+            if (auto student = c.db.get("student", sid); student && !str(*student, "classId").empty()) {
+                return json::array({str(*student, "classId")});
+            }
+        }
+    }
+    json classes = c.me.value("classes", json::array());
+    if (classes.empty() && role != 2 && role != 3) noRight("请先加入班级");
+    return classes;
+}
+
+json newTopic(Ctx& c, const std::string& content, json classes) {
+    json topic = {{"id", c.db.nextId()},
+                  {"title", ""},
+                  {"content", content},
+                  {"time", c.now},
+                  {"updateTime", c.now},
+                  {"source", 0},
+                  {"articleId", ""},
+                  {"authorId", c.uid()},
+                  {"classIds", classes},
+                  {"schoolId", schoolOf(c, c.me)},
+                  {"sId", ""},
+                  {"images", json::array()},
+                  {"praise", json::array()},
+                  {"flag", false},
+                  {"parentId", ""},
+                  {"reporters", json::array()},
+                  {"grades", c.me.value("grades", json::array())}};
+    if (!isStaff(c.me) && !c.me.value("children", json::array()).empty()) topic["sId"] = c.me["children"][0];
+    return topic;
+}
+
+json publish(Ctx& c) {
+    json classes = audience(c);
+    if (c.has("topic")) {
+        json fields = json::parse(c.text("topic"), nullptr, false);
+        if (!fields.is_object()) refuse(codes::badParams, "参数topic格式不正确");
+        std::string content = fields.value("content", json("")).is_string() ? fields.value("content", "") : "";
+        std::vector<const Upload*> photos;
+        for (auto& file : c.files) {
+            if (file.name == "images") photos.push_back(&file);
+        }
+        if (photos.size() > 6) refuse(codes::badParams, "最多上传6张图片");
+        if (content.empty() && photos.empty()) refuse(codes::badParams, "内容不能为空");
+        json topic = newTopic(c, content, classes);
+        topic["title"] = fields.value("title", json("")).is_string() ? fields.value("title", "") : "";
+        for (auto* photo : photos) {
+            json image = saveUpload(c, *photo, "topic");
+            image["small"] = image;
+            topic["images"].push_back(image);
+        }
+        c.db.put("topic", topic);
+        return {{"topic", topicOut(c, topic, false)}};
+    }
+    // A repost: the content quotes the original topic.
+    auto original = c.db.get("topic", c.text("parentId"));
+    if (!original) refuse(codes::deleted, kTopicDeleted);
+    json topic = newTopic(c, c.opt("content"), classes);
+    topic["parentId"] = str(*original, "id");
+    c.db.put("topic", topic);
+    notify(c, str(*original, "authorId"), 5, str(*original, "id"), c.opt("content"), cut(str(*original, "content")));
+    return json::object();
+}
+
+json cmsList(Ctx& c) {
+    json out = json::array();
+    for (auto& a : c.db.all("cms")) {
+        out.push_back(
+            {{"id", str(a, "id")}, {"articleId", str(a, "articleId")}, {"time", a["time"]}, {"title", a["title"]}});
+    }
+    return {{"topics", out}};
+}
+
+json cmsGet(Ctx& c) {
+    auto a = must(c, "cms", c.text("id"), "文章不存在");
+    return {{"topic",
+             {{"id", str(a, "id")},
+              {"articleId", str(a, "articleId")},
+              {"grades", a.value("grades", json::array())},
+              {"title", str(a, "title")},
+              {"content", str(a, "content")},
+              {"image", imagesOut(a.value("images", json::array()), false)},
+              {"smallImage", imagesOut(a.value("images", json::array()), true)},
+              {"time", a["time"]}}}};
+}
+
+json cmsPublish(Ctx& c) {
+    if (!isStaff(c.me)) noRight("只有老师可以分享文章");
+    auto a = must(c, "cms", c.text("id"), "文章不存在");
+    json topic = newTopic(c, str(a, "content"), audience(c));
+    topic["title"] = str(a, "title");
+    topic["source"] = 2;
+    topic["articleId"] = str(a, "articleId");
+    topic["images"] = a.value("images", json::array());
+    c.db.put("topic", topic);
+    return json::object();
+}
+
+json askOut(Ctx& c, const json& q) {
+    json out = {{"content", str(q, "content")},
+                {"createTime", q["createTime"]},
+                {"createrId", str(q, "askerId")},
+                {"id", str(q, "id")}};
+    if (auto asker = c.db.get("user", str(q, "askerId"))) out["asker"] = userRow(c, *asker);
+    return out;
+}
+
+json answerOut(Ctx& c, const json& q, const json& answer, bool asQuestion) {
+    json out = {{"content", str(asQuestion ? q : answer, "content")},
+                {"createTime", q["createTime"]},
+                {"createId", str(q, "askerId")},
+                {"id", str(asQuestion ? q : answer, "id")},
+                {"replyTime", answer["replyTime"]},
+                {"replyerId", str(answer, "replyerId")}};
+    if (auto replyer = c.db.get("user", str(answer, "replyerId"))) out["replyer"] = userRow(c, *replyer);
+    return out;
+}
+
+json schoolPage(Ctx& c) {
+    json out = json::object();
+    auto questions = c.db.all("question");
+    if (!questions.empty()) out["question"] = askOut(c, questions.back());
+    for (auto& u : c.db.all("user")) {
+        if (u.value("isV", false) && isStaff(u)) {
+            out["recommendTeacher"] = userRow(c, u);
+            break;
+        }
+    }
+    std::string school = schoolOf(c, c.me);
+    if (!school.empty()) {
+        out["school"] = schoolOut(c, school);
+        std::vector<json> topics;
+        for (auto& t : c.db.all("topic")) {
+            if (str(t, "schoolId") == school && visibleInFeeds(t)) topics.push_back(t);
+        }
+        if (!topics.empty()) {
+            auto latest = *std::max_element(topics.begin(), topics.end(),
+                                            [](const json& a, const json& b) { return a["time"] < b["time"]; });
+            out["schoolTopic"] = topicOut(c, latest, false);
+            out["recommendSchool"] = {
+                {"id", school}, {"name", out["school"].value("name", "")}, {"status", out["schoolTopic"]}};
+        }
+    }
+    return out;
+}
+
+json assessment(Ctx& c) {
+    auto books = c.db.all("prebook");
+    bool booked = std::any_of(books.begin(), books.end(), [&](const json& b) { return str(b, "id") == c.uid(); });
+    return {{"count", books.size()}, {"booked", booked ? 1 : 0}};
+}
+
+json prebook(Ctx& c) {
+    std::string phone = c.text("phone");
+    if (phone.size() != 11) refuse(codes::badParams, "请输入正确的手机号码");
+    c.db.put("prebook", {{"id", c.uid()}, {"phone", phone}, {"time", c.now}});
+    return json::object();
+}
+
+json questionPage(Ctx& c) {
+    int64_t group = c.num("groupType");
+    int64_t size = pageSize(c, 10);
+    int64_t number = c.pageNumber("page");
+    auto questions = c.db.all("question");
+    std::sort(questions.begin(), questions.end(),
+              [](const json& a, const json& b) { return a["createTime"] > b["createTime"]; });
+    json rows = json::array();
+    for (auto& q : questions) {
+        json replies = q.value("replies", json::array());
+        if (group == 1 && !replies.empty()) rows.push_back(answerOut(c, q, replies.back(), true));
+        if (group == 2) rows.push_back(askOut(c, q));
+        if (group == 3 && str(q, "askerId") == c.uid()) rows.push_back(askOut(c, q));
+        if (group == 4) {
+            for (auto it = replies.rbegin(); it != replies.rend(); ++it) {
+                if (str(*it, "replyerId") == c.uid()) {
+                    rows.push_back(answerOut(c, q, *it, true));
+                    break;
+                }
+            }
+        }
+        if (group < 1 || group > 4) refuse(codes::badParams, "参数groupType超出范围");
+    }
+    json out = json::array();
+    for (size_t i = static_cast<size_t>((number - 1) * size); i < rows.size() && out.size() < static_cast<size_t>(size);
+         ++i) {
+        out.push_back(rows[i]);
+    }
+    return {{"questions", out}};
+}
+
+json questionReplies(Ctx& c) {
+    auto q = must(c, "question", c.text("id"), "问题不存在");
+    int64_t size = pageSize(c, 10);
+    int64_t number = c.pageNumber("page");
+    json replies = q.value("replies", json::array());
+    json out = json::array();
+    for (size_t i = static_cast<size_t>((number - 1) * size);
+         i < replies.size() && out.size() < static_cast<size_t>(size); ++i) {
+        out.push_back(answerOut(c, q, replies[i], false));
+    }
+    return {{"replys", out}};
+}
+
+json questionReply(Ctx& c) {
+    if (!isStaff(c.me)) noRight("只有老师和专家可以回答");
+    auto q = must(c, "question", c.text("id"), "问题不存在");
+    std::string content = c.text("replyContent");
+    if (content.empty()) refuse(codes::badParams, "回答内容不能为空");
+    q["replies"].push_back({{"id", c.db.nextId()}, {"replyerId", c.uid()}, {"content", content}, {"replyTime", c.now}});
+    c.db.put("question", q);
+    notify(c, str(q, "askerId"), 4, str(q, "id"), content, cut(str(q, "content")));
+    return json::object();
+}
+
+json questionAsk(Ctx& c) {
+    if (isStaff(c.me)) noRight("只有家长可以向专家提问");
+    std::string content = c.text("content");
+    if (content.find_first_not_of(" \n\t") == std::string::npos) refuse(codes::badParams, "问题内容不能为空");
+    c.db.put("question", {{"id", c.db.nextId()},
+                          {"askerId", c.uid()},
+                          {"content", content},
+                          {"createTime", c.now},
+                          {"replies", json::array()}});
+    return json::object();
+}
+
+}  // namespace
+
+void addFeedRoutes(Routes& routes) {
+    routes["status/list.do"] = {feed};
+    routes["status/listByCId_SchId.do"] = {feedBy};
+    routes["status/master/topics.do"] = {masterTopics};
+    routes["status/listByUId.do"] = {byUser};
+    routes["topic/get.do"] = {topicDetail};
+    routes["topic/replyMsg/list.do"] = {topicReplies};
+    routes["topic/praise.do"] = {praise};
+    routes["topic/report.do"] = {report};
+    routes["topic/reply.do"] = {replyTo};
+    routes["topic/del.do"] = {removeTopic};
+    routes["topic/publish.do"] = {publish};
+    routes["cms/topic/list.do"] = {cmsList};
+    routes["cms/topic/get.do"] = {cmsGet};
+    routes["cms/topic/publish.do"] = {cmsPublish};
+    routes["school/me.do"] = {schoolPage};
+    routes["school/assessment.do"] = {assessment};
+    routes["school/assessment/prebook.do"] = {prebook};
+    routes["question/paging.do"] = {questionPage};
+    routes["question/replys.do"] = {questionReplies};
+    routes["question/reply.do"] = {questionReply};
+    routes["question/ask.do"] = {questionAsk};
+}
+
+}  // namespace tolvane_server

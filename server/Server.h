@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Settings.h"
+#include "Store.h"
+
+namespace tolvane_server {
+
+struct DemoAccount {
+    std::string phone, password, who;
+};
+// The demo accounts the seed creates, with their (demo) passwords.
+const std::vector<DemoAccount>& demoAccounts();
+// Fills an empty store with the demo school; pictures go under the data folder.
+void seedDemo(Store& store, const Settings& settings, int64_t now);
+// Writes the fixed files every data folder serves (logo, anonymous avatar, terms page).
+void writeStaticFiles(const Settings& settings);
+
+// The sample server: opens (and if needed seeds) the data folder, then answers every request
+// path of the app's wire format on its own threads.
+class Server {
+  public:
+    explicit Server(Settings settings);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds and starts serving on a background thread; answers the bound port (0 on failure).
+    int start();
+    // Blocks until stop() is called (from another thread or a signal).
+    void wait();
+    void stop();
+    int port() const;
+    std::string baseUrl() const;
+    Store& store();
+    const Settings& settings() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tolvane_server

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace tolvane_server {
+
+struct Settings {
+    std::filesystem::path dataDir;
+    std::string host = "127.0.0.1";
+    int port = 0;  // 0: any free port
+    // "demo" seeds the demo school; empty seeds it only when the data folder is new; "none" never.
+    std::string seed;
+    // The verification code the app sends with every registration (agreed with the app).
+    std::string registrationCode = "1234";
+    // A fixed SMS code for password reset and invitations; empty: a random one, written to the log.
+    std::string smsCode;
+    // Seconds before the same phone may ask for another SMS code.
+    int smsInterval = 60;
+    size_t bodyCap = 8 * 1024 * 1024;
+    int hashIterations = 100000;
+    std::filesystem::path certFile, keyFile;
+    bool quiet = false;
+};
+
+// The data home's folder for the server: $XDG_DATA_HOME/tolvane-server or
+// ~/.local/share/tolvane-server.
+std::filesystem::path defaultDataDir();
+
+}  // namespace tolvane_server

@@ -1,0 +1,134 @@
+#include "ServerFixture.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "Images.h"
+
+namespace tolvane_server::test {
+
+namespace {
+
+std::filesystem::path freshDir() {
+    static std::atomic<int> counter{0};
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tolvane-server-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+json reply(const httplib::Result& result) {
+    if (!result) return {{"status", -1}};
+    if (result->status != 200) return {{"status", result->status}, {"body", result->body}};
+    json body = json::parse(result->body, nullptr, false);
+    if (body.is_discarded()) return {{"status", 200}, {"body", result->body}};
+    return body;
+}
+
+httplib::Headers headers(const std::string& token) { return {{"accessToken", token}, {"channel", "elseiOS"}}; }
+
+}  // namespace
+
+std::string samplePicture() { return makeJpeg(64, 48, {200, 40, 40}, {40, 40, 200}); }
+
+Settings ServerTest::testSettings(const std::filesystem::path& dir) {
+    Settings settings;
+    settings.dataDir = dir;
+    settings.hashIterations = 1000;
+    settings.smsCode = "2468";
+    settings.quiet = true;
+    settings.bodyCap = 1024 * 1024;
+    return settings;
+}
+
+// The demo seed is made once per run and copied for each test: every test starts from the
+// same data without paying for the seed again.
+const std::filesystem::path& seededTemplate() {
+    static const std::filesystem::path dir = [] {
+        auto made = freshDir();
+        Server seeding(ServerTest::testSettings(made));
+        return made;
+    }();
+    return dir;
+}
+
+void ServerTest::SetUp() {
+    dir = freshDir();
+    std::filesystem::copy(seededTemplate(), dir, std::filesystem::copy_options::recursive);
+    server = std::make_unique<Server>(testSettings(dir));
+    ASSERT_GT(server->start(), 0);
+}
+
+class TemplateCleanup : public ::testing::Environment {
+  public:
+    void TearDown() override { std::filesystem::remove_all(seededTemplate()); }
+};
+const auto* const cleanup = ::testing::AddGlobalTestEnvironment(new TemplateCleanup);
+
+void ServerTest::TearDown() {
+    server.reset();
+    std::filesystem::remove_all(dir);
+}
+
+void ServerTest::restart() {
+    server.reset();
+    server = std::make_unique<Server>(testSettings(dir));
+    ASSERT_GT(server->start(), 0);
+}
+
+httplib::Client ServerTest::client() const {
+    httplib::Client cli("127.0.0.1", server->port());
+    cli.set_read_timeout(30, 0);
+    return cli;
+}
+
+json ServerTest::get(const std::string& path, const std::map<std::string, std::string>& params,
+                     const std::string& token) {
+    httplib::Params query(params.begin(), params.end());
+    auto cli = client();
+    return reply(cli.Get("/" + path, query, headers(token)));
+}
+
+json ServerTest::post(const std::string& path, const json& body, const std::string& token) {
+    return postRaw(path, body.dump(), "application/json; charset=utf-8", token);
+}
+
+json ServerTest::postRaw(const std::string& path, const std::string& body, const std::string& contentType,
+                         const std::string& token) {
+    auto cli = client();
+    return reply(cli.Post("/" + path, headers(token), body, contentType.c_str()));
+}
+
+json ServerTest::multipart(const std::string& path, const httplib::MultipartFormDataItems& items,
+                           const std::string& token) {
+    auto cli = client();
+    return reply(cli.Post("/" + path, headers(token), items));
+}
+
+std::string ServerTest::login(const std::string& phone, const std::string& password) {
+    json answer = post("user/login.do", {{"phone", phone}, {"password", password}, {"imei", "test"}, {"source", 1}});
+    EXPECT_EQ(answer.value("code", ""), "00000") << phone << ": " << answer.dump();
+    return answer.value("accessToken", "");
+}
+
+std::string ServerTest::uidOf(const std::string& phone) {
+    json answer = post("user/login.do", {{"phone", phone}, {"password", "demo1234"}, {"imei", "t"}, {"source", 1}});
+    return answer["user"].value("uId", "");
+}
+
+json ServerTest::find(const std::string& kind, const std::string& key, const json& value) {
+    for (auto& doc : server->store().all(kind)) {
+        if (doc.contains(key) && doc[key] == value) return doc;
+    }
+    ADD_FAILURE() << "no " << kind << " with " << key << " = " << value.dump();
+    return json::object();
+}
+
+std::string ServerTest::idOf(const std::string& kind, const std::string& key, const json& value) {
+    return find(kind, key, value).value("id", "");
+}
+
+size_t ServerTest::count(const std::string& kind) { return server->store().all(kind).size(); }
+
+}  // namespace tolvane_server::test

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "Server.h"
+
+namespace tolvane_server::test {
+
+using json = nlohmann::json;
+
+// A demo server on a free loopback port with a fresh data folder, and a small client that
+// speaks the app's wire format to it.
+class ServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+  public:
+    static Settings testSettings(const std::filesystem::path& dir);
+
+  protected:
+    void restart();
+
+    httplib::Client client() const;
+    // GET with query parameters; answers the envelope (or {"status": n} on a non-200 reply).
+    json get(const std::string& path, const std::map<std::string, std::string>& params = {},
+             const std::string& token = "");
+    json post(const std::string& path, const json& body, const std::string& token = "");
+    json postRaw(const std::string& path, const std::string& body, const std::string& contentType,
+                 const std::string& token = "");
+    json multipart(const std::string& path, const httplib::MultipartFormDataItems& items, const std::string& token);
+    std::string login(const std::string& phone, const std::string& password = "demo1234");
+    // The id of the user with this phone, from a login.
+    std::string uidOf(const std::string& phone);
+
+    // A seeded record whose `key` holds `value` (read from the store while the server is idle).
+    json find(const std::string& kind, const std::string& key, const json& value);
+    std::string idOf(const std::string& kind, const std::string& key, const json& value);
+    size_t count(const std::string& kind);
+
+    std::filesystem::path dir;
+    std::unique_ptr<Server> server;
+};
+
+inline constexpr const char* kTeacher = "13800000003";
+inline constexpr const char* kHeadTeacher = "13800000002";
+inline constexpr const char* kPrincipal = "13800000001";
+inline constexpr const char* kGradeHead = "13800000004";
+inline constexpr const char* kClass2Head = "13800000006";
+inline constexpr const char* kOtherTeacher = "13800000007";
+inline constexpr const char* kMother = "13900000001";
+inline constexpr const char* kFather = "13900000002";
+inline constexpr const char* kChenMum = "13900000003";
+inline constexpr const char* kHuangDad = "13900000004";
+inline constexpr const char* kChildless = "13900000005";
+inline constexpr const char* kNewcomer = "13900000006";
+inline constexpr const char* kExpert = "13700000001";
+
+// A small JPEG picture, as the app uploads them.
+std::string samplePicture();
+
+}  // namespace tolvane_server::test
