@@ -6,6 +6,7 @@
 #include "core/SessionStore.h"
 #include "core/UserAvatar.h"
 #include "core/ViewImageLoader.h"
+#include "foundation/Bundle.h"
 #include "foundation/Config.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
@@ -102,3 +103,15 @@ bool ZJLaunchProgress::newVersionTasted() {
     const Value stored = SessionStore::storedUser();
     return stored.isDictionary() && GGUserItem::createByParamters(stored)->isRegist.boolValue();
 }
+
+bool ZJLaunchProgress::isDeviceTokenAvaliable() {
+    return foundation::UserDefaults::standard().objectForKey(SessionStore::kDeviceTokenKey).isString();
+}
+
+std::string ZJLaunchProgress::deviceToken() {
+    const Value stored = foundation::UserDefaults::standard().objectForKey(SessionStore::kDeviceTokenKey);
+    std::string text = stored.isString() ? stored.str() : std::string();
+    return text + (isEnterpriseApp() ? "&&2" : "&&1");
+}
+
+bool ZJLaunchProgress::isEnterpriseApp() { return !foundation::Bundle::identifier().starts_with("cn."); }

@@ -69,6 +69,15 @@ class ZJLaunchProgress : public foundation::Object {
     // records the version seen (see the implementation for the cases).
     static bool newVersionTasted();
 
+    // --- Push device token ---
+    // Whether a device token is stored (SessionStore::kDeviceTokenKey).
+    static bool isDeviceTokenAvaliable();
+    // The device-token text the server expects: the stored token (or nothing) followed by
+    // "&&2" in an enterprise build, "&&1" in an app-store build.
+    static std::string deviceToken();
+    // An in-house build: the bundle identifier is missing or does not begin with "cn.".
+    static bool isEnterpriseApp();
+
   private:
     std::weak_ptr<ui::TabBarItem> meTabItem_;
 };
