@@ -98,7 +98,7 @@ void forgetSnapshot() {
     snapshot().reset();
 }
 
-std::optional<std::string> lookup(std::string_view name) {
+std::optional<std::string> lookup(std::string_view name, bool withDefaults = true) {
     static std::once_flag registered;
     std::call_once(registered, [] { registerTestReset(forgetSnapshot); });
     std::lock_guard lock(snapshotMutex());
@@ -108,6 +108,7 @@ std::optional<std::string> lookup(std::string_view name) {
         if (const auto it = s.env.find(*var); it != s.env.end()) return it->second;
     }
     if (const auto it = s.file.find(name); it != s.file.end()) return it->second;
+    if (!withDefaults) return std::nullopt;
     if (const auto it = defaults().find(name); it != defaults().end()) return it->second;
     return std::nullopt;
 }
@@ -118,6 +119,8 @@ std::string withTrailingSlash(std::string s) {
 }
 
 }  // namespace
+
+bool Config::isSet(std::string_view name) { return lookup(name, false).has_value(); }
 
 std::string Config::get(std::string_view name) {
     if (name == "version") return version();

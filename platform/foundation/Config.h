@@ -22,6 +22,8 @@ class Config {
   public:
     // Any setting by name; "" when it is set nowhere.
     static std::string get(std::string_view name);
+    // Whether the environment or the file gives the setting (a default does not count).
+    static bool isSet(std::string_view name);
 
     // The API server, "http://" + host + "/" (a "/" is added when an override lacks it).
     static std::string serverBase();

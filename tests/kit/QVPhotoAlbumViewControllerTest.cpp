@@ -13,11 +13,8 @@
 
 #include "core/ImageUploadForm.h"
 #include "core/NSString+MD5.h"
-#include "foundation/AppHome.h"
-#include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
-#include "foundation/test/ConfigAccess.h"
 #include "kit/QVPhotoAlbumViewController.h"
 #include "net/HttpErrors.h"
 #include "services/Camera.h"
@@ -67,10 +64,7 @@ std::vector<ui::IndexPath> items(std::initializer_list<int> rows) {
 class QVPhotoAlbumViewControllerTest : public phototest::PhotoTest {
   protected:
     QVPhotoAlbumViewControllerTest() {
-        const Value config{{"serverBase", server.baseUrl()}};
-        foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
-                                        foundation::toJson(config).value_or("{}"), 0600);
-        foundation::test::ConfigAccess::reset();
+        tolvane::test::useServerBase(server.baseUrl());
         screen = QVViewController::controller<AlbumScreen>();
         nav->pushViewController(screen, false);
         settle();
