@@ -69,7 +69,10 @@ void ActionSheet::setUp() {
 
 void ActionSheet::setTitle(std::string title) {
     title_ = std::move(title);
-    if (titleLabel_) titleLabel_->setText(title_);
+    if (titleLabel_) {
+        titleLabel_->setText(title_);
+        updateGround();
+    }
     setNeedsLayout();
 }
 
@@ -136,7 +139,13 @@ void ActionSheet::rebuildButtons() {
         group_->addSubview(hairline);
         hairlines_.push_back(hairline);
     }
+    updateGround();
     setNeedsLayout();
+}
+
+void ActionSheet::updateGround() {
+    const bool bare = title_.empty() && titles_.empty();
+    setBackgroundColor(bare ? std::optional<Color>(kPanelColor) : std::optional<Color>(Color::clear()));
 }
 
 double ActionSheet::titleHeight(double groupWidth) const {
@@ -157,8 +166,6 @@ double ActionSheet::contentHeight() const {
 void ActionSheet::layoutSubviews() {
     View::layoutSubviews();
     if (!titleLabel_) return;
-    const bool bare = title_.empty() && buttons_.empty();
-    setBackgroundColor(bare ? std::optional<Color>(kPanelColor) : std::optional<Color>(Color::clear()));
     const double width = std::max(0.0, bounds().width() - 2 * kInset);
     double y = titleHeight(width);
     titleLabel_->setHidden(title_.empty());

@@ -66,6 +66,8 @@ class ActionSheet : public View {
   private:
     void rebuildButtons();
     double titleHeight(double groupWidth) const;
+    // Clear around the groups; a sheet with no title and no buttons is a plain panel.
+    void updateGround();
     std::string title_;
     std::weak_ptr<ActionSheetDelegate> delegate_;
     std::vector<std::string> titles_;
