@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include "ui/GraphicsContext.h"
+#include "ui/Keyboard.h"
 #include "ui/Layer.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
@@ -76,6 +77,13 @@ Image renderView(View& view, double scale) {
     Rect b = view.bounds();
     auto ctx = GraphicsContext::bitmap(b.size, scale, false);
     renderViewInContext(view, *ctx);
+    // The keyboard is no view of the tree; a picture of the window it is up over shows it.
+    if (Keyboard::shared().window().get() == &view) {
+        Rect panel = Keyboard::shared().frame();
+        panel.origin.x -= view.frame().x() + b.x();
+        panel.origin.y -= view.frame().y() + b.y();
+        Keyboard::drawPanel(*ctx, panel);
+    }
     return ctx->image();
 }
 
