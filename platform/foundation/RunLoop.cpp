@@ -249,6 +249,9 @@ void RunLoop::reset() {
     }
     for (const auto& timer : timers) timer->invalidate();
     d.wakeAll();
+    // A test that ended inside run() leaves no waiter behind for the next one.
+    std::lock_guard lock(d.waiterMutex);
+    d.waiter = nullptr;
 }
 
 void RunLoop::post(Task task) {

@@ -428,6 +428,8 @@ foundation::Result<std::unique_ptr<ScreenWindow>> ScreenWindow::open(const std::
 ScreenWindow::ScreenWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 ScreenWindow::~ScreenWindow() {
+    // A press under way when the window goes ends as a cancelled touch or a finished drag.
+    impl_->cancelPress();
     if (impl_->textInputOn) SDL_StopTextInput();
 }
 
