@@ -9,9 +9,11 @@
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
+#include "kit/QVBaseView.h"
 #include "kit/QVNavigationController.h"
 #include "me/GGMyViewController.h"
 #include "shell/ZJLaunchProgress.h"
+#include "shell/ZJLoginViewController.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NavigationBar.h"
@@ -77,7 +79,40 @@ void ZJIntroViewController::initNotification() {
 
 void ZJIntroViewController::removeNotification() { notificationTokens_.clear(); }
 
-void ZJIntroViewController::initIntroView() {}
+void ZJIntroViewController::initIntroView() {
+    introMainView_ = QVBaseView::viewWithFrame<ZJIntroMainView>(view()->bounds());
+    introMainView_->setDelegate(std::static_pointer_cast<ZJIntroViewController>(shared_from_this()));
+    introMainView_->prepared();
+    introMainView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    view()->addSubview(introMainView_);
+}
+
+void ZJIntroViewController::viewDidAppear(bool animated) {
+    QVAFViewController::viewDidAppear(animated);
+    if (introMainView_) introMainView_->resumeTimer();
+}
+
+void ZJIntroViewController::viewDidDisappear(bool animated) {
+    QVAFViewController::viewDidDisappear(animated);
+    if (introMainView_) introMainView_->pauseTimer();
+}
+
+// --- The landing view's choices ---
+
+void ZJIntroViewController::introMainViewClickZJLogin() {
+    if (auto nav = navigationController()) {
+        nav->presentViewController(QVViewController::navigationController<ZJLoginViewController>(), true);
+    }
+}
+
+void ZJIntroViewController::introMainViewDidClickRegisterIsTeacher(bool) {}
+
+void ZJIntroViewController::introMainViewClickZEZLogin() { ZJLaunchProgress::getAuthorFromZEZ(); }
+
+void ZJIntroViewController::introMainViewClickZJNewVersionTaste() {
+    didLoginAutoAction();
+    didLoginActionSuccess();
+}
 
 bool ZJIntroViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const {
     if (ui::Device::current().model().starts_with("iPad")) return true;
@@ -163,14 +198,18 @@ std::shared_ptr<ui::NavigationController> ZJIntroViewController::tabNavigation(s
 
 void ZJIntroViewController::viewGuider() {
     if (SessionStore::isRegisteredUserStored()) {
-        if (!ZJLaunchProgress::newVersionTasted()) {
+        if (ZJLaunchProgress::newVersionTasted()) {
+            // After an update the user enters through the try-out button, once.
+            if (introMainView_) introMainView_->setChannelType(ZJIntroMainView::kChannelTypeExperience);
+        } else {
             didLoginAutoAction();
             didLoginActionSuccess();
         }
-        ZJLaunchProgress::newVersionTasted();
-    } else {
-        ZJLaunchProgress::newVersionTasted();
+    } else if (introMainView_) {
+        introMainView_->setChannelType(ZJLaunchProgress::currentChannelType());
     }
+    // Records the running version; the answer was taken above.
+    ZJLaunchProgress::newVersionTasted();
 }
 
 void ZJIntroViewController::didLoginAutoAction() {

@@ -8,7 +8,7 @@
 //
 // Each appearance decides again (viewGuider): a registered user stored → the tabs, at
 // once, while "user/myInfo.do" refreshes the user (after an update, the landing view's
-// try-out button first); otherwise the landing view.
+// try-out button first); otherwise the landing view in the build's layout.
 
 #include <cstdint>
 #include <functional>
@@ -20,9 +20,13 @@
 #include "kit/QVAFViewController.h"
 #include "kit/QVBadgeView.h"
 #include "kit/QVTabBarController.h"
+#include "shell/IntroMainViewDelegate.h"
+#include "shell/ZJIntroMainView.h"
 #include "ui/TabBarControllerDelegate.h"
 
-class ZJIntroViewController : public QVAFViewController, public ui::TabBarControllerDelegate {
+class ZJIntroViewController : public QVAFViewController,
+                              public IntroMainViewDelegate,
+                              public ui::TabBarControllerDelegate {
   public:
     // The me tab's badge, in tab-bar coordinates over the third tab of a 320-point bar.
     static constexpr ui::Rect kBadgeFrame{275, 0, 40, 20};
@@ -39,11 +43,26 @@ class ZJIntroViewController : public QVAFViewController, public ui::TabBarContro
     void willAppear() override;
     void initNotification();
     void removeNotification() override;
+    // The landing view, filling the screen and stretching with it.
     void initIntroView();
+    // The landing view's carousel turns only while the screen is visible.
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void initTabbarController();
     void initBadgeViews();
     // Phones: every orientation but upside down; tablets: any.
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
+
+    // --- The landing view's choices ---
+    // Presents the login screen in a kit navigation controller from the root navigation
+    // controller.
+    void introMainViewClickZJLogin() override;
+    // Registration is not part of the app yet: nothing happens.
+    void introMainViewDidClickRegisterIsTeacher(bool isTeacher) override;
+    // The hand-over to the outside platform's app (ZJLaunchProgress::getAuthorFromZEZ).
+    void introMainViewClickZEZLogin() override;
+    // After an update: the registered user enters (the silent sign-in, then the tabs).
+    void introMainViewClickZJNewVersionTaste() override;
 
     // --- Tab bar ---
     // Hides (or shows) the tab bar when it is shown (hidden); otherwise nothing, and the
@@ -111,6 +130,7 @@ class ZJIntroViewController : public QVAFViewController, public ui::TabBarContro
     void enterpriseVersionCheckerComplete(std::function<void(bool)> complete);
 
     // --- Accessors ---
+    const std::shared_ptr<ZJIntroMainView>& introMainView() const { return introMainView_; }
     const std::shared_ptr<QVTabBarController>& tabbarController() const { return tabbarController_; }
     const std::shared_ptr<QVBadgeView>& myBadgeView() const { return myBadgeView_; }
     bool needJumpToCircle() const { return needJumpToCircle_; }
@@ -124,6 +144,7 @@ class ZJIntroViewController : public QVAFViewController, public ui::TabBarContro
     void redrawBadge(std::int32_t& count);
     std::shared_ptr<ui::NavigationController> tabNavigation(std::size_t index) const;
 
+    std::shared_ptr<ZJIntroMainView> introMainView_;
     std::shared_ptr<QVTabBarController> tabbarController_;
     std::shared_ptr<QVBadgeView> myBadgeView_;
     bool isGroupChatHasMore_ = false;

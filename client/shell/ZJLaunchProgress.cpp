@@ -50,6 +50,15 @@ std::shared_ptr<ZJLaunchProgress> ZJLaunchProgress::sharedInstance() {
 
 std::string ZJLaunchProgress::currentChannel() { return foundation::Config::channel(); }
 
+long ZJLaunchProgress::currentChannelType() {
+    const std::string channel = currentChannel();
+    if (channel == "appStore") return 0;
+    if (channel == "xxtnq") return 1;
+    return newVersionTasted() ? 3 : 2;
+}
+
+void ZJLaunchProgress::getAuthorFromZEZ() {}
+
 // --- Launch ---
 
 void ZJLaunchProgress::setUpAction() {

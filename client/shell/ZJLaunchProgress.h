@@ -116,6 +116,13 @@ class ZJLaunchProgress : public foundation::Object, public services::WiFiBoxDele
     // The build's distribution channel ("elseiOS", foundation::Config::channel): the
     // `channel` header of every request.
     static std::string currentChannel();
+    // The landing view's layout for the build: 0 for the app store's channel "appStore",
+    // 1 for "xxtnq", otherwise 3 while newVersionTasted() answers YES and 2 when it
+    // answers NO (so 2 or 3 for "elseiOS"). Asking records the running version.
+    static long currentChannelType();
+    // The hand-over to the outside platform's app for its sign-in; not part of the app
+    // yet, so nothing happens.
+    static void getAuthorFromZEZ();
 
     // Shows the named bundle image (none without a name) in the view, then the picture at
     // `url` once it has loaded (a failed load leaves the placeholder). A relative address

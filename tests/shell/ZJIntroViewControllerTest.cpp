@@ -16,11 +16,14 @@
 #include "foundation/UserDefaults.h"
 #include "me/GGMyViewController.h"
 #include "services/PushService.h"
+#include "shell/ZJIntroMainView.h"
+#include "shell/ZJLoginViewController.h"
 #include "tests/shell/LaunchFixture.h"
 #include "ui/AlertView.h"
 #include "ui/TabBar.h"
 #include "ui/TabBarItem.h"
 #include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
 
 namespace {
 
@@ -113,6 +116,69 @@ INSTANTIATE_TEST_SUITE_P(Stored, NoRegisteredUserTest,
                          ::testing::Values(Value(), Value{{"uId", "u2"}, {"isRegist", "0"}},
                                            Value{{"uId", "u2"}, {"isRegist", "false"}}, Value{{"uId", "u2"}}),
                          storedName);
+
+TEST_F(ZJIntroViewControllerTest, AFirstLaunchShowsTheLandingViewWhoseLoginLeadsToTheTabs) {
+    launch();
+    auto landing = root()->introMainView();
+    ASSERT_NE(landing, nullptr);
+    EXPECT_EQ(rootNavigation()->topViewController(), root());
+    EXPECT_EQ(landing->superview().get(), root()->view().get());
+    EXPECT_EQ(landing->frame(), root()->view()->bounds());
+    EXPECT_EQ(landing->channelType(), ZJIntroMainView::kChannelTypeOther);
+    EXPECT_FALSE(landing->zjLoginButton()->isHidden());
+    EXPECT_FALSE(landing->zjRegisterButton()->isHidden());
+    EXPECT_FALSE(landing->zezLoginButton()->isHidden());
+    EXPECT_TRUE(landing->zjVersionTasteButton()->isHidden());
+
+    // The platform's sign-in and registration do not lead anywhere yet.
+    ui::test::tap(landing->zezLoginButton());
+    root()->introMainViewDidClickRegisterIsTeacher(true);
+    settle();
+    EXPECT_EQ(rootNavigation()->presentedViewController(), nullptr);
+
+    ui::test::tap(landing->zjLoginButton());
+    settle();
+    auto presented = std::dynamic_pointer_cast<QVNavigationController>(rootNavigation()->presentedViewController());
+    ASSERT_NE(presented, nullptr);
+    auto login = std::dynamic_pointer_cast<ZJLoginViewController>(presented->topViewController());
+    ASSERT_NE(login, nullptr);
+
+    // A registered user signs in: the login goes, the tabs come.
+    server.on("POST", "/user/login.do", StubReply::json(userReply(registeredUser())));
+    ASSERT_TRUE(ui::test::typeText(*login->accountTextField()->textField(), "13812345678"));
+    ASSERT_TRUE(ui::test::typeText(*login->secretTextField()->textField(), "abc123"));
+    ui::test::tap(login->loginBtn());
+    ASSERT_TRUE(awaitRequests("/user/login.do", 1));
+    settle();
+    EXPECT_EQ(rootNavigation()->presentedViewController(), nullptr);
+    EXPECT_TRUE(tabsShown());
+    EXPECT_EQ(root()->tabbarController()->selectedIndex(), 1u);
+    EXPECT_TRUE(awaitRequests("/message/unreads.do", 1));
+}
+
+TEST_F(ZJIntroViewControllerTest, AfterAnUpdateARegisteredUserEntersThroughTheTryOutButtonOnce) {
+    storeSession(registeredUser());
+    foundation::UserDefaults::standard().setObject(SessionStore::kNewVersionTasteKey, "0.9");
+    launch();
+    auto landing = root()->introMainView();
+    EXPECT_EQ(rootNavigation()->topViewController(), root());
+    EXPECT_EQ(landing->channelType(), ZJIntroMainView::kChannelTypeExperience);
+    EXPECT_FALSE(landing->zjVersionTasteButton()->isHidden());
+    EXPECT_TRUE(landing->zjLoginButton()->isHidden());
+    awaitReplies();
+    EXPECT_TRUE(requestsTo("/user/myInfo.do").empty());
+
+    ui::test::tap(landing->zjVersionTasteButton());
+    settle();
+    EXPECT_TRUE(tabsShown());
+    EXPECT_TRUE(awaitRequests("/user/myInfo.do", 1));
+
+    // The next appearance (after logout and a new sign-in, or the next start) goes
+    // straight to the tabs.
+    rootNavigation()->popToRootViewController(false);
+    settle();
+    EXPECT_TRUE(tabsShown());
+}
 
 TEST_F(ZJIntroViewControllerTest, ASecondSignInWhileTheTabsShowDoesNotPushThemAgain) {
     storeSession(registeredUser());
