@@ -169,7 +169,6 @@ void ZJIntroViewController::initTabbarController() {
     } else {
         setDefaultMeImages(*meItem);
     }
-    ZJLaunchProgress::sharedInstance()->setMeTabBarItem(meItem);
 }
 
 void ZJIntroViewController::hideTabbar(std::function<void()> completion) {

@@ -326,6 +326,27 @@ TEST_F(ZJIntroViewControllerTest, ADeviceTokenAfterSignInRefreshesTheUserThenThe
     EXPECT_EQ(images.objects.size(), 1u);
 }
 
+TEST_F(ZJIntroViewControllerTest, TheSignedInUsersAvatarBecomesTheMeTabsPicture) {
+    const auto bytes = ui::Image::filled({120, 120}, ui::Color::green(), 1).pngData();
+    server.on("GET", "/avatar/u1.png", StubReply::text(std::string(bytes.begin(), bytes.end()), 200, "image/png"));
+    Value user = registeredUser();
+    user.set("imageUrl", "avatar/u1.png");
+    server.on("GET", "/user/myInfo.do", StubReply::json(userReply(user)));
+    answerCounts(0, 2, 0);
+    storeSession(registeredUser());
+    launch();
+    auto item = tab(2)->tabBarItem();
+    const ui::Image defaultImage = item->image();
+
+    ASSERT_TRUE(pumpWithBackground([&] { return item->image() != defaultImage; }));
+    EXPECT_EQ(item->image().pixelWidth(), 60);
+    EXPECT_EQ(item->image().renderingMode(), ui::ImageRenderingMode::AlwaysOriginal);
+    EXPECT_EQ(item->selectedImage(), item->image());
+    // The badge stays over the new picture.
+    awaitReplies();
+    EXPECT_EQ(root()->tabbarController()->tabBar()->subviews().back(), root()->myBadgeView());
+}
+
 TEST_F(ZJIntroViewControllerTest, TheInHouseVersionCheck) {
     struct Case {
         const char* name;
