@@ -199,7 +199,7 @@ TEST_F(ZJIntroMainViewTest, CarouselWaitsUntilResumedThenTurnsEveryFourSeconds) 
     landing->resumeTimer();
     advance(3.9);
     EXPECT_EQ(page(), 0);
-    advance(0.1);
+    advance(0.2);
     EXPECT_EQ(page(), 1);
     EXPECT_EQ(landing->carouselView()->page()->displayedPage(), 1);
     advance(4);

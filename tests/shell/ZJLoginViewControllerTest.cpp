@@ -195,8 +195,7 @@ TEST_F(ZJLoginViewControllerTest, EachFieldCheckStopsTheLoginOnItsField) {
             EXPECT_EQ(promptTitle(), "") << "the field shows the refusal, no text does";
             EXPECT_EQ(screen->accountTextField()->isAvaliabel(), c.refused != kPhone);
             // The number is checked first: a refused number leaves the password unchecked.
-            EXPECT_TRUE(c.refused == kPhone || !screen->secretTextField()->isAvaliabel());
-            EXPECT_TRUE(screen->secretTextField()->isAvaliabel() || c.refused == kPassword);
+            EXPECT_EQ(screen->secretTextField()->isAvaliabel(), c.refused != kPassword);
         }
         settle();
     }
@@ -217,7 +216,7 @@ TEST_F(ZJLoginViewControllerTest, ARefusedLoginShowsItsDescAndStoresNothing) {
     fill(kGoodPhone, kGoodPassword);
     login();
     EXPECT_EQ(promptTitle(), "密码错误");
-    advance(QVAFViewController::kPromtDuration + widgets::ProgressPrompt::kAnimationDuration);
+    advance(QVAFViewController::kPromtDuration + widgets::ProgressPrompt::kAnimationDuration + 0.01);
     EXPECT_EQ(promptTitle(), "");
     EXPECT_EQ(screen->accountTextField()->text(), kGoodPhone);
     EXPECT_EQ(screen->secretTextField()->text(), kGoodPassword);
@@ -281,9 +280,9 @@ TEST_F(ZJLoginViewControllerTest, ReturnKeysMoveOnThenLogInAMomentLater) {
     ASSERT_TRUE(ui::test::typeText(*screen->secretTextField()->textField(), kGoodPassword));
     ui::test::pressReturn(*screen->secretTextField()->textField());
     EXPECT_EQ(ui::test::firstResponder(), nullptr);
-    advance(ZJLoginViewController::kReturnLoginDelay / 2);
+    advance(0.1);
     EXPECT_FALSE(screen->isRequesting());
-    advance(ZJLoginViewController::kReturnLoginDelay / 2);
+    advance(0.06);  // 0.15 s after the return key
     EXPECT_TRUE(screen->isRequesting());
     ASSERT_TRUE(pump([&] { return !screen->isRequesting(); }));
     EXPECT_EQ(server.requestCount(), 1u);

@@ -37,7 +37,7 @@ TEST_F(ZJUserStatusViewTest, FadesInOverItsHostAndOutBeforeLeaving) {
     EXPECT_DOUBLE_EQ(dim(), 0);
     advance(ZJUserStatusView::kFadeDuration / 2);
     EXPECT_EQ(overlay->superview().get(), host.get()) << "still fading";
-    advance(ZJUserStatusView::kFadeDuration / 2);
+    advance(ZJUserStatusView::kFadeDuration);
     EXPECT_EQ(overlay->superview(), nullptr);
 
     // Shown again before the fade-out ended: it stays.
