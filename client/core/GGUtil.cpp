@@ -200,7 +200,7 @@ Value GGUtil::getLargeSinaAvatar(const Value& url) {
 
 bool GGUtil::validateMobile(std::string_view text) {
     // ASCII digits only, and no comma after "18" (the original class admitted one).
-    static const std::regex kMobile("^((13[0-9])|(15[0-35-9])|(18[0-9]))[0-9]{8}$");
+    static const std::regex kMobile(kMobilePattern);
     return std::regex_match(text.begin(), text.end(), kMobile);
 }
 

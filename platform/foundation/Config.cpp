@@ -38,6 +38,9 @@ const StringMap& defaults() {
         {"qqAppId", "100000001"},
         {"wechatAppId", "wx0123456789abcdef"},
         {"partnerId", "6F9619FF-8B86-4011-B42D-00C04FC964FF"},
+        {"wifiBoxGroupId", "tolvane-group"},
+        {"wifiBoxPlatformId", "tolvane-ios"},
+        {"appStoreBundleId", "cn.tolvane.client"},
     };
     return values;
 }
@@ -148,6 +151,9 @@ std::string Config::redirectUrl() { return get("redirectUrl"); }
 std::string Config::qqAppId() { return get("qqAppId"); }
 std::string Config::wechatAppId() { return get("wechatAppId"); }
 std::string Config::partnerId() { return get("partnerId"); }
+std::string Config::wifiBoxGroupId() { return get("wifiBoxGroupId"); }
+std::string Config::wifiBoxPlatformId() { return get("wifiBoxPlatformId"); }
+std::string Config::appStoreBundleId() { return get("appStoreBundleId"); }
 
 void Config::reset() { forgetSnapshot(); }
 

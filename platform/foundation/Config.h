@@ -47,6 +47,11 @@ class Config {
     static std::string wechatAppId();
     // The system's partner app id at the outside school platform (a 36-character GUID).
     static std::string partnerId();
+    // The system's registration with the Wi-Fi box SDK.
+    static std::string wifiBoxGroupId();
+    static std::string wifiBoxPlatformId();
+    // The app's bundle identifier in the app store, which the store-version check looks up.
+    static std::string appStoreBundleId();
 
   private:
     friend struct test::ConfigAccess;
