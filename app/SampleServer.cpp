@@ -18,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kStartTimeout = std::chrono::seconds(20);
+// Generous: a first start seeds the demo school, and a sanitizer build under load is slow.
+constexpr auto kStartTimeout = std::chrono::seconds(60);
 constexpr auto kStopGrace = std::chrono::seconds(5);
 
 // "  13800000003 / secret  who" -> the account; false for any other line.
