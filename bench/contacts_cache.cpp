@@ -65,13 +65,16 @@ void BM_TbContactCache(benchmark::State& state) {
         state.SkipWithError("database did not open");
         return;
     }
-    const auto& data = rows();
+    // The values as a caller holds them (a reply's fields), made before the clock runs: the
+    // bare side binds strings it already has, too.
+    std::vector<std::pair<Value, Value>> data;
+    for (const auto& [user, json] : rows()) data.emplace_back(Value(user), Value(json));
     for (auto _ : state) {
         state.PauseTiming();
         (void)db->executeSql("DELETE FROM TbContact");
         state.ResumeTiming();
         (void)db->beginImmediateTransaction();
-        for (const auto& [user, json] : data) TbContact::saveLatestContactWithUserId(Value(user), Value(json));
+        for (const auto& [user, json] : data) TbContact::saveLatestContactWithUserId(user, json);
         (void)db->commitTransaction();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
