@@ -33,6 +33,7 @@ namespace {
 using tolvane::test::StubReply;
 using tolvane::test::StubServer;
 
+// Times are in microseconds, the unit the benchmarks report in.
 constexpr int kRounds = 7;
 
 StubServer* gServer = nullptr;  // made by main() before the benchmarks run
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
     }
     if (!bare.empty() && !engine.empty()) {
         std::printf("GET medians over %zu interleaved rounds: HttpClient %.1f us, bare curl %.1f us\n", ratios.size(),
-                    median(engine) / 1e3, median(bare) / 1e3);
+                    median(engine), median(bare));
         std::printf("HttpClient GET / bare curl GET: %.2f (median of the rounds' ratios %.2f) (target <= 1.20)\n",
                     median(engine) / median(bare), median(ratios));
     }
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
         std::printf(
             "the two hand-offs (main loop -> transfer thread -> main loop): %.1f us, %.0f%% of the engine's GET, "
             "%.0f%% of what it adds to a bare GET\n",
-            median(handOffs) / 1e3, 100 * median(handOffs) / median(engine),
+            median(handOffs), 100 * median(handOffs) / median(engine),
             median(engine) > median(bare) ? 100 * median(handOffs) / (median(engine) - median(bare)) : 0.0);
     }
     benchmark::Shutdown();
