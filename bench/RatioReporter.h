@@ -1,7 +1,8 @@
 #pragma once
-// The console reporter of the benchmarks, keeping each benchmark's time per iteration so that
-// main can print the ratio against its target. With repetitions the median stands for the
-// benchmark: the machine may be shared, and one slow repetition should not decide.
+// The console reporter of the benchmarks, keeping each benchmark's time per iteration (wall
+// and CPU) so that main can print the ratio against its target. With repetitions the median
+// stands for the benchmark: the machine may be shared, and one slow repetition should not
+// decide. A benchmark with arguments is named "Function/arg", as the console shows it.
 
 #include <benchmark/benchmark.h>
 
@@ -18,9 +19,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const std::string& name = run.run_name.function_name;
-            if (median || (run.run_type == Run::RT_Iteration && !times_.contains(name)))
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            if (median || (run.run_type == Run::RT_Iteration && !times_.contains(name))) {
                 times_[name] = run.GetAdjustedRealTime();
+                cpuTimes_[name] = run.GetAdjustedCPUTime();
+            }
         }
     }
 
@@ -30,12 +34,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return it == times_.end() ? 0 : it->second;
     }
 
+    // CPU time of the benchmark function `name` on its own thread; 0 when it did not run.
+    double cpuTime(std::string_view name) const {
+        auto it = cpuTimes_.find(std::string(name));
+        return it == cpuTimes_.end() ? 0 : it->second;
+    }
+
     // Prints "<label>: <ours / base> (target <= <target>)" when both ran.
     void printRatio(const char* label, std::string_view ours, std::string_view base, double target) const {
         const double a = time(ours), b = time(base);
         if (a > 0 && b > 0) std::printf("%s: %.2f (target <= %.2f)\n", label, a / b, target);
     }
+    // The same for CPU time.
+    void printCpuRatio(const char* label, std::string_view ours, std::string_view base, double target) const {
+        const double a = cpuTime(ours), b = cpuTime(base);
+        if (a > 0 && b > 0) std::printf("%s: %.2f (target <= %.2f)\n", label, a / b, target);
+    }
 
   private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> cpuTimes_;
 };
