@@ -139,9 +139,10 @@ int main(int argc, char** argv) {
     } else if (!foundation::Config::isSet("serverBase")) {
         const fs::path executable = app::SampleServer::findExecutable();
         if (executable.empty()) {
-            std::fputs("tolvane: the sample server (tolvane-server) is not beside this program; "
-                       "give a server with --server URL\n",
-                       stderr);
+            std::fputs(
+                "tolvane: the sample server (tolvane-server) is not beside this program; "
+                "give a server with --server URL\n",
+                stderr);
             return 1;
         }
         std::string error;
