@@ -57,7 +57,6 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [phone, password] {
                          type("手机号码/登录账号", phone);
                          type("密码", password);
-                         ui::test::endEditing();
                      },
                      [] { return visible<ZJLoginViewController>() != nullptr; }});
     steps.push_back({"tab-circles",

@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         setenv("TOLVANE_SERVER_BASE", server->baseUrl().c_str(), 1);
+        foundation::Config::reload();  // it was read above to see whether a server was set
         std::printf("tolvane: sample server at %s\n", server->baseUrl().c_str());
         if (!server->accounts().empty()) {
             phone = server->accounts().front().phone;

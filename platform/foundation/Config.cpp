@@ -156,5 +156,6 @@ std::string Config::wifiBoxPlatformId() { return get("wifiBoxPlatformId"); }
 std::string Config::appStoreBundleId() { return get("appStoreBundleId"); }
 
 void Config::reset() { forgetSnapshot(); }
+void Config::reload() { forgetSnapshot(); }
 
 }  // namespace foundation

@@ -24,6 +24,9 @@ class Config {
     static std::string get(std::string_view name);
     // Whether the environment or the file gives the setting (a default does not count).
     static bool isSet(std::string_view name);
+    // Reads environment and file again: for a program that sets its own environment after
+    // a first look (the app pointing itself at the server it started).
+    static void reload();
 
     // The API server, "http://" + host + "/" (a "/" is added when an override lacks it).
     static std::string serverBase();

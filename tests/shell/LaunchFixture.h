@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "core/SessionStore.h"
-#include "foundation/AppHome.h"
 #include "foundation/Config.h"
-#include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
-#include "foundation/test/ConfigAccess.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/StubServer.h"
+#include "tests/support/TestFixture.h"
 #include "ui/Application.h"
 
 namespace tolvane::test {
@@ -26,10 +24,7 @@ namespace tolvane::test {
 class LaunchTest : public ScreenTest {
   protected:
     LaunchTest() : ScreenTest(WindowSetUp{.keyAndVisible = false}) {
-        const foundation::Value config{{"serverBase", server.baseUrl()}};
-        foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
-                                        foundation::toJson(config).value_or("{}"), 0600);
-        foundation::test::ConfigAccess::reset();
+        useServerBase(server.baseUrl());
         services::StoreVersionChecker::shared().setLookupUrl(server.url("lookup"));
         answerCounts(0, 0, 0);
         server.on("GET", "/user/myInfo.do", StubReply::json(userReply(registeredUser())));

@@ -13,11 +13,9 @@
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
-#include "foundation/AppHome.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
-#include "foundation/test/ConfigAccess.h"
 #include "kit/QVHeaderView.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
@@ -52,10 +50,7 @@ Value successReply(const Value& isRegist, long role, std::optional<std::string> 
 class ZJLoginViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     ZJLoginViewControllerTest() {
-        const Value config{{"serverBase", server.baseUrl()}};
-        foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
-                                        foundation::toJson(config).value_or("{}"), 0600);
-        foundation::test::ConfigAccess::reset();
+        tolvane::test::useServerBase(server.baseUrl());
         for (const char* name : {NOII_RELOAD_USER_INFO, NOTI_LOGIN_SUCCESS}) {
             observers.push_back(foundation::NotificationCenter::defaultCenter().addObserver(
                 name, [this](const foundation::Notification& n) { posted.push_back(n.name); }));
