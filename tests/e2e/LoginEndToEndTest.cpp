@@ -97,12 +97,9 @@ TEST_F(LoginEndToEndTest, TheDemoTeacherLogsInFromTheLandingViewAndLandsOnTheTab
 TEST_F(LoginEndToEndTest, AWrongPasswordShowsTheServersRefusalAndStaysOnTheLogin) {
     launch();
     logIn(kTeacherPhone, "wrong1234");
-    ASSERT_TRUE(waitFor([] {
-        return !SessionStore::isSignedIn() && ui::test::visibleViewController() &&
-               std::dynamic_pointer_cast<ZJLoginViewController>(ui::test::visibleViewController()) &&
-               ui::test::findByTextContaining("密码") != nullptr;
-    }));
-    pump([] { return false; }, 0.5);
+    // The server's own words, on the login screen, which stays.
+    ASSERT_TRUE(waitFor([] { return ui::test::isTextShown("手机号码或密码错误"); }))
+        << ::testing::PrintToString(ui::test::shownTexts());
     EXPECT_FALSE(SessionStore::isSignedIn());
     EXPECT_FALSE(tabsShown());
     EXPECT_TRUE(std::dynamic_pointer_cast<ZJLoginViewController>(ui::test::visibleViewController()));

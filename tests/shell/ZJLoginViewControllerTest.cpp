@@ -277,9 +277,13 @@ TEST_F(ZJLoginViewControllerTest, ReturnKeysMoveOnThenLogInAMomentLater) {
     EXPECT_EQ(ui::test::firstResponder(), nullptr);
     advance(0.1);
     EXPECT_FALSE(screen->isRequesting());
+    pump([] { return false; }, 0.1);
+    EXPECT_EQ(server.requestCount(), 0u);
+    // The stub may answer before a look at the screen could catch it waiting: count the
+    // requests instead.
     advance(0.06);  // 0.15 s after the return key
-    EXPECT_TRUE(screen->isRequesting());
-    ASSERT_TRUE(pump([&] { return !screen->isRequesting(); }));
+    ASSERT_TRUE(pump([&] { return server.requestCount() == 1 && !screen->isRequesting(); }));
+    pump([] { return false; }, 0.1);
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
