@@ -24,10 +24,8 @@ namespace {
 constexpr ui::Color kIndexBlue = ui::Color::rgb255(10, 173, 202);
 constexpr ui::Color kGround = ui::Color::rgb255(243, 241, 241);
 constexpr ui::Color kButtonGrey = ui::Color::rgb255(132, 132, 132);
-constexpr ui::Color kBarGrey = ui::Color::rgb255(235, 235, 235);
 constexpr ui::Color kHeaderTextGrey = ui::Color::rgb255(178, 178, 178);
 constexpr ui::Color kRowTextGrey = ui::Color::rgb255(102, 102, 102);
-constexpr double kSearchingAlpha = 0.9;
 constexpr double kLocationRowHeight = 44;
 
 bool systemFrom7() { return ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0; }
@@ -125,22 +123,12 @@ void GGChooseCityViewController::viewDidLoad() {
         table->setSectionIndexBackgroundColor(kGround);
         table->setBackgroundColor(kGround);
     }
-    if (auto background = searchBackgroundImageView())
-        background->setImage(ui::Image::named("bg_search").resizable(ui::EdgeInsets{1, 4, 1, 3}));
+    if (auto background = searchBackgroundImageView()) setSearchBackground(*background);
     if (auto button = locationButton()) {
         button->setTitleColor(kButtonGrey, ui::ControlState::Normal);
         button->setTitleColor(kButtonGrey, ui::ControlState::Selected);
     }
-    if (searchDisplay_) {
-        searchDisplay_->setDelegate(me);
-        searchDisplay_->setSearchResultsDataSource(me);
-        searchDisplay_->setSearchResultsDelegate(me);
-        auto& bar = *searchDisplay_->searchBar();
-        auto flat = ui::make<ui::View>(ui::Rect(0, 0, 320, 64));
-        flat->setBackgroundColor(kBarGrey);
-        bar.setBackgroundImage(GGUtil::makeAShotWithView(*flat));
-        bar.setPlaceholder(std::string(kSearchPlaceholder));
-    }
+    if (searchDisplay_) setUpSearch(*searchDisplay_, me, kSearchPlaceholder);
     initCityData();
     refreshTopCellString();
 
@@ -336,23 +324,4 @@ void GGChooseCityViewController::filterFor(const std::string& text) {
     filteredCitiesArray_.clear();
     for (const auto& city : allCitiesArray_)
         if (containsIgnoringCaseAndDiacritics(city->cityName, text)) filteredCitiesArray_.push_back(city);
-}
-
-std::optional<bool> GGChooseCityViewController::shouldReloadTableForSearchString(ui::SearchDisplayController&,
-                                                                                 const std::string& searchString) {
-    filterFor(searchString);
-    return true;
-}
-
-std::optional<bool> GGChooseCityViewController::shouldReloadTableForSearchScope(ui::SearchDisplayController& c, int) {
-    filterFor(c.searchBar() ? c.searchBar()->text() : std::string());
-    return true;
-}
-
-void GGChooseCityViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& c) {
-    if (systemFrom7() && c.searchBar()) c.searchBar()->setAlpha(kSearchingAlpha);
-}
-
-void GGChooseCityViewController::searchDisplayControllerWillEndSearch(ui::SearchDisplayController& c) {
-    if (systemFrom7() && c.searchBar()) c.searchBar()->setAlpha(1);
 }

@@ -11,13 +11,13 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "kit/SubBaseViewController.h"
+#include "shell/ChooserSearch.h"
 #include "shell/CityViewControllerDelegate.h"
 #include "shell/GGCityItem.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/SearchBar.h"
 #include "ui/SearchDisplayController.h"
-#include "ui/SearchDisplayDelegate.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -26,7 +26,7 @@
 class GGChooseCityViewController : public SubBaseViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate,
-                                   public ui::SearchDisplayDelegate {
+                                   public ChooserSearch {
   public:
     static constexpr const char* kNibName = "GGChooseCityViewController";
     static constexpr const char* kTitle = "选择城市";
@@ -71,14 +71,6 @@ class GGChooseCityViewController : public SubBaseViewController,
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
-    // --- Search ---
-    std::optional<bool> shouldReloadTableForSearchString(ui::SearchDisplayController& controller,
-                                                         const std::string& searchString) override;
-    std::optional<bool> shouldReloadTableForSearchScope(ui::SearchDisplayController& controller,
-                                                        int searchOption) override;
-    void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) override;
-    void searchDisplayControllerWillEndSearch(ui::SearchDisplayController& controller) override;
-
     std::shared_ptr<CityViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<CityViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
 
@@ -103,7 +95,7 @@ class GGChooseCityViewController : public SubBaseViewController,
     std::shared_ptr<GGChooseCityViewController> selfScreen();
     bool isResultsTable(const ui::TableView& table) const;
     const foundation::Value& citiesOfSection(int section) const;
-    void filterFor(const std::string& text);
+    void filterFor(const std::string& text) override;
     // The three steps of a choice: keep it, tell the delegate, pop.
     void choose(const std::string& city);
 

@@ -2,11 +2,10 @@
 
 #include <mutex>
 
-#include "core/APIEngine.h"
+#include "shell/ChooserList.h"
 #include "shell/GGClassCell.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
-#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -70,33 +69,20 @@ void GGChooseClassViewController::initializationData() {
     parameters["schoolId"] = textOrEmpty(school_ ? school_->schoolId : foundation::Value());
     parameters["grade"] = foundation::Value(gradeIndex_.value_or(""));
 
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGChooseClassViewController> weak = selfScreen();
-    APIEngine::GET(
-        kQueryPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hidePrompt();
-        },
-        [weak](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hidePrompt();
-            if (!reply.isDictionary()) return;
-            // The envelope's code is not looked at: a refusal simply carries no classes.
-            if (const auto* list = reply["classObj"].asArray()) {
-                for (const auto& element : *list)
-                    if (auto item = GGClassItem::createByParamters(element)) self->schoolClasses_->push_back(item);
-            }
-            if (auto table = self->tableView()) table->reloadData();
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hidePrompt();
-        });
-}
-
-void GGChooseClassViewController::hidePrompt() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+    loadChooserList(*this, kQueryPath, foundation::Value(std::move(parameters)),
+                    [weak](const foundation::Value& reply) {
+                        auto self = weak.lock();
+                        if (!self) return;
+                        // The envelope's code is not looked at: a refusal simply
+                        // carries no classes.
+                        if (const auto* list = reply["classObj"].asArray()) {
+                            for (const auto& element : *list)
+                                if (auto item = GGClassItem::createByParamters(element))
+                                    self->schoolClasses_->push_back(item);
+                        }
+                        if (auto table = self->tableView()) table->reloadData();
+                    });
 }
 
 int GGChooseClassViewController::numberOfRowsInSection(ui::TableView&, int) {
@@ -105,18 +91,9 @@ int GGChooseClassViewController::numberOfRowsInSection(ui::TableView&, int) {
 
 std::shared_ptr<ui::TableViewCell> GGChooseClassViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                       const ui::IndexPath& path) {
-    auto cell =
-        std::dynamic_pointer_cast<GGClassCell>(table.dequeueReusableCellWithIdentifier(GGClassCell::kReuseIdentifier));
-    if (!cell) {
-        cell = GGClassCell::cellFromNib();
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    }
-    if (auto label = cell->classNameLabel()) {
-        const auto row = static_cast<std::size_t>(path.row);
-        const bool inList = schoolClasses_ && path.row >= 0 && row < schoolClasses_->size();
-        label->setText(inList ? (*schoolClasses_)[row]->className.description() : std::string());
-    }
-    return cell;
+    const auto row = static_cast<std::size_t>(path.row);
+    const bool inList = schoolClasses_ && path.row >= 0 && row < schoolClasses_->size();
+    return GGClassCell::dequeue(table, inList ? (*schoolClasses_)[row]->className.description() : std::string());
 }
 
 std::optional<double> GGChooseClassViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {

@@ -57,7 +57,6 @@ class GGChooseClassViewController : public SubBaseViewController,
     std::shared_ptr<GGChooseClassViewController> selfScreen();
     // Opens what belongs to the class in the chosen mode.
     void openClass(const std::shared_ptr<GGClassItem>& item);
-    void hidePrompt();
 
     std::shared_ptr<GGSchoolItem> school_;
     std::optional<std::string> gradeIndex_;

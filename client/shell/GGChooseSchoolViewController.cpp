@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NSString+Blank.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/ChooserList.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGChooseCityViewController.h"
 #include "shell/GGChooseClassViewController.h"
@@ -20,13 +20,10 @@
 #include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
-#include "widgets/ProgressPrompt.h"
 
 namespace {
 
 constexpr ui::Color kTableGround = ui::Color::rgb255(243, 241, 241);
-constexpr ui::Color kBarGrey = ui::Color::rgb255(235, 235, 235);
-constexpr double kSearchingAlpha = 0.9;
 
 // The interface: the search bar on top, under it the city row (city, spinner, change
 // button), then the school table.
@@ -133,8 +130,7 @@ void GGChooseSchoolViewController::viewDidLoad() {
 void GGChooseSchoolViewController::setupViews() {
     configTitleViewWithText(kTitle);
     auto me = selfScreen();
-    if (auto background = searchBackgroundImageView())
-        background->setImage(ui::Image::named("bg_search").resizable(ui::EdgeInsets{1, 4, 1, 3}));
+    if (auto background = searchBackgroundImageView()) setSearchBackground(*background);
     if (auto spinner = locationCityActivity()) spinner->setHidesWhenStopped(true);
     if (auto table = tableView()) {
         table->setDataSource(me);
@@ -142,19 +138,12 @@ void GGChooseSchoolViewController::setupViews() {
         table->setBackgroundColor(kTableGround);
     }
     if (searchDisplay_) {
-        searchDisplay_->setDelegate(me);
-        searchDisplay_->setSearchResultsDataSource(me);
-        searchDisplay_->setSearchResultsDelegate(me);
+        setUpSearch(*searchDisplay_, me, schoolListType_ == 0 ? kChoosePlaceholder : kBrowsePlaceholder);
         auto results = searchDisplay_->searchResultsTableView();
         results->setBackgroundColor(kTableGround);
         results->setSeparatorInset(ui::EdgeInsets{});
         results->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-        auto& bar = *searchDisplay_->searchBar();
-        bar.setDelegate(me);
-        auto flat = ui::make<ui::View>(ui::Rect(0, 0, 320, 64));
-        flat->setBackgroundColor(kBarGrey);
-        bar.setBackgroundImage(GGUtil::makeAShotWithView(*flat));
-        bar.setPlaceholder(std::string(schoolListType_ == 0 ? kChoosePlaceholder : kBrowsePlaceholder));
+        searchDisplay_->searchBar()->setDelegate(me);
     }
 }
 
@@ -193,40 +182,25 @@ void GGChooseSchoolViewController::loacationCity() {
 void GGChooseSchoolViewController::loadSchoolListWithCityName(const std::optional<std::string>& city, bool reset) {
     currentCity_ = city;
     if (!schoolArray_) schoolArray_ = std::make_shared<SchoolList>();
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
-
     foundation::Dictionary parameters;
     parameters["cityName"] = foundation::Value(city.value_or(""));
     std::weak_ptr<GGChooseSchoolViewController> weak = selfScreen();
-    APIEngine::GET(
-        kQueryPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hidePrompt();
-        },
-        [weak, reset](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hidePrompt();
-            if (!reply.isDictionary()) return;
-            const foundation::Value& schools = reply["school"];
-            // A city the server answers for without schools has none: with reset its list
-            // empties. A refusal says nothing about the city and leaves the list alone.
-            const bool answered = schools.isArray() || reply["code"].isEqualToString("00000");
-            if (reset && (schools.count() > 0 || answered)) self->schoolArray_->clear();
-            if (const auto* list = schools.asArray()) {
-                for (const auto& element : *list)
-                    if (auto school = GGSchoolItem::createByParamters(element)) self->schoolArray_->push_back(school);
-            }
-            if (auto table = self->tableView()) table->reloadData();
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hidePrompt();
-        });
-}
-
-void GGChooseSchoolViewController::hidePrompt() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+    loadChooserList(*this, kQueryPath, foundation::Value(std::move(parameters)),
+                    [weak, reset](const foundation::Value& reply) {
+                        auto self = weak.lock();
+                        if (!self) return;
+                        const foundation::Value& schools = reply["school"];
+                        // A city the server answers for without schools has none: with reset its list
+                        // empties. A refusal says nothing about the city and leaves the list alone.
+                        const bool answered = schools.isArray() || reply["code"].isEqualToString("00000");
+                        if (reset && (schools.count() > 0 || answered)) self->schoolArray_->clear();
+                        if (const auto* list = schools.asArray()) {
+                            for (const auto& element : *list)
+                                if (auto school = GGSchoolItem::createByParamters(element))
+                                    self->schoolArray_->push_back(school);
+                        }
+                        if (auto table = self->tableView()) table->reloadData();
+                    });
 }
 
 void GGChooseSchoolViewController::changeCityAction(ui::Control*) {
@@ -253,17 +227,10 @@ int GGChooseSchoolViewController::numberOfRowsInSection(ui::TableView& table, in
 
 std::shared_ptr<ui::TableViewCell> GGChooseSchoolViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                        const ui::IndexPath& path) {
-    auto cell =
-        std::dynamic_pointer_cast<GGClassCell>(table.dequeueReusableCellWithIdentifier(GGClassCell::kReuseIdentifier));
-    if (!cell) {
-        cell = GGClassCell::cellFromNib();
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    }
     const SchoolList& list = listFor(table);
     const auto row = static_cast<std::size_t>(path.row);
-    if (auto label = cell->classNameLabel())
-        label->setText(path.row >= 0 && row < list.size() ? list[row]->schoolName.description() : std::string());
-    return cell;
+    return GGClassCell::dequeue(
+        table, path.row >= 0 && row < list.size() ? list[row]->schoolName.description() : std::string());
 }
 
 std::optional<double> GGChooseSchoolViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
@@ -299,25 +266,4 @@ void GGChooseSchoolViewController::filterFor(const std::string& text) {
     for (const auto& school : *schoolArray_)
         if (containsIgnoringCaseAndDiacritics(school->schoolName.description(), text))
             filteredCitiesArray_.push_back(school);
-}
-
-std::optional<bool> GGChooseSchoolViewController::shouldReloadTableForSearchString(ui::SearchDisplayController&,
-                                                                                   const std::string& searchString) {
-    filterFor(searchString);
-    return true;
-}
-
-std::optional<bool> GGChooseSchoolViewController::shouldReloadTableForSearchScope(ui::SearchDisplayController& c, int) {
-    filterFor(c.searchBar() ? c.searchBar()->text() : std::string());
-    return true;
-}
-
-void GGChooseSchoolViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& c) {
-    if (ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0 && c.searchBar())
-        c.searchBar()->setAlpha(kSearchingAlpha);
-}
-
-void GGChooseSchoolViewController::searchDisplayControllerWillEndSearch(ui::SearchDisplayController& c) {
-    if (ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0 && c.searchBar())
-        c.searchBar()->setAlpha(1);
 }

@@ -11,6 +11,7 @@
 
 #include "core/GGSchoolItem.h"
 #include "kit/SubBaseViewController.h"
+#include "shell/ChooserSearch.h"
 #include "shell/CityViewControllerDelegate.h"
 #include "shell/GGChooseSchoolViewControllerDelegate.h"
 #include "ui/ActivityIndicatorView.h"
@@ -19,7 +20,6 @@
 #include "ui/SearchBar.h"
 #include "ui/SearchBarDelegate.h"
 #include "ui/SearchDisplayController.h"
-#include "ui/SearchDisplayDelegate.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -28,7 +28,7 @@
 class GGChooseSchoolViewController : public SubBaseViewController,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate,
-                                     public ui::SearchDisplayDelegate,
+                                     public ChooserSearch,
                                      public ui::SearchBarDelegate,
                                      public CityViewControllerDelegate {
   public:
@@ -66,14 +66,6 @@ class GGChooseSchoolViewController : public SubBaseViewController,
     void willDisplayCell(ui::TableView& table, ui::TableViewCell& cell, const ui::IndexPath& path) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
 
-    // --- Search ---
-    std::optional<bool> shouldReloadTableForSearchString(ui::SearchDisplayController& controller,
-                                                         const std::string& searchString) override;
-    std::optional<bool> shouldReloadTableForSearchScope(ui::SearchDisplayController& controller,
-                                                        int searchOption) override;
-    void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) override;
-    void searchDisplayControllerWillEndSearch(ui::SearchDisplayController& controller) override;
-
     std::shared_ptr<GGChooseSchoolViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<GGChooseSchoolViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
     long schoolListType() const { return schoolListType_; }
@@ -103,10 +95,9 @@ class GGChooseSchoolViewController : public SubBaseViewController,
   private:
     std::shared_ptr<GGChooseSchoolViewController> selfScreen();
     void setupViews();
-    void filterFor(const std::string& text);
+    void filterFor(const std::string& text) override;
     bool isResultsTable(const ui::TableView& table) const;
     const SchoolList& listFor(const ui::TableView& table) const;
-    void hidePrompt();
 
     std::weak_ptr<ui::Label> cityLabel_;
     std::weak_ptr<GGChooseSchoolViewControllerDelegate> delegate_;

@@ -53,3 +53,13 @@ void GGClassCell::setHighlighted(bool highlighted, bool animated) {
 void GGClassCell::applyGround() {
     setBackgroundColor(isSelected() || isHighlighted() ? kTouchedGround : kRestingGround);
 }
+
+std::shared_ptr<GGClassCell> GGClassCell::dequeue(ui::TableView& table, const std::string& text) {
+    auto cell = std::dynamic_pointer_cast<GGClassCell>(table.dequeueReusableCellWithIdentifier(kReuseIdentifier));
+    if (!cell) {
+        cell = cellFromNib();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    if (auto label = cell->classNameLabel()) label->setText(text);
+    return cell;
+}

@@ -3,8 +3,10 @@
 // the row is touched or chosen. Made from the interface "GGClassCell".
 
 #include <memory>
+#include <string>
 
 #include "ui/Label.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
 class GGClassCell : public ui::TableViewCell {
@@ -18,6 +20,9 @@ class GGClassCell : public ui::TableViewCell {
 
     // The interface's first top-level object: a fresh cell with the reuse identifier.
     static std::shared_ptr<GGClassCell> cellFromNib();
+    // A reused row of `table`, else a fresh one that shows no selection; its label reads
+    // `text`.
+    static std::shared_ptr<GGClassCell> dequeue(ui::TableView& table, const std::string& text);
 
     void setSelected(bool selected, bool animated = false) override;
     void setHighlighted(bool highlighted, bool animated = false) override;
