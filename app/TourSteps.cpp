@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "circles/GGGroupMainView.h"
 #include "kit/QVTabBarController.h"
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
@@ -64,6 +65,12 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] { return tabShown(1); }});
     steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
     steps.push_back({"tab-me", [] { ui::test::tapTab(2); }, [] { return tabShown(2); }});
+    steps.push_back({"circles-list", [] { ui::test::tapTab(1); },
+                     [] {
+                         auto list = ui::test::find<GGGroupMainView>();
+                         return tabShown(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
+                                list->qvTable()->numberOfRowsInSection(0) > 0;
+                     }});
     return steps;
 }
 

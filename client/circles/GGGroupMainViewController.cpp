@@ -1,10 +1,222 @@
 #include "circles/GGGroupMainViewController.h"
 
+#include "circles/GGGroupMainViewCell.h"
+#include "core/NotificationNames.h"
+#include "services/AnalyticsReporter.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
+
+namespace {
+
+constexpr const char* kSuccessCode = "00000";
+
+}  // namespace
+
+GGGroupMainViewController::~GGGroupMainViewController() = default;
+
+void GGGroupMainViewController::initParams() {
+    QVAFViewController::initParams();
+    needRefresh_ = true;
+    groupsArray_.clear();
+    focusArray_.clear();
+    recommendArray_.clear();
+    hasMore_ = true;
+}
+
+void GGGroupMainViewController::initLoadedView() {
+    QVAFViewController::initLoadedView();
+    initMainView();
+    initGroupInitView();
+    initNotification();
+}
+
+void GGGroupMainViewController::willAppear() { QVAFViewController::willAppear(); }
+
+void GGGroupMainViewController::viewDidAppear(bool animated) {
+    QVAFViewController::viewDidAppear(animated);
+    if (needRefresh_) {
+        if (mainView_) mainView_->refreshing();
+        needRefresh_ = false;
+    } else if (mainView_) {
+        mainView_->resumeTimer();
+    }
+    services::AnalyticsReporter::shared().beginLogPageView(kPageName);
+}
+
+void GGGroupMainViewController::viewDidDisappear(bool animated) {
+    QVAFViewController::viewDidDisappear(animated);
+    if (mainView_) mainView_->pauseTimer();
+    services::AnalyticsReporter::shared().endLogPageView(kPageName);
+}
+
+ui::Image GGGroupMainViewController::backgroundImage() const { return ui::Image::named(kBackgroundImage); }
 
 std::vector<std::shared_ptr<ui::View>> GGGroupMainViewController::getQVHeaderMidViewsGroup() {
-    auto label = createNavLabelWithFont(ui::Font::boldSystemFont(17));
+    auto label = createNavLabelWithFont(ui::Font::withName("MicrosoftYaHei", 17));
     label->setText(kTitle);
     return {label};
 }
+
+void GGGroupMainViewController::initMainView() {
+    mainView_ = QVBaseView::viewWithFrame<GGGroupMainView>(view()->bounds());
+    mainView_->setDelegate(std::static_pointer_cast<GGGroupMainViewDelegate>(selfScreen()));
+    mainView_->prepared();
+    mainView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    view()->addSubview(mainView_);
+}
+
+void GGGroupMainViewController::initGroupInitView() {
+    // The first-use grid comes with the join-circles screen; until then there is none.
+}
+
+void GGGroupMainViewController::initNotification() {
+    addObserver<GGGroupMainViewController>(
+        NOTI_CIRCLE_MAINVIEW_REFRESH,
+        [](GGGroupMainViewController& screen, const foundation::Notification& n) { screen.getRefreshNotification(n); });
+    addObserver<GGGroupMainViewController>(kPushNotification,
+                                           [](GGGroupMainViewController& screen, const foundation::Notification& n) {
+                                               screen.getPushStoreHouseNotification(n);
+                                           });
+}
+
+void GGGroupMainViewController::removeNotification() { removeObserverOfKeyEvent(); }
+
+void GGGroupMainViewController::getRefreshNotification(const foundation::Notification& note) {
+    groupsArray_.clear();
+    focusArray_.clear();
+    recommendArray_.clear();
+    hideJoinCirclesGrid();
+    if (mainView_) mainView_->reloadData();
+    if (note.object.boolValue()) {
+        if (mainView_) mainView_->refreshing();
+    } else {
+        needRefresh_ = true;
+    }
+}
+
+void GGGroupMainViewController::getPushStoreHouseNotification(const foundation::Notification& note) {
+    if (!note.object.isDictionary()) return;
+    if (auto nav = navigationController()) nav->popToViewController(this, false);
+    const foundation::Value& circleId = note.object["circleId"];
+    if (!circleId.isNilOrNull()) openCirclePage(circleId.description());
+}
+
+// --- GGGroupMainViewDelegate ---
+
+void GGGroupMainViewController::gGGroupMainViewBottomButtonAction() {
+    services::AnalyticsReporter::shared().event(kMoreEvent);
+    if (hasMore_) {
+        openMoreCircles();
+    } else {
+        showPromtWithTitle(kNoMoreTitle, kNoMoreMessage, 1.5);
+    }
+}
+
+int GGGroupMainViewController::gGGroupMainViewNumberOfTopBannerImages() { return static_cast<int>(focusArray_.size()); }
+
+std::optional<std::string> GGGroupMainViewController::gGGroupMainViewTopBannerImageUrlAtIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(focusArray_.size())) return std::nullopt;
+    return focusArray_[index]->pictureImage();
+}
+
+int GGGroupMainViewController::gGGroupMainViewNumberOfGroups() { return static_cast<int>(groupsArray_.size()); }
+
+void GGGroupMainViewController::gGGroupMainViewCell(GGGroupMainViewCell& cell, int behaviorsOfIndex) {
+    if (behaviorsOfIndex < 0 || behaviorsOfIndex >= static_cast<int>(groupsArray_.size())) return;
+    const auto& circle = groupsArray_[behaviorsOfIndex];
+    cell.setImageWithImageUrlString(circle->getGroupImage(), circle->name.stringValue().str(), circle->getReplyTitle(),
+                                    circle->getReplyTime(), circle->getPostAndReplyCount(),
+                                    std::to_string(circle->userCount.intValue()), circle->type.integerValue() == 2,
+                                    circle->usersImagesArray());
+}
+
+void GGGroupMainViewController::gGGroupMainViewChokeRefreshAction(std::function<void()> completion) {
+    showPromtWithMode(QVPromt::Mode::Indeterminate, kLoadingTitle, std::nullopt, false, 0);
+    // Offline the request road answers nothing: the pull must still end.
+    if (!checkNetWorkAvaliabel()) {
+        if (completion) completion();
+        return;
+    }
+    std::weak_ptr<GGGroupMainViewController> weak = selfScreen();
+    get(
+        kPath, foundation::Value(),
+        [weak, completion](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            // A refusal keeps what the list showed.
+            if (reply["code"].isEqualToString(kSuccessCode)) {
+                screen->groupsArray_.clear();
+                if (!reply["myCircleList"].isNil()) {
+                    auto list = GGMyGroupItem::createArrayByArray(reply["myCircleList"]);
+                    screen->groupsArray_.assign(list->begin(), list->end());
+                }
+                screen->focusArray_.clear();
+                if (!reply["focusPicList"].isNil()) {
+                    auto list = GGFocusItem::createByArray(reply["focusPicList"]);
+                    screen->focusArray_.assign(list->begin(), list->end());
+                    if (screen->mainView_) screen->mainView_->reloadTopBanner();
+                }
+                screen->recommendArray_.clear();
+                if (!reply["recommendCircles"].isNil()) {
+                    auto list = GGCircleInitItem::arrayWithArray(reply["recommendCircles"]);
+                    screen->recommendArray_.assign(list->begin(), list->end());
+                    screen->showJoinCirclesGrid();
+                }
+                if (reply["hasMore"].isNumber()) screen->hasMore_ = reply["hasMore"].boolValue();
+            }
+            if (completion) completion();
+        },
+        [weak, completion](const foundation::Error&) {
+            if (!weak.lock()) return;
+            if (completion) completion();
+        });
+}
+
+void GGGroupMainViewController::gGGroupMainViewDidClickTopBannerAtIndex(int index) {
+    services::AnalyticsReporter::shared().event(kBannerEvent);
+    if (index < 0 || index >= static_cast<int>(focusArray_.size())) return;
+    const auto& banner = focusArray_[index];
+    if (banner->isJumpToCircle()) {
+        openCirclePage(banner->idOrUrl.description());
+    } else if (banner->isJumpToArticle()) {
+        openPostDetail(banner->idOrUrl.description());
+    } else if (banner->isJumpToWebSize()) {
+        // The kit's web screen takes only http and https addresses.
+        pushWebViewWithUrl(banner->webSiteUrl(), true);
+    }
+}
+
+void GGGroupMainViewController::gGGroupMainViewDidSelectGroupAtIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(groupsArray_.size())) return;
+    const auto& circle = groupsArray_[index];
+    services::AnalyticsReporter::shared().event(kCircleEvent, circle->name.stringValue().str());
+    openCirclePage(circle->circleId.description());
+}
+
+// --- Where the screen leads ---
+
+void GGGroupMainViewController::pushHidingTabBar(const std::shared_ptr<ui::ViewController>& screen) {
+    screen->setHidesBottomBarWhenPushed(true);
+    pushViewController(screen, kDirectionFromRight);
+}
+
+void GGGroupMainViewController::openCirclePage(const std::string& circleId) {
+    // The circle page arrives with its own screen.
+    (void)circleId;
+}
+
+void GGGroupMainViewController::openPostDetail(const std::string& articleId) {
+    // The post detail arrives with its own screen.
+    (void)articleId;
+}
+
+void GGGroupMainViewController::openMoreCircles() {
+    // The more-circles lists arrive with their own screen.
+}
+
+void GGGroupMainViewController::showJoinCirclesGrid() {
+    // The first-use grid arrives with the join-circles screen.
+}
+
+void GGGroupMainViewController::hideJoinCirclesGrid() {}

@@ -29,6 +29,9 @@ class LaunchTest : public ScreenTest {
         answerCounts(0, 0, 0);
         server.on("GET", "/user/myInfo.do", StubReply::json(userReply(registeredUser())));
         server.on("GET", "/upgrade/check.do", StubReply::json({{"code", "00000"}, {"desc", ""}, {"type", 0}}));
+        // The circles tab, shown first, loads its circles.
+        server.on("GET", "/circle/myCircleList.do",
+                  StubReply::json({{"code", "00000"}, {"desc", ""}, {"myCircleList", foundation::Array{}}}));
     }
 
     static foundation::Value registeredUser(int role = 0) {

@@ -1,0 +1,30 @@
+#include "circles/CirclePostRules.h"
+
+#include <fmt/format.h>
+
+#include "core/GGUtil.h"
+#include "core/ServerAddress.h"
+
+namespace circle_post {
+
+bool isAnonymous(const foundation::Value& type) { return !type.isNilOrNull() && (type.integerValue() & 4) != 0; }
+
+bool isDeleted(const foundation::Value& flag) { return flag.isNumber() && flag.doubleValue() == 1; }
+
+bool isReported(const foundation::Value& flag) {
+    return flag.isNumber() && (flag.doubleValue() == 0 || flag.doubleValue() == 1);
+}
+
+std::string relativeTime(const foundation::Value& millis) {
+    const long long seconds = millis.integerValue() / 1000;
+    return GGUtil::timeToText(foundation::Date{static_cast<double>(seconds)});
+}
+
+std::string onServer(const foundation::Value& relative) { return fmt::format("{}{}", ServerAddress::base(), relative); }
+
+std::optional<std::string> imageUrlAt(const MutableList<GGImageItem>& images, long index) {
+    if (!images || index < 0 || index >= static_cast<long>(images->size())) return std::nullopt;
+    return onServer((*images)[index]->imageUrl);
+}
+
+}  // namespace circle_post

@@ -1,0 +1,34 @@
+#include "circles/GGGroupCDOwner.h"
+
+#include "circles/CirclePostRules.h"
+
+using O = GGGroupCDOwner;
+
+const ModelMapping<O>& GGGroupCDOwner::mappingDict() {
+    static const ModelMapping<O> table{
+        {"uId", "uId", &O::uId},
+        {"imageUrl", "imageUrl", &O::imageUrl},
+        {"remark", "circleOwnerDesc", &O::circleOwnerDesc},
+        {"name", "name", &O::name},
+        {"nickName", "nickName", &O::nickName},
+        {"signature", "signature", &O::signature},
+    };
+    return table;
+}
+
+std::shared_ptr<O> GGGroupCDOwner::createByParameter(const foundation::Value& dictionary) {
+    auto item = std::make_shared<O>();
+    mappingDict().apply(*item, dictionary);
+    return item;
+}
+
+MutableList<O> GGGroupCDOwner::createArrayWithArray(const foundation::Value& array) {
+    auto list = makeMutableList<O>();
+    models::appendEach(list, array, createByParameter);
+    return list;
+}
+
+std::optional<std::string> GGGroupCDOwner::getImageUrl() const {
+    if (imageUrl.isNilOrNull()) return std::nullopt;
+    return circle_post::onServer(imageUrl);
+}

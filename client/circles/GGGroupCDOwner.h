@@ -1,0 +1,26 @@
+#pragma once
+// One owner or invited expert of a circle, as the circle's detail lists them.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/ModelMapping.h"
+#include "core/MutableList.h"
+#include "foundation/Value.h"
+
+class GGGroupCDOwner : public foundation::Object {
+  public:
+    foundation::Value uId;
+    foundation::Value imageUrl;         // relative to the server base
+    foundation::Value circleOwnerDesc;  // from "remark"
+    foundation::Value name;
+    foundation::Value nickName;  // shown in preference to the name
+    foundation::Value signature;
+
+    std::optional<std::string> getImageUrl() const;
+
+    static MutableList<GGGroupCDOwner> createArrayWithArray(const foundation::Value& array);
+    static std::shared_ptr<GGGroupCDOwner> createByParameter(const foundation::Value& dictionary);
+    static const ModelMapping<GGGroupCDOwner>& mappingDict();
+};

@@ -1,0 +1,214 @@
+// The circles tab as a user meets it: what it loads on its first appearance, what a refusal
+// or an outage leaves, the banners and rows it shows, where its taps lead and when it
+// reloads on another screen's word.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circles/GGGroupMainViewCell.h"
+#include "circles/GGGroupMainViewController.h"
+#include "core/NotificationNames.h"
+#include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
+#include "services/AnalyticsReporter.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+#include "widgets/WebViewScreen.h"
+
+namespace {
+
+using foundation::parseJson;
+using foundation::Value;
+using tolvane::test::StubReply;
+
+constexpr const char* kPath = "/circle/myCircleList.do";
+
+const char* kTwoCircles = R"({"code":"00000","desc":"","hasMore":0,
+  "myCircleList":[
+    {"circleId":"c1","circleName":"家庭教育","type":1,"newReplayTitle":"周末读什么书",
+     "circleUpdateTime":1426643400000,"userCount":3,"postCount":5,"replayCount":7,
+     "users":[{"uId":"u1","imageUrl":"a.png"},{"uId":"u2","imageUrl":"b.png"},{"uId":"u3"}]},
+    {"circleId":"c2","circleName":"初中数学教研","type":2,"userCount":1,"postCount":0,"replayCount":0}],
+  "focusPicList":[
+    {"id":"f1","type":0,"idOrUrl":"c2","pic":{"url":"f1.png"}},
+    {"id":"f2","type":2,"idOrUrl":"https://example.org/page"},
+    {"id":"f3","type":2,"idOrUrl":""}]})";
+
+class GGGroupMainViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    GGGroupMainViewControllerTest() { tolvane::test::useServerBase(server.baseUrl()); }
+
+    void open() {
+        screen = QVViewController::controller<GGGroupMainViewController>();
+        nav = showInNavigation(screen);
+    }
+    // Lets the reload that is under way finish: the request answered, the pull ended.
+    void waitForLoad(std::size_t requests) {
+        // The pull by code animates into place before it starts the request.
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return listRequests() >= requests && !table()->isInLazyEvent();
+        }));
+        settle();
+    }
+    // The list's requests (the pictures it shows come from the same server).
+    std::size_t listRequests() {
+        std::size_t n = 0;
+        for (const auto& r : server.requests()) n += r.path == kPath;
+        return n;
+    }
+    std::shared_ptr<QVTable> table() { return screen->mainView()->qvTable(); }
+    std::shared_ptr<GGGroupMainViewCell> row(int index) {
+        return std::dynamic_pointer_cast<GGGroupMainViewCell>(table()->cellForRowAtIndexPath({0, index}));
+    }
+    std::string promptText() {
+        const auto& promt = screen->promt();
+        if (!promt || !promt->hud() || !promt->hud()->isVisible()) return "";
+        return promt->hud()->labelText() + "|" + promt->hud()->detailsLabelText();
+    }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<GGGroupMainViewController> screen;
+    std::shared_ptr<QVNavigationController> nav;
+};
+
+TEST_F(GGGroupMainViewControllerTest, TheFirstAppearanceLoadsTheCirclesAndBanners) {
+    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    open();
+    waitForLoad(1);
+
+    EXPECT_EQ(server.requests()[0].rawQuery, "");
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(table()->tableHeaderView(), screen->mainView()->swipe());
+    EXPECT_DOUBLE_EQ(table()->rectForRowAtIndexPath({0, 1}).height(), 150);
+    EXPECT_FALSE(screen->hasMore());
+
+    auto first = row(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->titleLabel()->text(), "家庭教育");
+    EXPECT_EQ(first->todayLabel()->text(), "12");
+    EXPECT_EQ(first->memberLabel()->text(), "3");
+    EXPECT_TRUE(first->jurisdictionLabel()->isHidden());
+    EXPECT_EQ(first->shortArticleTitleLabel()->text(), "\"周末读什么书\"  10分钟前");
+    // Three avatars on a 24-point strip: 3 x (24 + 10).
+    EXPECT_DOUBLE_EQ(first->imagesGroupScroller()->contentSize().width, 3 * 34);
+    EXPECT_FALSE(row(1)->jurisdictionLabel()->isHidden());
+    EXPECT_EQ(row(1)->shortArticleTitleLabel()->text(), "");
+
+    snapshot("GGGroupMainViewController_loaded");
+}
+
+TEST_F(GGGroupMainViewControllerTest, ARefusalOrAFailureKeepsTheListAndEndsThePull) {
+    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    open();
+    waitForLoad(1);
+
+    server.on("GET", kPath, StubReply::json(parseJson(R"({"code":"10001","desc":"请稍后再试"})")));
+    screen->mainView()->refreshing();
+    waitForLoad(2);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(promptText(), "请稍后再试|");
+
+    server.on("GET", kPath, StubReply::text("busy", 500));
+    screen->mainView()->refreshing();
+    waitForLoad(3);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+
+    server.on("GET", kPath, StubReply::text("<html>", 200, "text/html"));
+    screen->mainView()->refreshing();
+    waitForLoad(4);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+
+    // Offline nothing is sent, and the pull still ends.
+    setNetworkReachable(false);
+    screen->mainView()->refreshing();
+    ASSERT_TRUE(pump([&] { return !table()->isInLazyEvent(); }));
+    EXPECT_EQ(listRequests(), 4u);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(GGGroupMainViewControllerTest, RepliesWithoutBannersOrHasMoreKeepTheirDefaults) {
+    server.on("GET", kPath,
+              StubReply::json(parseJson(R"({"code":"00000","desc":"","myCircleList":[{"circleId":"c1"}]})")));
+    open();
+    waitForLoad(1);
+    EXPECT_EQ(table()->tableHeaderView(), nullptr);
+    EXPECT_TRUE(screen->hasMore());
+
+    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    screen->mainView()->refreshing();
+    waitForLoad(2);
+    EXPECT_EQ(table()->tableHeaderView(), screen->mainView()->swipe());
+
+    server.on("GET", kPath,
+              StubReply::json(parseJson(R"({"code":"00000","desc":"","focusPicList":[],"hasMore":"1"})")));
+    screen->mainView()->refreshing();
+    waitForLoad(3);
+    EXPECT_EQ(table()->tableHeaderView(), nullptr);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(screen->hasMore()) << "a hasMore that is no number is ignored";
+}
+
+TEST_F(GGGroupMainViewControllerTest, TheFooterSaysThereIsNoMoreWhenTheServerSaysSo) {
+    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    open();
+    waitForLoad(1);
+    auto button = screen->mainView()->footer()->clickBtn();
+    table()->scrollRectToVisible(screen->mainView()->footer()->frame(), false);
+    settle();
+    ASSERT_TRUE(ui::test::tapReaches(button));
+    EXPECT_EQ(promptText(), "温馨提示|暂无更多,敬请期待!");
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "quanzi_circlelist_more");
+}
+
+TEST_F(GGGroupMainViewControllerTest, BannersLeadToWebPagesOnlyWithAnAddress) {
+    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    open();
+    waitForLoad(1);
+
+    screen->gGGroupMainViewDidClickTopBannerAtIndex(2);
+    screen->gGGroupMainViewDidClickTopBannerAtIndex(9);
+    settle();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(services::AnalyticsReporter::shared().eventIds(),
+              (std::vector<std::string>{"quanzi_focus_click", "quanzi_focus_click"}));
+
+    screen->gGGroupMainViewDidClickTopBannerAtIndex(1);
+    settle();
+    auto web = std::dynamic_pointer_cast<widgets::WebViewScreen>(nav->topViewController());
+    ASSERT_TRUE(web);
+    EXPECT_TRUE(web->hidesBottomBarWhenPushed());
+}
+
+TEST_F(GGGroupMainViewControllerTest, TheRefreshNotificationReloadsNowOrAtTheNextAppearance) {
+    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    open();
+    waitForLoad(1);
+
+    // Away from the tab: the list empties at once and reloads only when shown again.
+    auto other = ui::make<ui::ViewController>();
+    push(nav, other);
+    foundation::NotificationCenter::defaultCenter().post(NOTI_CIRCLE_MAINVIEW_REFRESH, Value(false));
+    settle();
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(screen->needRefresh());
+    EXPECT_EQ(listRequests(), 1u);
+    nav->popViewController(false);
+    settle();
+    waitForLoad(2);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+
+    foundation::NotificationCenter::defaultCenter().post(NOTI_CIRCLE_MAINVIEW_REFRESH, Value(true));
+    settle();
+    waitForLoad(3);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+}
+
+}  // namespace

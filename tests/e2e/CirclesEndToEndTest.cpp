@@ -1,0 +1,105 @@
+// The circles tab against the real sample server: a signed-in user lands on the tab and
+// sees the seeded circles they belong to, with their banners and members.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Server.h"
+#include "circles/GGGroupMainView.h"
+#include "circles/GGGroupMainViewCell.h"
+#include "kit/QVTabBarController.h"
+#include "services/StoreVersionChecker.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/ZJIntroMainView.h"
+#include "shell/ZJIntroViewController.h"
+#include "shell/ZJLaunchProgress.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/support/TestFixture.h"
+#include "ui/Application.h"
+#include "ui/TextField.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+
+namespace {
+
+constexpr const char* kPassword = "demo1234";
+
+class CirclesEndToEndTest : public tolvane::test::ScreenTest {
+  protected:
+    CirclesEndToEndTest() : ScreenTest(tolvane::test::WindowSetUp{.keyAndVisible = false}) {
+        tolvane_server::Settings settings;
+        settings.dataDir = tempDir() / "server";
+        settings.seed = "demo";
+        settings.quiet = true;
+        settings.hashIterations = 1000;  // the sanitizer build hashes slowly
+        server = std::make_unique<tolvane_server::Server>(settings);
+        EXPECT_NE(server->start(), 0);
+        tolvane::test::useServerBase(server->baseUrl());
+        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
+    }
+
+    bool waitFor(const std::function<bool()>& done) {
+        return pump([&] {
+            ui::test::finishAnimations();
+            return done();
+        });
+    }
+
+    // Launches, signs in from the landing view and waits for the circles tab's list.
+    void signInAndOpenTheCirclesTab(const std::string& phone) {
+        GGAppDelegate::sharedDelegate();
+        ui::Application::shared().launch();
+        window = GGAppDelegate::sharedDelegate()->window();
+        settle();
+        auto landing = ui::test::find<ZJIntroMainView>();
+        ASSERT_TRUE(landing);
+        ui::test::tap(landing->zjLoginButton());
+        ASSERT_TRUE(waitFor([] { return ui::test::findByText("登 录") != nullptr; }));
+        for (auto [placeholder, text] :
+             {std::pair{"手机号码/登录账号", phone}, std::pair{"密码", std::string(kPassword)}}) {
+            auto field = std::dynamic_pointer_cast<ui::TextField>(ui::test::findByText(placeholder));
+            ASSERT_TRUE(field) << placeholder;
+            ASSERT_TRUE(ui::test::typeText(*field, text));
+        }
+        ui::test::tap(ui::test::findByText("登 录"));
+        ASSERT_TRUE(waitFor([&] {
+            list = ui::test::find<GGGroupMainView>();
+            return list && list->window() && !list->qvTable()->isInLazyEvent() &&
+                   list->qvTable()->numberOfRowsInSection(0) > 0;
+        })) << ::testing::PrintToString(ui::test::shownTexts());
+    }
+
+    std::vector<std::string> circleNames() {
+        std::vector<std::string> names;
+        auto table = list->qvTable();
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+            auto cell = std::dynamic_pointer_cast<GGGroupMainViewCell>(table->cellForRowAtIndexPath({0, row}));
+            names.push_back(cell ? cell->titleLabel()->text() : "?");
+        }
+        return names;
+    }
+
+    std::unique_ptr<tolvane_server::Server> server;
+    std::shared_ptr<GGGroupMainView> list;
+};
+
+TEST_F(CirclesEndToEndTest, ATeacherSeesTheirCirclesTheTeachersOnlyOneMarked) {
+    signInAndOpenTheCirclesTab("13800000003");
+    EXPECT_EQ(ZJLaunchProgress::sharedInstance()->zjIntroViewController()->tabbarController()->selectedIndex(), 1u);
+    EXPECT_EQ(circleNames(), (std::vector<std::string>{"家庭教育", "初中数学教研"}));
+    auto table = list->qvTable();
+    auto maths = std::dynamic_pointer_cast<GGGroupMainViewCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(maths);
+    EXPECT_FALSE(maths->jurisdictionLabel()->isHidden());
+    EXPECT_EQ(maths->memberLabel()->text(), "2");
+    EXPECT_EQ(maths->imagesGroupScroller()->subviews().size(), 2u);
+}
+
+TEST_F(CirclesEndToEndTest, AParentSeesOnlyTheCirclesTheyJoined) {
+    signInAndOpenTheCirclesTab("13900000002");
+    EXPECT_EQ(circleNames(), std::vector<std::string>{"亲子阅读"});
+}
+
+}  // namespace
