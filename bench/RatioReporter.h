@@ -1,7 +1,8 @@
 #pragma once
-// The console reporter of the benchmarks, keeping each benchmark's time per iteration so that
-// main can print the ratio against its target. With repetitions the median stands for the
-// benchmark: the machine may be shared, and one slow repetition should not decide.
+// The console reporter of the benchmarks, keeping each benchmark's time per iteration (wall
+// and CPU) so that main can print the ratio against its target. With repetitions the median
+// stands for the benchmark: the machine may be shared, and one slow repetition should not
+// decide. A benchmark with arguments is named "Function/arg", as the console shows it.
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
             if (median || (run.run_type == Run::RT_Iteration && !times_.contains(name))) {
                 // In seconds, whatever unit the benchmark prints in.
-                times_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                times_[name] = run.GetAdjustedRealTime() / unit;
+                cpuTimes_[name] = run.GetAdjustedCPUTime() / unit;
             }
         }
     }
@@ -34,6 +37,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return it == times_.end() ? 0 : it->second;
     }
 
+    // CPU time of the benchmark function `name` on its own thread; 0 when it did not run.
+    double cpuTime(std::string_view name) const {
+        auto it = cpuTimes_.find(std::string(name));
+        return it == cpuTimes_.end() ? 0 : it->second;
+    }
+
     // Prints "<label>: <ours / base> (target <= <target>)" when both ran; without a target
     // the ratio alone.
     void printRatio(const char* label, std::string_view ours, std::string_view base, double target = 0) const {
@@ -42,7 +51,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (target > 0) std::printf("%s: %.2f (target <= %.2f)\n", label, a / b, target);
         else std::printf("%s: %.2f\n", label, a / b);
     }
+    // The same for CPU time.
+    void printCpuRatio(const char* label, std::string_view ours, std::string_view base, double target) const {
+        const double a = cpuTime(ours), b = cpuTime(base);
+        if (a > 0 && b > 0) std::printf("%s: %.2f (target <= %.2f)\n", label, a / b, target);
+    }
 
   private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> cpuTimes_;
 };

@@ -1,7 +1,9 @@
 // 5,000 contact rows cached through TbContact (the record layer: bound statements, rows as
 // objects) against a bare sqlite3 batch insert of the same rows. Both sides write in one
 // transaction on the same kind of file, so the ratio is the record layer's own cost.
-// Target: TbContact / bare <= 1.5.
+// The commit waits for the shared disk, which makes wall time noisy: the CPU time of the
+// writing thread is compared too, and it is the figure that holds the layer to its target.
+// Target: TbContact / bare <= 1.2.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -63,13 +65,16 @@ void BM_TbContactCache(benchmark::State& state) {
         state.SkipWithError("database did not open");
         return;
     }
-    const auto& data = rows();
+    // The values as a caller holds them (a reply's fields), made before the clock runs: the
+    // bare side binds strings it already has, too.
+    std::vector<std::pair<Value, Value>> data;
+    for (const auto& [user, json] : rows()) data.emplace_back(Value(user), Value(json));
     for (auto _ : state) {
         state.PauseTiming();
         (void)db->executeSql("DELETE FROM TbContact");
         state.ResumeTiming();
         (void)db->beginImmediateTransaction();
-        for (const auto& [user, json] : data) TbContact::saveLatestContactWithUserId(Value(user), Value(json));
+        for (const auto& [user, json] : data) TbContact::saveLatestContactWithUserId(user, json);
         (void)db->commitTransaction();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -115,8 +120,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("ratio TbContact / bare sqlite3 (5,000 rows, one transaction each, medians)",
-                        "BM_TbContactCache", "BM_BareSqliteBatch", 1.5);
+    reporter.printCpuRatio("ratio TbContact / bare sqlite3, CPU time (5,000 rows, one transaction each, medians)",
+                           "BM_TbContactCache", "BM_BareSqliteBatch", 1.2);
+    reporter.printRatio("ratio TbContact / bare sqlite3, wall time (5,000 rows, one transaction each, medians)",
+                        "BM_TbContactCache", "BM_BareSqliteBatch", 1.2);
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(benchDir(), ec);

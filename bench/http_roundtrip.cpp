@@ -1,13 +1,27 @@
-// A GET round trip on loopback through HttpClient (transfer thread, JSON parsed there,
-// reply handed to the main loop) against a bare libcurl easy GET of the same stub route
-// on the calling thread. Target: HttpClient / bare <= 1.2.
+// A GET round trip on loopback through HttpClient (the request handed to the transfer
+// thread, the reply parsed there and handed back to the main loop) against a bare libcurl
+// easy GET of the same stub route on the calling thread. Target: HttpClient / bare <= 1.2.
+//
+// Loopback round trips are short and the machine may be shared, so the two sides run
+// interleaved: round after round, each side in turn, and the figures are the medians over
+// the rounds (and the median of each round's own ratio, whose two sides ran side by side).
+//
+// What the engine adds is mostly its two hand-offs: main loop -> transfer thread (a wake of
+// the thread waiting in curl_multi_poll) and transfer thread -> main loop (a post that
+// wakes the waiting loop). HandOffs measures exactly those two, with the same calls and no
+// transfer, so the report says what they cost and what share of the engine's GET they are.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/RatioReporter.h"
 #include "foundation/RunLoop.h"
@@ -19,6 +33,9 @@ namespace {
 using tolvane::test::StubReply;
 using tolvane::test::StubServer;
 
+// Times are in microseconds, the unit the benchmarks report in.
+constexpr int kRounds = 7;
+
 StubServer* gServer = nullptr;  // made by main() before the benchmarks run
 
 StubServer& server() { return *gServer; }
@@ -26,7 +43,7 @@ StubServer& server() { return *gServer; }
 std::string routeUrl() { return fmt::format("http://127.0.0.1:{}/ping.do", server().directPort()); }
 
 void HttpClientGet(benchmark::State& state) {
-    net::HttpClient client;
+    static net::HttpClient client;  // one engine and its connections for every round
     const std::string url = routeUrl();
     for (auto _ : state) {
         bool done = false;
@@ -45,7 +62,6 @@ void HttpClientGet(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(HttpClientGet)->UseRealTime();
 
 extern "C" size_t collect(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
@@ -53,7 +69,7 @@ extern "C" size_t collect(char* data, size_t size, size_t count, void* user) {
 }
 
 void BareCurlEasyGet(benchmark::State& state) {
-    CURL* easy = curl_easy_init();
+    static CURL* easy = curl_easy_init();  // one connection for every round
     std::string body;
     const std::string url = routeUrl();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -71,9 +87,58 @@ void BareCurlEasyGet(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(body.data());
     }
-    curl_easy_cleanup(easy);
 }
-BENCHMARK(BareCurlEasyGet)->UseRealTime();
+
+// The engine's two hand-offs without a transfer: a thread waiting in curl_multi_poll, as the
+// transfer thread does, woken by curl_multi_wakeup; it posts to the main loop, which waits
+// in runUntil as a caller of the engine does.
+class HandOffThread {
+  public:
+    HandOffThread() : multi_(curl_multi_init()), thread_([this] { run(); }) {}
+    ~HandOffThread() {
+        stopping_ = true;
+        curl_multi_wakeup(multi_);
+        thread_.join();
+        curl_multi_cleanup(multi_);
+    }
+    void request(bool* done) {
+        asked_.store(done);
+        curl_multi_wakeup(multi_);
+    }
+
+  private:
+    void run() {
+        while (!stopping_) {
+            if (bool* done = asked_.exchange(nullptr)) foundation::RunLoop::main().post([done] { *done = true; });
+            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        }
+    }
+    CURLM* multi_;
+    std::atomic<bool*> asked_{nullptr};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+void HandOffs(benchmark::State& state) {
+    static HandOffThread thread;
+    for (auto _ : state) {
+        bool done = false;
+        thread.request(&done);
+        if (!foundation::RunLoop::main().runUntil([&] { return done; }, 10)) {
+            state.SkipWithError("the hand-off did not come back");
+            break;
+        }
+    }
+}
+
+std::string roundName(const char* side, int round) { return fmt::format("{}/round:{}", side, round); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 }  // namespace
 
@@ -83,9 +148,40 @@ int main(int argc, char** argv) {
     StubServer stub;
     stub.on("GET", "/ping.do", StubReply::json(foundation::Value{{"code", "00000"}, {"desc", ""}, {"unreads", 3}}));
     gServer = &stub;
+    for (int round = 1; round <= kRounds; ++round) {
+        for (auto [side, fn] : {std::pair{"BareCurlEasyGet", &BareCurlEasyGet},
+                                std::pair{"HttpClientGet", &HttpClientGet}, std::pair{"HandOffs", &HandOffs}})
+            benchmark::RegisterBenchmark(roundName(side, round).c_str(), fn)
+                ->UseRealTime()
+                ->MinTime(0.2)
+                ->Unit(benchmark::kMicrosecond);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("HttpClient GET / bare curl GET", "HttpClientGet", "BareCurlEasyGet", 1.2);
+
+    std::vector<double> bare, engine, handOffs, ratios;
+    for (int round = 1; round <= kRounds; ++round) {
+        const double b = reporter.time(roundName("BareCurlEasyGet", round));
+        const double e = reporter.time(roundName("HttpClientGet", round));
+        const double h = reporter.time(roundName("HandOffs", round));
+        if (b > 0) bare.push_back(b);
+        if (e > 0) engine.push_back(e);
+        if (h > 0) handOffs.push_back(h);
+        if (b > 0 && e > 0) ratios.push_back(e / b);
+    }
+    if (!bare.empty() && !engine.empty()) {
+        std::printf("GET medians over %zu interleaved rounds: HttpClient %.1f us, bare curl %.1f us\n", ratios.size(),
+                    median(engine), median(bare));
+        std::printf("HttpClient GET / bare curl GET: %.2f (median of the rounds' ratios %.2f) (target <= 1.20)\n",
+                    median(engine) / median(bare), median(ratios));
+    }
+    if (!handOffs.empty() && !engine.empty() && !bare.empty()) {
+        std::printf(
+            "the two hand-offs (main loop -> transfer thread -> main loop): %.1f us, %.0f%% of the engine's GET, "
+            "%.0f%% of what it adds to a bare GET\n",
+            median(handOffs), 100 * median(handOffs) / median(engine),
+            median(engine) > median(bare) ? 100 * median(handOffs) / (median(engine) - median(bare)) : 0.0);
+    }
     benchmark::Shutdown();
     return 0;
 }

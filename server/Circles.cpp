@@ -464,23 +464,7 @@ json publishPost(Ctx& c) {
                                   : 0;
     if (type == 0) refuse(codes::badParams, "参数type超出范围");
     if (title.find_first_not_of(' ') == std::string::npos) refuse(codes::badParams, "标题不能为空");
-    json post = {{"id", c.db.nextId()},
-                 {"circleId", str(circle, "id")},
-                 {"title", title},
-                 {"content", content},
-                 {"images", json::array()},
-                 {"authorId", c.uid()},
-                 {"type", type},
-                 {"time", c.now},
-                 {"updateTime", c.now},
-                 {"praise", json::array()},
-                 {"reporters", json::array()},
-                 {"attachments", json::array()},
-                 {"attachementId", ""},
-                 {"downloads", 0},
-                 {"videoId", ""},
-                 {"viewCount", 0},
-                 {"expertReplyCount", 0}};
+    json post = newCirclePost(c.db.nextId(), str(circle, "id"), c.uid(), title, content, type, c.now);
     for (auto* photo : photos(c, 6)) post["images"].push_back(saveUpload(c, *photo, "circle"));
     c.db.put("post", post);
     circle["updateTime"] = c.now;

@@ -427,4 +427,25 @@ std::string token(Ctx& c, const std::string& uid, const std::string& deviceToken
     return value;
 }
 
+json newCirclePost(const std::string& id, const std::string& circleId, const std::string& authorId,
+                   const std::string& title, const std::string& content, int type, int64_t time) {
+    return {{"id", id},
+            {"circleId", circleId},
+            {"title", title},
+            {"content", content},
+            {"images", json::array()},
+            {"authorId", authorId},
+            {"type", type},
+            {"time", time},
+            {"updateTime", time},
+            {"praise", json::array()},
+            {"reporters", json::array()},
+            {"attachments", json::array()},
+            {"attachementId", ""},
+            {"downloads", 0},
+            {"videoId", ""},
+            {"viewCount", 0},
+            {"expertReplyCount", 0}};
+}
+
 }  // namespace tolvane_server

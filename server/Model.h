@@ -48,6 +48,9 @@ json selfOut(Ctx& c, const json& user);
 json studentOut(Ctx& c, const json& student, bool withParents);
 json parentOut(Ctx& c, const json& parent);
 json topicOut(Ctx& c, const json& topic, bool detail);
+// A new circle post as it is stored: no images, praise, reports or attachments yet.
+json newCirclePost(const std::string& id, const std::string& circleId, const std::string& authorId,
+                   const std::string& title, const std::string& content, int type, int64_t time);
 json replyOut(Ctx& c, const json& reply, int depth = 0);
 std::string compName(Ctx& c, const json& user);
 

@@ -496,23 +496,9 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
 
     std::vector<json> posts;
     auto post = [&](json& c, const json& author, const std::string& title, int type, int photos, int64_t age) {
-        json p = {{"id", s.id()},
-                  {"circleId", c["id"]},
-                  {"title", title},
-                  {"content", title + "——欢迎大家一起讨论。"},
-                  {"images", json::array()},
-                  {"authorId", author["id"]},
-                  {"type", type},
-                  {"time", now - age},
-                  {"updateTime", now - age},
-                  {"praise", json::array()},
-                  {"reporters", json::array()},
-                  {"attachments", json::array()},
-                  {"attachementId", ""},
-                  {"downloads", 0},
-                  {"videoId", ""},
-                  {"viewCount", 12},
-                  {"expertReplyCount", 0}};
+        json p = newCirclePost(s.id(), str(c, "id"), str(author, "id"), title, title + "——欢迎大家一起讨论。", type,
+                               now - age);
+        p["viewCount"] = 12;
         for (int i = 0; i < photos; ++i) p["images"].push_back(s.photo());
         c["updateTime"] = std::max(c["updateTime"].get<int64_t>(), now - age);
         c["newReplayTitle"] = title;

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <regex>
 
+#include "core/ServerAddress.h"
 #include "foundation/Bundle.h"
 #include "foundation/Calendar.h"
 #include "foundation/Crypto.h"
@@ -200,7 +202,7 @@ Value GGUtil::getLargeSinaAvatar(const Value& url) {
 
 bool GGUtil::validateMobile(std::string_view text) {
     // ASCII digits only, and no comma after "18" (the original class admitted one).
-    static const std::regex kMobile("^((13[0-9])|(15[0-35-9])|(18[0-9]))[0-9]{8}$");
+    static const std::regex kMobile(kMobilePattern);
     return std::regex_match(text.begin(), text.end(), kMobile);
 }
 
@@ -247,12 +249,27 @@ std::optional<std::string> GGUtil::getGradesTitle(long long code) {
 
 // ----- Network -----
 
+namespace {
+
+// A server on this machine (the bundled sample server, a developer's) needs no network:
+// asking the interfaces would refuse every request on a machine without one.
+std::optional<net::Reachability::Flags> serverOnLoopback() {
+    const std::string base = ServerAddress::base();
+    const std::string_view host = net::Reachability::hostOfUrl(base);
+    if (!net::Reachability::isLoopbackHost(host)) return std::nullopt;
+    return net::Reachability::host(host);
+}
+
+}  // namespace
+
 bool GGUtil::checkNetworkConnection() {
+    if (auto local = serverOnLoopback()) return local->reachable && !local->connectionRequired;
     const auto flags = net::Reachability::internet();
     return flags && flags->reachable && !flags->connectionRequired;
 }
 
 bool GGUtil::isExistenceNetwork() {
+    if (auto local = serverOnLoopback()) return local->reachable;
     const auto flags = net::Reachability::host("www.baidu.com");
     return flags && flags->reachable;
 }

@@ -93,6 +93,8 @@ class GGUtil {
 
     // Eleven ASCII digits starting 13x, 15x (x not 4) or 18x.
     static bool validateMobile(std::string_view text);
+    // The pattern validateMobile matches (ECMAScript, anchored), for checking fields.
+    static constexpr const char* kMobilePattern = "^((13[0-9])|(15[0-35-9])|(18[0-9]))[0-9]{8}$";
 
     // The change filter that keeps a field's text within `limit`: YES lets the control
     // apply the change; NO when the filter wrote the allowed text itself or refused it.

@@ -50,6 +50,11 @@ void SessionStore::setStoredUser(const Value& user) {
     foundation::UserDefaults::standard().setObject(kCurrentUserKey, user);
 }
 
+bool SessionStore::isRegisteredUserStored() {
+    const Value stored = storedUser();
+    return stored.isDictionary() && GGUserItem::createByParamters(stored)->isRegist.boolValue();
+}
+
 std::shared_ptr<GGUserItem> SessionStore::currentUser() {
     auto& held = heldUser();
     const Value stored = storedUser();

@@ -49,6 +49,9 @@ class SessionStore {
     static foundation::Value storedUser();
     static void setStoredUser(const foundation::Value& user);
     static bool isSignedIn() { return storedUser().isDictionary(); }
+    // A registered user is stored: a user dictionary whose `isRegist` reads true. A stored
+    // but unregistered user has yet to complete the profile and counts as not signed in.
+    static bool isRegisteredUserStored();
 
     // The app's current user (the app delegate's currentUser forwards here): a user built
     // anew from the stored user dictionary whenever one is stored (and then held);

@@ -114,6 +114,14 @@ void CTAssetsViewController::setupViews() {
                         kBottomBarHeight};
     });
     collection->addSubview(bottomBar_);
+    // The bar floats its own distance above the screen's bottom; its colour runs on down to
+    // the edge, so no strip of the grid shows through beneath it.
+    auto underlay =
+        ui::make<ui::View>(ui::Rect{0, kBottomBarHeight, frame.width(), kBottomBarDistance - kBottomBarHeight});
+    underlay->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    underlay->setBackgroundColor(bottomBar_->backgroundColor());
+    underlay->setUserInteractionEnabled(false);
+    bottomBar_->addSubview(underlay);
 
     auto line = ui::make<ui::View>(ui::Rect{0, 0, frame.width(), 0.5});
     line->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);

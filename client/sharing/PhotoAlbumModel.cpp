@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kit/QVCompoundViewController.h"
 #include "services/AssetTypes.h"
 #include "services/AssetsGroup.h"
 #include "services/AssetsLibrary.h"
@@ -248,6 +249,9 @@ void PhotoAlbumModel::stylePickerBeforeShowing(ui::NavigationController& picker)
     if (!stack.empty()) stack.front()->setEdgesForExtendedLayout(ui::RectEdge::All);
     if (auto bar = picker.navigationBar()) {
         bar->setTranslucent(true);
+        // White items and title read only on a coloured bar: the picker's bar wears the
+        // header colour of the screen that opened it.
+        bar->setBarTintColor(QVCompoundViewController::kHeaderColor);
         bar->setTintColor(ui::Color::white());
         ui::TextAttributes attributes;
         attributes.foregroundColor = ui::Color::white();

@@ -1,14 +1,19 @@
 #pragma once
-// The application's delegate. What the rest of the client uses of it: the current user,
-// rebuilt from the stored user dictionary on every ask, the one main window, and the
-// view delegate of the social-sharing kit's screens.
-// The launch itself (window, root screen, pushes, wake-up URLs) belongs to the app shell.
-// The layers below reach none of this through the shell: the current user is core's
+// The application's delegate: it runs the launch (the window around the launch object's
+// root navigation controller, the push that started the app, the network warning), and at
+// each activation clears the icon badge, checks the version and asks for pushes while no
+// device token is stored; a device token that arrives is stored and the signed-in user
+// refreshed so that the server learns it.
+// What the rest of the client uses of it: the current user, rebuilt from the stored user
+// dictionary on every ask, the one main window, and the view delegate of the
+// social-sharing kit's screens. The layers below reach none of this through the shell: the current user is core's
 // (SessionStore), the window is found through the platform application (whose delegate
 // this is), the view delegate is sharing's (AGViewDelegate::sharedInstance); the named
 // operations here forward to them.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/GGUserItem.h"
 #include "ui/ApplicationDelegate.h"
@@ -22,6 +27,30 @@ class GGAppDelegate : public ui::ApplicationDelegate {
     // application's delegate, so that lower layers find its window there. Tests get a
     // fresh one after the shared reset.
     static std::shared_ptr<GGAppDelegate> sharedDelegate();
+
+    static constexpr const char* kNoNetworkWarning = "网络环境不给力，检查下您的网络吧";
+
+    // --- Launch and the application's callbacks ---
+    // The window, then the push of the launch options (when the app was started by one),
+    // then the network warning; answers YES.
+    bool didFinishLaunchingWithOptions(ui::Application& application, const foundation::Value& options) override;
+    // Warns of a missing network, unless a registered user is stored (the silent sign-in
+    // then reports its own failure).
+    void checkNetConnected();
+    // Once: the launch steps, then a key, visible window of the main screen's bounds with
+    // the root navigation controller as its root.
+    void windowsSetUpAction();
+    std::optional<bool> handleOpenURL(ui::Application& application, const std::string& url) override;
+    // Builds the window first when the URL comes before the launch.
+    std::optional<bool> openURL(ui::Application& application, const std::string& url,
+                                const std::string& sourceApplication, const foundation::Value& annotation) override;
+    void applicationDidBecomeActive(ui::Application& application) override;
+    void didReceiveRemoteNotification(ui::Application& application, const foundation::Value& userInfo) override;
+    // Stores the token as lower-case hex, then posts NOTI_REFRESH_USER_INFO.
+    void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application& application,
+                                                          const foundation::Bytes& token) override;
+    // The lower-case hexadecimal text of a device token, two digits a byte.
+    static std::string deviceTokenText(const foundation::Bytes& token);
 
     // SessionStore::currentUser: a user built anew from the stored user dictionary
     // whenever one is stored (and then held); otherwise the user held last: nil after a

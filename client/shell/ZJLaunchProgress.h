@@ -1,27 +1,128 @@
 #pragma once
-// The launch object of the app shell. What the rest of the client uses of it: the channel
-// of the build, image loading into image views, the avatar file of the signed-in user and
-// the me tab's picture, the local database, the nickname change and the new-version test.
-// The launch sequence itself belongs to the app shell. The channel is the configuration's
-// (APIClient reads it there itself); image loading and the avatar files are core's work
-// (core/ViewImageLoader, core/UserAvatar), and the operations named here forward to it.
+// The launch object of the app shell: runs the launch steps once (platform services, the
+// local database, the root screen inside its navigation controller, the Wi-Fi box), keeps
+// the root screen for the process's life, and offers what every screen uses of the shell:
+// the channel of the build, push registration and the device-token text, the unread
+// flags and the tab bar's hiding (passed on to the root screen), the version check, image
+// loading into image views, the avatar file of the signed-in user and the me tab's
+// picture, the nickname change and the new-version test.
+// The channel is the configuration's (APIClient reads it there itself); image loading and
+// the avatar files are core's work (core/ViewImageLoader, core/UserAvatar), and the
+// operations named here forward to it.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "core/AppDatabase.h"
 #include "foundation/Value.h"
+#include "kit/QVNavigationController.h"
+#include "services/WiFiBoxDelegate.h"
+#include "ui/Application.h"
 #include "ui/Geometry.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/TabBarItem.h"
 
-class ZJLaunchProgress : public foundation::Object {
+class ZJIntroViewController;
+
+class ZJLaunchProgress : public foundation::Object, public services::WiFiBoxDelegate {
   public:
+    // Made once, on the first ask from any thread; a test reset forgets it.
     static std::shared_ptr<ZJLaunchProgress> sharedInstance();
+
+    // --- Launch ---
+    // The launch steps, at most once per process: launchProgress(), the database, the root
+    // screen inside a kit navigation controller, the Wi-Fi box.
+    void setUpAction();
+    bool isSetUp() const { return isSetUp_; }
+    // The window's root: a kit navigation controller around the root screen (nullptr until
+    // setUpAction ran).
+    const std::shared_ptr<QVNavigationController>& zjIntroNavigationController() const {
+        return zjIntroNavigationController_;
+    }
+    const std::shared_ptr<ZJIntroViewController>& zjIntroViewController() const { return zjIntroViewController_; }
+
+    // The platform set-up steps, in this order: status bar, analytics, modal popup,
+    // sharing kit.
+    static void launchProgress();
+    // Shows the status bar; light content from system 7.0 on.
+    static void setShowStatusBar();
+    // Starts the analytics reporter (report policy 1, the build's channel) and gives it the
+    // app version.
+    static void setUpAnalytics();
+    // The shared modal popup: clear ground, no close button, no rotation.
+    static void setUpModalPopup();
+    // Registers the sharing kit and connects, in order, Sina Weibo, QQ, WeChat moments,
+    // WeChat friends and Tencent Weibo.
+    static void setUpSharingKit();
+
+    // Starts the Wi-Fi box SDK with this object as its delegate; its callbacks are ignored.
+    void startWiFiBox();
+    void boxConnected(int status, int wanTime) override;
+    void boxDisconnected() override;
+    void wanTimeup() override;
+
+    // --- Push registration ---
+    // Asks for badge, sound and alert pushes (user-notification settings from system 8.0
+    // on), unless a device token is stored already.
+    static void registPushNotificationServer();
+    // Forgets the stored device token and withdraws the registration.
+    static void unRegistPushNotificationServer();
+
+    // --- URLs opened into the app ---
+    // The outside platform's wake-up URLs and the sharing kit's callbacks are not taken
+    // yet: both answer NO and change nothing.
+    static bool application(ui::Application& application, const std::string& url);
+    bool application(ui::Application& application, const std::string& url, const std::string& sourceApplication,
+                     const foundation::Value& annotation);
+
+    // --- Unread flags and the tab bar, passed on to the root screen ---
+    // Without a root screen the questions answer NO or 0 and the actions do nothing.
+    bool isGroupChatHasMore() const;
+    void didReadGroupChat();
+    void groupChatHasMoreInfomation();
+    bool isMessageHasMore() const;
+    void didReadMessage();
+    int getMessageCount() const;
+    bool isMeetingHasMore() const;
+    void didReadMeeting();
+    int getUnJoinedMeetingCount() const;
+    void hideTabbarCompletion(std::function<void()> completion);
+    void showTabbarCompletion(std::function<void()> completion);
+    bool isTabbarHidden() const;
+    void initMyBadgeBehavior();
+
+    // --- Version check ---
+    // At each activation: the in-house check in an enterprise build, else the store's.
+    void versionChecker();
+    // The class operation of the same name: sets the store-version checker's bundle
+    // identifier and turns on its check at launch, which checks and prompts by itself.
+    static void storeVersionChecker();
+    // The in-house check, sent by the root screen; `complete` hears whether an update
+    // exists (not at all when the reply says nothing readable).
+    void enterpriseVersionCheckerComplete(std::function<void(bool)> complete);
+    // Reads the reply of "upgrade/check.do": `type` 0 none, 1 optional, 2 forced. An update
+    // whose download address is given but is not https counts as none: nothing is shown
+    // that could only lead to a page fetched in the clear.
+    void enterpriseVersionCheckResult(const foundation::Value& reply, std::function<void(bool)> complete);
+    // The "版本升级" alert; a forced update has no "取消".
+    void enterpriseVersionHadNewWithContent(const foundation::Value& content, const foundation::Value& updateUrl,
+                                            bool isForce);
+    // Opens the in-house installation address for the manifest at `urlString`, which goes
+    // into the address as one percent-encoded value; nothing when it cannot be opened.
+    void enterpriseVersionUpdateNowWithURLString(const std::string& urlString);
 
     // The build's distribution channel ("elseiOS", foundation::Config::channel): the
     // `channel` header of every request.
     static std::string currentChannel();
+    // The landing view's layout for the build: 0 for the app store's channel "appStore",
+    // 1 for "xxtnq", otherwise 3 while newVersionTasted() answers YES and 2 when it
+    // answers NO (so 2 or 3 for "elseiOS"). Asking records the running version.
+    static long currentChannelType();
+    // The hand-over to the outside platform's app for its sign-in; not part of the app
+    // yet, so nothing happens.
+    static void getAuthorFromZEZ();
 
     // Shows the named bundle image (none without a name) in the view, then the picture at
     // `url` once it has loaded (a failed load leaves the placeholder). A relative address
@@ -52,9 +153,9 @@ class ZJLaunchProgress : public foundation::Object {
     static std::optional<std::string> userImageFileName(const foundation::Value& key);
 
     // Shows userImage() (when there is one) as both images of the me tab's item, in its
-    // original colours.
+    // original colours: the root screen's resetTabbarImage when there is a root screen,
+    // else on the item handed over with setMeTabBarItem.
     void resetTabbarImage();
-    // The root screen hands over the me tab's item when it builds the tab bar.
     void setMeTabBarItem(std::weak_ptr<ui::TabBarItem> item) { meTabItem_ = std::move(item); }
 
     // Opens the local database with its migrations (AppDatabase::initWithMigrations).
@@ -69,6 +170,18 @@ class ZJLaunchProgress : public foundation::Object {
     // records the version seen (see the implementation for the cases).
     static bool newVersionTasted();
 
+    // --- Push device token ---
+    // Whether a device token is stored (SessionStore::kDeviceTokenKey).
+    static bool isDeviceTokenAvaliable();
+    // The device-token text the server expects: the stored token (or nothing) followed by
+    // "&&2" in an enterprise build, "&&1" in an app-store build.
+    static std::string deviceToken();
+    // An in-house build: the bundle identifier is missing or does not begin with "cn.".
+    static bool isEnterpriseApp();
+
   private:
     std::weak_ptr<ui::TabBarItem> meTabItem_;
+    bool isSetUp_ = false;
+    std::shared_ptr<QVNavigationController> zjIntroNavigationController_;
+    std::shared_ptr<ZJIntroViewController> zjIntroViewController_;
 };

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 namespace foundation {
@@ -181,10 +182,31 @@ std::size_t removeStaleTempFiles(const fs::path& file) {
     return removed;
 }
 
+namespace {
+
+// Temporary files outlive only a killed process, so one sweep of a folder per process finds
+// them all; listing the folder on every write would cost the image cache a directory scan
+// per picture.
+void sweepFolderOnce(const fs::path& dir) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    std::error_code ec;
+    const fs::path key = fs::absolute(dir, ec).lexically_normal();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!swept.insert(key.string()).second) return;
+    }
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (tempFileTarget(it->path().filename().string())) removeIfStale(it->path());
+    }
+}
+
+}  // namespace
+
 bool writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode) {
     if (path.empty() || !path.has_filename()) return false;
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    removeStaleTempFiles(path);
+    sweepFolderOnce(dir);
     // The temporary file sits next to the target so rename() never crosses a file system.
     // It is locked from the start until the rename, which tells a sweep that it is alive;
     // one swept in the moment before the lock took hold is given up for a new one.

@@ -48,8 +48,8 @@ bool createPrivateDirectories(const std::filesystem::path& dir);
 
 // Writes via a temporary file ".<name>.tmp-XXXXXX" in the same folder, fsync, rename: a
 // reader never sees a half-written file. `mode` is applied to the file before the rename,
-// whatever the umask. Stale temporary files of the same file are removed first. False on
-// failure.
+// whatever the umask. The first write into a folder in this process first removes the
+// stale temporary files that killed writes left there. False on failure.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0600);
 // Writes in place (or appends with `append`), for files that are only ever added to. The
 // file ends with `mode` whatever the umask, also when it existed. False on failure.

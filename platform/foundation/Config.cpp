@@ -38,6 +38,9 @@ const StringMap& defaults() {
         {"qqAppId", "100000001"},
         {"wechatAppId", "wx0123456789abcdef"},
         {"partnerId", "6F9619FF-8B86-4011-B42D-00C04FC964FF"},
+        {"wifiBoxGroupId", "tolvane-group"},
+        {"wifiBoxPlatformId", "tolvane-ios"},
+        {"appStoreBundleId", "cn.tolvane.client"},
     };
     return values;
 }
@@ -98,7 +101,7 @@ void forgetSnapshot() {
     snapshot().reset();
 }
 
-std::optional<std::string> lookup(std::string_view name) {
+std::optional<std::string> lookup(std::string_view name, bool withDefaults = true) {
     static std::once_flag registered;
     std::call_once(registered, [] { registerTestReset(forgetSnapshot); });
     std::lock_guard lock(snapshotMutex());
@@ -108,6 +111,7 @@ std::optional<std::string> lookup(std::string_view name) {
         if (const auto it = s.env.find(*var); it != s.env.end()) return it->second;
     }
     if (const auto it = s.file.find(name); it != s.file.end()) return it->second;
+    if (!withDefaults) return std::nullopt;
     if (const auto it = defaults().find(name); it != defaults().end()) return it->second;
     return std::nullopt;
 }
@@ -118,6 +122,8 @@ std::string withTrailingSlash(std::string s) {
 }
 
 }  // namespace
+
+bool Config::isSet(std::string_view name) { return lookup(name, false).has_value(); }
 
 std::string Config::get(std::string_view name) {
     if (name == "version") return version();
@@ -145,7 +151,11 @@ std::string Config::redirectUrl() { return get("redirectUrl"); }
 std::string Config::qqAppId() { return get("qqAppId"); }
 std::string Config::wechatAppId() { return get("wechatAppId"); }
 std::string Config::partnerId() { return get("partnerId"); }
+std::string Config::wifiBoxGroupId() { return get("wifiBoxGroupId"); }
+std::string Config::wifiBoxPlatformId() { return get("wifiBoxPlatformId"); }
+std::string Config::appStoreBundleId() { return get("appStoreBundleId"); }
 
 void Config::reset() { forgetSnapshot(); }
+void Config::reload() { forgetSnapshot(); }
 
 }  // namespace foundation

@@ -22,6 +22,11 @@ class Config {
   public:
     // Any setting by name; "" when it is set nowhere.
     static std::string get(std::string_view name);
+    // Whether the environment or the file gives the setting (a default does not count).
+    static bool isSet(std::string_view name);
+    // Reads environment and file again: for a program that sets its own environment after
+    // a first look (the app pointing itself at the server it started).
+    static void reload();
 
     // The API server, "http://" + host + "/" (a "/" is added when an override lacks it).
     static std::string serverBase();
@@ -45,6 +50,11 @@ class Config {
     static std::string wechatAppId();
     // The system's partner app id at the outside school platform (a 36-character GUID).
     static std::string partnerId();
+    // The system's registration with the Wi-Fi box SDK.
+    static std::string wifiBoxGroupId();
+    static std::string wifiBoxPlatformId();
+    // The app's bundle identifier in the app store, which the store-version check looks up.
+    static std::string appStoreBundleId();
 
   private:
     friend struct test::ConfigAccess;

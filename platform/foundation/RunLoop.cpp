@@ -98,6 +98,10 @@ struct RunLoop::Impl {
     std::uint64_t generation = 0;
     bool stopRequested = false;
 
+    // Guarded apart from `mutex`, so that wakeAll() may run with or without it held.
+    std::mutex waiterMutex;
+    Waiter* waiter = nullptr;
+
     bool wallSet = false;
     double wallBase = 0;
     double wallSetAt = 0;
@@ -196,7 +200,20 @@ struct RunLoop::Impl {
             std::lock_guard lock(mutex);
             ++generation;
         }
+        wakeAll();
+    }
+
+    // Wakes whoever sleeps for the loop: runUntil and run() on the condition variable, or
+    // an installed waiter.
+    void wakeAll() {
         wake.notify_all();
+        std::lock_guard lock(waiterMutex);
+        if (waiter != nullptr) waiter->wake();
+    }
+
+    Waiter* currentWaiter() {
+        std::lock_guard lock(waiterMutex);
+        return waiter;
     }
 };
 
@@ -231,7 +248,10 @@ void RunLoop::reset() {
         ++d.generation;
     }
     for (const auto& timer : timers) timer->invalidate();
-    d.wake.notify_all();
+    d.wakeAll();
+    // A test that ended inside run() leaves no waiter behind for the next one.
+    std::lock_guard lock(d.waiterMutex);
+    d.waiter = nullptr;
 }
 
 void RunLoop::post(Task task) {
@@ -241,7 +261,7 @@ void RunLoop::post(Task task) {
         impl_->posted.push_back(std::move(task));
         ++impl_->generation;
     }
-    impl_->wake.notify_all();
+    impl_->wakeAll();
 }
 
 std::uint64_t RunLoop::postAfter(double seconds, Task task) {
@@ -255,7 +275,7 @@ std::uint64_t RunLoop::postAfter(double seconds, Task task) {
         impl_->delayedDue.emplace(id, due);
         ++impl_->generation;
     }
-    impl_->wake.notify_all();
+    impl_->wakeAll();
     return id;
 }
 
@@ -367,9 +387,18 @@ void RunLoop::run() {
         std::unique_lock lock(impl_->mutex);
         if (impl_->stopRequested) break;
         if (!impl_->posted.empty()) continue;
+        std::optional<double> due = impl_->manual ? std::nullopt : impl_->nextDueDate();
+        if (Waiter* waiter = impl_->currentWaiter()) {
+            // Work posted from here on wakes the waiter, so nothing is missed between
+            // the unlock and its sleep.
+            lock.unlock();
+            std::optional<double> seconds;
+            if (due) seconds = std::clamp(*due - impl_->steadyNow(), 0.0, kLongestSleep);
+            waiter->wait(seconds);
+            continue;
+        }
         const std::uint64_t seen = impl_->generation;
         auto woken = [&] { return impl_->stopRequested || !impl_->posted.empty() || impl_->generation != seen; };
-        std::optional<double> due = impl_->manual ? std::nullopt : impl_->nextDueDate();
         if (due) {
             impl_->wake.wait_until(lock, impl_->steadyPointOf(*due), woken);
         } else {
@@ -380,13 +409,18 @@ void RunLoop::run() {
     impl_->stopRequested = false;
 }
 
+void RunLoop::setWaiter(Waiter* waiter) {
+    std::lock_guard lock(impl_->waiterMutex);
+    impl_->waiter = waiter;
+}
+
 void RunLoop::stop() {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopRequested = true;
         ++impl_->generation;
     }
-    impl_->wake.notify_all();
+    impl_->wakeAll();
 }
 
 double RunLoop::wallTime() const {
@@ -427,7 +461,7 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
         }
         ++impl_->generation;
     }
-    impl_->wake.notify_all();
+    impl_->wakeAll();
 }
 
 void RunLoop::removeTimer(const Timer* timer) {

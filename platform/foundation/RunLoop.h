@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -59,6 +60,26 @@ class RunLoop {
     // The application's loop: runs until stop().
     void run();
     void stop();
+
+    // What run() sleeps on when nothing is ready. By default the loop's own condition
+    // variable; an on-screen window installs itself so that one thread waits for both its
+    // input events and the loop's work, and an idle app sleeps in one place.
+    class Waiter {
+      public:
+        virtual ~Waiter() = default;
+        // On the loop's thread, with no posted task waiting: sleeps until wake() or its own
+        // events, at most `seconds` (the next timer or delayed task; nullopt when none is
+        // scheduled or the clock is manual), then returns so the loop runs what came.
+        virtual void wait(std::optional<double> seconds) = 0;
+        // From any thread, also with the loop's locks held: work was posted or scheduled,
+        // or stop() was asked. A wait() under way or about to start must return soon. Must
+        // not call back into the loop.
+        virtual void wake() = 0;
+    };
+    // Installs the waiter that run() uses (nullptr: back to the loop's own). Once this
+    // returns, the previous waiter is no longer woken. Call on the loop's thread, not
+    // while run() is inside a wait().
+    void setWaiter(Waiter* waiter);
 
     // Wall time ("now") in seconds since 1970: the real time, or under the manual clock a
     // fixed start (setWallTime) that moves with advance().

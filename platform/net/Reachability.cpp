@@ -61,7 +61,49 @@ std::optional<Reachability::Flags> Reachability::internet() {
     return readFromMachine();
 }
 
-std::optional<Reachability::Flags> Reachability::host(std::string_view) { return internet(); }
+std::optional<Reachability::Flags> Reachability::host(std::string_view name) {
+    if (isLoopbackHost(name)) {
+        Forced& f = forced();
+        std::lock_guard lock(f.mutex);
+        if (f.active) return f.flags;
+        return Flags{.reachable = true};
+    }
+    return internet();
+}
+
+bool Reachability::isLoopbackHost(std::string_view name) {
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    if (foundation::toLower(name) == "localhost" || name == "::1") return true;
+    if (!foundation::startsWith(name, "127.")) return false;
+    // A dotted quad: four numbers of at most three digits each.
+    int parts = 0;
+    std::size_t digits = 0;
+    for (char c : name) {
+        if (c == '.') {
+            if (digits == 0) return false;
+            ++parts;
+            digits = 0;
+        } else if (c >= '0' && c <= '9') {
+            if (++digits > 3) return false;
+        } else {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0;
+}
+
+std::string_view Reachability::hostOfUrl(std::string_view url) {
+    std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return {};
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[') {
+        std::size_t close = rest.find(']');
+        return close == std::string_view::npos ? std::string_view{} : rest.substr(1, close - 1);
+    }
+    return rest.substr(0, rest.find(':'));
+}
 
 void Reachability::force(std::optional<Flags> flags) {
     static std::once_flag registered;

@@ -26,8 +26,15 @@ class Reachability {
 
     // The internet connection; nullopt when the state cannot be read.
     static std::optional<Flags> internet();
-    // A host by name. No lookup is made: a host is reachable when the internet is.
+    // A host by name. No lookup is made: a loopback host (localhost, 127.x.x.x, ::1) is
+    // always reachable, any other host when the internet is. A forced answer holds for
+    // every host.
     static std::optional<Flags> host(std::string_view name);
+    // localhost, an IPv4 address in 127/8, or ::1 (bracketed or not).
+    static bool isLoopbackHost(std::string_view name);
+    // The host part of an absolute URL ("http://user@host:port/path" -> "host"; the
+    // brackets of an IPv6 literal kept off); empty when there is none.
+    static std::string_view hostOfUrl(std::string_view url);
     // What the machine says, ignoring any forced answer.
     static std::optional<Flags> readFromMachine();
 

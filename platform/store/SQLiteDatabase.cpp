@@ -118,18 +118,28 @@ Value columnValue(sqlite3_stmt* stmt, int i) {
 
 }  // namespace
 
-SQLiteDatabase::SQLiteDatabase() : schemaStamp_(nextStamp()) {}
+SQLiteDatabase::SQLiteDatabase() : schemaStamp_(nextStamp()), connection_(nextStamp()) {}
 
 SQLiteDatabase::~SQLiteDatabase() {
     std::lock_guard lock(mutex_);
     closeLocked();
 }
 
+SQLiteDatabase::Statement::~Statement() {
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
 void SQLiteDatabase::closeLocked() {
-    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    // A statement someone keeps outlives the connection: it is finalized here and prepared
+    // again on the next connection when it runs.
+    for (auto& [sql, statement] : statements_) {
+        sqlite3_finalize(statement->stmt_);
+        statement->stmt_ = nullptr;
+    }
     statements_.clear();
     columns_.clear();
     schemaStamp_ = nextStamp();
+    connection_ = nextStamp();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -170,7 +180,7 @@ bool SQLiteDatabase::isOpen() const {
 
 Error SQLiteDatabase::errorLocked() const { return sqliteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
 
-sqlite3_stmt* SQLiteDatabase::statementLocked(std::string_view sql, Error& error) {
+std::shared_ptr<SQLiteDatabase::Statement> SQLiteDatabase::statementLocked(std::string_view sql, Error& error) {
     if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
     std::string key(sql);
     sqlite3_stmt* stmt = nullptr;
@@ -187,12 +197,25 @@ sqlite3_stmt* SQLiteDatabase::statementLocked(std::string_view sql, Error& error
         sqlite3_finalize(stmt);
         return nullptr;
     }
+    auto statement = std::make_shared<Statement>();
+    statement->sql_ = key;
+    statement->stmt_ = stmt;
+    statement->connection_ = connection_;
+    // Whether running it changes the schema is known from its text, once.
+    if (!sqlite3_stmt_readonly(stmt)) {
+        auto first = sql.find_first_not_of(" \t\r\n");
+        if (first != std::string_view::npos) {
+            std::string word;
+            for (auto c : sql.substr(first, 6)) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            statement->changesSchema_ = word == "create" || word.starts_with("drop") || word.starts_with("alter");
+        }
+    }
     if (statements_.size() >= kStatementCacheLimit) {
-        for (auto& [text, old] : statements_) sqlite3_finalize(old);
+        // The statements someone keeps live on with them.
         statements_.clear();
     }
-    statements_.emplace(std::move(key), stmt);
-    return stmt;
+    statements_.emplace(std::move(key), statement);
+    return statement;
 }
 
 foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::string_view sql,
@@ -208,9 +231,36 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::stri
     std::lock_guard lock(mutex_);
     if (!db_) return sqliteError(SQLITE_MISUSE, "database is not open");
     Error error;
-    sqlite3_stmt* stmt = statementLocked(sql, error);
-    if (!stmt) return error;
+    auto statement = statementLocked(sql, error);
+    if (!statement) return error;
+    return runLocked(*statement, params);
+}
 
+foundation::Result<std::shared_ptr<SQLiteDatabase::Statement>> SQLiteDatabase::prepare(std::string_view sql) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return sqliteError(SQLITE_MISUSE, "database is not open");
+    Error error;
+    auto statement = statementLocked(sql, error);
+    if (!statement) return error;
+    return statement;
+}
+
+foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::execute(Statement& statement,
+                                                                    std::span<const Value* const> params) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return sqliteError(SQLITE_MISUSE, "database is not open");
+    if (statement.stmt_ && statement.connection_ == connection_) return runLocked(statement, params);
+    // Kept from an earlier connection (or another object): the text runs on this one.
+    Error error;
+    auto current = statementLocked(statement.sql_, error);
+    if (!current) return error;
+    return runLocked(*current, params);
+}
+
+foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::runLocked(Statement& statement,
+                                                                      std::span<const Value* const> params) {
+    sqlite3_stmt* stmt = statement.stmt_;
+    Error error;
     int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != static_cast<int>(params.size()))
         return sqliteError(SQLITE_RANGE,
@@ -245,16 +295,9 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::stri
     sqlite3_clear_bindings(stmt);
     if (!ok) return error;
     // A schema change invalidates what we know of the tables.
-    if (!sqlite3_stmt_readonly(stmt)) {
-        auto first = sql.find_first_not_of(" \t\r\n");
-        if (first != std::string_view::npos) {
-            std::string word;
-            for (auto c : sql.substr(first, 6)) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (word == "create" || word.starts_with("drop") || word.starts_with("alter")) {
-                columns_.clear();
-                schemaStamp_ = nextStamp();
-            }
-        }
+    if (statement.changesSchema_) {
+        columns_.clear();
+        schemaStamp_ = nextStamp();
     }
     return result;
 }
@@ -289,10 +332,7 @@ std::vector<std::string> SQLiteDatabase::columnsOfTable(std::string_view table) 
     return names;
 }
 
-std::uint64_t SQLiteDatabase::schemaStamp() const {
-    std::lock_guard lock(mutex_);
-    return schemaStamp_;
-}
+std::uint64_t SQLiteDatabase::schemaStamp() const { return schemaStamp_.load(); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 // The connection is opened in SQLite's serialized mode and every statement runs under the
 // object's own lock, so the main thread and a background queue may use it at once.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -55,6 +56,29 @@ class SQLiteDatabase : public foundation::Object {
     // The same with the values where they are (no copies).
     foundation::Result<Outcome> executeSql(std::string_view sql, std::span<const foundation::Value* const> params);
 
+    // A statement prepared once and kept by code that runs it many times (a row class's
+    // insert), so that a run neither looks its text up nor checks it again. It belongs to
+    // this object: after the connection was closed or opened again, a run prepares its text
+    // anew on the connection of the day.
+    class Statement {
+      public:
+        Statement() = default;
+        ~Statement();
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+
+      private:
+        friend class SQLiteDatabase;
+        std::string sql_;
+        sqlite3_stmt* stmt_ = nullptr;  // null once its connection closed
+        std::uint64_t connection_ = 0;
+        bool changesSchema_ = false;  // CREATE, DROP or ALTER
+    };
+    // Prepares one SQL statement, refused as executeSql refuses it.
+    foundation::Result<std::shared_ptr<Statement>> prepare(std::string_view sql);
+    // Runs a statement of prepare() as executeSql runs its text.
+    foundation::Result<Outcome> execute(Statement& statement, std::span<const foundation::Value* const> params);
+
     std::vector<std::string> tableNames();
     bool hasTable(std::string_view name);
     // Column names of a table in table order; empty when there is no such table.
@@ -78,7 +102,8 @@ class SQLiteDatabase : public foundation::Object {
   private:
     void closeLocked();
     foundation::Error errorLocked() const;
-    sqlite3_stmt* statementLocked(std::string_view sql, foundation::Error& error);
+    std::shared_ptr<Statement> statementLocked(std::string_view sql, foundation::Error& error);
+    foundation::Result<Outcome> runLocked(Statement& statement, std::span<const foundation::Value* const> params);
 
     struct TextHash {
         using is_transparent = void;
@@ -91,9 +116,12 @@ class SQLiteDatabase : public foundation::Object {
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
     // Prepared statements by SQL text. Every value is bound, so the texts are few.
-    TextMap<sqlite3_stmt*> statements_;
+    TextMap<std::shared_ptr<Statement>> statements_;
     TextMap<std::vector<std::string>> columns_;
-    std::uint64_t schemaStamp_ = 0;
+    // Read on every write of a row class, without the lock.
+    std::atomic<std::uint64_t> schemaStamp_ = 0;
+    // Which opening of the connection the prepared statements belong to.
+    std::uint64_t connection_ = 0;
 };
 
 }  // namespace store

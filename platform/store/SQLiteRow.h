@@ -41,15 +41,25 @@ class SQLiteRow : public foundation::Object {
         if (!db) return false;
         auto plan = planFor(*db);
         if (plan->members.empty()) return false;
-        std::vector<const foundation::Value*> params;
-        params.reserve(plan->members.size() + 1);
-        for (auto member : plan->members) params.push_back(&(static_cast<const Derived&>(*this).*member));
+        // Room on the stack for the columns of most tables.
+        constexpr std::size_t kInline = 16;
+        const foundation::Value* inlineParams[kInline];
+        std::vector<const foundation::Value*> heapParams;
+        const std::size_t count = plan->members.size() + (stored_ ? 1 : 0);
+        const foundation::Value** params = inlineParams;
+        if (count > kInline) {
+            heapParams.resize(count);
+            params = heapParams.data();
+        }
+        std::size_t n = 0;
+        for (auto member : plan->members) params[n++] = &(static_cast<const Derived&>(*this).*member);
+        const std::span<const foundation::Value* const> bound(params, count);
         if (stored_) {
             const foundation::Value key(primaryKey_);
-            params.push_back(&key);
-            return db->executeSql(plan->updateSql, std::span<const foundation::Value* const>(params)).ok();
+            params[n] = &key;
+            return run(*db, plan->update, plan->updateSql, bound).ok();
         }
-        auto r = db->executeSql(plan->insertSql, std::span<const foundation::Value* const>(params));
+        auto r = run(*db, plan->insert, plan->insertSql, bound);
         if (!r) return false;
         primaryKey_ = r->lastInsertRowId;
         stored_ = true;
@@ -82,13 +92,25 @@ class SQLiteRow : public foundation::Object {
 
   private:
     // The statements that write a row, built once from the table's columns that have a
-    // property, and kept until the schema changes.
+    // property, prepared once, and kept until the schema changes (a write reads the
+    // database's schema stamp, never the schema).
     struct Plan {
         std::uint64_t stamp = 0;
         std::vector<foundation::Value Derived::*> members;
         std::string insertSql;
         std::string updateSql;
+        // Null when the text did not prepare: the write then runs the text for its error.
+        std::shared_ptr<SQLiteDatabase::Statement> insert;
+        std::shared_ptr<SQLiteDatabase::Statement> update;
     };
+
+    static foundation::Result<SQLiteDatabase::Outcome> run(SQLiteDatabase& db,
+                                                           const std::shared_ptr<SQLiteDatabase::Statement>& statement,
+                                                           const std::string& sql,
+                                                           std::span<const foundation::Value* const> params) {
+        if (statement) return db.execute(*statement, params);
+        return db.executeSql(sql, params);
+    }
 
     static std::shared_ptr<const Plan> planFor(SQLiteDatabase& db) {
         static std::mutex mutex;
@@ -117,6 +139,10 @@ class SQLiteRow : public foundation::Object {
         const auto table = SQLiteDatabase::quoteIdentifier(Derived::tableName());
         plan->insertSql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
         plan->updateSql = "UPDATE " + table + " SET " + sets + " WHERE primaryKey = ?";
+        if (!plan->members.empty()) {
+            if (auto insert = db.prepare(plan->insertSql)) plan->insert = *insert;
+            if (auto update = db.prepare(plan->updateSql)) plan->update = *update;
+        }
         std::lock_guard lock(mutex);
         cached = plan;
         return plan;

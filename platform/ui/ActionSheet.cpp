@@ -7,13 +7,30 @@
 #include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/Window.h"
 
 namespace ui {
 
 namespace {
+// The release-7 look: the title and the buttons form one rounded group parted by
+// hairlines, the cancel button a group of its own below it, both inset from the edges.
+constexpr double kInset = 10;
 constexpr double kGap = 8;
 constexpr double kTitleMargin = 10;
+constexpr double kCornerRadius = 4;
+constexpr double kHairline = 0.5;
+const Color kHairlineColor = Color::withWhite(0.8);
+// A sheet with no title and no buttons is a plain panel for what a subclass puts in it.
+const Color kPanelColor = Color::withWhite(0.92);
+
+std::shared_ptr<View> roundedGroup() {
+    auto group = make<View>(Rect{});
+    group->setBackgroundColor(Color::white());
+    group->layer().setCornerRadius(kCornerRadius);
+    group->layer().setMasksToBounds(true);
+    return group;
+}
 }  // namespace
 
 ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
@@ -37,7 +54,8 @@ ActionSheet::~ActionSheet() {
 
 void ActionSheet::setUp() {
     View::setUp();
-    setBackgroundColor(Color::withWhite(0.92, 1));
+    group_ = roundedGroup();
+    addSubview(group_);
     titleLabel_ = make<Label>(Rect{});
     titleLabel_->setFont(Font::systemFont(13));
     titleLabel_->setTextColor(Color::gray());
@@ -45,13 +63,16 @@ void ActionSheet::setUp() {
     titleLabel_->setTextAlignment(TextAlignment::Center);
     titleLabel_->setBackgroundColor(std::nullopt);
     titleLabel_->setText(title_);
-    addSubview(titleLabel_);
+    group_->addSubview(titleLabel_);
     rebuildButtons();
 }
 
 void ActionSheet::setTitle(std::string title) {
     title_ = std::move(title);
-    if (titleLabel_) titleLabel_->setText(title_);
+    if (titleLabel_) {
+        titleLabel_->setText(title_);
+        updateGround();
+    }
     setNeedsLayout();
 }
 
@@ -63,7 +84,7 @@ long ActionSheet::addButtonWithTitle(const std::string& title) {
 
 void ActionSheet::setCancelButtonIndex(long index) {
     cancelIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
-    setNeedsLayout();
+    rebuildButtons();
 }
 
 void ActionSheet::setDestructiveButtonIndex(long index) {
@@ -91,6 +112,8 @@ void ActionSheet::rebuildButtons() {
     if (!titleLabel_) return;
     for (auto& b : buttons_) b->removeFromSuperview();
     buttons_.clear();
+    for (auto& h : hairlines_) h->removeFromSuperview();
+    hairlines_.clear();
     std::weak_ptr<ActionSheet> weak = std::static_pointer_cast<ActionSheet>(self());
     for (std::size_t i = 0; i < titles_.size(); ++i) {
         auto button = Button::withType(ButtonType::System);
@@ -101,41 +124,70 @@ void ActionSheet::rebuildButtons() {
         button->addTarget(ControlEvent::TouchUpInside, [weak, index](Control&) {
             if (auto sheet = weak.lock()) sheet->tapButton(index);
         });
-        addSubview(button);
+        if (index == cancelIndex_) {
+            button->layer().setCornerRadius(kCornerRadius);
+            button->layer().setMasksToBounds(true);
+            addSubview(button);
+        } else {
+            group_->addSubview(button);
+        }
         buttons_.push_back(button);
     }
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+        auto hairline = make<View>(Rect{});
+        hairline->setBackgroundColor(kHairlineColor);
+        group_->addSubview(hairline);
+        hairlines_.push_back(hairline);
+    }
+    updateGround();
     setNeedsLayout();
+}
+
+void ActionSheet::updateGround() {
+    const bool bare = title_.empty() && titles_.empty();
+    setBackgroundColor(bare ? std::optional<Color>(kPanelColor) : std::optional<Color>(Color::clear()));
+}
+
+double ActionSheet::titleHeight(double groupWidth) const {
+    if (title_.empty() || !titleLabel_) return 0;
+    return kTitleMargin * 2 + std::ceil(titleLabel_->sizeThatFits({groupWidth - 2 * kTitleMargin, 0}).height);
 }
 
 double ActionSheet::contentHeight() const {
     double width = bounds().width() > 0 ? bounds().width() : 320;
-    double y = 0;
-    if (!title_.empty() && titleLabel_)
-        y += kTitleMargin * 2 + std::ceil(titleLabel_->sizeThatFits({width - 2 * kTitleMargin, 0}).height);
+    double group = titleHeight(width - 2 * kInset);
     long plain = numberOfButtons() - (cancelIndex_ >= 0 ? 1 : 0);
-    y += static_cast<double>(plain) * kButtonHeight;
-    if (cancelIndex_ >= 0) y += kGap + kButtonHeight;
-    return y;
+    for (long i = 0; i < plain; ++i) group += (group > 0 ? kHairline : 0) + kButtonHeight;
+    double y = kInset + group;
+    if (cancelIndex_ >= 0) y += (group > 0 ? kGap : 0) + kButtonHeight;
+    return y + kInset;
 }
 
 void ActionSheet::layoutSubviews() {
     View::layoutSubviews();
     if (!titleLabel_) return;
-    const double width = bounds().width();
-    double y = 0;
+    const double width = std::max(0.0, bounds().width() - 2 * kInset);
+    double y = titleHeight(width);
     titleLabel_->setHidden(title_.empty());
-    if (!title_.empty()) {
-        double h = std::ceil(titleLabel_->sizeThatFits({width - 2 * kTitleMargin, 0}).height);
-        titleLabel_->setFrame({kTitleMargin, kTitleMargin, width - 2 * kTitleMargin, h});
-        y = h + 2 * kTitleMargin;
-    }
+    if (!title_.empty())
+        titleLabel_->setFrame({kTitleMargin, kTitleMargin, width - 2 * kTitleMargin, y - 2 * kTitleMargin});
+    std::size_t hairline = 0;
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         if (static_cast<long>(i) == cancelIndex_) continue;
-        buttons_[i]->setFrame({0, y, width, kButtonHeight - 0.5});
+        if (y > 0) {
+            hairlines_[hairline++]->setFrame({0, y, width, kHairline});
+            y += kHairline;
+        }
+        buttons_[i]->setFrame({0, y, width, kButtonHeight});
         y += kButtonHeight;
     }
-    if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<long>(buttons_.size()))
-        buttons_[static_cast<std::size_t>(cancelIndex_)]->setFrame({0, y + kGap, width, kButtonHeight});
+    for (; hairline < hairlines_.size(); ++hairline) hairlines_[hairline]->setFrame({});
+    group_->setHidden(y <= 0);
+    group_->setFrame({kInset, kInset, width, y});
+    if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<long>(buttons_.size())) {
+        const double cancelY = kInset + (y > 0 ? y + kGap : 0);
+        buttons_[static_cast<std::size_t>(cancelIndex_)]->setFrame({kInset, cancelY, width, kButtonHeight});
+    }
 }
 
 void ActionSheet::showInView(const std::shared_ptr<View>& view) {

@@ -65,11 +65,16 @@ class ActionSheet : public View {
 
   private:
     void rebuildButtons();
+    double titleHeight(double groupWidth) const;
+    // Clear around the groups; a sheet with no title and no buttons is a plain panel.
+    void updateGround();
     std::string title_;
     std::weak_ptr<ActionSheetDelegate> delegate_;
     std::vector<std::string> titles_;
     std::vector<std::shared_ptr<Button>> buttons_;
     std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<View> group_;
+    std::vector<std::shared_ptr<View>> hairlines_;
     std::shared_ptr<View> dim_;
     ActionSheetStyle style_ = ActionSheetStyle::Automatic;
     long cancelIndex_ = -1;

@@ -16,6 +16,8 @@ namespace {
 constexpr double kPanelWidth = 270;
 constexpr double kButtonHeight = 44;
 constexpr double kMargin = 16;
+constexpr double kHairline = 0.5;
+const Color kHairlineColor = Color::withWhite(0.8);
 }  // namespace
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
@@ -96,6 +98,8 @@ void AlertView::rebuildButtons() {
     if (!panel_) return;
     for (auto& b : buttons_) b->removeFromSuperview();
     buttons_.clear();
+    for (auto& h : hairlines_) h->removeFromSuperview();
+    hairlines_.clear();
     std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(self());
     for (std::size_t i = 0; i < titles_.size(); ++i) {
         auto button = Button::withType(ButtonType::System);
@@ -106,6 +110,14 @@ void AlertView::rebuildButtons() {
         });
         panel_->addSubview(button);
         buttons_.push_back(button);
+    }
+    // One hairline above each row of buttons, or above and between two side by side.
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+        auto hairline = make<View>(Rect{});
+        hairline->setBackgroundColor(kHairlineColor);
+        hairline->setUserInteractionEnabled(false);
+        panel_->addSubview(hairline);
+        hairlines_.push_back(hairline);
     }
     setNeedsLayout();
 }
@@ -137,17 +149,21 @@ void AlertView::layoutSubviews() {
         long right = 1 - left;
         buttons_[static_cast<std::size_t>(left)]->setFrame({0, y, kPanelWidth / 2, kButtonHeight});
         buttons_[static_cast<std::size_t>(right)]->setFrame({kPanelWidth / 2, y, kPanelWidth / 2, kButtonHeight});
+        hairlines_[0]->setFrame({0, y, kPanelWidth, kHairline});
+        hairlines_[1]->setFrame({(kPanelWidth - kHairline) / 2, y, kHairline, kButtonHeight});
         y += kButtonHeight;
     } else {
-        for (std::size_t i = 0; i < buttons_.size(); ++i) {
-            if (static_cast<long>(i) == cancelIndex_) continue;
+        std::size_t row = 0;
+        auto place = [&](std::size_t i) {
             buttons_[i]->setFrame({0, y, kPanelWidth, kButtonHeight});
+            hairlines_[row++]->setFrame({0, y, kPanelWidth, kHairline});
             y += kButtonHeight;
+        };
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+            if (static_cast<long>(i) != cancelIndex_) place(i);
         }
-        if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<long>(buttons_.size())) {
-            buttons_[static_cast<std::size_t>(cancelIndex_)]->setFrame({0, y, kPanelWidth, kButtonHeight});
-            y += kButtonHeight;
-        }
+        if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<long>(buttons_.size()))
+            place(static_cast<std::size_t>(cancelIndex_));
     }
     const Rect b = bounds();
     panel_->setFrame({std::round((b.width() - kPanelWidth) / 2), std::round((b.height() - y) / 2), kPanelWidth, y});

@@ -63,6 +63,7 @@ class AlertView : public View {
     std::weak_ptr<AlertViewDelegate> delegate_;
     std::vector<std::string> titles_;
     std::vector<std::shared_ptr<Button>> buttons_;
+    std::vector<std::shared_ptr<View>> hairlines_;
     std::shared_ptr<View> panel_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Label> messageLabel_;

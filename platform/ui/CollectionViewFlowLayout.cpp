@@ -1,6 +1,7 @@
 #include "ui/CollectionViewFlowLayout.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "ui/CollectionView.h"
 #include "ui/CollectionViewDelegateFlowLayout.h"
@@ -155,6 +156,43 @@ void CollectionViewFlowLayout::prepareLayout() {
         }
     }
     contentSize_ = vertical ? Size{extent, pos} : Size{pos, extent};
+    indexAlong();
+}
+
+void CollectionViewFlowLayout::indexAlong() {
+    const bool vertical = scrollDirection_ == CollectionViewScrollDirection::Vertical;
+    const std::size_t n = attributes_.size();
+    reachBefore_.resize(n);
+    startAfter_.resize(n);
+    double reach = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Rect& f = attributes_[i].frame;
+        reach = std::max(reach, vertical ? f.maxY() : f.maxX());
+        reachBefore_[i] = reach;
+    }
+    double start = std::numeric_limits<double>::infinity();
+    for (std::size_t i = n; i-- > 0;) {
+        const Rect& f = attributes_[i].frame;
+        start = std::min(start, vertical ? f.minY() : f.minX());
+        startAfter_[i] = start;
+    }
+}
+
+std::vector<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttributesForElementsInRect(
+    const Rect& rect) const {
+    std::vector<CollectionViewLayoutAttributes> out;
+    if (reachBefore_.size() != attributes_.size()) return CollectionViewLayout::layoutAttributesForElementsInRect(rect);
+    const bool vertical = scrollDirection_ == CollectionViewScrollDirection::Vertical;
+    const double from = vertical ? rect.minY() : rect.minX();
+    const double to = vertical ? rect.maxY() : rect.maxX();
+    // Elements before `first` all end at or before the rect; from the first whose nearest
+    // following start is at or past its end, none can reach into it.
+    auto first = std::upper_bound(reachBefore_.begin(), reachBefore_.end(), from);
+    for (auto i = static_cast<std::size_t>(first - reachBefore_.begin()); i < attributes_.size(); ++i) {
+        if (startAfter_[i] >= to) break;
+        if (attributes_[i].frame.intersects(rect)) out.push_back(attributes_[i]);
+    }
+    return out;
 }
 
 }  // namespace ui

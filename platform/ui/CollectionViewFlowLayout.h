@@ -34,11 +34,15 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
 
     void prepareLayout() override;
     Size collectionViewContentSize() const override { return contentSize_; }
+    // Finds the elements by binary search along the scroll direction, so asking for the
+    // visible ones costs the same at any number of items.
+    std::vector<CollectionViewLayoutAttributes> layoutAttributesForElementsInRect(const Rect& rect) const override;
 
   protected:
     std::vector<CollectionViewLayoutAttributes> allAttributes() const override { return attributes_; }
 
   private:
+    void indexAlong();
     Size itemSize_{50, 50};
     double minimumLineSpacing_ = 10;
     double minimumInteritemSpacing_ = 10;
@@ -47,6 +51,11 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
     Size footerReferenceSize_;
     CollectionViewScrollDirection scrollDirection_ = CollectionViewScrollDirection::Vertical;
     std::vector<CollectionViewLayoutAttributes> attributes_;
+    // Along the scroll direction, for each element in order: the furthest end of it and of
+    // every element before it, and the nearest start of it and of every element after it.
+    // Both only grow, whatever the spacing, so they can be searched.
+    std::vector<double> reachBefore_;
+    std::vector<double> startAfter_;
     Size contentSize_;
 };
 

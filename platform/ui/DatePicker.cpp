@@ -56,17 +56,34 @@ foundation::Date DatePicker::userPickDate(foundation::Date date) {
     return date_;
 }
 
-std::string DatePicker::displayedText() const {
-    switch (mode_) {
-        case DatePickerMode::Date: return foundation::Calendar::format(date_, "yyyy-MM-dd", timeZone_);
-        case DatePickerMode::Time: return foundation::Calendar::format(date_, "HH:mm", timeZone_);
-        case DatePickerMode::DateAndTime: return foundation::Calendar::format(date_, "yyyy-MM-dd HH:mm", timeZone_);
-        case DatePickerMode::CountDownTimer: {
-            long minutes = static_cast<long>(std::floor(countDownDuration_ / 60));
-            return fmt::format("{} hours {} min", minutes / 60, minutes % 60);
-        }
+std::string DatePicker::displayedText() const { return rowText(0).value_or(std::string()); }
+
+std::optional<std::string> DatePicker::rowText(int offset) const {
+    if (mode_ == DatePickerMode::CountDownTimer) {
+        long minutes = static_cast<long>(std::floor(countDownDuration_ / 60)) + offset;
+        if (minutes < 0) return std::nullopt;
+        return fmt::format("{} hours {} min", minutes / 60, minutes % 60);
     }
-    return {};
+    foundation::Date date = date_;
+    if (offset != 0) {
+        if (mode_ == DatePickerMode::Date) {
+            // Whole calendar days, so a change of clocks never shows one day twice.
+            auto parts = foundation::Calendar::components(date_, timeZone_);
+            parts.day += offset;
+            auto moved = foundation::Calendar::dateFromComponents(parts, timeZone_);
+            date.secondsSince1970 = moved ? moved->secondsSince1970 : date_.secondsSince1970 + offset * 86400.0;
+        } else {
+            date.secondsSince1970 += offset * 60.0 * minuteInterval_;
+        }
+        if (limited(date) != date) return std::nullopt;
+    }
+    switch (mode_) {
+        case DatePickerMode::Date: return foundation::Calendar::format(date, "yyyy-MM-dd", timeZone_);
+        case DatePickerMode::Time: return foundation::Calendar::format(date, "HH:mm", timeZone_);
+        case DatePickerMode::DateAndTime: return foundation::Calendar::format(date, "yyyy-MM-dd HH:mm", timeZone_);
+        case DatePickerMode::CountDownTimer: break;
+    }
+    return std::nullopt;
 }
 
 void DatePicker::drawRect(GraphicsContext& ctx, const Rect&) {
@@ -81,8 +98,20 @@ void DatePicker::drawRect(GraphicsContext& ctx, const Rect&) {
     style.alignment = TextAlignment::Center;
     style.numberOfLines = 1;
     double lineHeight = std::ceil(style.font.lineHeight());
-    ctx.drawText(displayedText(), Rect{b.x(), top + (kRow - lineHeight) / 2, b.width(), lineHeight}, style,
-                 Color::black());
+    // The wheel: the chosen value between the rules, its neighbours fading towards the
+    // wheel's edges, as far as the bounds and the limits reach.
+    const int reach = static_cast<int>(std::ceil((b.height() - kRow) / 2 / kRow));
+    for (int offset = -reach; offset <= reach; ++offset) {
+        auto text = rowText(offset);
+        if (!text) continue;
+        const double y = top + offset * kRow;
+        const double fade = offset == 0 ? 1.0 : std::max(0.1, 0.5 - 0.17 * (std::abs(offset) - 1));
+        ctx.saveGState();
+        ctx.clipToRect(b);
+        ctx.drawText(*text, Rect{b.x(), y + (kRow - lineHeight) / 2, b.width(), lineHeight}, style,
+                     offset == 0 ? Color::black() : Color::withWhite(0, fade));
+        ctx.restoreGState();
+    }
 }
 
 }  // namespace ui

@@ -51,6 +51,8 @@ class DatePicker : public Control {
 
   private:
     foundation::Date limited(foundation::Date date) const;
+    // The text of the wheel's row `offset` steps from the chosen one; nullopt past a limit.
+    std::optional<std::string> rowText(int offset) const;
     DatePickerMode mode_ = DatePickerMode::DateAndTime;
     foundation::Date date_;
     std::optional<foundation::Date> minimumDate_;

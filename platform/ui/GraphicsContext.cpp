@@ -641,6 +641,16 @@ Size GraphicsContext::drawText(const AttributedString& text, const Rect& rect, c
     return {laid.width, laid.height};
 }
 
+Size GraphicsContext::drawText(const internal::LaidOutText& text, Point origin, const Color& color) {
+    cairo_save(cr_);
+    setSource(cr_, color, states_.back().alpha);
+    cairo_new_path(cr_);
+    showLines(cr_, text, origin);
+    cairo_new_path(cr_);
+    cairo_restore(cr_);
+    return {text.width, text.height};
+}
+
 // --- Image contexts ---
 
 void beginImageContext(Size size, bool opaque, double scale) {

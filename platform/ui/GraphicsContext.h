@@ -20,6 +20,10 @@ typedef struct _cairo cairo_t;
 
 namespace ui {
 
+namespace internal {
+struct LaidOutText;
+}
+
 enum class LineCap { Butt = 0, Round = 1, Square = 2 };
 enum class LineJoin { Miter = 0, Round = 1, Bevel = 2 };
 enum class PathDrawingMode { Fill = 0, EOFill = 1, Stroke = 2, FillStroke = 3, EOFillStroke = 4 };
@@ -146,6 +150,9 @@ class GraphicsContext {
     // by the style. Returns the size drawn.
     Size drawText(const std::string& text, const Rect& rect, const TextStyle& style, const Color& color);
     Size drawText(const AttributedString& text, const Rect& rect, const TextStyle& base, const Color& baseColor);
+    // Text laid out before (by a view that keeps its layout between frames), its first line's
+    // top at `origin`.
+    Size drawText(const internal::LaidOutText& text, Point origin, const Color& color);
 
   private:
     void paintWithShadow(bool fill, bool stroke, bool evenOdd);

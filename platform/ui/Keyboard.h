@@ -5,11 +5,15 @@
 // then did-show, each hide will-hide then did-hide (once per change), synchronously,
 // with the frames in screen coordinates, the duration 0.25 and the curve 7.
 
+#include <memory>
 #include <string>
 
 #include "ui/Geometry.h"
 
 namespace ui {
+
+class GraphicsContext;
+class View;
 
 // Notification names and user-info keys (the platform's strings).
 inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
@@ -41,6 +45,12 @@ class Keyboard {
     Rect hiddenFrame() const;
     double height() const { return height_; }
     void setHeight(double h) { height_ = h; }
+
+    // The window the keyboard is up over (the first responder's), nullptr while it is down.
+    std::shared_ptr<View> window() const;
+    // Paints the plain keyboard panel, keys and labels, into `frame` (in the context's
+    // coordinates), so that a picture of a window shows what a user sees while typing.
+    static void drawPanel(GraphicsContext& ctx, const Rect& frame);
 
     // Brings the keyboard in line with the first responder (called by text inputs after
     // they become or resign first responder; does nothing during a hand-over).

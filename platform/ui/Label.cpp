@@ -4,8 +4,19 @@
 #include <cmath>
 
 #include "ui/GraphicsContext.h"
+#include "ui/internal/TextEngine.h"
 
 namespace ui {
+
+struct Label::DrawnText {
+    // What it was laid out for: the rect's size, on the thread whose Pango context made it.
+    Size size;
+    PangoContext* context = nullptr;
+    double height = 0;  // of the text block, at most the rect's
+    internal::LaidOutText text;
+    // The plain-string layout an attributed text's shadow is drawn with, made on first use.
+    std::optional<internal::LaidOutText> shadow;
+};
 
 Label::Label() {
     setUserInteractionEnabled(false);
@@ -14,10 +25,15 @@ Label::Label() {
 
 Label::Label(const Rect& frame) : Label() { setFrame(frame); }
 
+Label::~Label() = default;
+
 void Label::changed() {
+    forgetLayout();
     setNeedsDisplay();
     setNeedsLayout();
 }
+
+void Label::forgetLayout() { drawn_.reset(); }
 
 void Label::setText(const std::string& text) {
     text_ = text;
@@ -53,6 +69,7 @@ void Label::setEnabled(bool e) {
 }
 void Label::setTextAlignment(TextAlignment a) {
     alignment_ = a;
+    forgetLayout();
     setNeedsDisplay();
 }
 void Label::setNumberOfLines(int n) {
@@ -73,10 +90,12 @@ void Label::setShadowOffset(Size s) {
 }
 void Label::setAdjustsFontSizeToFitWidth(bool on) {
     adjustsFontSize_ = on;
+    forgetLayout();
     setNeedsDisplay();
 }
 void Label::setMinimumScaleFactor(double f) {
     minimumScaleFactor_ = std::clamp(f, 0.0, 1.0);
+    forgetLayout();
     setNeedsDisplay();
 }
 
@@ -138,32 +157,49 @@ Rect Label::textRectForBounds(const Rect& bounds, int lines) const {
     return {bounds.origin.x, bounds.origin.y + (bounds.size.height - h) / 2, w, h};
 }
 
-void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
-    if (text_.empty()) return;
+Label::DrawnText& Label::drawnText(const Rect& rect) {
+    PangoContext* context = internal::pangoContext();
+    if (drawn_ && drawn_->size == rect.size && drawn_->context == context) return *drawn_;
     TextStyle style = textStyle();
     style.font = fittedFont(rect.size.width);
     TextMetrics m = measureLabel(*this, style, rect.size);
     double h = std::min(m.size.height, rect.size.height);
+    // The text is laid out again in the box it is drawn in, which may cut lines the
+    // measure in the whole rect kept.
+    Size box{rect.size.width, h + 0.5};
+    auto drawn = std::make_unique<DrawnText>();
+    drawn->size = rect.size;
+    drawn->context = context;
+    drawn->height = h;
+    drawn->text = internal::layoutText(text_, attributedText_ ? &*attributedText_ : nullptr, style, box);
+    drawn_ = std::move(drawn);
+    return *drawn_;
+}
+
+void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
+    if (text_.empty()) return;
+    DrawnText& drawn = drawnText(rect);
     // The platform centres the text block vertically in the rect.
-    Rect box{rect.origin.x, rect.origin.y + std::max(0.0, (rect.size.height - h) / 2), rect.size.width, h + 0.5};
+    Point origin{rect.origin.x, rect.origin.y + std::max(0.0, (rect.size.height - drawn.height) / 2)};
     Color color = textColor_;
     if (highlighted_ && highlightedTextColor_) color = *highlightedTextColor_;
     if (!enabled_) color = color.withAlpha(color.a * 0.5);
-    auto draw = [&](const Rect& r, const Color& c, bool shadow) {
+    if (shadowColor_ && shadowColor_->a > 0 && !(shadowOffset_ == Size{0, 0})) {
+        const internal::LaidOutText* shadow = &drawn.text;
         if (attributedText_) {
-            if (shadow) {
+            // An attributed text's shadow is its plain string in the shadow's colour.
+            if (!drawn.shadow) {
+                TextStyle style = textStyle();
+                style.font = fittedFont(rect.size.width);
                 AttributedString plain(attributedText_->string());
-                ctx.drawText(plain, r, style, c);
-            } else {
-                ctx.drawText(*attributedText_, r, style, c);
+                drawn.shadow =
+                    internal::layoutText(plain.string(), &plain, style, {rect.size.width, drawn.height + 0.5});
             }
-        } else {
-            ctx.drawText(text_, r, style, c);
+            shadow = &*drawn.shadow;
         }
-    };
-    if (shadowColor_ && shadowColor_->a > 0 && !(shadowOffset_ == Size{0, 0}))
-        draw(box.offsetBy(shadowOffset_.width, shadowOffset_.height), *shadowColor_, true);
-    draw(box, color, false);
+        ctx.drawText(*shadow, Point{origin.x + shadowOffset_.width, origin.y + shadowOffset_.height}, *shadowColor_);
+    }
+    ctx.drawText(drawn.text, origin, color);
 }
 
 void Label::drawRect(GraphicsContext& ctx, const Rect&) { drawTextInRect(ctx, bounds()); }

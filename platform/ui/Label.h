@@ -2,6 +2,7 @@
 // A read-only text view (the platform's label): plain or attributed text drawn and
 // measured with Pango. Labels ignore touches by default.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@ class Label : public View {
   public:
     Label();
     explicit Label(const Rect& frame);
+    ~Label() override;
 
     // Setting the text replaces any attributed text; reading gives the attributed
     // text's plain string when that was set.
@@ -70,7 +72,11 @@ class Label : public View {
     Size intrinsicContentSize() const override;
 
   private:
+    struct DrawnText;
     void changed();
+    // Drops the kept layout: the text, a font or a line rule changed.
+    void forgetLayout();
+    DrawnText& drawnText(const Rect& rect);
     std::string text_;
     std::optional<AttributedString> attributedText_;
     Font font_ = Font::systemFont(17);
@@ -86,6 +92,10 @@ class Label : public View {
     bool adjustsFontSize_ = false;
     bool highlighted_ = false;
     bool enabled_ = true;
+    // What the last drawing laid out, kept until the text, the style or the size it was
+    // drawn at changes: every frame redraws every label, and laying text out is most of
+    // what that costs.
+    std::unique_ptr<DrawnText> drawn_;
 };
 
 }  // namespace ui

@@ -150,7 +150,11 @@ void NavigationBar::refresh() {
                    ? backgroundImage(BarMetrics::LandscapePhone)
                    : backgroundImage(BarMetrics::Default);
     background_->setImage(bg);
-    setBackgroundColor(barTintColor() ? barTintColor() : std::optional<Color>(Color::rgb255(247, 247, 247)));
+    // The fill lies under the image in the background view, so that from release 7 it too
+    // runs under the status bar with it.
+    background_->setBackgroundColor(barTintColor() ? barTintColor()
+                                                   : std::optional<Color>(Color::rgb255(247, 247, 247)));
+    setBackgroundColor(Color::clear());
 
     for (auto& v : shownItemViews_) v->removeFromSuperview();
     shownItemViews_.clear();

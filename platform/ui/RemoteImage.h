@@ -1,7 +1,8 @@
 #pragma once
 // Pictures from the network for the screens: bytes through the shared image cache, decoded
 // on the global background queue, handed over on the main loop. A large picture costs the
-// main loop nothing but the hand-over.
+// main loop nothing but the hand-over. Decoded pictures are kept within a byte budget
+// (DecodedImageCache::shared()), so one shown again is handed over without a decode.
 
 #include <functional>
 #include <string>

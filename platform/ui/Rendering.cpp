@@ -2,10 +2,17 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
 #include "ui/GraphicsContext.h"
+#include "ui/Keyboard.h"
 #include "ui/Layer.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
+#include "ui/internal/ImagePaint.h"
 #include "ui/internal/Painting.h"
 
 namespace ui {
@@ -59,6 +66,50 @@ void paintTree(View& view, GraphicsContext& ctx) {
     ctx.restoreGState();
 }
 
+// The bitmaps frames are drawn into, kept from one frame to the next: mapping a fresh
+// full-screen bitmap per frame costs more than drawing a still screen. The picture a frame
+// hands out shares its bitmap, so a bitmap is drawn into again only once nothing but this
+// keeper holds it: a picture someone keeps never changes under them. Two are kept, so a
+// caller that holds one frame while it asks for the next still reuses.
+class FrameBitmaps {
+  public:
+    ~FrameBitmaps() {
+        for (cairo_surface_t* s : kept_)
+            if (s) cairo_surface_destroy(s);
+    }
+
+    // A clear bitmap of w x h pixels (owned by the keeper), or nullptr when none can be made.
+    cairo_surface_t* take(int w, int h) {
+        for (cairo_surface_t* s : kept_) {
+            if (!s || cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h ||
+                cairo_surface_get_reference_count(s) != 1)
+                continue;
+            cairo_surface_flush(s);
+            std::memset(cairo_image_surface_get_data(s), 0,
+                        static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(h));
+            cairo_surface_mark_dirty(s);
+            return s;
+        }
+        cairo_surface_t* fresh = internal::newSurface(w, h);
+        if (!fresh) return nullptr;
+        // An empty place first, then one of another size, then the older one still held.
+        auto place = std::find(kept_.begin(), kept_.end(), nullptr);
+        if (place == kept_.end())
+            place = std::find_if(kept_.begin(), kept_.end(), [&](cairo_surface_t* s) {
+                return cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h;
+            });
+        if (place == kept_.end()) place = kept_.begin() + next_;
+        next_ = (next_ + 1) % kept_.size();
+        if (*place) cairo_surface_destroy(*place);
+        *place = fresh;
+        return fresh;
+    }
+
+  private:
+    std::array<cairo_surface_t*, 2> kept_{};
+    std::size_t next_ = 0;
+};
+
 }  // namespace
 
 void renderViewInContext(View& view, GraphicsContext& ctx) {
@@ -74,9 +125,34 @@ Image renderView(View& view, double scale) {
     view.layoutIfNeeded();
     if (scale <= 0) scale = Screen::main().scale();
     Rect b = view.bounds();
-    auto ctx = GraphicsContext::bitmap(b.size, scale, false);
-    renderViewInContext(view, *ctx);
-    return ctx->image();
+    // Drawing code runs on the UI thread; a frame drawn elsewhere keeps its own bitmaps.
+    thread_local FrameBitmaps bitmaps;
+    const int w = std::max(1, static_cast<int>(std::ceil(b.size.width * scale - 1e-9)));
+    const int h = std::max(1, static_cast<int>(std::ceil(b.size.height * scale - 1e-9)));
+    // The keyboard is no view of the tree; a picture of the window it is up over shows it.
+    auto drawKeyboardOver = [&](GraphicsContext& ctx) {
+        if (Keyboard::shared().window().get() != &view) return;
+        Rect panel = Keyboard::shared().frame();
+        panel.origin.x -= view.frame().x() + b.x();
+        panel.origin.y -= view.frame().y() + b.y();
+        Keyboard::drawPanel(ctx, panel);
+    };
+    cairo_surface_t* surface = bitmaps.take(w, h);
+    if (!surface) {
+        auto ctx = GraphicsContext::bitmap(b.size, scale, false);
+        renderViewInContext(view, *ctx);
+        drawKeyboardOver(*ctx);
+        return ctx->image();
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    {
+        GraphicsContext ctx(cr, b.size, scale);
+        cairo_destroy(cr);
+        renderViewInContext(view, ctx);
+        drawKeyboardOver(ctx);
+    }
+    return Image::fromSurface(surface, scale);
 }
 
 bool renderViewToPng(View& view, const std::string& path, double scale) {

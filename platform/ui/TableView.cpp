@@ -440,13 +440,39 @@ Rect TableView::rectForFooterInSection(int section) {
     return Rect{0, g.bottom - g.footerHeight, bounds().width(), g.footerHeight};
 }
 
+std::size_t TableView::firstSectionEndingAfter(double y) const {
+    // Sections follow each other down the table, so their bottoms only grow.
+    auto it = std::upper_bound(sections_.begin(), sections_.end(), y,
+                               [](double v, const Section& g) { return v < g.bottom; });
+    return static_cast<std::size_t>(it - sections_.begin());
+}
+
+namespace {
+// The first row of `tops`/`heights` whose bottom is below y: rows follow each other, so their
+// bottoms only grow and a binary search finds it at any number of rows.
+std::size_t firstRowEndingAfter(const std::vector<double>& tops, const std::vector<double>& heights, double y) {
+    std::size_t lo = 0, hi = tops.size();
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (tops[mid] + heights[mid] > y) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+}  // namespace
+
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
     ensureLoaded();
     if (p.x < 0 || p.x >= bounds().width()) return std::nullopt;
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
+    for (std::size_t s = firstSectionEndingAfter(p.y); s < sections_.size(); ++s) {
         const Section& g = sections_[s];
+        if (g.top > p.y) break;
         if (p.y < g.top || p.y >= g.bottom) continue;
-        for (std::size_t r = 0; r < g.rowTops.size(); ++r) {
+        for (std::size_t r = firstRowEndingAfter(g.rowTops, g.rowHeights, p.y); r < g.rowTops.size(); ++r) {
+            if (g.rowTops[r] > p.y) break;
             if (p.y >= g.rowTops[r] && p.y < g.rowTops[r] + g.rowHeights[r]) {
                 return IndexPath{static_cast<int>(s), static_cast<int>(r)};
             }
@@ -458,13 +484,15 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
 std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
     ensureLoaded();
     std::vector<IndexPath> out;
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
+    for (std::size_t s = firstSectionEndingAfter(rect.minY()); s < sections_.size(); ++s) {
         const Section& g = sections_[s];
-        if (g.bottom <= rect.minY() || g.top >= rect.maxY()) continue;
-        for (std::size_t r = 0; r < g.rowTops.size(); ++r) {
+        if (g.top >= rect.maxY()) break;
+        if (g.bottom <= rect.minY()) continue;
+        for (std::size_t r = firstRowEndingAfter(g.rowTops, g.rowHeights, rect.minY()); r < g.rowTops.size(); ++r) {
             double top = g.rowTops[r];
             double h = g.rowHeights[r];
-            if (h > 0 && top < rect.maxY() && top + h > rect.minY()) {
+            if (top >= rect.maxY()) break;
+            if (h > 0 && top + h > rect.minY()) {
                 out.push_back(IndexPath{static_cast<int>(s), static_cast<int>(r)});
             }
         }
@@ -611,8 +639,11 @@ void TableView::updateVisibleViews() {
         bool header = pass == 0;
         auto& shown = header ? visibleHeaders_ : visibleFooters_;
         std::set<int> keep;
-        for (std::size_t s = 0; s < sections_.size(); ++s) {
+        // A header or footer stays inside its section, floating or not, so only the
+        // sections that meet the visible area can show one.
+        for (std::size_t s = firstSectionEndingAfter(visible.minY()); s < sections_.size(); ++s) {
             const Section& g = sections_[s];
+            if (g.top >= visible.maxY()) break;
             double h = header ? g.headerHeight : g.footerHeight;
             if (h <= 0) continue;
             double y = header ? g.top : g.bottom - g.footerHeight;

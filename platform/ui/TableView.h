@@ -233,6 +233,8 @@ class TableView : public ScrollView {
     };
 
     void ensureLoaded();
+    // The first section whose bottom is below y (sections_.size() when none).
+    std::size_t firstSectionEndingAfter(double y) const;
     void loadGeometry();
     void positionGeometry();
     bool validIndexPath(const IndexPath& ip) const;

@@ -15,6 +15,7 @@ namespace {
 constexpr double kTitlePadding = 14;
 constexpr double kTitleSideInset = 16;
 constexpr double kSeparator = 0.5;
+const ui::Color kSeparatorColor = ui::Color::withWhite(0.8);
 const ui::Color kDestructiveColor = ui::Color::rgb255(255, 59, 48);
 
 // The cover behind the panel: taps on it are the "outside" of the sheet.
@@ -63,6 +64,13 @@ void StyledActionSheet::buildViews() {
     panel_ = std::make_shared<ui::View>();
     panel_->setBackgroundColor(ui::Color::clear());
     addSubview(panel_);
+    // The title and every button but cancel read as one rounded group: its corners clip
+    // the rows, hairlines part them, and the cancel button stands apart as its own group.
+    group_ = std::make_shared<ui::View>();
+    group_->setBackgroundColor(ui::Color::clear());
+    group_->layer().setCornerRadius(kCornerRadius);
+    group_->layer().setMasksToBounds(true);
+    panel_->addSubview(group_);
 
     if (!title_.empty()) {
         titleView_ = std::make_shared<ui::View>();
@@ -73,7 +81,7 @@ void StyledActionSheet::buildViews() {
         titleLabel_->setTextAlignment(ui::TextAlignment::Center);
         titleLabel_->setBackgroundColor(ui::Color::clear());
         titleView_->addSubview(titleLabel_);
-        panel_->addSubview(titleView_);
+        group_->addSubview(titleView_);
     }
     for (long i = 0; i < numberOfButtons(); ++i) {
         auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
@@ -107,7 +115,18 @@ void StyledActionSheet::buildViews() {
                 }
             });
         buttons_.push_back(button);
-        panel_->addSubview(button);
+        if (i == cancelIndex_) {
+            button->layer().setCornerRadius(kCornerRadius);
+            panel_->addSubview(button);
+        } else {
+            if (titleView_ || !group_->subviews().empty()) {
+                auto hairline = std::make_shared<ui::View>();
+                hairline->setBackgroundColor(kSeparatorColor);
+                group_->addSubview(hairline);
+                hairlines_.push_back(hairline);
+            }
+            group_->addSubview(button);
+        }
     }
     styleButtons();
 }
@@ -197,16 +216,18 @@ void StyledActionSheet::layoutSubviews() {
         y = h;
     }
     bool first = !titleView_;
+    std::size_t hairline = 0;
     for (long i = 0; i < numberOfButtons(); ++i) {
         if (i == cancelIndex_) continue;
-        if (!first) y += kSeparator;
+        if (!first) {
+            if (hairline < hairlines_.size()) hairlines_[hairline++]->setFrame(ui::Rect(0, y, width, kSeparator));
+            y += kSeparator;
+        }
         buttons_[static_cast<std::size_t>(i)]->setFrame(ui::Rect(0, y, width, kButtonHeight));
         y += kButtonHeight;
         first = false;
     }
-    // The rounded corners of the main group: the top of its first part, the bottom of its last.
-    if (titleView_) titleView_->layer().setCornerRadius(kCornerRadius);
-    for (auto& button : buttons_) button->layer().setCornerRadius(kCornerRadius);
+    group_->setFrame(ui::Rect(0, 0, width, y));
     if (cancelIndex_ >= 0) {
         if (y > 0) y += kMargin;
         buttons_[static_cast<std::size_t>(cancelIndex_)]->setFrame(ui::Rect(0, y, width, kButtonHeight));

@@ -105,6 +105,8 @@ class StyledActionSheet : public ui::View {
     std::vector<std::string> titles_;
     std::vector<std::shared_ptr<ui::Button>> buttons_;
     std::shared_ptr<ui::View> panel_;
+    std::shared_ptr<ui::View> group_;
+    std::vector<std::shared_ptr<ui::View>> hairlines_;
     std::shared_ptr<ui::View> titleView_;
     std::shared_ptr<ui::Label> titleLabel_;
     long cancelIndex_ = -1;

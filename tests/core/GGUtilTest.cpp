@@ -295,6 +295,18 @@ TEST_F(GGUtilTest, TheNetworkCheckNeedsARouteThatIsUpNow) {
     }
 }
 
+TEST_F(GGUtilTest, AServerOnThisMachineNeedsNoNetwork) {
+    // The answer of the interfaces does not matter for a server on loopback; a forced
+    // answer still does (the no-network prompts are tested against the loopback stub).
+    tolvane::test::useServerBase("http://127.0.0.1:8080/");
+    net::test::ReachabilityAccess::clearForced();
+    EXPECT_TRUE(GGUtil::checkNetworkConnection());
+    EXPECT_TRUE(GGUtil::isExistenceNetwork());
+    net::test::ReachabilityAccess::force(net::Reachability::Flags{});
+    EXPECT_FALSE(GGUtil::checkNetworkConnection());
+    EXPECT_FALSE(GGUtil::isExistenceNetwork());
+}
+
 TEST_F(GGUtilTest, TheDeviceIdentifierOutlivesAWipedHome) {
     const std::string id = GGUtil::getOpenUDID();
     EXPECT_FALSE(id.empty());

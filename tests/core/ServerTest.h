@@ -4,10 +4,6 @@
 
 #include <string>
 
-#include "foundation/AppHome.h"
-#include "foundation/Config.h"
-#include "foundation/Json.h"
-#include "foundation/test/ConfigAccess.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 
@@ -15,12 +11,7 @@ namespace tolvane::test {
 
 class ServerTest : public TolvaneTest {
   protected:
-    ServerTest() {
-        const foundation::Value config{{"serverBase", server.baseUrl()}};
-        foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
-                                        foundation::toJson(config).value_or("{}"), 0600);
-        foundation::test::ConfigAccess::reset();
-    }
+    ServerTest() { useServerBase(server.baseUrl()); }
 
     RecordedRequest last() const {
         auto all = server.requests();

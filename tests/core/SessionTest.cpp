@@ -20,6 +20,7 @@
 #include "core/SessionStore.h"
 #include "core/ZJUserManager.h"
 #include "foundation/AppHome.h"
+#include "foundation/Config.h"
 #include "foundation/Keychain.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Queues.h"
@@ -225,6 +226,7 @@ TEST_F(SessionTest, ARefreshInFlightAtLogoutIsCancelledAndSignsNobodyIn) {
     });
     for (const RefreshRoad& road : refreshRoads()) {
         SCOPED_TRACE(road.name);
+        ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
         release = false;
         server.clearRequests();
         ASSERT_TRUE(SessionStore::storeSignIn(
@@ -243,9 +245,9 @@ TEST_F(SessionTest, ARefreshInFlightAtLogoutIsCancelledAndSignsNobodyIn) {
         EXPECT_TRUE(defaults().objectForKey(SessionStore::kUserIdKey).isNil());
         EXPECT_EQ(foundation::Keychain::shared().item(SessionStore::kKeychainService, SessionStore::kAccessTokenKey),
                   std::nullopt);
-        // The manager's answer is not checked: under load the activity can drop to zero
-        // after its block has already run, so the logout may follow the answer; what must
-        // hold either way is that the signed-out user stays signed out.
+        if (std::string_view(road.name) == "ZJUserManager") {
+            EXPECT_EQ(answer, false);
+        }
     }
 }
 
@@ -258,7 +260,10 @@ TEST_F(SessionTest, ARefreshReplyThatLandedBeforeLogoutButRunsAfterItChangesNoth
             Value{{"code", "00000"}, {"user", userDictionary("u1", "旧")}, {"accessToken", "t1"}}));
         // The request road lowers the activity count as a reply's block starts, before the
         // caller's block: logging out right there puts the logout between a reply that has
-        // already arrived (no cancelling can stop it) and the road that would store it.
+        // already arrived (no cancelling can stop it) and the road that would store it. That
+        // holds only while this is the one request in flight: a request of the road before
+        // that lands late would move the logout to its own reply.
+        ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
         bool loggedOut = false;
         auto& activity = net::NetworkActivity::shared();
         activity.setListener([&](bool visible) {
@@ -276,9 +281,9 @@ TEST_F(SessionTest, ARefreshReplyThatLandedBeforeLogoutButRunsAfterItChangesNoth
         EXPECT_TRUE(defaults().objectForKey(SessionStore::kUserIdKey).isNil());
         EXPECT_EQ(foundation::Keychain::shared().item(SessionStore::kKeychainService, SessionStore::kAccessTokenKey),
                   std::nullopt);
-        // The manager's answer is not checked: under load the activity can drop to zero
-        // after its block has already run, so the logout may follow the answer; what must
-        // hold either way is that the signed-out user stays signed out.
+        if (std::string_view(road.name) == "ZJUserManager") {
+            EXPECT_EQ(answer, false);
+        }
     }
 }
 

@@ -173,11 +173,14 @@ TEST_F(ConfigTest, EnvironmentBeatsFileBeatsDefault) {
         << Config::serverBase();
     EXPECT_EQ(Config::channel(), "elseiOS");
     EXPECT_EQ(Config::publicKeyPin(), "");
+    EXPECT_FALSE(Config::isSet("serverBase"));  // only the default gives it
 
     writeConfig(R"({"serverBase": "http://file.example", "channel": "fileChannel",
                     "publicKeyPin": "sha256//AAAA", "qqAppId": 1104, "wifiGroupId": "g-1",
                     "flag": true, "ratio": 2.5, "whole": 3.0, "list": [1], "none": null})");
     EXPECT_EQ(Config::serverBase(), "http://file.example/");  // the closing "/" is added
+    EXPECT_TRUE(Config::isSet("serverBase"));
+    EXPECT_FALSE(Config::isSet("none"));
     EXPECT_EQ(Config::channel(), "fileChannel");
     EXPECT_EQ(Config::publicKeyPin(), "sha256//AAAA");
     EXPECT_EQ(Config::qqAppId(), "1104");
@@ -198,6 +201,7 @@ TEST_F(ConfigTest, EnvironmentBeatsFileBeatsDefault) {
         foundation::test::ConfigAccess::reset();
         EXPECT_EQ(Config::serverBase(), "http://127.0.0.1:8080/");
         EXPECT_EQ(Config::publicKeyPin(), "");
+        EXPECT_TRUE(Config::isSet("publicKeyPin"));
         EXPECT_EQ(Config::get("wifiGroupId"), "g-env");
         EXPECT_EQ(Config::channel(), "fileChannel");
     }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -234,6 +236,72 @@ TEST_F(RunLoopTest, SteadyClockFiresTimersWhileRunningUntil) {
     auto timer = Timer::scheduled(0.01, false, [&](Timer&) { timerFired = true; });
     dispatchAfter(0.02, [&] { delayedRan = true; });
     EXPECT_TRUE(loop().runUntil([&] { return timerFired && delayedRan; }, 10));
+}
+
+// Stands in for the on-screen window: records how long run() lets it sleep, and plays
+// the part of what arrives while it sleeps.
+class ScriptedWaiter : public RunLoop::Waiter {
+  public:
+    void wait(std::optional<double> seconds) override {
+        sleeps.push_back(seconds);
+        if (whileAsleep) whileAsleep();
+    }
+    void wake() override { ++wakes; }
+    std::vector<std::optional<double>> sleeps;
+    std::function<void()> whileAsleep;
+    int wakes = 0;
+};
+
+TEST_F(RunLoopTest, RunSleepsInTheInstalledWaiterUntilTheNextDueWork) {
+    struct Case {
+        const char* what;
+        bool manualClock;
+        std::optional<double> timerIn;
+        // The longest sleep run() may ask for (nullopt: it must ask for none).
+        std::optional<double> longestSleep;
+    };
+    const std::vector<Case> cases = {
+        {"steady clock: until the timer", false, 2.0, 2.0},
+        {"steady clock, nothing scheduled: no limit", false, std::nullopt, std::nullopt},
+        {"manual clock: time does not pass by itself", true, 2.0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        foundation::test::RunLoopAccess::reset();
+        if (c.manualClock) loop().useManualClock();
+        std::shared_ptr<Timer> timer;
+        if (c.timerIn) timer = Timer::scheduled(*c.timerIn, false, [](Timer&) {});
+        ScriptedWaiter waiter;
+        bool ran = false;
+        // Work that arrives in the first sleep (a click) must wake the waiter, then run.
+        waiter.whileAsleep = [&] {
+            waiter.whileAsleep = nullptr;
+            dispatchAsyncMain([&] {
+                ran = true;
+                loop().stop();
+            });
+        };
+        loop().setWaiter(&waiter);
+        loop().run();
+        loop().setWaiter(nullptr);
+
+        EXPECT_TRUE(ran);
+        ASSERT_EQ(waiter.sleeps.size(), 1u);
+        EXPECT_GT(waiter.wakes, 0);
+        if (c.longestSleep) {
+            ASSERT_TRUE(waiter.sleeps[0]);
+            EXPECT_LE(*waiter.sleeps[0], *c.longestSleep);
+            EXPECT_GT(*waiter.sleeps[0], *c.longestSleep - 1);
+        } else {
+            EXPECT_FALSE(waiter.sleeps[0]);
+        }
+        // Removed, it hears of no more work.
+        const int wakes = waiter.wakes;
+        dispatchAsyncMain([] {});
+        EXPECT_EQ(waiter.wakes, wakes);
+        if (timer) timer->invalidate();
+    }
+    foundation::test::RunLoopAccess::reset();
 }
 
 TEST_F(RunLoopTest, WallTimeMovesWithTheManualClock) {

@@ -235,7 +235,9 @@ TEST_F(StorageTest, HomeFoldersAndWrittenFilesAreTheOwnersOnlyWhateverTheUmask) 
     EXPECT_EQ(fileMode(UserDefaults::standard().file()), 0600u);
 }
 
-TEST_F(StorageTest, StaleTempFilesOfAFileGoWhenItIsNextOpenedOrWritten) {
+// Opening a file sweeps its own stale temporary files; the first write into a folder in a
+// process sweeps those of every file there (a later write does not list the folder again).
+TEST_F(StorageTest, StaleTempFilesGoWhenTheirFileIsOpenedOrTheFolderFirstWritten) {
     const fs::path opened = AppHome::preferences() / "opened.json";
     const fs::path written = AppHome::preferences() / "written.json";
     UserDefaults writtenDefaults(written);  // opened before the write is interrupted
@@ -244,21 +246,23 @@ TEST_F(StorageTest, StaleTempFilesOfAFileGoWhenItIsNextOpenedOrWritten) {
         const char* what;
         fs::path file;
         std::function<void()> touch;
+        bool wholeFolder;  // the first write into the folder
     };
     const std::vector<Case> cases{
-        {"keychain read", keychainFile_, [] { (void)Keychain::shared().item("s", "a"); }},
-        {"keychain write", keychainFile_, [] { ASSERT_TRUE(Keychain::shared().setItem("s", "a", "v")); }},
-        {"defaults opened", opened, [&] { UserDefaults reopened(opened); }},
-        {"defaults written", written, [&] { ASSERT_TRUE(writtenDefaults.synchronize()); }},
-        {"atomic write", badge, [&] { ASSERT_TRUE(writeFileAtomically(badge, "2")); }},
+        {"keychain read", keychainFile_, [] { (void)Keychain::shared().item("s", "a"); }, false},
+        {"keychain write", keychainFile_, [] { ASSERT_TRUE(Keychain::shared().setItem("s", "a", "v")); }, true},
+        {"defaults opened", opened, [&] { UserDefaults reopened(opened); }, false},
+        {"defaults written", written, [&] { ASSERT_TRUE(writtenDefaults.synchronize()); }, true},
+        {"atomic write", badge, [&] { ASSERT_TRUE(writeFileAtomically(badge, "2")); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlantedTempFiles planted = plantTempFiles(c.file);
         c.touch();
         EXPECT_FALSE(fs::exists(planted.stale));
-        planted.alike.push_back(planted.otherFiles);
         std::error_code ec;
+        EXPECT_EQ(fs::exists(planted.otherFiles), !c.wholeFolder);
+        fs::remove(planted.otherFiles, ec);
         for (const fs::path& p : planted.alike) {
             EXPECT_TRUE(fs::exists(fs::symlink_status(p, ec))) << p.filename();
             fs::remove(p, ec);

@@ -48,6 +48,12 @@ TEST_F(GGDatePickerTest, BuildsAToolbarOverADateWheel) {
     picker->showInView(host);
     EXPECT_EQ(picker->bounds().size, ui::Size(320, 500));
     EXPECT_TRUE(picker->isVisible());
+    settle();
+    // The whole wheel stays on screen once the sheet has grown.
+    const ui::Rect wheel =
+        picker->dateDickerView()->convertRectToView(picker->dateDickerView()->bounds(), window.get());
+    EXPECT_LE(wheel.maxY(), window->bounds().height());
+    EXPECT_GE(wheel.y(), 0);
     snapshot("kit_date_picker");
 }
 

@@ -10,11 +10,8 @@
 #include "core/APIClient.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
-#include "foundation/AppHome.h"
-#include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
-#include "foundation/test/ConfigAccess.h"
 #include "kit/QVAFViewController.h"
 #include "net/HttpClient.h"
 #include "services/ShareContent.h"
@@ -67,10 +64,7 @@ struct Outcome {
 class QVAFViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     QVAFViewControllerTest() {
-        const Value config{{"serverBase", server.baseUrl()}};
-        foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
-                                        foundation::toJson(config).value_or("{}"), 0600);
-        foundation::test::ConfigAccess::reset();
+        tolvane::test::useServerBase(server.baseUrl());
         screen = QVViewController::controller<RequestScreen>();
         showInNavigation(screen);
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -13,11 +14,8 @@
 
 #include "core/ImageUploadForm.h"
 #include "core/NSString+MD5.h"
-#include "foundation/AppHome.h"
-#include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
-#include "foundation/test/ConfigAccess.h"
 #include "kit/QVPhotoAlbumViewController.h"
 #include "net/HttpErrors.h"
 #include "services/Camera.h"
@@ -27,6 +25,7 @@
 #include "tests/support/StubServer.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Application.h"
+#include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
@@ -67,10 +66,7 @@ std::vector<ui::IndexPath> items(std::initializer_list<int> rows) {
 class QVPhotoAlbumViewControllerTest : public phototest::PhotoTest {
   protected:
     QVPhotoAlbumViewControllerTest() {
-        const Value config{{"serverBase", server.baseUrl()}};
-        foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
-                                        foundation::toJson(config).value_or("{}"), 0600);
-        foundation::test::ConfigAccess::reset();
+        tolvane::test::useServerBase(server.baseUrl());
         screen = QVViewController::controller<AlbumScreen>();
         nav->pushViewController(screen, false);
         settle();
@@ -160,6 +156,45 @@ TEST_F(QVPhotoAlbumViewControllerTest, TheAlbumButtonOpensThePickerWithTheHeldPh
     EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::LightContent);
     EXPECT_TRUE(picker->navigationBar()->isTranslucent());
     EXPECT_EQ(picker->viewControllers().front()->edgesForExtendedLayout(), ui::RectEdge::All);
+}
+
+// What a user sees of the picker over this screen: a coloured bar under the status bar
+// that its white title and pale cancel text stand out from, and the grid's bottom bar
+// reaching down to the screen's edge.
+TEST_F(QVPhotoAlbumViewControllerTest, ThePickerWearsAColouredBarItsTextsReadOn) {
+    addPhotos(8);
+    tapChooser(false);
+    auto picker = presentedPicker();
+    ASSERT_TRUE(picker);
+    settle();
+
+    const auto fill = picker->navigationBar()->barTintColor();
+    ASSERT_TRUE(fill);
+    auto luminance = [](const ui::Color& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    auto contrast = [&](const ui::Color& a, const ui::Color& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    auto cancel = std::dynamic_pointer_cast<ui::Button>(ui::test::findByText("取消"));
+    ASSERT_TRUE(cancel);
+    EXPECT_GT(contrast(cancel->titleColorForState(ui::ControlState::Normal).value_or(ui::Color::white()), *fill), 2.0);
+    EXPECT_GT(contrast(ui::Color::white(), *fill), 2.5);
+
+    const ui::Image picture = snapshot(*window, "photo_album_picker");
+    const double scale = picture.scale();
+    auto at = [&](double x, double y) {
+        return picture.pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    };
+    // The strip under the status bar is the bar's colour, not the page behind it.
+    EXPECT_LT(std::abs(at(160, 10).b - fill->b), 0.1);
+    EXPECT_LT(std::abs(at(160, 10).r - fill->r), 0.1);
+    // Below the bottom bar: the bar's grey, not a white strip of the grid.
+    const ui::Color bottom = at(10, window->bounds().height() - 10);
+    EXPECT_LT(bottom.r, 0.95);
+    EXPECT_NEAR(bottom.r, at(10, window->bounds().height() - 60).r, 0.02);
 }
 
 TEST_F(QVPhotoAlbumViewControllerTest, PickedPhotosArriveInTickOrderWithTheirImages) {

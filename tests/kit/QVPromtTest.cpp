@@ -275,4 +275,25 @@ TEST_F(QVPromtTest, SnapshotsOfTheModes) {
     SUCCEED();
 }
 
+// The bundle's own icons: a person tells success, failure and warning apart by the icon
+// alone, so no two of them may be the same picture.
+TEST_F(QVPromtTest, TheDefaultIconsAreThreeDifferentPictures) {
+    auto plain = QVPromt::promtWithView(host);
+    const ui::Image icons[] = {plain->completeImage(), plain->errorImage(), plain->warnImage()};
+    for (const auto& icon : icons) {
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.size(), ui::Size(QVPromt::kIconSide, QVPromt::kIconSide));
+    }
+    EXPECT_FALSE(tolvane::test::samePixels(icons[0], icons[1]));
+    EXPECT_FALSE(tolvane::test::samePixels(icons[0], icons[2]));
+    EXPECT_FALSE(tolvane::test::samePixels(icons[1], icons[2]));
+
+    plain->showWithCompleteTitle("保存成功", std::nullopt, {}, 0);
+    snapshot("promt-icon-complete");
+    plain->showWithErrorTitle("请求出错，请重试!", std::nullopt, {}, 0);
+    snapshot("promt-icon-wrong");
+    plain->showWithWarnTitle("网络不给力", std::nullopt, {}, 0);
+    snapshot("promt-icon-warning");
+}
+
 }  // namespace

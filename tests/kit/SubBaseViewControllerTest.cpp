@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "ui/Layer.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
+#include "ui/Rendering.h"
 #include "ui/TextField.h"
 #include "ui/test/InputDriver.h"
 
@@ -32,6 +35,32 @@ std::shared_ptr<ui::Button> itemButton(const std::shared_ptr<ui::BarButtonItem>&
 }
 
 const ui::Color kGrey242 = ui::Color::rgb255(242, 242, 242);
+const ui::Color kBarBlue = ui::Color::rgb255(87, 163, 221);
+
+// Where the back button's drawing shows in a picture of the bar: the span in points of the
+// columns, within the bar's left 60 points, holding a pixel that passes `marks`.
+struct Span {
+    double first = -1;
+    double last = -1;
+};
+template <class Marks>
+Span markedColumns(const ui::Image& bar, Marks marks) {
+    Span span;
+    const int columns = std::min(bar.pixelWidth(), static_cast<int>(60 * bar.scale()));
+    for (int x = 0; x < columns; x++) {
+        for (int y = 0; y < bar.pixelHeight(); y++) {
+            if (!marks(bar.pixelAt(x, y))) continue;
+            if (span.first < 0) span.first = x / bar.scale();
+            span.last = (x + 1) / bar.scale();
+            break;
+        }
+    }
+    return span;
+}
+bool nearWhite(const ui::Color& c) { return c.r > 0.93 && c.g > 0.93 && c.b > 0.93; }
+bool offTheBar(const ui::Color& c) {
+    return std::abs(c.r - kBarBlue.r) + std::abs(c.g - kBarBlue.g) + std::abs(c.b - kBarBlue.b) > 0.15;
+}
 
 // A first-level screen as the tab roots build theirs: title and items set in viewDidLoad.
 class HomeScreen : public FirstBaseViewController {
@@ -73,8 +102,7 @@ class SubBaseViewControllerTest : public tolvane::test::AppScreenTest {
         home = ui::make<HomeScreen>();
         nav = showInNavigation(home);
         // The app dresses its bars itself; the bases leave the bar's background alone.
-        nav->navigationBar()->setBackgroundImage(GGUtil::imageWithColor(ui::Color::rgb255(87, 163, 221)),
-                                                 ui::BarMetrics::Default);
+        nav->navigationBar()->setBackgroundImage(GGUtil::imageWithColor(kBarBlue), ui::BarMetrics::Default);
     }
     std::shared_ptr<HomeScreen> home;
     std::shared_ptr<QVNavigationController> nav;
@@ -139,6 +167,44 @@ TEST_F(SubBaseViewControllerTest, ThePushedScreensBackButtonGoesBackUnlessTheScr
     settle();
     EXPECT_EQ(guarded->backs, 1);
     EXPECT_EQ(nav->topViewController(), guarded);
+}
+
+// The bar's image inset pulls the back picture to the screen's edge on both releases; the
+// picture must still show a white chevron where a back chevron sits, and a pressed one
+// that is plainly different.
+TEST_F(SubBaseViewControllerTest, TheBackChevronSitsNearTheEdgeOnBothReleasesAndShowsItsPress) {
+    struct Case {
+        const char* version;
+        const char* picture;
+        const char* pressedPicture;
+    };
+    const Case cases[] = {{"6.1", nullptr, nullptr}, {"7.0", "kit-back-button", "kit-back-button-pressed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        ui::Device::current().setSystemVersion(c.version);
+        auto detail = ui::make<DetailScreen>();
+        push(nav, detail);
+        auto back = itemButton(detail->navigationItem()->leftBarButtonItem());
+        ASSERT_NE(back, nullptr);
+        auto& bar = *nav->navigationBar();
+
+        const ui::Image up = c.picture ? snapshot(bar, c.picture) : ui::renderView(bar);
+        const Span chevron = markedColumns(up, nearWhite);
+        EXPECT_GE(chevron.first, 6);
+        EXPECT_LE(chevron.last, 26);
+        EXPECT_GE(chevron.last - chevron.first, 8);
+
+        back->setHighlighted(true);
+        const ui::Image pressed = c.pressedPicture ? snapshot(bar, c.pressedPicture) : ui::renderView(bar);
+        EXPECT_LT(markedColumns(pressed, nearWhite).first, 0) << "the pressed chevron is not the plain one";
+        const Span faded = markedColumns(pressed, offTheBar);
+        EXPECT_NEAR(faded.first, chevron.first, 1);
+        EXPECT_NEAR(faded.last, chevron.last, 1);
+        back->setHighlighted(false);
+
+        nav->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(SubBaseViewControllerTest, ALeftImageItemReplacesTheBackButtonAndAnEmptyNameRemovesIt) {

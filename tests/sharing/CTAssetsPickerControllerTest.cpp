@@ -98,8 +98,8 @@ TEST_F(CTAssetsPickerControllerTest, WithNothingToListTheAlbumListExplainsAndOnl
     auto picker = openPicker(spy);
 
     ASSERT_EQ(picker->viewControllers().size(), 1u);
-    EXPECT_TRUE(ui::test::isTextShown("No Photos or Videos"));
-    EXPECT_TRUE(ui::test::isTextShown("You can sync photos and videos onto your iPhone using iTunes."));
+    EXPECT_TRUE(ui::test::isTextShown("没有照片或视频"));
+    EXPECT_TRUE(ui::test::isTextShown("你可以使用 iTunes 将照片和视频同步到 iPhone。"));
 
     tapCancel(albumList(picker));
     EXPECT_EQ(spy->calls, (std::vector<std::string>{"cancel(up)"}));
@@ -114,9 +114,9 @@ TEST_F(CTAssetsPickerControllerTest, RefusedAccessShowsTheNoAccessTexts) {
 
     ASSERT_EQ(picker->viewControllers().size(), 1u);
     EXPECT_EQ(albumList(picker)->title(), "");
-    EXPECT_TRUE(ui::test::isTextShown("This app does not have access to your photos or videos."));
-    EXPECT_TRUE(ui::test::isTextShown("You can enable access in Privacy Settings."));
-    EXPECT_FALSE(ui::test::isTextShown("No Photos or Videos"));
+    EXPECT_TRUE(ui::test::isTextShown("此应用无权访问你的照片或视频。"));
+    EXPECT_TRUE(ui::test::isTextShown("你可以在“设置 - 隐私”中允许访问。"));
+    EXPECT_FALSE(ui::test::isTextShown("没有照片或视频"));
 }
 
 TEST_F(CTAssetsPickerControllerTest, TicksStopAtTheLimitWithAWarningWhileUntickingStaysFree) {
@@ -254,7 +254,7 @@ TEST_F(CTAssetsPickerControllerTest, TheFooterCountsPhotosAndVideos) {
         long photos, videos;
         std::string text;
     };
-    const std::vector<Case> cases{{3, 0, ""}, {0, 2, "2 Videos"}, {3, 2, "3 Photos, 2 Videos"}};
+    const std::vector<Case> cases{{3, 0, ""}, {0, 2, "2 个视频"}, {3, 2, "3 张照片、2 个视频"}};
     for (const Case& c : cases) {
         auto footer = ui::make<CTAssetsSupplementaryView>(ui::Rect{0, 0, 320, 50});
         footer->setNumberOfPhotos(c.photos, c.videos);
@@ -273,7 +273,7 @@ TEST_F(CTAssetsPickerControllerTest, TheFooterCountsPhotosAndVideos) {
         std::dynamic_pointer_cast<CTAssetsSupplementaryView>(g->collectionView()->supplementaryViewForElementKind(
             ui::kCollectionElementKindSectionFooter, ui::IndexPath::forItem(0, 0)));
     ASSERT_TRUE(footer);
-    EXPECT_EQ(footer->sectionLabel()->text(), "3 Photos, 2 Videos");
+    EXPECT_EQ(footer->sectionLabel()->text(), "3 张照片、2 个视频");
 }
 
 TEST_F(CTAssetsPickerControllerTest, RunningTimesOfVideos) {
@@ -327,7 +327,7 @@ TEST_F(CTAssetsPickerControllerTest, AlbumRowsShowPosterNameAndCount) {
     EXPECT_EQ(row->textLabel()->text(), services::PhotoLibrary::cameraRollName());
     EXPECT_EQ(row->detailTextLabel()->text(), "（3）");
     EXPECT_EQ(row->imageView()->image().size().height, 78);
-    EXPECT_EQ(row->accessibilityLabel(), services::PhotoLibrary::cameraRollName() + "3 Photos");
+    EXPECT_EQ(row->accessibilityLabel(), services::PhotoLibrary::cameraRollName() + "3 张照片");
     row->setFrame({0, 0, 320, 78});
     row->layoutIfNeeded();
     EXPECT_EQ(row->textLabel()->frame().x(), 82);

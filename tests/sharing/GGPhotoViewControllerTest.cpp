@@ -12,10 +12,7 @@
 
 #include "core/NSString+MD5.h"
 #include "core/SessionStore.h"
-#include "foundation/AppHome.h"
-#include "foundation/Config.h"
 #include "foundation/Json.h"
-#include "foundation/test/ConfigAccess.h"
 #include "net/HttpErrors.h"
 #include "sharing/GGPhotoPoupView.h"
 #include "sharing/GGPhotoViewController.h"
@@ -38,10 +35,7 @@ class PhotoScreen : public GGPhotoViewController {
 class GGPhotoViewControllerTest : public phototest::PhotoTest {
   protected:
     GGPhotoViewControllerTest() {
-        const Value config{{"serverBase", server.baseUrl()}};
-        foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
-                                        foundation::toJson(config).value_or("{}"), 0600);
-        foundation::test::ConfigAccess::reset();
+        tolvane::test::useServerBase(server.baseUrl());
         screen = QVViewController::controller<PhotoScreen>();
         nav->pushViewController(screen, false);
         settle();

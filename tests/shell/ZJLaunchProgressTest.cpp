@@ -15,9 +15,13 @@
 #include "foundation/AppHome.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+#include "services/PushService.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJLaunchProgress.h"
 #include "tests/core/ServerTest.h"
+#include "ui/Application.h"
+#include "ui/Device.h"
 #include "ui/TabBarItem.h"
 
 namespace {
@@ -152,6 +156,43 @@ TEST_F(ZJLaunchProgressTest, ImageViewsShowThePlaceholderThenTheLatestPicture) {
     ZJLaunchProgress::setImageForView(view, Value(""), Value());
     EXPECT_TRUE(view->image().isNull());
     ZJLaunchProgress::setImageForView(nullptr, Value("img/fast.png"), Value());  // nothing happens
+}
+
+TEST_F(ZJLaunchProgressTest, PushRegistrationFollowsTheSystemVersion) {
+    using services::PushService;
+    using Call = PushService::Call;
+    constexpr unsigned kAll = 7;  // badge, sound, alert
+    struct Case {
+        const char* systemVersion;
+        std::vector<Call> calls;
+        ui::StatusBarStyle style;
+    };
+    const Case cases[] = {
+        {"6.1", {{Call::Kind::RegisterTypes, kAll}}, ui::StatusBarStyle::Default},
+        {"7.0", {{Call::Kind::RegisterTypes, kAll}}, ui::StatusBarStyle::LightContent},
+        {"8.0",
+         {{Call::Kind::RegisterSettings, kAll}, {Call::Kind::RegisterForRemote, 0}},
+         ui::StatusBarStyle::LightContent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.systemVersion);
+        PushService::shared().reset();
+        ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
+        ui::Device::current().setSystemVersion(c.systemVersion);
+        ZJLaunchProgress::registPushNotificationServer();
+        ZJLaunchProgress::setShowStatusBar();
+        EXPECT_EQ(PushService::shared().calls(), c.calls);
+        EXPECT_EQ(ui::Application::shared().statusBarStyle(), c.style);
+    }
+
+    // With a token stored nothing is asked; unregistering forgets the token.
+    PushService::shared().reset();
+    foundation::UserDefaults::standard().setObject(SessionStore::kDeviceTokenKey, "ab");
+    ZJLaunchProgress::registPushNotificationServer();
+    EXPECT_TRUE(PushService::shared().calls().empty());
+    ZJLaunchProgress::unRegistPushNotificationServer();
+    EXPECT_FALSE(ZJLaunchProgress::isDeviceTokenAvaliable());
+    EXPECT_EQ(PushService::shared().calls(), (std::vector<Call>{{Call::Kind::Unregister, 0}}));
 }
 
 }  // namespace

@@ -210,4 +210,60 @@ TEST_F(SQLiteDatabaseTest, RowsAreWrittenAndFoundOnlyThroughTheTablesColumns) {
     EXPECT_TRUE(Note::findWithSql("SELECT * FROM NoSuchTable").empty());
 }
 
+TEST_F(SQLiteDatabaseTest, AKeptStatementRunsOnWhateverConnectionIsOpen) {
+    auto insert = db_->prepare("INSERT INTO Note (owner, text) VALUES (?, ?)");
+    ASSERT_TRUE(insert) << insert.error().description();
+    const Value owner("kept"), text("one");
+    const Value* params[] = {&owner, &text};
+    ASSERT_TRUE(db_->execute(**insert, params));
+
+    // More texts than the layer keeps prepared: the one kept here still runs.
+    for (int i = 0; i < 80; ++i) ASSERT_TRUE(db_->executeSql("SELECT " + std::to_string(i)));
+    ASSERT_TRUE(db_->execute(**insert, params));
+
+    // Closed and opened again (here on another file): it runs on the new connection.
+    ASSERT_TRUE(db_->open(tempDir() / "other.sqlite"));
+    auto missing = db_->execute(**insert, params);
+    ASSERT_FALSE(missing) << "no Note table in the new file";
+    EXPECT_EQ(missing.error().domain, SQLiteDatabase::kErrorDomain);
+    ASSERT_TRUE(db_->executeSql("CREATE TABLE Note (primaryKey INTEGER PRIMARY KEY, owner TEXT, text TEXT)"));
+    ASSERT_TRUE(db_->execute(**insert, params));
+    auto rows = db_->executeSql("SELECT owner FROM Note");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rows.size(), 1u);
+
+    // A kept statement is refused as its text would be.
+    EXPECT_FALSE(db_->prepare("SELECT 1; SELECT 2"));
+    EXPECT_FALSE(db_->prepare("SELECT * FROM NoSuchTable"));
+}
+
+TEST_F(SQLiteDatabaseTest, RowsFollowTheTablesColumnsWhenTheSchemaChanges) {
+    auto note = std::make_shared<Note>();
+    note->owner = Value("u1");
+    note->text = Value("before");
+    ASSERT_TRUE(note->save());
+    const auto stamp = db_->schemaStamp();
+    // Writes do not move the stamp; a change of the schema does, through any road.
+    ASSERT_TRUE(db_->executeSql("INSERT INTO Note (owner, text) VALUES ('u2', 'x')"));
+    EXPECT_EQ(db_->schemaStamp(), stamp);
+    auto drop = db_->prepare("DROP TABLE Note");
+    ASSERT_TRUE(drop);
+    ASSERT_TRUE(db_->execute(**drop, {}));
+    EXPECT_NE(db_->schemaStamp(), stamp);
+
+    // The table again with the columns the other way round and one the row does not know.
+    ASSERT_TRUE(
+        db_->executeSql("CREATE TABLE Note (primaryKey INTEGER PRIMARY KEY, text TEXT, extra TEXT, owner TEXT)"));
+    auto again = std::make_shared<Note>();
+    again->owner = Value("u3");
+    again->text = Value("after");
+    ASSERT_TRUE(again->save());
+    auto found = Note::findByColumn("owner", "u3");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front()->text, Value("after"));
+    again->text = Value("updated");
+    ASSERT_TRUE(again->save());
+    EXPECT_EQ(Note::findByColumn("owner", "u3").front()->text, Value("updated"));
+}
+
 }  // namespace

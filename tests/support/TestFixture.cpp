@@ -5,12 +5,14 @@
 #include <system_error>
 
 #include "foundation/AppHome.h"
+#include "foundation/Json.h"
 #include "foundation/Keychain.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/test/AppHomeAccess.h"
+#include "foundation/test/ConfigAccess.h"
 #include "foundation/test/KeychainAccess.h"
 #include "foundation/test/NotificationCenterAccess.h"
 #include "foundation/test/RunLoopAccess.h"
@@ -20,6 +22,13 @@
 #include "net/test/ReachabilityAccess.h"
 
 namespace tolvane::test {
+
+void useServerBase(const std::string& baseUrl) {
+    const foundation::Value config{{"serverBase", baseUrl}};
+    foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
+                                    foundation::toJson(config).value_or("{}"), 0600);
+    foundation::test::ConfigAccess::reset();
+}
 namespace {
 
 std::filesystem::path makeTempDir() {

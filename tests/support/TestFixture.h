@@ -12,8 +12,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace tolvane::test {
+
+// Points the configuration at another server: writes the app home's config.json with
+// `baseUrl` as the server base and has the configuration read it again.
+void useServerBase(const std::string& baseUrl);
 
 // 2015-03-18 10:00:00 in Asia/Shanghai (02:00:00 UTC).
 inline constexpr double kFixedWallTime = 1426644000.0;

@@ -166,4 +166,32 @@ TEST_F(AlertTest, FrontMostDialogTakesTheButtonPress) {
     EXPECT_EQ(ui::test::topActionSheet(), sheet);
 }
 
+// The release-7 look: the title and the other buttons make one group whose rows touch but
+// for a hairline, the cancel button stands apart below it, and both keep off the edges.
+TEST_F(AlertTest, PicturesOfTheGroupedSheetAndTheAlertsHairlines) {
+    auto sheet = ui::make<ui::ActionSheet>(ui::Rect{}, "选择操作", recorder, "取消", "删除",
+                                           std::vector<std::string>{"拍照", "从相册选择"});
+    sheet->showInView(window);
+    ui::test::finishAnimations();
+    settle();
+    auto frameIn = [&](long i) {
+        auto button = sheet->buttonAtIndex(i);
+        return button->convertRectToView(button->bounds(), window.get());
+    };
+    for (long i = 0; i + 1 < sheet->cancelButtonIndex(); ++i) EXPECT_EQ(frameIn(i + 1).y() - frameIn(i).maxY(), 0.5);
+    const ui::Rect cancel = frameIn(sheet->cancelButtonIndex());
+    EXPECT_GE(cancel.y() - frameIn(sheet->cancelButtonIndex() - 1).maxY(), 8);
+    EXPECT_LT(cancel.maxY(), window->bounds().height());
+    EXPECT_GT(cancel.x(), 0);
+    EXPECT_LT(cancel.maxX(), window->bounds().width());
+    snapshot("system-action-sheet");
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+
+    auto alert = ui::make<ui::AlertView>(ui::Rect{}, "提示", "选择照片的来源", recorder, "取消",
+                                         std::vector<std::string>{"拍照", "从相册选择"});
+    alert->show();
+    settle();
+    snapshot("system-alert-stacked");
+}
+
 }  // namespace

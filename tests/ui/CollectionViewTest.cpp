@@ -198,3 +198,57 @@ TEST_F(CollectionViewTest, SingleSelectionMovesAndTellsTheDelegate) {
 }
 
 }  // namespace
+
+TEST_F(CollectionViewTest, ElementsInARectAreThoseWhoseFramesMeetItInAnyFlow) {
+    // The flow layout finds elements by a search along the scroll direction; it must give
+    // exactly what a look at every element gives, in the same order, with uneven items,
+    // headers, footers, empty sections and spacing that makes lines overlap.
+    class Uneven : public Grid {
+      public:
+        std::optional<ui::Size> sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                       const ui::IndexPath& ip) override {
+            return ui::Size{30.0 + (ip.item() * 37) % 90, 20.0 + (ip.item() * 53) % 70};
+        }
+        std::optional<ui::Size> referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                                int section) override {
+            return ui::Size{25.0 * (section % 2), 25.0 * (section % 2)};
+        }
+    };
+    auto uneven = std::make_shared<Uneven>();
+    uneven->items = {17, 0, 40, 3};
+    collection->setDataSource(uneven);
+    collection->setDelegate(uneven);
+    struct Flow {
+        const char* name;
+        ui::CollectionViewScrollDirection direction;
+        double lineSpacing;
+    };
+    const Flow flows[] = {{"vertical", ui::CollectionViewScrollDirection::Vertical, 2},
+                          {"horizontal", ui::CollectionViewScrollDirection::Horizontal, 6},
+                          {"overlapping lines", ui::CollectionViewScrollDirection::Vertical, -15}};
+    for (const Flow& flow : flows) {
+        SCOPED_TRACE(flow.name);
+        layout->setScrollDirection(flow.direction);
+        layout->setMinimumLineSpacing(flow.lineSpacing);
+        collection->reloadData();
+        collection->layoutIfNeeded();
+        const ui::Size content = collection->contentSize();
+        const double length =
+            flow.direction == ui::CollectionViewScrollDirection::Vertical ? content.height : content.width;
+        for (double at = -30; at < length + 30; at += 7) {
+            for (double span : {1.0, 60.0, 200.0}) {
+                const ui::Rect rect = flow.direction == ui::CollectionViewScrollDirection::Vertical
+                                          ? ui::Rect{0, at, 320, span}
+                                          : ui::Rect{at, 0, span, 200};
+                const auto found = layout->layoutAttributesForElementsInRect(rect);
+                const auto every = layout->CollectionViewLayout::layoutAttributesForElementsInRect(rect);
+                ASSERT_EQ(found.size(), every.size()) << "at " << at << " over " << span;
+                for (std::size_t i = 0; i < found.size(); ++i) {
+                    EXPECT_EQ(found[i].indexPath, every[i].indexPath);
+                    EXPECT_EQ(found[i].elementKind, every[i].elementKind);
+                    EXPECT_EQ(found[i].frame, every[i].frame);
+                }
+            }
+        }
+    }
+}

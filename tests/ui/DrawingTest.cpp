@@ -245,3 +245,28 @@ TEST_F(DrawingTest, ActivityIndicatorStartsStoppedAndHidden) {
     EXPECT_FALSE(spinner->isHidden());
     EXPECT_EQ(ActivityIndicatorView(ActivityIndicatorStyle::WhiteLarge).frame().size, (Size{37, 37}));
 }
+
+TEST_F(DrawingTest, AFrameHandedOutNeverChangesAndTheNextStartsClear) {
+    auto root = make<View>(Rect{0, 0, 60, 40});
+    root->setBackgroundColor(Color::red());
+    Image red = renderView(*root, 1);
+    root->setBackgroundColor(Color::blue());
+    Image blue = renderView(*root, 1);
+    EXPECT_TRUE(near(red.pixelAt(30, 20), Color::red())) << "a frame someone holds stays as it was drawn";
+    EXPECT_TRUE(near(blue.pixelAt(30, 20), Color::blue()));
+
+    // Frames let go are drawn over; nothing of an earlier frame shows through a clear one.
+    red = Image();
+    blue = Image();
+    root->setBackgroundColor(Color::clear());
+    auto dot = make<View>(Rect{0, 0, 10, 10});
+    dot->setBackgroundColor(Color::green());
+    root->addSubview(dot);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Image clear = renderView(*root, 1);
+        EXPECT_TRUE(near(clear.pixelAt(5, 5), Color::green()));
+        EXPECT_TRUE(clear.pixelAt(30, 20).isClear());
+        EXPECT_TRUE(clear.pixelAt(59, 39).isClear());
+    }
+}

@@ -11,6 +11,7 @@
 #include "net/HttpErrors.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
+#include "ui/DecodedImageCache.h"
 #include "ui/RemoteImage.h"
 
 namespace {
@@ -75,6 +76,28 @@ TEST_F(RemoteImageTest, WhatIsNoPictureArrivesAsANullImageWithTheReason) {
     EXPECT_FALSE(arrival->image);
     ASSERT_TRUE(arrival->fetch.error);
     EXPECT_EQ(net::httpStatus(*arrival->fetch.error), 404);
+}
+
+TEST_F(RemoteImageTest, APictureShownAgainSharesItsBitmapUntilTheBudgetLetsItGo) {
+    auto loaded = [&](const std::string& path) {
+        load(path);
+        EXPECT_TRUE(pump([&] {
+            foundation::BackgroundQueue::runPending();
+            return arrival.has_value();
+        }));
+        return arrival ? arrival->image : ui::Image();
+    };
+    const ui::Image first = loaded("pic.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(loaded("pic.png"), first) << "one bitmap, decoded once";
+    EXPECT_EQ(ui::DecodedImageCache::shared().bytes(), ui::DecodedImageCache::costOf(first));
+
+    ui::DecodedImageCache::shared().clear();
+    const ui::Image again = loaded("pic.png");
+    EXPECT_NE(again, first) << "decoded anew once the cache let it go";
+    EXPECT_EQ(again.pixelAt(5, 5), ui::Color::green());
+    EXPECT_FALSE(loaded("notes.txt")) << "what is no picture is not kept";
+    EXPECT_EQ(server.requestCount(), 2u);
 }
 
 }  // namespace

@@ -454,3 +454,39 @@ TEST_F(TableViewTest, RendersCellsAndAFieldPlaceholder) {
 }
 
 }  // namespace
+
+TEST_F(TableViewTest, RowsFoundByPositionAgreeWithTheirRectsAcrossSectionsAndEmptyRows) {
+    // Sections with headers, an empty section, rows of many heights and rows of none.
+    source->rows = {3, 0, 6, 2};
+    source->titles = {"A", "B", "C", "D"};
+    source->heights = {{{0, 1}, 0}, {{2, 0}, 10}, {{2, 2}, 0}, {{2, 3}, 0}, {{2, 4}, 90}, {{3, 1}, 17.5}};
+    table->reloadData();
+    std::vector<ui::IndexPath> all;
+    for (int s = 0; s < 4; ++s)
+        for (int r = 0; r < source->rows[static_cast<std::size_t>(s)]; ++r) all.push_back({s, r});
+    const double bottom = table->contentSize().height;
+    for (double top = -5; top <= bottom + 5; top += 2.5) {
+        for (double height : {0.5, 10.0, 44.0, 130.0}) {
+            const ui::Rect rect{0, top, 320, height};
+            std::vector<ui::IndexPath> expected;
+            for (const auto& ip : all) {
+                const ui::Rect row = table->rectForRowAtIndexPath(ip);
+                if (row.height() > 0 && row.minY() < rect.maxY() && row.maxY() > rect.minY()) expected.push_back(ip);
+            }
+            ASSERT_EQ(table->indexPathsForRowsInRect(rect), expected) << "rect at " << top << " of " << height;
+        }
+        std::optional<ui::IndexPath> under;
+        for (const auto& ip : all)
+            if (!under && table->rectForRowAtIndexPath(ip).contains({100, top})) under = ip;
+        ASSERT_EQ(table->indexPathForRowAtPoint({100, top}), under) << "point at " << top;
+    }
+}
+
+TEST_F(TableViewTest, AHundredThousandRowsShowTheRowsAtTheOffset) {
+    source->rows = {100000};
+    table->reloadData();
+    table->setContentOffset({0, 73210 * 44.0 + 20});
+    window->layoutIfNeeded();
+    EXPECT_EQ(visibleRows(), (std::vector<int>{73210, 73211, 73212, 73213, 73214}));
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 99999 * 44.0 + 1}), (ui::IndexPath{0, 99999}));
+}

@@ -13,6 +13,7 @@
 #include "ui/GeometryValue.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/Rendering.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextView.h"
@@ -127,6 +128,30 @@ TEST_F(TextInputTest, BeginningAndEndingFollowTheDelegateOrderAndBringTheKeyboar
     ASSERT_TRUE(field->resignFirstResponder());
     EXPECT_FALSE(field->isEditing());
     EXPECT_EQ(take(), (Calls{"1:shouldEnd", "1:didEnd", "1:endedNote", "kbWillHide", "kbDidHide"}));
+}
+
+// The keyboard is no view of the tree, yet a picture of the window it is up over shows its
+// panel in the keyboard's frame, keys and all; once the keyboard is down, it does not.
+TEST_F(TextInputTest, APictureOfTheWindowShowsTheKeyboardWhileItIsUp) {
+    window->setBackgroundColor(ui::Color::white());
+    auto field = addField(1, 100);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const ui::Rect keyboard = ui::Keyboard::shared().frame();
+    const ui::Image up = ui::renderView(*window);
+    auto sample = [](const ui::Image& picture, double x, double y) {
+        return picture.pixelAt(static_cast<int>(x * picture.scale()), static_cast<int>(y * picture.scale()));
+    };
+    const ui::Color panel = sample(up, keyboard.x() + 1, keyboard.y() + 1);
+    EXPECT_NE(panel, ui::Color::white());
+    EXPECT_EQ(sample(up, keyboard.x() + 1, keyboard.y() - 2), ui::Color::white()) << "only the keyboard's frame";
+    // Keys: the first letter key is white on the grey panel, in the panel's top row.
+    bool keyFound = false;
+    for (double x = keyboard.x(); x < keyboard.x() + 40 && !keyFound; x += 1)
+        keyFound = sample(up, x, keyboard.y() + 30) == ui::Color::white();
+    EXPECT_TRUE(keyFound);
+
+    ASSERT_TRUE(field->resignFirstResponder());
+    EXPECT_EQ(sample(ui::renderView(*window), keyboard.x() + 1, keyboard.y() + 1), ui::Color::white());
 }
 
 TEST_F(TextInputTest, VetoesKeepTheStateAsItIs) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "tests/support/ReferencePicture.h"
@@ -26,6 +27,14 @@ TextStyle style(double size, int lines = 0, LineBreakMode mode = LineBreakMode::
     s.numberOfLines = lines;
     s.lineBreakMode = mode;
     return s;
+}
+
+bool samePixels(const Image& a, const Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
+    return true;
 }
 
 int darkPixels(const Image& img) {
@@ -228,4 +237,59 @@ TEST_F(TextTest, WrappedCentredLabelStaysInsideItsTextRect) {
     EXPECT_EQ(outside, 0);
     // Vertically centred: the block's middle is the label's.
     EXPECT_NEAR(text.midY(), 60, 1);
+}
+
+TEST_F(TextTest, ALabelDrawnBeforeDrawsEveryChangeAsANewLabelWould) {
+    // A label keeps its text layout between frames; after each change it must draw exactly
+    // what a label made with the final settings draws.
+    AttributedString twoColours("红色 and blue");
+    twoColours.addForegroundColor(Color::red(), Range{0, 2});
+    twoColours.addForegroundColor(Color::blue(), Range{7, 4});
+    struct Case {
+        const char* name;
+        std::function<void(Label&)> change;
+    };
+    const Case cases[] = {
+        {"text", [](Label& l) { l.setText("换一条 new text"); }},
+        {"font", [](Label& l) { l.setFont(Font::boldSystemFont(12)); }},
+        {"narrower",
+         [](Label& l) {
+             l.setFrame({0, 0, 90, 50});
+         }},
+        {"taller",
+         [](Label& l) {
+             l.setFrame({0, 0, 200, 80});
+         }},
+        {"lines", [](Label& l) { l.setNumberOfLines(0); }},
+        {"line break", [](Label& l) { l.setLineBreakMode(LineBreakMode::TruncateHead); }},
+        {"alignment", [](Label& l) { l.setTextAlignment(TextAlignment::Right); }},
+        {"fitting",
+         [](Label& l) {
+             l.setAdjustsFontSizeToFitWidth(true);
+             l.setMinimumScaleFactor(0.5);
+         }},
+        {"attributed", [&](Label& l) { l.setAttributedText(twoColours); }},
+        {"attributed shadow",
+         [&](Label& l) {
+             l.setAttributedText(twoColours);
+             l.setShadowColor(Color::gray());
+             l.setShadowOffset({1, 1});
+         }},
+        {"colour", [](Label& l) { l.setTextColor(Color::green()); }},
+        {"disabled", [](Label& l) { l.setEnabled(false); }},
+    };
+    auto made = [](bool drawnBefore, const Case& c) {
+        auto label = make<Label>(Rect{0, 0, 200, 50});
+        label->setFont(Font::systemFont(15));
+        label->setText(kLong);
+        if (drawnBefore) (void)renderView(*label, 2);
+        c.change(*label);
+        return renderView(*label, 2);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image again = made(true, c);
+        EXPECT_TRUE(samePixels(again, made(false, c)));
+        EXPECT_GT(darkPixels(again), 20);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "tests/widgets/WidgetsFixture.h"
 #include "ui/Label.h"
+#include "ui/Rendering.h"
 #include "ui/TouchDelivery.h"
 #include "widgets/StyledActionSheet.h"
 
@@ -64,6 +65,35 @@ TEST_F(StyledActionSheetTest, ButtonsAreCountedInDisplayOrder) {
         EXPECT_EQ(sheet->destructiveButtonIndex(), c.destructiveIndex);
         EXPECT_FALSE(sheet->buttonTitleAtIndex(sheet->numberOfButtons()));
     }
+}
+
+// The title and the buttons but cancel read as one rounded group: where two rows meet at
+// the group's edge nothing of the dimmed cover shows through, as it would between rows
+// rounded on their own.
+TEST_F(StyledActionSheetTest, TheRowsMeetWithoutNotchesInOneRoundedGroup) {
+    auto sheet = makeSheet("取消", "删除", {"拍照", "从手机相册选择"}, "选择照片");
+    sheet->showInView(window);
+    advance(StyledActionSheet::kShowDuration);
+    const ui::Image picture = ui::renderView(*window);
+    auto brightness = [&](double x, double y) {
+        const ui::Color c =
+            picture.pixelAt(static_cast<int>(x * picture.scale()), static_cast<int>(y * picture.scale()));
+        return (c.r + c.g + c.b) / 3;
+    };
+    const double left = sheet->panel()->convertRectToView(sheet->panel()->bounds(), nullptr).x() + 0.5;
+    for (long i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto row = sheet->buttonAtIndex(i);
+        const ui::Rect r = row->convertRectToView(row->bounds(), nullptr);
+        // Row 0 meets the title above it; the last row's lower corner is the group's own.
+        EXPECT_GT(brightness(left, r.y() + 1.5), 0.85);
+        if (i < 2) {
+            EXPECT_GT(brightness(left, r.maxY() - 1.5), 0.85);
+        }
+    }
+    // Outside the group, at the gap above cancel, the cover shows.
+    const auto cancel = sheet->buttonAtIndex(3);
+    EXPECT_LT(brightness(left + 20, cancel->convertRectToView(cancel->bounds(), nullptr).y() - 4), 0.85);
 }
 
 TEST_F(StyledActionSheetTest, TappingAButtonReportsItsIndexWithTheSheetsTagThenTheSheetGoes) {

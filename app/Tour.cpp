@@ -1,0 +1,74 @@
+#include "Tour.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "foundation/RunLoop.h"
+#include "ui/Rendering.h"
+#include "ui/Window.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+
+namespace app {
+
+namespace {
+
+// Lets the loop run until `ready` holds, finishing animations as they start so a
+// picture never catches a screen half-way in.
+bool settle(const std::function<bool()>& ready, double timeout) {
+    return foundation::RunLoop::main().runUntil(
+        [&] {
+            ui::test::finishAnimations();
+            return !ready || ready();
+        },
+        timeout);
+}
+
+void reportFailure(const TourStep& step, const std::string& reason) {
+    std::fprintf(stderr, "tour: step \"%s\" failed: %s\n", step.name.c_str(), reason.c_str());
+    std::string shown;
+    for (const std::string& text : ui::test::shownTexts()) shown += (shown.empty() ? "" : " | ") + text;
+    std::fprintf(stderr, "tour: on screen: %s\n", shown.empty() ? "(no text)" : shown.c_str());
+}
+
+}  // namespace
+
+bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& steps) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "tour: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    int number = 0;
+    for (const TourStep& step : steps) {
+        ++number;
+        try {
+            if (step.act) step.act();
+        } catch (const std::exception& error) {
+            reportFailure(step, error.what());
+            return false;
+        }
+        if (!settle(step.ready, step.timeout)) {
+            reportFailure(step, fmt::format("the screen was not there after {} s", step.timeout));
+            return false;
+        }
+        auto window = ui::test::window();
+        if (!window) {
+            reportFailure(step, "there is no key window");
+            return false;
+        }
+        window->layoutIfNeeded();
+        const auto file = dir / fmt::format("{:02}-{}.png", number, step.name);
+        if (!ui::renderViewToPng(*window, file.string())) {
+            reportFailure(step, "cannot write " + file.string());
+            return false;
+        }
+        std::printf("tour: %s\n", file.c_str());
+    }
+    return true;
+}
+
+}  // namespace app

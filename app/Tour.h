@@ -1,0 +1,29 @@
+#pragma once
+// The headless tour: walks the client through its screens as a person would (taps and
+// typing through the test driver), and photographs each screen into a folder, so that
+// without a display one can still see what the client shows.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct TourStep {
+    // Names the picture: "<NN>-<name>.png".
+    std::string name;
+    // What a person does to get there (nothing for the first screen).
+    std::function<void()> act;
+    // Holds once the screen is there and loaded; the picture is taken then.
+    std::function<bool()> ready;
+    // Real seconds to wait for `ready`.
+    double timeout = 20;
+};
+
+// Runs the steps in order and writes one picture per step into `dir` (made if missing).
+// Prints each picture's path; on the first step that does not get ready, prints the step,
+// the reason and the texts on screen, and answers false.
+bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& steps);
+
+}  // namespace app

@@ -1,0 +1,10 @@
+#include "circles/GGGroupMainViewController.h"
+
+#include "ui/Font.h"
+#include "ui/Label.h"
+
+std::vector<std::shared_ptr<ui::View>> GGGroupMainViewController::getQVHeaderMidViewsGroup() {
+    auto label = createNavLabelWithFont(ui::Font::boldSystemFont(17));
+    label->setText(kTitle);
+    return {label};
+}

@@ -1,0 +1,137 @@
+#include "shell/GGChooseClassViewController.h"
+
+#include <mutex>
+
+#include "core/APIEngine.h"
+#include "shell/GGClassCell.h"
+#include "ui/NibRegistry.h"
+#include "ui/Screen.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+// The interface: the table fills the screen.
+void buildNib(ui::NibContext& nib) {
+    auto owner = nib.ownerAs<GGChooseClassViewController>();
+    const ui::Rect screen = ui::Screen::main().bounds();
+    auto root = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
+    root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    auto table = ui::make<ui::TableView>(root->bounds(), ui::TableViewStyle::Plain);
+    table->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    root->addSubview(table);
+    if (owner) {
+        owner->setTableView(table);
+        owner->setView(root);
+    }
+    nib.addTopLevel(root);
+}
+
+// A missing text goes out as an empty parameter rather than being left out, so the server
+// always sees both keys.
+foundation::Value textOrEmpty(const foundation::Value& value) {
+    if (value.isNil() || value.isNull()) return foundation::Value("");
+    return value;
+}
+
+}  // namespace
+
+GGChooseClassViewController::~GGChooseClassViewController() = default;
+
+std::shared_ptr<GGChooseClassViewController> GGChooseClassViewController::selfScreen() {
+    return std::static_pointer_cast<GGChooseClassViewController>(shared_from_this());
+}
+
+void GGChooseClassViewController::loadView() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    ui::NibRegistry::load(kNibName, selfScreen());
+    if (!isViewLoaded()) SubBaseViewController::loadView();
+}
+
+void GGChooseClassViewController::viewDidLoad() {
+    SubBaseViewController::viewDidLoad();
+    setupSubViews();
+    initializationData();
+}
+
+void GGChooseClassViewController::setupSubViews() {
+    configTitleViewWithText(kTitle);
+    if (auto table = tableView()) {
+        table->setDelegate(selfScreen());
+        table->setDataSource(selfScreen());
+        table->setBackgroundColor(ui::Color::clear());
+    }
+}
+
+void GGChooseClassViewController::initializationData() {
+    if (!schoolClasses_) schoolClasses_ = std::make_shared<std::vector<std::shared_ptr<GGClassItem>>>();
+    foundation::Dictionary parameters;
+    parameters["schoolId"] = textOrEmpty(school_ ? school_->schoolId : foundation::Value());
+    parameters["grade"] = foundation::Value(gradeIndex_.value_or(""));
+
+    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    std::weak_ptr<GGChooseClassViewController> weak = selfScreen();
+    APIEngine::GET(
+        kQueryPath, foundation::Value(std::move(parameters)),
+        [weak](bool reachable) {
+            auto self = weak.lock();
+            if (self && !reachable) self->hidePrompt();
+        },
+        [weak](const foundation::Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hidePrompt();
+            if (!reply.isDictionary()) return;
+            // The envelope's code is not looked at: a refusal simply carries no classes.
+            if (const auto* list = reply["classObj"].asArray()) {
+                for (const auto& element : *list)
+                    if (auto item = GGClassItem::createByParamters(element)) self->schoolClasses_->push_back(item);
+            }
+            if (auto table = self->tableView()) table->reloadData();
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->hidePrompt();
+        });
+}
+
+void GGChooseClassViewController::hidePrompt() {
+    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+}
+
+int GGChooseClassViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return schoolClasses_ ? static_cast<int>(schoolClasses_->size()) : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> GGChooseClassViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                      const ui::IndexPath& path) {
+    auto cell =
+        std::dynamic_pointer_cast<GGClassCell>(table.dequeueReusableCellWithIdentifier(GGClassCell::kReuseIdentifier));
+    if (!cell) {
+        cell = GGClassCell::cellFromNib();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    if (auto label = cell->classNameLabel()) {
+        const auto row = static_cast<std::size_t>(path.row);
+        const bool inList = schoolClasses_ && path.row >= 0 && row < schoolClasses_->size();
+        label->setText(inList ? (*schoolClasses_)[row]->className.description() : std::string());
+    }
+    return cell;
+}
+
+std::optional<double> GGChooseClassViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return GGClassCell::kRowHeight;
+}
+
+void GGChooseClassViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+    table.deselectRowAtIndexPath(path, true);
+    const auto row = static_cast<std::size_t>(path.row);
+    if (!schoolClasses_ || path.row < 0 || row >= schoolClasses_->size()) return;
+    openClass((*schoolClasses_)[row]);
+}
+
+void GGChooseClassViewController::openClass(const std::shared_ptr<GGClassItem>&) {
+    // The class's parents list (contacts mode) and the class feed (feed mode) are screens
+    // of the contacts and campus folders, which are not in the app yet: until they are,
+    // choosing a class opens nothing.
+}

@@ -1,0 +1,291 @@
+#include "shell/ZJLoginViewController.h"
+
+#include <cstdint>
+
+#include "core/GGUserItem.h"
+#include "core/GGUtil.h"
+#include "core/NotificationNames.h"
+#include "core/ReplyEnvelope.h"
+#include "core/SessionStore.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "kit/UIView+QVView.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/PasswordRule.h"
+#include "shell/ZJLaunchProgress.h"
+#include "ui/Animation.h"
+#include "ui/Application.h"
+#include "ui/AttributedString.h"
+#include "ui/Color.h"
+#include "ui/Control.h"
+#include "ui/Device.h"
+#include "ui/Font.h"
+#include "ui/Image.h"
+#include "ui/NavigationController.h"
+#include "ui/TextTypes.h"
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kFontName = "MicrosoftYaHei";
+constexpr ui::Color kGround = ui::Color::rgb255(237, 237, 237);
+constexpr ui::Color kLoginHeaderColor = ui::Color::rgb255(56, 204, 158, 0.8);
+constexpr ui::Color kLoginColor = ui::Color::rgb255(29, 192, 138);
+constexpr ui::Color kRecoveryGrey = ui::Color::rgb255(153, 153, 153);
+constexpr ui::Color kRecoveryLink = ui::Color::rgb255(29, 192, 139);
+constexpr ui::Size kBackButtonSize{50, 21};
+constexpr ui::EdgeInsets kFieldInsets{5, 15, 5, 15};
+constexpr double kFieldHeight = 52;
+constexpr double kAccountTop = 15;
+constexpr double kSecretTop = 77;
+constexpr double kLoginTop = 155;
+constexpr double kRecoveryTop = 222;
+constexpr double kRecoveryHeight = 20;
+constexpr double kContentBelowRecovery = 50;
+constexpr int kMobileLength = 11;
+constexpr int kSingleUnderline = 1;
+// The push kinds asked for: badge, sound and alert.
+constexpr unsigned kPushTypes = 7;
+
+// Asks for pushes again while no device token is stored, so that a later sign-in can give
+// the server one.
+void registerForPushes() {
+    if (ZJLaunchProgress::isDeviceTokenAvaliable()) return;
+    auto& app = ui::Application::shared();
+    if (ui::Device::current().systemVersionAtLeast("8.0")) {
+        app.registerUserNotificationSettings(kPushTypes);
+        app.registerForRemoteNotifications();
+    } else {
+        app.registerForRemoteNotificationTypes(kPushTypes);
+    }
+}
+
+}  // namespace
+
+ZJLoginViewController::~ZJLoginViewController() = default;
+
+void ZJLoginViewController::initLoadedView() {
+    QVAFViewController::initLoadedView();
+    view()->setBackgroundColor(kGround);
+    initScrollView();
+    initAccountTextField();
+    initSecretTextField();
+    initLoginButton();
+    initForgottenLabel();
+}
+
+// --- Header bar ---
+
+std::vector<std::shared_ptr<ui::View>> ZJLoginViewController::getQVHeaderLeftViewsGroup() {
+    auto back = ui::Button::withType(ui::ButtonType::Custom);
+    back->setFrame({0, 0, kBackButtonSize.width, kBackButtonSize.height});
+    back->setImage(ui::Image::named(kBackImageName), ui::ControlState::Normal);
+    back->setImage(ui::Image::named("icon_back_highlight"), ui::ControlState::Highlighted);
+    back->addTarget<ZJLoginViewController>(std::static_pointer_cast<ZJLoginViewController>(shared_from_this()),
+                                           ui::ControlEvent::TouchUpInside,
+                                           [](ZJLoginViewController& me, ui::Control&) { me.didBackAction(); });
+    return {back};
+}
+
+std::vector<std::shared_ptr<ui::View>> ZJLoginViewController::getQVHeaderMidViewsGroup() {
+    auto title = createNavLabelWithFont(ui::Font::withName(kFontName, 17));
+    title->setText(kTitle);
+    return {title};
+}
+
+void ZJLoginViewController::deployQVHeaderView(QVHeaderView& header) { header.setBackgroundColor(kLoginHeaderColor); }
+
+void ZJLoginViewController::didBackAction() {
+    if (auto nav = navigationController()) nav->dismissViewController(true);
+    else dismissViewController(true);
+}
+
+// --- Controls ---
+
+void ZJLoginViewController::initScrollView() {
+    scrollView_ = ui::make<ui::ScrollView>(view()->bounds());
+    scrollView_->setShowsVerticalScrollIndicator(true);
+    scrollView_->setShowsHorizontalScrollIndicator(false);
+    scrollView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    scrollView_->setContentInset({getQVHeaderHeight(), 0, 0, 0});
+    // At rest the content starts below the header bar, which it scrolls under.
+    scrollView_->setContentOffset({0, -getQVHeaderHeight()});
+    view()->addSubview(scrollView_);
+    // The header bar stays above the content that scrolls under it.
+    if (const auto& header = getQVHeaderView()) view()->bringSubviewToFront(header.get());
+}
+
+std::shared_ptr<QVTextField> ZJLoginViewController::makeField(double top) {
+    auto field = QVBaseView::viewWithFrame<QVTextField>(ui::Rect{0, top, scrollView_->bounds().width(), kFieldHeight});
+    field->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    field->setEdgeInsets(kFieldInsets);
+    field->setBackgroundColor(ui::Color::white());
+    field->setFont(ui::Font::withName(kFontName, 20));
+    field->setKeyboardType(ui::KeyboardType::ASCIICapable);
+    field->setIsOpenMatch(true);
+    field->setDelegate(std::static_pointer_cast<ZJLoginViewController>(shared_from_this()));
+    return field;
+}
+
+void ZJLoginViewController::initAccountTextField() {
+    accountTextField_ = makeField(kAccountTop);
+    accountTextField_->setTag(kAccountTag);
+    accountTextField_->setMinInputTextLength(0);
+    accountTextField_->setMaxInputTextLength(kMobileLength);
+    accountTextField_->setMatchExp(std::string(GGUtil::kMobilePattern));
+    accountTextField_->setPlaceholder(std::string("手机号码/登录账号"));
+    accountTextField_->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    accountTextField_->setReturnKeyType(ui::ReturnKeyType::Next);
+    accountTextField_->prepared();
+    scrollView_->addSubview(accountTextField_);
+}
+
+void ZJLoginViewController::initSecretTextField() {
+    secretTextField_ = makeField(kSecretTop);
+    secretTextField_->setTag(kSecretTag);
+    secretTextField_->setMinInputTextLength(PasswordRule::kMinLength);
+    secretTextField_->setMaxInputTextLength(PasswordRule::kMaxLength);
+    secretTextField_->setMatchExp(std::string(PasswordRule::kPattern));
+    secretTextField_->setPlaceholder(std::string("密码"));
+    secretTextField_->setSecureTextEntry(true);
+    secretTextField_->setReturnKeyType(ui::ReturnKeyType::Done);
+    secretTextField_->prepared();
+    scrollView_->addSubview(secretTextField_);
+}
+
+void ZJLoginViewController::initLoginButton() {
+    loginBtn_ = ui::Button::withType(ui::ButtonType::Custom);
+    loginBtn_->setFrame({0, kLoginTop, scrollView_->bounds().width(), kFieldHeight});
+    loginBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    loginBtn_->setTitle("登 录", ui::ControlState::Normal);
+    loginBtn_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+    loginBtn_->titleLabel()->setFont(ui::Font::withName(kFontName, 20));
+    loginBtn_->setBackgroundColor(kLoginColor);
+    loginBtn_->addTarget<ZJLoginViewController>(
+        std::static_pointer_cast<ZJLoginViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
+        [](ZJLoginViewController& me, ui::Control&) { me.didClickLoginBtnAction(); });
+    scrollView_->addSubview(loginBtn_);
+}
+
+void ZJLoginViewController::initForgottenLabel() {
+    const ui::Font font = ui::Font::withName(kFontName, 15);
+    ui::AttributedString text;
+    ui::TextAttributes plain;
+    plain.font = font;
+    plain.foregroundColor = kRecoveryGrey;
+    text.append("忘记密码，", plain);
+    ui::TextAttributes link;
+    link.font = font;
+    link.foregroundColor = kRecoveryLink;
+    link.underlineStyle = kSingleUnderline;
+    text.append("点击找回", link);
+
+    forgottenLabel_ = ui::make<ui::Label>(ui::Rect{0, kRecoveryTop, scrollView_->bounds().width(), kRecoveryHeight});
+    forgottenLabel_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    forgottenLabel_->setBackgroundColor(ui::Color::clear());
+    forgottenLabel_->setTextAlignment(ui::TextAlignment::Center);
+    forgottenLabel_->setAttributedText(text);
+    forgottenLabel_->setUserInteractionEnabled(true);
+    std::weak_ptr<ZJLoginViewController> weak = std::static_pointer_cast<ZJLoginViewController>(shared_from_this());
+    QVView::setTapActionWithBlock(*forgottenLabel_, [weak] {
+        if (auto me = weak.lock()) me->didClickForgottenPasswordAction();
+    });
+    scrollView_->addSubview(forgottenLabel_);
+    scrollView_->setContentSize(
+        {scrollView_->bounds().width(), QVView::bottom(*forgottenLabel_) + kContentBelowRecovery});
+}
+
+// --- Login ---
+
+void ZJLoginViewController::didClickLoginBtnAction() {
+    if (!accountTextField_ || !secretTextField_) return;
+    if (!accountTextField_->avaliableChecker()) return;
+    if (!secretTextField_->avaliableChecker()) return;
+    view()->endEditing(true);
+    postLoginAction(accountTextField_->text(), secretTextField_->text());
+}
+
+void ZJLoginViewController::postLoginAction(const std::string& phone, const std::string& password) {
+    showPromtWithMode(QVPromt::Mode::Indeterminate, std::string(kWaitingTitle), std::nullopt, false, 0);
+    registerForPushes();
+
+    Value parameters{{"phone", phone}, {"password", password}, {"imei", GGUtil::getOpenUDID()}, {"source", 1}};
+    if (ZJLaunchProgress::isDeviceTokenAvaliable()) parameters.set("token", ZJLaunchProgress::deviceToken());
+
+    const std::uint64_t generation = SessionStore::generation();
+    std::weak_ptr<ZJLoginViewController> weak = std::static_pointer_cast<ZJLoginViewController>(shared_from_this());
+    post(
+        kLoginPath, parameters,
+        [weak, generation](const Value& reply) {
+            auto me = weak.lock();
+            // A reply that lands after a logout signs nobody in.
+            if (!me || !SessionStore::isGeneration(generation)) return;
+            me->loginReply(reply);
+        },
+        [](const foundation::Error&) {});
+}
+
+void ZJLoginViewController::loginReply(const Value& reply) {
+    const ReplyEnvelope envelope(reply);
+    if (!envelope.isSuccess()) {
+        showPromtWithTitle(envelope.desc(), std::nullopt, kPromtDuration);
+        return;
+    }
+    // A sign-in is kept whole or not at all (no user, or a token the keychain did not
+    // keep): the user stays here and may try again.
+    if (!SessionStore::storeSignIn(reply)) {
+        showPromtWithTitle(std::string(kFailureTitle), std::nullopt, kPromtDuration);
+        return;
+    }
+    loginActionSuccess();
+}
+
+void ZJLoginViewController::loginActionSuccess() {
+    hiddenPromt();
+    auto user = GGAppDelegate::sharedDelegate()->currentUser();
+    if (user && user->isRegist.boolValue()) {
+        auto& center = foundation::NotificationCenter::defaultCenter();
+        center.post(NOII_RELOAD_USER_INFO);
+        center.post(NOTI_LOGIN_SUCCESS);
+        return;
+    }
+    // Profile completion comes with its own screen, which is not part of the app yet: the
+    // stored session waits for it here.
+}
+
+void ZJLoginViewController::didClickForgottenPasswordAction() {
+    // Password recovery comes with its own screen, which is not part of the app yet.
+}
+
+// --- Fields ---
+
+std::optional<bool> ZJLoginViewController::textFieldShouldReturn(ui::TextField& textField) {
+    if (textField.tag() == kAccountTag) {
+        if (secretTextField_) secretTextField_->becomeFirstResponder();
+    } else if (textField.tag() == kSecretTag) {
+        view()->endEditing(true);
+        foundation::performAfterDelay<ZJLoginViewController>(
+            std::static_pointer_cast<ZJLoginViewController>(shared_from_this()), kReturnLoginDelay,
+            [](ZJLoginViewController& me) { me.didClickLoginBtnAction(); });
+    }
+    return true;
+}
+
+// --- Keyboard ---
+
+void ZJLoginViewController::keyboardWillShowWithSize(ui::Size size, double duration) {
+    const double height = view()->bounds().height() - size.height;
+    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
+        const ui::Rect f = scrollView_->frame();
+        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
+    });
+}
+
+void ZJLoginViewController::keyboardWillHideWithSize(ui::Size, double duration) {
+    const double height = view()->bounds().height();
+    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
+        const ui::Rect f = scrollView_->frame();
+        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
+    });
+}

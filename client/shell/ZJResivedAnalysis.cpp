@@ -1,0 +1,3 @@
+#include "shell/ZJResivedAnalysis.h"
+
+void ZJResivedAnalysis::doAnalysisWithNotificationDictionary(const foundation::Value&) {}

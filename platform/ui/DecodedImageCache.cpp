@@ -1,0 +1,74 @@
+#include "ui/DecodedImageCache.h"
+
+#include <cairo.h>
+
+#include <functional>
+
+#include "foundation/RunLoop.h"
+
+namespace ui {
+
+DecodedImageCache& DecodedImageCache::shared() {
+    static DecodedImageCache cache;
+    static std::once_flag registered;
+    std::call_once(registered, [] { foundation::registerTestReset([] { cache.clear(); }); });
+    return cache;
+}
+
+DecodedImageCache::DecodedImageCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
+
+std::size_t DecodedImageCache::costOf(const Image& image) {
+    cairo_surface_t* surface = image.surface();
+    if (!surface) return 0;
+    return static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+           static_cast<std::size_t>(cairo_image_surface_get_height(surface));
+}
+
+std::size_t DecodedImageCache::fingerprintOf(std::string_view bytes) {
+    return std::hash<std::string_view>{}(bytes) ^ (bytes.size() * 0x9e3779b97f4a7c15ull);
+}
+
+Image DecodedImageCache::find(const std::string& url, std::size_t fingerprint) {
+    std::lock_guard lock(mutex_);
+    auto it = index_.find(url);
+    if (it == index_.end() || it->second->fingerprint != fingerprint) return {};
+    order_.splice(order_.begin(), order_, it->second);
+    return it->second->image;
+}
+
+void DecodedImageCache::insert(const std::string& url, std::size_t fingerprint, const Image& image) {
+    if (!image) return;
+    const std::size_t cost = costOf(image);
+    std::lock_guard lock(mutex_);
+    if (auto it = index_.find(url); it != index_.end()) removeLocked(it->second);
+    if (cost > budget_) return;
+    order_.push_front({url, fingerprint, image, cost});
+    index_[url] = order_.begin();
+    bytes_ += cost;
+    while (bytes_ > budget_ && !order_.empty()) removeLocked(std::prev(order_.end()));
+}
+
+void DecodedImageCache::removeLocked(std::list<Entry>::iterator it) {
+    bytes_ -= it->cost;
+    index_.erase(it->url);
+    order_.erase(it);
+}
+
+std::size_t DecodedImageCache::bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+std::size_t DecodedImageCache::count() const {
+    std::lock_guard lock(mutex_);
+    return order_.size();
+}
+
+void DecodedImageCache::clear() {
+    std::lock_guard lock(mutex_);
+    order_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,488 @@
+#include "window/ScreenWindow.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <string_view>
+#include <thread>
+
+#include "foundation/Strings.h"
+#include "ui/Application.h"
+#include "ui/Device.h"
+#include "ui/Image.h"
+#include "ui/Rendering.h"
+#include "ui/Responder.h"
+#include "ui/ScrollView.h"
+#include "ui/TextInput.h"
+#include "ui/Touch.h"
+#include "ui/TouchDelivery.h"
+#include "ui/Window.h"
+
+namespace window {
+
+namespace {
+
+// How far (points) a press moves before a scroll view under it takes it as a drag; below
+// this it stays a touch, so a shaky click is still a tap.
+constexpr double kDragSlop = 8;
+// Points the content moves for one notch of the wheel.
+constexpr double kWheelStep = 40;
+
+double distance(ui::Point a, ui::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The axes a scroll view can move along: content beyond its bounds, or bouncing asked for.
+struct Axes {
+    bool x = false;
+    bool y = false;
+};
+
+Axes scrollableAxes(const ui::ScrollView& scrollView) {
+    ui::Point min = scrollView.minimumContentOffset();
+    ui::Point max = scrollView.maximumContentOffset();
+    return {max.x > min.x || scrollView.alwaysBounceHorizontal(), max.y > min.y || scrollView.alwaysBounceVertical()};
+}
+
+// The innermost enabled scroll view at or above `view` that can move along the main axis of
+// `motion`.
+std::shared_ptr<ui::ScrollView> scrollViewFor(std::shared_ptr<ui::View> view, ui::Point motion) {
+    const bool horizontal = std::abs(motion.x) > std::abs(motion.y);
+    for (; view; view = view->superview()) {
+        auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view);
+        if (!scrollView || !scrollView->isScrollEnabled()) continue;
+        Axes axes = scrollableAxes(*scrollView);
+        if (horizontal ? axes.x : axes.y) return scrollView;
+    }
+    return nullptr;
+}
+
+// The first responder when it takes text, kept alive by `holder`.
+ui::TextInput* focusedTextInput(std::shared_ptr<ui::Responder>& holder) {
+    holder = ui::Responder::currentFirstResponder();
+    return dynamic_cast<ui::TextInput*>(holder.get());
+}
+
+// UTF-16 units of the first `codePoints` code points of `text` (SDL counts an IME's caret
+// in code points; the text system in UTF-16 units).
+std::size_t unitsOfCodePoints(std::string_view text, long codePoints) {
+    std::size_t bytes = 0;
+    for (long i = 0; i < codePoints && bytes < text.size(); ++i) {
+        ++bytes;
+        while (bytes < text.size() && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) ++bytes;
+    }
+    return foundation::utf16Length(text.substr(0, bytes));
+}
+
+}  // namespace
+
+struct ScreenWindow::Impl {
+    SDL_Window* window = nullptr;
+    double scale = 1;
+    std::uint32_t wakeEvent = 0;
+    std::thread::id loopThread = std::this_thread::get_id();
+    // One wake event in SDL's queue at a time is enough.
+    std::atomic<bool> wakeQueued{false};
+    bool dirty = true;
+    bool closed = false;
+    bool textInputOn = false;
+    SDL_Rect textInputPlace{};
+    std::uint64_t frames = 0;
+
+    // The press under way: a touch in the view tree, or a drag of a scroll view.
+    std::shared_ptr<ui::Touch> touch;
+    ui::Point pressedAt;
+    bool slopPassed = false;
+    std::shared_ptr<ui::ScrollView> dragged;
+    ui::Point dragAnchor;
+    ui::Point dragStartOffset;
+    Axes dragAxes;
+
+    ~Impl() {
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // A window position (SDL's coordinates) in the key window's points.
+    ui::Point pointIn(const ui::Window& keyWindow, double x, double y) const {
+        ui::Rect frame = keyWindow.frame();
+        return {x / scale - frame.origin.x, y / scale - frame.origin.y};
+    }
+
+    // --- Drawing ---
+
+    void draw() {
+        dirty = false;
+        SDL_Surface* target = SDL_GetWindowSurface(window);
+        if (target == nullptr) return;
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        auto keyWindow = ui::Window::keyWindow();
+        if (keyWindow) {
+            ui::Image frame = ui::renderView(*keyWindow, scale);
+            cairo_surface_t* pixels = frame.surface();
+            if (pixels != nullptr && cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS) {
+                cairo_surface_flush(pixels);
+                // Cairo's ARGB32 is one native-endian 32-bit word per pixel, as SDL's ARGB8888.
+                SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                    cairo_image_surface_get_data(pixels), cairo_image_surface_get_width(pixels),
+                    cairo_image_surface_get_height(pixels), 32, cairo_image_surface_get_stride(pixels),
+                    SDL_PIXELFORMAT_ARGB8888);
+                if (source != nullptr) {
+                    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+                    ui::Rect at = keyWindow->frame();
+                    SDL_Rect place{static_cast<int>(std::lround(at.origin.x * scale)),
+                                   static_cast<int>(std::lround(at.origin.y * scale)), source->w, source->h};
+                    SDL_BlitSurface(source, nullptr, target, &place);
+                    SDL_FreeSurface(source);
+                }
+            }
+        }
+        SDL_UpdateWindowSurface(window);
+        ++frames;
+    }
+
+    // Keyboard text flows only while a text input is the first responder; the IME's
+    // candidates sit under it.
+    void syncTextInput() {
+        std::shared_ptr<ui::Responder> holder;
+        ui::TextInput* input = focusedTextInput(holder);
+        auto keyWindow = ui::Window::keyWindow();
+        if (input == nullptr || !keyWindow) {
+            if (textInputOn) SDL_StopTextInput();
+            textInputOn = false;
+            return;
+        }
+        ui::View& view = input->textInputView();
+        ui::Rect r = view.convertRectToView(view.bounds(), nullptr);
+        ui::Rect at = keyWindow->frame();
+        SDL_Rect place{static_cast<int>(std::lround((r.origin.x + at.origin.x) * scale)),
+                       static_cast<int>(std::lround((r.origin.y + at.origin.y) * scale)),
+                       static_cast<int>(std::lround(r.size.width * scale)),
+                       static_cast<int>(std::lround(r.size.height * scale))};
+        if (!textInputOn || !SDL_RectEquals(&place, &textInputPlace)) SDL_SetTextInputRect(&place);
+        textInputPlace = place;
+        if (!textInputOn) SDL_StartTextInput();
+        textInputOn = true;
+    }
+
+    // --- The pointer ---
+
+    void press(double x, double y) {
+        auto keyWindow = ui::Window::keyWindow();
+        if (!keyWindow) return;
+        cancelPress();
+        pressedAt = pointIn(*keyWindow, x, y);
+        slopPassed = false;
+        touch = ui::touchBegin(*keyWindow, pressedAt);
+        dirty = true;
+    }
+
+    void move(double x, double y) {
+        auto keyWindow = ui::Window::keyWindow();
+        if (!keyWindow) return;
+        ui::Point p = pointIn(*keyWindow, x, y);
+        if (dragged) {
+            ui::Point offset = dragStartOffset;
+            if (dragAxes.x) offset.x -= p.x - dragAnchor.x;
+            if (dragAxes.y) offset.y -= p.y - dragAnchor.y;
+            dragged->dragTo(offset);
+            dirty = true;
+            return;
+        }
+        if (!touch) return;
+        if (!slopPassed && distance(p, pressedAt) >= kDragSlop) {
+            slopPassed = true;
+            // Decided once, when the press first leaves its spot: a scroll view that can move
+            // that way takes it from the content (unless it may not cancel content touches).
+            auto scrollView = scrollViewFor(touch->view(), {p.x - pressedAt.x, p.y - pressedAt.y});
+            if (scrollView && scrollView->canCancelContentTouches()) {
+                ui::touchCancel(touch);
+                touch.reset();
+                if (scrollView->beginDragging()) {
+                    dragged = scrollView;
+                    dragAnchor = p;
+                    dragStartOffset = scrollView->contentOffset();
+                    dragAxes = scrollableAxes(*scrollView);
+                }
+                dirty = true;
+                return;
+            }
+        }
+        ui::touchMove(touch, p);
+        dirty = true;
+    }
+
+    void release(double x, double y) {
+        if (dragged) {
+            auto scrollView = std::move(dragged);
+            dragged.reset();
+            scrollView->endDragging();
+            dirty = true;
+            return;
+        }
+        auto keyWindow = ui::Window::keyWindow();
+        if (!touch || !keyWindow) return;
+        auto ending = std::move(touch);
+        touch.reset();
+        ui::touchEnd(ending, pointIn(*keyWindow, x, y));
+        dirty = true;
+    }
+
+    // The window lost the pointer in mid-press (focus went elsewhere).
+    void cancelPress() {
+        if (dragged) {
+            auto scrollView = std::move(dragged);
+            dragged.reset();
+            scrollView->endDragging();
+            dirty = true;
+        }
+        if (touch) {
+            auto cancelled = std::move(touch);
+            touch.reset();
+            ui::touchCancel(cancelled);
+            dirty = true;
+        }
+    }
+
+    // The wheel moves the innermost scroll view under the pointer that can still move that
+    // way, within its resting range, as one short drag (so its delegate hears a drag).
+    void wheel(double x, double y, double stepsX, double stepsY) {
+        auto keyWindow = ui::Window::keyWindow();
+        if (!keyWindow || touch || dragged) return;
+        ui::Point p = pointIn(*keyWindow, x, y);
+        // Wheel up (positive) shows what is above: the offset goes down.
+        ui::Point delta{stepsX * kWheelStep, -stepsY * kWheelStep};
+        for (auto view = keyWindow->hitTest(p); view; view = view->superview()) {
+            auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view);
+            if (!scrollView || !scrollView->isScrollEnabled()) continue;
+            ui::Point min = scrollView->minimumContentOffset();
+            ui::Point max = scrollView->maximumContentOffset();
+            ui::Point from = scrollView->contentOffset();
+            ui::Point to{std::clamp(from.x + delta.x, min.x, std::max(min.x, max.x)),
+                         std::clamp(from.y + delta.y, min.y, std::max(min.y, max.y))};
+            if (to == from) continue;
+            if (!scrollView->beginDragging()) continue;
+            scrollView->dragTo(to);
+            scrollView->endDragging();
+            dirty = true;
+            return;
+        }
+    }
+
+    // --- The keyboard ---
+
+    void typed(std::string_view text) {
+        std::shared_ptr<ui::Responder> holder;
+        ui::TextInput* input = focusedTextInput(holder);
+        if (input == nullptr || text.empty()) return;
+        dirty = true;
+        // Text that arrives while a composition shows is the IME's choice for it.
+        if (input->markedTextRange()) {
+            input->confirmMarkedText(std::string(text));
+            return;
+        }
+        // One character at a time, each through the input's should-change rule, as keys.
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t next = i + 1;
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+            input->insertText(std::string(text.substr(i, next - i)));
+            i = next;
+        }
+    }
+
+    void composing(std::string_view text, long start, long length) {
+        std::shared_ptr<ui::Responder> holder;
+        ui::TextInput* input = focusedTextInput(holder);
+        if (input == nullptr) return;
+        if (text.empty() && !input->markedTextRange()) return;
+        dirty = true;
+        // Empty text ends the composition without a choice (the IME was dismissed).
+        const std::size_t caret = unitsOfCodePoints(text, std::max(0L, start));
+        const std::size_t end = unitsOfCodePoints(text, std::max(0L, start) + std::max(0L, length));
+        input->setMarkedText(std::string(text), ui::Range(caret, end - caret));
+    }
+
+    void key(SDL_Keycode code) {
+        std::shared_ptr<ui::Responder> holder;
+        ui::TextInput* input = focusedTextInput(holder);
+        // While a composition shows, these keys belong to the IME.
+        if (input == nullptr || input->markedTextRange()) return;
+        if (code == SDLK_BACKSPACE) {
+            input->deleteBackward();
+            dirty = true;
+        } else if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
+            input->pressReturnKey();
+            dirty = true;
+        }
+    }
+
+    // --- Events ---
+
+    void close() {
+        if (closed) return;
+        closed = true;
+        cancelPress();
+        foundation::RunLoop::main().stop();
+    }
+
+    bool ours(std::uint32_t id) const { return id == 0 || id == SDL_GetWindowID(window); }
+
+    void handle(SDL_Event& event) {
+        if (event.type == wakeEvent) {
+            wakeQueued = false;
+            dirty = true;
+            return;
+        }
+        switch (event.type) {
+            case SDL_QUIT: close(); break;
+            case SDL_WINDOWEVENT:
+                if (!ours(event.window.windowID)) break;
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: close(); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: cancelPress(); break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: dirty = true; break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ours(event.button.windowID) && event.button.button == SDL_BUTTON_LEFT) {
+                    press(event.button.x, event.button.y);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (ours(event.motion.windowID) && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+                    move(event.motion.x, event.motion.y);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ours(event.button.windowID) && event.button.button == SDL_BUTTON_LEFT) {
+                    release(event.button.x, event.button.y);
+                }
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (!ours(event.wheel.windowID)) break;
+                double flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+                wheel(event.wheel.mouseX, event.wheel.mouseY, flip * event.wheel.preciseX, flip * event.wheel.preciseY);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (ours(event.text.windowID)) typed(event.text.text);
+                break;
+            case SDL_TEXTEDITING:
+                if (ours(event.edit.windowID)) composing(event.edit.text, event.edit.start, event.edit.length);
+                break;
+            case SDL_TEXTEDITING_EXT:
+                if (ours(event.editExt.windowID) && event.editExt.text != nullptr) {
+                    composing(event.editExt.text, event.editExt.start, event.editExt.length);
+                }
+                SDL_free(event.editExt.text);
+                break;
+            case SDL_KEYDOWN:
+                if (ours(event.key.windowID)) key(event.key.keysym.sym);
+                break;
+            default: break;
+        }
+    }
+
+    void drain() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) handle(event);
+    }
+};
+
+foundation::Result<std::unique_ptr<ScreenWindow>> ScreenWindow::open(const std::string& title) {
+    // Long compositions (Chinese phrases) arrive whole rather than cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return foundation::Error("window", 1, fmt::format("cannot start the video: {}", SDL_GetError()));
+    }
+    auto impl = std::make_unique<Impl>();
+    const ui::Size points = ui::Device::current().screenSize();
+    impl->scale = ui::Device::current().screenScale() >= 2 ? 2 : 1;
+    SDL_Rect usable;
+    if (impl->scale == 2 && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        (points.width * 2 > usable.w || points.height * 2 > usable.h)) {
+        impl->scale = 1;
+    }
+    const int width = static_cast<int>(std::lround(points.width * impl->scale));
+    const int height = static_cast<int>(std::lround(points.height * impl->scale));
+    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_SHOWN);
+    if (impl->window == nullptr) {
+        return foundation::Error("window", 2, fmt::format("cannot open a window: {}", SDL_GetError()));
+    }
+    impl->wakeEvent = SDL_RegisterEvents(1);
+    if (impl->wakeEvent == static_cast<std::uint32_t>(-1)) {
+        return foundation::Error("window", 3, "SDL has no event type left for waking the window");
+    }
+    // SDL starts with text input on; it stays off until a text input is the first responder.
+    SDL_StopTextInput();
+    return std::unique_ptr<ScreenWindow>(new ScreenWindow(std::move(impl)));
+}
+
+ScreenWindow::ScreenWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ScreenWindow::~ScreenWindow() {
+    // A press under way when the window goes ends as a cancelled touch or a finished drag.
+    impl_->cancelPress();
+    if (impl_->textInputOn) SDL_StopTextInput();
+}
+
+double ScreenWindow::shownScale() const { return impl_->scale; }
+std::uint32_t ScreenWindow::windowId() const { return SDL_GetWindowID(impl_->window); }
+bool ScreenWindow::isClosed() const { return impl_->closed; }
+std::uint64_t ScreenWindow::framesDrawn() const { return impl_->frames; }
+
+void ScreenWindow::processEvents() {
+    impl_->drain();
+    impl_->syncTextInput();
+    if (impl_->dirty) impl_->draw();
+}
+
+void ScreenWindow::wait(std::optional<double> seconds) {
+    Impl& d = *impl_;
+    d.syncTextInput();
+    if (d.dirty) {
+        d.draw();
+        // Drawing lays the tree out, which may post work: run it before sleeping.
+        if (d.dirty) return;
+    }
+    SDL_Event event;
+    int got = 0;
+    if (seconds) {
+        got = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(std::min(*seconds, 3600.0) * 1000)));
+        if (got == 0) {
+            // The timer or delayed task is due: the loop runs it next.
+            d.dirty = true;
+            return;
+        }
+    } else {
+        got = SDL_WaitEvent(&event);
+        if (got == 0) {
+            fmt::print(stderr, "window: waiting for events failed: {}\n", SDL_GetError());
+            d.close();
+            return;
+        }
+    }
+    d.handle(event);
+    d.drain();
+}
+
+void ScreenWindow::wake() {
+    // The loop's own thread is not asleep when it posts: the next wait() sees the mark.
+    if (std::this_thread::get_id() == impl_->loopThread) {
+        impl_->dirty = true;
+        return;
+    }
+    if (impl_->wakeQueued.exchange(true)) return;
+    SDL_Event event{};
+    event.type = impl_->wakeEvent;
+    if (SDL_PushEvent(&event) != 1) impl_->wakeQueued = false;
+}
+
+}  // namespace window

@@ -1,0 +1,64 @@
+#pragma once
+// The on-screen window: one SDL window that shows the key window as the headless renderer
+// draws it, at the device's screen size, and turns the mouse and keyboard into what a
+// finger and the phone's keyboard would do:
+// - a press, a hold and a release are a touch through hit testing (taps, long presses,
+//   controls, table rows); a press that moves past a few points inside a scroll view that
+//   can move that way becomes a drag of that scroll view (the content follows the pointer,
+//   the release springs it back to rest), the way the test driver drags;
+// - the wheel scrolls the scroll view under the pointer, within its resting range;
+// - typed text, IME composition (as marked text), Backspace and Return go to the first
+//   responder when it takes text.
+//
+// It draws only when something may have changed: input reached the view tree, the main
+// loop ran work, or the window was uncovered. As the main loop's waiter it sleeps in SDL's
+// event wait until input, posted work or the next timer, so an idle client uses no CPU.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/Error.h"
+#include "foundation/RunLoop.h"
+
+namespace window {
+
+class ScreenWindow final : public foundation::RunLoop::Waiter {
+  public:
+    // Starts SDL's video (SDL picks the driver; $SDL_VIDEODRIVER=offscreen needs no
+    // display) and opens a window of the device's screen size, shown at scale 2 when the
+    // device's scale is 2 and the display has room for it, else at scale 1. Fails when no
+    // video driver or window is available. Call on the main loop's thread.
+    static foundation::Result<std::unique_ptr<ScreenWindow>> open(const std::string& title = "Tolvane");
+    ~ScreenWindow() override;
+    ScreenWindow(const ScreenWindow&) = delete;
+    ScreenWindow& operator=(const ScreenWindow&) = delete;
+
+    // Window pixels per point: 1 or 2.
+    double shownScale() const;
+    // SDL's id of the window, which its input events carry.
+    std::uint32_t windowId() const;
+    // True once the user closed the window; closing it also stops the main loop.
+    bool isClosed() const;
+    // Frames drawn so far (lets tests see that an idle window draws nothing).
+    std::uint64_t framesDrawn() const;
+
+    // Handles every waiting event without blocking, then draws when something may have
+    // changed. For callers that drive the main loop themselves (tests).
+    void processEvents();
+
+    // --- The main loop's waiter (install with RunLoop::main().setWaiter) ---
+    // Draws when needed, then sleeps until an event, a wake() or the timeout, and handles
+    // the events that came.
+    void wait(std::optional<double> seconds) override;
+    void wake() override;
+
+    struct Impl;
+
+  private:
+    explicit ScreenWindow(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace window

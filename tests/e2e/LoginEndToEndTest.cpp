@@ -1,0 +1,134 @@
+// The real client against the real sample server: the login road a person takes on the
+// first launch, a wrong password, and the silent sign-in of a later launch.
+#include <gtest/gtest.h>
+
+#include "Server.h"
+#include "core/SessionStore.h"
+#include "foundation/Config.h"
+#include "foundation/Json.h"
+#include "foundation/UserDefaults.h"
+#include "kit/QVTabBarController.h"
+#include "net/HttpClient.h"
+#include "services/StoreVersionChecker.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/ZJIntroMainView.h"
+#include "shell/ZJIntroViewController.h"
+#include "shell/ZJLaunchProgress.h"
+#include "shell/ZJLoginViewController.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/support/TestFixture.h"
+#include "ui/Application.h"
+#include "ui/TextField.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kTeacherPhone = "13800000003";
+constexpr const char* kPassword = "demo1234";
+
+class LoginEndToEndTest : public tolvane::test::ScreenTest {
+  protected:
+    LoginEndToEndTest() : ScreenTest(tolvane::test::WindowSetUp{.keyAndVisible = false}) {
+        tolvane_server::Settings settings;
+        settings.dataDir = tempDir() / "server";
+        settings.seed = "demo";
+        settings.quiet = true;
+        settings.hashIterations = 1000;  // the sanitizer build hashes slowly
+        server = std::make_unique<tolvane_server::Server>(settings);
+        EXPECT_NE(server->start(), 0);
+        tolvane::test::useServerBase(server->baseUrl());
+        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
+    }
+
+    void launch() {
+        GGAppDelegate::sharedDelegate();  // installs itself as the application's delegate
+        ui::Application::shared().launch();
+        window = GGAppDelegate::sharedDelegate()->window();
+        settle();
+    }
+
+    static bool tabsShown() {
+        auto launch = ZJLaunchProgress::sharedInstance();
+        auto tabs = launch->zjIntroViewController()->tabbarController();
+        return tabs && launch->zjIntroNavigationController()->topViewController() == tabs;
+    }
+
+    bool waitFor(const std::function<bool()>& done) {
+        return pump([&] {
+            ui::test::finishAnimations();
+            return done();
+        });
+    }
+
+    void logIn(const std::string& phone, const std::string& password) {
+        auto landing = ui::test::find<ZJIntroMainView>();
+        ASSERT_TRUE(landing);
+        ui::test::tap(landing->zjLoginButton());
+        ASSERT_TRUE(waitFor([] { return ui::test::findByText("登 录") != nullptr; }));
+        for (auto [placeholder, text] : {std::pair{"手机号码/登录账号", phone}, std::pair{"密码", password}}) {
+            auto field = std::dynamic_pointer_cast<ui::TextField>(ui::test::findByText(placeholder));
+            ASSERT_TRUE(field) << placeholder;
+            ASSERT_TRUE(ui::test::typeText(*field, text));
+        }
+        ui::test::tap(ui::test::findByText("登 录"));
+    }
+
+    std::unique_ptr<tolvane_server::Server> server;
+};
+
+TEST_F(LoginEndToEndTest, TheDemoTeacherLogsInFromTheLandingViewAndLandsOnTheTabs) {
+    launch();
+    ASSERT_TRUE(ui::test::find<ZJIntroMainView>());
+    logIn(kTeacherPhone, kPassword);
+    ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_EQ(ZJLaunchProgress::sharedInstance()->zjIntroViewController()->tabbarController()->selectedIndex(), 1u);
+    // The session is the seeded teacher's.
+    auto user = SessionStore::currentUser();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->phone, Value(kTeacherPhone));
+    EXPECT_EQ(user->nickName, Value("李老师"));
+    EXPECT_TRUE(SessionStore::accessToken().has_value());
+}
+
+TEST_F(LoginEndToEndTest, AWrongPasswordShowsTheServersRefusalAndStaysOnTheLogin) {
+    launch();
+    logIn(kTeacherPhone, "wrong1234");
+    // The server's own words, on the login screen, which stays.
+    ASSERT_TRUE(waitFor([] { return ui::test::isTextShown("手机号码或密码错误"); }))
+        << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_FALSE(SessionStore::isSignedIn());
+    EXPECT_FALSE(tabsShown());
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZJLoginViewController>(ui::test::visibleViewController()));
+}
+
+TEST_F(LoginEndToEndTest, ALaterLaunchWithTheStoredSessionSignsInSilently) {
+    // A first run signed in and left its session behind.
+    net::HttpRequest login;
+    login.method = "POST";
+    login.url = server->baseUrl() + "user/login.do";
+    login.parameters = Value{{"phone", kTeacherPhone}, {"password", kPassword}, {"imei", "e2e"}, {"source", 1}};
+    std::optional<Value> reply;
+    net::HttpCallbacks blocks;
+    blocks.success = [&](const net::HttpResponse& response) { reply = response.json; };
+    blocks.failure = [&](const foundation::Error&) { reply = Value(); };
+    net::HttpClient client;
+    client.send(std::move(login), std::move(blocks));
+    ASSERT_TRUE(pump([&] { return reply.has_value(); }));
+    ASSERT_TRUE(SessionStore::storeSignIn(*reply));
+    Value stale = SessionStore::storedUser();
+    stale.set("nickName", Value("旧名字"));  // what the server says replaces it
+    SessionStore::setStoredUser(stale);
+    foundation::UserDefaults::standard().setObject(SessionStore::kNewVersionTasteKey, foundation::Config::version());
+
+    launch();
+    EXPECT_TRUE(tabsShown());  // at once, without waiting for the server
+    // The silent sign-in refreshes the stored user from the server.
+    ASSERT_TRUE(waitFor([] { return SessionStore::storedUser()["nickName"] == Value("李老师"); }));
+    EXPECT_TRUE(tabsShown());
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/RunLoop.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/window/OffscreenVideo.h"
+#include "ui/Button.h"
+#include "ui/LongPressGestureRecognizer.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+#include "ui/TextFieldDelegate.h"
+#include "window/ScreenWindow.h"
+
+using namespace ui;
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+class ReturnRecorder : public TextFieldDelegate {
+  public:
+    std::optional<bool> textFieldShouldReturn(TextField&) override {
+        ++returns;
+        return false;
+    }
+    int returns = 0;
+};
+
+}  // namespace
+
+// The window runs under SDL's offscreen driver (OffscreenVideo.h), and input arrives
+// as SDL events pushed into its queue, as a desktop's would.
+class ScreenWindowTest : public tolvane::test::ScreenTest {
+  protected:
+    ScreenWindowTest() {
+        tolvane::test::useOffscreenVideo();
+        auto opened = window::ScreenWindow::open();
+        if (opened.ok()) screen = std::move(opened).value();
+        else openError = opened.error().message;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(screen) << openError;
+        host = addHostView();
+        settle();
+    }
+
+    // Window pixels of a point of the key window.
+    int px(double points) const { return static_cast<int>(points * screen->shownScale()); }
+
+    void mouseButton(std::uint32_t type, Point p) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = screen->windowId();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = px(p.x);
+        e.button.y = px(p.y);
+        SDL_PushEvent(&e);
+    }
+    void press(Point p) { mouseButton(SDL_MOUSEBUTTONDOWN, p); }
+    void release(Point p) { mouseButton(SDL_MOUSEBUTTONUP, p); }
+    void moveMouse(Point p, bool held = true) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = screen->windowId();
+        e.motion.state = held ? SDL_BUTTON_LMASK : 0;
+        e.motion.x = px(p.x);
+        e.motion.y = px(p.y);
+        SDL_PushEvent(&e);
+    }
+    void wheel(Point at, float notches) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = screen->windowId();
+        e.wheel.y = static_cast<int>(notches);
+        e.wheel.preciseY = notches;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        e.wheel.mouseX = px(at.x);
+        e.wheel.mouseY = px(at.y);
+        SDL_PushEvent(&e);
+    }
+    void typeText(const std::string& text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = screen->windowId();
+        SDL_strlcpy(e.text.text, text.c_str(), sizeof e.text.text);
+        SDL_PushEvent(&e);
+    }
+    void compose(const std::string& text, int caret) {
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING;
+        e.edit.windowID = screen->windowId();
+        SDL_strlcpy(e.edit.text, text.c_str(), sizeof e.edit.text);
+        e.edit.start = caret;
+        e.edit.length = 0;
+        SDL_PushEvent(&e);
+    }
+    void key(SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = screen->windowId();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+    }
+
+    // What the window shows at a point of the key window.
+    Rgb shown(Point p) const {
+        SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(screen->windowId()));
+        if (surface == nullptr) return {-1, -1, -1};
+        SDL_LockSurface(surface);
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + px(p.y) * surface->pitch;
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, row + px(p.x) * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+        SDL_UnlockSurface(surface);
+        std::uint8_t r = 0, g = 0, b = 0;
+        SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+        return {r, g, b};
+    }
+
+    std::unique_ptr<window::ScreenWindow> screen;
+    std::string openError;
+    std::shared_ptr<View> host;
+};
+
+TEST_F(ScreenWindowTest, OpensAtTheDevicesScreenSize) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(screen->windowId()), &width, &height);
+    const double scale = screen->shownScale();
+    EXPECT_TRUE(scale == 1 || scale == 2);
+    EXPECT_EQ(width, static_cast<int>(320 * scale));
+    EXPECT_EQ(height, static_cast<int>(568 * scale));
+}
+
+TEST_F(ScreenWindowTest, AClickOnAButtonRunsItsActionAndTheWindowShowsWhatItChanged) {
+    auto button = make<Button>(Rect{100, 200, 120, 44});
+    button->setBackgroundColor(Color::red());
+    bool ran = false;
+    button->addTarget(ControlEvent::TouchUpInside, [&](Control&) {
+        ran = true;
+        button->setBackgroundColor(Color::blue());
+    });
+    host->addSubview(button);
+    settle();
+    screen->processEvents();
+    const Point centre{160, 222};
+    EXPECT_EQ(shown(centre), (Rgb{255, 0, 0}));
+    EXPECT_EQ(shown({10, 10}), (Rgb{255, 255, 255}));
+
+    press(centre);
+    release(centre);
+    screen->processEvents();
+
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(shown(centre), (Rgb{0, 0, 255}));
+}
+
+TEST_F(ScreenWindowTest, AnIdleWindowDrawsNothing) {
+    screen->processEvents();
+    screen->processEvents();
+    const auto drawn = screen->framesDrawn();
+    EXPECT_GT(drawn, 0u);
+
+    // No work and a pointer that only passes over the window: nothing to draw.
+    screen->processEvents();
+    moveMouse({50, 50}, false);
+    screen->processEvents();
+    EXPECT_EQ(screen->framesDrawn(), drawn);
+
+    // Something reached the view tree: one more frame.
+    press({50, 50});
+    screen->processEvents();
+    EXPECT_EQ(screen->framesDrawn(), drawn + 1);
+}
+
+TEST_F(ScreenWindowTest, APressHeldInPlaceIsALongPress) {
+    auto target = make<View>(Rect{40, 40, 100, 100});
+    bool began = false;
+    target->addGestureRecognizer(std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& r) {
+        if (r.state() == GestureState::Began) began = true;
+    }));
+    host->addSubview(target);
+    settle();
+
+    press({90, 90});
+    screen->processEvents();
+    advance(0.3);
+    EXPECT_FALSE(began);
+    advance(0.3);
+    release({90, 90});
+    screen->processEvents();
+    EXPECT_TRUE(began);
+}
+
+// A press that moves inside a scroll view drags its content the way the test driver's drags
+// do (dragTo while held, spring-back on release); content under the press loses the touch.
+TEST_F(ScreenWindowTest, PressAndMoveDragsTheScrollViewUnderIt) {
+    struct Case {
+        const char* what;
+        std::vector<Point> path;  // press at the first, move through the rest, release at the last
+        double whileHeld;         // content offset y before the release
+        double atRest;            // after the release has settled
+    };
+    // The scroll view fills y 200...500 of the window; its content can move 280 points.
+    const std::vector<Case> cases = {
+        // The drag starts where the press left the slop: no jump by the slop's length.
+        {"up follows the pointer", {{160, 450}, {160, 440}, {160, 300}}, 140, 140},
+        {"past the top pulls, then springs back", {{160, 300}, {160, 310}, {160, 460}}, -150, 0},
+        {"past the end pulls, then springs back to the end", {{160, 490}, {160, 480}, {160, 100}}, 380, 280},
+        {"within the slop stays a touch", {{160, 450}, {160, 445}}, 0, 0},
+        {"sideways on a vertical view stays a touch", {{160, 450}, {300, 450}}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scroll = make<ScrollView>(Rect{0, 200, 320, 300});
+        scroll->setContentSize({320, 580});
+        auto button = make<Button>(Rect{0, 0, 320, 580});
+        bool tapped = false;
+        button->addTarget(ControlEvent::TouchUpInside, [&](Control&) { tapped = true; });
+        scroll->addSubview(button);
+        host->addSubview(scroll);
+        settle();
+
+        press(c.path.front());
+        for (std::size_t i = 1; i < c.path.size(); ++i) moveMouse(c.path[i]);
+        screen->processEvents();
+        EXPECT_EQ(scroll->contentOffset().y, c.whileHeld);
+        EXPECT_EQ(scroll->contentOffset().x, 0);
+        release(c.path.back());
+        screen->processEvents();
+        settle();
+        EXPECT_EQ(scroll->contentOffset().y, c.atRest);
+        EXPECT_FALSE(scroll->isDragging());
+        // A drag is no tap; a press that stayed a touch reaches the button.
+        const bool dragged = c.whileHeld != 0 || c.atRest != 0;
+        EXPECT_EQ(tapped, !dragged);
+        scroll->removeFromSuperview();
+    }
+}
+
+TEST_F(ScreenWindowTest, TheWheelScrollsTheScrollViewUnderThePointerWithinItsRange) {
+    auto outer = make<ScrollView>(Rect{0, 0, 320, 400});
+    outer->setContentSize({320, 1000});
+    auto inner = make<ScrollView>(Rect{0, 0, 320, 200});
+    inner->setContentSize({320, 260});
+    outer->addSubview(inner);
+    host->addSubview(outer);
+    settle();
+    struct Step {
+        const char* what;
+        Point at;
+        float notches;  // positive: away from the user, towards the top
+        double inner, outer;
+    };
+    const std::vector<Step> steps = {
+        {"down moves the content up", {160, 100}, -1, 40, 0},
+        {"further down stops at the end", {160, 100}, -3, 60, 0},
+        {"at its end the inner view passes the wheel on", {160, 100}, -1, 60, 40},
+        {"outside the inner view the outer one scrolls", {160, 300}, -20, 60, 600},
+        {"up at the outer's top edge stops there", {160, 300}, 30, 60, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        // Each step's point is in window coordinates; the inner view moves with the outer.
+        wheel(s.at, s.notches);
+        screen->processEvents();
+        EXPECT_EQ(inner->contentOffset().y, s.inner);
+        EXPECT_EQ(outer->contentOffset().y, s.outer);
+    }
+}
+
+TEST_F(ScreenWindowTest, KeysGoToTheFirstResponder) {
+    auto field = make<TextField>(Rect{20, 100, 280, 40});
+    auto recorder = std::make_shared<ReturnRecorder>();
+    field->setDelegate(recorder);
+    host->addSubview(field);
+    settle();
+
+    // No text input is focused: typing reaches nothing.
+    typeText("x");
+    screen->processEvents();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_EQ(field->text(), "");
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    screen->processEvents();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    typeText("ab");
+    screen->processEvents();
+    EXPECT_EQ(field->text(), "ab");
+
+    // An IME composition shows as marked text; its keys stay with the IME.
+    compose("ni", 2);
+    key(SDLK_BACKSPACE);
+    screen->processEvents();
+    EXPECT_EQ(field->text(), "abni");
+    ASSERT_TRUE(field->markedTextRange());
+    EXPECT_EQ(*field->markedTextRange(), (Range{2, 2}));
+    typeText("你");
+    screen->processEvents();
+    EXPECT_EQ(field->text(), "ab你");
+    EXPECT_FALSE(field->markedTextRange());
+
+    key(SDLK_BACKSPACE);
+    screen->processEvents();
+    EXPECT_EQ(field->text(), "ab");
+    key(SDLK_RETURN);
+    screen->processEvents();
+    EXPECT_EQ(recorder->returns, 1);
+
+    field->resignFirstResponder();
+    screen->processEvents();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+// As the main loop's waiter the window sleeps in SDL's wait; work posted from another thread
+// must wake it.
+TEST_F(ScreenWindowTest, WorkPostedFromAnotherThreadWakesTheLoopAsleepInTheWindow) {
+    auto& loop = foundation::RunLoop::main();
+    loop.setWaiter(screen.get());
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool ran = false;
+    bool done = false;
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        foundation::dispatchAsyncMain([&] {
+            ran = true;
+            foundation::RunLoop::main().stop();
+        });
+    });
+    // A guard: a lost wake-up ends the wait through a closed window instead of hanging.
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    });
+    loop.run();
+    loop.setWaiter(nullptr);
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    poster.join();
+    guard.join();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(screen->isClosed());
+}
+
+TEST_F(ScreenWindowTest, ClosingTheWindowStopsTheLoop) {
+    auto& loop = foundation::RunLoop::main();
+    loop.setWaiter(screen.get());
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = screen->windowId();
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    loop.run();
+    loop.setWaiter(nullptr);
+    EXPECT_TRUE(screen->isClosed());
+}
