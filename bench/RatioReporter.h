@@ -19,11 +19,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            // By function, and by function and argument ("BM_Parse/1000") where it takes one.
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
             if (median || (run.run_type == Run::RT_Iteration && !times_.contains(name))) {
-                times_[name] = run.GetAdjustedRealTime();
-                cpuTimes_[name] = run.GetAdjustedCPUTime();
+                // In seconds, whatever unit the benchmark prints in.
+                const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                times_[name] = run.GetAdjustedRealTime() / unit;
+                cpuTimes_[name] = run.GetAdjustedCPUTime() / unit;
             }
         }
     }
@@ -40,10 +43,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return it == cpuTimes_.end() ? 0 : it->second;
     }
 
-    // Prints "<label>: <ours / base> (target <= <target>)" when both ran.
-    void printRatio(const char* label, std::string_view ours, std::string_view base, double target) const {
+    // Prints "<label>: <ours / base> (target <= <target>)" when both ran; without a target
+    // the ratio alone.
+    void printRatio(const char* label, std::string_view ours, std::string_view base, double target = 0) const {
         const double a = time(ours), b = time(base);
-        if (a > 0 && b > 0) std::printf("%s: %.2f (target <= %.2f)\n", label, a / b, target);
+        if (a <= 0 || b <= 0) return;
+        if (target > 0) std::printf("%s: %.2f (target <= %.2f)\n", label, a / b, target);
+        else std::printf("%s: %.2f\n", label, a / b);
     }
     // The same for CPU time.
     void printCpuRatio(const char* label, std::string_view ours, std::string_view base, double target) const {

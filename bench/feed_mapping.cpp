@@ -1,8 +1,12 @@
 // A campus feed reply of 1,000 topics, parsed and mapped to GGTopicItems the way the feed
-// screens do it, against a bare nlohmann DOM parse of the same bytes. Mapping should cost at
-// most 1.3 times the bare parse. The ratio is printed after the runs.
+// screens do it, side by side with bare parses of the same bytes: nlohmann's DOM (the goal:
+// at most 1.0 times it, aiming at 0.5) and simdjson's DOM with a reused parser (the floor).
+// The same mapping at 10,000 and 100,000 topics should cost the same per topic. The copying
+// mapping (values copied out of a reply tree that is kept) runs too, to show what taking
+// them saves. The ratios are printed after the runs.
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <cstdio>
 #include <map>
@@ -32,78 +36,119 @@ Value user(int i) {
                  {"sex", i % 2}};
 }
 
-// A reply as the server sends the class feed: the envelope around `status`, 1,000 topics
+// A reply as the server sends the class feed: the envelope around `status`, `count` topics
 // with their author, images and thumbnails, the latest replies and the praising users.
-const std::string& feedReply() {
-    static const std::string text = [] {
-        static const char* const kTitles[] = {"今天下午三点召开家长会，请各位家长准时参加", "三年级二班春游通知",
-                                              "本周食谱：周一红烧鸡腿，周二番茄炒蛋", "Math homework: pages 12-14",
-                                              "运动会报名截止到本周五"};
-        Array status;
-        for (int i = 0; i < 1000; ++i) {
-            Value topic{{"id", "t" + std::to_string(100000 + i)},
-                        {"title", kTitles[i % 5]},
-                        {"content", std::string(kTitles[(i + 2) % 5]) + "。" + kTitles[(i + 3) % 5] + "，谢谢配合！😀"},
-                        {"time", 1426644000000LL - i * 37000LL},
-                        {"updateTime", 1426644000000LL - i * 11000LL},
-                        {"type", i % 4},
-                        {"amountReplyMsg", i % 7},
-                        {"amountPraise", i % 23},
-                        {"isPraise", i % 3 == 0},
-                        {"isRead", 1},
-                        {"canInteracts", 1},
-                        {"uId", 500000 + i % 40},
-                        {"schId", "s1"},
-                        {"parentId", Value::null()},
-                        {"user", user(i)}};
-            Array images, thumbs, replies, praise;
-            for (int k = 0; k < i % 4; ++k) {
-                const std::string n = std::to_string(i * 10 + k);
-                images.push_back(Value{{"url", "upload/p/" + n + ".jpg"}, {"width", 640}, {"height", 480}});
-                thumbs.push_back(Value{{"url", "upload/t/" + n + ".jpg"}, {"width", 160}, {"height", 120}});
+const std::string& feedReply(int count = 1000) {
+    static std::map<int, std::string> texts;
+    auto& text = texts[count];
+    if (text.empty())
+        text = [count] {
+            static const char* const kTitles[] = {"今天下午三点召开家长会，请各位家长准时参加", "三年级二班春游通知",
+                                                  "本周食谱：周一红烧鸡腿，周二番茄炒蛋", "Math homework: pages 12-14",
+                                                  "运动会报名截止到本周五"};
+            Array status;
+            for (int i = 0; i < count; ++i) {
+                Value topic{
+                    {"id", "t" + std::to_string(100000 + i)},
+                    {"title", kTitles[i % 5]},
+                    {"content", std::string(kTitles[(i + 2) % 5]) + "。" + kTitles[(i + 3) % 5] + "，谢谢配合！😀"},
+                    {"time", 1426644000000LL - i * 37000LL},
+                    {"updateTime", 1426644000000LL - i * 11000LL},
+                    {"type", i % 4},
+                    {"amountReplyMsg", i % 7},
+                    {"amountPraise", i % 23},
+                    {"isPraise", i % 3 == 0},
+                    {"isRead", 1},
+                    {"canInteracts", 1},
+                    {"uId", 500000 + i % 40},
+                    {"schId", "s1"},
+                    {"parentId", Value::null()},
+                    {"user", user(i)}};
+                Array images, thumbs, replies, praise;
+                for (int k = 0; k < i % 4; ++k) {
+                    const std::string n = std::to_string(i * 10 + k);
+                    images.push_back(Value{{"url", "upload/p/" + n + ".jpg"}, {"width", 640}, {"height", 480}});
+                    thumbs.push_back(Value{{"url", "upload/t/" + n + ".jpg"}, {"width", 160}, {"height", 120}});
+                }
+                for (int k = 0; k < i % 3; ++k) {
+                    replies.push_back(Value{{"id", "r" + std::to_string(i * 10 + k)},
+                                            {"content", "收到，谢谢老师"},
+                                            {"time", 1426644000000LL - k * 1000LL},
+                                            {"uId", 500000 + k},
+                                            {"name", "张三爸爸"},
+                                            {"role", 0}});
+                    praise.push_back(user(i + k));
+                }
+                topic.set("image", std::move(images));
+                topic.set("smallImage", std::move(thumbs));
+                topic.set("replyMsg", std::move(replies));
+                topic.set("praiseUsers", std::move(praise));
+                status.push_back(std::move(topic));
             }
-            for (int k = 0; k < i % 3; ++k) {
-                replies.push_back(Value{{"id", "r" + std::to_string(i * 10 + k)},
-                                        {"content", "收到，谢谢老师"},
-                                        {"time", 1426644000000LL - k * 1000LL},
-                                        {"uId", 500000 + k},
-                                        {"name", "张三爸爸"},
-                                        {"role", 0}});
-                praise.push_back(user(i + k));
-            }
-            topic.set("image", std::move(images));
-            topic.set("smallImage", std::move(thumbs));
-            topic.set("replyMsg", std::move(replies));
-            topic.set("praiseUsers", std::move(praise));
-            status.push_back(std::move(topic));
-        }
-        const Value reply{{"code", "00000"}, {"desc", "成功"}, {"status", std::move(status)}};
-        return foundation::toJson(reply, true).value_or("");
-    }();
+            const Value reply{{"code", "00000"}, {"desc", "成功"}, {"status", std::move(status)}};
+            return foundation::toJson(reply, true).value_or("");
+        }();
     return text;
 }
 
-// What a feed screen does with the reply: parse, test the envelope, map each topic.
+// What a feed screen does with the reply: parse, test the envelope, map each topic, taking
+// the values out of the reply tree.
 std::vector<std::shared_ptr<GGTopicItem>> mapFeed(const std::string& text) {
+    std::vector<std::shared_ptr<GGTopicItem>> topics;
+    ReplyEnvelope envelope(foundation::parseJson(text));
+    if (!envelope.isSuccess()) return topics;
+    Value list = envelope.takePayload("status");
+    if (!list.isArray()) return topics;
+    topics.reserve(list.count());
+    for (Value& item : list.mutableArray()) topics.push_back(GGTopicItem::createByParameter(std::move(item)));
+    return topics;
+}
+
+// The same with every value copied out of a tree that stays whole until the end.
+std::vector<std::shared_ptr<GGTopicItem>> mapFeedCopying(const std::string& text) {
     std::vector<std::shared_ptr<GGTopicItem>> topics;
     const ReplyEnvelope envelope(foundation::parseJson(text));
     if (!envelope.isSuccess()) return topics;
-    if (const Array* list = envelope.payload("status").asArray()) {
+    if (const foundation::Array* list = envelope.payload("status").asArray()) {
         topics.reserve(list->size());
         for (const Value& item : *list) topics.push_back(GGTopicItem::createByParameter(item));
     }
     return topics;
 }
 
+void perTopic(benchmark::State& state, int topics) {
+    state.counters["per_topic"] = benchmark::Counter(
+        static_cast<double>(topics), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_ParseAndMapTopics(benchmark::State& state) {
-    const std::string& text = feedReply();
+    const int count = static_cast<int>(state.range(0));
+    const std::string& text = feedReply(count);
     for (auto _ : state) {
         auto topics = mapFeed(text);
         benchmark::DoNotOptimize(topics);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    perTopic(state, count);
 }
-BENCHMARK(BM_ParseAndMapTopics)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseAndMapTopics)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseAndMapTopics)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseAndMapTopics)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_ParseAndMapTopicsCopying(benchmark::State& state) {
+    const std::string& text = feedReply();
+    for (auto _ : state) {
+        auto topics = mapFeedCopying(text);
+        benchmark::DoNotOptimize(topics);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseAndMapTopicsCopying)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The parse alone, to tell what the mapping adds.
 void BM_ParseIntoValue(benchmark::State& state) {
@@ -126,6 +171,22 @@ void BM_ParseNlohmannDom(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNlohmannDom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// simdjson at its fastest: one parser kept across parses, the text padded once.
+void BM_ParseSimdjsonDom(benchmark::State& state) {
+    const simdjson::padded_string text(feedReply());
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element doc;
+        if (parser.parse(text).get(doc) != simdjson::SUCCESS) {
+            state.SkipWithError("simdjson refused the reply");
+            break;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseSimdjsonDom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +194,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const std::string& text = feedReply();
     const auto topics = mapFeed(text);
-    if (topics.size() != 1000 || !topics.back()->topicUser) {
+    if (topics.size() != 1000 || !topics.back()->topicUser || mapFeedCopying(text).size() != 1000) {
         std::fprintf(stderr, "feed reply did not map\n");
         return 1;
     }
@@ -141,6 +202,15 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.printRatio("ratio parse+map / nlohmann DOM", "BM_ParseAndMapTopics", "BM_ParseNlohmannDom", 1.30);
+    reporter.printRatio("ratio parse+map / nlohmann DOM", "BM_ParseAndMapTopics/1000", "BM_ParseNlohmannDom", 1.00);
+    reporter.printRatio("ratio parse+map / simdjson DOM", "BM_ParseAndMapTopics/1000", "BM_ParseSimdjsonDom");
+    reporter.printRatio("ratio copying parse+map / nlohmann DOM", "BM_ParseAndMapTopicsCopying", "BM_ParseNlohmannDom");
+    reporter.printRatio("ratio parse alone / nlohmann DOM", "BM_ParseIntoValue", "BM_ParseNlohmannDom");
+    // Per topic: the time of n topics over n, against 1,000.
+    const double base = reporter.time("BM_ParseAndMapTopics/1000") / 1000;
+    for (int n : {10000, 100000}) {
+        const double t = reporter.time("BM_ParseAndMapTopics/" + std::to_string(n)) / n;
+        if (base > 0 && t > 0) std::printf("per topic at %d / at 1000: %.2f (linear: 1.00)\n", n, t / base);
+    }
     return 0;
 }

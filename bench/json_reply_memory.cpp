@@ -21,6 +21,7 @@
 #include <new>
 #include <string>
 
+#include "bench/FeedReply.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
@@ -114,55 +115,9 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 namespace {
 
-using foundation::Array;
 using foundation::Value;
 
 constexpr std::size_t kReplyBytes = 10'000'000;
-
-// A campus feed page grown to about 10 MB: an envelope around posts of ~15 fields each,
-// mixed Chinese and ASCII texts, numbers, nulls and small nested lists.
-std::string feedReply() {
-    static const char* const kTitles[] = {"今天下午三点召开家长会，请各位家长准时参加", "三年级二班春游通知",
-                                          "本周食谱：周一红烧鸡腿，周二番茄炒蛋", "Math homework: pages 12-14",
-                                          "运动会报名截止到本周五"};
-    static const char* const kNames[] = {"王老师", "李明妈妈", "张校长", "Chen Wei", "刘晓红"};
-    Array list;
-    std::size_t approx = 0;
-    for (int i = 0; approx < kReplyBytes; ++i) {
-        Value item;
-        item.set("id", 100000 + i);
-        item.set("uid", 9007199254740993LL + i);
-        item.set("title", kTitles[i % 5]);
-        item.set("content",
-                 std::string(kTitles[(i + 2) % 5]) + "。" + kTitles[(i + 3) % 5] + "，详情请见附件。谢谢配合！😀");
-        item.set("nickname", kNames[i % 5]);
-        item.set("avatar", "http://img.example.com/avatar/" + std::to_string(i) + "_100x100.jpg");
-        item.set("created", 1400000000LL + i * 37);
-        item.set("score", 4.5 + (i % 10) / 10.0);
-        item.set("isTop", i % 17 == 0);
-        item.set("praiseCount", i % 23);
-        item.set("commentCount", i % 7);
-        item.set("location", i % 3 == 0 ? Value::null() : Value("北京市海淀区"));
-        item.set("extra", Value::null());
-        Array images;
-        for (int k = 0; k < i % 4; ++k) {
-            images.push_back(Value({{"url", "http://img.example.com/p/" + std::to_string(i * 10 + k) + ".jpg"},
-                                    {"thumb", "http://img.example.com/t/" + std::to_string(i * 10 + k) + ".jpg"},
-                                    {"w", 640},
-                                    {"h", 480.0 + k}}));
-        }
-        item.set("images", std::move(images));
-        item.set("tags", Array{"通知", "班级", i % 2 ? Value("活动") : Value::null()});
-        approx += foundation::toJson(item).value_or("").size() + 1;
-        list.push_back(std::move(item));
-    }
-    Value data;
-    data.set("list", std::move(list));
-    data.set("hasMore", true);
-    data.set("next", "cursor_abcdef");
-    const Value reply({{"code", 0}, {"msg", "成功"}, {"data", std::move(data)}});
-    return foundation::toJson(reply, true).value_or("");
-}
 
 std::string* gReply = nullptr;  // made by main() before the server process forks
 int gPort = 0;
@@ -229,7 +184,7 @@ BENCHMARK(JsonParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-    gReply = new std::string(feedReply());
+    gReply = new std::string(bench::feedReply(kReplyBytes, 1 << 30));
     // Before any thread exists, so that the child is a clean copy.
     int portPipe[2], quitPipe[2];
     if (::pipe(portPipe) != 0 || ::pipe(quitPipe) != 0) return 1;

@@ -15,6 +15,12 @@ std::shared_ptr<GGImageItem> GGImageItem::createByParameter(const foundation::Va
     return item;
 }
 
+std::shared_ptr<GGImageItem> GGImageItem::createByParameter(foundation::Value&& dictionary) {
+    auto item = std::make_shared<GGImageItem>();
+    mappingDict().applyTaking(*item, dictionary);
+    return item;
+}
+
 MutableList<GGImageItem> GGImageItem::createArrayByArray(const foundation::Value& array) {
     MutableList<GGImageItem> list;
     models::appendEach(list, array, createByParameter);

@@ -15,6 +15,8 @@ class GGImageItem : public foundation::Object {
     foundation::Value imageWidth;   // number
 
     static std::shared_ptr<GGImageItem> createByParameter(const foundation::Value& dictionary);
+    // Takes the values out of `dictionary` instead of copying them.
+    static std::shared_ptr<GGImageItem> createByParameter(foundation::Value&& dictionary);
     // One image per element, in order; an empty list (never absent) for anything else.
     static MutableList<GGImageItem> createArrayByArray(const foundation::Value& array);
     static const ModelMapping<GGImageItem>& mappingDict();

@@ -23,3 +23,9 @@ std::shared_ptr<GGParentsItem> GGParentsItem::createByParamters(const foundation
     mappingDict().apply(*item, dictionary);
     return item;
 }
+
+std::shared_ptr<GGParentsItem> GGParentsItem::createByParamters(foundation::Value&& dictionary) {
+    auto item = std::make_shared<GGParentsItem>();
+    mappingDict().applyTaking(*item, dictionary);
+    return item;
+}

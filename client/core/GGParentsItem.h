@@ -22,5 +22,7 @@ class GGParentsItem : public foundation::Object {
     foundation::Value nickName;
 
     static std::shared_ptr<GGParentsItem> createByParamters(const foundation::Value& dictionary);
+    // Takes the values out of `dictionary` instead of copying them.
+    static std::shared_ptr<GGParentsItem> createByParamters(foundation::Value&& dictionary);
     static const ModelMapping<GGParentsItem>& mappingDict();
 };

@@ -19,17 +19,21 @@ std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::createByparameter(const Value& d
     return build(dictionary, 0);
 }
 
-std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::build(const Value& dictionary, int depth) {
+std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::createByparameter(Value&& dictionary) { return build(dictionary, 0); }
+
+template <class Source>
+std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::build(Source& dictionary, int depth) {
     auto reply = std::make_shared<GGReplyMsgItem>();
-    if (const Value& user = dictionary["user"]; user.isDictionary()) {
-        reply->replyUser = GGUserItem::createByParamters(user);
+    if (auto&& user = models::field(dictionary, "user"); user.isDictionary()) {
+        // Read before the user is built: building may take its values.
         reply->userName = user["name"];
         reply->role = user["role"];
+        reply->replyUser = GGUserItem::createByParamters(std::forward<decltype(user)>(user));
     }
     // A chain of answered replies deeper than the cap is cut off there.
-    if (const Value& parent = dictionary["parent"]; parent.isDictionary() && depth + 1 < models::kMaxNesting) {
+    if (auto&& parent = models::field(dictionary, "parent"); parent.isDictionary() && depth + 1 < models::kMaxNesting) {
         reply->parentReply = build(parent, depth + 1);
     }
-    mappingDict().apply(*reply, dictionary);
+    models::map(mappingDict(), *reply, dictionary);
     return reply;
 }

@@ -22,8 +22,12 @@ class GGReplyMsgItem : public foundation::Object {
     std::shared_ptr<GGUserItem> replyUser;
 
     static std::shared_ptr<GGReplyMsgItem> createByparameter(const foundation::Value& dictionary);
+    // Takes the values out of `dictionary` instead of copying them.
+    static std::shared_ptr<GGReplyMsgItem> createByparameter(foundation::Value&& dictionary);
     static const ModelMapping<GGReplyMsgItem>& mappingDict();
 
   private:
-    static std::shared_ptr<GGReplyMsgItem> build(const foundation::Value& dictionary, int depth);
+    // Source: `const Value` to copy, `Value` to take (see models::field).
+    template <class Source>
+    static std::shared_ptr<GGReplyMsgItem> build(Source& dictionary, int depth);
 };

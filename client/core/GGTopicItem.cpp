@@ -40,30 +40,37 @@ MutableList<GGUserItem> GGTopicItem::signInUsers() {
 
 std::shared_ptr<GGTopicItem> GGTopicItem::createByParameter(const Value& dictionary) { return build(dictionary, 0); }
 
-std::shared_ptr<GGTopicItem> GGTopicItem::build(const Value& dictionary, int depth) {
+std::shared_ptr<GGTopicItem> GGTopicItem::createByParameter(Value&& dictionary) { return build(dictionary, 0); }
+
+template <class Source>
+std::shared_ptr<GGTopicItem> GGTopicItem::build(Source& dictionary, int depth) {
     auto topic = std::make_shared<GGTopicItem>();
-    // Mapped first: the themes take the meeting's own permission.
-    mappingDict().apply(*topic, dictionary);
+    // Mapped first: the themes take the meeting's own permission. The table's keys are none
+    // of the nested lists read below.
+    models::map(mappingDict(), *topic, dictionary);
 
     const Value canInteracts(topic->canInteracts.integerValue());
-    models::appendEach(topic->themes, dictionary["themes"], [&](const Value& element) {
+    models::appendEach(topic->themes, models::field(dictionary, "themes"), [&](const Value& element) {
         auto theme = GGThemesItem::createByParameter(element);
         theme->canInteracts = canInteracts;
         return theme;
     });
-    if (const Value& user = dictionary["user"]; user.isDictionary()) {
-        topic->topicUser = GGUserItem::createByParamters(user);
+    if (auto&& user = models::field(dictionary, "user"); user.isDictionary()) {
+        topic->topicUser = GGUserItem::createByParamters(std::forward<decltype(user)>(user));
     }
-    models::appendEach(topic->replys, dictionary["replyMsg"], GGReplyMsgItem::createByparameter);
-    models::appendEach(topic->images, dictionary["image"], GGImageItem::createByParameter);
-    models::appendEach(topic->smallImages, dictionary["smallImage"], GGImageItem::createByParameter);
-    models::appendEach(topic->praiseUsers, dictionary["praiseUsers"], GGUserItem::createByParamters);
+    const auto reply = [](auto&& e) { return GGReplyMsgItem::createByparameter(std::forward<decltype(e)>(e)); };
+    const auto image = [](auto&& e) { return GGImageItem::createByParameter(std::forward<decltype(e)>(e)); };
+    const auto user = [](auto&& e) { return GGUserItem::createByParamters(std::forward<decltype(e)>(e)); };
+    models::appendEach(topic->replys, models::field(dictionary, "replyMsg"), reply);
+    models::appendEach(topic->images, models::field(dictionary, "image"), image);
+    models::appendEach(topic->smallImages, models::field(dictionary, "smallImage"), image);
+    models::appendEach(topic->praiseUsers, models::field(dictionary, "praiseUsers"), user);
     if (const foundation::Array* users = dictionary["signInUsers"].asArray()) {
         auto list = topic->signInUsers();
-        for (const Value& user : *users) list->push_back(GGUserItem::createByParamters(user));
+        for (const Value& element : *users) list->push_back(GGUserItem::createByParamters(element));
     }
     // A chain of reposts deeper than the cap is cut off there.
-    if (const Value& parent = dictionary["parent"]; parent.isDictionary() && depth + 1 < models::kMaxNesting) {
+    if (auto&& parent = models::field(dictionary, "parent"); parent.isDictionary() && depth + 1 < models::kMaxNesting) {
         topic->beRepostedTopic = build(parent, depth + 1);
     }
     return topic;

@@ -53,10 +53,15 @@ class GGTopicItem : public foundation::Object {
     void setSignInUsers(MutableList<GGUserItem> users) { signInUsers_ = std::move(users); }
 
     static std::shared_ptr<GGTopicItem> createByParameter(const foundation::Value& dictionary);
+    // The same topic, its values taken out of `dictionary` rather than copied: for a list
+    // reply that is mapped and then dropped.
+    static std::shared_ptr<GGTopicItem> createByParameter(foundation::Value&& dictionary);
     static const ModelMapping<GGTopicItem>& mappingDict();
 
   private:
-    static std::shared_ptr<GGTopicItem> build(const foundation::Value& dictionary, int depth);
+    // Source: `const Value` to copy, `Value` to take (see models::field).
+    template <class Source>
+    static std::shared_ptr<GGTopicItem> build(Source& dictionary, int depth);
 
     MutableList<GGUserItem> signInUsers_;
 };

@@ -47,8 +47,16 @@ std::shared_ptr<GGClassItem> joinedClass(const Value& dictionary, int isJoined) 
 
 }  // namespace
 
-std::shared_ptr<GGUserItem> GGUserItem::createByParamters(const Value& dictionary) {
+std::shared_ptr<GGUserItem> GGUserItem::createByParamters(const Value& dictionary) { return build(dictionary); }
+
+std::shared_ptr<GGUserItem> GGUserItem::createByParamters(Value&& dictionary) { return build(dictionary); }
+
+template <class Source>
+std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
     auto user = std::make_shared<GGUserItem>();
+    // Everything but the table's own keys is read in place; "role" is read before the
+    // table may take it.
+    const Value& dictionary = source;
 
     models::appendEach(user->studentItems, dictionary["student"], GGStudentItem::createByParamters);
     if (const Value& school = dictionary["school"]; school.isDictionary()) {
@@ -79,7 +87,7 @@ std::shared_ptr<GGUserItem> GGUserItem::createByParamters(const Value& dictionar
         }
     }
 
-    mappingDict().apply(*user, dictionary);
+    models::map(mappingDict(), *user, source);
     user->isApproved = user->isActive.boolValue();
     return user;
 }

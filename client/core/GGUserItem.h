@@ -60,11 +60,17 @@ class GGUserItem : public foundation::Object {
     foundation::Value cityCode;
 
     static std::shared_ptr<GGUserItem> createByParamters(const foundation::Value& dictionary);
+    // Takes the table's values out of `dictionary` instead of copying them.
+    static std::shared_ptr<GGUserItem> createByParamters(foundation::Value&& dictionary);
     static const ModelMapping<GGUserItem>& mappingDict();
 
     // The avatar's absolute address; none without an avatar (absent or empty imageUrl).
     std::optional<std::string> getImageUrl() const;
 
   private:
+    // Source: `const Value` to copy, `Value` to take (see models::field).
+    template <class Source>
+    static std::shared_ptr<GGUserItem> build(Source& dictionary);
+
     foundation::Value userName_;
 };

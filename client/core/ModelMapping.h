@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -54,23 +55,17 @@ class ModelMapping {
     void apply(T& record, const foundation::Value& source) const {
         const foundation::Dictionary* dict = source.asDictionary();
         if (!dict) return;
-        // Both the table (by key) and the dictionary are sorted: one merged walk instead of
-        // a lookup per entry, since feeds map thousands of records.
-        auto it = dict->begin();
-        for (std::size_t index : byKey_) {
-            const Entry* e = &entries_[index];
-            while (it != dict->end() && std::string_view(it->first) < e->jsonKey) ++it;
-            if (it == dict->end()) break;
-            if (std::string_view(it->first) != e->jsonKey) continue;
-            const foundation::Value& v = it->second;
-            if (v.isNil()) continue;
-            foundation::Value copied = v.isNull() ? foundation::Value() : v;
-            if (e->field) {
-                record.*(e->field) = std::move(copied);
-            } else if (e->setter) {
-                e->setter(record, std::move(copied));
-            }
-        }
+        walk(*dict, [&](const Entry& e, const foundation::Value& v) { assign(record, e, v); });
+    }
+
+    // As apply, but takes the listed values out of `source` (they are left nil there)
+    // instead of copying them: for a reply tree that is built into records and then
+    // dropped. A dictionary shared with other holders is copied once first, so they see
+    // no change.
+    void applyTaking(T& record, foundation::Value& source) const {
+        if (!source.isDictionary()) return;
+        walk(source.mutableDictionary(),
+             [&](const Entry& e, foundation::Value& v) { assign(record, e, std::exchange(v, foundation::Value())); });
     }
 
     // The table as a dictionary, JSON key -> field name.
@@ -84,6 +79,32 @@ class ModelMapping {
     std::size_t size() const { return entries_.size(); }
 
   private:
+    // Calls `visit` for every entry of the table whose key `dict` holds. Both the table (by
+    // key) and the dictionary are sorted: one merged walk instead of a lookup per entry,
+    // since feeds map thousands of records.
+    template <class Dict, class Visit>
+    void walk(Dict& dict, Visit&& visit) const {
+        auto it = dict.begin();
+        for (std::size_t index : byKey_) {
+            const Entry& e = entries_[index];
+            while (it != dict.end() && std::string_view(it->first) < e.jsonKey) ++it;
+            if (it == dict.end()) break;
+            if (std::string_view(it->first) != e.jsonKey) continue;
+            if (it->second.isNil()) continue;
+            visit(e, it->second);
+        }
+    }
+
+    // A JSON null clears the field.
+    static void assign(T& record, const Entry& e, foundation::Value v) {
+        if (v.isNull()) v = foundation::Value();
+        if (e.field) {
+            record.*(e.field) = std::move(v);
+        } else if (e.setter) {
+            e.setter(record, std::move(v));
+        }
+    }
+
     std::vector<Entry> entries_;
     std::vector<std::size_t> byKey_;  // positions in entries_, ordered by JSON key
 };
@@ -97,12 +118,60 @@ inline constexpr int kMaxNesting = 16;
 // One record per element of `list` when it is an array, appended to `into`; the list is
 // made on the first element, so an empty array leaves an absent list absent. Elements
 // that are not dictionaries give records with empty fields.
+// The value under `key`, taken out of `dictionary` (left nil there); nil when missing or
+// when `dictionary` is no dictionary.
+inline foundation::Value take(foundation::Value& dictionary, std::string_view key) {
+    if (!dictionary.isDictionary()) return {};
+    foundation::Dictionary& entries = dictionary.mutableDictionary();
+    const auto it = entries.find(key);
+    return it == entries.end() ? foundation::Value() : std::exchange(it->second, foundation::Value());
+}
+
+// Builders of records read their reply through these, for both ways of building: from a
+// `const Value`, copying what the record keeps, or from a `Value` the records are the last
+// use of, taking it out of the tree.
+template <class Source>
+decltype(auto) field(Source& dictionary, std::string_view key) {
+    if constexpr (std::is_const_v<Source>) {
+        return dictionary[key];
+    } else {
+        return take(dictionary, key);
+    }
+}
+template <class T, class Source>
+void map(const ModelMapping<T>& table, T& record, Source& dictionary) {
+    if constexpr (std::is_const_v<Source>) {
+        table.apply(record, dictionary);
+    } else {
+        table.applyTaking(record, dictionary);
+    }
+}
+
 template <class T, class Build>
 void appendEach(MutableList<T>& into, const foundation::Value& list, Build&& build) {
     const foundation::Array* elements = list.asArray();
     if (!elements) return;
     for (const foundation::Value& element : *elements) {
         std::shared_ptr<T> record = build(element);
+        if (!record) continue;
+        if (!into) into = makeMutableList<T>();
+        into->push_back(std::move(record));
+    }
+}
+
+// For a builder named by its function, which may be overloaded with the one that takes.
+template <class T>
+void appendEach(MutableList<T>& into, const foundation::Value& list,
+                std::shared_ptr<T> (*build)(const foundation::Value&)) {
+    appendEach(into, list, [build](const foundation::Value& element) { return build(element); });
+}
+
+// As above, taking each element out of `list` for its record.
+template <class T, class Build>
+void appendEach(MutableList<T>& into, foundation::Value&& list, Build&& build) {
+    if (!list.isArray()) return;
+    for (foundation::Value& element : list.mutableArray()) {
+        std::shared_ptr<T> record = build(std::move(element));
         if (!record) continue;
         if (!into) into = makeMutableList<T>();
         into->push_back(std::move(record));

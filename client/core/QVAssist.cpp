@@ -315,9 +315,9 @@ Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const Assis
     DepthGuard guard;
     if (!guard.allowed()) return dictionary;
     Dictionary result;
-    for (const auto& [key, value] : *entries) {
-        result.emplace_hint(result.end(), key, mapElement(value, assists, threshold));
-    }
+    result.reserve(entries->size());
+    // In key order already: each entry goes to the end.
+    for (const auto& [key, value] : *entries) result.emplace(key, mapElement(value, assists, threshold));
     return Value(std::move(result));
 }
 
@@ -365,9 +365,9 @@ Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const Assis
     DepthGuard guard;
     if (!guard.allowed()) return dictionary;
     Dictionary result;
-    for (const auto& [key, value] : *entries) {
-        result.emplace_hint(result.end(), key, unmapElement(value, assists));
-    }
+    result.reserve(entries->size());
+    // In key order already: each entry goes to the end.
+    for (const auto& [key, value] : *entries) result.emplace(key, unmapElement(value, assists));
     return Value(std::move(result));
 }
 

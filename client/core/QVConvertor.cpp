@@ -61,7 +61,9 @@ Value convertSets(const Value& value, int depth) {
     }
     if (const Dictionary* entries = value.asDictionary()) {
         Dictionary result;
-        for (const auto& [key, e] : *entries) result.emplace_hint(result.end(), key, convertElement(e, depth));
+        result.reserve(entries->size());
+        // In key order already: each entry goes to the end.
+        for (const auto& [key, e] : *entries) result.emplace(key, convertElement(e, depth));
         return Value(std::move(result));
     }
     return value;

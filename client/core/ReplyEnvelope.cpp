@@ -1,5 +1,6 @@
 #include "core/ReplyEnvelope.h"
 
+#include "core/ModelMapping.h"
 #include "widgets/ProgressPrompt.h"
 
 bool ReplyEnvelope::test() const {
@@ -8,3 +9,5 @@ bool ReplyEnvelope::test() const {
     widgets::ProgressPrompt::showWarning(desc());
     return false;
 }
+
+foundation::Value ReplyEnvelope::takePayload(std::string_view key) { return models::take(reply_, key); }

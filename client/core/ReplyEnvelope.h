@@ -38,6 +38,9 @@ class ReplyEnvelope {
     }
     // A payload or counter by key; nil when missing or when the reply is no dictionary.
     const foundation::Value& payload(std::string_view key) const { return reply_[key]; }
+    // The payload taken out of the envelope (nil there afterwards), for a list that is
+    // mapped into records with the builders that take their values rather than copy them.
+    foundation::Value takePayload(std::string_view key);
 
     // The test most callers run before building models: true on success. A refusal shows
     // its `desc` in the warning prompt and answers false; a reply that is not a

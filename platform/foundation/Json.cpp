@@ -1,5 +1,8 @@
 #include "foundation/Json.h"
 
+#include <simdjson.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -11,18 +14,216 @@ namespace foundation {
 
 namespace {
 
-// Builds a Value straight from nlohmann's SAX events, so a reply is decoded into one tree
-// only, read in place from the caller's text. Any handler returning false stops the
-// parse; the caller then answers nil.
-//
-// Texts and keys arrive in the lexer's one buffer. They are copied out at their own size
-// rather than moved: a moved buffer keeps the slack of its growth in the tree, and the
-// lexer would then grow a new one for the next text.
-class ValueBuilder {
+// Assembles a tree of Values from a reader's events. The elements of every open container
+// wait on two stacks shared by all levels and move into their container when it closes, so
+// each array and dictionary is made once at its exact size and a dictionary's keys are
+// sorted once rather than shifted on every insert.
+class TreeAssembler {
+  public:
+    explicit TreeAssembler(int maxDepth) : maxDepth_(maxDepth) {}
+
+    void add(Value v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+        } else if (open_.back().object) {
+            fields_.emplace_back(std::move(key_), std::move(v));
+        } else {
+            items_.push_back(std::move(v));
+        }
+    }
+    void key(std::string k) { key_ = std::move(k); }
+
+    // False when the container would nest deeper than the cap.
+    bool beginArray() { return begin(false, items_.size()); }
+    bool beginObject() { return begin(true, fields_.size()); }
+
+    void endArray() {
+        const std::size_t mark = close();
+        Array a(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(mark)),
+                std::make_move_iterator(items_.end()));
+        items_.resize(mark);
+        add(Value(std::move(a)));
+    }
+
+    void endObject() {
+        const std::size_t mark = close();
+        const auto first = fields_.begin() + static_cast<std::ptrdiff_t>(mark);
+        const auto last = sortKeepingLast(first, fields_.end());
+        Dictionary::Entries entries(std::make_move_iterator(first), std::make_move_iterator(last));
+        fields_.resize(mark);
+        add(Value(Dictionary::fromSorted(std::move(entries))));
+    }
+
+    Value take() { return std::move(root_); }
+
+  private:
+    struct Open {
+        bool object;
+        std::size_t mark;         // where the container's elements start on their stack
+        std::string keyInParent;  // the key it goes under when its parent is a dictionary
+    };
+    using Field = Dictionary::value_type;
+    using FieldIt = std::vector<Field>::iterator;
+
+    bool begin(bool object, std::size_t mark) {
+        if (static_cast<int>(open_.size()) >= maxDepth_) return false;
+        open_.push_back({object, mark, std::move(key_)});
+        return true;
+    }
+    // Closes the innermost container; answers where its elements start.
+    std::size_t close() {
+        Open& top = open_.back();
+        const std::size_t mark = top.mark;
+        key_ = std::move(top.keyInParent);
+        open_.pop_back();
+        return mark;
+    }
+
+    // Orders the fields by key; of a repeated key the last one read stays. Answers the new
+    // end of the range. Replies come in few keys, often in order already.
+    static FieldIt sortKeepingLast(FieldIt first, FieldIt last) {
+        const auto before = [](const Field& a, const Field& b) { return a.first < b.first; };
+        // Strictly increasing already: nothing to do.
+        const auto notBefore = [](const Field& a, const Field& b) { return !(a.first < b.first); };
+        if (std::adjacent_find(first, last, notBefore) == last) return last;
+        std::stable_sort(first, last, before);
+        // Within a run of one key the last read is the last of the run: keep it.
+        FieldIt out = first;
+        for (FieldIt it = first; it != last; ++it) {
+            const FieldIt next = it + 1;
+            if (next != last && next->first == it->first) continue;
+            if (out != it) *out = std::move(*it);
+            ++out;
+        }
+        return out;
+    }
+
+    int maxDepth_;
+    Value root_;
+    std::vector<Open> open_;
+    std::vector<Value> items_;
+    std::vector<Field> fields_;
+    std::string key_;
+};
+
+// The reader for most replies: simdjson's on-demand parser, walked once, every value
+// visited (on demand alone would leave unvisited parts unchecked).
+namespace fast {
+
+namespace od = simdjson::ondemand;
+
+// Numbers keep their kind: integers that fit 64 bits stay integers (above the signed
+// range they can only be doubles), anything with a fraction or exponent is a double.
+// Longer integers, which simdjson declines as integers, are read as doubles.
+template <class V>
+bool readNumber(V& v, TreeAssembler& out) {
+    od::number n;
+    if (v.get_number().get(n) == simdjson::SUCCESS) {
+        switch (n.get_number_type()) {
+            case od::number_type::signed_integer: out.add(Value(static_cast<long long>(n.get_int64()))); return true;
+            case od::number_type::unsigned_integer:
+                out.add(Value(static_cast<unsigned long long>(n.get_uint64())));
+                return true;
+            case od::number_type::floating_point_number: out.add(Value(n.get_double())); return true;
+        }
+        return false;
+    }
+    double d = 0;
+    if (v.get_double().get(d) != simdjson::SUCCESS) return false;
+    out.add(Value(d));
+    return true;
+}
+
+bool readValue(od::value v, TreeAssembler& out, int depth);
+
+template <class V>
+bool readArray(V& v, TreeAssembler& out, int depth) {
+    od::array a;
+    if (v.get_array().get(a) != simdjson::SUCCESS || !out.beginArray()) return false;
+    for (auto element : a) {
+        od::value e;
+        if (element.get(e) != simdjson::SUCCESS || !readValue(e, out, depth + 1)) return false;
+    }
+    out.endArray();
+    return true;
+}
+
+template <class V>
+bool readObject(V& v, TreeAssembler& out, int depth) {
+    od::object o;
+    if (v.get_object().get(o) != simdjson::SUCCESS || !out.beginObject()) return false;
+    for (auto field : o) {
+        std::string_view key;
+        od::value e;
+        if (field.unescaped_key().get(key) != simdjson::SUCCESS || field.value().get(e) != simdjson::SUCCESS)
+            return false;
+        out.key(std::string(key));
+        if (!readValue(e, out, depth + 1)) return false;
+    }
+    out.endObject();
+    return true;
+}
+
+// A value or the document itself (simdjson keeps a scalar document apart from values).
+template <class V>
+bool read(V& v, TreeAssembler& out, int depth) {
+    od::json_type type;
+    if (v.type().get(type) != simdjson::SUCCESS) return false;
+    switch (type) {
+        case od::json_type::array: return readArray(v, out, depth);
+        case od::json_type::object: return readObject(v, out, depth);
+        case od::json_type::number: return readNumber(v, out);
+        case od::json_type::string: {
+            std::string_view s;
+            if (v.get_string().get(s) != simdjson::SUCCESS) return false;
+            out.add(Value(std::string(s)));
+            return true;
+        }
+        case od::json_type::boolean: {
+            bool b = false;
+            if (v.get_bool().get(b) != simdjson::SUCCESS) return false;
+            out.add(Value(b));
+            return true;
+        }
+        case od::json_type::null: {
+            bool isNull = false;
+            if (v.is_null().get(isNull) != simdjson::SUCCESS || !isNull) return false;
+            out.add(Value::null());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool readValue(od::value v, TreeAssembler& out, int depth) { return read(v, out, depth); }
+
+Value parse(std::string_view text, int maxDepth) {
+    // The parser reads a little past the end of its input, so the text is copied into a
+    // padded buffer.
+    simdjson::padded_string padded(text);
+    od::parser parser;
+    // The walk stops at the cap itself; the parser only needs room for one level more.
+    if (parser.allocate(padded.size(), static_cast<std::size_t>(maxDepth) + 2) != simdjson::SUCCESS) return {};
+    od::document doc;
+    if (parser.iterate(padded).get(doc) != simdjson::SUCCESS) return {};
+    TreeAssembler out(maxDepth);
+    if (!read(doc, out, 0)) return {};
+    // Anything after the value makes the text invalid.
+    const char* rest = nullptr;
+    if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) return {};
+    return out.take();
+}
+
+}  // namespace fast
+
+// The reader for very large texts: nlohmann's SAX events straight into the tree, reading in
+// place. simdjson's index of a text costs several times the text, so it is kept for the
+// common sizes, where it is fast.
+class SaxReader {
   public:
     using json = nlohmann::json;
 
-    explicit ValueBuilder(int maxDepth) : maxDepth_(maxDepth) {}
+    explicit SaxReader(int maxDepth) : out_(maxDepth) {}
 
     bool null() { return add(Value::null()); }
     bool boolean(bool b) { return add(Value(b)); }
@@ -30,70 +231,34 @@ class ValueBuilder {
     // Above the signed range an integer can only be kept as a double.
     bool number_unsigned(json::number_unsigned_t u) { return add(Value(static_cast<unsigned long long>(u))); }
     bool number_float(json::number_float_t d, const json::string_t&) { return add(Value(d)); }
+    // Texts and keys arrive in the lexer's one buffer. They are copied out at their own
+    // size rather than moved: a moved buffer keeps the slack of its growth in the tree.
     bool string(json::string_t& s) { return add(Value(std::string(s))); }
     bool binary(json::binary_t&) { return false; }  // not produced by the text parser
-
-    bool start_object(std::size_t) {
-        Value* v = open(Value(Dictionary{}));
-        if (!v) return false;
-        stack_.push_back({nullptr, &v->mutableDictionary()});
-        return true;
-    }
+    bool start_object(std::size_t) { return out_.beginObject(); }
     bool key(json::string_t& k) {
-        key_.assign(k);
+        out_.key(std::string(k));
         return true;
     }
     bool end_object() {
-        stack_.pop_back();
+        out_.endObject();
         return true;
     }
-    bool start_array(std::size_t) {
-        Value* v = open(Value(Array{}));
-        if (!v) return false;
-        stack_.push_back({&v->mutableArray(), nullptr});
-        return true;
-    }
+    bool start_array(std::size_t) { return out_.beginArray(); }
     bool end_array() {
-        // Growth by doubling may leave up to half of a long array unused.
-        stack_.back().array->shrink_to_fit();
-        stack_.pop_back();
+        out_.endArray();
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
-    Value take() { return std::move(root_); }
+    Value take() { return out_.take(); }
 
   private:
-    struct Frame {
-        Array* array;
-        Dictionary* dictionary;
-    };
-
-    // Places `v` where the parse stands and answers where it landed. The containers above
-    // it are not touched until it is closed, so the pointer stays valid meanwhile.
-    Value* place(Value v) {
-        if (stack_.empty()) {
-            root_ = std::move(v);
-            return &root_;
-        }
-        const Frame& top = stack_.back();
-        if (top.array) return &top.array->emplace_back(std::move(v));
-        // A repeated key keeps its last value.
-        return &top.dictionary->insert_or_assign(top.dictionary->end(), key_, std::move(v))->second;
-    }
     bool add(Value v) {
-        place(std::move(v));
+        out_.add(std::move(v));
         return true;
     }
-    Value* open(Value container) {
-        if (static_cast<int>(stack_.size()) >= maxDepth_) return nullptr;
-        return place(std::move(container));
-    }
-
-    int maxDepth_;
-    Value root_;
-    std::vector<Frame> stack_;
-    std::string key_;
+    TreeAssembler out_;
 };
 
 // The text form of a double (shortest that reads back, fixed for ordinary magnitudes), and
@@ -192,14 +357,15 @@ bool write(std::string& out, const Value& v, int depth, int maxDepth) {
 }  // namespace
 
 Value parseJson(std::string_view text, int maxDepth) {
-    // The parser takes a NUL byte for the end of input and would accept "[1]\0junk";
-    // JSON text never holds a raw NUL, so any NUL makes the text invalid.
+    // simdjson takes a NUL byte for the end of a string and nlohmann for the end of input
+    // ("[1]\0junk"); JSON text never holds a raw NUL, so any NUL makes the text invalid.
     if (text.empty() || text.find('\0') != std::string_view::npos) return {};
-    ValueBuilder builder(maxDepth);
-    const bool ok = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &builder,
+    if (text.size() <= kJsonIndexedReadBytes) return fast::parse(text, maxDepth);
+    SaxReader reader(maxDepth);
+    const bool ok = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &reader,
                                               nlohmann::json::input_format_t::json, true, false);
     if (!ok) return {};
-    return builder.take();
+    return reader.take();
 }
 
 std::optional<std::string> toJson(const Value& value, bool requireContainer, int maxDepth) {

@@ -1,6 +1,7 @@
 #pragma once
 // JSON at the edges of the client: reply bodies in, request bodies and stored texts out.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@ namespace foundation {
 
 // Nested arrays and objects deeper than this are refused (hostile input).
 inline constexpr int kJsonMaxDepth = 64;
+
+// Texts up to this size are read with a fast parser whose working memory is several times
+// the text; longer ones (rare, and bounded by the reply caps) with a streaming reader whose
+// memory is the tree it builds. Both answer the same.
+inline constexpr std::size_t kJsonIndexedReadBytes = 2 * 1024 * 1024;
 
 // Parses any JSON value, fragments included ("null", "3", "\"x\""). Invalid or empty input,
 // or arrays and objects nested deeper than maxDepth, gives nil. Never throws. A stored

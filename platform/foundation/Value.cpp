@@ -200,6 +200,11 @@ Value::Value(std::shared_ptr<Object> o) {
     if (o) storage_ = std::move(o);
 }
 
+Dictionary::Dictionary(std::initializer_list<std::pair<const std::string, Value>> entries) {
+    entries_.reserve(entries.size());
+    for (const auto& [key, value] : entries) try_emplace(key, value);
+}
+
 const Value& nilValue() {
     static const Value nil;
     return nil;

@@ -7,12 +7,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,9 +34,8 @@ class Object : public std::enable_shared_from_this<Object> {
 };
 
 class Value;
+class Dictionary;
 using Array = std::vector<Value>;
-// Keys are kept sorted, so enumeration and JSON output are deterministic.
-using Dictionary = std::map<std::string, Value, std::less<>>;
 using Bytes = std::vector<std::uint8_t>;
 
 struct Date {
@@ -153,7 +156,148 @@ class Value {
     T& unshare(std::shared_ptr<T>& p);
 };
 
+// The entries of a dictionary value: keys kept sorted, so enumeration and JSON output are
+// deterministic, in one flat array rather than a node per entry (replies hold millions of
+// small fields, and a node costs more than the field). The interface is the ordered map's,
+// with one difference to mind: inserting or erasing moves the entries, so references and
+// iterators into a dictionary do not survive a change of its keys.
+class Dictionary {
+  public:
+    using key_type = std::string;
+    using mapped_type = Value;
+    using value_type = std::pair<std::string, Value>;
+    using Entries = std::vector<value_type>;
+    using iterator = Entries::iterator;
+    using const_iterator = Entries::const_iterator;
+    using size_type = std::size_t;
+
+    Dictionary() = default;
+    // As the ordered map: of repeated keys the first is kept.
+    Dictionary(std::initializer_list<std::pair<const std::string, Value>> entries);
+    template <class It>
+    Dictionary(It first, It last) {
+        for (; first != last; ++first) emplace(first->first, first->second);
+    }
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    const_iterator cbegin() const { return entries_.cbegin(); }
+    const_iterator cend() const { return entries_.cend(); }
+    auto rbegin() const { return entries_.rbegin(); }
+    auto rend() const { return entries_.rend(); }
+
+    bool empty() const { return entries_.empty(); }
+    size_type size() const { return entries_.size(); }
+    void clear() { entries_.clear(); }
+    void reserve(size_type n) { entries_.reserve(n); }
+    void shrink_to_fit() { entries_.shrink_to_fit(); }
+
+    iterator lower_bound(std::string_view key);
+    const_iterator lower_bound(std::string_view key) const;
+    iterator find(std::string_view key);
+    const_iterator find(std::string_view key) const;
+    bool contains(std::string_view key) const { return find(key) != end(); }
+    size_type count(std::string_view key) const { return contains(key) ? 1 : 0; }
+
+    // The value under `key`, made (nil) when missing.
+    Value& operator[](std::string_view key);
+    // Throws std::out_of_range when missing, as the ordered map does.
+    Value& at(std::string_view key);
+    const Value& at(std::string_view key) const;
+
+    // Adds the entry when the key is missing; answers where the key's entry is and whether
+    // it was added.
+    template <class... Args>
+    std::pair<iterator, bool> try_emplace(std::string_view key, Args&&... args);
+    template <class V>
+    std::pair<iterator, bool> emplace(std::string_view key, V&& v) {
+        return try_emplace(key, std::forward<V>(v));
+    }
+    std::pair<iterator, bool> insert(value_type entry);
+    template <class V>
+    std::pair<iterator, bool> insert_or_assign(std::string_view key, V&& v);
+    template <class V>
+    iterator insert_or_assign(const_iterator, std::string_view key, V&& v) {
+        return insert_or_assign(key, std::forward<V>(v)).first;
+    }
+
+    iterator erase(const_iterator it) { return entries_.erase(it); }
+    iterator erase(const_iterator first, const_iterator last) { return entries_.erase(first, last); }
+    size_type erase(std::string_view key);
+
+    // Takes entries that are already in key order without repeats, as a reader that sorted
+    // them does; the order is not checked again.
+    static Dictionary fromSorted(Entries entries) {
+        Dictionary d;
+        d.entries_ = std::move(entries);
+        return d;
+    }
+
+    bool operator==(const Dictionary& other) const { return entries_ == other.entries_; }
+
+  private:
+    Entries entries_;
+};
+
 const Value& nilValue();
+
+inline Dictionary::iterator Dictionary::lower_bound(std::string_view key) {
+    return std::lower_bound(entries_.begin(), entries_.end(), key,
+                            [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+}
+inline Dictionary::const_iterator Dictionary::lower_bound(std::string_view key) const {
+    return std::lower_bound(entries_.begin(), entries_.end(), key,
+                            [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+}
+inline Dictionary::iterator Dictionary::find(std::string_view key) {
+    const auto it = lower_bound(key);
+    return it != end() && it->first == key ? it : end();
+}
+inline Dictionary::const_iterator Dictionary::find(std::string_view key) const {
+    const auto it = lower_bound(key);
+    return it != end() && it->first == key ? it : end();
+}
+inline Value& Dictionary::operator[](std::string_view key) { return try_emplace(key).first->second; }
+inline Value& Dictionary::at(std::string_view key) {
+    const auto it = find(key);
+    if (it == end()) throw std::out_of_range("Dictionary::at");
+    return it->second;
+}
+inline const Value& Dictionary::at(std::string_view key) const {
+    const auto it = find(key);
+    if (it == end()) throw std::out_of_range("Dictionary::at");
+    return it->second;
+}
+template <class... Args>
+std::pair<Dictionary::iterator, bool> Dictionary::try_emplace(std::string_view key, Args&&... args) {
+    auto it = lower_bound(key);
+    if (it != end() && it->first == key) return {it, false};
+    it = entries_.emplace(it, std::piecewise_construct, std::forward_as_tuple(key),
+                          std::forward_as_tuple(std::forward<Args>(args)...));
+    return {it, true};
+}
+inline std::pair<Dictionary::iterator, bool> Dictionary::insert(value_type entry) {
+    auto it = lower_bound(entry.first);
+    if (it != end() && it->first == entry.first) return {it, false};
+    return {entries_.insert(it, std::move(entry)), true};
+}
+template <class V>
+std::pair<Dictionary::iterator, bool> Dictionary::insert_or_assign(std::string_view key, V&& v) {
+    auto it = lower_bound(key);
+    if (it != end() && it->first == key) {
+        it->second = std::forward<V>(v);
+        return {it, false};
+    }
+    return {entries_.emplace(it, std::string(key), std::forward<V>(v)), true};
+}
+inline Dictionary::size_type Dictionary::erase(std::string_view key) {
+    const auto it = find(key);
+    if (it == end()) return 0;
+    entries_.erase(it);
+    return 1;
+}
 
 }  // namespace foundation
 

@@ -174,6 +174,53 @@ TEST(JsonParse, NumberBeyondDoubleRangeIsInvalid) {
     EXPECT_EQ(parseJson("1e-400").doubleValue(), 0.0);
 }
 
+// Texts beyond kJsonIndexedReadBytes go through the other reader; blanks in front push a
+// text there. Both must answer alike: same acceptance, same tree, same kinds.
+TEST(JsonParse, LongTextsAnswerAsShortOnes) {
+    const std::string cases[] = {
+        "null",
+        "3",
+        "-0",
+        "1e2",
+        "1E-400",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775809",
+        "123456789012345678901234567890",
+        "[-123456789012345678901234567890,18446744073709551616,1]",
+        R"("x\u00e9\ud83d\ude00")",
+        R"({"b":1,"a":[1,2.5,null,true,{}],"b":"last","":{"z":{},"y":[]}})",
+        nested(kJsonMaxDepth, "[", "]"),
+        nested(kJsonMaxDepth, R"({"a":)", "}"),
+        nested(kJsonMaxDepth + 1, "[", "]"),
+        nested(kJsonMaxDepth + 1, R"([{"a":)", "}]"),
+        "[1e400]",
+        "{",
+        "[1,]",
+        R"({"a":1,})",
+        "nul",
+        "1 2",
+        "[1]x",
+        "01",
+        "-",
+        "1.",
+        R"("\ud800")",
+        "\"\xff\"",
+        "\"\xed\xa0\x80\"",
+        "\"tab\there\"",
+        "[1]\0"s,
+    };
+    const std::string blanks(kJsonIndexedReadBytes, ' ');
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const Value shortRead = parseJson(text);
+        const Value longRead = parseJson(blanks + text);
+        ASSERT_EQ(longRead.isNil(), shortRead.isNil());
+        EXPECT_TRUE(longRead == shortRead);
+        EXPECT_EQ(toJson(longRead), toJson(shortRead));
+    }
+}
+
 TEST(JsonWrite, UnrepresentableValuesGiveNothing) {
     struct Thing : Object {};
     const double nan = std::numeric_limits<double>::quiet_NaN();
