@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
 #include "core/AppDatabase.h"
 #include "core/TbContact.h"
@@ -25,6 +26,8 @@
 #include "foundation/test/AppHomeAccess.h"
 
 namespace {
+
+using bench::benchDir;
 
 namespace fs = std::filesystem;
 using foundation::Value;
@@ -46,15 +49,6 @@ const std::vector<std::pair<std::string, std::string>>& rows() {
         return out;
     }();
     return data;
-}
-
-fs::path benchDir() {
-    static const fs::path dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
-    return dir;
 }
 
 void BM_TbContactCache(benchmark::State& state) {

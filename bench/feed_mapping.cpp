@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     reporter.printRatio("ratio parse+map / nlohmann DOM", "BM_ParseAndMapTopics/1000", "BM_ParseNlohmannDom", 1.00);
     reporter.printRatio("ratio parse+map / simdjson DOM", "BM_ParseAndMapTopics/1000", "BM_ParseSimdjsonDom");
     reporter.printRatio("ratio copying parse+map / nlohmann DOM", "BM_ParseAndMapTopicsCopying", "BM_ParseNlohmannDom");
-    reporter.printRatio("ratio parse alone / nlohmann DOM", "BM_ParseIntoValue", "BM_ParseNlohmannDom");
+    reporter.printRatio("ratio parse alone / nlohmann DOM", "BM_ParseIntoValue", "BM_ParseNlohmannDom", 1.30);
     // Per topic: the time of n topics over n, against 1,000.
     const double base = reporter.time("BM_ParseAndMapTopics/1000") / 1000;
     for (int n : {10000, 100000}) {

@@ -8,10 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 
 namespace {
+
+using bench::resetPeak;
+using bench::statusBytes;
 
 constexpr int kSide = 6000;
 constexpr double kBitmapBytes = double(kSide) * kSide * 4;
@@ -27,24 +31,6 @@ const ui::Image::Bytes& pngBytes() {
         return ctx.image().pngData();
     }();
     return bytes;
-}
-
-// "VmHWM" or "VmRSS" of this process, in bytes; 0 when unreadable.
-double statusBytes(const std::string& key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) * 1024;
-    }
-    return 0;
-}
-
-// Makes the high-water mark start again from the present resident size.
-bool resetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return static_cast<bool>(out);
 }
 
 void BM_PngDecodePeak(benchmark::State& state) {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "foundation/AppHome.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
@@ -35,6 +36,10 @@
 
 namespace {
 
+using bench::benchDir;
+using bench::resetPeak;
+using bench::statusBytes;
+
 namespace fs = std::filesystem;
 
 constexpr int kFeedRows = 1500;
@@ -42,15 +47,6 @@ constexpr int kRowsOnScreen = 12;
 constexpr int kPhotos = 100;
 double feedPeak = 0;
 double photosPeak = 0;
-
-fs::path benchDir() {
-    static const fs::path dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
-    return dir;
-}
 
 // A JPEG of a gradient with a few rings, so it compresses as a photo does.
 ui::Image::Bytes jpeg(int w, int h) {
@@ -78,22 +74,6 @@ void seedDiskCache() {
     fs::create_directories(cache.folder());
     for (int row = 0; row < kFeedRows; ++row) write(cache.fileFor(feedUrl(row)), thumb);
     for (int n = 0; n < kPhotos; ++n) write(cache.fileFor(photoUrl(n)), photo);
-}
-
-double statusBytes(const std::string& key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) * 1024;
-    }
-    return 0;
-}
-
-bool resetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return static_cast<bool>(out);
 }
 
 // Shows `url` in `view` as a cell does, and waits until it is there.
