@@ -16,6 +16,17 @@ std::function<void()>& savedHandler() {
     return handler;
 }
 
+// JPEG keeps no alpha, so what lies outside the round avatar would come back black: it is
+// laid on the white of the tab bar that shows it.
+ui::Image onWhite(const ui::Image& image) {
+    ui::ImageContext bitmap(image.size(), true, image.scale());
+    ui::GraphicsContext& ctx = bitmap.context();
+    ctx.setFillColor(ui::Color::white());
+    ctx.fillRect({0, 0, image.size().width, image.size().height});
+    ctx.drawImage(image, {0, 0, image.size().width, image.size().height});
+    return bitmap.image();
+}
+
 }  // namespace
 
 void UserAvatar::setSavedHandler(std::function<void()> handler) { savedHandler() = std::move(handler); }
@@ -40,7 +51,7 @@ void UserAvatar::saveUserImage(const ui::Image& image, const Value& key) {
     if (!fileName) return;
     foundation::dispatchAsyncGlobal([image, name = *fileName] {
         const ui::Image round = circleImage(image, {});
-        const ui::Image::Bytes jpeg = round.jpegData(1.0);
+        const ui::Image::Bytes jpeg = onWhite(round).jpegData(1.0);
         if (!jpeg.empty()) QVOperation::createFileInDocumentsDirectoryPath("", name, jpeg);
         foundation::dispatchAsyncMain([] {
             if (const auto& handler = savedHandler()) handler();

@@ -5,6 +5,8 @@
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/Image.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/View.h"
@@ -31,6 +33,27 @@ void SubBaseViewController::viewDidLoad() {
     view()->setBackgroundColor(bars::kBackgroundGrey);
 }
 
+void SubBaseViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    matchBackButtonToBar();
+}
+
+void SubBaseViewController::matchBackButtonToBar() {
+    auto button = backButton_.lock();
+    auto nav = navigationController();
+    auto left = navigationItem()->leftBarButtonItem();
+    // A screen that put its own left item in place keeps its pictures.
+    if (!button || !nav || !left || left->customView() != button) return;
+    auto bar = nav->navigationBar();
+    if (!bar) return;
+    const ui::Color face = bar->faceColor();
+    const double lightness = 0.299 * face.r + 0.587 * face.g + 0.114 * face.b;
+    const bool light = face.a > 0.5 && lightness > 0.6;
+    button->setImage(ui::Image::named(light ? kBackDarkNormalImage : kBackNormalImage), ui::ControlState::Normal);
+    button->setImage(ui::Image::named(light ? kBackDarkSelectedImage : kBackSelectedImage),
+                     ui::ControlState::Highlighted);
+}
+
 void SubBaseViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     auto nav = navigationController();
@@ -47,6 +70,7 @@ void SubBaseViewController::configNavBar() {
     button->addTarget<SubBaseViewController>(
         selfOf(*this), ui::ControlEvent::TouchUpInside,
         [](SubBaseViewController& self, ui::Control& sender) { self.backBtnAction(&sender); });
+    backButton_ = button;
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
 }
 

@@ -19,8 +19,9 @@
 #include "ui/ViewController.h"
 
 namespace ui {
+class Button;
 class Control;
-}
+}  // namespace ui
 
 class SubBaseViewController : public ui::ViewController, public ui::GestureRecognizerDelegate {
   public:
@@ -28,6 +29,9 @@ class SubBaseViewController : public ui::ViewController, public ui::GestureRecog
 
     static constexpr const char* kBackNormalImage = "btn_back_normal";
     static constexpr const char* kBackSelectedImage = "btn_back_selected";
+    // The same chevron drawn dark, for bars a white one would vanish on.
+    static constexpr const char* kBackDarkNormalImage = "btn_back_dark_normal";
+    static constexpr const char* kBackDarkSelectedImage = "btn_back_dark_selected";
 
     // Plain, or with the view built from the interface registered under a name.
     using ui::ViewController::ViewController;
@@ -35,6 +39,8 @@ class SubBaseViewController : public ui::ViewController, public ui::GestureRecog
 
     // The back button, the release-7 layout settings, the grey background.
     void viewDidLoad() override;
+    // Gives the back button the chevron that shows on the bar: dark on a light bar.
+    void viewWillAppear(bool animated) override;
     // Enables the swipe-back recogniser with this screen as its delegate.
     void viewDidAppear(bool animated) override;
 
@@ -68,6 +74,9 @@ class SubBaseViewController : public ui::ViewController, public ui::GestureRecog
     void setSubLeftBlock(Block block) { subLeftBlock_ = std::move(block); }
 
   private:
+    void matchBackButtonToBar();
+
+    std::weak_ptr<ui::Button> backButton_;
     bool isFromHome_ = false;
     Block subRightBlock_;
     Block subLeftBlock_;

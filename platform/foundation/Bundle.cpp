@@ -128,7 +128,7 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
     return findFile(fileName);
 }
 
-std::optional<Bundle::ImageResource> Bundle::imageResource(std::string_view name) {
+std::optional<Bundle::ImageResource> Bundle::imageResource(std::string_view name, double screenScale) {
     std::string_view base = name;
     std::string_view ext = "png";
     if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
@@ -146,9 +146,18 @@ std::optional<Bundle::ImageResource> Bundle::imageResource(std::string_view name
         if (auto p = findFile(join(base))) return ImageResource{*p, 2};
         return std::nullopt;
     }
-    if (auto p = findFile(join(std::string(base) + "@2x"))) return ImageResource{*p, 2};
-    if (auto p = findFile(join(base))) return ImageResource{*p, 1};
-    return std::nullopt;
+    // Anything from 1.5 up draws @2x pixels one to one or nearly; below, @1x does.
+    const bool doubleFirst = screenScale >= 1.5;
+    auto twice = [&]() -> std::optional<ImageResource> {
+        if (auto p = findFile(join(std::string(base) + "@2x"))) return ImageResource{*p, 2};
+        return std::nullopt;
+    };
+    auto once = [&]() -> std::optional<ImageResource> {
+        if (auto p = findFile(join(base))) return ImageResource{*p, 1};
+        return std::nullopt;
+    };
+    if (auto first = doubleFirst ? twice() : once()) return first;
+    return doubleFirst ? once() : twice();
 }
 
 std::string Bundle::localizedString(std::string_view key, std::string_view value, std::string_view table) {

@@ -34,10 +34,12 @@ class Bundle {
     // The file "name.type" (or "name" when type is empty), nullopt when there is none.
     static std::optional<std::filesystem::path> pathForResource(std::string_view name, std::string_view type);
 
-    // An image by name, with or without ".png" (another extension is kept as given):
-    // "name@2x.png" (scale 2) is preferred over "name.png" (scale 1); a name that
-    // already ends in "@2x" finds only that file.
-    static std::optional<ImageResource> imageResource(std::string_view name);
+    // An image by name, with or without ".png" (another extension is kept as given), for a
+    // screen of the given scale: on a 2x screen "name@2x.png" (scale 2) is preferred over
+    // "name.png" (scale 1), on a 1x screen the other way round; the other file stands in
+    // when the preferred one is missing. A name that already ends in "@2x" finds only
+    // that file.
+    static std::optional<ImageResource> imageResource(std::string_view name, double screenScale = 2);
 
     // The text of `key` in the strings table `table` (empty: "Localizable"). A key that
     // is missing answers `value`, or the key itself when `value` is empty.

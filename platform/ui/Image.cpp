@@ -380,7 +380,7 @@ Image Image::fromFile(const std::string& path) {
 
 Image Image::named(std::string_view name) {
     if (name.empty()) return {};
-    auto res = foundation::Bundle::imageResource(name);
+    auto res = foundation::Bundle::imageResource(name, Screen::main().scale());
     if (!res) return {};
     static std::mutex mutex;
     static std::map<std::string, Image> cache;

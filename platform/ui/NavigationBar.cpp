@@ -18,6 +18,8 @@ namespace {
 // 5 before it.
 double edgeMargin() { return Device::current().systemVersionAtLeast("7.0") ? 16 : 5; }
 constexpr double kItemGap = 8;
+// The bar's own fill when it has no tint.
+constexpr Color kDefaultFill = Color::rgb255(247, 247, 247);
 
 double placeSize(View& v, double maxHeight) {
     Size s = v.frame().size;
@@ -141,6 +143,17 @@ void NavigationBar::applyTitleAttributes() {
     if (a.shadowOffset) titleLabel_->setShadowOffset(*a.shadowOffset);
 }
 
+Color NavigationBar::faceColor() const {
+    const Color fill = barTintColor() ? *barTintColor() : kDefaultFill;
+    const Image image = backgroundImage(BarMetrics::Default);
+    if (image.isNull()) return fill;
+    const Color top = image.pixelAt(image.pixelWidth() / 2, image.pixelHeight() / 2);
+    auto over = [&](double a, double b) { return a * top.a + b * fill.a * (1 - top.a); };
+    const double alpha = top.a + fill.a * (1 - top.a);
+    if (alpha <= 0) return Color::clear();
+    return Color{over(top.r, fill.r) / alpha, over(top.g, fill.g) / alpha, over(top.b, fill.b) / alpha, alpha};
+}
+
 // --- Showing the top item ---
 
 void NavigationBar::refresh() {
@@ -152,8 +165,7 @@ void NavigationBar::refresh() {
     background_->setImage(bg);
     // The fill lies under the image in the background view, so that from release 7 it too
     // runs under the status bar with it.
-    background_->setBackgroundColor(barTintColor() ? barTintColor()
-                                                   : std::optional<Color>(Color::rgb255(247, 247, 247)));
+    background_->setBackgroundColor(barTintColor() ? *barTintColor() : kDefaultFill);
     setBackgroundColor(Color::clear());
 
     for (auto& v : shownItemViews_) v->removeFromSuperview();

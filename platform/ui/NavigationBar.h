@@ -63,6 +63,9 @@ class NavigationBar : public View {
     void setBackgroundImage(Image image, BarMetrics metrics);
     // Own image for the metrics, else the appearance's.
     Image backgroundImage(BarMetrics metrics) const;
+    // What a person sees behind the items: the middle of the default background image laid
+    // over the bar's fill, so items can pick a picture that stands out from the bar.
+    Color faceColor() const;
     Image shadowImage() const;
     void setShadowImage(Image image) { shadowImage_ = std::move(image); }
     // Font, foreground colour and shadow of the title; own value, else the appearance's.

@@ -75,7 +75,7 @@ class BundleTest : public ::testing::Test {
     fs::path root_;
 };
 
-TEST_F(BundleTest, ImagesPreferTheDoubleScaleFile) {
+TEST_F(BundleTest, ImagesPreferTheFileOfTheScreensScale) {
     struct Case {
         const char* name;
         const char* file;  // nullptr: not found
@@ -98,6 +98,31 @@ TEST_F(BundleTest, ImagesPreferTheDoubleScaleFile) {
         ASSERT_TRUE(image.has_value()) << c.name;
         EXPECT_EQ(image->path, root_ / c.file) << c.name;
         EXPECT_EQ(image->scale, c.scale) << c.name;
+    }
+}
+
+TEST_F(BundleTest, OneTimesScreensTakeThePlainFileAndFallBackToTheDoubleOne) {
+    struct Case {
+        const char* name;
+        double screenScale;
+        const char* file;  // nullptr: not found
+        double scale;
+    };
+    const Case cases[] = {
+        {"icon", 1, "icon.png", 1},    {"icon.png", 1, "icon.png", 1},   {"icon", 2, "icon@2x.png", 2},
+        {"icon", 3, "icon@2x.png", 2}, {"icon@2x", 1, "icon@2x.png", 2}, {"only2x", 1, "only2x@2x.png", 2},
+        {"plain", 1, "plain.png", 1},  {"plain", 2, "plain.png", 1},     {"nested", 1, "images/nested@2x.png", 2},
+        {"missing", 1, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        const auto image = Bundle::imageResource(c.name, c.screenScale);
+        if (!c.file) {
+            EXPECT_FALSE(image.has_value()) << c.name << " at " << c.screenScale;
+            continue;
+        }
+        ASSERT_TRUE(image.has_value()) << c.name << " at " << c.screenScale;
+        EXPECT_EQ(image->path, root_ / c.file) << c.name << " at " << c.screenScale;
+        EXPECT_EQ(image->scale, c.scale) << c.name << " at " << c.screenScale;
     }
 }
 

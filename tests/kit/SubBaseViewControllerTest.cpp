@@ -58,6 +58,7 @@ Span markedColumns(const ui::Image& bar, Marks marks) {
     return span;
 }
 bool nearWhite(const ui::Color& c) { return c.r > 0.93 && c.g > 0.93 && c.b > 0.93; }
+bool nearDark(const ui::Color& c) { return c.r < 0.4 && c.g < 0.4 && c.b < 0.4; }
 bool offTheBar(const ui::Color& c) {
     return std::abs(c.r - kBarBlue.r) + std::abs(c.g - kBarBlue.g) + std::abs(c.b - kBarBlue.b) > 0.15;
 }
@@ -201,6 +202,48 @@ TEST_F(SubBaseViewControllerTest, TheBackChevronSitsNearTheEdgeOnBothReleasesAnd
         EXPECT_NEAR(faded.first, chevron.first, 1);
         EXPECT_NEAR(faded.last, chevron.last, 1);
         back->setHighlighted(false);
+
+        nav->popViewController(false);
+        settle();
+    }
+}
+
+// A white chevron vanishes on a light bar: there the back button takes the dark one, on a
+// coloured bar the white one, whatever paints the bar (its image, its tint or neither).
+TEST_F(SubBaseViewControllerTest, TheBackChevronIsDarkOnALightBar) {
+    struct Case {
+        const char* bar;
+        ui::Image image;
+        std::optional<ui::Color> tint;
+        bool dark;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"blue image", GGUtil::imageWithColor(kBarBlue), std::nullopt, false, nullptr},
+        {"light grey image", GGUtil::imageWithColor(ui::Color::rgb255(244, 244, 244)), std::nullopt, true,
+         "kit-back-button-light-bar"},
+        {"no image nor tint", ui::Image(), std::nullopt, true, nullptr},
+        {"green tint", ui::Image(), ui::Color::rgb255(55, 170, 90), false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bar);
+        auto& bar = *nav->navigationBar();
+        bar.setBackgroundImage(c.image, ui::BarMetrics::Default);
+        bar.setBarTintColor(c.tint);
+        auto detail = ui::make<DetailScreen>();
+        push(nav, detail);
+        auto back = itemButton(detail->navigationItem()->leftBarButtonItem());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->imageForState(ui::ControlState::Normal),
+                  ui::Image::named(c.dark ? "btn_back_dark_normal" : "btn_back_normal"));
+        EXPECT_EQ(back->imageForState(ui::ControlState::Highlighted),
+                  ui::Image::named(c.dark ? "btn_back_dark_selected" : "btn_back_selected"));
+
+        const ui::Image shown = c.picture ? snapshot(bar, c.picture) : ui::renderView(bar);
+        const Span chevron = markedColumns(shown, c.dark ? nearDark : nearWhite);
+        EXPECT_GE(chevron.first, 6);
+        EXPECT_LE(chevron.last, 26);
+        EXPECT_GE(chevron.last - chevron.first, 8);
 
         nav->popViewController(false);
         settle();

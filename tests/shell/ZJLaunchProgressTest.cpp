@@ -61,8 +61,9 @@ TEST_F(ZJLaunchProgressTest, SavedAvatarsLoadBackRoundAndNamedByTheMD5OfTheKey) 
     EXPECT_EQ(loaded.scale(), 2);  // the "@2x" file: 60 pixels, 30 points
     EXPECT_EQ(loaded.size(), (ui::Size{30, 30}));
     EXPECT_TRUE(loaded.pixelAt(30, 30).nearlyEquals(ui::Color::red(), 0.05));
-    // JPEG has no alpha: what the crop left outside the circle is no longer red.
-    EXPECT_FALSE(loaded.pixelAt(1, 1).nearlyEquals(ui::Color::red(), 0.2));
+    // JPEG has no alpha: outside the circle the avatar is white, as the tab bar behind it,
+    // not red nor black.
+    EXPECT_TRUE(loaded.pixelAt(1, 1).nearlyEquals(ui::Color::white(), 0.05));
 
     // A numeric id names the same file as its text; another user gets a file of its own.
     // Core's avatar files are the ones the launch object saves.

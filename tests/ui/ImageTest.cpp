@@ -9,6 +9,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/test/BundleAccess.h"
 #include "tests/ui/CoreUiFixture.h"
+#include "ui/Device.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 
@@ -270,5 +271,28 @@ TEST_F(ImageTest, BundleImagesByNameWithScaleFromTheFileName) {
     EXPECT_EQ(Image::named("dot").size(), (Size{7, 7}));
     EXPECT_FALSE(Image::named("missing"));
     EXPECT_FALSE(Image::named("../bundle/images/dot.png"));
+    foundation::test::BundleAccess::setRoot({});
+}
+
+TEST_F(ImageTest, BundleImagesMatchTheScreensScale) {
+    auto root = tempDir() / "scaled";
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(Image::filled({15, 10}, Color::red()).writePng((root / "arrow.png").string()));
+    ASSERT_TRUE(Image::filled({30, 20}, Color::blue()).writePng((root / "arrow@2x.png").string()));
+    foundation::test::BundleAccess::setRoot(root);
+    struct Case {
+        double screenScale;
+        double imageScale;
+        Color colour;
+    };
+    for (const Case& c : {Case{1, 1, Color::red()}, Case{2, 2, Color::blue()}}) {
+        Device::current().setScreenScale(c.screenScale);
+        const Image arrow = Image::named("arrow");
+        ASSERT_TRUE(arrow) << c.screenScale;
+        EXPECT_EQ(arrow.scale(), c.imageScale) << c.screenScale;
+        EXPECT_EQ(arrow.size(), (Size{15, 10})) << c.screenScale;
+        EXPECT_TRUE(near(arrow.pixelAt(0, 0), c.colour)) << c.screenScale;
+    }
+    Device::current().setScreenScale(2);
     foundation::test::BundleAccess::setRoot({});
 }
