@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "contacts/ShownText.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
@@ -153,7 +154,7 @@ void GGGroupChatCell::layoutCellSubviews() {
     }
 
     const bool own = isOwnMessage(message);
-    const std::string text = message.content.description();
+    const std::string text = shownText(message.content);
     for (const auto& v :
          std::initializer_list<std::shared_ptr<ui::View>>{leftHeaderImageView.lock(), leftContentBgImageView.lock(),
                                                           leftContentLabel.lock(), nameLabel.lock(), markLabel.lock()})
@@ -193,7 +194,7 @@ void GGGroupChatCell::layoutCellSubviews() {
     fit.width = std::min(std::ceil(fit.width), kTextWidth);
     QVView::setSize(*textLabel, {fit.width, std::ceil(fit.height)});
     if (auto name = nameLabel.lock()) {
-        name->setText(message.user ? message.user->userName().description() : std::string());
+        name->setText(message.user ? shownText(message.user->userName()) : std::string());
         const double width = std::ceil(name->sizeThatFits({10000, name->frame().height()}).width);
         QVView::setWidth(*name, std::min(width, kMaxNameWidth));
         if (auto mark = markLabel.lock()) {
@@ -216,7 +217,7 @@ double GGGroupChatCell::cellHeightWith(const std::shared_ptr<GGGroupChatListItem
     // One prototype for the process's life: measuring needs only the labels' widths.
     static std::shared_ptr<GGGroupChatCell> prototype = cellFromNib();
     if (!prototype) return 0;
-    const std::string text = message->content.description();
+    const std::string text = shownText(message->content);
     if (isOwnMessage(*message)) {
         auto time = prototype->timeLabel.lock();
         auto textLabel = prototype->contentLabel.lock();

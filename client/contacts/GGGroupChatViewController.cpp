@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "contacts/GGGroupChatCell.h"
+#include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
 #include "services/AnalyticsReporter.h"
@@ -157,13 +158,13 @@ void GGGroupChatViewController::setUpInputBar() {
 
 void GGGroupChatViewController::setUpNavigationBar() {
     if (group_) {
-        configTitleViewWithText(group_->groupName.description());
+        configTitleViewWithText(shownText(group_->groupName));
         std::weak_ptr<GGGroupChatViewController> weak = selfScreen();
         configRightItemWithImgNornalName("btn_setup_normal", "btn_setup_selected", [weak] {
             if (auto self = weak.lock()) self->openGroupSettings();
         });
     } else {
-        configTitleViewWithText(userName_.description());
+        configTitleViewWithText(shownText(userName_));
     }
 }
 
@@ -243,7 +244,7 @@ void GGGroupChatViewController::getGroupChatMessage(bool reload, bool loadBefore
 
 void GGGroupChatViewController::handleHistoryReply(const foundation::Value& reply, bool loadBefore) {
     if (reply["code"].str() != "00000") {
-        widgets::ProgressPrompt::showWarning(reply["desc"].description());
+        widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
         return;
     }
     if (auto d = delegate()) d->didSuccessfullLoadData();
@@ -318,7 +319,7 @@ void GGGroupChatViewController::sendButtonAction() {
 void GGGroupChatViewController::handleSendReply(const foundation::Value& reply) {
     if (!reply.isDictionary()) return;
     if (reply["code"].str() != "00000") {
-        widgets::ProgressPrompt::showWarning(reply["desc"].description());
+        widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
         return;
     }
     if (textView_) textView_->setText("");
