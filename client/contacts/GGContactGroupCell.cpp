@@ -1,9 +1,10 @@
 #include "contacts/GGContactGroupCell.h"
 
+#include <fmt/format.h>
+
 #include <mutex>
 
 #include "contacts/ShownText.h"
-#include "fmt/format.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"

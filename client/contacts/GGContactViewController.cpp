@@ -1,5 +1,7 @@
 #include "contacts/GGContactViewController.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "contacts/GGContactCell.h"
@@ -15,7 +17,6 @@
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "core/TbContact.h"
-#include "fmt/format.h"
 #include "foundation/Json.h"
 #include "foundation/Strings.h"
 #include "foundation/UserDefaults.h"

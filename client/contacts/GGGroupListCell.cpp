@@ -1,11 +1,12 @@
 #include "contacts/GGGroupListCell.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include "contacts/ShownText.h"
-#include "fmt/format.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
