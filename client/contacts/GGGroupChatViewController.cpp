@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "contacts/GGGroupChatCell.h"
+#include "contacts/GGSetupGroupViewController.h"
 #include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
@@ -13,6 +14,7 @@
 #include "ui/Font.h"
 #include "ui/GeometryValue.h"
 #include "ui/Keyboard.h"
+#include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
 #include "widgets/ProgressPrompt.h"
@@ -353,7 +355,10 @@ void GGGroupChatViewController::didClickHeaderImageViewWithParentId(const std::s
 }
 
 void GGGroupChatViewController::openGroupSettings() {
-    // The group settings screen is not in the app yet; the gear opens nothing until then.
+    auto settings = ui::make<GGSetupGroupViewController>();
+    settings->setDelegate(std::static_pointer_cast<GGSetupGroupViewControllerDelegate>(selfScreen()));
+    settings->setGroupItem(group_);
+    if (auto nav = navigationController()) nav->pushViewController(settings, true);
 }
 
 void GGGroupChatViewController::openUserPage(const std::string&, const std::string&) {
