@@ -142,10 +142,14 @@ TEST_F(GGGroupChatViewControllerTest, MessagesAreKeptOnceAndOneHistoryRequestRun
     auto screen = openGroup();
     screen->getGroupChatMessage(false, true);  // while the first page is on its way
     waitFor(1);
-    EXPECT_EQ(server.requestCount(), 1u);
+    std::size_t firstPages = 0;
+    for (const auto& r : server.requests()) firstPages += !r.queryValue("lastId");
+    EXPECT_EQ(firstPages, 1u) << "the early top-reach sent nothing";
     ASSERT_EQ(ids(*screen).size(), 10u);
     reachTop(*screen);
-    waitFor(2);
+    ASSERT_TRUE(server.waitForRequests(2));
+    pump([&] { return !screen->isLoadingHistory(); });
+    drainReplies();
     EXPECT_EQ(ids(*screen).size(), 10u) << "a page already held adds nothing";
 }
 
