@@ -107,9 +107,10 @@ TEST_F(GGGroupListViewControllerTest, ACreatedGroupIsAddedAndItsChatOpens) {
     waitIdle(*screen, 1);
     auto created = GGGroupChatItem::createByParamters(parseJson(R"({"id":"g9","name":"新组","messageCount":0})"));
     screen->didSuccessCreateGroup(created);
+    // Appended at once; the next list reply (the chat's first page asks for one) replaces it.
+    ASSERT_EQ(screen->groups().size(), 1u);
     settle();
     advance(1);
-    ASSERT_EQ(screen->groups().size(), 1u);
     auto chat = std::dynamic_pointer_cast<GGGroupChatViewController>(nav->topViewController());
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->group(), created);
