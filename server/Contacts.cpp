@@ -158,10 +158,23 @@ json pageOf(Ctx& c, std::vector<json> rows) {
     });
     int64_t size = c.optNum("size", 10);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
-    int64_t number = c.pageNumber("page");
+    // With "lastId" the page holds the messages older than that one, whatever arrived
+    // since; without it, pages are counted from the newest message.
+    size_t first = 0;
+    std::string lastId = c.opt("lastId");
+    if (!lastId.empty()) {
+        first = rows.size();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (str(rows[i], "id") == lastId) {
+                first = i + 1;
+                break;
+            }
+        }
+    } else {
+        first = static_cast<size_t>((c.pageNumber("page") - 1) * size);
+    }
     json out = json::array();
-    for (size_t i = static_cast<size_t>((number - 1) * size); i < rows.size() && out.size() < static_cast<size_t>(size);
-         ++i) {
+    for (size_t i = first; i < rows.size() && out.size() < static_cast<size_t>(size); ++i) {
         out.push_back(chatOut(c, rows[i]));
     }
     return out;

@@ -1,0 +1,138 @@
+#pragma once
+// The conversation of a discussion group (a group is set) or of two users (only the other
+// user's id and name). History comes ten messages at a time, newest page first, and is
+// shown oldest at the top; reaching the very top asks for the next older page, keyed by
+// the oldest message held. Messages are kept once by their id. Sending keeps the typed
+// text until the server has taken the message. Nothing is polled.
+//
+// Replies of a request sent before a logout are dropped unread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "contacts/GGGroupChatCellDelegate.h"
+#include "contacts/GGGroupChatItem.h"
+#include "contacts/GGGroupChatListItem.h"
+#include "contacts/GGGroupChatViewControllerDelegate.h"
+#include "contacts/GGSetupGroupViewControllerDelegate.h"
+#include "core/MutableList.h"
+#include "foundation/NotificationCenter.h"
+#include "kit/SubBaseViewController.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/TableView.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+#include "widgets/GrowingTextView.h"
+#include "widgets/GrowingTextViewDelegate.h"
+
+class GGGroupChatViewController : public SubBaseViewController,
+                                  public ui::TableViewDataSource,
+                                  public ui::TableViewDelegate,
+                                  public widgets::GrowingTextViewDelegate,
+                                  public GGSetupGroupViewControllerDelegate,
+                                  public GGGroupChatCellDelegate {
+  public:
+    static constexpr const char* kNibName = "GGGroupChatViewController";
+    static constexpr const char* kGroupHistoryPath = "message/groupChat/list.do";
+    static constexpr const char* kPrivateHistoryPath = "message/private/list.do";
+    static constexpr const char* kPushPath = "message/push.do";
+    static constexpr const char* kPageName = "addressbook_forum_page";
+    static constexpr const char* kEmptyInputWarning = "请输入内容";
+    static constexpr int kPageSize = 10;
+    static constexpr double kBarHeight = 54;
+
+    GGGroupChatViewController() : SubBaseViewController(kNibName) {}
+    ~GGGroupChatViewController() override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    // The first flag empties the list first; the second asks for the page older than the
+    // oldest message held, to go above the list.
+    void getGroupChatMessage(bool reload, bool loadBefore);
+    void sendButtonAction();
+    void insertRowToTableViewWithMessage(const std::shared_ptr<GGGroupChatListItem>& message);
+    void setupSendButtonEnable(bool enabled);
+    // The page number sent with the next history request: the page after those loaded.
+    int nextPageNumber() const;
+
+    // --- From the group settings and the cells ---
+    void didUpdateGroupInformation(const std::string& groupName) override;
+    void didClickHeaderImageViewWithParentId(const std::string& parentId, const std::string& teacherId) override;
+
+    // --- The table ---
+    int numberOfRowsInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+    // --- The input ---
+    void growingTextViewDidChange(widgets::GrowingTextView& textView) override;
+    void growingTextViewWillChangeHeight(widgets::GrowingTextView& textView, double height) override;
+
+    // --- Set by the opener ---
+    const std::shared_ptr<GGGroupChatItem>& group() const { return group_; }
+    void setGroup(std::shared_ptr<GGGroupChatItem> group) { group_ = std::move(group); }
+    const foundation::Value& userId() const { return userId_; }
+    void setUserId(foundation::Value id) { userId_ = std::move(id); }
+    const foundation::Value& userName() const { return userName_; }
+    void setUserName(foundation::Value name) { userName_ = std::move(name); }
+    std::shared_ptr<GGGroupChatViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<GGGroupChatViewControllerDelegate> d) { delegate_ = std::move(d); }
+
+    // --- Views and state ---
+    std::shared_ptr<ui::View> containerView() const { return containerView_.lock(); }
+    void setContainerView(std::weak_ptr<ui::View> v) { containerView_ = std::move(v); }
+    std::shared_ptr<ui::Button> sendButton() const { return sendButton_.lock(); }
+    void setSendButton(std::weak_ptr<ui::Button> b) { sendButton_ = std::move(b); }
+    const std::shared_ptr<widgets::GrowingTextView>& textView() const { return textView_; }
+    const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<ui::ImageView>& inputImageView() const { return inputImageView_; }
+    const MutableList<GGGroupChatListItem>& messages() const { return messages_; }
+    bool isLoadingHistory() const { return loadingHistory_; }
+    bool hasReachedHistoryEnd() const { return historyEnded_; }
+    bool isSending() const { return sending_; }
+
+  private:
+    std::shared_ptr<GGGroupChatViewController> selfScreen();
+    void setUpTable();
+    void setUpInputBar();
+    void setUpNavigationBar();
+    void handleHistoryReply(const foundation::Value& reply, bool loadBefore);
+    void handleSendReply(const foundation::Value& reply);
+    void handleSubViewsKeyBoardShow(bool showing);
+    void keyboardWillShow(const foundation::Notification& notification);
+    void keyboardWillHide(const foundation::Notification& notification);
+    void scrollToLastRow(ui::TableViewScrollPosition position, bool animated);
+    // Records the id; false when a message of that id is held already.
+    bool remember(const GGGroupChatListItem& message);
+    // Opens the group's settings.
+    void openGroupSettings();
+    // Opens a user's page from a sender's avatar.
+    void openUserPage(const std::string& parentId, const std::string& teacherId);
+
+    std::shared_ptr<GGGroupChatItem> group_;
+    foundation::Value userId_;
+    foundation::Value userName_;
+    std::weak_ptr<GGGroupChatViewControllerDelegate> delegate_;
+    std::weak_ptr<ui::View> containerView_;
+    std::weak_ptr<ui::Button> sendButton_;
+    std::shared_ptr<widgets::GrowingTextView> textView_;
+    std::shared_ptr<ui::TableView> tableView_;
+    std::shared_ptr<ui::ImageView> inputImageView_;
+    MutableList<GGGroupChatListItem> messages_;
+    std::set<std::string> chatIds_;
+    int historyCount_ = 0;  // messages that came from history pages
+    bool loadingHistory_ = false;
+    bool historyEnded_ = false;
+    bool sending_ = false;
+    foundation::ObserverToken keyboardShowToken_;
+    foundation::ObserverToken keyboardHideToken_;
+};

@@ -1,0 +1,272 @@
+// The chat as a user meets it: which history pages it asks for and how they stack up, the
+// sending road that keeps the typed text until the server has it, the two sides of a
+// message and the sender's badge, and replies of a former session dropped unread.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contacts/GGGroupChatCell.h"
+#include "contacts/GGGroupChatItem.h"
+#include "contacts/GGGroupChatListItem.h"
+#include "contacts/GGGroupChatViewController.h"
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::parseJson;
+using foundation::Value;
+using tolvane::test::RecordedRequest;
+using tolvane::test::StubReply;
+
+constexpr const char* kGroupPath = "/message/groupChat/list.do";
+constexpr const char* kPrivatePath = "/message/private/list.do";
+constexpr const char* kPushPath = "/message/push.do";
+
+// A history page as the server sends it: newest first, ids counting down from `newest`.
+Value page(int newest, int count, const char* sender = "t9") {
+    foundation::Array messages;
+    for (int i = 0; i < count; ++i) {
+        const int id = newest - i;
+        messages.push_back(Value{{"id", std::to_string(id)},
+                                 {"content", "消息" + std::to_string(id)},
+                                 {"time", Value(static_cast<long long>(id) * 60000)},
+                                 {"user", Value{{"uId", sender}, {"name", "王"}, {"role", 1}}}});
+    }
+    return Value{{"code", "00000"}, {"message", Value(std::move(messages))}};
+}
+
+struct LoadCounter : GGGroupChatViewControllerDelegate {
+    void didSuccessfullLoadData() override { ++loads; }
+    int loads = 0;
+};
+
+class GGGroupChatViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    GGGroupChatViewControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(Value{{"uId", "me"}, {"name", "李"}, {"role", 1}});
+    }
+
+    std::shared_ptr<GGGroupChatViewController> openGroup(const char* groupJson = R"({"id":"g1","name":"三班家委"})") {
+        auto screen = ui::make<GGGroupChatViewController>();
+        screen->setGroup(GGGroupChatItem::createByParamters(parseJson(groupJson)));
+        nav = showInNavigation(screen);
+        return screen;
+    }
+    // Waits for the requests, then until the screen has handled their replies.
+    void waitFor(std::size_t requests) {
+        ASSERT_TRUE(server.waitForRequests(requests));
+        if (auto screen = std::dynamic_pointer_cast<GGGroupChatViewController>(nav->topViewController()))
+            pump([&] { return !screen->isLoadingHistory() && !screen->isSending(); });
+        drainReplies();
+    }
+    // Lets every reply that has come in reach the screen.
+    void drainReplies() {
+        for (int i = 0; i < 5; ++i) {
+            pump([] { return false; }, 0.05);
+            settle();
+        }
+    }
+    static std::vector<std::string> ids(const GGGroupChatViewController& screen) {
+        std::vector<std::string> out;
+        if (screen.messages())
+            for (const auto& m : *screen.messages()) out.push_back(m->chatId.description());
+        return out;
+    }
+    RecordedRequest last() const { return server.requests().back(); }
+    void reachTop(GGGroupChatViewController& screen) {
+        ui::test::scrollTo(*screen.tableView(), {0, 0});
+        screen.scrollViewDidScroll(*screen.tableView());
+    }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<QVNavigationController> nav;
+    std::shared_ptr<LoadCounter> counter = std::make_shared<LoadCounter>();
+};
+
+TEST_F(GGGroupChatViewControllerTest, PagesGoBackFromTheOldestMessageHeldAndStackOldestFirst) {
+    server.on("GET", kGroupPath, [](const RecordedRequest& r) {
+        const auto lastId = r.queryValue("lastId");
+        if (!lastId) return StubReply::json(page(30, 10));
+        if (*lastId == "21") return StubReply::json(page(20, 10));
+        return StubReply::json(page(10, 3));
+    });
+    auto screen = openGroup();
+    waitFor(1);
+    auto first = server.requests()[0];
+    EXPECT_EQ(first.path, kGroupPath);
+    EXPECT_EQ(first.queryValue("gId"), "g1");
+    EXPECT_EQ(first.queryValue("page"), "1");
+    EXPECT_EQ(first.queryValue("size"), "10");
+    EXPECT_FALSE(first.queryValue("lastId"));
+    EXPECT_EQ(screen->navigationItem()->title(), "三班家委");
+    ASSERT_EQ(ids(*screen).size(), 10u);
+    EXPECT_EQ(ids(*screen).front(), "21");
+    EXPECT_EQ(ids(*screen).back(), "30");
+
+    reachTop(*screen);
+    waitFor(2);
+    EXPECT_EQ(last().queryValue("lastId"), "21");
+    EXPECT_EQ(last().queryValue("page"), "2");
+    ASSERT_EQ(ids(*screen).size(), 20u);
+    EXPECT_EQ(ids(*screen).front(), "11") << "the oldest message at the very top";
+    EXPECT_EQ(ids(*screen)[10], "21") << "the former first message follows the new page";
+    // The former first row sits just below the visible top.
+    auto table = screen->tableView();
+    EXPECT_DOUBLE_EQ(table->contentOffset().y, table->rectForRowAtIndexPath({0, 9}).y());
+
+    // A short page is the last one: reaching the top again asks for nothing more.
+    table->setContentOffset({0, 0});
+    reachTop(*screen);
+    waitFor(3);
+    EXPECT_EQ(ids(*screen).size(), 23u);
+    EXPECT_TRUE(screen->hasReachedHistoryEnd());
+    reachTop(*screen);
+    drainReplies();
+    EXPECT_EQ(server.requestCount(), 3u);
+}
+
+TEST_F(GGGroupChatViewControllerTest, MessagesAreKeptOnceAndOneHistoryRequestRunsAtATime) {
+    // A server that ignores the anchor and sends the same page again.
+    server.on("GET", kGroupPath, StubReply::json(page(30, 10)));
+    auto screen = openGroup();
+    screen->getGroupChatMessage(false, true);  // while the first page is on its way
+    waitFor(1);
+    std::size_t firstPages = 0;
+    for (const auto& r : server.requests()) firstPages += !r.queryValue("lastId");
+    EXPECT_EQ(firstPages, 1u) << "the early top-reach sent nothing";
+    ASSERT_EQ(ids(*screen).size(), 10u);
+    reachTop(*screen);
+    ASSERT_TRUE(server.waitForRequests(2));
+    pump([&] { return !screen->isLoadingHistory(); });
+    drainReplies();
+    EXPECT_EQ(ids(*screen).size(), 10u) << "a page already held adds nothing";
+}
+
+TEST_F(GGGroupChatViewControllerTest, PageNumbersCountHistoryNotSentMessages) {
+    struct Case {
+        const char* name;
+        int received;
+        bool sendOne;
+        const char* nextPage;
+    };
+    const Case cases[] = {
+        {"empty", 0, false, "1"},
+        {"one full page", 10, false, "2"},
+        {"ten received, one sent", 10, true, "2"},
+        {"a short page", 4, false, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", kGroupPath,
+                  StubReply::json(c.received ? page(50, c.received) : parseJson(R"({"code":"00000","message":[]})")));
+        server.on("POST", kPushPath,
+                  StubReply::json(
+                      Value{{"code", "00000"}, {"message", Value{{"id", "99"}, {"content", "hi"}, {"uId", "me"}}}}));
+        server.clearRequests();
+        auto screen = openGroup();
+        waitFor(1);
+        if (c.sendOne) {
+            screen->textView()->setText("hi");
+            screen->sendButtonAction();
+            waitFor(2);
+        }
+        EXPECT_EQ(std::to_string(screen->nextPageNumber()), c.nextPage);
+    }
+}
+
+TEST_F(GGGroupChatViewControllerTest, AOneToOneChatAsksByTheOtherUserAndHasNoSettings) {
+    struct Case {
+        Value userId;
+        const char* sent;
+    };
+    const Case cases[] = {{Value("u7"), "u7"}, {Value(), ""}, {Value(42), "42"}};
+    server.on("GET", kPrivatePath, StubReply::json(page(5, 2)));
+    for (const Case& c : cases) {
+        server.clearRequests();
+        auto screen = ui::make<GGGroupChatViewController>();
+        screen->setUserId(c.userId);
+        screen->setUserName(Value("张老师"));
+        nav = showInNavigation(screen);
+        waitFor(1);
+        EXPECT_EQ(last().path, kPrivatePath);
+        EXPECT_EQ(last().queryValue("uId"), c.sent);
+        EXPECT_FALSE(last().queryValue("gId"));
+        EXPECT_EQ(screen->navigationItem()->title(), "张老师");
+        EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem());
+    }
+}
+
+TEST_F(GGGroupChatViewControllerTest, TheTypedTextStaysUntilTheServerTakesIt) {
+    server.on("GET", kGroupPath, StubReply::json(page(3, 3)));
+    auto screen = openGroup();
+    waitFor(1);
+
+    // Empty input: a warning, nothing sent.
+    screen->sendButtonAction();
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "请输入内容");
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    // A refusal keeps the text and shows the server's reason.
+    server.on("POST", kPushPath, StubReply::json(Value{{"code", "30001"}, {"desc", "发送太频繁"}}));
+    ASSERT_TRUE(ui::test::typeText(*screen->textView()->internalTextView(), "  明天见 "));
+    screen->sendButtonAction();
+    waitFor(2);
+    EXPECT_EQ(last().json["content"].str(), "  明天见 ") << "sent as typed, untrimmed";
+    EXPECT_EQ(last().json["gId"].str(), "g1");
+    EXPECT_EQ(screen->textView()->text(), "  明天见 ");
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "发送太频繁");
+    EXPECT_EQ(ids(*screen).size(), 3u);
+
+    // Taken: the input empties and the message is added at the bottom.
+    server.on("POST", kPushPath,
+              StubReply::json(Value{{"code", "00000"},
+                                    {"message", Value{{"id", "77"}, {"content", "  明天见 "}, {"senderId", "me"}}}}));
+    screen->sendButtonAction();
+    waitFor(3);
+    EXPECT_EQ(screen->textView()->text(), "");
+    EXPECT_EQ(ids(*screen).back(), "77");
+    EXPECT_FALSE(screen->sendButton()->isUserInteractionEnabled());
+}
+
+TEST_F(GGGroupChatViewControllerTest, AReplyOfAFormerSessionIsDropped) {
+    server.on("GET", kGroupPath, StubReply::json(page(30, 10)));
+    auto screen = ui::make<GGGroupChatViewController>();
+    screen->setGroup(GGGroupChatItem::createByParamters(parseJson(R"({"id":"g1","name":"x"})")));
+    screen->setDelegate(counter);
+    nav = showInNavigation(screen);
+    SessionStore::logout();
+    drainReplies();
+    EXPECT_TRUE(ids(*screen).empty());
+    EXPECT_EQ(counter->loads, 0);
+}
+
+TEST_F(GGGroupChatViewControllerTest, TheListerHearsOfEachGoodPageAndARefusalShowsItsReason) {
+    server.on("GET", kGroupPath, StubReply::json(page(30, 10)));
+    auto screen = ui::make<GGGroupChatViewController>();
+    screen->setGroup(GGGroupChatItem::createByParamters(parseJson(R"({"id":"g1","name":"x"})")));
+    screen->setDelegate(counter);
+    nav = showInNavigation(screen);
+    waitFor(1);
+    EXPECT_EQ(counter->loads, 1);
+
+    server.on("GET", kGroupPath, StubReply::json(Value{{"code", "10008"}, {"desc", "您不是该讨论组的成员"}}));
+    screen->tableView()->setContentOffset({0, 0});
+    reachTop(*screen);
+    drainReplies();
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "您不是该讨论组的成员");
+    EXPECT_EQ(counter->loads, 1);
+    EXPECT_EQ(ids(*screen).size(), 10u);
+}
+
+}  // namespace
