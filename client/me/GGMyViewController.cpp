@@ -151,6 +151,8 @@ void GGMyViewController::setupNavigationbar() {
 // --- Loading ---
 
 void GGMyViewController::loadUserInformation() {
+    // Signed out (the tabs going away after a logout), there is no one to ask about.
+    if (!SessionStore::isSignedIn()) return;
     if (auto launch = ZJLaunchProgress::sharedInstance()) launch->initMyBadgeBehavior();
     auto user = SessionStore::currentUser();
     const foundation::Value ownId = user ? user->userId : foundation::Value();
