@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct Family {
     ui::Color secondColor;
     std::vector<std::string> taps;  // what tapping first, then second, asks of the page
 };
+
+void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
 
 constexpr ui::Color kGrey = ui::Color::rgb255(40, 40, 40);
 constexpr ui::Color kLight = ui::Color::rgb255(162, 162, 162);
