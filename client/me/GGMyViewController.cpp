@@ -9,6 +9,7 @@
 #include "kit/UIView+QVView.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGMyProfileCell.h"
+#include "me/GGMyShareViewController.h"
 #include "me/GGSetupViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/ZJLaunchProgress.h"
@@ -596,7 +597,8 @@ void GGMyViewController::editButtonAction(ui::Control*) {
     openUserInfoEditor();
 }
 
-// --- Screens of other features: inert until those screens are part of the app ---
+// --- Screens opened from the rows and the header; those of other features are inert until
+// they are part of the app ---
 
 void GGMyViewController::openAddressBook() {
     // The class address book (GGContactViewController), bottom bar hidden.
@@ -612,8 +614,10 @@ void GGMyViewController::openInvite() {
 }
 
 void GGMyViewController::openMyShares(const foundation::Value& userId) {
-    // GGMyShareViewController with this page's user type and `userId`, bottom bar hidden.
-    (void)userId;
+    auto shares = ui::make<GGMyShareViewController>();
+    shares->setUserType(userType_);
+    shares->setUserId(userId);
+    pushHidingBottomBar(shares);
 }
 
 void GGMyViewController::openFollowList(const std::string& userId, int listCellType) {
