@@ -4,6 +4,9 @@
 
 #include "circles/GGGroupMainView.h"
 #include "kit/QVTabBarController.h"
+#include "me/GGMessageViewController.h"
+#include "me/GGMyViewController.h"
+#include "me/GGSetupViewController.h"
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
@@ -13,6 +16,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace app {
 
@@ -32,6 +36,14 @@ void type(const std::string& placeholder, const std::string& text) {
     auto field = std::dynamic_pointer_cast<ui::TextField>(
         need(ui::test::findByText(placeholder), "field \"" + placeholder + "\""));
     if (!field || !ui::test::typeText(*field, text)) throw std::runtime_error("cannot type into " + placeholder);
+}
+
+// No spinner over the visible screen.
+bool settled() {
+    auto screen = ui::test::visibleViewController();
+    if (!screen || !screen->view()) return false;
+    auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
+    return !(prompt && prompt->isVisible());
 }
 
 bool tabShown(std::size_t index) {
@@ -65,6 +77,35 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] { return tabShown(1); }});
     steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
     steps.push_back({"tab-me", [] { ui::test::tapTab(2); }, [] { return tabShown(2); }});
+    // The me tab: the signed-in user's page, the notices, the settings.
+    steps.push_back({"me-page", nullptr, [] {
+                         auto page = visible<GGMyViewController>();
+                         return page && (page->teacher() || page->student()) && settled();
+                     }});
+    steps.push_back({"me-messages",
+                     [] {
+                         auto page = visible<GGMyViewController>();
+                         if (!page || !page->hasStudentsProfile())
+                             throw std::runtime_error("the me page is not on screen");
+                         ui::test::tap(need(page->hasStudentsProfile()->messageButton(), "messages button"));
+                     },
+                     [] {
+                         auto list = visible<GGMessageViewController>();
+                         return list && !list->messages().empty() && settled();
+                     }});
+    steps.push_back({"me-settings",
+                     [] {
+                         auto nav = ui::test::visibleNavigationController();
+                         if (!nav) throw std::runtime_error("no navigation on screen");
+                         nav->popViewController(false);
+                         auto page = visible<GGMyViewController>();
+                         if (!page) throw std::runtime_error("the me page is not on screen");
+                         page->pushSetupController();
+                     },
+                     [] {
+                         auto setup = visible<GGSetupViewController>();
+                         return setup && setup->cacheLabel() && !setup->cacheLabel()->text().empty();
+                     }});
     steps.push_back({"circles-list", [] { ui::test::tapTab(1); },
                      [] {
                          auto list = ui::test::find<GGGroupMainView>();

@@ -2,9 +2,11 @@
 
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
+#include "core/TbUser.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
@@ -76,7 +78,11 @@ std::optional<bool> GGAppDelegate::openURL(ui::Application& application, const s
 void GGAppDelegate::applicationDidBecomeActive(ui::Application& application) {
     application.setApplicationIconBadgeNumber(0);
     ZJLaunchProgress::sharedInstance()->versionChecker();
-    ZJLaunchProgress::registPushNotificationServer();
+    // A signed-in user who switched pushes off in the settings keeps them off: activation
+    // registers again only while that user's switch is on (no row reads on).
+    auto user = SessionStore::isSignedIn() ? SessionStore::currentUser() : nullptr;
+    if (!user || TbUser::switchStateWithUserId(user->userId).boolValue())
+        ZJLaunchProgress::registPushNotificationServer();
 }
 
 void GGAppDelegate::didReceiveRemoteNotification(ui::Application&, const foundation::Value& userInfo) {

@@ -124,7 +124,7 @@ bool ZJIntroViewController::shouldAutorotateToInterfaceOrientation(ui::Interface
 void ZJIntroViewController::initTabbarController() {
     auto campus = ui::make<QVNavigationController>(controller<GGCircleViewController>());
     auto circles = QVViewController::navigationController<GGGroupMainViewController>();
-    auto me = ui::make<QVNavigationController>(controller<GGMyViewController>());
+    auto me = ui::make<QVNavigationController>(ui::make<GGMyViewController>());
 
     tabbarController_ = ui::make<QVTabBarController>();
     tabbarController_->setDelegate(std::static_pointer_cast<ZJIntroViewController>(shared_from_this()));

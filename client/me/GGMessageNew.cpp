@@ -1,0 +1,40 @@
+#include "me/GGMessageNew.h"
+
+#include "foundation/Strings.h"
+
+namespace {
+
+std::optional<std::string> cut(const foundation::Value& text, std::size_t units) {
+    if (text.isNil()) return std::nullopt;
+    const std::string s = text.isNull() ? std::string() : text.description();
+    if (foundation::utf16Length(s) <= units) return s;
+    return foundation::utf16Prefix(s, units) + "...";
+}
+
+}  // namespace
+
+const ModelMapping<GGMessageNew>& GGMessageNew::mappingDict() {
+    static const ModelMapping<GGMessageNew> table{
+        {"id", "messageId", &GGMessageNew::messageId},
+        {"contentId", "messageContentId", &GGMessageNew::messageContentId},
+        {"content", "messageContent", &GGMessageNew::messageContent},
+        {"exContent", "messageExContent", &GGMessageNew::messageExContent},
+        {"time", "messageTime", &GGMessageNew::messageTime},
+        {"type", "messageType", &GGMessageNew::messageType},
+        {"senderId", "messageSenderUserId", &GGMessageNew::messageSenderUserId},
+    };
+    return table;
+}
+
+std::shared_ptr<GGMessageNew> GGMessageNew::createByParameter(const foundation::Value& dictionary) {
+    auto message = std::make_shared<GGMessageNew>();
+    if (const auto& sender = dictionary["sender"]; !sender.isNil())
+        message->userSender = GGUserItem::createByParamters(sender);
+    if (const auto& remark = dictionary["remark"]; remark.isString()) message->messageRemark = remark;
+    mappingDict().apply(*message, dictionary);
+    return message;
+}
+
+std::optional<std::string> GGMessageNew::getMessageContent() const { return cut(messageContent, 40); }
+
+std::optional<std::string> GGMessageNew::getMessageExContent() const { return cut(messageExContent, 20); }

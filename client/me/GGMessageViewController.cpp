@@ -1,0 +1,276 @@
+#include "me/GGMessageViewController.h"
+
+#include "core/APIEngine.h"
+#include "core/GGAPIUtil.h"
+#include "core/NotificationNames.h"
+#include "core/SessionStore.h"
+#include "foundation/UserDefaults.h"
+#include "me/GGMessageCell.h"
+#include "me/GGMyViewController.h"
+#include "services/AnalyticsReporter.h"
+#include "ui/NavigationController.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+constexpr ui::Color kSeparator = ui::Color::rgb255(213, 213, 213);
+
+std::string text(const foundation::Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
+
+}  // namespace
+
+GGMessageViewController::~GGMessageViewController() = default;
+
+std::shared_ptr<GGMessageViewController> GGMessageViewController::selfScreen() {
+    return std::static_pointer_cast<GGMessageViewController>(shared_from_this());
+}
+
+GGMessageViewController::Route GGMessageViewController::routeForType(long long type) {
+    switch (type) {
+        case 1: return Route::Chat;
+        case 2:
+        case 3:
+        case 5:
+        case 13:
+        case 14:
+        case 20: return Route::TopicDetail;
+        case 4: return Route::ExpertQuestion;
+        case 7:
+        case 12: return Route::ProfileEditor;
+        case 11: return Route::Follower;
+        case 16:
+        case 17:
+        case 18:
+        case 21: return Route::MeetingDetail;
+        case 23:
+        case 24:
+        case 26:
+        case 27: return Route::CirclePost;
+        default: return Route::None;
+    }
+}
+
+std::shared_ptr<GGTopicItem> GGMessageViewController::placeholderTopic(const GGMessageNew& message) {
+    auto topic = std::make_shared<GGTopicItem>();
+    topic->topicId = message.messageContentId;
+    const long long type = message.messageType.integerValue();
+    if (type == 13) topic->topicContent = foundation::Value("加载中...");
+    else if (type == 5) topic->topicContent = message.messageContent;
+    else topic->topicContent = message.messageExContent;
+    topic->canInteracts = foundation::Value("1");
+    topic->topicUser = SessionStore::currentUser();
+    return topic;
+}
+
+// --- Lifecycle ---
+
+void GGMessageViewController::viewDidLoad() {
+    SubBaseViewController::viewDidLoad();
+    configTitleViewWithText(kTitle);
+    auto root = view();
+    if (root) {
+        tableView_ = PullingRefreshTableView::initTableView(
+            nullptr, ui::TableViewStyle::Plain, root->bounds(), ui::Color::white(), false,
+            ui::TableViewCellSeparatorStyle::SingleLine, kSeparator, selfScreen());
+        tableView_->setSeparatorInset(ui::EdgeInsets{});
+        root->addSubview(tableView_);
+    }
+    loadMessageList(true);
+}
+
+void GGMessageViewController::viewWillAppear(bool animated) {
+    SubBaseViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
+void GGMessageViewController::viewDidAppear(bool animated) {
+    SubBaseViewController::viewDidAppear(animated);
+    services::AnalyticsReporter::shared().beginLogPageView(kPageName);
+}
+
+void GGMessageViewController::viewDidDisappear(bool animated) {
+    SubBaseViewController::viewDidDisappear(animated);
+    services::AnalyticsReporter::shared().endLogPageView(kPageName);
+}
+
+void GGMessageViewController::backBtnAction(ui::Control*) {
+    auto nav = navigationController();
+    if (!nav) return;
+    if (shouldDismiss_) nav->dismissViewController(true);
+    else nav->popViewController(true);
+}
+
+// --- Loading ---
+
+void GGMessageViewController::endLoading() {
+    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+    if (tableView_) tableView_->tableViewDidFinishedLoading();
+}
+
+void GGMessageViewController::loadMessageList(bool reset) {
+    // A refresh asks for the first page but keeps the notices shown until a good reply
+    // replaces them: a failed refresh leaves the list as it was.
+    const auto held = reset ? 0 : static_cast<long long>(messages_.size());
+    foundation::Dictionary parameters{{"page", foundation::Value(held / kPageSize + 1)},
+                                      {"size", foundation::Value(kPageSize)}};
+    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    std::weak_ptr<GGMessageViewController> weak = selfScreen();
+    APIEngine::POST(
+        kPagingPath, foundation::Value(std::move(parameters)),
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->endLoading();
+        },
+        [weak, reset](const foundation::Value& reply) {
+            if (auto self = weak.lock()) self->handleReply(reply, reset);
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->endLoading();
+        });
+}
+
+void GGMessageViewController::handleReply(const foundation::Value& reply, bool reset) {
+    endLoading();
+    if (!reply.isDictionary()) return;
+    if (!reply["code"].isEqualToString("00000")) {
+        widgets::ProgressPrompt::showWarning(reply["desc"].description());
+        return;
+    }
+    const auto* list = reply["messages"].asArray();
+    if (!list) return;
+    if (reset) messages_.clear();
+    bool system = false;
+    for (const auto& element : *list) {
+        const long long type = element["type"].integerValue();
+        if (type == 6 || type == 7 || type == 12) system = true;
+        if (auto message = GGMessageNew::createByParameter(element)) messages_.push_back(message);
+    }
+    if (system) {
+        GGAPIUtil::updateUserInformation();
+        foundation::NotificationCenter::defaultCenter().post(NOTI_RELOAD_TOPIC_LIST, reply["messages"]);
+        foundation::UserDefaults::standard().setBool(SessionStore::kShouldReloadContactKey, true);
+    }
+    if (tableView_) {
+        tableView_->setReachedTheEnd(list->size() < static_cast<std::size_t>(kPageSize));
+        tableView_->reloadData();
+    }
+}
+
+// --- Table ---
+
+int GGMessageViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(messages_.size()); }
+
+std::shared_ptr<ui::TableViewCell> GGMessageViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                  const ui::IndexPath& path) {
+    auto cell = std::dynamic_pointer_cast<GGMessageCell>(
+        table.dequeueReusableCellWithIdentifier(GGMessageCell::kReuseIdentifier));
+    if (!cell) {
+        cell = GGMessageCell::cellFromNib();
+        if (!cell) return ui::make<ui::TableViewCell>();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    cell->setDelegate(selfScreen());
+    const auto row = static_cast<std::size_t>(path.row);
+    if (path.row >= 0 && row < messages_.size()) {
+        cell->setMessage(messages_[row]);
+        cell->layoutCellSubView();
+    }
+    return cell;
+}
+
+std::optional<double> GGMessageViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
+    const auto row = static_cast<std::size_t>(path.row);
+    if (path.row < 0 || row >= messages_.size()) return 0.0;
+    return GGMessageCell::cellHeightWith(messages_[row]);
+}
+
+void GGMessageViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+    table.deselectRowAtIndexPath(path, true);
+    const auto row = static_cast<std::size_t>(path.row);
+    if (path.row < 0 || row >= messages_.size()) return;
+    const GGMessageNew& message = *messages_[row];
+    switch (routeForType(message.messageType.integerValue())) {
+        case Route::Chat: jumpToGroupChatView(message); break;
+        case Route::TopicDetail: jumpToCircleDetailView(message, false); break;
+        case Route::ExpertQuestion: jumpToExpertDetailView(message); break;
+        case Route::ProfileEditor: pushToModifyProfileController(); break;
+        case Route::Follower: jumpToFollwer(message); break;
+        case Route::MeetingDetail: pushToMeetingDetailControllerWithMessage(message); break;
+        case Route::CirclePost: jumpToCircleDetailViewControllerWith(message); break;
+        case Route::None: break;
+    }
+}
+
+void GGMessageViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (auto v = view()) v->endEditing(true);
+    if (tableView_ && &scrollView == tableView_.get()) tableView_->tableViewDidScroll(scrollView);
+}
+
+void GGMessageViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+    if (tableView_ && &scrollView == tableView_.get()) tableView_->tableViewDidEndDragging(scrollView);
+}
+
+void GGMessageViewController::pullingTableViewDidStartRefreshing(PullingRefreshTableView& table) {
+    if (&table == tableView_.get()) loadMessageList(true);
+}
+
+void GGMessageViewController::pullingTableViewDidStartLoading(PullingRefreshTableView& table) {
+    if (&table == tableView_.get()) loadMessageList(false);
+}
+
+// --- Routes ---
+
+void GGMessageViewController::pushUserPage(const std::string& userId) {
+    auto page = ui::make<GGMyViewController>();
+    page->setUid(foundation::Value(userId));
+    page->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void GGMessageViewController::jumpToFollwer(const GGMessageNew& message) {
+    const auto& sender = message.userSender;
+    if (!sender || sender->userId.isNilOrNull() || sender->role.integerValue() == 0) return;
+    pushUserPage(text(sender->userId));
+}
+
+void GGMessageViewController::didClickUserNameWithUserId(const std::string& userId, bool isTeacher) {
+    if (userId.empty() || !isTeacher) return;
+    pushUserPage(userId);
+}
+
+// The routes below lead into screens of other features and open nothing until those
+// screens are part of the app.
+
+void GGMessageViewController::jumpToGroupChatView(const GGMessageNew& message) {
+    // A one-to-one GGGroupChatViewController with the sender's userId and userName, pushed.
+    (void)message;
+}
+
+void GGMessageViewController::jumpToCircleDetailView(const GGMessageNew& message, bool openTheReplyKeyBoard) {
+    // GGCircleDetailViewController with setTopicId(messageContentId) and
+    // setTopicItem(placeholderTopic(message)), pushed.
+    (void)message;
+    (void)openTheReplyKeyBoard;
+}
+
+void GGMessageViewController::jumpToExpertDetailView(const GGMessageNew& message) {
+    // GGExpertsViewController with setQuestionID(messageContentId) and
+    // setQuestionContent(messageExContent), pushed.
+    (void)message;
+}
+
+void GGMessageViewController::pushToModifyProfileController() {
+    // GGModifyProfileViewController, bottom bar hidden, pushed.
+}
+
+void GGMessageViewController::pushToMeetingDetailControllerWithMessage(const GGMessageNew& message) {
+    // GGMeetingDetailViewController with setTopic(a topic with topicId messageContentId and
+    // topicContent "加载中..."), pushed.
+    (void)message;
+}
+
+void GGMessageViewController::jumpToCircleDetailViewControllerWith(const GGMessageNew& message) {
+    // GGGroupDetailViewController with setArticleId(messageContentId), setNeedJumpToFloor(YES),
+    // setNeedDissmiss(NO) and setJumpFloorIndex(messageRemark's integer value, 0 without one),
+    // pushed.
+    (void)message;
+}

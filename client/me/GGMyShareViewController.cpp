@@ -1,0 +1,122 @@
+#include "me/GGMyShareViewController.h"
+
+#include "core/APIEngine.h"
+#include "me/GGMyShareCell.h"
+#include "widgets/ProgressPrompt.h"
+
+GGMyShareViewController::~GGMyShareViewController() = default;
+
+std::shared_ptr<GGMyShareViewController> GGMyShareViewController::selfScreen() {
+    return std::static_pointer_cast<GGMyShareViewController>(shared_from_this());
+}
+
+void GGMyShareViewController::viewDidLoad() {
+    SubBaseViewController::viewDidLoad();
+    if (userType_ == 3) configTitleViewWithText("发布的分享");
+    else if (userType_ == 2) configTitleViewWithText("我的分享");
+    if (auto root = view()) {
+        shareListTableView_ = PullingRefreshTableView::initTableView(
+            nullptr, ui::TableViewStyle::Plain, root->bounds(), ui::Color::rgb255(242, 242, 242), false,
+            ui::TableViewCellSeparatorStyle::None, ui::Color::clear(), selfScreen());
+        root->addSubview(shareListTableView_);
+    }
+    loadShareReset(false);
+}
+
+void GGMyShareViewController::endLoading() {
+    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+    if (shareListTableView_) shareListTableView_->tableViewDidFinishedLoading();
+}
+
+void GGMyShareViewController::loadShareReset(bool reset) {
+    std::string timestamp;
+    if (!reset && !teacherShare_.empty()) timestamp = teacherShare_.back()->topicTime.description();
+    foundation::Dictionary parameters{
+        {"uId", foundation::Value(userId_.isNilOrNull() ? std::string() : userId_.description())},
+        {"type", foundation::Value(0)},
+        {"timestamp", foundation::Value(timestamp)},
+        {"size", foundation::Value(10)}};
+    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    std::weak_ptr<GGMyShareViewController> weak = selfScreen();
+    APIEngine::GET(
+        kPath, foundation::Value(std::move(parameters)),
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->endLoading();
+        },
+        [weak, reset](const foundation::Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->endLoading();
+            if (!reply.isDictionary()) return;
+            if (!reply["code"].isEqualToString("00000")) {
+                widgets::ProgressPrompt::showWarning(reply["desc"].description());
+                return;
+            }
+            const auto* list = reply["status"].asArray();
+            if (!list) return;
+            if (reset && !list->empty()) self->teacherShare_.clear();
+            for (const auto& element : *list)
+                if (auto topic = GGTopicItem::createByParameter(element)) self->teacherShare_.push_back(topic);
+            if (self->shareListTableView_) self->shareListTableView_->reloadData();
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->endLoading();
+        });
+}
+
+int GGMyShareViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(teacherShare_.size());
+}
+
+std::shared_ptr<ui::TableViewCell> GGMyShareViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                  const ui::IndexPath& path) {
+    auto cell = std::dynamic_pointer_cast<GGMyShareCell>(
+        table.dequeueReusableCellWithIdentifier(GGMyShareCell::kReuseIdentifier));
+    if (!cell) {
+        cell = GGMyShareCell::cellFromNib();
+        if (!cell) return ui::make<ui::TableViewCell>();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    const auto row = static_cast<std::size_t>(path.row);
+    if (path.row >= 0 && row < teacherShare_.size()) {
+        cell->setMeeting(teacherShare_[row]);
+        cell->layoutCellSubviews();
+    }
+    return cell;
+}
+
+std::optional<double> GGMyShareViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return GGMyShareCell::kRowHeight;
+}
+
+void GGMyShareViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+    table.deselectRowAtIndexPath(path, true);
+    const auto row = static_cast<std::size_t>(path.row);
+    if (path.row < 0 || row >= teacherShare_.size()) return;
+    openTopicDetail(teacherShare_[row], path.row);
+}
+
+void GGMyShareViewController::openTopicDetail(const std::shared_ptr<GGTopicItem>& topic, int row) {
+    // GGCircleDetailViewController with setTopicId(topicId), setTopicItem(topic),
+    // setShowCommetInput(YES), setTopicIndex(row), bottom bar hidden, pushed.
+    (void)topic;
+    (void)row;
+}
+
+void GGMyShareViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (shareListTableView_ && &scrollView == shareListTableView_.get())
+        shareListTableView_->tableViewDidScroll(scrollView);
+}
+
+void GGMyShareViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+    if (shareListTableView_ && &scrollView == shareListTableView_.get())
+        shareListTableView_->tableViewDidEndDragging(scrollView);
+}
+
+void GGMyShareViewController::pullingTableViewDidStartRefreshing(PullingRefreshTableView& table) {
+    if (&table == shareListTableView_.get()) loadShareReset(true);
+}
+
+void GGMyShareViewController::pullingTableViewDidStartLoading(PullingRefreshTableView& table) {
+    if (&table == shareListTableView_.get()) loadShareReset(false);
+}

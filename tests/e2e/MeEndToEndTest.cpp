@@ -1,0 +1,152 @@
+// The me tab against the real sample server: the demo teacher signs in, opens the me tab
+// and sees the own page, reads the notices, changes the password, logs out to the landing
+// view and signs in again with the new password.
+#include <gtest/gtest.h>
+
+#include "Server.h"
+#include "core/NotificationNames.h"
+#include "core/SessionStore.h"
+#include "foundation/NotificationCenter.h"
+#include "kit/QVTabBarController.h"
+#include "me/GGChangePassWordViewController.h"
+#include "me/GGMessageViewController.h"
+#include "me/GGMyViewController.h"
+#include "me/GGSetupViewController.h"
+#include "services/StoreVersionChecker.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/ZJIntroMainView.h"
+#include "shell/ZJIntroViewController.h"
+#include "shell/ZJLaunchProgress.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/support/TestFixture.h"
+#include "ui/Application.h"
+#include "ui/NavigationItem.h"
+#include "ui/TextField.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+
+namespace {
+
+constexpr const char* kTeacherPhone = "13800000003";
+constexpr const char* kPassword = "demo1234";
+constexpr const char* kNewPassword = "fresh5678";
+
+class MeEndToEndTest : public tolvane::test::ScreenTest {
+  protected:
+    MeEndToEndTest() : ScreenTest(tolvane::test::WindowSetUp{.keyAndVisible = false}) {
+        tolvane_server::Settings settings;
+        settings.dataDir = tempDir() / "server";
+        settings.seed = "demo";
+        settings.quiet = true;
+        settings.hashIterations = 1000;  // the sanitizer build hashes slowly
+        server = std::make_unique<tolvane_server::Server>(settings);
+        EXPECT_NE(server->start(), 0);
+        tolvane::test::useServerBase(server->baseUrl());
+        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
+    }
+
+    void launch() {
+        GGAppDelegate::sharedDelegate();
+        ui::Application::shared().launch();
+        window = GGAppDelegate::sharedDelegate()->window();
+        settle();
+    }
+    static bool tabsShown() {
+        auto launch = ZJLaunchProgress::sharedInstance();
+        auto tabs = launch->zjIntroViewController()->tabbarController();
+        return tabs && launch->zjIntroNavigationController()->topViewController() == tabs;
+    }
+    bool waitFor(const std::function<bool()>& done) {
+        return pump([&] {
+            ui::test::finishAnimations();
+            return done();
+        });
+    }
+    void logIn(const std::string& phone, const std::string& password) {
+        auto landing = ui::test::find<ZJIntroMainView>();
+        ASSERT_TRUE(landing);
+        ui::test::tap(landing->zjLoginButton());
+        ASSERT_TRUE(waitFor([] { return ui::test::findByText("登 录") != nullptr; }))
+            << ::testing::PrintToString(ui::test::shownTexts());
+        for (auto [placeholder, text] : {std::pair{"手机号码/登录账号", phone}, std::pair{"密码", password}}) {
+            auto field = std::dynamic_pointer_cast<ui::TextField>(ui::test::findByText(placeholder));
+            ASSERT_TRUE(field) << placeholder;
+            ASSERT_TRUE(ui::test::typeText(*field, text));
+        }
+        ui::test::tap(ui::test::findByText("登 录"));
+        ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    }
+    // No spinner over the visible screen's view.
+    static bool idle() {
+        auto screen = ui::test::visibleViewController();
+        if (!screen || !screen->view()) return false;
+        auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
+        return !(prompt && prompt->isVisible());
+    }
+
+    std::unique_ptr<tolvane_server::Server> server;
+};
+
+TEST_F(MeEndToEndTest, TheTeacherReadsTheNoticesChangesThePasswordAndLogsOut) {
+    launch();
+    logIn(kTeacherPhone, kPassword);
+
+    // The me tab: the teacher's own page.
+    ASSERT_TRUE(ui::test::tapTab(2));
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->teacher() && idle(); })) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_EQ(page->userType(), 2);
+    ASSERT_TRUE(waitFor([] { return ui::test::isTextShown("李老师"); }));
+    EXPECT_TRUE(ui::test::isTextShown("发布的家长会"));
+
+    // The notices the server keeps for the teacher.
+    ui::test::tap(page->hasStudentsProfile()->messageButton());
+    ASSERT_TRUE(waitFor([] {
+        auto list = std::dynamic_pointer_cast<GGMessageViewController>(ui::test::visibleViewController());
+        return list && !list->messages().empty() && idle();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_TRUE(ui::test::isTextShown("对您说"));
+    ui::test::tapBarButtonItem(ui::test::visibleViewController()->navigationItem()->leftBarButtonItem());
+    ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == page && idle(); }));
+
+    // Settings, then the password.
+    page->pushSetupController();
+    ASSERT_TRUE(waitFor([] { return ui::test::findByText("修改密码") != nullptr; }));
+    ui::test::tap(ui::test::findByText("修改密码"));
+    std::shared_ptr<GGChangePassWordViewController> change;
+    ASSERT_TRUE(waitFor([&] {
+        change = std::dynamic_pointer_cast<GGChangePassWordViewController>(ui::test::visibleViewController());
+        return change != nullptr;
+    }));
+    ASSERT_TRUE(ui::test::typeText(*change->oldPassWordTextField(), kPassword));
+    ASSERT_TRUE(ui::test::typeText(*change->nPassWordTextField(), kNewPassword));
+    change->onClickRight();
+    ASSERT_TRUE(waitFor([] {
+        return std::dynamic_pointer_cast<GGSetupViewController>(ui::test::visibleViewController()) != nullptr;
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_TRUE(SessionStore::isSignedIn());
+
+    // Log out: the four notifications in order, then the landing view.
+    std::vector<std::string> heard;
+    std::vector<foundation::ObserverToken> tokens;
+    for (const char* name :
+         {NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL, NOTI_CIRCLE_MAINVIEW_REFRESH, NOTI_LOGOUT_ACTION})
+        tokens.push_back(foundation::NotificationCenter::defaultCenter().addObserver(
+            name, [&heard, name](const foundation::Notification&) { heard.push_back(name); }));
+    ui::test::tap(ui::test::findByText("退出登录"));
+    settle();
+    ASSERT_TRUE(ui::test::pressAlertButton("退出"));
+    ASSERT_TRUE(waitFor([] { return ui::test::find<ZJIntroMainView>() != nullptr && !tabsShown(); }));
+    EXPECT_EQ(heard, (std::vector<std::string>{NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL, NOTI_CIRCLE_MAINVIEW_REFRESH,
+                                               NOTI_LOGOUT_ACTION}));
+    EXPECT_FALSE(SessionStore::isSignedIn());
+    EXPECT_FALSE(SessionStore::accessToken());
+
+    // The new password is the one that signs in now.
+    logIn(kTeacherPhone, kNewPassword);
+    EXPECT_TRUE(SessionStore::isSignedIn());
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The me page as its four kinds of user meet it: what it asks the server, which header and
+// rows it shows, and where its rows and header buttons lead.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/NotificationNames.h"
+#include "me/GGMessageViewController.h"
+#include "me/GGMyProfileCell.h"
+#include "me/GGMyViewController.h"
+#include "me/GGSetupViewController.h"
+#include "tests/me/MeFixture.h"
+#include "ui/AlertView.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+
+namespace {
+
+using namespace me_test;
+
+constexpr const char* kTeacher =
+    R"({"uId":"7","name":"王芳","role":1,"nickName":"","compName":"杭州学军小学","cityName":"杭州","isRegist":1,
+        "followed":12,"fans":30})";
+constexpr const char* kExpert = R"({"uId":"7","name":"李专家","role":6,"isRegist":1})";
+constexpr const char* kParentWithChild =
+    R"({"uId":"20","name":"陈静","role":0,"nickName":"静妈","isRegist":1,"student":[{"sId":"300","name":"陈小雨"}]})";
+constexpr const char* kParentWithoutChild =
+    R"({"uId":"21","name":"赵亮","role":0,"nickName":"亮爸","cityName":"杭州","grades":[3],"isRegist":1})";
+
+constexpr const char* kTeacherReply =
+    R"({"code":"00000","user":{"uId":"7","name":"王芳","role":1,"compName":"杭州学军小学","followed":12,"fans":30,
+        "remark":"数学教研组"},"isFollow":false,"canCalled":false,"PMCount":4,"shareCount":9})";
+constexpr const char* kStatusReply = R"({"code":"00000","statusNum":5,"status":[{"id":"1","content":"早安"}]})";
+
+class GGMyViewControllerTest : public MeScreenTest {
+  protected:
+    GGMyViewControllerTest() { answer("GET", "/status/listByCId_SchId.do", kStatusReply); }
+
+    std::shared_ptr<GGMyViewController> openTab() {
+        page = ui::make<GGMyViewController>();
+        nav = showInNavigation(page);
+        return page;
+    }
+    std::shared_ptr<GGMyViewController> pushPage(const std::function<void(GGMyViewController&)>& configure) {
+        auto root = ui::make<ui::ViewController>();
+        nav = showInNavigation(root);
+        page = ui::make<GGMyViewController>();
+        configure(*page);
+        push(nav, page);
+        return page;
+    }
+    std::vector<std::string> rowTitles() {
+        std::vector<std::string> titles;
+        auto table = page->tableView();
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+            auto cell = std::dynamic_pointer_cast<GGMyProfileCell>(page->cellForRowAtIndexPath(*table, {0, row}));
+            titles.push_back(cell ? cell->titleLabel()->text() : "?");
+        }
+        return titles;
+    }
+    std::string rowCount(int row) {
+        auto cell =
+            std::dynamic_pointer_cast<GGMyProfileCell>(page->cellForRowAtIndexPath(*page->tableView(), {0, row}));
+        return cell && !cell->countLabel()->isHidden() ? cell->countLabel()->text() : "<hidden>";
+    }
+    std::shared_ptr<GGProfileView> header() {
+        return std::dynamic_pointer_cast<GGProfileView>(page->tableView()->tableHeaderView());
+    }
+
+    std::shared_ptr<GGMyViewController> page;
+    std::shared_ptr<QVNavigationController> nav;
+};
+
+TEST_F(GGMyViewControllerTest, ATeachersOwnPageShowsTheRecordItsCountsAndTheFourRows) {
+    signIn(kTeacher);
+    answer("GET", "/contacts/user/get.do", kTeacherReply);
+    Heard refresh(NOTI_REFRESH_USER_INFO);
+    openTab();
+    awaitRequests(2, page->view());
+
+    // One load for the first display, not two.
+    EXPECT_EQ(count("/contacts/user/get.do"), 1u);
+    EXPECT_EQ(count("/status/listByCId_SchId.do"), 1u);
+    EXPECT_EQ(sent("/contacts/user/get.do")[0].queryValue("uId"), "7");
+    const auto status = sent("/status/listByCId_SchId.do")[0];
+    EXPECT_EQ(status.queryValue("uId"), "7");
+    EXPECT_EQ(status.queryValue("size"), "10");
+    EXPECT_EQ(status.queryValue("timestamp"), "");
+
+    EXPECT_EQ(page->userType(), 2);
+    EXPECT_EQ(refresh.objects.size(), 1u);
+    EXPECT_EQ(page->navigationItem()->title(), "我的");
+    auto h = header();
+    ASSERT_EQ(h, page->hasStudentsProfile());
+    EXPECT_EQ(h->nameLabel()->text(), "王芳老师");
+    EXPECT_TRUE(h->addfollowButton()->isHidden());
+    EXPECT_FALSE(h->messageButton()->isHidden());
+    EXPECT_TRUE(h->callButton()->isHidden());
+    EXPECT_EQ(h->firstButton()->titleForState(ui::ControlState::Normal), "关注12");
+    EXPECT_EQ(h->secondButton()->titleForState(ui::ControlState::Normal), "粉丝30");
+    EXPECT_EQ(h->vipDesriptionLabel()->text(), "数学教研组");
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"通讯录", "发布的家长会", "发布的分享", "邀请朋友使用"}));
+    EXPECT_EQ(rowCount(1), "4");
+    EXPECT_EQ(rowCount(2), "9");
+    EXPECT_EQ(page->topics().size(), 1u);
+    snapshot("me_teacher_own_page");
+}
+
+TEST_F(GGMyViewControllerTest, AnExpertSeesNoAddressBookRow) {
+    signIn(kExpert);
+    answer("GET", "/contacts/user/get.do", R"({"code":"00000","user":{"uId":"7","name":"李专家","role":6}})");
+    openTab();
+    awaitRequests(2, page->view());
+    EXPECT_DOUBLE_EQ(page->tableView()->rectForRowAtIndexPath({0, 0}).height(), 0);
+    EXPECT_DOUBLE_EQ(page->tableView()->rectForRowAtIndexPath({0, 1}).height(), 50);
+    EXPECT_EQ(header()->idLabel()->text(), "专家");
+    EXPECT_FALSE(header()->idLabel()->isHidden());
+}
+
+TEST_F(GGMyViewControllerTest, AParentsOwnPageShowsTheFirstChildAndInvitesAMissingFather) {
+    signIn(kParentWithChild);
+    answer("GET", "/contacts/user/get.do", R"({"code":"00000","user":{"uId":"20","student":[
+        {"sId":"300","name":"陈小雨","sex":1,"canCalled":1,"school":{"id":"1","name":"学军小学"},
+         "classObj":{"id":"9","name":"三(2)班"},"mother":{"uId":"20","name":"陈静","followed":3}}]},"PMCount":2})");
+    Heard refresh(NOTI_REFRESH_USER_INFO);
+    openTab();
+    awaitRequests(2, page->view());
+
+    EXPECT_EQ(page->userType(), 0);
+    EXPECT_EQ(sent("/contacts/user/get.do")[0].queryValue("uId"), "20");
+    EXPECT_EQ(sent("/status/listByCId_SchId.do")[0].queryValue("sId"), "300");
+    EXPECT_EQ(refresh.objects.size(), 1u);
+    auto h = header();
+    ASSERT_TRUE(page->student());
+    EXPECT_EQ(h->nameLabel()->text(), "静妈");
+    EXPECT_EQ(h->firstButton()->titleForState(ui::ControlState::Normal), "邀请爸爸");
+    EXPECT_EQ(h->firstButton()->titleColorForState(ui::ControlState::Normal), ui::Color::rgb255(255, 49, 49));
+    EXPECT_EQ(h->secondButton()->titleForState(ui::ControlState::Normal), "妈妈关注3");
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"通讯录", "我的家长会", "邀请朋友使用"}));
+    EXPECT_EQ(rowCount(1), "2");
+    snapshot("me_parent_own_page");
+
+    // No class yet: the invitation is refused with the father's name in it.
+    ui::test::tap(h->firstButton());
+    settle();
+    auto alert = ui::test::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "你还没通过班级验证，暂时不能为孩子爸爸创建帐号");
+}
+
+TEST_F(GGMyViewControllerTest, AParentWithoutChildrenGetsTheirOwnHeader) {
+    signIn(kParentWithoutChild);
+    answer(
+        "GET", "/contacts/user/get.do",
+        R"({"code":"00000","user":{"uId":"21","name":"赵亮","role":0,"nickName":"亮爸","cityName":"杭州","grades":[3]}})");
+    openTab();
+    awaitRequests(2, page->view());
+    EXPECT_EQ(sent("/status/listByCId_SchId.do")[0].queryValue("sId"), "");
+    auto h = header();
+    ASSERT_EQ(h, page->noStudentsProfile());
+    EXPECT_EQ(h->nameLabel()->text(), "亮爸");
+    EXPECT_EQ(h->desciptionLabel()->text(), "杭州 小三");
+    EXPECT_TRUE(h->bottomView()->isHidden());
+    snapshot("me_parent_without_child");
+}
+
+TEST_F(GGMyViewControllerTest, AnotherTeachersPageFollowsAndUnfollowsAndTellsItsDelegate) {
+    struct Listener : GGMyViewControllerDelegate {
+        bool didChangeFollowState(bool state, const std::string& id) override {
+            heard.push_back(std::to_string(state) + ":" + id);
+            return true;
+        }
+        std::vector<std::string> heard;
+    };
+    auto listener = std::make_shared<Listener>();
+    signIn(kParentWithoutChild);
+    answer("GET", "/contacts/user/get.do", kTeacherReply);
+    answer("GET", "/friendship/create.do", R"({"code":"00000"})");
+    answer("GET", "/friendship/destroy.do", R"({"code":"00000"})");
+    pushPage([&](GGMyViewController& p) {
+        p.setUid(Value("7"));
+        p.setDelegate(listener);
+    });
+    awaitRequests(2, page->view());
+    EXPECT_EQ(page->userType(), 3);
+    EXPECT_EQ(page->navigationItem()->title(), "王芳老师");
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"通讯录", "发布的家长会", "发布的分享"}));
+    EXPECT_DOUBLE_EQ(page->tableView()->rectForRowAtIndexPath({0, 0}).height(), 0);
+    auto h = header();
+    ASSERT_FALSE(h->addfollowButton()->isHidden());
+    EXPECT_TRUE(h->messageButton()->isHidden());
+    EXPECT_TRUE(h->callButton()->isHidden());  // canCalled false
+    snapshot("me_other_teacher_page");
+
+    ui::test::tap(h->addfollowButton());
+    awaitRequests(3, page->view());
+    EXPECT_TRUE(h->followToggleState());
+    ui::test::tap(h->addfollowButton());
+    awaitRequests(4, page->view());
+    EXPECT_FALSE(h->followToggleState());
+    EXPECT_EQ(sent("/friendship/create.do")[0].queryValue("uId"), "7");
+    EXPECT_EQ(sent("/friendship/destroy.do").size(), 1u);
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"1:7", "0:7"}));
+}
+
+TEST_F(GGMyViewControllerTest, AFamilyPageByChildIdAsksForTheChildAndPostsNoRefresh) {
+    signIn(kTeacher);
+    answer("GET", "/contacts/student/get.do", R"({"code":"00000","student":{"sId":"301","name":"林一","canCalled":1,
+        "mother":{"uId":"40","name":"林母","nickName":"一一妈","followed":"6"}},"PMCount":1})");
+    Heard refresh(NOTI_REFRESH_USER_INFO);
+    pushPage([](GGMyViewController& p) { p.setSid(Value("301")); });
+    awaitRequests(2, page->view());
+    EXPECT_EQ(page->userType(), 1);
+    EXPECT_EQ(sent("/contacts/student/get.do")[0].queryValue("sId"), "301");
+    EXPECT_EQ(sent("/status/listByCId_SchId.do")[0].queryValue("sId"), "301");
+    EXPECT_TRUE(refresh.objects.empty());
+    EXPECT_EQ(page->navigationItem()->title(), "林一");
+    auto h = header();
+    EXPECT_EQ(h->nameLabel()->text(), "一一妈");
+    EXPECT_EQ(h->firstButton()->titleForState(ui::ControlState::Normal), "爸爸没来\n");
+    EXPECT_EQ(h->firstButton()->titleColorForState(ui::ControlState::Normal), ui::Color::rgb255(162, 162, 162));
+    EXPECT_EQ(h->secondButton()->titleForState(ui::ControlState::Normal), "妈妈关注6");
+    EXPECT_FALSE(h->callButton()->isHidden());
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"通讯录", "参加的家长会"}));
+}
+
+TEST_F(GGMyViewControllerTest, ARefusedRecordShowsItsDescAndKeepsTheHeader) {
+    signIn(kTeacher);
+    answer("GET", "/contacts/user/get.do", R"({"code":"10001","desc":"用户不存在"})");
+    openTab();
+    awaitRequests(2, page->view());
+    auto prompt = widgets::ProgressPrompt::appPrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->labelText(), "用户不存在");
+    EXPECT_FALSE(page->teacher());
+}
+
+TEST_F(GGMyViewControllerTest, TheSettingsButtonAndTheMessagesButtonOpenTheirScreens) {
+    signIn(kTeacher);
+    answer("GET", "/contacts/user/get.do", kTeacherReply);
+    answer("POST", "/message/paging.do", R"({"code":"00000","messages":[]})");
+    openTab();
+    awaitRequests(2, page->view());
+    page->onClickRight();
+    settle();
+    auto setup = std::dynamic_pointer_cast<GGSetupViewController>(nav->topViewController());
+    ASSERT_TRUE(setup);
+    EXPECT_TRUE(setup->hidesBottomBarWhenPushed());
+    nav->popViewController(false);
+    // Each appearance loads the page again.
+    awaitRequests(4, page->view());
+    EXPECT_EQ(count("/contacts/user/get.do"), 2u);
+    ui::test::tap(header()->messageButton());
+    settle();
+    auto messages = std::dynamic_pointer_cast<GGMessageViewController>(nav->topViewController());
+    ASSERT_TRUE(messages);
+    EXPECT_TRUE(messages->hidesBottomBarWhenPushed());
+}
+
+}  // namespace
