@@ -13,6 +13,7 @@
 #include "shell/GGAppDelegate.h"
 #include "shell/PasswordRule.h"
 #include "shell/ZJLaunchProgress.h"
+#include "shell/ZJUserInfoViewController.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/AttributedString.h"
@@ -250,8 +251,10 @@ void ZJLoginViewController::loginActionSuccess() {
         center.post(NOTI_LOGIN_SUCCESS);
         return;
     }
-    // Profile completion comes with its own screen, which is not part of the app yet: the
-    // stored session waits for it here.
+    // The profile is not complete yet: the staff form for any role but a parent's.
+    auto completion = QVViewController::controller<ZJUserInfoViewController>();
+    completion->setIsTeacher(user && user->role.intValue() != 0);
+    pushViewController(completion, 1);
 }
 
 void ZJLoginViewController::didClickForgottenPasswordAction() {

@@ -19,6 +19,7 @@
 #include "kit/QVHeaderView.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
+#include "shell/ZJUserInfoViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AnimationLog.h"
@@ -254,7 +255,7 @@ TEST_F(ZJLoginViewControllerTest, FailuresShowTheKitsPromptsAndLeaveTheScreenAsI
     }
 }
 
-TEST_F(ZJLoginViewControllerTest, AnIncompleteProfileStaysWithTheStoredSession) {
+TEST_F(ZJLoginViewControllerTest, AnIncompleteProfileGoesOnToItsCompletion) {
     ASSERT_TRUE(SessionStore::setAccessToken("kept"));
     server.on("POST", kPath, StubReply::json(successReply("0", 2, std::nullopt)));
     fill(kGoodPhone, kGoodPassword);
@@ -264,7 +265,22 @@ TEST_F(ZJLoginViewControllerTest, AnIncompleteProfileStaysWithTheStoredSession) 
     EXPECT_TRUE(posted.empty()) << "only a registered user goes on to the tabs";
     EXPECT_EQ(promptTitle(), "");
     EXPECT_EQ(ui::test::topPresentedController(), loginNav);
-    EXPECT_EQ(loginNav->viewControllers().size(), 1u);
+    settle();
+    ASSERT_EQ(loginNav->viewControllers().size(), 2u);
+    auto completion = std::dynamic_pointer_cast<ZJUserInfoViewController>(loginNav->topViewController());
+    ASSERT_NE(completion, nullptr);
+    EXPECT_TRUE(completion->isTeacher()) << "a grade head gets the staff form";
+    EXPECT_FALSE(completion->isFromZEZ());
+
+    // A parent gets the parent form.
+    server.on("POST", kPath, StubReply::json(successReply("0", 0, std::nullopt)));
+    openLogin();
+    fill(kGoodPhone, kGoodPassword);
+    login();
+    settle();
+    completion = std::dynamic_pointer_cast<ZJUserInfoViewController>(loginNav->topViewController());
+    ASSERT_NE(completion, nullptr);
+    EXPECT_FALSE(completion->isTeacher());
 }
 
 TEST_F(ZJLoginViewControllerTest, ReturnKeysMoveOnThenLogInAMomentLater) {
