@@ -14,6 +14,7 @@
 #include "me/GGMyViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
+#include "shell/ZJRegisteringViewController.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NavigationBar.h"
@@ -105,7 +106,12 @@ void ZJIntroViewController::introMainViewClickZJLogin() {
     }
 }
 
-void ZJIntroViewController::introMainViewDidClickRegisterIsTeacher(bool) {}
+void ZJIntroViewController::introMainViewDidClickRegisterIsTeacher(bool isTeacher) {
+    auto registering = QVViewController::controller<ZJRegisteringViewController>();
+    registering->setRole(isTeacher ? 1 : 0);
+    if (auto nav = navigationController())
+        nav->presentViewController(ui::make<QVNavigationController>(registering), true);
+}
 
 void ZJIntroViewController::introMainViewClickZEZLogin() { ZJLaunchProgress::getAuthorFromZEZ(); }
 

@@ -57,7 +57,7 @@ class ZJIntroViewController : public QVAFViewController,
     // Presents the login screen in a kit navigation controller from the root navigation
     // controller.
     void introMainViewClickZJLogin() override;
-    // Registration is not part of the app yet: nothing happens.
+    // Presents the registration for the role in a kit navigation controller.
     void introMainViewDidClickRegisterIsTeacher(bool isTeacher) override;
     // The hand-over to the outside platform's app (ZJLaunchProgress::getAuthorFromZEZ).
     void introMainViewClickZEZLogin() override;
