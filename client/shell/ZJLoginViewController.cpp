@@ -12,6 +12,7 @@
 #include "kit/UIView+QVView.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/PasswordRule.h"
+#include "shell/ZJForgottenViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJUserInfoViewController.h"
 #include "ui/Animation.h"
@@ -258,7 +259,7 @@ void ZJLoginViewController::loginActionSuccess() {
 }
 
 void ZJLoginViewController::didClickForgottenPasswordAction() {
-    // Password recovery comes with its own screen, which is not part of the app yet.
+    pushViewController(QVViewController::controller<ZJForgottenViewController>(), 1);
 }
 
 // --- Fields ---

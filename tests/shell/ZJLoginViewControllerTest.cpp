@@ -17,6 +17,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "kit/QVHeaderView.h"
+#include "shell/ZJForgottenViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
 #include "shell/ZJUserInfoViewController.h"
@@ -337,8 +338,13 @@ TEST_F(ZJLoginViewControllerTest, LaysOutItsControlsAndLeavesByTheBackButton) {
     EXPECT_EQ(ui::test::textOf(*screen->forgottenLabel()), "忘记密码，点击找回");
     snapshot("ZJLoginViewController");
 
-    // Recovery is not part of the app yet: the link does nothing.
+    // The link pushes the password recovery; its back button returns here.
     ui::test::tap(screen->forgottenLabel());
+    settle();
+    ASSERT_EQ(loginNav->viewControllers().size(), 2u);
+    auto recovery = std::dynamic_pointer_cast<ZJForgottenViewController>(loginNav->topViewController());
+    ASSERT_NE(recovery, nullptr);
+    recovery->didBackAction();
     settle();
     EXPECT_EQ(loginNav->viewControllers().size(), 1u);
 
