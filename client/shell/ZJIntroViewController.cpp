@@ -260,10 +260,10 @@ void ZJIntroViewController::didLoginActionSuccess() {
         std::weak_ptr<ZJIntroViewController> weak = std::static_pointer_cast<ZJIntroViewController>(shared_from_this());
         if (nav->presentedViewController()) {
             nav->dismissViewController(false, [weak, params] {
-                if (auto self = weak.lock()) self->handleZEZParameter(params);
+                if (auto self = weak.lock()) self->handleZEZParameter(GGXXTParamItem::createParameter(params));
             });
         } else {
-            handleZEZParameter(params);
+            handleZEZParameter(GGXXTParamItem::createParameter(params));
         }
     } else if (nav->presentedViewController()) {
         nav->dismissViewController(false);
@@ -271,6 +271,7 @@ void ZJIntroViewController::didLoginActionSuccess() {
 }
 
 void ZJIntroViewController::didLogoutAction() {
+    clearWakeUp();
     for (std::size_t i = 0; i < 3; ++i) resetTabbarNavigationItem(i);
     if (auto me = tabNavigation(2)) setDefaultMeImages(*me->tabBarItem());
     if (auto nav = navigationController()) nav->popToRootViewController(false);
@@ -305,8 +306,6 @@ void ZJIntroViewController::didStayInZJCircleListView(const foundation::Notifica
     // user stays on the circles tab.
     if (auto nav = navigationController()) nav->dismissViewController(true);
 }
-
-void ZJIntroViewController::handleZEZParameter(const Value&) {}
 
 // --- Unread counts and the badge ---
 
