@@ -11,6 +11,8 @@
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
+#include "shell/ZJRegisteringViewController.h"
+#include "shell/ZJUserInfoViewController.h"
 #include "ui/Button.h"
 #include "ui/TextField.h"
 #include "ui/test/Driver.h"
@@ -77,6 +79,30 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] { return tabShown(1); }});
     steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
     steps.push_back({"tab-me", [] { ui::test::tapTab(2); }, [] { return tabShown(2); }});
+    // The sign-up road, opened as the landing view's teacher button opens it, then its
+    // profile completion; closing it returns to the tabs.
+    steps.push_back({"registration",
+                     [] {
+                         auto root = ZJLaunchProgress::sharedInstance()->zjIntroViewController();
+                         if (!root) throw std::runtime_error("no root screen");
+                         root->introMainViewDidClickRegisterIsTeacher(true);
+                     },
+                     [] { return visible<ZJRegisteringViewController>() != nullptr; }});
+    steps.push_back({"profile-completion",
+                     [] {
+                         auto registering = visible<ZJRegisteringViewController>();
+                         if (!registering) throw std::runtime_error("the registration is not on screen");
+                         registering->gotoCompleteUserInformation();
+                     },
+                     [] { return visible<ZJUserInfoViewController>() != nullptr; }});
+    steps.push_back({"profile-completion-closed",
+                     [] {
+                         auto completion = visible<ZJUserInfoViewController>();
+                         if (!completion || !completion->navigationController())
+                             throw std::runtime_error("the profile completion is not on screen");
+                         completion->navigationController()->dismissViewController(true);
+                     },
+                     [] { return tabShown(2) && visible<ZJUserInfoViewController>() == nullptr; }});
     // The me tab: the signed-in user's page, the notices, the settings.
     steps.push_back({"me-page", nullptr, [] {
                          auto page = visible<GGMyViewController>();

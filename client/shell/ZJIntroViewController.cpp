@@ -14,6 +14,7 @@
 #include "me/GGMyViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
+#include "shell/ZJRegisteringViewController.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NavigationBar.h"
@@ -105,7 +106,12 @@ void ZJIntroViewController::introMainViewClickZJLogin() {
     }
 }
 
-void ZJIntroViewController::introMainViewDidClickRegisterIsTeacher(bool) {}
+void ZJIntroViewController::introMainViewDidClickRegisterIsTeacher(bool isTeacher) {
+    auto registering = QVViewController::controller<ZJRegisteringViewController>();
+    registering->setRole(isTeacher ? 1 : 0);
+    if (auto nav = navigationController())
+        nav->presentViewController(ui::make<QVNavigationController>(registering), true);
+}
 
 void ZJIntroViewController::introMainViewClickZEZLogin() { ZJLaunchProgress::getAuthorFromZEZ(); }
 
@@ -254,10 +260,10 @@ void ZJIntroViewController::didLoginActionSuccess() {
         std::weak_ptr<ZJIntroViewController> weak = std::static_pointer_cast<ZJIntroViewController>(shared_from_this());
         if (nav->presentedViewController()) {
             nav->dismissViewController(false, [weak, params] {
-                if (auto self = weak.lock()) self->handleZEZParameter(params);
+                if (auto self = weak.lock()) self->handleZEZParameter(GGXXTParamItem::createParameter(params));
             });
         } else {
-            handleZEZParameter(params);
+            handleZEZParameter(GGXXTParamItem::createParameter(params));
         }
     } else if (nav->presentedViewController()) {
         nav->dismissViewController(false);
@@ -265,6 +271,7 @@ void ZJIntroViewController::didLoginActionSuccess() {
 }
 
 void ZJIntroViewController::didLogoutAction() {
+    clearWakeUp();
     for (std::size_t i = 0; i < 3; ++i) resetTabbarNavigationItem(i);
     if (auto me = tabNavigation(2)) setDefaultMeImages(*me->tabBarItem());
     if (auto nav = navigationController()) nav->popToRootViewController(false);
@@ -299,8 +306,6 @@ void ZJIntroViewController::didStayInZJCircleListView(const foundation::Notifica
     // user stays on the circles tab.
     if (auto nav = navigationController()) nav->dismissViewController(true);
 }
-
-void ZJIntroViewController::handleZEZParameter(const Value&) {}
 
 // --- Unread counts and the badge ---
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "foundation/NotificationCenter.h"
@@ -20,6 +22,7 @@
 #include "kit/QVAFViewController.h"
 #include "kit/QVBadgeView.h"
 #include "kit/QVTabBarController.h"
+#include "shell/GGXXTParamItem.h"
 #include "shell/IntroMainViewDelegate.h"
 #include "shell/ZJIntroMainView.h"
 #include "ui/TabBarControllerDelegate.h"
@@ -57,7 +60,7 @@ class ZJIntroViewController : public QVAFViewController,
     // Presents the login screen in a kit navigation controller from the root navigation
     // controller.
     void introMainViewClickZJLogin() override;
-    // Registration is not part of the app yet: nothing happens.
+    // Presents the registration for the role in a kit navigation controller.
     void introMainViewDidClickRegisterIsTeacher(bool isTeacher) override;
     // The hand-over to the outside platform's app (ZJLaunchProgress::getAuthorFromZEZ).
     void introMainViewClickZEZLogin() override;
@@ -96,9 +99,25 @@ class ZJIntroViewController : public QVAFViewController,
     // A circles screen opened from the outside platform asked to stay in the circles.
     void didStayInZJCircleMainView();
     void didStayInZJCircleListView(const foundation::Notification& notification);
-    // The wake-up parameters kept for after the platform sign-in: handled by the outside
-    // platform's hand-over, which is not part of this app yet (nothing happens).
-    void handleZEZParameter(const foundation::Value& parameters);
+
+    // --- Wake-up URLs of the outside platform (ZJIntroViewController+WakeUp.cpp) ---
+    // The action a wake-up asks for, by its `type`; an unknown action or an id that is no
+    // plain id opens nothing. Screens open over whatever is presented (the circle actions
+    // first close it, unless it holds an unsent draft).
+    void handleZEZParameter(const std::shared_ptr<GGXXTParamItem>& item);
+    // Whether the user may publish a meeting: a teacher with a joined class, any staff
+    // role; a parent is offered the way back to the platform.
+    bool isApproveToInterAction();
+    void qvAlertView(const std::string& identifier, long index) override;
+    // A hand-over with the platform's token: the query is kept and the token is checked
+    // at the server. A registered user stored already keeps the session only when the
+    // token is that user's own; another account is refused and asked to sign in.
+    void didWakeUpFromZEZParameter(const foundation::Value& query);
+    void loginFromZEZByAccessToken(const foundation::Value& token);
+    void loadedData(const foundation::Value& reply);
+    // Forgets a kept wake-up (failure, logout).
+    void clearWakeUp();
+    static constexpr const char* kRoleAlertIdentifier = "ZJINTROVIEWWAKEUPACTIONROLEERROR";
 
     // --- Unread counts and the badge ---
     // Hides the badge, then asks for the three counts (at the same time).
@@ -153,7 +172,11 @@ class ZJIntroViewController : public QVAFViewController,
     std::int32_t groupChatMessCount_ = 0;
     std::int32_t messageMessCount_ = 0;
     std::int32_t meetingMessCount_ = 0;
+    void presentWakeUpScreen(const std::shared_ptr<ui::ViewController>& screen, bool greyBar, bool dismissFirst);
+
     bool needJumpToCircle_ = false;
     foundation::Value cacheParams_;
+    // The stored user a hand-over must belong to (set while one is checked).
+    std::optional<std::string> handOverUserId_;
     std::vector<foundation::ObserverToken> notificationTokens_;
 };

@@ -57,8 +57,6 @@ long ZJLaunchProgress::currentChannelType() {
     return newVersionTasted() ? 3 : 2;
 }
 
-void ZJLaunchProgress::getAuthorFromZEZ() {}
-
 // --- Launch ---
 
 void ZJLaunchProgress::setUpAction() {
@@ -143,12 +141,6 @@ void ZJLaunchProgress::unRegistPushNotificationServer() {
 }
 
 // --- URLs opened into the app ---
-
-bool ZJLaunchProgress::application(ui::Application&, const std::string&) { return false; }
-
-bool ZJLaunchProgress::application(ui::Application&, const std::string&, const std::string&, const Value&) {
-    return false;
-}
 
 // --- Unread flags and the tab bar ---
 

@@ -70,12 +70,29 @@ class ZJLaunchProgress : public foundation::Object, public services::WiFiBoxDele
     // Forgets the stored device token and withdraws the registration.
     static void unRegistPushNotificationServer();
 
-    // --- URLs opened into the app ---
-    // The outside platform's wake-up URLs and the sharing kit's callbacks are not taken
-    // yet: both answer NO and change nothing.
+    // --- URLs opened into the app (ZJLaunchProgress+WakeUp.cpp) ---
+    // A URL on the system's web-site host is a wake-up URL; any other belongs to the
+    // sharing kit. This form takes no wake-up (it cannot tell who opened the URL): YES.
     static bool application(ui::Application& application, const std::string& url);
+    // A wake-up URL is acted on only when the outside platform's app opened it: with a
+    // `token`, the root screen's hand-over sign-in; otherwise, for a registered user, its
+    // action; for nobody signed in, the "please sign in" alert. YES for every wake-up URL.
     bool application(ui::Application& application, const std::string& url, const std::string& sourceApplication,
                      const foundation::Value& annotation);
+    // The sharing kit's answer for a URL that is not a wake-up URL.
+    static bool handleOpenUrl(const std::string& url, const foundation::Value& wxDelegate);
+    static bool handleOpenUrl(const std::string& url, const std::string& sourceApplication,
+                              const foundation::Value& annotation, const foundation::Value& wxDelegate);
+    // The query's pieces split at "&", each at its first "=" (a piece without "=" is a key
+    // with an empty value; text after a second "=" is dropped), percent escapes decoded; a
+    // later key replaces an earlier one. A dictionary of texts, empty for no query.
+    foundation::Value parseQueryString(const std::string& query) const;
+    // The host of the system's web site (the share pages' host).
+    static std::string webSiteHost();
+    // Back to the outside platform's app.
+    static void popToZEZ();
+    // Shares to the platform's app: one "key=value" piece per entry, in order.
+    static void shareToZEZWithParams(const foundation::Value& params);
 
     // --- Unread flags and the tab bar, passed on to the root screen ---
     // Without a root screen the questions answer NO or 0 and the actions do nothing.
@@ -120,8 +137,8 @@ class ZJLaunchProgress : public foundation::Object, public services::WiFiBoxDele
     // 1 for "xxtnq", otherwise 3 while newVersionTasted() answers YES and 2 when it
     // answers NO (so 2 or 3 for "elseiOS"). Asking records the running version.
     static long currentChannelType();
-    // The hand-over to the outside platform's app for its sign-in; not part of the app
-    // yet, so nothing happens.
+    // Asks the outside platform's app to sign the user in for this app (or opens its
+    // installation page when it is missing).
     static void getAuthorFromZEZ();
 
     // Shows the named bundle image (none without a name) in the view, then the picture at

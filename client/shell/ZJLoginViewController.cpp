@@ -12,7 +12,9 @@
 #include "kit/UIView+QVView.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/PasswordRule.h"
+#include "shell/ZJForgottenViewController.h"
 #include "shell/ZJLaunchProgress.h"
+#include "shell/ZJUserInfoViewController.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/AttributedString.h"
@@ -250,12 +252,14 @@ void ZJLoginViewController::loginActionSuccess() {
         center.post(NOTI_LOGIN_SUCCESS);
         return;
     }
-    // Profile completion comes with its own screen, which is not part of the app yet: the
-    // stored session waits for it here.
+    // The profile is not complete yet: the staff form for any role but a parent's.
+    auto completion = QVViewController::controller<ZJUserInfoViewController>();
+    completion->setIsTeacher(user && user->role.intValue() != 0);
+    pushViewController(completion, 1);
 }
 
 void ZJLoginViewController::didClickForgottenPasswordAction() {
-    // Password recovery comes with its own screen, which is not part of the app yet.
+    pushViewController(QVViewController::controller<ZJForgottenViewController>(), 1);
 }
 
 // --- Fields ---

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "net/NetworkActivity.h"
 #include "ui/Animation.h"
@@ -115,6 +116,8 @@ void Application::becomeActive() {
     if (state_ == ApplicationState::Active) return;
     state_ = ApplicationState::Active;
     if (auto d = delegate_) d->applicationDidBecomeActive(*this);
+    // Screens that refresh on activation listen for this, as on the phone.
+    foundation::NotificationCenter::defaultCenter().post(kDidBecomeActiveNotification);
 }
 
 void Application::terminate() {

@@ -53,7 +53,9 @@ class Application {
     void resignActive();     // active -> inactive
     void enterBackground();  // -> inactive -> background
     void enterForeground();  // background -> inactive
-    void becomeActive();     // -> active
+    // -> active; the delegate hears it, then kDidBecomeActiveNotification is posted.
+    void becomeActive();
+    static constexpr const char* kDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
     void terminate();
     // Another app opens a URL into this one: openURL:sourceApplication:annotation: when the
     // delegate implements it, else handleOpenURL:; false when neither.

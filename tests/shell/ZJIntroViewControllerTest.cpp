@@ -18,6 +18,7 @@
 #include "services/PushService.h"
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJLoginViewController.h"
+#include "shell/ZJRegisteringViewController.h"
 #include "tests/shell/LaunchFixture.h"
 #include "ui/AlertView.h"
 #include "ui/TabBar.h"
@@ -130,11 +131,24 @@ TEST_F(ZJIntroViewControllerTest, AFirstLaunchShowsTheLandingViewWhoseLoginLeads
     EXPECT_FALSE(landing->zezLoginButton()->isHidden());
     EXPECT_TRUE(landing->zjVersionTasteButton()->isHidden());
 
-    // The platform's sign-in and registration do not lead anywhere yet.
+    // The platform's sign-in does not lead anywhere yet.
     ui::test::tap(landing->zezLoginButton());
-    root()->introMainViewDidClickRegisterIsTeacher(true);
     settle();
     EXPECT_EQ(rootNavigation()->presentedViewController(), nullptr);
+
+    // Registration comes in a navigation controller of its own, for the role tapped.
+    for (bool isTeacher : {true, false}) {
+        root()->introMainViewDidClickRegisterIsTeacher(isTeacher);
+        settle();
+        auto nav = std::dynamic_pointer_cast<QVNavigationController>(rootNavigation()->presentedViewController());
+        ASSERT_NE(nav, nullptr);
+        auto registering = std::dynamic_pointer_cast<ZJRegisteringViewController>(nav->topViewController());
+        ASSERT_NE(registering, nullptr);
+        EXPECT_EQ(registering->role(), isTeacher ? 1 : 0);
+        registering->didBackAction();
+        settle();
+        EXPECT_EQ(rootNavigation()->presentedViewController(), nullptr);
+    }
 
     ui::test::tap(landing->zjLoginButton());
     settle();

@@ -17,8 +17,10 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "kit/QVHeaderView.h"
+#include "shell/ZJForgottenViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
+#include "shell/ZJUserInfoViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AnimationLog.h"
@@ -254,7 +256,7 @@ TEST_F(ZJLoginViewControllerTest, FailuresShowTheKitsPromptsAndLeaveTheScreenAsI
     }
 }
 
-TEST_F(ZJLoginViewControllerTest, AnIncompleteProfileStaysWithTheStoredSession) {
+TEST_F(ZJLoginViewControllerTest, AnIncompleteProfileGoesOnToItsCompletion) {
     ASSERT_TRUE(SessionStore::setAccessToken("kept"));
     server.on("POST", kPath, StubReply::json(successReply("0", 2, std::nullopt)));
     fill(kGoodPhone, kGoodPassword);
@@ -264,7 +266,22 @@ TEST_F(ZJLoginViewControllerTest, AnIncompleteProfileStaysWithTheStoredSession) 
     EXPECT_TRUE(posted.empty()) << "only a registered user goes on to the tabs";
     EXPECT_EQ(promptTitle(), "");
     EXPECT_EQ(ui::test::topPresentedController(), loginNav);
-    EXPECT_EQ(loginNav->viewControllers().size(), 1u);
+    settle();
+    ASSERT_EQ(loginNav->viewControllers().size(), 2u);
+    auto completion = std::dynamic_pointer_cast<ZJUserInfoViewController>(loginNav->topViewController());
+    ASSERT_NE(completion, nullptr);
+    EXPECT_TRUE(completion->isTeacher()) << "a grade head gets the staff form";
+    EXPECT_FALSE(completion->isFromZEZ());
+
+    // A parent gets the parent form.
+    server.on("POST", kPath, StubReply::json(successReply("0", 0, std::nullopt)));
+    openLogin();
+    fill(kGoodPhone, kGoodPassword);
+    login();
+    settle();
+    completion = std::dynamic_pointer_cast<ZJUserInfoViewController>(loginNav->topViewController());
+    ASSERT_NE(completion, nullptr);
+    EXPECT_FALSE(completion->isTeacher());
 }
 
 TEST_F(ZJLoginViewControllerTest, ReturnKeysMoveOnThenLogInAMomentLater) {
@@ -321,8 +338,13 @@ TEST_F(ZJLoginViewControllerTest, LaysOutItsControlsAndLeavesByTheBackButton) {
     EXPECT_EQ(ui::test::textOf(*screen->forgottenLabel()), "忘记密码，点击找回");
     snapshot("ZJLoginViewController");
 
-    // Recovery is not part of the app yet: the link does nothing.
+    // The link pushes the password recovery; its back button returns here.
     ui::test::tap(screen->forgottenLabel());
+    settle();
+    ASSERT_EQ(loginNav->viewControllers().size(), 2u);
+    auto recovery = std::dynamic_pointer_cast<ZJForgottenViewController>(loginNav->topViewController());
+    ASSERT_NE(recovery, nullptr);
+    recovery->didBackAction();
     settle();
     EXPECT_EQ(loginNav->viewControllers().size(), 1u);
 

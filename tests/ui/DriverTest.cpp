@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "foundation/NotificationCenter.h"
 #include "net/NetworkActivity.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/ui/ControllerTestSupport.h"
@@ -195,6 +196,10 @@ TEST_F(DriverTest, ApplicationDrivesItsDelegateThroughLaunchAndActivity) {
     auto& app = ui::Application::shared();
     auto delegate = std::make_shared<AppDelegate>(true);
     app.setDelegate(delegate);
+    // Each activation is announced after the delegate has heard it.
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::kDidBecomeActiveNotification,
+        [&](const foundation::Notification&) { delegate->calls.push_back("notified"); });
     app.setApplicationIconBadgeNumber(5);
     foundation::Value options =
         foundation::Dictionary{{ui::kLaunchOptionsRemoteNotificationKey, foundation::Dictionary{{"type", "1"}}}};
@@ -206,8 +211,8 @@ TEST_F(DriverTest, ApplicationDrivesItsDelegateThroughLaunchAndActivity) {
     app.becomeActive();
     app.deliverRemoteNotification(foundation::Dictionary{{"type", "3"}});
     app.deliverDeviceToken(foundation::Bytes(32, 0xab));
-    EXPECT_EQ(delegate->calls,
-              (Calls{"launch", "active", "resign", "background", "foreground", "active", "push 3", "token 32"}));
+    EXPECT_EQ(delegate->calls, (Calls{"launch", "active", "notified", "resign", "background", "foreground", "active",
+                                      "notified", "push 3", "token 32"}));
 }
 
 TEST_F(DriverTest, OpenedURLsGoToTheEntryWithTheSourceApplicationFirst) {

@@ -1,0 +1,46 @@
+#pragma once
+// The one place where the shell reaches into the feature screens it opens from a push or
+// a wake-up URL: the message list (me tab), the topic detail and composer (campus), the
+// meeting detail and composers (meetings), the circle list and post (circles). Each
+// function builds the screen, set up as its road asks (dismissing instead of popping,
+// opened from the outside platform ...), or answers nullptr while that feature's screens
+// are not part of the app; the shell then opens nothing.
+
+#include <memory>
+#include <string>
+
+#include "foundation/Value.h"
+#include "ui/ViewController.h"
+
+namespace FeatureRoutes {
+
+// --- Pushes ---
+// The message list whose back button dismisses.
+std::shared_ptr<ui::ViewController> messageList();
+// The meeting detail of `meetingId` (a "加载中..." topic until it loads), dismissing.
+std::shared_ptr<ui::ViewController> meetingDetail(const std::string& meetingId, bool isFromZEZ);
+// The campus topic detail of `topicId` (a "加载中..." topic until it loads), dismissing.
+std::shared_ptr<ui::ViewController> topicDetail(const std::string& topicId);
+// A new circle post screen for `articleId`, jumping to floor `remark` when given,
+// dismissing.
+std::shared_ptr<ui::ViewController> circlePost(const std::string& articleId, const foundation::Value& remark);
+// Whether `screen` is a circle post screen.
+bool isCirclePost(const ui::ViewController& screen);
+// Shows `articleId` (jumping to floor `remark` when given) on a circle post screen that is
+// already shown.
+void showOnCirclePost(ui::ViewController& screen, const std::string& articleId, const foundation::Value& remark);
+// Whether `screen` holds a draft the user has not sent (a composer with text or photos).
+bool hasUnsentDraft(const ui::ViewController& screen);
+
+// --- Wake-up actions of the outside platform ---
+// The topic composer: in the parent-meeting topic mode when `meetingTopic`; `zezUid` is the
+// platform's id of the user, passed on for the platform's records only.
+std::shared_ptr<ui::ViewController> topicComposer(bool meetingTopic, const std::string& zezUid);
+// The meeting composer for the subject `themeId` titled `themeTitle`.
+std::shared_ptr<ui::ViewController> meetingComposer(const std::string& themeId, const std::string& themeTitle,
+                                                    const std::string& zezUid);
+// A circle's post list; a circle post opened from the platform's app or its web pages.
+std::shared_ptr<ui::ViewController> circleList(const std::string& circleId, bool isFromZEZ, bool isFromH5);
+std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string& articleId, bool isFromZEZ, bool isFromH5);
+
+}  // namespace FeatureRoutes

@@ -1,0 +1,309 @@
+#include "shell/ZJForgottenViewController.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/GGUtil.h"
+#include "core/ReplyEnvelope.h"
+#include "kit/QVHeaderView.h"
+#include "kit/UIView+QVView.h"
+#include "services/AnalyticsReporter.h"
+#include "shell/PasswordRule.h"
+#include "ui/Animation.h"
+#include "ui/Color.h"
+#include "ui/Control.h"
+#include "ui/Font.h"
+#include "ui/Image.h"
+#include "ui/NavigationController.h"
+#include "ui/TextTypes.h"
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kFontName = "MicrosoftYaHei";
+constexpr ui::Color kGround = ui::Color::rgb255(237, 237, 237);
+constexpr ui::Color kForgottenHeaderColor = ui::Color::rgb255(56, 204, 158, 0.8);
+constexpr ui::Color kButtonColor = ui::Color::rgb255(29, 192, 138);
+constexpr ui::Color kGrey = ui::Color::rgb255(153, 153, 153);
+constexpr ui::Size kBackButtonSize{50, 21};
+constexpr ui::EdgeInsets kFieldInsets{5, 15, 5, 15};
+constexpr ui::EdgeInsets kCodeInsets{0.5, 15, 0.5, 0};
+constexpr double kFieldHeight = 52;
+constexpr double kHintHeight = 26;
+constexpr ui::Size kSendSize{110, 51};
+constexpr int kMobileLength = 11;
+constexpr int kCodeLength = 4;
+
+}  // namespace
+
+ZJForgottenViewController::~ZJForgottenViewController() {
+    if (timer_) timer_->invalidate();
+}
+
+std::shared_ptr<ZJForgottenViewController> ZJForgottenViewController::self() {
+    return std::static_pointer_cast<ZJForgottenViewController>(shared_from_this());
+}
+
+void ZJForgottenViewController::initParams() {
+    QVAFViewController::initParams();
+    timer_.reset();
+}
+
+void ZJForgottenViewController::initLoadedView() {
+    QVAFViewController::initLoadedView();
+    view()->setBackgroundColor(kGround);
+    initScrollView();
+    initPhoneTextField();
+    initVerifyTextField();
+    initPasswordTextField();
+    initComfirmButton();
+}
+
+void ZJForgottenViewController::viewDidDisappear(bool animated) {
+    QVAFViewController::viewDidDisappear(animated);
+    auto nav = navigationController();
+    const bool onStack =
+        nav && std::ranges::any_of(nav->viewControllers(), [this](const auto& c) { return c.get() == this; });
+    if (!onStack) stopTimer();
+}
+
+// --- Header bar ---
+
+std::vector<std::shared_ptr<ui::View>> ZJForgottenViewController::getQVHeaderLeftViewsGroup() {
+    auto back = ui::Button::withType(ui::ButtonType::Custom);
+    back->setFrame({0, 0, kBackButtonSize.width, kBackButtonSize.height});
+    back->setImage(ui::Image::named(kBackImageName), ui::ControlState::Normal);
+    back->setImage(ui::Image::named("icon_back_highlight"), ui::ControlState::Highlighted);
+    back->addTarget<ZJForgottenViewController>(self(), ui::ControlEvent::TouchUpInside,
+                                               [](ZJForgottenViewController& me, ui::Control&) { me.didBackAction(); });
+    return {back};
+}
+
+std::vector<std::shared_ptr<ui::View>> ZJForgottenViewController::getQVHeaderMidViewsGroup() {
+    auto title = createNavLabelWithFont(ui::Font::withName(kFontName, 17));
+    title->setText(kTitle);
+    return {title};
+}
+
+void ZJForgottenViewController::deployQVHeaderView(QVHeaderView& header) {
+    header.setBackgroundColor(kForgottenHeaderColor);
+}
+
+// --- Controls ---
+
+void ZJForgottenViewController::initScrollView() {
+    scrollView_ = ui::make<ui::ScrollView>(view()->bounds());
+    scrollView_->setShowsVerticalScrollIndicator(true);
+    scrollView_->setShowsHorizontalScrollIndicator(false);
+    scrollView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    scrollView_->setContentInset({getQVHeaderHeight(), 0, 0, 0});
+    scrollView_->setContentOffset({0, -getQVHeaderHeight()});
+    view()->addSubview(scrollView_);
+    if (const auto& header = getQVHeaderView()) view()->bringSubviewToFront(header.get());
+}
+
+std::shared_ptr<QVTextField> ZJForgottenViewController::makeField(double top, const ui::EdgeInsets& insets) {
+    auto field = QVBaseView::viewWithFrame<QVTextField>(ui::Rect{0, top, scrollView_->bounds().width(), kFieldHeight});
+    field->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    field->setEdgeInsets(insets);
+    field->setBackgroundColor(ui::Color::white());
+    field->setFont(ui::Font::withName(kFontName, 20));
+    field->setIsOpenMatch(true);
+    field->setDelegate(std::static_pointer_cast<QVTextFieldDelegate>(self()));
+    return field;
+}
+
+void ZJForgottenViewController::initPhoneTextField() {
+    phoneTextField_ = makeField(15, kFieldInsets);
+    phoneTextField_->setTag(kPhoneTag);
+    phoneTextField_->setMatchExp(std::string(GGUtil::kMobilePattern));
+    phoneTextField_->setMaxInputTextLength(kMobileLength);
+    phoneTextField_->setPlaceholder(std::string("手机号码"));
+    phoneTextField_->setKeyboardType(ui::KeyboardType::NumbersAndPunctuation);
+    phoneTextField_->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    phoneTextField_->setReturnKeyType(ui::ReturnKeyType::Next);
+    phoneTextField_->prepared();
+    scrollView_->addSubview(phoneTextField_);
+
+    auto hint =
+        ui::make<ui::Label>(ui::Rect{0, QVView::bottom(*phoneTextField_), scrollView_->bounds().width(), kHintHeight});
+    hint->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    hint->setText("  输入注册的手机号码，找回密码");
+    hint->setFont(ui::Font::withName(kFontName, 13));
+    hint->setTextAlignment(ui::TextAlignment::Left);
+    hint->setTextColor(kGrey);
+    hint->setBackgroundColor(ui::Color::clear());
+    scrollView_->addSubview(hint);
+}
+
+void ZJForgottenViewController::initVerifyTextField() {
+    sendBtn_ = ui::Button::withType(ui::ButtonType::Custom);
+    sendBtn_->setFrame({0, 0, kSendSize.width, kSendSize.height});
+    sendBtn_->setBackgroundColor(kButtonColor);
+    sendBtn_->setTitle(kSendTitle, ui::ControlState::Normal);
+    sendBtn_->setTitle(kSendingTitle, ui::ControlState::Disabled);
+    sendBtn_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+    sendBtn_->titleLabel()->setFont(ui::Font::withName(kFontName, 20));
+    sendBtn_->addTarget<ZJForgottenViewController>(
+        self(), ui::ControlEvent::TouchUpInside,
+        [](ZJForgottenViewController& me, ui::Control&) { me.didClickSendVerifyCodeAction(); });
+
+    verifyTextField_ = makeField(QVView::bottom(*phoneTextField_) + 40, kCodeInsets);
+    verifyTextField_->setTag(kCodeTag);
+    // Exactly four digits, so a code that begins with 0 is taken as well.
+    verifyTextField_->setMatchExp(std::string(kCodePattern));
+    verifyTextField_->setMinInputTextLength(kCodeLength);
+    verifyTextField_->setMaxInputTextLength(kCodeLength);
+    verifyTextField_->setRightView(sendBtn_);
+    verifyTextField_->setRightViewMode(QVTextField::kModeAlways);
+    verifyTextField_->setPlaceholder(std::string("四位身份验证码"));
+    verifyTextField_->setKeyboardType(ui::KeyboardType::NumbersAndPunctuation);
+    verifyTextField_->setClearButtonMode(ui::TextFieldViewMode::UnlessEditing);
+    verifyTextField_->setReturnKeyType(ui::ReturnKeyType::Next);
+    verifyTextField_->prepared();
+    scrollView_->addSubview(verifyTextField_);
+}
+
+void ZJForgottenViewController::initPasswordTextField() {
+    secretTextField_ = makeField(QVView::bottom(*verifyTextField_) + 10, kFieldInsets);
+    secretTextField_->setTag(kSecretTag);
+    secretTextField_->setMinInputTextLength(PasswordRule::kMinLength);
+    secretTextField_->setMaxInputTextLength(PasswordRule::kMaxLength);
+    secretTextField_->setMatchExp(std::string(PasswordRule::kPattern));
+    secretTextField_->setPlaceholder(std::string("设置新的登录密码"));
+    secretTextField_->setKeyboardType(ui::KeyboardType::ASCIICapable);
+    secretTextField_->setSecureTextEntry(true);
+    secretTextField_->setReturnKeyType(ui::ReturnKeyType::Done);
+    secretTextField_->prepared();
+    scrollView_->addSubview(secretTextField_);
+}
+
+void ZJForgottenViewController::initComfirmButton() {
+    comfirmBtn_ = ui::Button::withType(ui::ButtonType::Custom);
+    comfirmBtn_->setFrame({0, QVView::bottom(*secretTextField_) + 30, scrollView_->bounds().width(), kFieldHeight});
+    comfirmBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    comfirmBtn_->setTitle("确 定", ui::ControlState::Normal);
+    comfirmBtn_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+    comfirmBtn_->titleLabel()->setFont(ui::Font::withName(kFontName, 20));
+    comfirmBtn_->setBackgroundColor(kButtonColor);
+    comfirmBtn_->addTarget<ZJForgottenViewController>(
+        self(), ui::ControlEvent::TouchUpInside,
+        [](ZJForgottenViewController& me, ui::Control&) { me.didClickComfirmButtonAction(); });
+    scrollView_->addSubview(comfirmBtn_);
+    scrollView_->setContentSize({scrollView_->bounds().width(), QVView::bottom(*comfirmBtn_) + 50});
+}
+
+// --- The code and its countdown ---
+
+void ZJForgottenViewController::sendReady() {
+    if (!timer_ && sendBtn_) sendBtn_->setEnabled(true);
+}
+
+void ZJForgottenViewController::didClickSendVerifyCodeAction() {
+    if (!phoneTextField_->avaliableChecker()) return;
+    services::AnalyticsReporter::shared().event(kSendEvent);
+    view()->endEditing(true);
+    // Offline nothing is sent and neither block would run: the button stays ready.
+    if (!checkNetWorkAvaliabel()) return;
+    sendBtn_->setEnabled(false);
+    std::weak_ptr<ZJForgottenViewController> weak = self();
+    get(
+        kSendCodePath, Value{{"phone", phoneTextField_->text()}},
+        [weak](const Value& reply) {
+            auto me = weak.lock();
+            if (!me) return;
+            // Only a code the server has sent is worth waiting for.
+            if (ReplyEnvelope(reply).isSuccess()) me->didSendVerifyCode();
+            else me->sendReady();
+        },
+        [weak](const foundation::Error&) {
+            if (auto me = weak.lock()) me->sendReady();
+        });
+}
+
+void ZJForgottenViewController::didSendVerifyCode() {
+    if (timer_) return;
+    timer_ = foundation::Timer::scheduled(1, true, self(),
+                                          [](ZJForgottenViewController& me, foundation::Timer&) { me.timerChanged(); });
+    timer_->fire();
+}
+
+void ZJForgottenViewController::timerChanged() {
+    if (currentTime_ < kCountdownTicks) {
+        sendBtn_->setEnabled(false);
+        sendBtn_->setTitle(fmt::format(kCountdownFormat, kCountdownTicks - currentTime_), ui::ControlState::Disabled);
+        ++currentTime_;
+        return;
+    }
+    sendBtn_->setEnabled(true);
+    sendBtn_->setTitle(kResendTitle, ui::ControlState::Normal);
+    sendBtn_->setTitle(kSendingTitle, ui::ControlState::Disabled);
+    stopTimer();
+}
+
+void ZJForgottenViewController::stopTimer() {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    currentTime_ = 0;
+}
+
+// --- Reset ---
+
+void ZJForgottenViewController::didClickComfirmButtonAction() {
+    if (!phoneTextField_->avaliableChecker()) return;
+    if (!verifyTextField_->avaliableChecker()) return;
+    if (!secretTextField_->avaliableChecker()) return;
+    std::weak_ptr<ZJForgottenViewController> weak = self();
+    post(
+        kResetPath,
+        Value{{"phone", phoneTextField_->text()},
+              {"validCode", verifyTextField_->text()},
+              {"password", secretTextField_->text()}},
+        [weak](const Value& reply) {
+            auto me = weak.lock();
+            if (!me) return;
+            const ReplyEnvelope envelope(reply);
+            if (envelope.isSuccess()) me->didSuccessChangePassword();
+            else me->showPromtWithTitle(envelope.desc(), std::nullopt, kRefusalDuration);
+        },
+        [](const foundation::Error&) {});
+}
+
+void ZJForgottenViewController::didSuccessChangePassword() {
+    showPromtWithCompleteTitle(std::string(kChangedTitle), std::nullopt, {}, kBackDelay);
+    foundation::performAfterDelay<ZJForgottenViewController>(self(), kBackDelay,
+                                                             [](ZJForgottenViewController& me) { me.didBackAction(); });
+}
+
+// --- Fields and keyboard ---
+
+std::optional<bool> ZJForgottenViewController::textFieldShouldReturn(ui::TextField& textField) {
+    if (textField.tag() == kPhoneTag) {
+        verifyTextField_->becomeFirstResponder();
+    } else if (textField.tag() == kCodeTag) {
+        secretTextField_->becomeFirstResponder();
+    } else if (textField.tag() == kSecretTag) {
+        view()->endEditing(true);
+        foundation::performAfterDelay<ZJForgottenViewController>(
+            self(), kReturnDelay, [](ZJForgottenViewController& me) { me.didClickComfirmButtonAction(); });
+    }
+    return true;
+}
+
+void ZJForgottenViewController::keyboardWillShowWithSize(ui::Size size, double duration) {
+    const double height = view()->bounds().height() - size.height;
+    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
+        const ui::Rect f = scrollView_->frame();
+        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
+    });
+}
+
+void ZJForgottenViewController::keyboardWillHideWithSize(ui::Size, double duration) {
+    const double height = view()->bounds().height();
+    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
+        const ui::Rect f = scrollView_->frame();
+        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
+    });
+}

@@ -1,0 +1,109 @@
+// Push routing as the app meets it: the route table, the counts every push refreshes, the
+// analytics report and the route taken only when the app is not active, and where a
+// routed screen is presented.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kit/QVNavigationController.h"
+#include "services/AnalyticsReporter.h"
+#include "shell/ZJResivedAnalysis.h"
+#include "tests/shell/LaunchFixture.h"
+#include "ui/Application.h"
+
+namespace {
+
+using foundation::Value;
+using Route = ZJResivedAnalysis::Route;
+
+class ZJResivedAnalysisTest : public tolvane::test::LaunchTest {
+  protected:
+    std::size_t countRequests() const {
+        return requestsTo("/groupChat/count.do").size() + requestsTo("/message/unreads.do").size();
+    }
+};
+
+TEST_F(ZJResivedAnalysisTest, TheRouteTableAndWhatItIgnores) {
+    const std::pair<long, Route> table[] = {
+        {1, Route::MessageList},    {11, Route::MessageList},   {13, Route::TopicDetail},   {19, Route::TopicDetail},
+        {20, Route::TopicDetail},   {15, Route::MeetingDetail}, {16, Route::MeetingDetail}, {17, Route::MeetingDetail},
+        {18, Route::MeetingDetail}, {21, Route::MeetingDetail}, {23, Route::CirclePost},    {24, Route::CirclePost},
+        {26, Route::CirclePost},    {27, Route::CirclePost},    {0, Route::None},           {2, Route::None},
+        {14, Route::None},          {22, Route::None},          {25, Route::None},          {28, Route::None},
+    };
+    for (const auto& [type, route] : table) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(ZJResivedAnalysis::routeOfType(type), route);
+        EXPECT_EQ(ZJResivedAnalysis::routeOfPayload(Value{{"type", std::to_string(type)}, {"id", "9"}}), route);
+    }
+    // A `type` that is no text routes nowhere.
+    EXPECT_EQ(ZJResivedAnalysis::routeOfPayload(Value{{"type", 1}, {"id", "9"}}), Route::None);
+    EXPECT_EQ(ZJResivedAnalysis::routeOfPayload(Value{{"id", "9"}}), Route::None);
+}
+
+TEST_F(ZJResivedAnalysisTest, EveryPushRefreshesTheCountsAndOnlyATappedOneIsReported) {
+    storeSession(registeredUser());
+    launch();
+    awaitReplies();
+    ASSERT_TRUE(tabsShown());
+    auto& analytics = services::AnalyticsReporter::shared();
+    auto pushEvents = [&] {
+        const auto ids = analytics.eventIds();
+        return std::count(ids.begin(), ids.end(), std::string(ZJResivedAnalysis::kPushEvent));
+    };
+
+    // No `type`: nothing at all.
+    std::size_t before = countRequests();
+    ZJResivedAnalysis::doAnalysisWithNotificationDictionary(Value{{"id", "9"}});
+    awaitReplies();
+    EXPECT_EQ(countRequests(), before);
+
+    // While active: the counts only.
+    ui::Application::shared().deliverRemoteNotification(Value{{"type", "15"}, {"id", "9"}});
+    EXPECT_TRUE(awaitRequests("/message/unreads.do", requestsTo("/message/unreads.do").size() + 1));
+    EXPECT_GT(countRequests(), before);
+    EXPECT_EQ(pushEvents(), 0);
+
+    // In the background: reported and routed (the meeting screens are not part of the app,
+    // so nothing opens yet).
+    ui::Application::shared().enterBackground();
+    before = countRequests();
+    ZJResivedAnalysis::doAnalysisWithNotificationDictionary(Value{{"type", 1}, {"id", "9"}});
+    awaitReplies();
+    EXPECT_GT(countRequests(), before) << "a number type still refreshes the counts";
+    EXPECT_EQ(pushEvents(), 1);
+    EXPECT_EQ(rootNavigation()->presentedViewController(), nullptr);
+}
+
+TEST_F(ZJResivedAnalysisTest, ARoutedScreenComesOverWhateverIsPresentedAndOnlyOverTheTabs) {
+    launch();
+    // Nobody signed in: the tabs are not shown and nothing is presented.
+    ZJResivedAnalysis::handleNotificationWithViewController(ui::make<ui::ViewController>());
+    settle();
+    EXPECT_EQ(rootNavigation()->presentedViewController(), nullptr);
+
+    storeSession(registeredUser());
+    root()->didLoginActionSuccess();
+    settle();
+    ASSERT_TRUE(tabsShown());
+    auto composing = ui::make<QVNavigationController>(ui::make<ui::ViewController>());
+    rootNavigation()->presentViewController(composing, false);
+    settle();
+    auto routed = ui::make<ui::ViewController>();
+    ZJResivedAnalysis::handleNotificationWithViewController(routed);
+    settle();
+    EXPECT_EQ(rootNavigation()->presentedViewController(), composing) << "what the user was doing stays";
+    auto wrapper = std::dynamic_pointer_cast<QVNavigationController>(composing->presentedViewController());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->topViewController(), routed);
+    EXPECT_EQ(wrapper->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
+
+    // Looking for a circle post that is not shown closes what is presented.
+    EXPECT_EQ(ZJResivedAnalysis::judgeCurrentStorehouseTopMasking([](const ui::ViewController&) { return false; }),
+              nullptr);
+    settle();
+    EXPECT_EQ(rootNavigation()->presentedViewController(), nullptr);
+}
+
+}  // namespace
