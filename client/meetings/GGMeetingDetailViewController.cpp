@@ -15,6 +15,7 @@
 #include "meetings/GGMeetingCommentRightCell.h"
 #include "meetings/GGMeetingDetailQesionCell.h"
 #include "meetings/GGMeetingTopicListCell.h"
+#include "meetings/GGSiginListViewController.h"
 #include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
@@ -1423,9 +1424,11 @@ std::shared_ptr<ui::View> GGMeetingDetailViewController::viewForHeaderInSection(
 
 // ----- Links into other features -----
 
-void GGMeetingDetailViewController::openSiginList(const std::shared_ptr<GGTopicItem>&, int) {
-    // The signers list (signed in / not signed in) is the next screen of this feature to
-    // come; until it is here the button and the menu entry do nothing.
+void GGMeetingDetailViewController::openSiginList(const std::shared_ptr<GGTopicItem>& topic, int meetingUserType) {
+    auto list = ui::make<GGSiginListViewController>();
+    list->setTopic(topic);
+    list->setMeetingUserType(meetingUserType);
+    if (auto nav = navigationController()) nav->pushViewController(list, true);
 }
 
 void GGMeetingDetailViewController::openUserPage(const Value& userId, bool parent) {
