@@ -15,6 +15,7 @@
 #include "meetings/GGMeetingCommentRightCell.h"
 #include "meetings/GGMeetingDetailQesionCell.h"
 #include "meetings/GGMeetingTopicListCell.h"
+#include "meetings/GGRepostViewController.h"
 #include "meetings/GGSiginListViewController.h"
 #include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
@@ -1446,6 +1447,10 @@ void GGMeetingDetailViewController::openQuestionDetail(const std::shared_ptr<GGQ
 }
 
 void GGMeetingDetailViewController::openAskComposer() {
-    // The ask composer is presented here once it is built; it reports back through
-    // didSuccessFullAskWithQuestion.
+    auto composer = ui::make<GGRepostViewController>();
+    composer->setAskerUser(currentUser());
+    composer->setTheme(theme_);
+    composer->setDelegate(selfScreen());
+    auto wrapper = ui::make<QVNavigationController>(composer);
+    if (auto nav = navigationController()) nav->presentViewController(wrapper, true);
 }

@@ -29,6 +29,7 @@
 #include "meetings/GGMeetingCommentRightCellDelegate.h"
 #include "meetings/GGMeetingDetailQesionCellDelegate.h"
 #include "meetings/GGMeetingDetailViewControllerDelegate.h"
+#include "meetings/GGRepostViewControllerDelegate.h"
 #include "sharing/MoreMenuHelperDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -49,7 +50,8 @@ class GGMeetingDetailViewController : public SubBaseViewController,
                                       public MoreMenuHelperDelegate,
                                       public GGMeetingCommentLeftCellDelegate,
                                       public GGMeetingCommentRightCellDelegate,
-                                      public GGMeetingDetailQesionCellDelegate {
+                                      public GGMeetingDetailQesionCellDelegate,
+                                      public GGRepostViewControllerDelegate {
   public:
     static constexpr const char* kNibName = "GGMeetingDetailViewController";
     static constexpr const char* kMeetingPath = "pm/get.do";
@@ -139,7 +141,7 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     void didClickSameQuestionWithQuestion(const std::shared_ptr<GGQuestionItem>& question,
                                           const ui::IndexPath& indexPath) override;
     // The ask composer reports the question it sent.
-    void didSuccessFullAskWithQuestion(const std::shared_ptr<GGQuestionItem>& question);
+    void didSuccessFullAskWithQuestion(const std::shared_ptr<GGQuestionItem>& question) override;
 
     // --- Discussion ---
     void loadMoreComment();
