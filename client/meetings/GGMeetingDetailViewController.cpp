@@ -15,6 +15,7 @@
 #include "meetings/GGMeetingCommentRightCell.h"
 #include "meetings/GGMeetingDetailQesionCell.h"
 #include "meetings/GGMeetingTopicListCell.h"
+#include "meetings/GGQuestionDetailViewController.h"
 #include "meetings/GGRepostViewController.h"
 #include "meetings/GGSiginListViewController.h"
 #include "meetings/MeetingText.h"
@@ -1442,8 +1443,12 @@ void GGMeetingDetailViewController::openUserPage(const Value& userId, bool paren
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
-void GGMeetingDetailViewController::openQuestionDetail(const std::shared_ptr<GGQuestionItem>&, bool) {
-    // The question detail (answers and askers) is wired here once it is built.
+void GGMeetingDetailViewController::openQuestionDetail(const std::shared_ptr<GGQuestionItem>& question,
+                                                       bool canInteracts) {
+    auto detail = ui::make<GGQuestionDetailViewController>();
+    detail->setQuestion(question);
+    detail->setCanInteracts(canInteracts);
+    if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }
 
 void GGMeetingDetailViewController::openAskComposer() {
