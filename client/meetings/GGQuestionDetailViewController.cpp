@@ -12,6 +12,7 @@
 #include "me/GGMyViewController.h"
 #include "meetings/GGAnswerListCell.h"
 #include "meetings/GGAnswerViewController.h"
+#include "meetings/GGSameQuestionNameListViewController.h"
 #include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
@@ -452,5 +453,7 @@ void GGQuestionDetailViewController::openAnswerComposer() {
 }
 
 void GGQuestionDetailViewController::openAskersList() {
-    // The list of everyone who asked (sameQuestionNamelist) opens here once it is built.
+    auto list = ui::make<GGSameQuestionNameListViewController>();
+    list->setSameQuestionUserList(sameQuestionNamelist());
+    if (auto nav = navigationController()) nav->pushViewController(list, true);
 }

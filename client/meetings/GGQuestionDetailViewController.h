@@ -103,7 +103,7 @@ class GGQuestionDetailViewController : public SubBaseViewController,
     const Outlets& outlets() const { return outlets_; }
     void connect(Outlets outlets) { outlets_ = std::move(outlets); }
 
-    // --- Links into screens still to come (kept in one place each) ---
+    // --- The answer composer and the askers list ---
     void openAnswerComposer();
     void openAskersList();
 

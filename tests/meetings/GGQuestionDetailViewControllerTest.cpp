@@ -14,6 +14,8 @@
 #include "meetings/GGAnswerListCell.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGQuestionDetailViewController.h"
+#include "meetings/GGSameQuestionNameListCell.h"
+#include "meetings/GGSameQuestionNameListViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
@@ -179,6 +181,26 @@ TEST_F(GGQuestionDetailViewControllerTest, MeetingDetailQuestionRowOpensIt) {
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->question(), (*detail->quesions())[0]);
     EXPECT_TRUE(opened->canInteracts());
+}
+
+TEST_F(GGQuestionDetailViewControllerTest, AskersListShowsTheFetchedAskersAndOpensTheirPages) {
+    open(question(0, 0));
+    screen->sameQuestionButtonAction(nullptr);
+    settle();
+    auto list = std::dynamic_pointer_cast<GGSameQuestionNameListViewController>(nav->topViewController());
+    ASSERT_TRUE(list);
+    auto table = list->SameQuestionNameListTableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+    auto first =
+        std::dynamic_pointer_cast<GGSameQuestionNameListCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath{0, 0}));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Questioners()->userId.description(), "a2");  // the latest asker first
+    EXPECT_EQ(first->nameLabel()->text(), first->Questioners()->userName().description());
+    list->didSelectRowAtIndexPath(*table, ui::IndexPath{0, 2});
+    settle();
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->parentId().description(), "a0");
 }
 
 }  // namespace
