@@ -1,0 +1,121 @@
+#include "meetings/GGAnswerListCell.h"
+
+#include <mutex>
+
+#include "foundation/NotificationCenter.h"
+#include "kit/UIView+QVView.h"
+#include "meetings/MeetingCommentLayout.h"
+#include "meetings/MeetingText.h"
+#include "shell/ZJLaunchProgress.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Layer.h"
+#include "ui/NibRegistry.h"
+
+namespace {
+
+std::shared_ptr<ui::Label> label(ui::View& parent, const ui::Rect& frame, double size, ui::Color colour) {
+    auto l = ui::make<ui::Label>(frame);
+    l->setFont(ui::Font::systemFont(size));
+    l->setTextColor(colour);
+    l->setBackgroundColor(ui::Color::clear());
+    parent.addSubview(l);
+    return l;
+}
+
+void buildNib(ui::NibContext& nib) {
+    auto cell = ui::make<GGAnswerListCell>(ui::Rect{0, 0, 320, 80}, ui::TableViewCellStyle::Default,
+                                           GGAnswerListCell::kReuseIdentifier);
+    cell->setBackgroundColor(ui::Color::white());
+    auto content = cell->contentView();
+    auto photo = ui::make<ui::ImageView>(ui::Rect(12, 12, 40, 40));
+    content->addSubview(photo);
+    auto name = label(*content, ui::Rect(60, 12, 100, 18), 14, ui::Color::rgb255(48, 48, 48));
+    auto mark = label(*content, ui::Rect(164, 13, 36, 16), 11, ui::Color::white());
+    mark->setBackgroundColor(ui::Color::rgb255(255, 150, 40));
+    mark->setTextAlignment(ui::TextAlignment::Center);
+    mark->layer().setCornerRadius(2);
+    mark->setClipsToBounds(true);
+    auto time = label(*content, ui::Rect(200, 12, 108, 18), 11, ui::Color::rgb255(153, 153, 153));
+    time->setTextAlignment(ui::TextAlignment::Right);
+    auto text = label(*content, ui::Rect(60, 36, 248, 20), 14, ui::Color::rgb255(70, 70, 70));
+    text->setNumberOfLines(10);
+    auto line = ui::make<ui::View>(ui::Rect(0, 79.5, 320, 0.5));
+    line->setBackgroundColor(ui::Color::rgb255(225, 225, 225));
+    line->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
+    content->addSubview(line);
+    cell->connect(photo, name, time, text, mark);
+    nib.addTopLevel(cell);
+}
+
+double contentHeight(const ui::Label& label, const std::string& text) {
+    if (text.empty()) return 0;
+    const double line = label.font().lineHeight();
+    const double needed = meeting_comment::textHeight(label, text);
+    return std::min(needed, line * 10);
+}
+
+}  // namespace
+
+GGAnswerListCell::~GGAnswerListCell() = default;
+
+std::shared_ptr<GGAnswerListCell> GGAnswerListCell::cellFromNib() {
+    static std::once_flag once;
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    return ui::NibRegistry::loadAs<GGAnswerListCell>(kNibName);
+}
+
+void GGAnswerListCell::connect(std::shared_ptr<ui::ImageView> photo, std::shared_ptr<ui::Label> name,
+                               std::shared_ptr<ui::Label> time, std::shared_ptr<ui::Label> content,
+                               std::shared_ptr<ui::Label> mark) {
+    teacherPhotos_ = std::move(photo);
+    teacherName_ = std::move(name);
+    answerTime_ = std::move(time);
+    answerContent_ = std::move(content);
+    markLabel_ = std::move(mark);
+}
+
+double GGAnswerListCell::cellHeightWith(const GGReplyMsgItem& answer) {
+    static const std::shared_ptr<GGAnswerListCell> prototype = cellFromNib();
+    auto& text = *prototype->answerContent_;
+    const std::string content = meeting_text::of(answer.replyContent);
+    text.setText(content);
+    QVView::setHeight(text, contentHeight(text, content));
+    return text.frame().maxY() + 10;
+}
+
+void GGAnswerListCell::layoutCellSubviews() {
+    if (!question_) return;
+    const auto& user = question_->replyUser;
+    teacherName_->setText(user ? meeting_text::of(user->userName()) : "");
+    answerTime_->setText(meeting_comment::dateText(question_->replyTime));
+    const std::string content = meeting_text::of(question_->replyContent);
+    answerContent_->setText(content);
+    QVView::setHeight(*answerContent_, contentHeight(*answerContent_, content));
+    static const char* const kMarks[] = {"级长", "校长", "辅导员", "班主任"};
+    const int role = user ? user->role.intValue() : 0;
+    if (role == 1) markLabel_->setHidden(true);
+    if (role >= 2 && role <= 5) {
+        markLabel_->setHidden(false);
+        markLabel_->setText(kMarks[role - 2]);
+    }
+    teacherName_->sizeToFit();
+    markLabel_->sizeToFit();
+    QVView::setWidth(*markLabel_, markLabel_->frame().width() + 6);
+    QVView::setLeft(*markLabel_, teacherName_->frame().maxX() + 3);
+    QVView::setCenterY(*markLabel_, teacherName_->center().y);
+    teacherPhotos_->layer().setCornerRadius(4);
+    teacherPhotos_->setClipsToBounds(true);
+    teacherPhotos_->setUserInteractionEnabled(true);
+    ZJLaunchProgress::setImageForView(teacherPhotos_, user ? user->imageUrl : foundation::Value(),
+                                      foundation::Value("placeholder_header_teacher"));
+    std::weak_ptr<GGAnswerListCell> weak = std::static_pointer_cast<GGAnswerListCell>(self());
+    QVView::setTapActionWithBlock(*teacherPhotos_, [weak] {
+        if (auto cell = weak.lock()) cell->postViewController();
+    });
+}
+
+void GGAnswerListCell::postViewController() {
+    if (!question_ || !question_->replyUser) return;
+    foundation::NotificationCenter::defaultCenter().post(kPushUserNotification, question_->replyUser->userId);
+}

@@ -1,0 +1,133 @@
+// The real client against the real sample server: a parent opens the running meeting of
+// her class, signs in to it, opens a theme and joins its discussion.
+#include <gtest/gtest.h>
+
+#include "Server.h"
+#include "core/GGTopicItem.h"
+#include "core/SessionStore.h"
+#include "foundation/Config.h"
+#include "foundation/UserDefaults.h"
+#include "meetings/GGMeetingDetailViewController.h"
+#include "net/HttpClient.h"
+#include "services/StoreVersionChecker.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/ZJIntroViewController.h"
+#include "shell/ZJLaunchProgress.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/support/TestFixture.h"
+#include "ui/Application.h"
+#include "ui/NavigationController.h"
+#include "ui/TableViewCell.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kParentPhone = "13900000003";  // 陈妈妈, of 初一(3)班
+constexpr const char* kPassword = "demo1234";
+
+class MeetingsEndToEndTest : public tolvane::test::ScreenTest {
+  protected:
+    MeetingsEndToEndTest() : ScreenTest(tolvane::test::WindowSetUp{.keyAndVisible = false}) {
+        tolvane_server::Settings settings;
+        settings.dataDir = tempDir() / "server";
+        settings.seed = "demo";
+        settings.quiet = true;
+        settings.hashIterations = 1000;
+        server = std::make_unique<tolvane_server::Server>(settings);
+        EXPECT_NE(server->start(), 0);
+        tolvane::test::useServerBase(server->baseUrl());
+        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
+    }
+
+    Value call(const std::string& method, const std::string& path, const Value& parameters) {
+        net::HttpRequest request;
+        request.method = method;
+        request.url = server->baseUrl() + path;
+        request.parameters = parameters;
+        if (auto token = SessionStore::accessToken()) request.headers.push_back({"accessToken", *token});
+        std::optional<Value> reply;
+        net::HttpCallbacks blocks;
+        blocks.success = [&](const net::HttpResponse& response) { reply = response.json; };
+        blocks.failure = [&](const foundation::Error&) { reply = Value(); };
+        net::HttpClient client;
+        client.send(std::move(request), std::move(blocks));
+        EXPECT_TRUE(pump([&] { return reply.has_value(); }));
+        return reply.value_or(Value());
+    }
+
+    // Signed in as the parent from an earlier run, then launched onto the tabs.
+    void launchSignedIn() {
+        Value reply = call("POST", "user/login.do",
+                           Value{{"phone", kParentPhone}, {"password", kPassword}, {"imei", "e2e"}, {"source", 1}});
+        ASSERT_TRUE(SessionStore::storeSignIn(reply));
+        foundation::UserDefaults::standard().setObject(SessionStore::kNewVersionTasteKey,
+                                                       foundation::Config::version());
+        GGAppDelegate::sharedDelegate();
+        ui::Application::shared().launch();
+        window = GGAppDelegate::sharedDelegate()->window();
+        settle();
+    }
+
+    bool waitFor(const std::function<bool()>& done) {
+        return pump([&] {
+            ui::test::finishAnimations();
+            return done();
+        });
+    }
+
+    std::unique_ptr<tolvane_server::Server> server;
+};
+
+TEST_F(MeetingsEndToEndTest, AParentOpensHerMeetingSignsInAndJoinsTheDiscussion) {
+    launchSignedIn();
+    Value meetings = call("GET", "pm/list.do", Value(foundation::Dictionary{}));
+    ASSERT_GT(meetings["PMStatus"].count(), 0u) << meetings.description();
+    const Value meetingId = meetings["PMStatus"][0]["id"];
+
+    // The campus banner's road: a bare record with the id.
+    auto topic = std::make_shared<GGTopicItem>();
+    topic->topicId = meetingId;
+    topic->topicContent = Value(GGMeetingDetailViewController::kLoadingText);
+    auto detail = ui::make<GGMeetingDetailViewController>();
+    detail->setTopic(topic);
+    auto nav = ZJLaunchProgress::sharedInstance()->zjIntroNavigationController();
+    nav->pushViewController(detail, true);
+    ASSERT_TRUE(waitFor([&] { return detail->meetingDetailType() == GGMeetingDetailViewController::kThemeList; }));
+    EXPECT_EQ(detail->outlets().meetingSubTitleLabel.lock()->text(), "初一(3)班期中家长会");
+    EXPECT_EQ(detail->tableView()->numberOfRowsInSection(0), 3);
+
+    auto sign = detail->outlets().siginButton.lock();
+    ASSERT_FALSE(sign->isSelected());
+    ui::test::tap(sign);
+    ASSERT_TRUE(waitFor([&] { return sign->isSelected(); }));
+    EXPECT_EQ(sign->currentTitle(), "已签到2");
+
+    std::shared_ptr<ui::View> row = detail->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0});
+    ui::test::tap(row);
+    std::shared_ptr<GGMeetingDetailViewController> theme;
+    ASSERT_TRUE(waitFor([&] {
+        theme = std::dynamic_pointer_cast<GGMeetingDetailViewController>(nav->topViewController());
+        return theme && theme != detail && !theme->comments()->empty();
+    }));
+    const std::size_t before = theme->comments()->size();
+    auto box = theme->textView();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(ui::test::typeText(*box->internalTextView(), "我会准时参加。"));
+    settle();
+    ui::test::tap(theme->outlets().sendButton.lock());
+    // The first page was full: the reply waits for the next page, and the server has it.
+    ASSERT_TRUE(waitFor([&] { return box->text().empty(); }));
+    Value page = call("GET", "theme/get.do", Value{{"themeId", theme->theme()->themeId}});
+    EXPECT_EQ(page["theme"]["amountReply"].intValue(), theme->theme()->amountReply.intValue() + 1);
+    theme->pullingTableViewDidStartLoading(*theme->tableView());
+    ASSERT_TRUE(waitFor([&] {
+        return !theme->comments()->empty() && theme->comments()->back()->replyContent == Value("我会准时参加。");
+    }));
+    EXPECT_GT(theme->comments()->size(), before);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The signers list as staff use it: the two tabs and their counts, the one-time hint, and
+// reminding a parent who has not signed in.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/GGTopicItem.h"
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "foundation/UserDefaults.h"
+#include "meetings/GGMeetingDetailViewController.h"
+#include "meetings/GGSiginListViewController.h"
+#include "meetings/GGSiginUserListCell.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/AlertView.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::parseJson;
+using foundation::Value;
+using tolvane::test::StubReply;
+
+constexpr const char* kUnsigned = R"({"code":"00000","user":[
+    {"uId":"p7","name":"黄爸爸","role":0,"compName":"初一(3)班"},
+    {"uId":"p8","name":"吴妈妈","role":0,"compName":"初一(3)班"}]})";
+
+class GGSiginListViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    GGSiginListViewControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        root = ui::make<ui::ViewController>();
+        nav = showInNavigation(root);
+        foundation::Dictionary user{{"uId", Value("u9")}, {"role", Value(5)}, {"name", Value("王老师")}};
+        foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, Value(user));
+        server.on("GET", "/pm/listUnSignInUser.do", StubReply::json(parseJson(kUnsigned)));
+    }
+
+    std::shared_ptr<GGTopicItem> meeting(int publisherRole = 5, const char* canInteracts = "1") {
+        return GGTopicItem::createByParameter(parseJson(fmt::format(
+            R"({{"id":"m1","canInteracts":"{}","user":{{"uId":"u9","name":"王老师","role":{}}},
+               "signInUsers":[{{"uId":"p1","name":"李妈妈","role":0}},{{"uId":"p2","name":"张爸爸","role":0}},
+                              {{"uId":"u3","name":"赵老师","role":1}}]}})",
+            canInteracts, publisherRole)));
+    }
+    std::shared_ptr<GGSiginListViewController> open(int type, std::shared_ptr<GGTopicItem> topic = nullptr) {
+        screen = ui::make<GGSiginListViewController>();
+        screen->setTopic(topic ? topic : meeting());
+        screen->setMeetingUserType(type);
+        push(nav, screen);
+        return screen;
+    }
+    void waitFor(const std::string& path, std::size_t n) {
+        ASSERT_TRUE(pump([&] {
+            std::size_t count = 0;
+            for (auto& r : server.requests()) count += r.path == path;
+            return count >= n;
+        }));
+        pump([] { return false; }, 0.3);
+        settle();
+    }
+    std::shared_ptr<GGSiginUserListCell> row(int i) {
+        return std::dynamic_pointer_cast<GGSiginUserListCell>(
+            screen->outlets().tableView.lock()->cellForRowAtIndexPath(ui::IndexPath{0, i}));
+    }
+    std::string title() { return screen->navigationItem()->title(); }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<QVNavigationController> nav;
+    std::shared_ptr<GGSiginListViewController> screen;
+};
+
+TEST_F(GGSiginListViewControllerTest, NotSignedInTabListsTheServersParentsAndHintsOnce) {
+    open(1);
+    waitFor("/pm/listUnSignInUser.do", 1);
+    EXPECT_EQ(server.requests()[0].queryValue("pmId"), "m1");
+    EXPECT_EQ(screen->outlets().tableView.lock()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(row(0)->nameLabel()->text(), "黄爸爸");
+    EXPECT_FALSE(row(0)->tipButton()->isHidden());
+    EXPECT_EQ(screen->outlets().footerLabel.lock()->text(), "共2人未签到");
+    ASSERT_TRUE(screen->tipsImageView());
+    EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey(GGSiginListViewController::kTipShownKey));
+    snapshot("sigin_list_unsigned");
+
+    nav->popViewController(false);
+    settle();
+    open(1);
+    waitFor("/pm/listUnSignInUser.do", 2);
+    EXPECT_FALSE(screen->tipsImageView());
+}
+
+TEST_F(GGSiginListViewControllerTest, TabsSwitchListsCountsAndReminderButtons) {
+    open(0);
+    waitFor("/pm/listUnSignInUser.do", 1);
+    EXPECT_EQ(screen->outlets().tableView.lock()->numberOfRowsInSection(0), 3);
+    EXPECT_TRUE(row(0)->tipButton()->isHidden());
+    EXPECT_EQ(screen->outlets().footerLabel.lock()->text(), "共3人已签到");
+    EXPECT_FALSE(screen->tipsImageView());  // the hint belongs to the other tab
+
+    ui::test::tap(screen->outlets().unSiginButton.lock());
+    settle();
+    EXPECT_EQ(screen->meetingUserType(), 1);
+    EXPECT_EQ(screen->outlets().tableView.lock()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(screen->outlets().footerLabel.lock()->text(), "共2人未签到");
+    EXPECT_FALSE(screen->outlets().unSiginButton.lock()->isUserInteractionEnabled());
+    ASSERT_TRUE(screen->tipsImageView());
+
+    ui::test::tap(screen->outlets().siginButton.lock());
+    settle();
+    EXPECT_EQ(screen->meetingUserType(), 0);
+    EXPECT_FALSE(screen->tipsImageView());
+    EXPECT_EQ(screen->outlets().footerLabel.lock()->text(), "共3人已签到");
+}
+
+TEST_F(GGSiginListViewControllerTest, ReminderMarksTheParentAndARefusalSaysWhy) {
+    server.on("GET", "/message/remindSignIn.do", [](const tolvane::test::RecordedRequest& r) {
+        return StubReply::json(parseJson(r.queryValue("uId") == "p7" ? R"({"code":"00000"})"
+                                                                     : R"({"code":"30003","desc":"该家长已签到"})"));
+    });
+    open(1);
+    waitFor("/pm/listUnSignInUser.do", 1);
+    ui::test::tap(row(0)->tipButton());
+    waitFor("/message/remindSignIn.do", 1);
+    auto sent = server.requests().back();
+    EXPECT_EQ(sent.queryValue("statusId"), "m1");
+    EXPECT_EQ(sent.queryValue("uId"), "p7");
+    EXPECT_TRUE(row(0)->tipButton()->isSelected());
+    EXPECT_FALSE(row(0)->tipButton()->isUserInteractionEnabled());
+
+    ui::test::tap(row(1)->tipButton());
+    waitFor("/message/remindSignIn.do", 2);
+    EXPECT_FALSE(row(1)->tipButton()->isSelected());
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "该家长已签到");
+}
+
+TEST_F(GGSiginListViewControllerTest, OutsideTheClassNothingIsSent) {
+    open(1, meeting(5, "0"));
+    waitFor("/pm/listUnSignInUser.do", 1);
+    ui::test::tap(row(0)->tipButton());
+    settle();
+    ASSERT_TRUE(ui::test::topAlert());
+    EXPECT_EQ(ui::test::topAlert()->message(), "您不是本班成员，暂时不能互动");
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(GGSiginListViewControllerTest, GradeAndSchoolMeetingsShowOnlyTheListOpened) {
+    for (int role : {2, 3, 4, 5}) {
+        SCOPED_TRACE(role);
+        open(1, meeting(role));
+        EXPECT_EQ(screen->outlets().buttonView.lock()->isHidden(), role != 5);
+        nav->popViewController(false);
+        settle();
+    }
+}
+
+TEST_F(GGSiginListViewControllerTest, DetailMenuEntryOpensTheNotSignedInTab) {
+    auto detail = ui::make<GGMeetingDetailViewController>();
+    detail->setTopic(meeting());
+    server.on("GET", "/pm/get.do", StubReply::json(parseJson(R"({"code":"40000","desc":""})")));
+    push(nav, detail);
+    detail->didclickUnSiginListButtonWithTopic(detail->topic());
+    settle();
+    auto list = std::dynamic_pointer_cast<GGSiginListViewController>(nav->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->meetingUserType(), 1);
+    EXPECT_EQ(list->topic(), detail->topic());
+}
+
+}  // namespace
