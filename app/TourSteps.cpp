@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "campus/GGCircleViewController.h"
 #include "kit/QVTabBarController.h"
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
@@ -63,6 +64,16 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] { ui::test::tap(need(ui::test::findByText("登 录"), "login button \"登 录\"")); },
                      [] { return tabShown(1); }});
     steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
+    // The demo teacher has a class whose check failed: the feed says so first.
+    steps.push_back({"campus-feed",
+                     [] {
+                         if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+                     },
+                     [] {
+                         auto feed = visible<GGCircleViewController>();
+                         return feed && !feed->topics().empty() && !ui::test::topAlert() &&
+                                !feed->tableView()->headerView()->isLoading();
+                     }});
     steps.push_back({"tab-me", [] { ui::test::tapTab(2); }, [] { return tabShown(2); }});
     return steps;
 }
