@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "campus/GGCircleDetailViewController.h"
 #include "campus/GGTopicTableViewCell.h"
 #include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
@@ -729,8 +730,13 @@ void GGCircleViewController::pushHidingBottomBar(const std::shared_ptr<ui::ViewC
     nav->pushViewController(screen, true);
 }
 
-void GGCircleViewController::openTopicDetail(const std::shared_ptr<GGTopicItem>&, long) {
-    // The topic detail opens here once it is part of the app.
+void GGCircleViewController::openTopicDetail(const std::shared_ptr<GGTopicItem>& topic, long index) {
+    auto detail = ui::make<GGCircleDetailViewController>();
+    detail->setTopicId(topic->topicId);
+    detail->setTopicItem(topic);
+    detail->setDelegate(selfScreen());
+    detail->setTopicIndex(index);
+    pushHidingBottomBar(detail);
 }
 
 void GGCircleViewController::openMeetingDetail(const std::shared_ptr<GGTopicItem>&, long) {
