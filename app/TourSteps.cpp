@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
 #include "kit/QVTabBarController.h"
 #include "shell/ZJIntroMainView.h"
@@ -9,6 +10,7 @@
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
 #include "ui/Button.h"
+#include "ui/NavigationItem.h"
 #include "ui/TextField.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -74,6 +76,23 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          return feed && !feed->topics().empty() && !ui::test::topAlert() &&
                                 !feed->tableView()->headerView()->isLoading();
                      }});
+    steps.push_back({"topic-detail",
+                     [] {
+                         auto feed = visible<GGCircleViewController>();
+                         if (!feed || !ui::test::selectRow(*feed->tableView(), {feed->topicSection(), 0}))
+                             throw std::runtime_error("no feed row to open");
+                     },
+                     [] {
+                         auto detail = visible<GGCircleDetailViewController>();
+                         return detail && detail->topic() && detail->topic()->topicUser &&
+                                !detail->tableView()->headerView()->isLoading();
+                     }});
+    steps.push_back({"back-to-feed",
+                     [] {
+                         if (auto detail = visible<GGCircleDetailViewController>())
+                             ui::test::tapBarButtonItem(detail->navigationItem()->leftBarButtonItem());
+                     },
+                     [] { return visible<GGCircleViewController>() != nullptr; }});
     steps.push_back({"tab-me", [] { ui::test::tapTab(2); }, [] { return tabShown(2); }});
     return steps;
 }
