@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "campus/GGCircleDetailViewController.h"
+#include "campus/GGCircleViewController.h"
 #include "circles/GGGroupMainView.h"
 #include "kit/QVTabBarController.h"
 #include "me/GGMessageViewController.h"
@@ -14,6 +16,7 @@
 #include "shell/ZJRegisteringViewController.h"
 #include "shell/ZJUserInfoViewController.h"
 #include "ui/Button.h"
+#include "ui/NavigationItem.h"
 #include "ui/TextField.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -78,6 +81,33 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] { ui::test::tap(need(ui::test::findByText("登 录"), "login button \"登 录\"")); },
                      [] { return tabShown(1); }});
     steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
+    // The demo teacher has a class whose check failed: the feed says so first.
+    steps.push_back({"campus-feed",
+                     [] {
+                         if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+                     },
+                     [] {
+                         auto feed = visible<GGCircleViewController>();
+                         return feed && !feed->topics().empty() && !ui::test::topAlert() &&
+                                !feed->tableView()->headerView()->isLoading();
+                     }});
+    steps.push_back({"topic-detail",
+                     [] {
+                         auto feed = visible<GGCircleViewController>();
+                         if (!feed || !ui::test::selectRow(*feed->tableView(), {feed->topicSection(), 0}))
+                             throw std::runtime_error("no feed row to open");
+                     },
+                     [] {
+                         auto detail = visible<GGCircleDetailViewController>();
+                         return detail && detail->topic() && detail->topic()->topicUser &&
+                                !detail->tableView()->headerView()->isLoading();
+                     }});
+    steps.push_back({"back-to-feed",
+                     [] {
+                         if (auto detail = visible<GGCircleDetailViewController>())
+                             ui::test::tapBarButtonItem(detail->navigationItem()->leftBarButtonItem());
+                     },
+                     [] { return visible<GGCircleViewController>() != nullptr; }});
     steps.push_back({"tab-me", [] { ui::test::tapTab(2); }, [] { return tabShown(2); }});
     // The sign-up road, opened as the landing view's teacher button opens it, then its
     // profile completion; closing it returns to the tabs.

@@ -33,7 +33,10 @@ json page(Ctx& c, std::vector<json> topics, const char* timeKey, bool withId, in
         int64_t at = t.value(timeKey, int64_t{0});
         bool after = at < cursor || (at == cursor && withId && id(t) < cursorId);
         if (cursor != INT64_MAX && !after) continue;
-        out.push_back(topicOut(c, t, false));
+        json row = topicOut(c, t, false);
+        // A class status has no title of its own; the feed's one-line summary is its text.
+        if (str(row, "title").empty()) row["title"] = str(row, "content");
+        out.push_back(std::move(row));
     }
     return out;
 }

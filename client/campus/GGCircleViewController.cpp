@@ -1,10 +1,802 @@
 #include "campus/GGCircleViewController.h"
 
-#include "ui/Font.h"
-#include "ui/Label.h"
+#include <fmt/format.h>
 
-std::vector<std::shared_ptr<ui::View>> GGCircleViewController::getQVHeaderMidViewsGroup() {
-    auto label = createNavLabelWithFont(ui::Font::boldSystemFont(17));
-    label->setText(kTitle);
-    return {label};
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+#include "campus/GGCircleDetailViewController.h"
+#include "campus/GGTopicTableViewCell.h"
+#include "core/APIEngine.h"
+#include "core/GGAPIUtil.h"
+#include "core/GGUserItem.h"
+#include "core/GGUtil.h"
+#include "core/NotificationNames.h"
+#include "core/ReplyEnvelope.h"
+#include "core/SessionStore.h"
+#include "core/UserRole.h"
+#include "core/ZJUtils.h"
+#include "foundation/Json.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "kit/GGLoadingView.h"
+#include "kit/UIView+QVView.h"
+#include "me/GGMyViewController.h"
+#include "services/AnalyticsReporter.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/GGChooseClassViewController.h"
+#include "shell/ZJLaunchProgress.h"
+#include "ui/Button.h"
+#include "ui/Device.h"
+#include "ui/Font.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/NibRegistry.h"
+#include "ui/Screen.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kPageTab = "circle_page";
+constexpr const char* kPageClass = "school_search_classtopic";
+
+void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
+
+// The layout: the banner container for class feeds and, for school mode, the header with
+// its search bar. The table is made in code when the view has loaded.
+void buildNib(ui::NibContext& nib) {
+    auto owner = nib.ownerAs<GGCircleViewController>();
+    const ui::Rect screen = ui::Screen::main().bounds();
+    auto root = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
+    root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+
+    auto banner = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), GGCircleViewController::kBannerHeight));
+    banner->setBackgroundColor(ui::Color::rgb255(56, 204, 158));
+    banner->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    auto pages = ui::make<widgets::SwipeView>(banner->bounds());
+    pages->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    banner->addSubview(pages);
+
+    auto header = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), 44));
+    header->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    auto search = ui::make<ui::SearchBar>(header->bounds());
+    search->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    header->addSubview(search);
+
+    if (owner) {
+        owner->setMeetingView(banner);
+        owner->setBannerView(pages);
+        owner->setHeaderView(header);
+        owner->setSearchBar(search);
+        owner->setView(root);
+    }
+    nib.addTopLevel(root);
+}
+
+// A missing value goes out as an empty text, so the server always sees the key.
+Value textOrEmpty(const Value& value) {
+    if (value.isNil() || value.isNull()) return Value("");
+    return value.stringValue().isNil() ? Value("") : value.stringValue();
+}
+
+bool isSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
+
+void warnWithDesc(const Value& reply) {
+    const auto& desc = reply["desc"];
+    if (desc.isString()) widgets::ProgressPrompt::showWarning(desc.str());
+}
+
+long long roleOf(const std::shared_ptr<GGUserItem>& user) { return user ? user->role.integerValue() : -1; }
+
+bool listHas(const MutableList<GGClassItem>& list) { return list && !list->empty(); }
+
+bool listContainsClassId(const MutableList<GGClassItem>& list, const Value& classId) {
+    if (!list) return false;
+    const std::string id = classId.description();
+    return std::any_of(list->begin(), list->end(),
+                       [&](const std::shared_ptr<GGClassItem>& c) { return c && c->classId.description() == id; });
+}
+
+}  // namespace
+
+GGCircleViewController::GGCircleViewController() = default;
+
+GGCircleViewController::~GGCircleViewController() {
+    // The placeholders hold the screen only weakly; they go with the view.
+}
+
+std::shared_ptr<GGCircleViewController> GGCircleViewController::selfScreen() {
+    return std::static_pointer_cast<GGCircleViewController>(shared_from_this());
+}
+
+GGCircleViewController::Mode GGCircleViewController::mode() const {
+    if (seletedClassItem_) return Mode::Class;
+    if (selectedSchool_) return Mode::School;
+    if (headmasterId_) return Mode::Bulletin;
+    return Mode::Tab;
+}
+
+// ---------------------------------------------------------------------------------------
+// Set-up
+
+void GGCircleViewController::loadView() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    ui::NibRegistry::load(kNibName, selfScreen());
+    if (!isViewLoaded()) FirstBaseViewController::loadView();
+}
+
+void GGCircleViewController::viewDidLoad() {
+    FirstBaseViewController::viewDidLoad();
+    setupNavigationBar();
+    setupTableView();
+    addNotifiCation();
+    switch (mode()) {
+        case Mode::Class: loadTopicWithClassId(seletedClassItem_->classId, Value(), Value(), true); break;
+        case Mode::School: loadTopicWithClassId(Value(), selectedSchool_->schoolId, Value(), true); break;
+        case Mode::Bulletin: loadTopicWithClassId(Value(), Value(), Value(*headmasterId_), true); break;
+        case Mode::Tab:
+            shouldGetFailureClass_ = true;
+            if (auto pages = bannerView()) {
+                pages->setDataSource(selfScreen());
+                pages->setDelegate(selfScreen());
+                pages->setPagingEnabled(true);
+            }
+            break;
+    }
+}
+
+void GGCircleViewController::setupNavigationBar() {
+    std::weak_ptr<GGCircleViewController> weak = selfScreen();
+    const Mode m = mode();
+    if (m == Mode::Tab) {
+        const double barWidth = ui::Screen::main().bounds().width();
+        auto titleView = ui::make<ui::View>(ui::Rect((barWidth - 200) / 2, 0, 200, 44));
+        titleView->setBackgroundColor(ui::Color::clear());
+        titleLabel_ = ui::make<ui::Label>(ui::Rect(50, 0, 100, 44));
+        titleLabel_->setFont(ui::Font::boldSystemFont(17));
+        titleLabel_->setTextColor(ui::Color::white());
+        titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+        titleLabel_->setBackgroundColor(ui::Color::clear());
+        menuButton_ = ui::make<ui::Button>(ui::Rect(50, 0, 100, 44));
+        menuButton_->addTarget<GGCircleViewController>(
+            selfScreen(), ui::ControlEvent::TouchUpInside,
+            [](GGCircleViewController& self, ui::Control&) { self.menuButtonClick(); });
+        titleView->addSubview(menuButton_);
+        titleView->addSubview(titleLabel_);
+        arrowImageView_ = ui::make<ui::ImageView>(ui::Rect(150, 19, 10, 6));
+        arrowImageView_->setImage(ui::Image::named("icon_arrows_down"));
+        if (auto size = arrowImageView_->image().size(); size.width > 0) {
+            arrowImageView_->setFrame(ui::Rect(150, (44 - size.height) / 2, size.width, size.height));
+        }
+        arrowImageView_->setHidden(true);
+        titleView->addSubview(arrowImageView_);
+        classBageImageView_ = ui::make<ui::ImageView>(ui::Rect{});
+        const ui::Image badge = ui::Image::named("icon_message_bottom");
+        classBageImageView_->setImage(badge);
+        classBageImageView_->setFrame(
+            ui::Rect(50 - 3, 22 - 5, std::max(0.0, badge.size().width - 2), std::max(0.0, badge.size().height - 2)));
+        classBageImageView_->setHidden(true);
+        titleView->addSubview(classBageImageView_);
+        navigationItem()->setTitleView(titleView);
+        navigationItem()->setLeftBarButtonItem(nullptr);
+        return;
+    }
+    std::string title;
+    if (m == Mode::Class) title = seletedClassItem_->className.description();
+    if (m == Mode::School) title = selectedSchool_->schoolName.description();
+    if (m == Mode::Bulletin) title = kBulletinTitle;
+    configTitleViewWithText(title);
+    configLeftItemWithImgNornalName("btn_back_normal", "btn_back_selected", [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto nav = self->navigationController()) nav->popViewController(true);
+    });
+}
+
+void GGCircleViewController::applyTitle(const std::string& text) {
+    if (!titleLabel_) return;
+    titleLabel_->setText(text);
+    ui::Rect f = titleLabel_->frame();
+    f.size.width = std::min(200.0, titleLabel_->sizeThatFits({std::numeric_limits<double>::max(), 44}).width);
+    f.origin.x = (200 - f.size.width) / 2;
+    titleLabel_->setFrame(f);
+    if (menuButton_) menuButton_->setFrame(ui::Rect(f.x(), 0, f.width() + 20, 44));
+    if (arrowImageView_) {
+        QVView::setLeft(*arrowImageView_, f.maxX() + 1);
+        arrowImageView_->setHidden(false);
+    }
+    if (classBageImageView_) QVView::setRight(*classBageImageView_, f.x() - 3);
+}
+
+void GGCircleViewController::setupTableView() {
+    auto root = view();
+    if (mode() == Mode::School) {
+        if (auto bar = searchBar()) setSearchBarStyle(*bar, kSchoolSearchPlaceholder, "icon_search");
+    }
+    tableView_ =
+        PullingRefreshTableView::initTableView(nullptr, ui::TableViewStyle::Plain, root->bounds(), kGround, false,
+                                               ui::TableViewCellSeparatorStyle::None, ui::Color::clear(), selfScreen());
+    if (mode() == Mode::School) tableView_->setTableHeaderView(headerView_);
+    root->addSubview(tableView_);
+}
+
+void GGCircleViewController::setSearchBarStyle(ui::SearchBar& bar, const std::string& placeHolder, const std::string&) {
+    auto plain = ui::make<ui::View>(ui::Rect(0, 0, 320, 64));
+    plain->setBackgroundColor(ui::Color::rgb255(235, 235, 235));
+    const ui::Image ground = GGUtil::makeAShotWithView(*plain);
+    if (ui::Device::current().systemVersionAtLeast("7.0")) {
+        bar.setBackgroundImage(ground, ui::BarPosition::Any, ui::BarMetrics::Default);
+    } else {
+        bar.setBackgroundImage(ground);
+    }
+    bar.setPlaceholder(placeHolder);
+}
+
+void GGCircleViewController::addNotifiCation() {
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    std::weak_ptr<GGCircleViewController> weak = selfScreen();
+    observers_.push_back(center.addObserver(NOTI_RELOAD_TOPIC_LIST, [weak](const foundation::Notification&) {
+        if (auto self = weak.lock()) self->reloadTopicList();
+    }));
+    observers_.push_back(center.addObserver(NOTI_SUCCEES_POST_TOPIC, [weak](const foundation::Notification& n) {
+        if (auto self = weak.lock()) self->didSuccessFullPostTopic(n);
+    }));
+    observers_.push_back(center.addObserver(NOTI_LOAD_TOPIC_DETAIL, [weak](const foundation::Notification& n) {
+        if (auto self = weak.lock()) self->loadTopicDetail(n);
+    }));
+}
+
+void GGCircleViewController::viewDidAppear(bool animated) {
+    FirstBaseViewController::viewDidAppear(animated);
+    auto& analytics = services::AnalyticsReporter::shared();
+    const Mode m = mode();
+    if (m == Mode::Tab) {
+        analytics.beginLogPageView(kPageTab);
+        auto user = SessionStore::currentUser();
+        const long long role = roleOf(user);
+        const bool showsPost = (role != UserRoleParent && user && listHas(user->classItems)) ||
+                               role == UserRoleGradeHead || role == UserRolePrincipal;
+        setupPostButtonWithHidden(!showsPost);
+        if (auto pages = bannerView()) pages->reloadData();
+        if (statusType_) {
+            GGAPIUtil::updateUserInformation();
+            setupMenuViewReset(true);
+        } else {
+            topicListUpdateUserInformation();
+        }
+        if (shouldGetFailureClass_) {
+            checkFailureClass();
+            shouldGetFailureClass_ = false;
+        }
+        if (!topics_.empty()) GGLoadingView::hideAllLoadingViews(view());
+    } else if (m == Mode::Class) {
+        analytics.beginLogPageView(kPageClass);
+    }
+    setUpNoneClassView();
+}
+
+void GGCircleViewController::viewDidDisappear(bool animated) {
+    FirstBaseViewController::viewDidDisappear(animated);
+    const Mode m = mode();
+    if (m == Mode::Tab) services::AnalyticsReporter::shared().endLogPageView(kPageTab);
+    if (m == Mode::Class) services::AnalyticsReporter::shared().endLogPageView(kPageClass);
+}
+
+void GGCircleViewController::hideSpinner() {
+    if (isViewLoaded()) widgets::ProgressPrompt::hidePromptForView(*view(), true);
+}
+
+void GGCircleViewController::topicListUpdateUserInformation() {
+    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    std::weak_ptr<GGCircleViewController> weak = selfScreen();
+    const auto generation = SessionStore::generation();
+    APIEngine::GET(
+        kMyInfoPath, Value(),
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
+        },
+        [weak, generation](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideSpinner();
+            if (!reply.isDictionary()) return;
+            // A reply that lands after a logout must not put the former user back.
+            if (!SessionStore::isGeneration(generation)) return;
+            if (isSuccess(reply) && reply["user"].isDictionary()) {
+                SessionStore::setCurrentUser(GGUserItem::createByParamters(reply["user"]));
+                SessionStore::setStoredUser(reply["user"]);
+            } else {
+                warnWithDesc(reply);
+            }
+            self->setupMenuViewReset(true);
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->hideSpinner();
+        });
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+void GGCircleViewController::addCursor(foundation::Dictionary& parameters, bool firstPage) const {
+    if (firstPage || topics_.empty()) {
+        parameters["timestamp"] = Value("");
+        parameters["statusId"] = Value("");
+        return;
+    }
+    const auto& last = topics_.back();
+    parameters["timestamp"] = Value(fmt::format("{}", last->updateTime.integerValue()));
+    parameters["statusId"] = textOrEmpty(last->topicId);
+}
+
+void GGCircleViewController::endLoading() {
+    if (tableView_) tableView_->tableViewDidFinishedLoading();
+}
+
+void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bool,
+                                                   const std::shared_ptr<GGClassItem>& classItem) {
+    if (loadLatest) {
+        removeTipsView();
+        removeLiuchengImageView();
+    }
+    if (shouldRefreshTable_) {
+        topics_.clear();
+        if (tableView_) tableView_->reloadData();
+        shouldRefreshTable_ = false;
+    }
+    if (loadLatest) {
+        ++feedGeneration_;
+        firstPageArrived_ = false;
+        if (topics_.empty()) loadTopicFromDBLoadLatest(true);
+    }
+    foundation::Dictionary parameters;
+    addCursor(parameters, loadLatest);
+    parameters["size"] = Value(kPageSize);
+    parameters["type"] = Value(type);
+    GGLoadingView::hideAllLoadingViews(view());
+    if (classItem) {
+        parameters["classObjId"] = textOrEmpty(classItem->classId);
+        if (classItem->isActive.boolValue() && loadLatest) loadMeetingsReset(true, classItem);
+    }
+
+    // The feed completion holds the screen until it has run.
+    auto self = selfScreen();
+    const auto generation = feedGeneration_;
+    APIEngine::GET(
+        kFeedPath, Value(std::move(parameters)),
+        [self](bool reachable) {
+            if (!reachable) self->endLoading();
+        },
+        [self, type, loadLatest, classItem, generation](const Value& reply) {
+            self->endLoading();
+            const bool current = generation == self->feedGeneration_;
+            if (reply.isDictionary() && isSuccess(reply) && reply["status"].isArray() && current) {
+                const auto& rows = reply["status"];
+                if (loadLatest) {
+                    self->firstPageArrived_ = true;
+                    if (classItem) {
+                        if (rows.count() > 0) {
+                            auto first = GGTopicItem::createByParameter(rows[0]);
+                            self->showTopTipsViewWithClassItem(classItem, first && first->source.integerValue() == 3);
+                        }
+                        self->saveTopicToDBWith(rows, classItem->classId, type);
+                    } else {
+                        self->saveTopicToDBWith(rows, Value(), type);
+                    }
+                }
+                self->loadTopicWithTopicArray(rows, false, loadLatest);
+                if (self->tableView_) self->tableView_->reloadData();
+            } else if (reply.isDictionary() && !isSuccess(reply)) {
+                warnWithDesc(reply);
+            }
+            if (self->topics_.empty()) self->showEmptyState(classItem);
+            self->setUpNoneClassView();
+        },
+        [self](const foundation::Error&) {
+            self->endLoading();
+            GGLoadingView::showLoadingEmptyData1To(self->view());
+            self->setUpNoneClassView();
+        });
+}
+
+void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Value& schoolId,
+                                                  const Value& headerMasterId, bool reset) {
+    const bool hasClass = !classId.isNil();
+    const bool hasSchool = !schoolId.isNil();
+    const bool bulletin = !hasClass && !hasSchool && !headerMasterId.isNil();
+    if (!hasClass && !hasSchool && !bulletin) return;
+
+    foundation::Dictionary parameters;
+    if (bulletin) {
+        const long n = static_cast<long>(reset ? 0 : topics_.size());
+        parameters["page"] = Value(reset ? 1 : (n % kPageSize == 0 ? n / kPageSize + 1 : n / kPageSize + 2));
+    } else {
+        if (hasClass) {
+            parameters["classObjId"] = textOrEmpty(classId);
+        } else {
+            parameters["schoolId"] = textOrEmpty(schoolId);
+        }
+        addCursor(parameters, reset);
+    }
+    parameters["size"] = Value(kPageSize);
+
+    GGLoadingView::hideAllLoadingViews(view());
+    widgets::ProgressPrompt::showAddedTo(view(), true);
+    std::weak_ptr<GGCircleViewController> weak = selfScreen();
+    const Mode m = mode();
+    const char* rowsKey = bulletin ? "topics" : "status";
+    APIEngine::GET(
+        bulletin ? kBulletinPath : kClassSchoolPath, Value(std::move(parameters)),
+        [weak](bool reachable) {
+            auto self = weak.lock();
+            if (self && !reachable) {
+                self->endLoading();
+                self->hideSpinner();
+            }
+        },
+        [weak, reset, rowsKey, m](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->endLoading();
+            self->hideSpinner();
+            if (reply.isDictionary() && isSuccess(reply) && reply[rowsKey].isArray()) {
+                if (!self->topics_.empty() && reset) self->topics_.clear();
+                for (const auto& entry : *reply[rowsKey].asArray())
+                    if (auto topic = GGTopicItem::createByParameter(entry)) self->topics_.push_back(topic);
+                if (self->tableView_) self->tableView_->reloadData();
+            } else if (reply.isDictionary() && !isSuccess(reply)) {
+                warnWithDesc(reply);
+            }
+            if (!self->topics_.empty()) return;
+            if (m == Mode::School) {
+                GGLoadingView::showLoadingEmptyData2To(self->view(), kQuietSchoolText, kQuietSchoolY);
+            } else {
+                GGLoadingView::showPostViewTo(self->view(), kQuietSchoolText, 3, self);
+            }
+        },
+        [weak](const foundation::Error&) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->endLoading();
+            self->hideSpinner();
+        });
+}
+
+void GGCircleViewController::loadTopicFromDBLoadLatest(bool) {
+    auto user = SessionStore::currentUser();
+    const Value userId = user ? user->userId : Value();
+    const Value type = statusType_ ? statusType_->type : Value(0);
+    const Value classId = statusType_ && statusType_->classObj ? statusType_->classObj->classId : Value();
+    std::weak_ptr<GGCircleViewController> weak = selfScreen();
+    const auto generation = feedGeneration_;
+    foundation::dispatchAsyncGlobal([weak, userId, type, classId, generation] {
+        if (weak.expired()) return;
+        auto row = TbTopic::getLatestTopicWithUserId(userId, type, classId);
+        foundation::dispatchAsyncMain([weak, row, generation] {
+            auto self = weak.lock();
+            if (!self || !row) return;
+            self->tbTopic_ = row;
+            // Rows a reply has brought are newer than the cache, and a cache read for an
+            // earlier request belongs to another feed.
+            if (generation != self->feedGeneration_ || self->firstPageArrived_) return;
+            const Value topics = foundation::parseJson(row->latestTopic().str());
+            if (topics.isArray()) self->loadTopicWithTopicArray(topics, true, true);
+        });
+    });
+}
+
+void GGCircleViewController::saveTopicToDBWith(const Value& topics, const Value& classId, int type) {
+    auto text = foundation::toJson(topics);
+    if (!text) return;
+    auto user = SessionStore::currentUser();
+    const Value userId = user ? user->userId : Value();
+    if (auto row = TbTopic::getLatestTopicWithUserId(userId, Value(type), classId)) {
+        row->setLatestTopic(Value(*text));
+        row->save();
+    } else {
+        TbTopic::saveLatestTopicWithUserId(userId, Value(type), classId, Value(*text));
+    }
+}
+
+void GGCircleViewController::loadTopicWithTopicArray(const Value& topics, bool shouldReload, bool loadLatest) {
+    if (loadLatest) topics_.clear();
+    if (const auto* list = topics.asArray()) {
+        for (const auto& entry : *list)
+            if (auto topic = GGTopicItem::createByParameter(entry)) topics_.push_back(topic);
+    }
+    if (shouldReload && tableView_) tableView_->reloadData();
+}
+
+void GGCircleViewController::loadTopicWhenNoTopics() {
+    if (topics_.empty() && tableView_) tableView_->launchRefreshing();
+}
+
+void GGCircleViewController::pullingTableViewDidStartRefreshing(PullingRefreshTableView& table) {
+    report("circle_pullrefresh");
+    if (&table != tableView_.get()) return;
+    switch (mode()) {
+        case Mode::Class: loadTopicWithClassId(seletedClassItem_->classId, Value(), Value(), true); return;
+        case Mode::School: loadTopicWithClassId(Value(), selectedSchool_->schoolId, Value(), true); return;
+        case Mode::Bulletin: loadTopicWithClassId(Value(), Value(), Value(*headmasterId_), true); return;
+        case Mode::Tab: break;
+    }
+    const int type = statusType_ ? statusType_->typeValue() : -1;
+    if (!statusType_ || (!statusType_->classObj && type == GGStatusType::kClass)) {
+        // Nothing to ask for: the pull must not keep spinning.
+        foundation::dispatchAsyncMain([weak = std::weak_ptr<GGCircleViewController>(selfScreen())] {
+            if (auto self = weak.lock()) self->endLoading();
+        });
+        return;
+    }
+    loadStatusListWithype(type, true, false, statusType_->classObj);
+}
+
+void GGCircleViewController::pullingTableViewDidStartLoading(PullingRefreshTableView& table) {
+    report("circle_loadmore");
+    if (&table != tableView_.get()) return;
+    switch (mode()) {
+        case Mode::Class: loadTopicWithClassId(seletedClassItem_->classId, Value(), Value(), false); return;
+        case Mode::School: loadTopicWithClassId(Value(), selectedSchool_->schoolId, Value(), false); return;
+        case Mode::Bulletin: loadTopicWithClassId(Value(), Value(), Value(*headmasterId_), false); return;
+        case Mode::Tab: break;
+    }
+    if (!statusType_) {
+        foundation::dispatchAsyncMain([weak = std::weak_ptr<GGCircleViewController>(selfScreen())] {
+            if (auto self = weak.lock()) self->endLoading();
+        });
+        return;
+    }
+    loadStatusListWithype(statusType_->typeValue(), false, false, statusType_->classObj);
+}
+
+// ---------------------------------------------------------------------------------------
+// Keeping the list current
+
+void GGCircleViewController::reloadTopicList() {
+    shouldGetFailureClass_ = true;
+    if (titleLabel_) titleLabel_->setText("");
+    if (arrowImageView_) arrowImageView_->setHidden(true);
+    statusType_ = nullptr;
+    removeTipsView();
+    resetMenuView();
+    topics_.clear();
+    if (tableView_) tableView_->reloadData();
+}
+
+void GGCircleViewController::didSuccessFullPostTopic(const foundation::Notification& notification) {
+    auto topic = notification.userInfo["TOPIC"].as<GGTopicItem>();
+    if (!topic) {
+        if (tableView_) tableView_->launchRefreshing();
+        return;
+    }
+    auto user = SessionStore::currentUser();
+    const long long role = roleOf(user);
+    const int t = statusType_ ? statusType_->typeValue() : 0;
+    bool insert = false;
+    switch (role) {
+        case UserRoleTeacher:
+        case UserRoleClassTeacher:
+            if (t != GGStatusType::kFollowed) {
+                const auto& cls = statusType_ ? statusType_->classObj : nullptr;
+                if (!cls) {
+                    insert = true;
+                } else if (user && listContainsClassId(user->classItems, cls->classId)) {
+                    insert = true;
+                    loadMeetingsReset(true, cls);
+                }
+            }
+            break;
+        case UserRoleGradeHead: insert = t == GGStatusType::kGrade || t == GGStatusType::kSchool; break;
+        case UserRolePrincipal: insert = t == GGStatusType::kSchool; break;
+        default: insert = t == GGStatusType::kClass; break;
+    }
+    if (insert) insertTopic(topic, 0);
+}
+
+void GGCircleViewController::insertTopic(const std::shared_ptr<GGTopicItem>& topic, int index) {
+    if (!topic) return;
+    if (!topics_.empty() && topics_.front()->source.integerValue() == 3) {
+        if (tableView_) tableView_->launchRefreshing();
+        return;
+    }
+    if (topics_.empty()) {
+        topics_.push_back(topic);
+        if (tableView_) tableView_->reloadData();
+        return;
+    }
+    if (std::find(topics_.begin(), topics_.end(), topic) != topics_.end()) return;
+    index = std::clamp(index, 0, static_cast<int>(topics_.size()));
+    topics_.insert(topics_.begin() + index, topic);
+    if (tableView_) {
+        tableView_->beginUpdates();
+        tableView_->insertRowsAtIndexPaths({ui::IndexPath{topicSection(), index}}, ui::TableViewRowAnimation::Fade);
+        tableView_->endUpdates();
+    }
+}
+
+std::optional<std::size_t> GGCircleViewController::rowOfTopicId(const Value& topicId) const {
+    if (topicId.isNil() || topicId.isNull()) return std::nullopt;
+    const std::string id = topicId.description();
+    for (std::size_t i = 0; i < topics_.size(); ++i)
+        if (topics_[i]->topicId.description() == id) return i;
+    return std::nullopt;
+}
+
+void GGCircleViewController::didSuccessfullyDeleteTopicWithIndex(long index) {
+    // The index is where the topic was when its screen opened; find the row it is in now.
+    std::optional<std::size_t> row;
+    if (openedTopic_ && index == openedIndex_) {
+        row = rowOfTopicId(openedTopic_->topicId);
+    } else if (index >= 0 && static_cast<std::size_t>(index) < topics_.size()) {
+        row = static_cast<std::size_t>(index);
+    }
+    if (!row) return;
+    const auto topic = topics_[*row];
+    if (statusType_ && statusType_->classObj && topic->topicType.integerValue() == 1)
+        loadMeetingsReset(true, statusType_->classObj);
+    topics_.erase(topics_.begin() + static_cast<long>(*row));
+    if (openedTopic_ == topic) openedTopic_ = nullptr;
+    if (tableView_) {
+        tableView_->beginUpdates();
+        tableView_->deleteRowsAtIndexPaths({ui::IndexPath{topicSection(), static_cast<int>(*row)}},
+                                           ui::TableViewRowAnimation::Right);
+        tableView_->endUpdates();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Table
+
+bool GGCircleViewController::hasMeetingSections() const {
+    return statusType_ && statusType_->classObj && statusType_->classObj->isActive.boolValue();
+}
+
+int GGCircleViewController::topicSection() const { return hasMeetingSections() ? 1 : 0; }
+
+std::optional<int> GGCircleViewController::numberOfSectionsInTableView(ui::TableView&) {
+    return hasMeetingSections() ? 2 : 1;
+}
+
+int GGCircleViewController::numberOfRowsInSection(ui::TableView&, int section) {
+    if (hasMeetingSections() && section == 0) return 0;
+    return static_cast<int>(topics_.size());
+}
+
+std::shared_ptr<ui::TableViewCell> GGCircleViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                 const ui::IndexPath& path) {
+    auto cell = std::dynamic_pointer_cast<GGTopicTableViewCell>(
+        table.dequeueReusableCellWithIdentifier(GGTopicTableViewCell::kReuseIdentifier));
+    if (!cell) {
+        cell = GGTopicTableViewCell::cellFromNib();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    if (path.row >= 0 && static_cast<std::size_t>(path.row) < topics_.size()) {
+        cell->setTopic(topics_[static_cast<std::size_t>(path.row)]);
+        cell->setDelegate(selfScreen());
+        cell->layoutCellSubviews();
+    }
+    return cell;
+}
+
+std::optional<double> GGCircleViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
+    if (path.row >= 0 && static_cast<std::size_t>(path.row) < topics_.size())
+        return GGTopicTableViewCell::cellHeightWith(topics_[static_cast<std::size_t>(path.row)]);
+    return 0.0;
+}
+
+std::shared_ptr<ui::View> GGCircleViewController::viewForHeaderInSection(ui::TableView&, int section) {
+    if (section != 0 || !showsBanner()) return nullptr;
+    return meetingView_;
+}
+
+std::optional<double> GGCircleViewController::heightForHeaderInSection(ui::TableView&, int section) {
+    if (section != 0 || !showsBanner() || !meetingView_) return 0.0;
+    return meetingView_->frame().height();
+}
+
+void GGCircleViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+    table.deselectRowAtIndexPath(path, true);
+    if (path.row < 0 || static_cast<std::size_t>(path.row) >= topics_.size()) return;
+    auto topic = topics_[static_cast<std::size_t>(path.row)];
+    switch (topic->topicType.intValue()) {
+        case 0:
+            report("circle_topic");
+            openedTopic_ = topic;
+            openedIndex_ = path.row;
+            openTopicDetail(topic, path.row);
+            if (topic->amountNewReply.integerValue() > 0) {
+                topic->amountNewReply = Value(0);
+                table.reloadRowsAtIndexPaths({path}, ui::TableViewRowAnimation::None);
+            }
+            break;
+        case 1:
+            report("circle_meeting");
+            openedTopic_ = topic;
+            openedIndex_ = path.row;
+            openMeetingDetail(topic, path.row);
+            break;
+        default: break;
+    }
+}
+
+void GGCircleViewController::pushHidingBottomBar(const std::shared_ptr<ui::ViewController>& screen) {
+    auto nav = navigationController();
+    if (!nav || !screen) return;
+    screen->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(screen, true);
+}
+
+void GGCircleViewController::openTopicDetail(const std::shared_ptr<GGTopicItem>& topic, long index) {
+    auto detail = ui::make<GGCircleDetailViewController>();
+    detail->setTopicId(topic->topicId);
+    detail->setTopicItem(topic);
+    detail->setDelegate(selfScreen());
+    detail->setTopicIndex(index);
+    pushHidingBottomBar(detail);
+}
+
+void GGCircleViewController::openMeetingDetail(const std::shared_ptr<GGTopicItem>&, long) {
+    // The meeting detail belongs to the meetings folder; it opens here once that is in the app.
+}
+
+void GGCircleViewController::openProfileEditing() {
+    // The profile editing screen belongs to the me folder; it opens here once it is in the app.
+}
+
+void GGCircleViewController::openInvitation() {
+    // The invitation screen belongs to the contacts folder; it opens here once it is in the app.
+}
+
+void GGCircleViewController::didClickUserWithUserId(const std::string& userId) {
+    report("circle_avatar");
+    if (userId.empty()) return;
+    auto page = QVViewController::controller<GGMyViewController>();
+    page->setUid(Value(userId));
+    pushHidingBottomBar(page);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scrolling
+
+void GGCircleViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (tableView_ && &scrollView == tableView_.get()) tableView_->tableViewDidScroll(scrollView);
+}
+
+void GGCircleViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
+    ZJLaunchProgress::sharedInstance()->hideTabbarCompletion(nullptr);
+}
+
+void GGCircleViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) {
+    if (tableView_ && &scrollView == tableView_.get()) tableView_->tableViewDidEndDragging(scrollView);
+    if (!decelerate) showTabbar(scrollView);
+}
+
+void GGCircleViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) { showTabbar(scrollView); }
+
+void GGCircleViewController::showTabbar(ui::ScrollView& scrollView) {
+    const double contentHeight = scrollView.contentSize().height;
+    const double viewHeight = scrollView.bounds().height();
+    const double below = contentHeight - (scrollView.contentOffset().y + viewHeight);
+    const bool nearEnd = contentHeight > viewHeight && below < 50;
+    std::weak_ptr<ui::ScrollView> weak = std::static_pointer_cast<ui::ScrollView>(scrollView.self());
+    ZJLaunchProgress::sharedInstance()->showTabbarCompletion([weak, nearEnd] {
+        auto table = weak.lock();
+        if (!table || !nearEnd) return;
+        const double end = table->contentSize().height - table->bounds().height();
+        table->setContentOffset({0, std::max(0.0, end)}, true);
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Banner placement
+
+bool GGCircleViewController::showsBanner() const {
+    if (!statusType_ || !statusType_->classObj) return false;
+    const auto& cls = statusType_->classObj;
+    return cls->isActive.boolValue() && cls->isJoined.integerValue() == 1 &&
+           statusType_->typeValue() == GGStatusType::kClass;
 }

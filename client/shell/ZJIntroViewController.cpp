@@ -128,7 +128,7 @@ bool ZJIntroViewController::shouldAutorotateToInterfaceOrientation(ui::Interface
 // --- Tab bar ---
 
 void ZJIntroViewController::initTabbarController() {
-    auto campus = ui::make<QVNavigationController>(controller<GGCircleViewController>());
+    auto campus = ui::make<QVNavigationController>(ui::make<GGCircleViewController>());
     auto circles = QVViewController::navigationController<GGGroupMainViewController>();
     auto me = ui::make<QVNavigationController>(ui::make<GGMyViewController>());
 

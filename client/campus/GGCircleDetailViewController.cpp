@@ -1,0 +1,644 @@
+#include "campus/GGCircleDetailViewController.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "campus/GGDetailCommentTableViewCell.h"
+#include "core/APIEngine.h"
+#include "core/GGUserItem.h"
+#include "core/GGUtil.h"
+#include "core/ReplyEnvelope.h"
+#include "core/SessionStore.h"
+#include "core/UserRole.h"
+#include "core/ViewImageLoader.h"
+#include "me/GGMyViewController.h"
+#include "services/AnalyticsReporter.h"
+#include "sharing/MoreMenuHelper.h"
+#include "ui/Font.h"
+#include "ui/Layer.h"
+#include "ui/NavigationController.h"
+#include "widgets/BlockAlertView.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kPage = "topic_page";
+
+bool isSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
+
+Value textOrEmpty(const Value& value) {
+    if (value.isNil() || value.isNull()) return Value("");
+    return value.stringValue().isNil() ? Value("") : value.stringValue();
+}
+
+std::string textOf(const Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
+
+void warnWithDesc(const Value& reply) {
+    if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
+}
+
+void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
+    auto l = ui::make<ui::Label>(frame);
+    l->setBackgroundColor(ui::Color::clear());
+    l->setFont(ui::Font::systemFont(size));
+    l->setTextColor(color);
+    return l;
+}
+
+}  // namespace
+
+GGCircleDetailViewController::GGCircleDetailViewController() = default;
+GGCircleDetailViewController::~GGCircleDetailViewController() = default;
+
+std::shared_ptr<GGCircleDetailViewController> GGCircleDetailViewController::selfScreen() {
+    return std::static_pointer_cast<GGCircleDetailViewController>(shared_from_this());
+}
+
+void GGCircleDetailViewController::viewDidLoad() {
+    SubBaseViewController::viewDidLoad();
+    buildViews();
+    initializedDataWithTopic(topicItem_);
+    loadTopicDetail(true, topicId_, false, false);
+    configTitleViewWithText(kTitle);
+}
+
+void GGCircleDetailViewController::viewDidAppear(bool animated) {
+    SubBaseViewController::viewDidAppear(animated);
+    services::AnalyticsReporter::shared().beginLogPageView(kPage);
+    if (showCommetInput_ && containerView_ && !containerView_->isHidden()) {
+        sendType_ = 0;
+        textView_->internalTextView()->becomeFirstResponder();
+    }
+}
+
+void GGCircleDetailViewController::viewDidDisappear(bool animated) {
+    SubBaseViewController::viewDidDisappear(animated);
+    services::AnalyticsReporter::shared().endLogPageView(kPage);
+}
+
+// ---------------------------------------------------------------------------------------
+// Views
+
+void GGCircleDetailViewController::buildViews() {
+    auto root = view();
+    const ui::Rect bounds = root->bounds();
+    tableView_ = PullingRefreshTableView::initTableView(
+        nullptr, ui::TableViewStyle::Plain, bounds, ui::Color::rgb255(242, 242, 242), false,
+        ui::TableViewCellSeparatorStyle::None, ui::Color::clear(), selfScreen());
+    tableView_->setContentInset({0, 0, 5, 0});
+    root->addSubview(tableView_);
+
+    headerView_ = ui::make<ui::View>(ui::Rect(0, 0, bounds.width(), 120));
+    headerView_->setBackgroundColor(ui::Color::white());
+    avatarImageView_ = ui::make<ui::ImageView>(ui::Rect(10, 10, 40, 40));
+    avatarImageView_->layer().setCornerRadius(4);
+    avatarImageView_->setClipsToBounds(true);
+    userNameLabel_ = label(ui::Rect(60, 12, 200, 18), 15, ui::Color::rgb255(87, 107, 149));
+    timeLabel_ = label(ui::Rect(60, 32, 200, 16), 11, ui::Color::rgb255(153, 153, 153));
+    contentLabel_ = label(ui::Rect(10, 60, bounds.width() - 20, 20), 15, ui::Color::rgb255(51, 51, 51));
+    contentLabel_->setNumberOfLines(0);
+    praiseButton_ = ui::make<ui::Button>(ui::Rect(bounds.width() - 70, 0, 60, 26));
+    praiseButton_->setTitle(std::string("赞"), ui::ControlState::Normal);
+    praiseButton_->setTitle(std::string("已赞"), ui::ControlState::Selected);
+    praiseButton_->setTitleColor(ui::Color::rgb255(56, 204, 158), ui::ControlState::Normal);
+    praiseButton_->setTitleColor(ui::Color::rgb255(240, 82, 82), ui::ControlState::Selected);
+    praiseButton_->layer().setCornerRadius(4);
+    praiseButton_->layer().setBorderWidth(0.5);
+    praiseButton_->layer().setBorderColor(ui::Color::rgb255(56, 204, 158));
+    praiseButton_->addTarget<GGCircleDetailViewController>(
+        selfScreen(), ui::ControlEvent::TouchUpInside,
+        [](GGCircleDetailViewController& self, ui::Control&) { self.praiseButtonAction(); });
+    praiseNamesLabel_ = label(ui::Rect(10, 0, bounds.width() - 90, 26), 12, ui::Color::rgb255(87, 107, 149));
+    replyView_ = ui::make<ui::View>(ui::Rect(0, 0, bounds.width(), 30));
+    replyView_->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
+    commentCountLabel_ = label(ui::Rect(10, 0, 200, 30), 13, ui::Color::rgb255(136, 136, 136));
+    replyView_->addSubview(commentCountLabel_);
+    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
+             avatarImageView_, userNameLabel_, timeLabel_, contentLabel_, praiseButton_, praiseNamesLabel_, replyView_})
+        headerView_->addSubview(v);
+
+    containerView_ = ui::make<ui::View>(ui::Rect(0, bounds.height() - kBarHeight, bounds.width(), kBarHeight));
+    containerView_->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
+    containerView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
+    containerView_->setHidden(true);
+    root->addSubview(containerView_);
+    setupCommentView();
+}
+
+void GGCircleDetailViewController::setupCommentView() {
+    const double width = containerView_->bounds().width();
+    auto line = ui::make<ui::View>(ui::Rect(0, 0, width, 0.5));
+    line->setBackgroundColor(ui::Color::rgb255(187, 187, 187));
+    line->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    containerView_->addSubview(line);
+    textView_ = ui::make<widgets::GrowingTextView>(ui::Rect(8, 8, width - 80, kBarHeight - 16));
+    textView_->setMinNumberOfLines(1);
+    textView_->setMaxNumberOfLines(6);
+    textView_->setFont(ui::Font::systemFont(15));
+    textView_->setPlaceholder(kPlaceholder);
+    textView_->setBackgroundColor(ui::Color::white());
+    textView_->layer().setCornerRadius(4);
+    textView_->setDelegate(selfScreen());
+    textView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    containerView_->addSubview(textView_);
+    sendButton_ = ui::make<ui::Button>(ui::Rect(width - 64, 8, 56, kBarHeight - 16));
+    sendButton_->setTitle(std::string("发送"), ui::ControlState::Normal);
+    sendButton_->layer().setCornerRadius(4);
+    sendButton_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleTopMargin);
+    sendButton_->addTarget<GGCircleDetailViewController>(
+        selfScreen(), ui::ControlEvent::TouchUpInside,
+        [](GGCircleDetailViewController& self, ui::Control&) { self.sendButtonAction(); });
+    containerView_->addSubview(sendButton_);
+    setupSendButtonEnable(false);
+}
+
+void GGCircleDetailViewController::setupSendButtonEnable(bool enable) {
+    sendButton_->setEnabled(enable);
+    sendButton_->setBackgroundColor(enable ? ui::Color::rgb255(56, 204, 158) : ui::Color::rgb255(220, 220, 220));
+    sendButton_->setTitleColor(enable ? ui::Color::white() : ui::Color::rgb255(145, 145, 145),
+                               ui::ControlState::Normal);
+    sendButton_->setTitleColor(ui::Color::rgb255(145, 145, 145), ui::ControlState::Disabled);
+}
+
+void GGCircleDetailViewController::setCountText(const char* format, std::size_t count) {
+    commentCountLabel_->setText(fmt::format(fmt::runtime(format), count));
+}
+
+void GGCircleDetailViewController::layoutHeader() {
+    const double width = headerView_->bounds().width();
+    const double textHeight =
+        std::ceil(contentLabel_->sizeThatFits({width - 20, std::numeric_limits<double>::max()}).height);
+    contentLabel_->setFrame(ui::Rect(10, 60, width - 20, textHeight));
+    double y = 60 + textHeight + 10;
+    praiseButton_->setFrame(ui::Rect(width - 70, y, 60, 26));
+    praiseNamesLabel_->setFrame(ui::Rect(10, y, width - 90, 26));
+    y += 36;
+    replyView_->setFrame(ui::Rect(0, y, width, 30));
+    if (!replyView_->isHidden()) y += 30;
+    headerView_->setFrame(ui::Rect(0, 0, width, y));
+    tableView_->setTableHeaderView(headerView_);
+}
+
+// ---------------------------------------------------------------------------------------
+// Showing a topic
+
+bool GGCircleDetailViewController::canInteract() const { return topic_ && topic_->canInteracts.boolValue(); }
+
+void GGCircleDetailViewController::initializedDataWithTopic(const std::shared_ptr<GGTopicItem>& topic) {
+    if (!topic) return;
+    auto me = SessionStore::currentUser();
+    const bool isAuthor = me && topic->topicUser && topic->topicUser->userId.description() == me->userId.description();
+    const double height = view()->bounds().height();
+    if (topic->canInteracts.boolValue() && !shouldHideBottomBar_) {
+        std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
+        configRightItemWithImgNornalName("btn_topic_detail_more", "", [weak, isAuthor] {
+            auto self = weak.lock();
+            if (!self) return;
+            MoreMenuHelper::shareInstance()->showMoreMenuViewWith(self->topic_, isAuthor, false, self);
+        });
+        moreButtonPlaced_ = true;
+        containerView_->setHidden(false);
+        tableView_->setFrame(ui::Rect(0, 0, view()->bounds().width(), height - containerView_->frame().height()));
+    } else {
+        containerView_->setHidden(true);
+        tableView_->setFrame(view()->bounds());
+    }
+    topic_ = topic;
+
+    const std::size_t replies = topic->replys ? topic->replys->size() : 0;
+    setCountText("全部{}条回复", replies);
+    replyView_->setHidden(replies == 0);
+    praiseButton_->setSelected(topic->isPraise.boolValue());
+
+    const auto& user = topic->topicUser;
+    ViewImageLoader::setImageForView(avatarImageView_, user ? user->imageUrl : Value(),
+                                     Value("placeholder_header_teacher"));
+    userNameLabel_->setText(user ? textOf(user->userName()) : std::string());
+    timeLabel_->setText(topic->topicTime.isNil() ? std::string()
+                                                 : GGUtil::timeToText(foundation::Date{
+                                                       static_cast<double>(topic->topicTime.integerValue() / 1000)}));
+    const std::string title = textOf(topic->topicTitle);
+    const std::string content = textOf(topic->topicContent);
+    contentLabel_->setText(title.empty() || title == content ? content : title + "\n" + content);
+    std::string names;
+    if (topic->praiseUsers) {
+        std::size_t shown = 0;
+        for (const auto& u : *topic->praiseUsers) {
+            if (!u || shown == 3) break;
+            if (!names.empty()) names += "、";
+            names += textOf(u->userName());
+            ++shown;
+        }
+    }
+    praiseNamesLabel_->setText(names.empty() ? std::string() : "♥ " + names);
+    layoutHeader();
+
+    if (topic->replys && !topic->replys->empty()) {
+        comments_.assign(topic->replys->begin(), topic->replys->end());
+        tableView_->reloadData();
+    }
+}
+
+void GGCircleDetailViewController::endLoading() {
+    if (tableView_) tableView_->tableViewDidFinishedLoading();
+}
+
+void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topicId, bool shouldCallBack, bool) {
+    std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
+    APIEngine::GET(
+        kGetPath, Value{{"id", textOrEmpty(topicId)}, {"page", 1}, {"size", kPageSize}},
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->endLoading();
+        },
+        [weak, reset, shouldCallBack](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->endLoading();
+            if (!reply.isDictionary()) return;
+            if (isSuccess(reply) && reply["status"].isDictionary()) {
+                if (reply["status"].count() > 0 && reset) self->comments_.clear();
+                auto topic = GGTopicItem::createByParameter(reply["status"]);
+                self->initializedDataWithTopic(topic);
+                if (shouldCallBack) {
+                    if (auto d = self->delegate()) d->didSuccessfullyReplyTopic(*topic, self->topicIndex_);
+                }
+            } else if (reply["code"].isEqualToString(kDeletedCode)) {
+                self->tableView_->setTableHeaderView(nullptr);
+                std::weak_ptr<GGCircleDetailViewController> again = self;
+                widgets::BlockAlertView::show("提示", "该分享已被删除", std::string("返回"), {}, nullptr, [again] {
+                    if (auto screen = again.lock()) screen->leave();
+                });
+            }
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->endLoading();
+        });
+}
+
+void GGCircleDetailViewController::loadMoreComment() {
+    const std::size_t n = comments_.size();
+    const long page = static_cast<long>((n + kPageSize - 1) / kPageSize) + 1;
+    std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
+    APIEngine::GET(
+        kRepliesPath,
+        Value{{"topicId", textOrEmpty(topic_ ? topic_->topicId : Value())}, {"page", page}, {"size", kPageSize}},
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->endLoading();
+        },
+        [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->endLoading();
+            if (!reply.isDictionary()) return;
+            if (!isSuccess(reply)) {
+                warnWithDesc(reply);
+                return;
+            }
+            const auto* rows = reply["replyMsg"].asArray();
+            if (!rows) return;
+            for (const auto& row : *rows) {
+                auto item = GGReplyMsgItem::createByparameter(row);
+                if (!item) continue;
+                // A reply sent from here may come again on a later page.
+                const std::string id = textOf(item->replyId);
+                const bool listed = !id.empty() && std::any_of(self->comments_.begin(), self->comments_.end(),
+                                                               [&](const auto& c) { return textOf(c->replyId) == id; });
+                if (!listed) self->comments_.push_back(item);
+            }
+            self->setCountText("全部{}条回复", self->comments_.size());
+            self->tableView_->reloadData();
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->endLoading();
+        });
+}
+
+// ---------------------------------------------------------------------------------------
+// Actions
+
+void GGCircleDetailViewController::showSpinner() { widgets::ProgressPrompt::showAddedTo(view(), true); }
+
+void GGCircleDetailViewController::hideSpinner() {
+    if (isViewLoaded()) widgets::ProgressPrompt::hidePromptForView(*view(), true);
+}
+
+void GGCircleDetailViewController::praiseButtonAction() {
+    report("topic_interact_favor");
+    if (!canInteract()) {
+        GGUtil::showAlert(kNotMemberText, "提示");
+        return;
+    }
+    showSpinner();
+    std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
+    APIEngine::GET(
+        kPraisePath,
+        Value{{"topicId", textOrEmpty(topic_->topicId)}, {"operation", topic_->isPraise.boolValue() ? 1 : 0}},
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
+        },
+        [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideSpinner();
+            if (reply.isDictionary() && isSuccess(reply))
+                self->loadTopicDetail(false, self->topic_ ? self->topic_->topicId : Value(), true, false);
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->hideSpinner();
+        });
+}
+
+void GGCircleDetailViewController::sendButtonAction() {
+    const std::string text = textView_->text();
+    if (sendType_ == 0) {
+        report("topic_interact_reply");
+        replyTopicWithContent(text, topicId_, Value());
+    } else if (sendType_ == 1) {
+        replyTopicWithContent(text, topicId_, commentId_);
+    }
+}
+
+void GGCircleDetailViewController::replyTopicWithContent(const std::string& content, const Value& topicId,
+                                                         const Value& replyId) {
+    if (content.empty()) {
+        widgets::ProgressPrompt::showWarning("请输入内容");
+        return;
+    }
+    view()->endEditing(true);
+    showSpinner();
+    // The reply being sent keeps the screen until its answer has been handled.
+    auto self = selfScreen();
+    const auto answered = replyId.isNil() ? nullptr : parentReply_;
+    APIEngine::POST(
+        kReplyPath, Value{{"content", content}, {"topicId", textOrEmpty(topicId)}, {"parentId", textOrEmpty(replyId)}},
+        [self](bool reachable) {
+            if (!reachable) self->hideSpinner();
+        },
+        [self, content, answered](const Value& reply) {
+            self->hideSpinner();
+            if (!reply.isDictionary()) return;
+            if (!isSuccess(reply)) {
+                // What the user typed stays for another try.
+                warnWithDesc(reply);
+                return;
+            }
+            self->textView_->setText("");
+            self->setupSendButtonEnable(false);
+            widgets::ProgressPrompt::showSuccess("回复成功");
+            self->sendType_ = 0;
+            self->textView_->setPlaceholder(kPlaceholder);
+            if (self->comments_.size() <= 14 && reply["reply"].isDictionary()) {
+                auto item = GGReplyMsgItem::createByparameter(reply["reply"]);
+                item->replyContent = Value(content);
+                item->replyUser = SessionStore::currentUser();
+                if (answered) item->parentReply = answered;
+                self->comments_.push_back(item);
+                self->setCountText("全部{}条评论", self->comments_.size());
+                self->tableView_->reloadData();
+                self->tableView_->scrollToRowAtIndexPath({0, static_cast<int>(self->comments_.size()) - 1},
+                                                         ui::TableViewScrollPosition::Bottom, false);
+            }
+        },
+        [self](const foundation::Error&) { self->hideSpinner(); });
+}
+
+void GGCircleDetailViewController::reportWithStatusId(const Value& statusId, const Value& replyMsgId,
+                                                      std::optional<ui::IndexPath> indexPath) {
+    Value parameters = Value(foundation::Dictionary{});
+    if (!statusId.isNil()) {
+        parameters.set("statusId", textOrEmpty(statusId));
+    } else if (!replyMsgId.isNil()) {
+        parameters.set("replyId", textOrEmpty(replyMsgId));
+    }
+    showSpinner();
+    std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
+    const bool isReply = statusId.isNil() && !replyMsgId.isNil();
+    APIEngine::GET(
+        kReportPath, parameters,
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
+        },
+        [weak, indexPath, isReply, replyMsgId](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideSpinner();
+            if (!reply.isDictionary()) return;
+            if (!isSuccess(reply)) {
+                warnWithDesc(reply);
+                return;
+            }
+            widgets::ProgressPrompt::showSuccess("举报成功");
+            auto me = SessionStore::currentUser();
+            if (!isReply || !indexPath || !me || me->role.isNil()) return;
+            // The row is found by the reply's id: the list may have changed meanwhile.
+            const std::string id = textOf(replyMsgId);
+            for (std::size_t i = 0; i < self->comments_.size(); ++i) {
+                if (textOf(self->comments_[i]->replyId) == id) {
+                    self->removeCommentWithIndexPath({0, static_cast<int>(i)});
+                    break;
+                }
+            }
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->hideSpinner();
+        });
+}
+
+void GGCircleDetailViewController::removeCommentWithIndexPath(const ui::IndexPath& indexPath) {
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= comments_.size()) return;
+    comments_.erase(comments_.begin() + indexPath.row);
+    tableView_->beginUpdates();
+    tableView_->deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::Automatic);
+    tableView_->endUpdates();
+    setCountText("全部{}条回复", comments_.size());
+    if (comments_.empty()) {
+        replyView_->setHidden(true);
+        layoutHeader();
+    }
+}
+
+bool GGCircleDetailViewController::isApproveToInterAction() {
+    auto user = SessionStore::currentUser();
+    bool approved = true;
+    const long long role = user ? user->role.integerValue() : -1;
+    if (role == UserRoleTeacher) {
+        approved = user->classItems && !user->classItems->empty();
+    } else if (role == UserRoleParent) {
+        const auto& children = user->studentItems;
+        approved = children && !children->empty() && children->front() && children->front()->classItem;
+    }
+    if (!approved) GGUtil::showAlert("您没有通过班级验证，暂时不能互动哦！", "提示");
+    return approved;
+}
+
+void GGCircleDetailViewController::leave() {
+    if (shoulDismiss_) {
+        if (auto nav = navigationController()) nav->dismissViewController(true);
+        return;
+    }
+    if (auto nav = navigationController()) nav->popViewController(true);
+}
+
+void GGCircleDetailViewController::backBtnAction(ui::Control*) { leave(); }
+
+void GGCircleDetailViewController::didClickDeletebuttonWithTopic(const std::shared_ptr<GGTopicItem>& topic) {
+    report("topic_interact_del");
+    std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
+    const Value id = topic ? topic->topicId : Value();
+    widgets::BlockAlertView::show(
+        "提示", "您确定删除？", std::string("取消"), {"删除"},
+        [weak, id](long) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->showSpinner();
+            APIEngine::GET(
+                kDeletePath, Value{{"id", textOrEmpty(id)}},
+                [weak](bool reachable) {
+                    if (auto s = weak.lock(); s && !reachable) s->hideSpinner();
+                },
+                [weak](const Value& reply) {
+                    auto s = weak.lock();
+                    if (!s) return;
+                    s->hideSpinner();
+                    if (!reply.isDictionary()) return;
+                    if (!isSuccess(reply)) {
+                        warnWithDesc(reply);
+                        return;
+                    }
+                    widgets::ProgressPrompt::showSuccess("删除成功");
+                    if (auto d = s->delegate()) d->didSuccessfullyDeleteTopicWithIndex(s->topicIndex_);
+                    s->leave();
+                },
+                [weak](const foundation::Error&) {
+                    if (auto s = weak.lock()) s->hideSpinner();
+                });
+        },
+        nullptr);
+}
+
+void GGCircleDetailViewController::didClickReportbuttonWithTopic(const std::shared_ptr<GGTopicItem>& topic) {
+    report("topic_interact_report");
+    reportWithStatusId(topic ? topic->topicId : Value(), Value(), std::nullopt);
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+void GGCircleDetailViewController::didClickCommentButtonWithReply(const std::shared_ptr<GGReplyMsgItem>& reply) {
+    report("topic_interact_comment");
+    if (!canInteract()) {
+        GGUtil::showAlert(kNotMemberText, "提示");
+        return;
+    }
+    commentId_ = reply->replyId;
+    if (!reply->statusId.isNil()) topicId_ = reply->statusId;
+    sendType_ = 1;
+    parentReply_ = reply;
+    const std::string name = reply->replyUser ? textOf(reply->replyUser->userName()) : textOf(reply->userName);
+    textView_->setPlaceholder(fmt::format("回复{}:", name));
+    textView_->internalTextView()->becomeFirstResponder();
+}
+
+void GGCircleDetailViewController::didTapHeaderImageViewWithReply(const std::shared_ptr<GGReplyMsgItem>& reply) {
+    report("topic_share_user");
+    openUserPage(reply);
+}
+
+void GGCircleDetailViewController::openUserPage(const std::shared_ptr<GGReplyMsgItem>& reply) {
+    auto page = QVViewController::controller<GGMyViewController>();
+    page->setShouldHideBottomBar(shouldHideBottomBar_);
+    const auto& user = reply->replyUser;
+    const Value uid = user ? user->userId : reply->userId;
+    const long long role = user ? user->role.integerValue() : reply->role.integerValue();
+    if (role != UserRoleParent) {
+        page->setUid(uid);
+    } else {
+        page->setParentId(uid);
+    }
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void GGCircleDetailViewController::didLongPressCommentWithReply(const std::shared_ptr<GGReplyMsgItem>& reply,
+                                                                const ui::IndexPath& indexPath) {
+    auto me = SessionStore::currentUser();
+    if (me && textOf(reply->userId) == textOf(me->userId)) {
+        widgets::ProgressPrompt::showWarning("不能举报自己!");
+        return;
+    }
+    report("topic_interact_reportreply");
+    std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
+    widgets::BlockAlertView::show(
+        "提示", "是否举报该评论？", std::string("取消"), {"举报"},
+        [weak, reply, indexPath](long) {
+            if (auto self = weak.lock()) self->reportWithStatusId(Value(), reply->replyId, indexPath);
+        },
+        nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Table, pulling, text
+
+int GGCircleDetailViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(comments_.size());
+}
+
+std::shared_ptr<ui::TableViewCell> GGCircleDetailViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                       const ui::IndexPath& path) {
+    auto cell = std::dynamic_pointer_cast<GGDetailCommentTableViewCell>(
+        table.dequeueReusableCellWithIdentifier(GGDetailCommentTableViewCell::kReuseIdentifier));
+    if (!cell) {
+        cell = GGDetailCommentTableViewCell::cell();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    if (path.row >= 0 && static_cast<std::size_t>(path.row) < comments_.size()) {
+        cell->setReply(comments_[static_cast<std::size_t>(path.row)]);
+        cell->setDelegate(selfScreen());
+        cell->setIndexPath(path);
+        cell->layoutCellSubviews();
+    }
+    return cell;
+}
+
+std::optional<double> GGCircleDetailViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
+    if (path.row < 0 || static_cast<std::size_t>(path.row) >= comments_.size()) return 0.0;
+    return GGDetailCommentTableViewCell::cellHeightWith(comments_[static_cast<std::size_t>(path.row)]);
+}
+
+void GGCircleDetailViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (tableView_ && &scrollView == tableView_.get()) tableView_->tableViewDidScroll(scrollView);
+}
+
+void GGCircleDetailViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
+    view()->endEditing(true);
+    sendType_ = 0;
+    textView_->setPlaceholder(kPlaceholder);
+}
+
+void GGCircleDetailViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+    if (tableView_ && &scrollView == tableView_.get()) tableView_->tableViewDidEndDragging(scrollView);
+}
+
+void GGCircleDetailViewController::pullingTableViewDidStartRefreshing(PullingRefreshTableView&) {
+    loadTopicDetail(true, topic_ ? topic_->topicId : topicId_, true, false);
+}
+
+void GGCircleDetailViewController::pullingTableViewDidStartLoading(PullingRefreshTableView&) { loadMoreComment(); }
+
+void GGCircleDetailViewController::growingTextViewDidChange(widgets::GrowingTextView& view) {
+    setupSendButtonEnable(!view.text().empty());
+}
+
+void GGCircleDetailViewController::growingTextViewWillChangeHeight(widgets::GrowingTextView& view, double height) {
+    const double diff = height - view.frame().height();
+    ui::Rect f = containerView_->frame();
+    f.origin.y -= diff;
+    f.size.height += diff;
+    containerView_->setFrame(f);
+}

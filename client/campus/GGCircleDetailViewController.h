@@ -1,0 +1,171 @@
+#pragma once
+// "详情": one campus topic with its replies. The user praises it, replies to it or to one
+// reply, reports a reply, and deletes or shares a topic of their own through the share
+// sheet. The opener sets the topic id and the item to show at once, then pushes the
+// screen (or presents it in a navigation controller with shoulDismiss set).
+//
+// Replies that a further page brings are appended only when their replyId is not listed
+// yet; the typed reply is kept unless the server took it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "campus/GGCircleDetailViewControllerDelegate.h"
+#include "campus/GGDetailCommentTableViewCellDelegate.h"
+#include "core/GGReplyMsgItem.h"
+#include "core/GGTopicItem.h"
+#include "foundation/NotificationCenter.h"
+#include "kit/PullingRefreshTableView.h"
+#include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/SubBaseViewController.h"
+#include "sharing/MoreMenuHelperDelegate.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+#include "widgets/GrowingTextView.h"
+#include "widgets/GrowingTextViewDelegate.h"
+
+class GGCircleDetailViewController : public SubBaseViewController,
+                                     public ui::TableViewDataSource,
+                                     public ui::TableViewDelegate,
+                                     public PullingRefreshTableViewDelegate,
+                                     public MoreMenuHelperDelegate,
+                                     public GGDetailCommentTableViewCellDelegate,
+                                     public widgets::GrowingTextViewDelegate {
+  public:
+    static constexpr const char* kTitle = "详情";
+    static constexpr const char* kGetPath = "topic/get.do";
+    static constexpr const char* kRepliesPath = "topic/replyMsg/list.do";
+    static constexpr const char* kPraisePath = "topic/praise.do";
+    static constexpr const char* kReplyPath = "topic/reply.do";
+    static constexpr const char* kReportPath = "topic/report.do";
+    static constexpr const char* kDeletePath = "topic/del.do";
+    static constexpr const char* kPlaceholder = "参与是态度，回复是互助";
+    static constexpr const char* kNotMemberText = "您不是本班成员，暂时不能互动";
+    static constexpr const char* kDeletedCode = "20150";
+    static constexpr int kPageSize = 15;
+    static constexpr double kBarHeight = 50;
+
+    GGCircleDetailViewController();
+    ~GGCircleDetailViewController() override;
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    // --- Loading and showing ---
+    void loadTopicDetail(bool reset, const foundation::Value& topicId, bool shouldCallBack, bool scrollToBottom);
+    void loadMoreComment();
+    void initializedDataWithTopic(const std::shared_ptr<GGTopicItem>& topic);
+
+    // --- Actions ---
+    void praiseButtonAction();
+    void sendButtonAction();
+    void replyTopicWithContent(const std::string& content, const foundation::Value& topicId,
+                               const foundation::Value& replyId);
+    void reportWithStatusId(const foundation::Value& statusId, const foundation::Value& replyMsgId,
+                            std::optional<ui::IndexPath> indexPath);
+    void removeCommentWithIndexPath(const ui::IndexPath& indexPath);
+    bool isApproveToInterAction();
+    void setupSendButtonEnable(bool enable);
+    void backBtnAction(ui::Control* sender) override;
+
+    // --- The share sheet ---
+    void didClickDeletebuttonWithTopic(const std::shared_ptr<GGTopicItem>& topic) override;
+    void didClickReportbuttonWithTopic(const std::shared_ptr<GGTopicItem>& topic) override;
+
+    // --- Rows ---
+    void didClickCommentButtonWithReply(const std::shared_ptr<GGReplyMsgItem>& reply) override;
+    void didTapHeaderImageViewWithReply(const std::shared_ptr<GGReplyMsgItem>& reply) override;
+    void didLongPressCommentWithReply(const std::shared_ptr<GGReplyMsgItem>& reply,
+                                      const ui::IndexPath& indexPath) override;
+
+    // --- Table, pulling, text ---
+    int numberOfRowsInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) override;
+    void pullingTableViewDidStartRefreshing(PullingRefreshTableView& table) override;
+    void pullingTableViewDidStartLoading(PullingRefreshTableView& table) override;
+    void growingTextViewDidChange(widgets::GrowingTextView& view) override;
+    void growingTextViewWillChangeHeight(widgets::GrowingTextView& view, double height) override;
+
+    // --- Settings of the opener ---
+    const foundation::Value& topicId() const { return topicId_; }
+    void setTopicId(foundation::Value id) { topicId_ = std::move(id); }
+    const std::shared_ptr<GGTopicItem>& topicItem() const { return topicItem_; }
+    void setTopicItem(std::shared_ptr<GGTopicItem> item) { topicItem_ = std::move(item); }
+    long topicIndex() const { return topicIndex_; }
+    void setTopicIndex(long index) { topicIndex_ = index; }
+    bool showCommetInput() const { return showCommetInput_; }
+    void setShowCommetInput(bool on) { showCommetInput_ = on; }
+    bool shoulDismiss() const { return shoulDismiss_; }
+    void setShoulDismiss(bool on) { shoulDismiss_ = on; }
+    bool shouldHideBottomBar() const { return shouldHideBottomBar_; }
+    void setShouldHideBottomBar(bool on) { shouldHideBottomBar_ = on; }
+    std::shared_ptr<GGCircleDetailViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<GGCircleDetailViewControllerDelegate> d) { delegate_ = std::move(d); }
+
+    // --- State ---
+    const std::shared_ptr<GGTopicItem>& topic() const { return topic_; }
+    const std::vector<std::shared_ptr<GGReplyMsgItem>>& comments() const { return comments_; }
+    int sendType() const { return sendType_; }
+    const std::shared_ptr<PullingRefreshTableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<widgets::GrowingTextView>& textView() const { return textView_; }
+    const std::shared_ptr<ui::Button>& sendButton() const { return sendButton_; }
+    const std::shared_ptr<ui::Button>& praiseButton() const { return praiseButton_; }
+    const std::shared_ptr<ui::Label>& commentCountLabel() const { return commentCountLabel_; }
+    const std::shared_ptr<ui::View>& replyView() const { return replyView_; }
+    const std::shared_ptr<ui::View>& containerView() const { return containerView_; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { return contentLabel_; }
+    const std::shared_ptr<ui::Label>& userNameLabel() const { return userNameLabel_; }
+
+  protected:
+    virtual void openUserPage(const std::shared_ptr<GGReplyMsgItem>& reply);
+
+  private:
+    std::shared_ptr<GGCircleDetailViewController> selfScreen();
+    void buildViews();
+    void layoutHeader();
+    void setupCommentView();
+    void setCountText(const char* format, std::size_t count);
+    void showSpinner();
+    void hideSpinner();
+    void endLoading();
+    bool canInteract() const;
+    void leave();
+
+    foundation::Value topicId_;
+    std::shared_ptr<GGTopicItem> topicItem_;
+    long topicIndex_ = 0;
+    bool showCommetInput_ = false;
+    bool shoulDismiss_ = false;
+    bool shouldHideBottomBar_ = false;
+    std::weak_ptr<GGCircleDetailViewControllerDelegate> delegate_;
+
+    std::shared_ptr<GGTopicItem> topic_;
+    std::vector<std::shared_ptr<GGReplyMsgItem>> comments_;
+    int sendType_ = 0;
+    foundation::Value commentId_;
+    std::shared_ptr<GGReplyMsgItem> parentReply_;
+
+    std::shared_ptr<PullingRefreshTableView> tableView_;
+    std::shared_ptr<ui::View> headerView_;
+    std::shared_ptr<ui::ImageView> avatarImageView_;
+    std::shared_ptr<ui::Label> userNameLabel_;
+    std::shared_ptr<ui::Label> timeLabel_;
+    std::shared_ptr<ui::Label> contentLabel_;
+    std::shared_ptr<ui::Label> praiseNamesLabel_;
+    std::shared_ptr<ui::Button> praiseButton_;
+    std::shared_ptr<ui::View> replyView_;
+    std::shared_ptr<ui::Label> commentCountLabel_;
+    std::shared_ptr<ui::View> containerView_;
+    std::shared_ptr<widgets::GrowingTextView> textView_;
+    std::shared_ptr<ui::Button> sendButton_;
+    bool moreButtonPlaced_ = false;
+};

@@ -1,0 +1,356 @@
+// The campus tab's class menu, its no-class placeholder, its prompts and its meeting
+// banner, as the signed-in user's role and classes decide them.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "campus/GGCircleViewController.h"
+#include "campus/GGPostMenuView.h"
+#include "core/GGUtil.h"
+#include "core/NotificationNames.h"
+#include "foundation/NotificationCenter.h"
+#include "kit/GGLoadingView.h"
+#include "shell/GGChooseClassViewController.h"
+#include "tests/campus/FeedFixture.h"
+#include "ui/AlertView.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+
+namespace {
+
+using namespace campus_test;
+
+constexpr const char* kMeetings = "/pm/list.do";
+constexpr const char* kMeetingGet = "/pm/get.do";
+
+class GGCircleViewControllerMenuTest : public FeedTest {
+  protected:
+    std::vector<std::string> entryNames() const {
+        std::vector<std::string> names;
+        for (auto& e : screen->menuArray()) names.push_back(e->typeName.isString() ? e->typeName.str() : "<none>");
+        return names;
+    }
+    // Opens the tab and waits until its menu was built from the refreshed user.
+    void openAndSettle() {
+        openTab();
+        ASSERT_TRUE(pumpWithBackground([&] { return !sent(kMyInfo).empty() && !spinnerShows(); }));
+        settle();
+    }
+    bool postMenuShown() const { return GGPostMenuView::shareInstance()->superview() != nullptr; }
+};
+
+TEST_F(GGCircleViewControllerMenuTest, EntriesPerRole) {
+    struct Case {
+        const char* name;
+        const char* user;
+        std::vector<std::string> entries;
+        const char* chosen;  // nullptr: none
+    };
+    const std::vector<Case> cases{
+        // First, so that no earlier screen's request is still on its way.
+        {"counsellor", R"({"uId":"u1","role":4})", {}, nullptr},
+        {"parent with two joined and one pending class",
+         R"({"uId":"u1","role":0,"classObj":[{"id":"c1","name":"一班"},{"id":"c2","name":"二班"}],
+             "classNew":[{"id":"c3","name":"三班"}]})",
+         {"一班", "二班", "三班", "同年级", "同校", "我关注的人"},
+         "一班"},
+        {"teacher without classes", R"({"uId":"u1","role":1})", {"同年级", "同校", "我关注的人"}, "同年级"},
+        {"grade head", R"({"uId":"u1","role":2,"grades":[7]})", {"初一年级", "同校", "我关注的人", "查找"}, "初一年级"},
+        {"grade head without grades", R"({"uId":"u1","role":2})", {"<none>", "同校", "我关注的人", "查找"}, nullptr},
+        {"principal",
+         R"({"uId":"u1","role":3,"school":{"id":"7","name":"实验中学"}})",
+         {"实验中学", "我关注的人", "查找"},
+         "实验中学"},
+    };
+    server.on("GET", kFeed, page("[]"));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        signIn(k.user);
+        server.clearRequests();
+        openAndSettle();
+        EXPECT_EQ(entryNames(), k.entries);
+        if (k.chosen) {
+            ASSERT_TRUE(screen->statusType());
+            EXPECT_EQ(screen->titleLabel()->text(), k.chosen);
+            EXPECT_FALSE(screen->arrowImageView()->isHidden());
+        }
+        if (k.entries.empty()) {
+            EXPECT_FALSE(screen->statusType());
+            EXPECT_EQ(screen->titleLabel()->text(), "");
+            pump([] { return false; }, 0.3);
+            EXPECT_TRUE(sent(kFeed).empty()) << "no entry, no feed";
+        }
+    }
+}
+
+TEST_F(GGCircleViewControllerMenuTest, ChoosingAnEntryRefetchesWithTheClassKept) {
+    signIn(kParent);
+    server.on("GET", kFeed, page(topicsJson(1, 2)));
+    openTab();
+    waitFor(kFeed, 1);
+    auto school = screen->menuArray()[2];
+    ASSERT_EQ(school->typeName.str(), "同校");
+    screen->didSelectTopicType(school);
+    waitFor(kFeed, 2);
+    auto request = sent(kFeed).back();
+    EXPECT_EQ(q(request, "type"), "3");
+    EXPECT_EQ(q(request, "classObjId"), "c1") << "the school entry takes the chosen class";
+    EXPECT_EQ(screen->titleLabel()->text(), "同校");
+    screen->didSelectTopicType(school);
+    pump([] { return false; }, 0.3);
+    EXPECT_EQ(sent(kFeed).size(), 2u) << "the chosen entry again does nothing";
+}
+
+TEST_F(GGCircleViewControllerMenuTest, TheTitleOpensTheDropDownAndItsSearchPushesTheClassChooser) {
+    signIn(R"({"uId":"u1","role":2,"school":{"id":"7","name":"实验中学"}})");
+    server.on("GET", kFeed, page("[]"));
+    server.on("GET", "/basic/class/query.do", page("[]", "classObj"));
+    openAndSettle();
+    ASSERT_TRUE(screen->menuView());
+    ui::test::tap(std::static_pointer_cast<ui::View>(screen->navigationItem()->titleView()));
+    settle();
+    EXPECT_FALSE(screen->menuView()->isHidden());
+    ASSERT_TRUE(ui::test::selectRow(*screen->menuView()->menuTableView(), {0, 3}));
+    settle();
+    auto chooser = std::dynamic_pointer_cast<GGChooseClassViewController>(nav->topViewController());
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->gradeIndex(), std::nullopt) << "a grade head without grades";
+    EXPECT_EQ(chooser->school()->schoolId.description(), "7");
+    EXPECT_TRUE(chooser->hidesBottomBarWhenPushed());
+    auto events = services::AnalyticsReporter::shared().eventIds();
+    EXPECT_NE(std::find(events.begin(), events.end(), "circle_droplist_find"), events.end());
+}
+
+TEST_F(GGCircleViewControllerMenuTest, NoClassPlaceholderComesAndGoesWithTheClasses) {
+    signIn(R"({"uId":"u1","role":0})");
+    server.on("GET", kFeed, page("[]"));
+    openAndSettle();
+    auto placeholder = screen->noneClassView();
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->superview(), screen->view());
+    EXPECT_EQ(placeholder->contentLabel()->text(), GGCircleViewController::kNoClassParentText);
+    EXPECT_EQ(placeholder->addClassBtn()->currentTitle(), std::optional<std::string>("加入我孩子的班级"));
+    EXPECT_EQ(screen->navLabel()->text(), "校 园");
+    snapshot("GGCircleViewController_noClass");
+
+    // The class was verified meanwhile: the next appearance drops the placeholder and
+    // forgets the chosen entry, so the menu is built again.
+    signIn(kParent);
+    screen->viewDidAppear(false);
+    EXPECT_EQ(placeholder->superview(), nullptr);
+    EXPECT_EQ(screen->navLabel()->superview(), nullptr);
+
+    // Grade heads and principals never get it.
+    signIn(R"({"uId":"u1","role":3})");
+    openAndSettle();
+    EXPECT_FALSE(screen->noneClassView());
+}
+
+TEST_F(GGCircleViewControllerMenuTest, PostButtonGatesInteraction) {
+    // A teacher without a joined class sees no post button, but its gate is the same when
+    // a tips bar of type 0 opens the menu without it.
+    signIn(R"({"uId":"u1","role":1,"classNew":[{"id":"c3","name":"三班"}]})");
+    server.on("GET", kFeed, page(topicsJson(1, 1)));
+    openTab();
+    waitFor(kFeed, 1);
+    EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()) << "staff without a joined class";
+    EXPECT_FALSE(screen->isApproveToInterAction());
+    auto alert = ui::test::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "您没有通过班级验证，暂时不能互动哦！");
+    EXPECT_EQ(alert->title(), "提示");
+    ui::test::pressAlertButton(0);
+    settle();
+    screen->didClickMessageViewWithLoadType(1);
+    settle();
+    EXPECT_FALSE(postMenuShown());
+    ASSERT_TRUE(ui::test::pressAlertButton(0));
+    settle();
+    screen->tapTipsViewWithType(0);
+    EXPECT_TRUE(postMenuShown()) << "a type 0 tips bar opens the menu unchecked";
+    GGPostMenuView::shareInstance()->hide();
+
+    // A teacher with a joined class gets the button, and it opens the menu.
+    signIn(R"({"uId":"u1","role":1,"classObj":[{"id":"c1","name":"一班","isActive":1}]})");
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":1})")));
+    openTab();
+    waitFor(kFeed, 2);
+    auto item = screen->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(item);
+    ui::test::tapBarButtonItem(item);
+    EXPECT_TRUE(postMenuShown());
+    snapshot("GGCircleViewController_postMenu");
+    ui::test::tap(GGPostMenuView::shareInstance()->shareButton());
+    auto events = services::AnalyticsReporter::shared().eventIds();
+    EXPECT_NE(std::find(events.begin(), events.end(), "publish_topic"), events.end());
+}
+
+TEST_F(GGCircleViewControllerMenuTest, FailedClassesAreNamedInOneAlert) {
+    signIn(R"({"uId":"u1","role":0,"classFail":[{"id":"c7","name":"初一(7)班"},{"id":"c8","name":"初二(8)班"}]})");
+    server.on("GET", kFeed, page("[]"));
+    openAndSettle();
+    auto alert = ui::test::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "初一(7)班、初二(8)班验证失败，班主任手机号码不正确，请重新验证");
+    ui::test::pressAlertButton("取消");
+    settle();
+    screen->viewDidAppear(false);
+    EXPECT_FALSE(ui::test::topAlert()) << "once per setting of the flag";
+}
+
+TEST_F(GGCircleViewControllerMenuTest, TipsBarTypesForAClass) {
+    struct Case {
+        const char* user;
+        const char* classId;
+        bool hot;
+        const char* expected;  // nullptr: no bar
+    };
+    const std::vector<Case> cases{
+        {R"({"uId":"u1","role":1})", "c1", true, "班里静悄悄！快来发布吧！"},
+        {R"({"uId":"u1","role":1})", "c1", false, nullptr},
+        {R"({"uId":"u1","role":0})", "c1", true, nullptr},
+        {R"({"uId":"u1","role":1,"classFail":[{"id":"c1"}]})", "c1", true, "身份验证失败,点此重新验证"},
+        {R"({"uId":"u1","role":1,"classNew":[{"id":"c1"}]})", "c1", false, "身份验证中，请等待。审核结果请留意新消息"},
+        {R"({"uId":"u1","role":1,"classNew":[{"id":"c2"}]})", "c1", true, nullptr},
+    };
+    server.on("GET", kFeed, page("[]"));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.user);
+        signIn(k.user);
+        openAndSettle();
+        screen->removeTipsView();
+        auto cls = GGClassItem::createByParamters(Value{{"id", k.classId}, {"isActive", 1}});
+        screen->showTopTipsViewWithClassItem(cls, k.hot);
+        auto bar = screen->tipsView();
+        if (!k.expected) {
+            EXPECT_FALSE(bar);
+            continue;
+        }
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(screen->tableView()->tableHeaderView(), bar);
+        EXPECT_TRUE(ui::test::isTextShown(k.expected, bar));
+        EXPECT_DOUBLE_EQ(bar->frame().height(), 60);
+    }
+}
+
+TEST_F(GGCircleViewControllerMenuTest, AnInactiveClassShowsTheInvitationEvenWithTopics) {
+    signIn(kParent);  // its class is not active
+    server.on("GET", kFeed, page(topicsJson(1, 2)));
+    openTab();
+    waitFor(kFeed, 1);
+    auto picture = screen->liuchengImageView();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->superview(), screen->view());
+    EXPECT_TRUE(ui::test::isTextShown("马上邀请", picture));
+    screen->didSelectTopicType(screen->menuArray()[1]);
+    EXPECT_FALSE(screen->liuchengImageView()) << "another entry's first page request removes it";
+    waitFor(kFeed, 2);
+}
+
+class GGCircleViewControllerBannerTest : public FeedTest {
+  protected:
+    // A class teacher in an active class: the feed has the banner section.
+    const char* kTeacher = R"({"uId":"u1","name":"王","role":5,
+        "classObj":[{"id":"c1","name":"初一(1)班","isActive":1}]})";
+};
+
+TEST_F(GGCircleViewControllerBannerTest, PagesInOrderWithTheirTitlesAndTheTimerWraps) {
+    signIn(kTeacher);
+    server.on("GET", kFeed, page(topicsJson(1, 1)));
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":3,"existsUnread":0,
+        "PMStatus":[{"id":"m1","title":"期中家长会","curStatus":2,"user":{"name":"王","role":5}},
+                    {"id":"m2","title":"安全教育","curStatus":1,"user":{"name":"李","role":3}}],
+        "willPMStatus":[{"id":"m3","title":"下周"}]})")));
+    openTab();
+    waitFor(kMeetings, 1);
+    ASSERT_TRUE(pump([&] { return screen->parentMeetings().size() == 4; }));
+    auto& pages = screen->parentMeetings();
+    EXPECT_EQ(pages[0]->meetingTitle.str(), "3个 点此回顾>");
+    EXPECT_EQ(pages[0]->typeString.str(), "往期回顾");
+    EXPECT_EQ(pages[1]->typeString.str(), "班级家长会");
+    EXPECT_EQ(pages[2]->typeString.str(), "全校家长会");
+    EXPECT_EQ(pages[3]->meetingTitle.str(), "1个 点此了解>");
+    EXPECT_EQ(screen->pageControl()->numberOfPages(), 4);
+    EXPECT_EQ(q(sent(kMeetings)[0], "classObjId"), "c1");
+    EXPECT_EQ(screen->tableView()->numberOfSections(), 2);
+    settle();
+    snapshot("GGCircleViewController_banner");
+
+    auto swipe = screen->bannerView();
+    for (int i = 0; i < 3; ++i) advance(5.4);
+    EXPECT_EQ(swipe->currentItemIndex(), 3);
+    advance(5.4);
+    EXPECT_EQ(swipe->currentItemIndex(), 0) << "from the last page back to the first";
+}
+
+TEST_F(GGCircleViewControllerBannerTest, SummaryPagesWithoutTheirCounts) {
+    signIn(kTeacher);
+    server.on("GET", kFeed, page(topicsJson(1, 1)));
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000"})")));
+    openTab();
+    waitFor(kMeetings, 1);
+    ASSERT_TRUE(pump([&] { return !screen->parentMeetings().empty(); }));
+    ASSERT_EQ(screen->parentMeetings().size(), 1u) << "no future page without willPMStatus";
+    EXPECT_EQ(screen->parentMeetings()[0]->meetingTitle.str(), "0个 点此回顾>");
+}
+
+TEST_F(GGCircleViewControllerBannerTest, ReminderForStaffWithUnreadMeetings) {
+    struct Case {
+        const char* user;
+        bool reminded;
+    };
+    const std::vector<Case> cases{
+        {R"({"uId":"u1","role":5,"classObj":[{"id":"c1","isActive":1}]})", true},
+        {R"({"uId":"u1","role":0,"classObj":[{"id":"c1","isActive":1}]})", false},
+        {R"({"uId":"u1","role":2,"grades":[7]})", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.user);
+        signIn(k.user);
+        GGPostMenuView::setBadeImageViewHidden(true);
+        auto reply = parseJson(R"({"code":"00000","existsUnread":1})");
+        auto user = parseJson(k.user);
+        screen = ui::make<GGCircleViewController>();
+        nav = showInNavigation(screen);
+        screen->handleMeetingData(reply);
+        EXPECT_EQ(screen->tipsView() != nullptr, k.reminded);
+        EXPECT_EQ(!GGPostMenuView::shareInstance()->badeImageView()->isHidden(), k.reminded);
+        if (k.reminded) {
+            EXPECT_TRUE(ui::test::isTextShown("本周家长会主题提醒", screen->tipsView()));
+        }
+    }
+    // A teacher without joined classes is never reminded.
+    signIn(R"({"uId":"u1","role":1})");
+    screen = ui::make<GGCircleViewController>();
+    nav = showInNavigation(screen);
+    screen->handleMeetingData(parseJson(R"({"code":"00000","existsUnread":2})"));
+    EXPECT_FALSE(screen->tipsView());
+}
+
+TEST_F(GGCircleViewControllerBannerTest, AMeetingRowIsRefreshedByItsId) {
+    signIn(kParent);
+    server.on("GET", kFeed, page(R"([{"id":"t1","type":0},{"id":"m9","type":1,"title":"旧"}])"));
+    server.on("GET", kMeetingGet, StubReply::json(parseJson(R"({"code":"00000","pm":{"id":"m9","title":"新",
+        "themes":[{"id":"a","amountNewReply":2},{"id":"b","amountNewReply":3}]}})")));
+    openTab();
+    waitFor(kFeed, 1);
+    auto meeting = screen->topics()[1];
+    // The index the detail was given is stale: a row was inserted meanwhile.
+    foundation::NotificationCenter::defaultCenter().post(
+        NOTI_SUCCEES_POST_TOPIC, Value(),
+        Value{{"TOPIC", Value(GGTopicItem::createByParameter(parseJson(R"({"id":"n","type":0})")))}});
+    foundation::NotificationCenter::defaultCenter().post(NOTI_LOAD_TOPIC_DETAIL, Value(),
+                                                         Value{{"TOPIC", Value(meeting)}, {"INDEX", 1}});
+    ASSERT_TRUE(pump([&] { return screen->topics()[2]->topicTitle.isEqualToString("新"); }));
+    EXPECT_EQ(screen->topics()[2]->amountNewReply.integerValue(), 5);
+    EXPECT_TRUE(screen->topics()[2]->topicType.isEqualToString("1"));
+    EXPECT_EQ(screen->topics()[1]->topicId.description(), "t1");
+}
+
+}  // namespace

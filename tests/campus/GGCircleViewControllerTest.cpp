@@ -1,0 +1,273 @@
+// The campus feed as a user meets it: the first page and its cache, further pages, the
+// other modes' requests and empty states, topics published or deleted elsewhere, and rows
+// that open what they show.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "campus/GGCircleViewController.h"
+#include "campus/GGTopicTableViewCell.h"
+#include "core/AppDatabase.h"
+#include "core/GGTopicItem.h"
+#include "core/GGUtil.h"
+#include "core/NotificationNames.h"
+#include "core/SessionStore.h"
+#include "core/TbTopic.h"
+#include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Queues.h"
+#include "kit/GGLoadingView.h"
+#include "me/GGMyViewController.h"
+#include "services/AnalyticsReporter.h"
+#include "tests/campus/FeedFixture.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using namespace campus_test;
+using foundation::parseJson;
+using foundation::Value;
+using tolvane::test::RecordedRequest;
+using tolvane::test::StubReply;
+
+class GGCircleViewControllerTest : public FeedTest {};
+
+TEST_F(GGCircleViewControllerTest, FirstPageOfTheFirstEntryIsShownAndCached) {
+    signIn(kParent);
+    server.on("GET", kFeed, page(topicsJson(1, 3)));
+    openTab();
+    waitFor(kFeed, 1);
+
+    auto requests = sent(kFeed);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(q(requests[0], "timestamp"), "");
+    EXPECT_EQ(q(requests[0], "statusId"), "");
+    EXPECT_EQ(q(requests[0], "size"), "10");
+    EXPECT_EQ(q(requests[0], "type"), "0");
+    EXPECT_EQ(q(requests[0], "classObjId"), "c1");
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题1", "话题2", "话题3"}));
+    EXPECT_EQ(screen->titleLabel()->text(), "初一(1)班");
+
+    auto cached = TbTopic::getLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(parseJson(cached->latestTopic().str()).count(), 3u);
+    EXPECT_TRUE(ui::test::isTextShown("话题2"));
+}
+
+TEST_F(GGCircleViewControllerTest, CachedRowsShowBeforeTheReplyAndNeverReplaceIt) {
+    signIn(kParent);
+    TbTopic::saveLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"), Value(topicsJson(50, 2)));
+    StubReply slow = page(topicsJson(1, 1));
+    slow.delaySeconds = 0.5;
+    server.on("GET", kFeed, slow);
+    openTab();
+    ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 2; }));
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题50", "话题51"})) << "the cached page first";
+    waitFor(kFeed, 1);
+    ASSERT_TRUE(pump([&] { return screen->topics().size() == 1; }));
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题1"}));
+
+    // A cached read that finishes after the reply is dropped.
+    screen->loadTopicFromDBLoadLatest(true);
+    foundation::BackgroundQueue::runPending();
+    drain();
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题1"}));
+}
+
+TEST_F(GGCircleViewControllerTest, LoadMoreSendsTheLastRowsCursorAndAnEmptyPageKeepsTheRows) {
+    signIn(kParent);
+    server.on("GET", kFeed, [](const RecordedRequest& r) {
+        return r.queryValue("statusId").value_or("").empty() ? page(topicsJson(1, 10)) : page("[]");
+    });
+    openTab();
+    waitFor(kFeed, 1);
+    ASSERT_EQ(screen->topics().size(), 10u);
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitFor(kFeed, 2);
+    auto more = sent(kFeed).back();
+    EXPECT_EQ(q(more, "statusId"), "t10");
+    EXPECT_EQ(q(more, "timestamp"), "990");
+    EXPECT_EQ(screen->topics().size(), 10u);
+    EXPECT_FALSE(screen->tableView()->footerView()->isLoading()) << "the user can pull for more again";
+}
+
+TEST_F(GGCircleViewControllerTest, BulletinPagesByNumber) {
+    signIn(kParent);
+    int served = 0;
+    server.on("GET", kBulletin, [&](const RecordedRequest&) {
+        // 10 rows, then 5, then none.
+        const int count = served == 0 ? 10 : served == 1 ? 5 : 0;
+        ++served;
+        return page(topicsJson(served * 100, count), "topics");
+    });
+    openPushed([](GGCircleViewController& s) { s.setHeadmasterId("100000000000"); });
+    waitFor(kBulletin, 1);
+    EXPECT_EQ(screen->navigationItem()->title(), "校园公告");
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitFor(kBulletin, 2);
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitFor(kBulletin, 3);
+    auto requests = sent(kBulletin);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(q(requests[0], "page"), "1");
+    EXPECT_EQ(q(requests[1], "page"), "2") << "after 10 rows";
+    EXPECT_EQ(q(requests[2], "page"), "3") << "after 15 rows";
+    EXPECT_EQ(screen->topics().size(), 15u);
+}
+
+TEST_F(GGCircleViewControllerTest, OtherModesAskTheirFeedAndShowTheirEmptyStates) {
+    signIn(kParent);
+    server.on("GET", kBy, page("[]"));
+    openPushed([](GGCircleViewController& s) {
+        s.setSelectedSchool(GGSchoolItem::createByParamters(parseJson(R"({"id":"7","name":"实验中学"})")));
+    });
+    waitFor(kBy, 1);
+    EXPECT_EQ(screen->navigationItem()->title(), "实验中学");
+    auto req = sent(kBy)[0];
+    EXPECT_EQ(q(req, "schoolId"), "7");
+    EXPECT_EQ(q(req, "classObjId"), std::nullopt);
+    auto placeholders = GGLoadingView::allLoadingViewForView(screen->view());
+    ASSERT_EQ(placeholders.size(), 1u);
+    EXPECT_EQ(placeholders[0]->showTip()->text(), "班里静悄悄，去校园首页逛逛吧");
+    EXPECT_DOUBLE_EQ(placeholders[0]->center().y, 330);
+
+    server.clearRequests();
+    openPushed([](GGCircleViewController& s) {
+        s.setSeletedClassItem(GGClassItem::createByParamters(parseJson(R"({"id":"c9","name":"初二(3)班"})")));
+    });
+    waitFor(kBy, 1);
+    EXPECT_EQ(screen->navigationItem()->title(), "初二(3)班");
+    EXPECT_EQ(q(sent(kBy)[0], "classObjId"), "c9");
+    placeholders = GGLoadingView::allLoadingViewForView(screen->view());
+    ASSERT_EQ(placeholders.size(), 1u);
+    EXPECT_EQ(placeholders[0]->loadingType(), 3);
+}
+
+TEST_F(GGCircleViewControllerTest, PublishedTopicIsInsertedOnlyWhereItBelongs) {
+    struct Case {
+        int role;
+        int entryType;
+        bool inserted;
+    };
+    const std::vector<Case> cases{
+        {1, 1, false}, {1, 3, true},  {5, 2, true}, {2, 1, false}, {2, 2, true},
+        {2, 3, true},  {3, 1, false}, {3, 3, true}, {0, 0, true},  {0, 3, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "role " << k.role << " entry " << k.entryType);
+        const std::string user = fmt::format(R"({{"uId":"u1","role":{},"isRegist":"1","grades":[7]}})", k.role);
+        signIn(user.c_str());
+        server.on("GET", kFeed, page(topicsJson(1, 2)));
+        openTab();
+        ASSERT_TRUE(pumpWithBackground([&] { return screen->statusType() != nullptr; }));
+        auto entry = GGStatusType::make(
+            k.entryType, Value("x"),
+            k.entryType == 0 ? GGClassItem::createByParamters(parseJson(R"({"id":"c1","isActive":0})")) : nullptr);
+        screen->didSelectTopicType(entry);
+        waitFor(kFeed, 1);
+        ASSERT_TRUE(pump([&] { return screen->topics().size() == 2; }));
+        auto topic = GGTopicItem::createByParameter(parseJson(R"({"id":"new","title":"新话题","type":0})"));
+        foundation::NotificationCenter::defaultCenter().post(NOTI_SUCCEES_POST_TOPIC, Value(),
+                                                             Value{{"TOPIC", Value(topic)}});
+        EXPECT_EQ(screen->topics().front() == topic, k.inserted);
+        EXPECT_EQ(screen->topics().size(), k.inserted ? 3u : 2u);
+        server.clearRequests();
+    }
+}
+
+TEST_F(GGCircleViewControllerTest, PublishingOverARecommendedFirstRowRefreshesInstead) {
+    signIn(kParent);
+    server.on("GET", kFeed, page(topicsJson(1, 2, 3)));
+    openTab();
+    waitFor(kFeed, 1);
+    auto topic = GGTopicItem::createByParameter(parseJson(R"({"id":"new","type":0})"));
+    foundation::NotificationCenter::defaultCenter().post(NOTI_SUCCEES_POST_TOPIC, Value(),
+                                                         Value{{"TOPIC", Value(topic)}});
+    waitFor(kFeed, 2);
+    EXPECT_EQ(screen->topics().size(), 2u);
+    EXPECT_NE(screen->topics().front(), topic);
+}
+
+TEST_F(GGCircleViewControllerTest, TappedRowClearsItsCountAndADeleteFindsTheRowByItsId) {
+    signIn(kParent);
+    server.on("GET", kFeed,
+              page(R"([{"id":"t1","title":"一","type":0,"amountNewReply":3},{"id":"t2","title":"二","type":0},
+                       {"id":"t3","title":"三","type":0}])"));
+    openTab();
+    waitFor(kFeed, 1);
+    ASSERT_TRUE(ui::test::selectRow(*screen->tableView(), {0, 1}));
+    ASSERT_TRUE(ui::test::selectRow(*screen->tableView(), {0, 0}));
+    EXPECT_EQ(screen->topics()[0]->amountNewReply.integerValue(), 0);
+    auto events = services::AnalyticsReporter::shared().eventIds();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "circle_topic"), 2);
+
+    // A topic published meanwhile moved the opened one down a row.
+    auto topic = GGTopicItem::createByParameter(parseJson(R"({"id":"new","title":"新","type":0})"));
+    foundation::NotificationCenter::defaultCenter().post(NOTI_SUCCEES_POST_TOPIC, Value(),
+                                                         Value{{"TOPIC", Value(topic)}});
+    ASSERT_EQ(screen->topics().size(), 4u);
+    screen->didSuccessfullyDeleteTopicWithIndex(0);
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"新", "二", "三"}));
+    screen->didSuccessfullyDeleteTopicWithIndex(3);
+    EXPECT_EQ(screen->topics().size(), 3u) << "an index past the list is ignored";
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 3);
+}
+
+TEST_F(GGCircleViewControllerTest, AvatarOpensTheAuthorsPage) {
+    signIn(kParent);
+    server.on("GET", kFeed, page(topicsJson(1, 1)));
+    openTab();
+    waitFor(kFeed, 1);
+    screen->didClickUserWithUserId("a1");
+    settle();
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->uid().description(), "a1");
+    EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+}
+
+TEST_F(GGCircleViewControllerTest, ARefusalWarnsAndAFailureShowsTheEmptyDataPlaceholder) {
+    signIn(kParent);
+    server.on("GET", kFeed, StubReply::json(parseJson(R"({"code":"10001","desc":"您不是该班级的成员"})")));
+    openTab();
+    waitFor(kFeed, 1);
+    EXPECT_TRUE(screen->topics().empty());
+    EXPECT_FALSE(screen->tableView()->headerView()->isLoading()) << "the refresh ends";
+
+    server.on("GET", kFeed, StubReply::text("nope", 500));
+    screen->tableView()->launchRefreshing();
+    waitFor(kFeed, 2);
+    auto placeholders = GGLoadingView::allLoadingViewForView(screen->view());
+    ASSERT_EQ(placeholders.size(), 1u);
+    EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+    EXPECT_FALSE(screen->tableView()->headerView()->isLoading());
+}
+
+TEST_F(GGCircleViewControllerTest, FeedPicture) {
+    // A principal's school feed.
+    signIn(R"({"uId":"u3","name":"李","role":3,"isRegist":"1","school":{"id":"7","name":"实验中学"}})");
+    server.on("GET", kFeed, page(R"([{"id":"t1","title":"今天的春游活动圆满结束","type":0,"source":0,"amountNewReply":2,
+                        "existsImage":1,"time":1400000000000,
+                        "user":{"uId":"a1","name":"王","role":5,"compName":"初一(1)班 班主任"}},
+                       {"id":"t2","title":"家长会","type":1,"source":0,"time":1400000000000,
+                        "user":{"uId":"a2","name":"李","role":3,"compName":"实验中学"}},
+                       {"id":"t3","title":"昆虫记","type":0,"source":3,"time":1400000000000,
+                        "user":{"uId":"a3","name":"刘小明妈妈","role":0,"compName":"初一(1)班"}}])"));
+    openTab();
+    waitFor(kFeed, 1);
+    snapshot("GGCircleViewController_feed");
+}
+
+}  // namespace
