@@ -552,7 +552,7 @@ void GGCircleDetailViewController::didTapHeaderImageViewWithReply(const std::sha
 }
 
 void GGCircleDetailViewController::openUserPage(const std::shared_ptr<GGReplyMsgItem>& reply) {
-    auto page = QVViewController::controller<GGMyViewController>();
+    auto page = ui::make<GGMyViewController>();
     page->setShouldHideBottomBar(shouldHideBottomBar_);
     const auto& user = reply->replyUser;
     const Value uid = user ? user->userId : reply->userId;

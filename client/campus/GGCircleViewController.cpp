@@ -754,7 +754,7 @@ void GGCircleViewController::openInvitation() {
 void GGCircleViewController::didClickUserWithUserId(const std::string& userId) {
     report("circle_avatar");
     if (userId.empty()) return;
-    auto page = QVViewController::controller<GGMyViewController>();
+    auto page = ui::make<GGMyViewController>();
     page->setUid(Value(userId));
     pushHidingBottomBar(page);
 }
