@@ -162,7 +162,12 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          auto setup = visible<GGSetupViewController>();
                          return setup && setup->cacheLabel() && !setup->cacheLabel()->text().empty();
                      }});
-    steps.push_back({"circles-list", [] { ui::test::tapTab(1); },
+    steps.push_back({"circles-list",
+                     [] {
+                         // Settings hide the tab bar: back to the me page first.
+                         if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+                         ui::test::tapTab(1);
+                     },
                      [] {
                          auto list = ui::test::find<GGGroupMainView>();
                          return tabShown(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
