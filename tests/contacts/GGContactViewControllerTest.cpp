@@ -144,8 +144,10 @@ TEST_F(GGContactViewControllerTest, TheCachedListShowsAtOnceAndTheServersReplace
     auto second = open(GGContactViewController::kAddressBook);
     ASSERT_EQ(second->groups().size(), 2u);
     EXPECT_EQ(second->groups()[0]->contactGroupName.str(), "一年级(1)班");
-    waitForList(1);
-    ASSERT_EQ(second->groups().size(), 1u);
+    // The reply comes 0.3 s late: wait for it rather than for a fixed number of turns.
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(pump([&] { return second->groups().size() == 1u; }, 5));
+    settle();
     EXPECT_EQ(second->groups()[0]->contactGroupId.str(), "c9");
     row = TbContact::getLatestContactWithUserId(Value("U"));
     EXPECT_NE(row->latestContact().description().find("c9"), std::string::npos);

@@ -60,8 +60,10 @@ TEST_F(ZJResivedAnalysisTest, EveryPushRefreshesTheCountsAndOnlyATappedOneIsRepo
     EXPECT_EQ(countRequests(), before);
 
     // While active: the counts only.
+    // Counted before the push: its request may reach the server at once.
+    const std::size_t unreads = requestsTo("/message/unreads.do").size();
     ui::Application::shared().deliverRemoteNotification(Value{{"type", "15"}, {"id", "9"}});
-    EXPECT_TRUE(awaitRequests("/message/unreads.do", requestsTo("/message/unreads.do").size() + 1));
+    EXPECT_TRUE(awaitRequests("/message/unreads.do", unreads + 1));
     EXPECT_GT(countRequests(), before);
     EXPECT_EQ(pushEvents(), 0);
 
