@@ -16,6 +16,7 @@
 #include "shell/ZJLoginViewController.h"
 #include "shell/ZJRegisteringViewController.h"
 #include "shell/ZJUserInfoViewController.h"
+#include "tests/e2e/EndToEndFixture.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Application.h"
@@ -32,32 +33,10 @@ using foundation::Value;
 constexpr const char* kTeacherPhone = "13800000003";
 constexpr const char* kSmsCode = "0246";
 
-class AccountEndToEndTest : public tolvane::test::ScreenTest {
+class AccountEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
-    AccountEndToEndTest() : ScreenTest(tolvane::test::WindowSetUp{.keyAndVisible = false}) {
-        tolvane_server::Settings settings;
-        settings.dataDir = tempDir() / "server";
-        settings.seed = "demo";
-        settings.quiet = true;
-        settings.hashIterations = 1000;  // the sanitizer build hashes slowly
-        settings.smsCode = kSmsCode;
-        server = std::make_unique<tolvane_server::Server>(settings);
-        EXPECT_NE(server->start(), 0);
-        tolvane::test::useServerBase(server->baseUrl());
-        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
-    }
+    AccountEndToEndTest() : EndToEndTest([](tolvane_server::Settings& s) { s.smsCode = kSmsCode; }) {}
 
-    void launch() {
-        GGAppDelegate::sharedDelegate();
-        ui::Application::shared().launch();
-        window = GGAppDelegate::sharedDelegate()->window();
-        settle();
-    }
-    static bool tabsShown() {
-        auto launch = ZJLaunchProgress::sharedInstance();
-        auto tabs = launch->zjIntroViewController()->tabbarController();
-        return tabs && launch->zjIntroNavigationController()->topViewController() == tabs;
-    }
     template <class T>
     static std::shared_ptr<T> shown() {
         return std::dynamic_pointer_cast<T>(ui::test::visibleViewController());
@@ -74,8 +53,6 @@ class AccountEndToEndTest : public tolvane::test::ScreenTest {
         ASSERT_TRUE(ui::test::typeText(*field->textField(), text));
         field->textField()->resignFirstResponder();
     }
-
-    std::unique_ptr<tolvane_server::Server> server;
 };
 
 TEST_F(AccountEndToEndTest, ANewParentRegistersCompletesTheProfileAndLandsOnTheTabs) {

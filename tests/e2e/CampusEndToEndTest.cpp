@@ -13,6 +13,7 @@
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
+#include "tests/e2e/EndToEndFixture.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/TestFixture.h"
 #include "ui/AlertView.h"
@@ -29,51 +30,19 @@ using foundation::Value;
 constexpr const char* kTeacherPhone = "13800000003";
 constexpr const char* kPassword = "demo1234";
 
-class CampusEndToEndTest : public tolvane::test::ScreenTest {
+class CampusEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
-    CampusEndToEndTest() : ScreenTest(tolvane::test::WindowSetUp{.keyAndVisible = false}) {
-        tolvane_server::Settings settings;
-        settings.dataDir = tempDir() / "server";
-        settings.seed = "demo";
-        settings.quiet = true;
-        settings.hashIterations = 1000;  // the sanitizer build hashes slowly
-        server = std::make_unique<tolvane_server::Server>(settings);
-        EXPECT_NE(server->start(), 0);
-        tolvane::test::useServerBase(server->baseUrl());
-        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
-    }
-
     bool waitFor(const std::function<bool()>& done) {
         return pumpWithBackground([&] {
             ui::test::finishAnimations();
             return done();
         });
     }
-
-    static bool tabsShown() {
-        auto launch = ZJLaunchProgress::sharedInstance();
-        auto tabs = launch->zjIntroViewController()->tabbarController();
-        return tabs && launch->zjIntroNavigationController()->topViewController() == tabs;
-    }
-
-    std::unique_ptr<tolvane_server::Server> server;
 };
 
 TEST_F(CampusEndToEndTest, TheDemoTeacherReadsTheSeededTopicsOfTheClass) {
-    GGAppDelegate::sharedDelegate();
-    ui::Application::shared().launch();
-    window = GGAppDelegate::sharedDelegate()->window();
-    settle();
-    auto landing = ui::test::find<ZJIntroMainView>();
-    ASSERT_TRUE(landing);
-    ui::test::tap(landing->zjLoginButton());
-    ASSERT_TRUE(waitFor([] { return ui::test::findByText("登 录") != nullptr; }));
-    for (auto [placeholder, text] : {std::pair{"手机号码/登录账号", kTeacherPhone}, std::pair{"密码", kPassword}}) {
-        auto field = std::dynamic_pointer_cast<ui::TextField>(ui::test::findByText(placeholder));
-        ASSERT_TRUE(field) << placeholder;
-        ASSERT_TRUE(ui::test::typeText(*field, text));
-    }
-    ui::test::tap(ui::test::findByText("登 录"));
+    launch();
+    logIn(kTeacherPhone, kPassword);
     ASSERT_TRUE(waitFor(tabsShown));
 
     ASSERT_TRUE(ui::test::tapTab(0));

@@ -14,6 +14,7 @@
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
+#include "tests/e2e/EndToEndFixture.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Application.h"
@@ -26,44 +27,12 @@ namespace {
 
 constexpr const char* kPassword = "demo1234";
 
-class CirclesEndToEndTest : public tolvane::test::ScreenTest {
+class CirclesEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
-    CirclesEndToEndTest() : ScreenTest(tolvane::test::WindowSetUp{.keyAndVisible = false}) {
-        tolvane_server::Settings settings;
-        settings.dataDir = tempDir() / "server";
-        settings.seed = "demo";
-        settings.quiet = true;
-        settings.hashIterations = 1000;  // the sanitizer build hashes slowly
-        server = std::make_unique<tolvane_server::Server>(settings);
-        EXPECT_NE(server->start(), 0);
-        tolvane::test::useServerBase(server->baseUrl());
-        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
-    }
-
-    bool waitFor(const std::function<bool()>& done) {
-        return pump([&] {
-            ui::test::finishAnimations();
-            return done();
-        });
-    }
-
     // Launches, signs in from the landing view and waits for the circles tab's list.
     void signInAndOpenTheCirclesTab(const std::string& phone) {
-        GGAppDelegate::sharedDelegate();
-        ui::Application::shared().launch();
-        window = GGAppDelegate::sharedDelegate()->window();
-        settle();
-        auto landing = ui::test::find<ZJIntroMainView>();
-        ASSERT_TRUE(landing);
-        ui::test::tap(landing->zjLoginButton());
-        ASSERT_TRUE(waitFor([] { return ui::test::findByText("登 录") != nullptr; }));
-        for (auto [placeholder, text] :
-             {std::pair{"手机号码/登录账号", phone}, std::pair{"密码", std::string(kPassword)}}) {
-            auto field = std::dynamic_pointer_cast<ui::TextField>(ui::test::findByText(placeholder));
-            ASSERT_TRUE(field) << placeholder;
-            ASSERT_TRUE(ui::test::typeText(*field, text));
-        }
-        ui::test::tap(ui::test::findByText("登 录"));
+        launch();
+        logIn(phone, kPassword);
         ASSERT_TRUE(waitFor([&] {
             list = ui::test::find<GGGroupMainView>();
             return list && list->window() && !list->qvTable()->isInLazyEvent() &&
@@ -81,7 +50,6 @@ class CirclesEndToEndTest : public tolvane::test::ScreenTest {
         return names;
     }
 
-    std::unique_ptr<tolvane_server::Server> server;
     std::shared_ptr<GGGroupMainView> list;
 };
 

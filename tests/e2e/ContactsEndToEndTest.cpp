@@ -16,6 +16,7 @@
 #include "net/HttpClient.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
+#include "tests/e2e/EndToEndFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/TestFixture.h"
 #include "ui/BarButtonItem.h"
@@ -34,15 +35,7 @@ constexpr const char* kPassword = "demo1234";
 class ContactsEndToEndTest : public tolvane::test::AppScreenTest {
   protected:
     ContactsEndToEndTest() {
-        tolvane_server::Settings settings;
-        settings.dataDir = tempDir() / "server";
-        settings.seed = "demo";
-        settings.quiet = true;
-        settings.hashIterations = 1000;  // the sanitizer build hashes slowly
-        server = std::make_unique<tolvane_server::Server>(settings);
-        EXPECT_NE(server->start(), 0);
-        tolvane::test::useServerBase(server->baseUrl());
-        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
+        server = tolvane::test::startDemoServer(tempDir() / "server");
         database = AppDatabase::initWithMigrations();
         signIn();
     }

@@ -15,6 +15,7 @@
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
+#include "tests/e2e/EndToEndFixture.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Application.h"
@@ -30,54 +31,8 @@ using foundation::Value;
 constexpr const char* kTeacherPhone = "13800000003";
 constexpr const char* kPassword = "demo1234";
 
-class LoginEndToEndTest : public tolvane::test::ScreenTest {
+class LoginEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
-    LoginEndToEndTest() : ScreenTest(tolvane::test::WindowSetUp{.keyAndVisible = false}) {
-        tolvane_server::Settings settings;
-        settings.dataDir = tempDir() / "server";
-        settings.seed = "demo";
-        settings.quiet = true;
-        settings.hashIterations = 1000;  // the sanitizer build hashes slowly
-        server = std::make_unique<tolvane_server::Server>(settings);
-        EXPECT_NE(server->start(), 0);
-        tolvane::test::useServerBase(server->baseUrl());
-        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
-    }
-
-    void launch() {
-        GGAppDelegate::sharedDelegate();  // installs itself as the application's delegate
-        ui::Application::shared().launch();
-        window = GGAppDelegate::sharedDelegate()->window();
-        settle();
-    }
-
-    static bool tabsShown() {
-        auto launch = ZJLaunchProgress::sharedInstance();
-        auto tabs = launch->zjIntroViewController()->tabbarController();
-        return tabs && launch->zjIntroNavigationController()->topViewController() == tabs;
-    }
-
-    bool waitFor(const std::function<bool()>& done) {
-        return pump([&] {
-            ui::test::finishAnimations();
-            return done();
-        });
-    }
-
-    void logIn(const std::string& phone, const std::string& password) {
-        auto landing = ui::test::find<ZJIntroMainView>();
-        ASSERT_TRUE(landing);
-        ui::test::tap(landing->zjLoginButton());
-        ASSERT_TRUE(waitFor([] { return ui::test::findByText("登 录") != nullptr; }));
-        for (auto [placeholder, text] : {std::pair{"手机号码/登录账号", phone}, std::pair{"密码", password}}) {
-            auto field = std::dynamic_pointer_cast<ui::TextField>(ui::test::findByText(placeholder));
-            ASSERT_TRUE(field) << placeholder;
-            ASSERT_TRUE(ui::test::typeText(*field, text));
-        }
-        ui::test::tap(ui::test::findByText("登 录"));
-    }
-
-    std::unique_ptr<tolvane_server::Server> server;
 };
 
 TEST_F(LoginEndToEndTest, TheDemoTeacherLogsInFromTheLandingViewAndLandsOnTheTabs) {

@@ -17,6 +17,7 @@
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
+#include "tests/e2e/EndToEndFixture.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Application.h"
@@ -32,49 +33,10 @@ constexpr const char* kTeacherPhone = "13800000003";
 constexpr const char* kPassword = "demo1234";
 constexpr const char* kNewPassword = "fresh5678";
 
-class MeEndToEndTest : public tolvane::test::ScreenTest {
+class MeEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
-    MeEndToEndTest() : ScreenTest(tolvane::test::WindowSetUp{.keyAndVisible = false}) {
-        tolvane_server::Settings settings;
-        settings.dataDir = tempDir() / "server";
-        settings.seed = "demo";
-        settings.quiet = true;
-        settings.hashIterations = 1000;  // the sanitizer build hashes slowly
-        server = std::make_unique<tolvane_server::Server>(settings);
-        EXPECT_NE(server->start(), 0);
-        tolvane::test::useServerBase(server->baseUrl());
-        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
-    }
-
-    void launch() {
-        GGAppDelegate::sharedDelegate();
-        ui::Application::shared().launch();
-        window = GGAppDelegate::sharedDelegate()->window();
-        settle();
-    }
-    static bool tabsShown() {
-        auto launch = ZJLaunchProgress::sharedInstance();
-        auto tabs = launch->zjIntroViewController()->tabbarController();
-        return tabs && launch->zjIntroNavigationController()->topViewController() == tabs;
-    }
-    bool waitFor(const std::function<bool()>& done) {
-        return pump([&] {
-            ui::test::finishAnimations();
-            return done();
-        });
-    }
     void logIn(const std::string& phone, const std::string& password) {
-        auto landing = ui::test::find<ZJIntroMainView>();
-        ASSERT_TRUE(landing);
-        ui::test::tap(landing->zjLoginButton());
-        ASSERT_TRUE(waitFor([] { return ui::test::findByText("登 录") != nullptr; }))
-            << ::testing::PrintToString(ui::test::shownTexts());
-        for (auto [placeholder, text] : {std::pair{"手机号码/登录账号", phone}, std::pair{"密码", password}}) {
-            auto field = std::dynamic_pointer_cast<ui::TextField>(ui::test::findByText(placeholder));
-            ASSERT_TRUE(field) << placeholder;
-            ASSERT_TRUE(ui::test::typeText(*field, text));
-        }
-        ui::test::tap(ui::test::findByText("登 录"));
+        EndToEndTest::logIn(phone, password);
         ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
     }
     // No spinner over the visible screen's view.
@@ -84,8 +46,6 @@ class MeEndToEndTest : public tolvane::test::ScreenTest {
         auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
         return !(prompt && prompt->isVisible());
     }
-
-    std::unique_ptr<tolvane_server::Server> server;
 };
 
 TEST_F(MeEndToEndTest, TheTeacherReadsTheNoticesChangesThePasswordAndLogsOut) {

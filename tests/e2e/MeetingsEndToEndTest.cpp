@@ -13,6 +13,7 @@
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
+#include "tests/e2e/EndToEndFixture.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Application.h"
@@ -29,36 +30,8 @@ using foundation::Value;
 constexpr const char* kParentPhone = "13900000003";  // 陈妈妈, of 初一(3)班
 constexpr const char* kPassword = "demo1234";
 
-class MeetingsEndToEndTest : public tolvane::test::ScreenTest {
+class MeetingsEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
-    MeetingsEndToEndTest() : ScreenTest(tolvane::test::WindowSetUp{.keyAndVisible = false}) {
-        tolvane_server::Settings settings;
-        settings.dataDir = tempDir() / "server";
-        settings.seed = "demo";
-        settings.quiet = true;
-        settings.hashIterations = 1000;
-        server = std::make_unique<tolvane_server::Server>(settings);
-        EXPECT_NE(server->start(), 0);
-        tolvane::test::useServerBase(server->baseUrl());
-        services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
-    }
-
-    Value call(const std::string& method, const std::string& path, const Value& parameters) {
-        net::HttpRequest request;
-        request.method = method;
-        request.url = server->baseUrl() + path;
-        request.parameters = parameters;
-        if (auto token = SessionStore::accessToken()) request.headers.push_back({"accessToken", *token});
-        std::optional<Value> reply;
-        net::HttpCallbacks blocks;
-        blocks.success = [&](const net::HttpResponse& response) { reply = response.json; };
-        blocks.failure = [&](const foundation::Error&) { reply = Value(); };
-        net::HttpClient client;
-        client.send(std::move(request), std::move(blocks));
-        EXPECT_TRUE(pump([&] { return reply.has_value(); }));
-        return reply.value_or(Value());
-    }
-
     // Signed in as the parent from an earlier run, then launched onto the tabs.
     void launchSignedIn() {
         Value reply = call("POST", "user/login.do",
@@ -66,20 +39,8 @@ class MeetingsEndToEndTest : public tolvane::test::ScreenTest {
         ASSERT_TRUE(SessionStore::storeSignIn(reply));
         foundation::UserDefaults::standard().setObject(SessionStore::kNewVersionTasteKey,
                                                        foundation::Config::version());
-        GGAppDelegate::sharedDelegate();
-        ui::Application::shared().launch();
-        window = GGAppDelegate::sharedDelegate()->window();
-        settle();
+        launch();
     }
-
-    bool waitFor(const std::function<bool()>& done) {
-        return pump([&] {
-            ui::test::finishAnimations();
-            return done();
-        });
-    }
-
-    std::unique_ptr<tolvane_server::Server> server;
 };
 
 TEST_F(MeetingsEndToEndTest, AParentOpensHerMeetingSignsInAndJoinsTheDiscussion) {

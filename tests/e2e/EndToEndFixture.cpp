@@ -1,0 +1,95 @@
+#include "tests/e2e/EndToEndFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/SessionStore.h"
+#include "net/HttpClient.h"
+#include "services/StoreVersionChecker.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/ZJIntroMainView.h"
+#include "shell/ZJIntroViewController.h"
+#include "shell/ZJLaunchProgress.h"
+#include "tests/support/TestFixture.h"
+#include "ui/Application.h"
+#include "ui/TextField.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+
+namespace tolvane::test {
+
+std::unique_ptr<tolvane_server::Server> startDemoServer(const std::filesystem::path& dataDir,
+                                                        const std::function<void(tolvane_server::Settings&)>& tune) {
+    tolvane_server::Settings settings;
+    settings.dataDir = dataDir;
+    settings.seed = "demo";
+    settings.quiet = true;
+    settings.hashIterations = 1000;  // the sanitizer build hashes slowly
+    if (tune) tune(settings);
+    auto server = std::make_unique<tolvane_server::Server>(settings);
+    EXPECT_NE(server->start(), 0);
+    useServerBase(server->baseUrl());
+    // No store lookup leaves the machine.
+    services::StoreVersionChecker::shared().setLookupUrl("http://127.0.0.1:9/lookup");
+    return server;
+}
+
+foundation::Value EndToEndTest::call(const std::string& method, const std::string& path,
+                                     const foundation::Value& parameters) {
+    net::HttpRequest request;
+    request.method = method;
+    request.url = server->baseUrl() + path;
+    request.parameters = parameters;
+    if (auto token = SessionStore::accessToken()) request.headers.push_back({"accessToken", *token});
+    std::optional<foundation::Value> reply;
+    net::HttpCallbacks blocks;
+    blocks.success = [&](const net::HttpResponse& response) { reply = response.json; };
+    blocks.failure = [&](const foundation::Error&) { reply = foundation::Value(); };
+    net::HttpClient client;
+    client.send(std::move(request), std::move(blocks));
+    EXPECT_TRUE(pump([&] { return reply.has_value(); }));
+    return reply.value_or(foundation::Value());
+}
+
+EndToEndTest::EndToEndTest(const std::function<void(tolvane_server::Settings&)>& tune)
+    : ScreenTest(WindowSetUp{.keyAndVisible = false}) {
+    server = startDemoServer(tempDir() / "server", tune);
+}
+
+void EndToEndTest::launch() {
+    GGAppDelegate::sharedDelegate();  // installs itself as the application's delegate
+    ui::Application::shared().launch();
+    window = GGAppDelegate::sharedDelegate()->window();
+    settle();
+}
+
+bool EndToEndTest::tabsShown() {
+    auto launch = ZJLaunchProgress::sharedInstance();
+    auto tabs = launch->zjIntroViewController()->tabbarController();
+    return tabs && launch->zjIntroNavigationController()->topViewController() == tabs;
+}
+
+bool EndToEndTest::waitFor(const std::function<bool()>& done) {
+    return pump([&] {
+        ui::test::finishAnimations();
+        return done();
+    });
+}
+
+void EndToEndTest::logIn(const std::string& phone, const std::string& password) {
+    auto landing = ui::test::find<ZJIntroMainView>();
+    ASSERT_TRUE(landing);
+    ui::test::tap(landing->zjLoginButton());
+    ASSERT_TRUE(waitFor([] { return ui::test::findByText("登 录") != nullptr; }))
+        << ::testing::PrintToString(ui::test::shownTexts());
+    for (auto [placeholder, text] : {std::pair{"手机号码/登录账号", phone}, std::pair{"密码", password}}) {
+        auto field = std::dynamic_pointer_cast<ui::TextField>(ui::test::findByText(placeholder));
+        ASSERT_TRUE(field) << placeholder;
+        ASSERT_TRUE(ui::test::typeText(*field, text));
+    }
+    ui::test::tap(ui::test::findByText("登 录"));
+}
+
+}  // namespace tolvane::test
