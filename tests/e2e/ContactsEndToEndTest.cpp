@@ -45,14 +45,9 @@ class ContactsEndToEndTest : public tolvane::test::AppScreenTest {
         login.method = "POST";
         login.url = server->baseUrl() + "user/login.do";
         login.parameters = Value{{"phone", kTeacherPhone}, {"password", kPassword}, {"imei", "e2e"}, {"source", 1}};
-        std::optional<Value> reply;
-        net::HttpCallbacks blocks;
-        blocks.success = [&](const net::HttpResponse& response) { reply = response.json; };
-        blocks.failure = [&](const foundation::Error&) { reply = Value(); };
-        net::HttpClient client;
-        client.send(std::move(login), std::move(blocks));
-        ASSERT_TRUE(pump([&] { return reply.has_value(); }));
-        ASSERT_TRUE(SessionStore::storeSignIn(*reply));
+        Value reply = tolvane::test::sendAndWait(std::move(login),
+                                                 [this](const std::function<bool()>& done) { return pump(done); });
+        ASSERT_TRUE(SessionStore::storeSignIn(reply));
     }
 
     bool waitFor(const std::function<bool()>& done) {

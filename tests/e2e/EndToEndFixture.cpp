@@ -36,6 +36,23 @@ std::unique_ptr<tolvane_server::Server> startDemoServer(const std::filesystem::p
     return server;
 }
 
+foundation::Value sendAndWait(net::HttpRequest request, const std::function<bool(const std::function<bool()>&)>& pump) {
+    // A flag beside a plain value rather than an optional one: GCC's optimiser misreads the
+    // latter's copies as uninitialised.
+    bool answered = false;
+    foundation::Value reply;
+    net::HttpCallbacks blocks;
+    blocks.success = [&](const net::HttpResponse& response) {
+        reply = response.json;
+        answered = true;
+    };
+    blocks.failure = [&](const foundation::Error&) { answered = true; };
+    net::HttpClient client;
+    client.send(std::move(request), std::move(blocks));
+    EXPECT_TRUE(pump([&] { return answered; }));
+    return reply;
+}
+
 foundation::Value EndToEndTest::call(const std::string& method, const std::string& path,
                                      const foundation::Value& parameters) {
     net::HttpRequest request;
@@ -43,14 +60,7 @@ foundation::Value EndToEndTest::call(const std::string& method, const std::strin
     request.url = server->baseUrl() + path;
     request.parameters = parameters;
     if (auto token = SessionStore::accessToken()) request.headers.push_back({"accessToken", *token});
-    std::optional<foundation::Value> reply;
-    net::HttpCallbacks blocks;
-    blocks.success = [&](const net::HttpResponse& response) { reply = response.json; };
-    blocks.failure = [&](const foundation::Error&) { reply = foundation::Value(); };
-    net::HttpClient client;
-    client.send(std::move(request), std::move(blocks));
-    EXPECT_TRUE(pump([&] { return reply.has_value(); }));
-    return reply.value_or(foundation::Value());
+    return sendAndWait(std::move(request), [this](const std::function<bool()>& done) { return pump(done); });
 }
 
 EndToEndTest::EndToEndTest(const std::function<void(tolvane_server::Settings&)>& tune)

@@ -9,6 +9,7 @@
 
 #include "Server.h"
 #include "foundation/Value.h"
+#include "net/HttpClient.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace tolvane::test {
@@ -21,6 +22,10 @@ inline constexpr const char* kDemoPassword = "demo1234";
 // changes its settings before it starts.
 std::unique_ptr<tolvane_server::Server> startDemoServer(
     const std::filesystem::path& dataDir, const std::function<void(tolvane_server::Settings&)>& tune = nullptr);
+
+// Sends `request` and pumps with `pump` until it is answered; the reply's JSON, nil when it
+// failed or no answer came.
+foundation::Value sendAndWait(net::HttpRequest request, const std::function<bool(const std::function<bool()>&)>& pump);
 
 class EndToEndTest : public ScreenTest {
   protected:

@@ -8,6 +8,7 @@
 #include "SampleServer.h"
 #include "foundation/Json.h"
 #include "net/HttpClient.h"
+#include "tests/e2e/EndToEndFixture.h"
 #include "tests/support/TestFixture.h"
 
 namespace {
@@ -38,15 +39,10 @@ TEST_F(SampleServerTest, StartsWithTheDemoSchoolAndStopsCleanly) {
                                          {"password", server->accounts().front().password},
                                          {"imei", "e2e"},
                                          {"source", 1}};
-    std::optional<foundation::Value> reply;
-    net::HttpCallbacks blocks;
-    blocks.success = [&](const net::HttpResponse& response) { reply = response.json; };
-    blocks.failure = [&](const foundation::Error&) { reply = foundation::Value(); };
-    net::HttpClient client;
-    client.send(std::move(login), std::move(blocks));
-    ASSERT_TRUE(pump([&] { return reply.has_value(); }));
-    EXPECT_EQ((*reply)["code"], foundation::Value("00000")) << foundation::toJson(*reply).value_or("?");
-    EXPECT_TRUE((*reply)["accessToken"].isString());
+    foundation::Value reply =
+        tolvane::test::sendAndWait(std::move(login), [this](const std::function<bool()>& done) { return pump(done); });
+    EXPECT_EQ(reply["code"], foundation::Value("00000")) << foundation::toJson(reply).value_or("?");
+    EXPECT_TRUE(reply["accessToken"].isString());
 
     server->stop();
     server->stop();  // twice is harmless
