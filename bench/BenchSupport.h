@@ -1,13 +1,16 @@
 #pragma once
 // Small pieces several benchmarks share: a scratch folder of their own, and the resident
-// memory of the process with a high-water mark that can start again.
+// memory of the process with a high-water mark that can start again, the summaries of a
+// benchmark's rounds.
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -38,5 +41,15 @@ inline bool resetPeak() {
     out.flush();
     return static_cast<bool>(out);
 }
+
+// Median, least and greatest of a benchmark's rounds; 0 for none.
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+inline double minOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+inline double maxOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
 }  // namespace bench

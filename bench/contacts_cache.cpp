@@ -3,6 +3,8 @@
 // transaction on the same kind of file, so the ratio is the record layer's own cost.
 // The commit waits for the shared disk, which makes wall time noisy: the CPU time of the
 // writing thread is compared too, and it is the figure that holds the layer to its target.
+// The machine may be shared, so the two sides run interleaved, round after round, and the
+// figure is the median of the rounds' own ratios (each round's two sides ran side by side).
 // Target: TbContact / bare <= 1.2.
 
 #include <benchmark/benchmark.h>
@@ -104,20 +106,43 @@ void BM_BareSqliteBatch(benchmark::State& state) {
     sqlite3_close(db);
 }
 
-// Commits wait for the disk, so single runs are noisy: the ratio uses the medians.
-BENCHMARK(BM_TbContactCache)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
-BENCHMARK(BM_BareSqliteBatch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+constexpr int kRounds = 9;
+
+std::string roundName(const char* side, int round) { return std::string(side) + "/round:" + std::to_string(round); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Odd rounds start with the record layer, even ones with the bare side, so neither
+    // always finds the disk's cache warm.
+    for (int round = 1; round <= kRounds; ++round) {
+        std::pair<const char*, void (*)(benchmark::State&)> sides[] = {{"BM_TbContactCache", &BM_TbContactCache},
+                                                                       {"BM_BareSqliteBatch", &BM_BareSqliteBatch}};
+        if (round % 2 == 0) std::swap(sides[0], sides[1]);
+        for (auto [side, fn] : sides)
+            benchmark::RegisterBenchmark(roundName(side, round).c_str(), fn)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printCpuRatio("ratio TbContact / bare sqlite3, CPU time (5,000 rows, one transaction each, medians)",
-                           "BM_TbContactCache", "BM_BareSqliteBatch", 1.2);
-    reporter.printRatio("ratio TbContact / bare sqlite3, wall time (5,000 rows, one transaction each, medians)",
-                        "BM_TbContactCache", "BM_BareSqliteBatch", 1.2);
+    std::vector<double> cpu, wall;
+    for (int round = 1; round <= kRounds; ++round) {
+        const auto ours = roundName("BM_TbContactCache", round), base = roundName("BM_BareSqliteBatch", round);
+        if (reporter.cpuTime(ours) > 0 && reporter.cpuTime(base) > 0)
+            cpu.push_back(reporter.cpuTime(ours) / reporter.cpuTime(base));
+        if (reporter.time(ours) > 0 && reporter.time(base) > 0)
+            wall.push_back(reporter.time(ours) / reporter.time(base));
+    }
+    if (!cpu.empty())
+        std::printf(
+            "ratio TbContact / bare sqlite3, CPU time (5,000 rows in one transaction; median of %zu rounds, "
+            "min %.2f, max %.2f): %.2f (target <= 1.20)\n",
+            cpu.size(), bench::minOf(cpu), bench::maxOf(cpu), bench::median(cpu));
+    if (!wall.empty())
+        std::printf("ratio TbContact / bare sqlite3, wall time (median of %zu rounds, min %.2f, max %.2f): %.2f\n",
+                    wall.size(), bench::minOf(wall), bench::maxOf(wall), bench::median(wall));
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(benchDir(), ec);

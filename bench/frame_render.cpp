@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
 #include "foundation/RunLoop.h"
 #include "ui/Image.h"
@@ -113,13 +114,6 @@ std::string roundName(const char* kind, int rows, int round) {
     return fmt::format("{}/{}/round:{}", kind, rows, round);
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 constexpr int kRounds = 5;
 constexpr int kRowCounts[] = {100, 500, 100000};
 
@@ -145,7 +139,7 @@ int main(int argc, char** argv) {
         for (int round = 1; round <= kRounds; ++round)
             if (double t = reporter.time(roundName(kind, rows, round) + "/" + std::to_string(rows)); t > 0)
                 times.push_back(t);
-        return median(times);
+        return bench::median(times);
     };
     for (const char* kind : {"Still", "Scrolling"}) {
         const double at100 = medianOf(kind, 100), at500 = medianOf(kind, 500), at100k = medianOf(kind, 100000);

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
 #include "foundation/RunLoop.h"
 #include "net/HttpClient.h"
@@ -33,8 +34,9 @@ namespace {
 using tolvane::test::StubReply;
 using tolvane::test::StubServer;
 
-// Times are in microseconds, the unit the benchmarks report in.
 constexpr int kRounds = 7;
+// The reporter keeps seconds; the figures are printed in microseconds.
+constexpr double kMicro = 1e6;
 
 StubServer* gServer = nullptr;  // made by main() before the benchmarks run
 
@@ -133,13 +135,6 @@ void HandOffs(benchmark::State& state) {
 
 std::string roundName(const char* side, int round) { return fmt::format("{}/round:{}", side, round); }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,9 +156,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> bare, engine, handOffs, ratios;
     for (int round = 1; round <= kRounds; ++round) {
-        const double b = reporter.time(roundName("BareCurlEasyGet", round));
-        const double e = reporter.time(roundName("HttpClientGet", round));
-        const double h = reporter.time(roundName("HandOffs", round));
+        const double b = reporter.time(roundName("BareCurlEasyGet", round)) * kMicro;
+        const double e = reporter.time(roundName("HttpClientGet", round)) * kMicro;
+        const double h = reporter.time(roundName("HandOffs", round)) * kMicro;
         if (b > 0) bare.push_back(b);
         if (e > 0) engine.push_back(e);
         if (h > 0) handOffs.push_back(h);
@@ -171,16 +166,18 @@ int main(int argc, char** argv) {
     }
     if (!bare.empty() && !engine.empty()) {
         std::printf("GET medians over %zu interleaved rounds: HttpClient %.1f us, bare curl %.1f us\n", ratios.size(),
-                    median(engine), median(bare));
+                    bench::median(engine), bench::median(bare));
         std::printf("HttpClient GET / bare curl GET: %.2f (median of the rounds' ratios %.2f) (target <= 1.20)\n",
-                    median(engine) / median(bare), median(ratios));
+                    bench::median(engine) / bench::median(bare), bench::median(ratios));
     }
     if (!handOffs.empty() && !engine.empty() && !bare.empty()) {
         std::printf(
             "the two hand-offs (main loop -> transfer thread -> main loop): %.1f us, %.0f%% of the engine's GET, "
             "%.0f%% of what it adds to a bare GET\n",
-            median(handOffs), 100 * median(handOffs) / median(engine),
-            median(engine) > median(bare) ? 100 * median(handOffs) / (median(engine) - median(bare)) : 0.0);
+            bench::median(handOffs), 100 * bench::median(handOffs) / bench::median(engine),
+            bench::median(engine) > bench::median(bare)
+                ? 100 * bench::median(handOffs) / (bench::median(engine) - bench::median(bare))
+                : 0.0);
     }
     benchmark::Shutdown();
     return 0;

@@ -16,8 +16,9 @@ std::shared_ptr<TbContact> TbContact::getLatestContactWithUserId(const Value& us
 }
 
 void TbContact::saveLatestContactWithUserId(const Value& userId, const Value& latestContact) {
-    auto row = std::make_shared<TbContact>();
-    row->setUserId(userId);
-    row->setLatestContact(latestContact);
-    row->save();
+    // A row of its own for the one write: nothing keeps it, so it need not live on the heap.
+    TbContact row;
+    row.setUserId(userId);
+    row.setLatestContact(latestContact);
+    row.save();
 }
