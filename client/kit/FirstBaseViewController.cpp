@@ -22,6 +22,11 @@ void FirstBaseViewController::viewDidLoad() {
     view()->setBackgroundColor(bars::kBackgroundGrey);
 }
 
+void FirstBaseViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    bars::matchBarFaces(*this);
+}
+
 void FirstBaseViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     auto nav = navigationController();
@@ -41,6 +46,7 @@ void FirstBaseViewController::configTitleViewWithText(const std::string& text) {
 void FirstBaseViewController::configTitleViewWithText(const std::string& text, const ui::Color& color) {
     bars::setTitleAttributes(*this, color);
     navigationItem()->setTitle(text);
+    bars::matchBarFaces(*this);
 }
 
 void FirstBaseViewController::configLeftItemWithImgNornalName(const std::string& normalName,
@@ -56,6 +62,7 @@ void FirstBaseViewController::configLeftItemWithImgNornalName(const std::string&
                                                ui::ControlEvent::TouchUpInside,
                                                [](FirstBaseViewController& self, ui::Control&) { self.onClickLeft(); });
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
+    bars::matchBarFaces(*this);
 }
 
 void FirstBaseViewController::configRightItemWithImgNornalName(const std::string& normalName,
@@ -71,6 +78,7 @@ void FirstBaseViewController::configRightItemWithImgNornalName(const std::string
         std::static_pointer_cast<FirstBaseViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
         [](FirstBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
+    bars::matchBarFaces(*this);
 }
 
 void FirstBaseViewController::configRightItemWithTitle(const std::string& title, Block action) {
@@ -87,6 +95,7 @@ void FirstBaseViewController::configRightItemWithTitle(const std::string& title,
         std::static_pointer_cast<FirstBaseViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
         [](FirstBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
+    bars::matchBarFaces(*this);
 }
 
 void FirstBaseViewController::configLeftItemWithTitle(const std::string& title, Block action) {
@@ -104,6 +113,7 @@ void FirstBaseViewController::configLeftItemWithTitle(const std::string& title, 
                                                ui::ControlEvent::TouchUpInside,
                                                [](FirstBaseViewController& self, ui::Control&) { self.onClickLeft(); });
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
+    bars::matchBarFaces(*this);
 }
 
 void FirstBaseViewController::onClickRight() {

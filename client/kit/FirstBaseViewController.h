@@ -26,6 +26,8 @@ class FirstBaseViewController : public ui::ViewController {
     ~FirstBaseViewController() override;
 
     void viewDidLoad() override;
+    // White titles made for the coloured bars turn dark on a light bar.
+    void viewWillAppear(bool animated) override;
     // Disables the swipe-back recogniser and clears its delegate.
     void viewDidAppear(bool animated) override;
 

@@ -51,6 +51,48 @@ void setTitleAttributes(ui::ViewController& controller, const ui::Color& color) 
     nav->navigationBar()->setTitleTextAttributes(attributes);
 }
 
+bool hasLightBar(ui::ViewController& controller) {
+    auto nav = controller.navigationController();
+    auto bar = nav ? nav->navigationBar() : nullptr;
+    if (!bar) return false;
+    const ui::Color face = bar->faceColor();
+    const double lightness = 0.299 * face.r + 0.587 * face.g + 0.114 * face.b;
+    // The app's green and blue bars are about 0.6 to 0.66; the light bars above 0.9.
+    return face.a > 0.5 && lightness > 0.8;
+}
+
+void matchBarFaces(ui::ViewController& controller) {
+    auto nav = controller.navigationController();
+    auto bar = nav ? nav->navigationBar() : nullptr;
+    if (!bar) return;
+    const bool light = hasLightBar(controller);
+    // The title's colour stays with the bar: a coloured bar takes its white back.
+    ui::TextAttributes title = bar->titleTextAttributes();
+    if (title.foregroundColor == (light ? ui::Color::white() : kLightBarTitleColor)) {
+        title.foregroundColor = light ? kLightBarTitleColor : ui::Color::white();
+        bar->setTitleTextAttributes(title);
+    }
+    const ui::Image chevrons[2][2] = {
+        {ui::Image::named(kBackNormalImage), ui::Image::named(kBackSelectedImage)},
+        {ui::Image::named(kBackDarkNormalImage), ui::Image::named(kBackDarkSelectedImage)}};
+    const auto& made = chevrons[light ? 0 : 1];
+    const auto& wanted = chevrons[light ? 1 : 0];
+    auto item = controller.navigationItem();
+    for (const auto& barItem : {item->leftBarButtonItem(), item->rightBarButtonItem()}) {
+        auto button = barItem ? std::dynamic_pointer_cast<ui::Button>(barItem->customView()) : nullptr;
+        if (!button) continue;
+        if (made[0] && button->imageForState(ui::ControlState::Normal) == made[0]) {
+            button->setImage(wanted[0], ui::ControlState::Normal);
+            button->setImage(wanted[1], ui::ControlState::Highlighted);
+        }
+        // Each screen makes its own items, so only the light bar needs their colour.
+        if (!light) continue;
+        const auto colour = button->titleColorForState(ui::ControlState::Normal);
+        if (colour == ui::Color::white() || colour == kTitleItemColor)
+            button->setTitleColor(kLightBarItemColor, ui::ControlState::Normal);
+    }
+}
+
 void setTitleImage(ui::ViewController& controller, const std::string& imageName) {
     const ui::Image image = ui::Image::named(imageName);
     const ui::Size size = image ? image.size() : ui::Size{0, 0};

@@ -22,6 +22,11 @@ inline constexpr ui::Color kBackgroundGrey = ui::Color::rgb255(242, 242, 242);
 // The title colour of the pushed screens' title items (206, 248, 255).
 inline constexpr ui::Color kTitleItemColor = ui::Color::rgb255(206, 248, 255);
 
+// On the platform's light bars (rather than the app's coloured ones): the title's colour
+// and the title items' colour.
+inline constexpr ui::Color kLightBarTitleColor = ui::Color::rgb255(51, 51, 51);
+inline constexpr ui::Color kLightBarItemColor = ui::Color::rgb255(0, 150, 210);
+
 // "7.0" and later, compared numerically.
 bool isRelease7();
 // A title of at most two characters (UTF-16 units) counts as short.
@@ -39,6 +44,18 @@ std::shared_ptr<ui::BarButtonItem> barItem(const std::shared_ptr<ui::Button>& bu
 // Bold 17-point titles in `color` with a clear shadow on the controller's navigation bar
 // (the setting stays with the bar).
 void setTitleAttributes(ui::ViewController& controller, const ui::Color& color);
+// The back chevron: white for the coloured bars, dark for the light ones.
+inline constexpr const char* kBackNormalImage = "btn_back_normal";
+inline constexpr const char* kBackSelectedImage = "btn_back_selected";
+inline constexpr const char* kBackDarkNormalImage = "btn_back_dark_normal";
+inline constexpr const char* kBackDarkSelectedImage = "btn_back_dark_selected";
+
+// Whether the controller's navigation bar is a light one; false without a bar.
+bool hasLightBar(ui::ViewController& controller);
+// The white title, white title items and white back chevron made for the coloured bars
+// would vanish on a light bar: there they take the light bar's colours and the dark
+// chevron, and on a coloured bar their own again. Other pictures and colours stay.
+void matchBarFaces(ui::ViewController& controller);
 // The named image, centred in the 44-point band, as the navigation item's title view.
 void setTitleImage(ui::ViewController& controller, const std::string& imageName);
 

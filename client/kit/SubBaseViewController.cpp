@@ -35,23 +35,7 @@ void SubBaseViewController::viewDidLoad() {
 
 void SubBaseViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    matchBackButtonToBar();
-}
-
-void SubBaseViewController::matchBackButtonToBar() {
-    auto button = backButton_.lock();
-    auto nav = navigationController();
-    auto left = navigationItem()->leftBarButtonItem();
-    // A screen that put its own left item in place keeps its pictures.
-    if (!button || !nav || !left || left->customView() != button) return;
-    auto bar = nav->navigationBar();
-    if (!bar) return;
-    const ui::Color face = bar->faceColor();
-    const double lightness = 0.299 * face.r + 0.587 * face.g + 0.114 * face.b;
-    const bool light = face.a > 0.5 && lightness > 0.6;
-    button->setImage(ui::Image::named(light ? kBackDarkNormalImage : kBackNormalImage), ui::ControlState::Normal);
-    button->setImage(ui::Image::named(light ? kBackDarkSelectedImage : kBackSelectedImage),
-                     ui::ControlState::Highlighted);
+    bars::matchBarFaces(*this);
 }
 
 void SubBaseViewController::viewDidAppear(bool animated) {
@@ -70,7 +54,6 @@ void SubBaseViewController::configNavBar() {
     button->addTarget<SubBaseViewController>(
         selfOf(*this), ui::ControlEvent::TouchUpInside,
         [](SubBaseViewController& self, ui::Control& sender) { self.backBtnAction(&sender); });
-    backButton_ = button;
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
 }
 
@@ -79,6 +62,7 @@ void SubBaseViewController::configTitleView(const std::string& imageName) { bars
 void SubBaseViewController::configTitleViewWithText(const std::string& text) {
     bars::setTitleAttributes(*this, ui::Color::white());
     navigationItem()->setTitle(text);
+    bars::matchBarFaces(*this);
 }
 
 void SubBaseViewController::configRightItemWithImgNornalName(const std::string& normalName,
@@ -93,6 +77,7 @@ void SubBaseViewController::configRightItemWithImgNornalName(const std::string& 
     button->addTarget<SubBaseViewController>(selfOf(*this), ui::ControlEvent::TouchUpInside,
                                              [](SubBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
+    bars::matchBarFaces(*this);
 }
 
 void SubBaseViewController::configLeftItemWithImgNornalName(const std::string& normalName,
@@ -107,6 +92,7 @@ void SubBaseViewController::configLeftItemWithImgNornalName(const std::string& n
     button->addTarget<SubBaseViewController>(selfOf(*this), ui::ControlEvent::TouchUpInside,
                                              [](SubBaseViewController& self, ui::Control&) { self.onClickLeft(); });
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
+    bars::matchBarFaces(*this);
 }
 
 void SubBaseViewController::configRightItemWithTitle(const std::string& title, Block action) {
@@ -122,6 +108,7 @@ void SubBaseViewController::configRightItemWithTitle(const std::string& title, B
     button->addTarget<SubBaseViewController>(selfOf(*this), ui::ControlEvent::TouchUpInside,
                                              [](SubBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
+    bars::matchBarFaces(*this);
 }
 
 void SubBaseViewController::onClickRight() {

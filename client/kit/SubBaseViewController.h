@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/QVBarItemSupport.h"
 #include "ui/Device.h"
 #include "ui/GestureRecognizerDelegate.h"
 #include "ui/Touch.h"
@@ -27,11 +28,11 @@ class SubBaseViewController : public ui::ViewController, public ui::GestureRecog
   public:
     using Block = std::function<void()>;
 
-    static constexpr const char* kBackNormalImage = "btn_back_normal";
-    static constexpr const char* kBackSelectedImage = "btn_back_selected";
+    static constexpr const char* kBackNormalImage = QVBarItemSupport::kBackNormalImage;
+    static constexpr const char* kBackSelectedImage = QVBarItemSupport::kBackSelectedImage;
     // The same chevron drawn dark, for bars a white one would vanish on.
-    static constexpr const char* kBackDarkNormalImage = "btn_back_dark_normal";
-    static constexpr const char* kBackDarkSelectedImage = "btn_back_dark_selected";
+    static constexpr const char* kBackDarkNormalImage = QVBarItemSupport::kBackDarkNormalImage;
+    static constexpr const char* kBackDarkSelectedImage = QVBarItemSupport::kBackDarkSelectedImage;
 
     // Plain, or with the view built from the interface registered under a name.
     using ui::ViewController::ViewController;
@@ -74,9 +75,6 @@ class SubBaseViewController : public ui::ViewController, public ui::GestureRecog
     void setSubLeftBlock(Block block) { subLeftBlock_ = std::move(block); }
 
   private:
-    void matchBackButtonToBar();
-
-    std::weak_ptr<ui::Button> backButton_;
     bool isFromHome_ = false;
     Block subRightBlock_;
     Block subLeftBlock_;

@@ -240,7 +240,10 @@ TEST_F(GGGroupChatViewControllerTest, TheTypedTextStaysUntilTheServerTakesIt) {
 }
 
 TEST_F(GGGroupChatViewControllerTest, AReplyOfAFormerSessionIsDropped) {
-    server.on("GET", kGroupPath, StubReply::json(page(30, 10)));
+    // Answered late, so that showing the screen cannot take the reply in before the logout.
+    StubReply late = StubReply::json(page(30, 10));
+    late.delaySeconds = 0.3;
+    server.on("GET", kGroupPath, late);
     auto screen = ui::make<GGGroupChatViewController>();
     screen->setGroup(GGGroupChatItem::createByParamters(parseJson(R"({"id":"g1","name":"x"})")));
     screen->setDelegate(counter);

@@ -12,6 +12,7 @@
 
 #include "core/GGUtil.h"
 #include "kit/FirstBaseViewController.h"
+#include "kit/QVBarItemSupport.h"
 #include "kit/SubBaseViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "ui/AttributedString.h"
@@ -101,9 +102,11 @@ class SubBaseViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     SubBaseViewControllerTest() {
         home = ui::make<HomeScreen>();
-        nav = showInNavigation(home);
-        // The app dresses its bars itself; the bases leave the bar's background alone.
+        // The app dresses its bars itself, before their screens show; the bases leave the
+        // bar's background alone.
+        nav = ui::make<QVNavigationController>(home);
         nav->navigationBar()->setBackgroundImage(GGUtil::imageWithColor(kBarBlue), ui::BarMetrics::Default);
+        show(nav);
     }
     std::shared_ptr<HomeScreen> home;
     std::shared_ptr<QVNavigationController> nav;
@@ -238,6 +241,9 @@ TEST_F(SubBaseViewControllerTest, TheBackChevronIsDarkOnALightBar) {
                   ui::Image::named(c.dark ? "btn_back_dark_normal" : "btn_back_normal"));
         EXPECT_EQ(back->imageForState(ui::ControlState::Highlighted),
                   ui::Image::named(c.dark ? "btn_back_dark_selected" : "btn_back_selected"));
+        // So does the white title: dark on the light bar, white again on a coloured one.
+        EXPECT_EQ(bar.titleTextAttributes().foregroundColor,
+                  c.dark ? QVBarItemSupport::kLightBarTitleColor : ui::Color::white());
 
         const ui::Image shown = c.picture ? snapshot(bar, c.picture) : ui::renderView(bar);
         const Span chevron = markedColumns(shown, c.dark ? nearDark : nearWhite);
