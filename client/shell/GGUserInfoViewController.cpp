@@ -18,6 +18,7 @@
 #include "shell/GGTeacherInfoCell.h"
 #include "shell/GGUserInfoCell.h"
 #include "shell/ProfileFields.h"
+#include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
@@ -635,29 +636,17 @@ void GGUserInfoViewController::uploadImage(const Value& parameters, const ui::Im
 void GGUserInfoViewController::saveUserInformation() {
     auto body = getParameter();
     if (!body) return;
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
-    std::weak_ptr<GGUserInfoViewController> weak = self();
-    auto hide = [weak] {
-        auto me = weak.lock();
-        if (me && me->view()) widgets::ProgressPrompt::hidePromptForView(*me->view(), true);
-        return me;
-    };
     const std::uint64_t generation = SessionStore::generation();
-    APIEngine::POST(
-        isStaffForm() ? kTeacherPath : kParentPath, *body,
-        [hide](bool reachable) {
-            if (!reachable) hide();
-        },
-        [hide, generation](const Value& reply) {
-            auto me = hide();
-            // A reply that lands after a logout completes nobody's profile.
-            if (me && SessionStore::isGeneration(generation)) me->saveReply(reply);
-        },
-        [hide](const foundation::Error&) { hide(); });
+    std::weak_ptr<GGUserInfoViewController> weak = self();
+    sendUnderSpinner(*this, SpinnerMethod::Post, isStaffForm() ? kTeacherPath : kParentPath, *body,
+                     [weak, generation](const Value& reply) {
+                         auto me = weak.lock();
+                         // A reply that lands after a logout completes nobody's profile.
+                         if (me && SessionStore::isGeneration(generation)) me->saveReply(reply);
+                     });
 }
 
 void GGUserInfoViewController::saveReply(const Value& reply) {
-    if (!reply.isDictionary()) return;
     if (!ReplyEnvelope(reply).isSuccess()) {
         widgets::ProgressPrompt::showWarning(textOf(reply["desc"]));
         return;
