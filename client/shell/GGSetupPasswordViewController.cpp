@@ -5,15 +5,12 @@
 #include <mutex>
 
 #include "core/GGUserItem.h"
-#include "core/GGUtil.h"
-#include "core/NotificationNames.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
-#include "foundation/NotificationCenter.h"
 #include "foundation/Strings.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/AccountRoads.h"
 #include "shell/GGAppDelegate.h"
-#include "shell/GGInviteStateViewController.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/GGXXTViewController.h"
 #include "shell/ProfileFields.h"
@@ -192,18 +189,8 @@ void GGSetupPasswordViewController::doneButtonAction() {
     view()->endEditing(true);
     const std::string code = textIn(authCodeTextField());
     const std::string password = textIn(passwordTextField());
-    const char* path = kSetPath;
-    Value parameters{{"phone", phoneNumber_}, {"validCode", code}, {"password", password}};
-    if (isReset_) {
-        path = kResetPath;
-    } else if (isInvite_) {
-        path = kInvitePath;
-    } else {
-        parameters.set("imei", GGUtil::getOpenUDID());
-        parameters.set("role", role_);
-        parameters.set("source", 1);
-        parameters.set("token", ZJLaunchProgress::deviceToken());
-    }
+    const auto [path, parameters] =
+        account_roads::passwordRequest(isReset_, isInvite_, phoneNumber_, code, password, role_);
     std::weak_ptr<GGSetupPasswordViewController> weak = self();
     sendUnderSpinner(*this, SpinnerMethod::Post, path, parameters, [weak, password](const Value& reply) {
         if (auto me = weak.lock()) me->confirmed(reply, password);
@@ -243,45 +230,9 @@ void GGSetupPasswordViewController::confirmed(const Value& reply, const std::str
 
 void GGSetupPasswordViewController::pushToSccussfullControllerWithPhone(const std::string& phone,
                                                                         const std::string& password) {
-    auto result = ui::make<GGInviteStateViewController>();
-    result->setPhone(phone);
-    result->setPassword(password);
-    if (auto nav = navigationController()) nav->pushViewController(result, true);
+    account_roads::pushInviteResult(*this, phone, password);
 }
 
 void GGSetupPasswordViewController::loginToServerWithPhone(const std::string& phone, const std::string& password) {
-    const Value parameters{{"phone", phone},
-                           {"password", password},
-                           {"imei", GGUtil::getOpenUDID()},
-                           {"source", 1},
-                           {"token", ZJLaunchProgress::deviceToken()}};
-    std::weak_ptr<GGSetupPasswordViewController> weak = self();
-    sendUnderSpinner(*this, SpinnerMethod::Post, kLoginPath, parameters, [weak](const Value& reply) {
-        if (auto me = weak.lock()) me->signedIn(reply);
-    });
-}
-
-void GGSetupPasswordViewController::signedIn(const Value& reply) {
-    const ReplyEnvelope envelope(reply);
-    if (!envelope.isSuccess()) {
-        widgets::ProgressPrompt::showWarning(envelope.desc());
-        return;
-    }
-    ZJLaunchProgress::registPushNotificationServer();
-    if (!SessionStore::storeSignIn(reply)) {
-        widgets::ProgressPrompt::showWarning(kSignInFailed);
-        return;
-    }
-    auto& center = foundation::NotificationCenter::defaultCenter();
-    center.post(NOII_RELOAD_USER_INFO, Value(std::static_pointer_cast<foundation::Object>(self())));
-    auto nav = navigationController();
-    auto user = GGAppDelegate::sharedDelegate()->currentUser();
-    if (user && user->isRegist.boolValue()) {
-        if (nav) nav->dismissViewController(true);
-        // The root screen shows the tabs on this; without it the user would be signed in
-        // but left on the landing view.
-        center.post(NOTI_LOGIN_SUCCESS);
-        return;
-    }
-    if (nav) nav->pushViewController(ui::make<GGUserInfoViewController>(), true);
+    account_roads::signInWithPassword(*this, phone, password);
 }

@@ -25,10 +25,6 @@ class GGSetupPasswordViewController : public SubBaseViewController {
     static constexpr const char* kNibName = "GGSetupPasswordViewController";
     static constexpr const char* kTitle = "设置登录密码";
     static constexpr const char* kResendPath = "user/regist/sendValidCode.do";
-    static constexpr const char* kResetPath = "user/password/reset.do";
-    static constexpr const char* kInvitePath = "user/invite/password/set.do";
-    static constexpr const char* kSetPath = "user/password/set.do";
-    static constexpr const char* kLoginPath = "user/login.do";
     // fmt pattern with the seconds left.
     static constexpr const char* kCountdownFormat = "重发验证码({}秒)";
     static constexpr const char* kResendTitle = "重发验证码";
@@ -36,7 +32,6 @@ class GGSetupPasswordViewController : public SubBaseViewController {
     static constexpr const char* kBadCode = "请输入正确的验证码";
     static constexpr const char* kBadPassword = "密码的长度范围为6-30位";
     static constexpr const char* kPasswordSet = "设置密码成功";
-    static constexpr const char* kSignInFailed = "登录失败，请重试";
     static constexpr int kCountdownTicks = 60;
     static constexpr std::size_t kCodeLength = 4;
     static constexpr std::size_t kMinPassword = 6;
@@ -88,7 +83,6 @@ class GGSetupPasswordViewController : public SubBaseViewController {
     std::shared_ptr<GGSetupPasswordViewController> self();
     void stopTimer();
     void confirmed(const foundation::Value& reply, const std::string& password);
-    void signedIn(const foundation::Value& reply);
 
     std::string phoneNumber_;
     std::string role_;
