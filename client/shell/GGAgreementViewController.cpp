@@ -1,7 +1,6 @@
 #include "shell/GGAgreementViewController.h"
 
-#include <mutex>
-
+#include "shell/ScreenNib.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
@@ -38,9 +37,7 @@ void buildNib(ui::NibContext& nib) {
 GGAgreementViewController::~GGAgreementViewController() = default;
 
 void GGAgreementViewController::loadView() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
-    ui::NibRegistry::load(kNibName, shared_from_this());
+    screen_nib::load(*this, kNibName, buildNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 

@@ -1,12 +1,11 @@
 #include "shell/GGIntroViewController.h"
 
-#include <mutex>
-
 #include "kit/QVNavigationController.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGLoginTypeViewController.h"
 #include "shell/GGSiginViewController.h"
 #include "shell/ProfileFields.h"
+#include "shell/ScreenNib.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/NibRegistry.h"
@@ -62,9 +61,7 @@ void buildNib(ui::NibContext& nib) {
 GGIntroViewController::~GGIntroViewController() = default;
 
 void GGIntroViewController::loadView() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
-    ui::NibRegistry::load(kNibName, shared_from_this());
+    screen_nib::load(*this, kNibName, buildNib);
     if (!isViewLoaded()) ui::ViewController::loadView();
 }
 

@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
-
 #include "foundation/Strings.h"
 #include "me/GGMyViewController.h"
 #include "shell/ProfileFields.h"
+#include "shell/ScreenNib.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -61,9 +60,7 @@ void GGInviteStateViewController::setOutlets(std::weak_ptr<ui::View> box, std::w
 }
 
 void GGInviteStateViewController::loadView() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
-    ui::NibRegistry::load(kNibName, shared_from_this());
+    screen_nib::load(*this, kNibName, buildNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 

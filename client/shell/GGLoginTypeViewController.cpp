@@ -1,7 +1,5 @@
 #include "shell/GGLoginTypeViewController.h"
 
-#include <mutex>
-
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
@@ -18,6 +16,7 @@
 #include "shell/GGUserInfoViewController.h"
 #include "shell/GGXXTViewController.h"
 #include "shell/ProfileFields.h"
+#include "shell/ScreenNib.h"
 #include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Application.h"
@@ -117,9 +116,7 @@ std::shared_ptr<GGLoginTypeViewController> GGLoginTypeViewController::self() {
 }
 
 void GGLoginTypeViewController::loadView() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
-    ui::NibRegistry::load(kNibName, self());
+    screen_nib::load(*this, kNibName, buildNib);
     if (!isViewLoaded()) ui::ViewController::loadView();
 }
 

@@ -1,12 +1,11 @@
 #include "shell/GGSendCodeViewController.h"
 
-#include <mutex>
-
 #include "core/GGUtil.h"
 #include "core/ReplyEnvelope.h"
 #include "shell/AccountInput.h"
 #include "shell/GGSetupPasswordViewController.h"
 #include "shell/ProfileFields.h"
+#include "shell/ScreenNib.h"
 #include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -51,9 +50,7 @@ void buildNib(ui::NibContext& nib) {
 GGSendCodeViewController::~GGSendCodeViewController() = default;
 
 void GGSendCodeViewController::loadView() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
-    ui::NibRegistry::load(kNibName, shared_from_this());
+    screen_nib::load(*this, kNibName, buildNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 
@@ -68,11 +65,7 @@ void GGSendCodeViewController::viewWillAppear(bool animated) {
 
 void GGSendCodeViewController::viewWillDisappear(bool animated) {
     SubBaseViewController::viewWillDisappear(animated);
-    auto nav = shownIn_.lock();
-    if (!nav) return;
-    for (const auto& screen : nav->viewControllers())
-        if (screen.get() == this) return;
-    nav->setNavigationBarHidden(true, animated);
+    screen_nib::hideBarWhenPopped(shownIn_, *this, animated);
 }
 
 void GGSendCodeViewController::viewDidLoad() {

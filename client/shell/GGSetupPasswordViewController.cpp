@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
-
 #include "core/GGUserItem.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
@@ -14,6 +12,7 @@
 #include "shell/GGUserInfoViewController.h"
 #include "shell/GGXXTViewController.h"
 #include "shell/ProfileFields.h"
+#include "shell/ScreenNib.h"
 #include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
@@ -98,9 +97,7 @@ void GGSetupPasswordViewController::setOutlets(std::weak_ptr<ui::ImageView> back
 }
 
 void GGSetupPasswordViewController::loadView() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
-    ui::NibRegistry::load(kNibName, self());
+    screen_nib::load(*this, kNibName, buildNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 

@@ -1,7 +1,5 @@
 #include "shell/GGSiginViewController.h"
 
-#include <mutex>
-
 #include "core/GGUtil.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
@@ -13,6 +11,7 @@
 #include "shell/GGLoginTypeViewController.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/ProfileFields.h"
+#include "shell/ScreenNib.h"
 #include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJRegisteringViewController.h"
@@ -156,9 +155,7 @@ std::shared_ptr<GGSiginViewController> GGSiginViewController::self() {
 }
 
 void GGSiginViewController::loadView() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
-    ui::NibRegistry::load(kNibName, self());
+    screen_nib::load(*this, kNibName, buildNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 
@@ -175,11 +172,7 @@ void GGSiginViewController::viewWillAppear(bool animated) {
 
 void GGSiginViewController::viewWillDisappear(bool animated) {
     SubBaseViewController::viewWillDisappear(animated);
-    auto nav = shownIn_.lock();
-    if (!nav) return;
-    for (const auto& screen : nav->viewControllers())
-        if (screen.get() == this) return;
-    nav->setNavigationBarHidden(true, animated);
+    screen_nib::hideBarWhenPopped(shownIn_, *this, animated);
 }
 
 void GGSiginViewController::viewDidLoad() {

@@ -55,7 +55,6 @@ void buildNib(ui::NibContext& nib) {
     remove->addTarget(ui::ControlEvent::TouchUpInside, send(&GGTeacherInfoCell::deleteClassButtonAction));
     contact->addTarget(ui::ControlEvent::TouchUpInside, send(&GGTeacherInfoCell::contactButtonAction));
     nib.addTopLevel(cell);
-    cell->awakeFromNib();
 }
 
 }  // namespace

@@ -88,7 +88,6 @@ void buildNib(ui::NibContext& nib) {
     classCover->addTarget(ui::ControlEvent::TouchUpInside, send(&GGUserInfoCell::chooseClassButtonAction));
     contact->addTarget(ui::ControlEvent::TouchUpInside, send(&GGUserInfoCell::contactButtonAction));
     nib.addTopLevel(cell);
-    cell->awakeFromNib();
 }
 
 }  // namespace

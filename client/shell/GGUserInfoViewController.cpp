@@ -1,7 +1,5 @@
 #include "shell/GGUserInfoViewController.h"
 
-#include <mutex>
-
 #include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
 #include "core/GGUserItem.h"
@@ -18,6 +16,7 @@
 #include "shell/GGTeacherInfoCell.h"
 #include "shell/GGUserInfoCell.h"
 #include "shell/ProfileFields.h"
+#include "shell/ScreenNib.h"
 #include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -191,9 +190,7 @@ std::shared_ptr<GGUserInfoCell> GGUserInfoViewController::childRow() const {
 // --- Appearance ---
 
 void GGUserInfoViewController::loadView() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
-    ui::NibRegistry::load(kNibName, self());
+    screen_nib::load(*this, kNibName, buildNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 
@@ -209,11 +206,7 @@ void GGUserInfoViewController::viewWillAppear(bool animated) {
 
 void GGUserInfoViewController::viewDidDisappear(bool animated) {
     SubBaseViewController::viewDidDisappear(animated);
-    auto nav = shownIn_.lock();
-    if (!nav) return;
-    for (const auto& screen : nav->viewControllers())
-        if (screen.get() == this) return;
-    nav->setNavigationBarHidden(true, true);
+    screen_nib::hideBarWhenPopped(shownIn_, *this, true);
 }
 
 void GGUserInfoViewController::viewDidLoad() {

@@ -1,12 +1,11 @@
 #include "shell/GGXXTViewController.h"
 
-#include <mutex>
-
 #include "core/GGUtil.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/ProfileFields.h"
+#include "shell/ScreenNib.h"
 #include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -71,9 +70,7 @@ void GGXXTViewController::setOutlets(std::weak_ptr<ui::View> content, std::weak_
 }
 
 void GGXXTViewController::loadView() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
-    ui::NibRegistry::load(kNibName, self());
+    screen_nib::load(*this, kNibName, buildNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 
@@ -87,11 +84,7 @@ void GGXXTViewController::viewWillAppear(bool animated) {
 
 void GGXXTViewController::viewDidDisappear(bool animated) {
     SubBaseViewController::viewDidDisappear(animated);
-    auto nav = shownIn_.lock();
-    if (!nav) return;
-    for (const auto& screen : nav->viewControllers())
-        if (screen.get() == this) return;
-    nav->setNavigationBarHidden(true, animated);
+    screen_nib::hideBarWhenPopped(shownIn_, *this, animated);
 }
 
 void GGXXTViewController::viewDidLoad() {
