@@ -204,6 +204,21 @@ TEST_F(GGUserInfoViewControllerTest, ParentChecksInOrderThenTheChildIsSent) {
     EXPECT_TRUE(child->genderButttons()[1]->isSelected()) << "a fresh child starts with code 0";
     snapshot("shell_profile_parent");
 
+    // One tap on the avatar, one photo sheet; a picked photo shows small and is kept whole.
+    services::Camera::shared().setAvailable(true);
+    ui::test::tap(child->headImageView());
+    settle();
+    EXPECT_EQ(ui::test::findAll<ui::ActionSheet>().size(), 1u);
+    ui::test::findFrontMost<ui::ActionSheet>()->tapButton(1);
+    settle();
+    ASSERT_NE(child->imagePickerController(), nullptr);
+    EXPECT_EQ(child->imagePickerController()->sourceType(), services::ImagePickerSourceType::PhotoLibrary);
+    child->imagePickerController()->pickImage(ui::Image::filled({200, 200}, ui::Color::rgb255(90, 160, 90)));
+    settle();
+    EXPECT_EQ(child->headerImage().size(), (ui::Size{200, 200}));
+    EXPECT_EQ(child->headImageView()->image().size(), (ui::Size{64, 64}));
+    child->setHeaderImage({});
+
     // The mother chosen before any name: the nickname is the word alone.
     ui::test::tap(screen->parentButtons()[0]);
     EXPECT_EQ(screen->nickNameTextField()->text(), "妈妈");
