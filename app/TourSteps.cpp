@@ -9,6 +9,7 @@
 #include "me/GGMessageViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/GGSetupViewController.h"
+#include "shell/GGUserInfoViewController.h"
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
@@ -173,6 +174,25 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          return tabShown(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
                                 list->qvTable()->numberOfRowsInSection(0) > 0;
                      }});
+    // The signed-in teacher's profile form, opened for editing and closed again.
+    steps.push_back({"profile-edit",
+                     [] {
+                         auto nav = ui::test::visibleNavigationController();
+                         if (!nav) throw std::runtime_error("no navigation on screen");
+                         auto profile = ui::make<GGUserInfoViewController>();
+                         profile->setIsEditProfile(true);
+                         profile->setHidesBottomBarWhenPushed(true);
+                         nav->pushViewController(profile, false);
+                     },
+                     [] {
+                         auto profile = visible<GGUserInfoViewController>();
+                         return profile && !profile->teacherClasses().empty() && settled();
+                     }});
+    steps.push_back({"profile-edit-closed",
+                     [] {
+                         if (auto nav = ui::test::visibleNavigationController()) nav->popViewController(false);
+                     },
+                     [] { return visible<GGUserInfoViewController>() == nullptr && tabShown(1); }});
     return steps;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/FeatureRoutes.h"
 
+#include "campus/GGCircleViewController.h"
+
 // Each road is wired here when its feature's screens land; until then it opens nothing.
 
 namespace FeatureRoutes {
@@ -27,5 +29,11 @@ std::shared_ptr<ui::ViewController> meetingComposer(const std::string&, const st
 std::shared_ptr<ui::ViewController> circleList(const std::string&, bool, bool) { return nullptr; }
 
 std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string&, bool, bool) { return nullptr; }
+
+std::shared_ptr<ui::ViewController> classFeed(const std::shared_ptr<GGClassItem>& item) {
+    auto feed = ui::make<GGCircleViewController>();
+    feed->setSeletedClassItem(item);
+    return feed;
+}
 
 }  // namespace FeatureRoutes

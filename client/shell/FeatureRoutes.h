@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/GGClassItem.h"
 #include "foundation/Value.h"
 #include "ui/ViewController.h"
 
@@ -42,5 +43,9 @@ std::shared_ptr<ui::ViewController> meetingComposer(const std::string& themeId, 
 // A circle's post list; a circle post opened from the platform's app or its web pages.
 std::shared_ptr<ui::ViewController> circleList(const std::string& circleId, bool isFromZEZ, bool isFromH5);
 std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string& articleId, bool isFromZEZ, bool isFromH5);
+
+// --- Class choice ---
+// The campus feed of one class.
+std::shared_ptr<ui::ViewController> classFeed(const std::shared_ptr<GGClassItem>& item);
 
 }  // namespace FeatureRoutes

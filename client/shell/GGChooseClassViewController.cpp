@@ -3,7 +3,9 @@
 #include <mutex>
 
 #include "shell/ChooserList.h"
+#include "shell/FeatureRoutes.h"
 #include "shell/GGClassCell.h"
+#include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
 
@@ -107,8 +109,17 @@ void GGChooseClassViewController::didSelectRowAtIndexPath(ui::TableView& table, 
     openClass((*schoolClasses_)[row]);
 }
 
-void GGChooseClassViewController::openClass(const std::shared_ptr<GGClassItem>&) {
-    // The class's parents list (contacts mode) and the class feed (feed mode) are screens
-    // of the contacts and campus folders, which are not in the app yet: until they are,
-    // choosing a class opens nothing.
+void GGChooseClassViewController::openClass(const std::shared_ptr<GGClassItem>& item) {
+    if (!item) return;
+    if (showContacts_) {
+        openMemberList(item);
+        return;
+    }
+    auto feed = FeatureRoutes::classFeed(item);
+    if (auto nav = navigationController(); nav && feed) nav->pushViewController(feed, true);
+}
+
+void GGChooseClassViewController::openMemberList(const std::shared_ptr<GGClassItem>&) {
+    // The class's parents list belongs to the contacts folder and is not in the app yet:
+    // until it is, a class chosen in contacts mode opens nothing.
 }

@@ -57,6 +57,7 @@ class GGChooseClassViewController : public SubBaseViewController,
     std::shared_ptr<GGChooseClassViewController> selfScreen();
     // Opens what belongs to the class in the chosen mode.
     void openClass(const std::shared_ptr<GGClassItem>& item);
+    void openMemberList(const std::shared_ptr<GGClassItem>& item);
 
     std::shared_ptr<GGSchoolItem> school_;
     std::optional<std::string> gradeIndex_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "campus/GGCircleViewController.h"
 #include "core/GGSchoolItem.h"
 #include "foundation/Json.h"
 #include "shell/GGChooseClassViewController.h"
@@ -157,17 +158,36 @@ TEST_F(GGChooseClassViewControllerTest, OfflineNothingIsSentAndTheSpinnerGoes) {
     EXPECT_TRUE(rows(*screen).empty());
 }
 
-TEST_F(GGChooseClassViewControllerTest, AChosenRowIsDeselectedAndTheChooserStaysWithItsList) {
+TEST_F(GGChooseClassViewControllerTest, AChosenClassOpensItsFeedOverTheChooserAndItsList) {
     server.on("GET", kPath, StubReply::json(parseJson(kThreeClasses)));
-    auto screen = open(school(R"({"id":1207})"));
-    waitForReply();
-    auto table = screen->tableView();
-    ASSERT_TRUE(ui::test::selectRow(*table, {0, 1}));
-    settle();
-    EXPECT_FALSE(table->indexPathForSelectedRow());
-    EXPECT_EQ(nav->topViewController(), screen);
-    EXPECT_EQ(rows(*screen).size(), 3u);
-    EXPECT_EQ(server.requestCount(), 1u) << "the list is not fetched again";
+    for (bool contacts : {true, false}) {
+        SCOPED_TRACE(contacts ? "contacts mode" : "feed mode");
+        auto screen = ui::make<GGChooseClassViewController>();
+        screen->setSchool(school(R"({"id":1207})"));
+        screen->setShowContacts(contacts);
+        const std::size_t before = server.requestCount();
+        nav = showInNavigation(screen);
+        waitForReply(before + 1);
+        auto table = screen->tableView();
+        ASSERT_TRUE(ui::test::selectRow(*table, {0, 1}));
+        settle();
+        EXPECT_FALSE(table->indexPathForSelectedRow());
+        auto feed = std::dynamic_pointer_cast<GGCircleViewController>(nav->topViewController());
+        if (contacts) {
+            // The class's parents list is not part of the app yet.
+            EXPECT_EQ(nav->topViewController(), screen);
+        } else {
+            ASSERT_NE(feed, nullptr);
+            ASSERT_NE(feed->seletedClassItem(), nullptr);
+            EXPECT_EQ(feed->seletedClassItem()->className.description(), rows(*screen)[1]);
+            EXPECT_EQ(nav->viewControllers().front(), screen);
+        }
+        EXPECT_EQ(rows(*screen).size(), 3u);
+        std::size_t classQueries = 0;
+        for (const auto& r : server.requests()) classQueries += r.path == kPath;
+        EXPECT_EQ(classQueries, contacts ? 1u : 2u) << "the list is not fetched again";
+        settle();
+    }
 }
 
 TEST_F(GGChooseClassViewControllerTest, ARowDarkensWhileTouchedAndReturnsToItsGreyOnRelease) {

@@ -1,0 +1,28 @@
+#include "shell/SpinnerRequest.h"
+
+#include <memory>
+
+#include "core/APIEngine.h"
+#include "widgets/ProgressPrompt.h"
+
+void sendUnderSpinner(ui::ViewController& screen, SpinnerMethod method, std::string_view path,
+                      const foundation::Value& parameters,
+                      std::function<void(const foundation::Value& reply)> onReply) {
+    if (auto v = screen.view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    std::weak_ptr<ui::ViewController> weak = std::static_pointer_cast<ui::ViewController>(screen.shared_from_this());
+    auto hidePrompt = [weak] {
+        auto self = weak.lock();
+        if (!self) return false;
+        if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+        return true;
+    };
+    auto reachable = [hidePrompt](bool isReachable) {
+        if (!isReachable) hidePrompt();
+    };
+    auto completion = [hidePrompt, onReply = std::move(onReply)](const foundation::Value& reply) {
+        if (hidePrompt() && reply.isDictionary() && onReply) onReply(reply);
+    };
+    auto failure = [hidePrompt](const foundation::Error&) { hidePrompt(); };
+    if (method == SpinnerMethod::Get) APIEngine::GET(path, parameters, reachable, completion, failure);
+    else APIEngine::POST(path, parameters, reachable, completion, failure);
+}

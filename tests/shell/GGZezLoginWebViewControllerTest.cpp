@@ -1,0 +1,131 @@
+// The outside platform's web login and the alternate landing screen: the login page
+// loaded, a token taken only from the configured return address, the exchange at the
+// server and where the signed-in user goes; the landing buttons open the alternate
+// registration and login.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/GGUtil.h"
+#include "core/NotificationNames.h"
+#include "shell/GGIntroViewController.h"
+#include "shell/GGLoginTypeViewController.h"
+#include "shell/GGSiginViewController.h"
+#include "shell/GGUserInfoViewController.h"
+#include "shell/GGZezLoginWebViewController.h"
+#include "shell/ZJLaunchProgress.h"
+#include "tests/me/MeFixture.h"
+#include "ui/test/Driver.h"
+
+namespace {
+
+using namespace me_test;
+
+constexpr const char* kCheck = "/xxtregister/checkOauth.do";
+
+class GGZezLoginWebViewControllerTest : public MeScreenTest {
+  protected:
+    void open() {
+        root = ui::make<ui::ViewController>();
+        show(root);
+        screen = QVViewController::controller<GGZezLoginWebViewController>();
+        modal = ui::make<QVNavigationController>(screen);
+        present(modal, root);
+    }
+    bool follow(const std::string& url) {
+        net::HttpRequest request;
+        request.url = url;
+        const bool started = screen->webView()->navigate(request);
+        settle();
+        return started;
+    }
+
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<GGZezLoginWebViewController> screen;
+    std::shared_ptr<QVNavigationController> modal;
+};
+
+TEST_F(GGZezLoginWebViewControllerTest, TheLoginPageLoadsOnceAndOnlyTheReturnAddressHandsOverAToken) {
+    open();
+    ASSERT_EQ(screen->webView()->loads().size(), 1u);
+    const std::string page = screen->webView()->loads()[0].request.url;
+    EXPECT_EQ(page, GGZezLoginWebViewController::loginPageUrl());
+    EXPECT_NE(page.find("oauth/login.do?appCode="), std::string::npos);
+    EXPECT_NE(page.find("&display=mobile"), std::string::npos);
+    screen->willAppear();
+    EXPECT_EQ(screen->webView()->loads().size(), 1u) << "only the first appearance loads the page";
+
+    const std::string back = GGZezLoginWebViewController::kDefaultReturn;
+    for (const std::string& url : {back + "?token=abc", std::string("https://evil.example/zez/login?Token=abc"),
+                                   std::string("http://www.tolvane.example/zez/login?Token=abc"),
+                                   std::string("https://www.tolvane.example/zez/other?Token=abc"), back + "?Token"}) {
+        EXPECT_TRUE(follow(url)) << url << " is an ordinary page";
+    }
+    EXPECT_TRUE(screen->token().empty());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(GGZezLoginWebViewControllerTest, ATokenIsExchangedAndARegisteredUserLeavesForTheTabs) {
+    answer("GET", kCheck, R"({"code":"00000","accessToken":"tk","user":{"uId":"z1","role":0,"isRegist":1}})");
+    open();
+    Heard reload(NOII_RELOAD_USER_INFO), login(NOTI_LOGIN_SUCCESS);
+    EXPECT_FALSE(follow(std::string(GGZezLoginWebViewController::kDefaultReturn) + "?a=1&Token=t%2B1&b"))
+        << "the return page is never shown";
+    awaitRequests(1, screen->view());
+    const auto sentCheck = sent(kCheck).at(0);
+    EXPECT_EQ(sentCheck.queryValue("Token"), std::optional<std::string>("t+1"));
+    EXPECT_EQ(sentCheck.queryValue("imei"), std::optional<std::string>(GGUtil::getOpenUDID()));
+    EXPECT_EQ(sentCheck.queryValue("source"), std::optional<std::string>("1"));
+    EXPECT_EQ(SessionStore::accessToken(), "tk");
+    EXPECT_EQ(reload.objects.size(), 1u);
+    EXPECT_EQ(login.objects.size(), 1u);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(GGZezLoginWebViewControllerTest, AnUnregisteredUserCompletesTheProfileInPlatformModeAndARefusalIsShown) {
+    answer("GET", kCheck, R"({"code":"20100","desc":"平台登录已失效，请重新登录"})");
+    open();
+    follow(std::string(GGZezLoginWebViewController::kDefaultReturn) + "?Token=old");
+    awaitRequests(1, screen->view());
+    EXPECT_EQ(widgets::ProgressPrompt::appPrompt()->labelText(), "平台登录已失效，请重新登录");
+    EXPECT_FALSE(SessionStore::isSignedIn());
+
+    answer("GET", kCheck, R"({"code":"00000","accessToken":"tk","user":{"uId":"z2","role":1,"isRegist":0,"isZEZ":1}})");
+    follow(std::string(GGZezLoginWebViewController::kDefaultReturn) + "?Token=new");
+    awaitRequests(2, screen->view());
+    auto profile = std::dynamic_pointer_cast<GGUserInfoViewController>(modal->topViewController());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->isZEZ());
+}
+
+class GGIntroViewControllerTest : public MeScreenTest {};
+
+TEST_F(GGIntroViewControllerTest, TheButtonsOpenTheAlternateRegistrationAndLoginInModalStacks) {
+    auto intro = ui::make<GGIntroViewController>();
+    show(intro);
+    EXPECT_EQ(intro->outlets().contentScrollView.lock()->contentSize().width, 960);
+    snapshot("shell_alternate_intro");
+
+    ui::test::tap(intro->outlets().siginButton.lock());
+    settle();
+    auto nav = std::dynamic_pointer_cast<QVNavigationController>(intro->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto registration = std::dynamic_pointer_cast<GGSiginViewController>(nav->topViewController());
+    ASSERT_NE(registration, nullptr);
+    EXPECT_TRUE(registration->fisrtLaunch());
+    registration->backBtnAction(nullptr);
+    settle();
+    EXPECT_EQ(intro->presentedViewController(), nullptr);
+
+    ui::test::tap(intro->outlets().joinButton.lock());
+    settle();
+    nav = std::dynamic_pointer_cast<QVNavigationController>(intro->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto login = std::dynamic_pointer_cast<GGLoginTypeViewController>(nav->topViewController());
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->firstLauch());
+}
+
+}  // namespace
