@@ -24,7 +24,7 @@ void FirstBaseViewController::viewDidLoad() {
 
 void FirstBaseViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, ui::Color::white());
 }
 
 void FirstBaseViewController::viewDidAppear(bool animated) {
@@ -46,7 +46,7 @@ void FirstBaseViewController::configTitleViewWithText(const std::string& text) {
 void FirstBaseViewController::configTitleViewWithText(const std::string& text, const ui::Color& color) {
     bars::setTitleAttributes(*this, color);
     navigationItem()->setTitle(text);
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, ui::Color::white());
 }
 
 void FirstBaseViewController::configLeftItemWithImgNornalName(const std::string& normalName,
@@ -62,7 +62,7 @@ void FirstBaseViewController::configLeftItemWithImgNornalName(const std::string&
                                                ui::ControlEvent::TouchUpInside,
                                                [](FirstBaseViewController& self, ui::Control&) { self.onClickLeft(); });
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, ui::Color::white());
 }
 
 void FirstBaseViewController::configRightItemWithImgNornalName(const std::string& normalName,
@@ -78,7 +78,7 @@ void FirstBaseViewController::configRightItemWithImgNornalName(const std::string
         std::static_pointer_cast<FirstBaseViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
         [](FirstBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, ui::Color::white());
 }
 
 void FirstBaseViewController::configRightItemWithTitle(const std::string& title, Block action) {
@@ -95,7 +95,7 @@ void FirstBaseViewController::configRightItemWithTitle(const std::string& title,
         std::static_pointer_cast<FirstBaseViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
         [](FirstBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, ui::Color::white());
 }
 
 void FirstBaseViewController::configLeftItemWithTitle(const std::string& title, Block action) {
@@ -113,7 +113,7 @@ void FirstBaseViewController::configLeftItemWithTitle(const std::string& title, 
                                                ui::ControlEvent::TouchUpInside,
                                                [](FirstBaseViewController& self, ui::Control&) { self.onClickLeft(); });
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, ui::Color::white());
 }
 
 void FirstBaseViewController::onClickRight() {

@@ -61,7 +61,7 @@ bool hasLightBar(ui::ViewController& controller) {
     return face.a > 0.5 && lightness > 0.8;
 }
 
-void matchBarFaces(ui::ViewController& controller) {
+void matchBarFaces(ui::ViewController& controller, const ui::Color& itemColor) {
     auto nav = controller.navigationController();
     auto bar = nav ? nav->navigationBar() : nullptr;
     if (!bar) return;
@@ -85,11 +85,8 @@ void matchBarFaces(ui::ViewController& controller) {
             button->setImage(wanted[0], ui::ControlState::Normal);
             button->setImage(wanted[1], ui::ControlState::Highlighted);
         }
-        // Each screen makes its own items, so only the light bar needs their colour.
-        if (!light) continue;
-        const auto colour = button->titleColorForState(ui::ControlState::Normal);
-        if (colour == ui::Color::white() || colour == kTitleItemColor)
-            button->setTitleColor(kLightBarItemColor, ui::ControlState::Normal);
+        if (button->titleColorForState(ui::ControlState::Normal) == (light ? itemColor : kLightBarItemColor))
+            button->setTitleColor(light ? kLightBarItemColor : itemColor, ui::ControlState::Normal);
     }
 }
 

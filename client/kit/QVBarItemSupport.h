@@ -52,10 +52,11 @@ inline constexpr const char* kBackDarkSelectedImage = "btn_back_dark_selected";
 
 // Whether the controller's navigation bar is a light one; false without a bar.
 bool hasLightBar(ui::ViewController& controller);
-// The white title, white title items and white back chevron made for the coloured bars
-// would vanish on a light bar: there they take the light bar's colours and the dark
-// chevron, and on a coloured bar their own again. Other pictures and colours stay.
-void matchBarFaces(ui::ViewController& controller);
+// The white title, the title items in `itemColor` (the screen base's) and the white back
+// chevron made for the coloured bars would vanish on a light bar: there they take the
+// light bar's colours and the dark chevron, and on a coloured bar their own again. Other
+// pictures and colours stay.
+void matchBarFaces(ui::ViewController& controller, const ui::Color& itemColor);
 // The named image, centred in the 44-point band, as the navigation item's title view.
 void setTitleImage(ui::ViewController& controller, const std::string& imageName);
 

@@ -35,7 +35,7 @@ void SubBaseViewController::viewDidLoad() {
 
 void SubBaseViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, bars::kTitleItemColor);
 }
 
 void SubBaseViewController::viewDidAppear(bool animated) {
@@ -62,7 +62,7 @@ void SubBaseViewController::configTitleView(const std::string& imageName) { bars
 void SubBaseViewController::configTitleViewWithText(const std::string& text) {
     bars::setTitleAttributes(*this, ui::Color::white());
     navigationItem()->setTitle(text);
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, bars::kTitleItemColor);
 }
 
 void SubBaseViewController::configRightItemWithImgNornalName(const std::string& normalName,
@@ -77,7 +77,7 @@ void SubBaseViewController::configRightItemWithImgNornalName(const std::string& 
     button->addTarget<SubBaseViewController>(selfOf(*this), ui::ControlEvent::TouchUpInside,
                                              [](SubBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, bars::kTitleItemColor);
 }
 
 void SubBaseViewController::configLeftItemWithImgNornalName(const std::string& normalName,
@@ -92,7 +92,7 @@ void SubBaseViewController::configLeftItemWithImgNornalName(const std::string& n
     button->addTarget<SubBaseViewController>(selfOf(*this), ui::ControlEvent::TouchUpInside,
                                              [](SubBaseViewController& self, ui::Control&) { self.onClickLeft(); });
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, bars::kTitleItemColor);
 }
 
 void SubBaseViewController::configRightItemWithTitle(const std::string& title, Block action) {
@@ -108,7 +108,7 @@ void SubBaseViewController::configRightItemWithTitle(const std::string& title, B
     button->addTarget<SubBaseViewController>(selfOf(*this), ui::ControlEvent::TouchUpInside,
                                              [](SubBaseViewController& self, ui::Control&) { self.onClickRight(); });
     navigationItem()->setRightBarButtonItem(bars::barItem(button));
-    bars::matchBarFaces(*this);
+    bars::matchBarFaces(*this, bars::kTitleItemColor);
 }
 
 void SubBaseViewController::onClickRight() {

@@ -244,6 +244,10 @@ TEST_F(SubBaseViewControllerTest, TheBackChevronIsDarkOnALightBar) {
         // So does the white title: dark on the light bar, white again on a coloured one.
         EXPECT_EQ(bar.titleTextAttributes().foregroundColor,
                   c.dark ? QVBarItemSupport::kLightBarTitleColor : ui::Color::white());
+        auto report = itemButton(detail->navigationItem()->rightBarButtonItem());
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->titleColorForState(ui::ControlState::Normal),
+                  c.dark ? QVBarItemSupport::kLightBarItemColor : QVBarItemSupport::kTitleItemColor);
 
         const ui::Image shown = c.picture ? snapshot(bar, c.picture) : ui::renderView(bar);
         const Span chevron = markedColumns(shown, c.dark ? nearDark : nearWhite);
