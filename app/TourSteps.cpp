@@ -7,8 +7,10 @@
 #include "circles/GGGroupMainView.h"
 #include "kit/QVTabBarController.h"
 #include "me/GGMessageViewController.h"
+#include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/GGSetupViewController.h"
+#include "me/ZJInformationViewController.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
@@ -193,6 +195,39 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          if (auto nav = ui::test::visibleNavigationController()) nav->popViewController(false);
                      },
                      [] { return visible<GGUserInfoViewController>() == nullptr && tabShown(1); }});
+
+    // The me tab's profile editor, opened from the own page's header.
+    steps.push_back({"me-profile-editor",
+                     [] {
+                         ui::test::tapTab(2);
+                         if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+                         auto page = visible<GGMyViewController>();
+                         if (!page) throw std::runtime_error("the me page is not on screen");
+                         page->didClickTopImageView();
+                     },
+                     [] {
+                         auto editor = visible<GGModifyProfileViewController>();
+                         return editor && editor->tableView() && settled();
+                     }});
+    // The personal information page, which no screen opens: shown over the tabs, then closed.
+    steps.push_back({"me-personal-information",
+                     [] {
+                         auto nav = ui::test::visibleNavigationController();
+                         if (!nav) throw std::runtime_error("no navigation on screen");
+                         nav->popToRootViewController(false);
+                         nav->presentViewController(QVViewController::controller<ZJInformationViewController>(), false);
+                     },
+                     [] {
+                         auto page = visible<ZJInformationViewController>();
+                         return page && page->userInfoView() && page->userType() == 5;
+                     }});
+    steps.push_back({"me-personal-information-closed",
+                     [] {
+                         auto page = visible<ZJInformationViewController>();
+                         if (!page) throw std::runtime_error("the personal information page is not on screen");
+                         page->dismissViewController(false);
+                     },
+                     [] { return tabShown(2) && visible<ZJInformationViewController>() == nullptr; }});
     return steps;
 }
 

@@ -1,12 +1,16 @@
 #include "me/GGMessageViewController.h"
 
+#include "campus/GGCircleDetailViewController.h"
+#include "contacts/GGGroupChatViewController.h"
 #include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"
 #include "me/GGMessageCell.h"
+#include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
+#include "meetings/GGMeetingDetailViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"
@@ -237,34 +241,36 @@ void GGMessageViewController::didClickUserNameWithUserId(const std::string& user
     pushUserPage(userId);
 }
 
-// The routes below lead into screens of other features and open nothing until those
-// screens are part of the app.
+void GGMessageViewController::pushRoute(const std::shared_ptr<ui::ViewController>& screen) {
+    if (auto nav = navigationController()) nav->pushViewController(screen, true);
+}
 
 void GGMessageViewController::jumpToGroupChatView(const GGMessageNew& message) {
-    // A one-to-one GGGroupChatViewController with the sender's userId and userName, pushed.
-    (void)message;
+    // A notice without a sender opens a chat without a user.
+    const auto& sender = message.userSender;
+    auto chat = ui::make<GGGroupChatViewController>();
+    if (sender) {
+        chat->setUserId(sender->userId);
+        chat->setUserName(sender->userName());
+    }
+    pushRoute(chat);
 }
 
 void GGMessageViewController::jumpToCircleDetailView(const GGMessageNew& message, bool openTheReplyKeyBoard) {
-    // GGCircleDetailViewController with setTopicId(messageContentId) and
-    // setTopicItem(placeholderTopic(message)), pushed.
-    (void)message;
+    // Every notice opens the topic as it is: the reply box stays closed.
     (void)openTheReplyKeyBoard;
+    auto detail = ui::make<GGCircleDetailViewController>();
+    detail->setTopicId(message.messageContentId);
+    detail->setTopicItem(placeholderTopic(message));
+    pushRoute(detail);
 }
+
+// The routes below lead into screens that are not part of the app yet and open nothing
+// until they are.
 
 void GGMessageViewController::jumpToExpertDetailView(const GGMessageNew& message) {
     // GGExpertsViewController with setQuestionID(messageContentId) and
     // setQuestionContent(messageExContent), pushed.
-    (void)message;
-}
-
-void GGMessageViewController::pushToModifyProfileController() {
-    // GGModifyProfileViewController, bottom bar hidden, pushed.
-}
-
-void GGMessageViewController::pushToMeetingDetailControllerWithMessage(const GGMessageNew& message) {
-    // GGMeetingDetailViewController with setTopic(a topic with topicId messageContentId and
-    // topicContent "加载中..."), pushed.
     (void)message;
 }
 
@@ -273,4 +279,21 @@ void GGMessageViewController::jumpToCircleDetailViewControllerWith(const GGMessa
     // setNeedDissmiss(NO) and setJumpFloorIndex(messageRemark's integer value, 0 without one),
     // pushed.
     (void)message;
+}
+
+// --- Routes into screens of this app ---
+
+void GGMessageViewController::pushToModifyProfileController() {
+    auto editor = ui::make<GGModifyProfileViewController>();
+    editor->setHidesBottomBarWhenPushed(true);
+    pushRoute(editor);
+}
+
+void GGMessageViewController::pushToMeetingDetailControllerWithMessage(const GGMessageNew& message) {
+    auto topic = std::make_shared<GGTopicItem>();
+    topic->topicId = message.messageContentId;
+    topic->topicContent = foundation::Value("加载中...");
+    auto detail = ui::make<GGMeetingDetailViewController>();
+    detail->setTopic(topic);
+    pushRoute(detail);
 }

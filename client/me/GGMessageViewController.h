@@ -76,6 +76,7 @@ class GGMessageViewController : public SubBaseViewController,
     void endLoading();
     void handleReply(const foundation::Value& reply, bool reset);
     void pushUserPage(const std::string& userId);
+    void pushRoute(const std::shared_ptr<ui::ViewController>& screen);
 
     bool shouldDismiss_ = false;
     std::shared_ptr<PullingRefreshTableView> tableView_;

@@ -1,7 +1,9 @@
 #include "me/GGMyShareViewController.h"
 
+#include "campus/GGCircleDetailViewController.h"
 #include "core/APIEngine.h"
 #include "me/GGMyShareCell.h"
+#include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"
 
 GGMyShareViewController::~GGMyShareViewController() = default;
@@ -97,10 +99,14 @@ void GGMyShareViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
 }
 
 void GGMyShareViewController::openTopicDetail(const std::shared_ptr<GGTopicItem>& topic, int row) {
-    // GGCircleDetailViewController with setTopicId(topicId), setTopicItem(topic),
-    // setShowCommetInput(YES), setTopicIndex(row), bottom bar hidden, pushed.
-    (void)topic;
-    (void)row;
+    if (!topic) return;
+    auto detail = ui::make<GGCircleDetailViewController>();
+    detail->setTopicId(topic->topicId);
+    detail->setTopicItem(topic);
+    detail->setShowCommetInput(true);
+    detail->setTopicIndex(row);
+    detail->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }
 
 void GGMyShareViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

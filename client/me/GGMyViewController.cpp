@@ -8,6 +8,7 @@
 #include "foundation/RunLoop.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMessageViewController.h"
+#include "me/GGModifyProfileViewController.h"
 #include "me/GGMyProfileCell.h"
 #include "me/GGMyShareViewController.h"
 #include "me/GGSetupViewController.h"
@@ -638,10 +639,9 @@ void GGMyViewController::openChat(const std::string& userId, const std::string& 
     (void)userName;
 }
 
-void GGMyViewController::openProfileEditor() {
-    // GGModifyProfileViewController, bottom bar hidden.
-}
+void GGMyViewController::openProfileEditor() { pushHidingBottomBar(ui::make<GGModifyProfileViewController>()); }
 
 void GGMyViewController::openUserInfoEditor() {
-    // GGUserInfoViewController in its edit mode (setIsEditProfile), bottom bar hidden.
+    // The profile editor serves the header's edit button as well.
+    pushHidingBottomBar(ui::make<GGModifyProfileViewController>());
 }

@@ -1,12 +1,17 @@
 #include "shell/FeatureRoutes.h"
 
 #include "campus/GGCircleViewController.h"
+#include "me/GGMessageViewController.h"
 
 // Each road is wired here when its feature's screens land; until then it opens nothing.
 
 namespace FeatureRoutes {
 
-std::shared_ptr<ui::ViewController> messageList() { return nullptr; }
+std::shared_ptr<ui::ViewController> messageList() {
+    auto list = ui::make<GGMessageViewController>();
+    list->setShouldDismiss(true);
+    return list;
+}
 
 std::shared_ptr<ui::ViewController> meetingDetail(const std::string&, bool) { return nullptr; }
 

@@ -10,6 +10,7 @@
 #include "kit/QVTabBarController.h"
 #include "me/GGChangePassWordViewController.h"
 #include "me/GGMessageViewController.h"
+#include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/GGSetupViewController.h"
 #include "services/StoreVersionChecker.h"
@@ -107,6 +108,39 @@ TEST_F(MeEndToEndTest, TheTeacherReadsTheNoticesChangesThePasswordAndLogsOut) {
     // The new password is the one that signs in now.
     logIn(kTeacherPhone, kNewPassword);
     EXPECT_TRUE(SessionStore::isSignedIn());
+}
+
+TEST_F(MeEndToEndTest, TheTeacherChangesTheNicknameInTheProfileEditorAndSeesItOnTheMePage) {
+    launch();
+    logIn(kTeacherPhone, kPassword);
+    ASSERT_TRUE(ui::test::tapTab(2));
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->teacher() && idle(); }));
+
+    page->didClickTopImageView();
+    std::shared_ptr<GGModifyProfileViewController> editor;
+    ASSERT_TRUE(waitFor([&] {
+        editor = std::dynamic_pointer_cast<GGModifyProfileViewController>(ui::test::visibleViewController());
+        return editor && idle();
+    }));
+    EXPECT_TRUE(ui::test::isTextShown("资料编辑"));
+    ui::test::tap(editor->outlets().teacherNickNameButton.lock());
+    settle();
+    auto box = editor->nicknameView();
+    ASSERT_TRUE(box);
+    box->inputTextField()->setText("");
+    ASSERT_TRUE(ui::test::typeText(*box->inputTextField(), "春风老师"));
+    ui::test::tap(box->confirmBtn());
+    ASSERT_TRUE(waitFor([] {
+        const auto* last = widgets::ProgressPrompt::lastAppPrompt();
+        return last && last->text == "昵称设置成功!";
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+
+    ui::test::tapBarButtonItem(editor->navigationItem()->leftBarButtonItem());
+    ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == page && idle(); }));
+    ASSERT_TRUE(waitFor([] { return ui::test::isTextShown("春风老师"); }))
+        << ::testing::PrintToString(ui::test::shownTexts());
 }
 
 }  // namespace

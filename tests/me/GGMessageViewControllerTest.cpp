@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "campus/GGCircleDetailViewController.h"
+#include "contacts/GGGroupChatViewController.h"
 #include "core/NotificationNames.h"
 #include "me/GGMessageCell.h"
 #include "me/GGMessageNew.h"
 #include "me/GGMessageViewController.h"
+#include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
+#include "meetings/GGMeetingDetailViewController.h"
 #include "tests/me/MeFixture.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -249,6 +253,38 @@ TEST_F(GGMessageViewControllerTest, OpenedFromAPushBackDismisses) {
     presented->backBtnAction(nullptr);
     settle();
     EXPECT_NE(ui::test::topPresentedController(), wrapper);
+}
+
+TEST_F(GGMessageViewControllerTest, ANoticeOpensTheScreenItPointsTo) {
+    open({R"({"code":"00000","messages":[
+        {"id":"1","type":1,"content":"你好","sender":{"uId":"10","name":"周","role":1}},
+        {"id":"2","type":2,"content":"好的","exContent":"春游通知","contentId":"t5","sender":{"uId":"10","name":"周","role":1}},
+        {"id":"3","type":7,"content":"班级验证失败"},
+        {"id":"4","type":16,"content":"请签到","contentId":"m8","sender":{"uId":"10","name":"周","role":1}}]})"});
+    awaitRequests(1, list->view());
+    auto openRow = [&](int i) {
+        list->didSelectRowAtIndexPath(*list->tableView(), {0, i});
+        settle();
+        auto top = nav->topViewController();
+        nav->popToViewController(list.get(), false);
+        settle();
+        return top;
+    };
+    auto chat = std::dynamic_pointer_cast<GGGroupChatViewController>(openRow(0));
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->userId(), Value("10"));
+    auto topic = std::dynamic_pointer_cast<GGCircleDetailViewController>(openRow(1));
+    ASSERT_TRUE(topic);
+    EXPECT_EQ(topic->topicId(), Value("t5"));
+    EXPECT_EQ(topic->topicItem()->topicContent, Value("春游通知"));
+    EXPECT_FALSE(topic->showCommetInput());
+    auto editor = std::dynamic_pointer_cast<GGModifyProfileViewController>(openRow(2));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->hidesBottomBarWhenPushed());
+    auto meeting = std::dynamic_pointer_cast<GGMeetingDetailViewController>(openRow(3));
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->topic()->topicId, Value("m8"));
+    EXPECT_EQ(meeting->topic()->topicContent, Value("加载中..."));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "campus/GGCircleDetailViewController.h"
 #include "me/GGMyShareCell.h"
 #include "me/GGMyShareViewController.h"
 #include "tests/me/MeFixture.h"
+#include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 
 namespace {
@@ -81,6 +83,20 @@ TEST_F(GGMyShareViewControllerTest, AnEmptyRefreshKeepsTheRowsAndTheMarkFollowsE
     cell->setMeeting(list->teacherShare()[1]);
     cell->layoutCellSubviews();
     EXPECT_TRUE(cell->shareImageView()->isHidden());
+}
+
+TEST_F(GGMyShareViewControllerTest, ATappedShareOpensItsTopicWithTheReplyBoxOpen) {
+    open(2, "7", {topics(1, 2)});
+    awaitRequests(1, list->view());
+    list->didSelectRowAtIndexPath(*list->shareListTableView(), {0, 1});
+    settle();
+    auto detail =
+        std::dynamic_pointer_cast<GGCircleDetailViewController>(list->navigationController()->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->topicId(), Value("2"));
+    EXPECT_EQ(detail->topicItem(), list->teacherShare()[1]);
+    EXPECT_TRUE(detail->showCommetInput());
+    EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/NotificationNames.h"
 #include "me/GGMessageViewController.h"
+#include "me/GGModifyProfileViewController.h"
 #include "me/GGMyProfileCell.h"
 #include "me/GGMyViewController.h"
 #include "me/GGSetupViewController.h"
@@ -259,6 +260,23 @@ TEST_F(GGMyViewControllerTest, TheSettingsButtonAndTheMessagesButtonOpenTheirScr
     auto messages = std::dynamic_pointer_cast<GGMessageViewController>(nav->topViewController());
     ASSERT_TRUE(messages);
     EXPECT_TRUE(messages->hidesBottomBarWhenPushed());
+}
+
+TEST_F(GGMyViewControllerTest, TheHeaderAndTheEditButtonOpenTheProfileEditor) {
+    signIn(kTeacher);
+    answer("GET", "/contacts/user/get.do", kTeacherReply);
+    openTab();
+    awaitRequests(2, page->view());
+    for (int way = 0; way < 2; ++way) {
+        if (way == 0) page->didClickTopImageView();
+        else page->editButtonAction(nullptr);
+        settle();
+        auto editor = std::dynamic_pointer_cast<GGModifyProfileViewController>(nav->topViewController());
+        ASSERT_TRUE(editor) << way;
+        EXPECT_TRUE(editor->hidesBottomBarWhenPushed());
+        nav->popViewController(false);
+        settle();
+    }
 }
 
 }  // namespace

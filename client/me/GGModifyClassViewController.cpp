@@ -1,0 +1,377 @@
+#include "me/GGModifyClassViewController.h"
+
+#include <cstdint>
+#include <mutex>
+
+#include "core/APIEngine.h"
+#include "core/GGUtil.h"
+#include "core/NotificationNames.h"
+#include "core/SessionStore.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/UserDefaults.h"
+#include "kit/UIView+QVView.h"
+#include "me/MeUserReply.h"
+#include "me/TeacherPhoneField.h"
+#include "shell/GGPickerClassView.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Layer.h"
+#include "ui/NavigationController.h"
+#include "ui/NibRegistry.h"
+#include "ui/Screen.h"
+#include "widgets/BlockAlertView.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::Value;
+using Screen = GGModifyClassViewController;
+
+constexpr ui::Color kBorder = ui::Color::rgb255(192, 192, 192);
+constexpr double kRow = 44;
+
+std::shared_ptr<ui::Label> caption(ui::View& box, double top, const std::string& text) {
+    auto label = ui::make<ui::Label>(ui::Rect{16, top, 60, kRow});
+    label->setText(text);
+    label->setFont(ui::Font::systemFont(15));
+    label->setTextColor(ui::Color::rgb255(102, 102, 102));
+    box.addSubview(label);
+    return label;
+}
+
+std::shared_ptr<ui::TextField> field(ui::View& box, const ui::Rect& frame, const std::string& placeholder) {
+    auto f = ui::make<ui::TextField>(frame);
+    f->setFont(ui::Font::systemFont(15));
+    f->setPlaceholder(placeholder);
+    box.addSubview(f);
+    return f;
+}
+
+std::shared_ptr<ui::Button> button(const std::shared_ptr<Screen>& owner, const ui::Rect& frame,
+                                   void (Screen::*action)(ui::Control*)) {
+    auto b = ui::Button::withType(ui::ButtonType::Custom);
+    b->setFrame(frame);
+    if (owner) {
+        b->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
+                             [action](Screen& s, ui::Control& sender) { (s.*action)(&sender); });
+    }
+    return b;
+}
+
+void buildNib(ui::NibContext& nib) {
+    auto owner = nib.ownerAs<Screen>();
+    const double width = ui::Screen::main().bounds().width();
+    auto root = ui::make<ui::View>(ui::Screen::main().bounds());
+    root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    Screen::Outlets o;
+
+    auto input = ui::make<ui::View>(ui::Rect{-1, 15, width + 2, 2 * kRow + 1});
+    input->setBackgroundColor(ui::Color::white());
+    root->addSubview(input);
+    caption(*input, 0, "学校");
+    auto school = field(*input, {80, 0, width - 96, kRow}, "");
+    school->setUserInteractionEnabled(false);
+    auto separator = ui::make<ui::View>(ui::Rect{16, kRow, width - 14, 1});
+    separator->setBackgroundColor(kBorder);
+    input->addSubview(separator);
+    caption(*input, kRow + 1, "班级");
+    auto klass = field(*input, {80, kRow + 1, width - 96, kRow}, "请选择班级");
+    klass->setUserInteractionEnabled(false);
+    auto classButton = button(owner, {0, kRow + 1, width + 2, kRow}, &Screen::classButtonAction);
+    input->addSubview(classButton);
+
+    auto phoneBox = ui::make<ui::View>(ui::Rect{-1, 119, width + 2, kRow});
+    phoneBox->setBackgroundColor(ui::Color::white());
+    root->addSubview(phoneBox);
+    auto phone = field(*phoneBox, {16, 0, width - 90, kRow}, "班主任手机号码");
+    phone->setKeyboardType(ui::KeyboardType::NumberPad);
+    auto contact = button(owner, {width - 66, 7, 56, 30}, &Screen::contactButtonAction);
+    contact->setTitle("通讯录", ui::ControlState::Normal);
+    contact->setTitleColor(ui::Color::rgb255(29, 192, 138), ui::ControlState::Normal);
+    contact->titleLabel()->setFont(ui::Font::systemFont(14));
+    phoneBox->addSubview(contact);
+
+    auto note = ui::make<ui::Label>(ui::Rect{16, 170, width - 32, 20});
+    note->setFont(ui::Font::systemFont(12));
+    note->setTextColor(ui::Color::rgb255(153, 153, 153));
+    root->addSubview(note);
+
+    auto leave = button(owner, {-1, 215, width + 2, kRow}, &Screen::deleteClassButtonAction);
+    leave->setBackgroundColor(ui::Color::white());
+    leave->setTitle("退出班级", ui::ControlState::Normal);
+    leave->setTitleColor(ui::Color::rgb255(230, 70, 70), ui::ControlState::Normal);
+    root->addSubview(leave);
+
+    o.inputView = input;
+    o.phoneView = phoneBox;
+    o.separatorView = separator;
+    o.school = school;
+    o.klass = klass;
+    o.phone = phone;
+    o.classButton = classButton;
+    o.contactButton = contact;
+    o.deleteButton = leave;
+    o.note = note;
+    if (owner) {
+        owner->connect(o);
+        owner->setView(root);
+    }
+    nib.addTopLevel(root);
+}
+
+std::string orEmpty(const Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
+
+void border(const std::shared_ptr<ui::View>& view) {
+    if (!view) return;
+    view->layer().setBorderWidth(0.5);
+    view->layer().setBorderColor(kBorder);
+}
+
+}  // namespace
+
+GGModifyClassViewController::~GGModifyClassViewController() = default;
+
+std::shared_ptr<GGModifyClassViewController> GGModifyClassViewController::selfScreen() {
+    return std::static_pointer_cast<GGModifyClassViewController>(shared_from_this());
+}
+
+void GGModifyClassViewController::connect(const Outlets& o) {
+    inputView_ = o.inputView;
+    phoneView_ = o.phoneView;
+    separatorView_ = o.separatorView;
+    schoolTextField_ = o.school;
+    classTextFiled_ = o.klass;
+    headerTeacherTextField_ = o.phone;
+    classButton_ = o.classButton;
+    contactButton_ = o.contactButton;
+    deleteClassButton_ = o.deleteButton;
+    noteLabel_ = o.note;
+}
+
+void GGModifyClassViewController::loadView() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    ui::NibRegistry::load(kNibName, selfScreen());
+    if (!isViewLoaded()) SubBaseViewController::loadView();
+}
+
+void GGModifyClassViewController::viewDidLoad() {
+    SubBaseViewController::viewDidLoad();
+    setupSubView();
+    initUserProfile();
+}
+
+void GGModifyClassViewController::setupSubView() {
+    std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
+    configRightItemWithTitle("提交", [weak] {
+        if (auto self = weak.lock()) self->updateClassProfile();
+    });
+    configTitleViewWithText(kTitle);
+    if (auto note = noteLabel()) note->setText(kNote);
+    border(inputView());
+    border(phoneView());
+    border(deleteClassButton());
+    if (auto separator = separatorView()) QVView::setHeight(*separator, 0.5);
+    if (auto phone = headerTeacherTextField())
+        phone->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(selfScreen()));
+}
+
+void GGModifyClassViewController::initUserProfile() {
+    if (auto f = schoolTextField()) f->setText(school_ ? orEmpty(school_->schoolName) : std::string());
+    auto leave = deleteClassButton();
+    auto fillFrom = [this](const GGClassItem& item) {
+        gradeIndex_ = item.gradeNumber;
+        classIndex_ = item.gradeIndex;
+        if (auto f = classTextFiled()) f->setText(orEmpty(item.className));
+        if (auto f = headerTeacherTextField()) f->setText(orEmpty(item.headerTeacherPhoneNumber));
+    };
+    if (role_) {
+        if (leave) leave->setHidden(!classItem_);
+        if (classItem_) fillFrom(*classItem_);
+        return;
+    }
+    if (leave) leave->setHidden(true);
+    if (student_ && student_->classItem) fillFrom(*student_->classItem);
+}
+
+// --- The class ---
+
+void GGModifyClassViewController::classButtonAction(ui::Control*) {
+    if (auto v = view()) v->endEditing(true);
+    auto picker = GGPickerClassView::pickerClassView();
+    if (!picker) return;
+    std::optional<std::string> type;
+    if (school_ && !school_->schoolType.isNilOrNull()) type = school_->schoolType.description();
+    picker->showWithDelegate(std::static_pointer_cast<GGPickerClassViewDelegate>(selfScreen()), view(), type);
+}
+
+void GGModifyClassViewController::didSelectedClassName(const std::string& className, const std::string& gradeCode,
+                                                       const std::string& classIndex,
+                                                       const std::optional<ui::IndexPath>&) {
+    if (auto f = classTextFiled()) f->setText(className);
+    gradeIndex_ = Value(gradeCode);
+    classIndex_ = Value(classIndex);
+}
+
+// --- The head teacher's number ---
+
+std::optional<bool> GGModifyClassViewController::shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
+                                                                               const std::string& replacement) {
+    if (replacement == "\n") return true;
+    if (&field != headerTeacherTextField().get()) return true;
+    return TeacherPhoneField::fits(field.text(), range, replacement);
+}
+
+void GGModifyClassViewController::contactButtonAction(ui::Control*) {
+    // The phone address-book picker (GGSelectPhoneContactViewController with this screen
+    // as its delegate, pushed): its answer comes to selectContactPhone.
+}
+
+void GGModifyClassViewController::selectContactPhone(const std::string& phone) {
+    if (auto f = headerTeacherTextField()) f->setText(phone);
+}
+
+// --- Submitting ---
+
+void GGModifyClassViewController::hideSpinner() {
+    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+}
+
+void GGModifyClassViewController::updateClassProfile() {
+    auto classField = classTextFiled();
+    auto phoneField = headerTeacherTextField();
+    const std::string className = classField ? classField->text() : std::string();
+    const std::string phone = phoneField ? phoneField->text() : std::string();
+    if (GGUtil::stringIsEmpty(Value(className))) {
+        widgets::ProgressPrompt::showWarning("请选择班级");
+        return;
+    }
+    if (GGUtil::stringIsEmpty(Value(phone))) {
+        widgets::ProgressPrompt::showWarning("请填写班主任手机号码");
+        return;
+    }
+    if (!GGUtil::validateMobile(phone)) {
+        widgets::ProgressPrompt::showWarning("手机号码格式不对");
+        return;
+    }
+    if (auto v = view()) v->endEditing(true);
+
+    Value id;
+    if (!failureClassId_.isNil()) {
+        id = failureClassId_;
+    } else {
+        id = student_ ? (student_->classItem ? student_->classItem->classId : Value()) : classId_;
+        if (role_ && classItem_) id = classItem_->classId;
+    }
+    auto orBlank = [](const Value& v) { return v.isNil() ? Value(std::string()) : v; };
+    foundation::Dictionary parameters{{"id", orBlank(id)},
+                                      {"schoolId", orBlank(school_ ? school_->schoolId : Value())},
+                                      {"grade", orBlank(gradeIndex_)},
+                                      {"index", orBlank(classIndex_)},
+                                      {"teacherPhone", Value(phone)}};
+    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
+    APIEngine::POST(
+        kValidPath, Value(std::move(parameters)),
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
+        },
+        [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (self) self->hideSpinner();
+            if (!reply.isDictionary()) return;
+            if (!reply["code"].isEqualToString("00000")) {
+                widgets::ProgressPrompt::showWarning(reply["desc"].description());
+                return;
+            }
+            if (!self || reply["flag"].isNilOrNull()) return;
+            self->hadleSubmitResultWithFlag(reply["flag"].integerValue(), reply);
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->hideSpinner();
+        });
+}
+
+void GGModifyClassViewController::hadleSubmitResultWithFlag(long long flag, const Value& record) {
+    auto classField = classTextFiled();
+    const std::string className = classField ? classField->text() : std::string();
+    switch (flag) {
+        case 0:
+        case 1:
+            if (auto d = delegate()) d->didSuccessfullModifyClass();
+            widgets::ProgressPrompt::showSuccess(className + (flag == 0 ? "激活中，请稍候" : "验证成功"));
+            updateUserInformationShouldPop(true);
+            break;
+        case 2:
+            widgets::ProgressPrompt::showWarning(className + "验证失败，请重新填写班级信息");
+            failureClassId_ = record["classObjId"];
+            updateUserInformationShouldPop(false);
+            break;
+        default: break;
+    }
+}
+
+void GGModifyClassViewController::updateUserInformationShouldPop(bool pop) {
+    const std::uint64_t generation = SessionStore::generation();
+    std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
+    // The server has taken the change: the screen closes at once instead of waiting for the
+    // reload, whose reply the rest of the app picks up when it comes.
+    APIEngine::GET(
+        kMyInfoPath, Value(), [](bool) {},
+        [weak, generation](const Value& reply) {
+            if (!reply.isDictionary()) return;
+            if (!reply["code"].isEqualToString("00000")) {
+                widgets::ProgressPrompt::showWarning(reply["desc"].description());
+                return;
+            }
+            if (!MeUserReply::storeUser(generation, reply["user"])) return;
+            auto self = weak.lock();
+            foundation::NotificationCenter::defaultCenter().post(
+                NOTI_RELOAD_TOPIC_LIST, self ? Value(std::static_pointer_cast<foundation::Object>(self)) : Value());
+            auto& defaults = foundation::UserDefaults::standard();
+            defaults.setBool(SessionStore::kShouldReloadContactKey, true);
+            defaults.synchronize();
+        },
+        [](const foundation::Error&) {});
+    if (!pop) return;
+    auto nav = navigationController();
+    if (nav && nav->topViewController().get() == this) nav->popViewController(true);
+}
+
+// --- Leaving the class ---
+
+void GGModifyClassViewController::deleteClassButtonAction(ui::Control*) {
+    std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
+    widgets::BlockAlertView::show(
+        "提示", "您确定退出此班级？", std::string("取消"), {"退出"},
+        [weak](long) {
+            auto self = weak.lock();
+            if (self && self->classItem()) self->exitClassWithClassid(self->classItem()->classId);
+        },
+        nullptr);
+}
+
+void GGModifyClassViewController::exitClassWithClassid(const Value& classId) {
+    foundation::Dictionary parameters{{"classObjId", classId.isNil() ? Value(std::string()) : classId}};
+    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
+    APIEngine::GET(
+        kExitPath, Value(std::move(parameters)),
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
+        },
+        [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (self) self->hideSpinner();
+            if (!reply.isDictionary()) return;
+            if (!reply["code"].isEqualToString("00000")) {
+                widgets::ProgressPrompt::showWarning(reply["desc"].description());
+                return;
+            }
+            widgets::ProgressPrompt::showSuccess("退出班级成功");
+            if (self) self->updateUserInformationShouldPop(true);
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->hideSpinner();
+        });
+}

@@ -1,0 +1,278 @@
+#include "me/ZJAddChildViewController.h"
+
+#include <cstdint>
+#include <mutex>
+
+#include "core/APIEngine.h"
+#include "core/NSString+Blank.h"
+#include "core/SessionStore.h"
+#include "ext/NSString+ZJCheck.h"
+#include "me/MeUserReply.h"
+#include "me/TeacherPhoneField.h"
+#include "shell/GGChooseSchoolViewController.h"
+#include "shell/GGPickerClassView.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Layer.h"
+#include "ui/NavigationController.h"
+#include "ui/NibRegistry.h"
+#include "ui/Screen.h"
+#include "widgets/BlockAlertView.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::Value;
+using Screen = ZJAddChildViewController;
+
+constexpr double kRow = 44;
+
+// One white row with its caption and field; a button over it when the row is chosen, not
+// typed.
+std::shared_ptr<ui::TextField> row(ui::View& root, double top, const std::string& caption,
+                                   const std::string& placeholder, bool typed) {
+    const double width = root.bounds().width();
+    auto box = ui::make<ui::View>(ui::Rect{-1, top, width + 2, kRow});
+    box->setBackgroundColor(ui::Color::white());
+    box->layer().setBorderWidth(0.5);
+    box->layer().setBorderColor(ui::Color::rgb255(192, 192, 192));
+    root.addSubview(box);
+    auto label = ui::make<ui::Label>(ui::Rect{16, 0, 90, kRow});
+    label->setText(caption);
+    label->setFont(ui::Font::systemFont(15));
+    label->setTextColor(ui::Color::rgb255(102, 102, 102));
+    box->addSubview(label);
+    auto field = ui::make<ui::TextField>(ui::Rect{106, 0, width - 120, kRow});
+    field->setFont(ui::Font::systemFont(15));
+    field->setPlaceholder(placeholder);
+    field->setUserInteractionEnabled(typed);
+    box->addSubview(field);
+    return field;
+}
+
+std::shared_ptr<ui::Button> over(ui::View& root, const std::shared_ptr<ui::TextField>& field,
+                                 const std::shared_ptr<Screen>& owner, void (Screen::*action)(ui::Control*)) {
+    auto b = ui::Button::withType(ui::ButtonType::Custom);
+    b->setFrame(field->superview()->frame());
+    if (owner) {
+        b->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
+                             [action](Screen& s, ui::Control& sender) { (s.*action)(&sender); });
+    }
+    root.addSubview(b);
+    return b;
+}
+
+void buildNib(ui::NibContext& nib) {
+    auto owner = nib.ownerAs<Screen>();
+    auto scroll = ui::make<ui::ScrollView>(ui::Screen::main().bounds());
+    scroll->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    Screen::Outlets o;
+    auto name = row(*scroll, 15, "孩子姓名", "请输入孩子姓名", true);
+    auto school = row(*scroll, 74, "学校", "请选择学校", false);
+    auto klass = row(*scroll, 74 + kRow - 0.5, "班级", "请选择班级", false);
+    auto phone = row(*scroll, 177, "班主任手机", "请输入班主任手机号码", true);
+    phone->setKeyboardType(ui::KeyboardType::NumberPad);
+    const double width = scroll->bounds().width();
+    phone->setFrame({106, 0, width - 180, kRow});
+    auto contact = ui::Button::withType(ui::ButtonType::Custom);
+    contact->setFrame({width - 66, 7, 56, 30});
+    contact->setTitle("通讯录", ui::ControlState::Normal);
+    contact->setTitleColor(ui::Color::rgb255(29, 192, 138), ui::ControlState::Normal);
+    contact->titleLabel()->setFont(ui::Font::systemFont(14));
+    if (owner) {
+        contact->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
+                                   [](Screen& s, ui::Control& sender) { s.contactButtonAction(&sender); });
+    }
+    phone->superview()->addSubview(contact);
+    auto submit = ui::Button::withType(ui::ButtonType::Custom);
+    submit->setFrame({16, 251, width - 32, 44});
+    submit->setBackgroundColor(ui::Color::rgb255(29, 192, 138));
+    submit->layer().setCornerRadius(4);
+    submit->setTitle("提交", ui::ControlState::Normal);
+    submit->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+    if (owner) {
+        submit->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
+                                  [](Screen& s, ui::Control& sender) { s.submitDidClick(&sender); });
+    }
+    scroll->addSubview(submit);
+    o.name = name;
+    o.school = school;
+    o.klass = klass;
+    o.phone = phone;
+    o.schoolButton = over(*scroll, school, owner, &Screen::schoolDidClick);
+    o.classButton = over(*scroll, klass, owner, &Screen::classDidClick);
+    o.submitButton = submit;
+    if (owner) {
+        owner->connect(o);
+        owner->setView(scroll);
+    }
+    nib.addTopLevel(scroll);
+}
+
+}  // namespace
+
+ZJAddChildViewController::~ZJAddChildViewController() = default;
+
+std::shared_ptr<ZJAddChildViewController> ZJAddChildViewController::selfScreen() {
+    return std::static_pointer_cast<ZJAddChildViewController>(shared_from_this());
+}
+
+std::shared_ptr<ui::ScrollView> ZJAddChildViewController::scrollView() {
+    return std::dynamic_pointer_cast<ui::ScrollView>(isViewLoaded() ? view() : nullptr);
+}
+
+void ZJAddChildViewController::connect(const Outlets& o) {
+    nameTextFiled_ = o.name;
+    schoolTextFiled_ = o.school;
+    classTextFiled_ = o.klass;
+    phoneText_ = o.phone;
+    schoolButton_ = o.schoolButton;
+    classButton_ = o.classButton;
+    submitButton_ = o.submitButton;
+}
+
+void ZJAddChildViewController::loadView() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    ui::NibRegistry::load(kNibName, selfScreen());
+    if (!isViewLoaded()) SubBaseViewController::loadView();
+}
+
+void ZJAddChildViewController::viewDidLoad() {
+    SubBaseViewController::viewDidLoad();
+    configTitleViewWithText(kTitle);
+    auto me = selfScreen();
+    for (const auto& field : {nameTextFiled(), phoneText()}) {
+        if (field) field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(me));
+    }
+    if (auto scroll = scrollView()) {
+        scroll->setContentSize({scroll->bounds().width(), scroll->bounds().height() + 30});
+        scroll->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(me));
+    }
+}
+
+void ZJAddChildViewController::resignFields() {
+    if (auto f = nameTextFiled()) f->resignFirstResponder();
+    if (auto f = phoneText()) f->resignFirstResponder();
+}
+
+// --- School and class ---
+
+void ZJAddChildViewController::schoolDidClick(ui::Control*) {
+    resignFields();
+    auto chooser = ui::make<GGChooseSchoolViewController>();
+    chooser->setDelegate(std::static_pointer_cast<GGChooseSchoolViewControllerDelegate>(selfScreen()));
+    if (auto nav = navigationController()) nav->pushViewController(chooser, true);
+}
+
+void ZJAddChildViewController::didSelectSchool(const std::shared_ptr<GGSchoolItem>& school) {
+    schoolItem_ = school;
+    if (auto f = schoolTextFiled())
+        f->setText(school && !school->schoolName.isNilOrNull() ? school->schoolName.description() : std::string());
+    if (auto f = classTextFiled()) f->setText("");
+    gradeIndex_ = Value();
+    classIndex_ = Value();
+}
+
+void ZJAddChildViewController::classDidClick(ui::Control*) {
+    resignFields();
+    if (!schoolItem_) {
+        widgets::ProgressPrompt::showWarning("请先选择孩子所在学校");
+        return;
+    }
+    auto picker = GGPickerClassView::pickerClassView();
+    if (!picker) return;
+    std::optional<std::string> type;
+    if (!schoolItem_->schoolType.isNilOrNull()) type = schoolItem_->schoolType.description();
+    picker->showWithDelegate(std::static_pointer_cast<GGPickerClassViewDelegate>(selfScreen()), view(), type);
+}
+
+void ZJAddChildViewController::didSelectedClassName(const std::string& className, const std::string& gradeCode,
+                                                    const std::string& classIndex,
+                                                    const std::optional<ui::IndexPath>&) {
+    if (auto f = classTextFiled()) f->setText(className);
+    gradeIndex_ = Value(gradeCode);
+    classIndex_ = Value(classIndex);
+}
+
+// --- The head teacher's number ---
+
+std::optional<bool> ZJAddChildViewController::shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
+                                                                            const std::string& replacement) {
+    if (&field != phoneText().get()) return true;
+    return TeacherPhoneField::fits(field.text(), range, replacement);
+}
+
+void ZJAddChildViewController::contactButtonAction(ui::Control*) {
+    // The phone address-book picker (GGSelectPhoneContactViewController with this screen
+    // as its delegate, pushed): its answer comes to selectContactPhone.
+}
+
+void ZJAddChildViewController::selectContactPhone(const std::string& phone) {
+    if (auto f = phoneText()) f->setText(phone);
+    phoneNumber_ = phone;
+}
+
+void ZJAddChildViewController::scrollViewDidScroll(ui::ScrollView& scrollView) { scrollView.endEditing(true); }
+
+// --- Submitting ---
+
+bool ZJAddChildViewController::hasBlankInfo() const {
+    for (const auto& field : {nameTextFiled(), phoneText(), schoolTextFiled(), classTextFiled()}) {
+        if (isBlankString(field ? Value(field->text()) : Value())) return true;
+    }
+    return false;
+}
+
+void ZJAddChildViewController::hideSpinner() {
+    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+}
+
+void ZJAddChildViewController::submitDidClick(ui::Control*) {
+    resignFields();
+    auto phone = phoneText();
+    const std::string phoneText = phone ? phone->text() : std::string();
+    if (!checkPhoneNumInput(phoneText)) {
+        widgets::ProgressPrompt::showWarning("请填写正确手机号!");
+        if (phone) phone->becomeFirstResponder();
+        return;
+    }
+    if (hasBlankInfo()) {
+        widgets::BlockAlertView::show("错误", "填入信息不完整", std::nullopt, {"确定"}, nullptr, nullptr);
+        return;
+    }
+    auto name = nameTextFiled();
+    nameString_ = name ? name->text() : std::string();
+    phoneNumber_ = phoneText;
+    foundation::Dictionary parameters{
+        {"name", Value(nameString_)},
+        {"schoolId", schoolItem_ ? schoolItem_->schoolId : Value()},
+        {"grade", Value(gradeIndex_.integerValue())},
+        {"index", Value(classIndex_.integerValue())},
+        {"teacherPhone", Value(phoneNumber_)},
+    };
+    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    const std::uint64_t generation = SessionStore::generation();
+    std::weak_ptr<ZJAddChildViewController> weak = selfScreen();
+    APIEngine::POST(
+        kPath, Value(std::move(parameters)),
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
+        },
+        [weak, generation](const Value& reply) {
+            auto self = weak.lock();
+            if (self) self->hideSpinner();
+            if (!reply.isDictionary()) return;
+            if (!reply["code"].isEqualToString("00000")) {
+                widgets::ProgressPrompt::showWarning(reply["desc"].description());
+                return;
+            }
+            widgets::ProgressPrompt::showSuccess("添加成功");
+            MeUserReply::storeUser(generation, reply["user"]);
+            if (!self) return;
+            if (auto nav = self->navigationController()) nav->popViewController(true);
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->hideSpinner();
+        });
+}

@@ -1,0 +1,307 @@
+// The profile editor: both forms as they fill from the signed-in user, leaving without a
+// class, and each change that goes to the server at once (nickname, school, subject, head
+// photo) with what it stores and shows.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/GGUserItem.h"
+#include "core/GGUtil.h"
+#include "me/GGClassTableViewCell.h"
+#include "me/GGModifyClassViewController.h"
+#include "me/GGModifyProfileViewController.h"
+#include "me/GGPickSubjectView.h"
+#include "me/GGTeacherClassTableViewCell.h"
+#include "me/ZJAddChildViewController.h"
+#include "me/ZJModifyNameViewController.h"
+#include "services/Camera.h"
+#include "shell/GGChooseSchoolViewController.h"
+#include "tests/me/MeFixture.h"
+#include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
+#include "ui/NavigationItem.h"
+#include "ui/TableView.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+
+namespace {
+
+using namespace me_test;
+
+constexpr const char* kTeacher = R"({"uId":"7","name":"王芳","nickName":"","role":1,"isRegist":1,"subjectName":"数学",
+    "school":{"id":"9","name":"实验中学","type":"23"},
+    "classObj":[{"id":"c1","name":"初一(1)班"}],"classNew":[{"id":"c2","name":"初一(2)班"}],
+    "classFail":[{"id":"c3","name":"初一(3)班"}]})";
+constexpr const char* kParent = R"({"uId":"3","name":"李娜","nickName":"","role":0,"sex":1,"isRegist":1,
+    "classObj":[{"id":"c5","name":"小三(5)班","grade":3,"index":5}],
+    "student":[{"sId":"s1","name":"小明","school":{"id":"9","name":"实验小学","type":"1"},
+                "classObj":{"id":"c5","name":"小三(5)班"}},{"sId":"s2","name":"小红"}]})";
+
+class GGModifyProfileViewControllerTest : public MeScreenTest {
+  protected:
+    void open(const std::string& userJson) {
+        signIn(userJson);
+        nav = showInNavigation(ui::make<ui::ViewController>());
+        screen = ui::make<GGModifyProfileViewController>();
+        push(nav, screen);
+    }
+    void back() { ui::test::tapBarButtonItem(screen->navigationItem()->leftBarButtonItem()); }
+    std::string field(const std::weak_ptr<ui::TextField>& f) const { return f.lock()->text(); }
+    std::shared_ptr<ui::TableViewCell> cellAt(int row) const {
+        return screen->cellForRowAtIndexPath(*screen->tableView(), ui::IndexPath::forRow(row, 0));
+    }
+    std::string lastPrompt() const {
+        const auto* last = widgets::ProgressPrompt::lastAppPrompt();
+        return last ? last->text : std::string();
+    }
+    void chooseSchool(const std::string& json) {
+        auto chooser = std::dynamic_pointer_cast<GGChooseSchoolViewController>(nav->topViewController());
+        ASSERT_NE(chooser, nullptr);
+        chooser->delegate()->didSelectSchool(GGSchoolItem::createByParamters(parseJson(json)));
+        nav->popViewController(false);
+        settle();
+    }
+
+    std::shared_ptr<QVNavigationController> nav;
+    std::shared_ptr<GGModifyProfileViewController> screen;
+};
+
+TEST_F(GGModifyProfileViewControllerTest, TheStaffFormListsEveryClassJoinedFirst) {
+    open(kTeacher);
+    EXPECT_TRUE(screen->role());
+    EXPECT_EQ(field(screen->outlets().teacherNameText), "王芳老师");
+    EXPECT_EQ(field(screen->outlets().teacherSchoolText), "实验中学");
+    EXPECT_EQ(field(screen->outlets().teacherSubjectText), "数学");
+    // An empty nickname shows the name instead.
+    EXPECT_EQ(field(screen->outlets().teacherNicknameField), "王芳老师");
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 3);
+    std::vector<std::string> shown;
+    for (int row = 0; row < 3; ++row) {
+        auto cell = std::dynamic_pointer_cast<GGTeacherClassTableViewCell>(cellAt(row));
+        ASSERT_NE(cell, nullptr);
+        shown.push_back(cell->classTextField()->text() + " " +
+                        (cell->valideStateLabel()->isHidden() ? "" : cell->valideStateLabel()->text()));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"初一(1)班 ", "初一(2)班 验证中", "初一(3)班 验证失败"}));
+    snapshot("me_profile_editor_staff");
+}
+
+TEST_F(GGModifyProfileViewControllerTest, TheParentFormShowsOnlyTheFirstChild) {
+    open(kParent);
+    EXPECT_FALSE(screen->role());
+    EXPECT_EQ(field(screen->outlets().genderText), "妈妈");
+    // A parent's empty nickname stays empty.
+    EXPECT_EQ(field(screen->outlets().nickNameText), "");
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
+    auto cell = std::dynamic_pointer_cast<GGClassTableViewCell>(cellAt(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->nameTextField()->text(), "小明");
+    EXPECT_TRUE(ui::test::isTextShown("孩子信息"));
+    snapshot("me_profile_editor_parent");
+}
+
+TEST_F(GGModifyProfileViewControllerTest, AParentWithoutAChildIsOfferedToAddOne) {
+    open(R"({"uId":"3","name":"李娜","role":0,"sex":0,"isRegist":1})");
+    EXPECT_EQ(field(screen->outlets().genderText), "爸爸");
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_TRUE(ui::test::isTextShown("+添加孩子信息"));
+    screen->didSelectRowAtIndexPath(*screen->tableView(), ui::IndexPath::forRow(0, 0));
+    settle();
+    EXPECT_NE(std::dynamic_pointer_cast<ZJAddChildViewController>(nav->topViewController()), nullptr);
+}
+
+TEST_F(GGModifyProfileViewControllerTest, ATeacherWithASchoolButNoClassIsAskedBeforeLeaving) {
+    open(R"({"uId":"7","name":"王芳","role":1,"isRegist":1,"school":{"id":"9","name":"实验中学"}})");
+    back();
+    settle();
+    ASSERT_NE(ui::test::topAlert(), nullptr);
+    EXPECT_EQ(ui::test::topAlert()->message(), "您还没有填写班级资料");
+    ui::test::pressAlertButton("填写");
+    settle();
+    EXPECT_EQ(nav->topViewController(), screen);
+    back();
+    settle();
+    ui::test::pressAlertButton("取消");
+    settle();
+    EXPECT_NE(nav->topViewController(), screen);
+}
+
+TEST_F(GGModifyProfileViewControllerTest, WithoutASchoolNoClassCanBeAddedAndLeavingIsFree) {
+    open(R"({"uId":"7","name":"王芳","role":1,"isRegist":1})");
+    ui::test::tap(screen->outlets().addClassButton.lock());
+    settle();
+    EXPECT_EQ(lastPrompt(), "请先填写所在学校");
+    EXPECT_EQ(nav->topViewController(), screen);
+    back();
+    settle();
+    EXPECT_EQ(ui::test::topAlert(), nullptr);
+    EXPECT_NE(nav->topViewController(), screen);
+}
+
+TEST_F(GGModifyProfileViewControllerTest, AddingAndChangingAClassOpenTheClassEditorForTheTeacher) {
+    open(kTeacher);
+    ui::test::tap(screen->outlets().addClassButton.lock());
+    settle();
+    auto editor = std::dynamic_pointer_cast<GGModifyClassViewController>(nav->topViewController());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->role());
+    EXPECT_EQ(editor->classItem(), nullptr);
+    EXPECT_EQ(editor->school()->schoolId, Value("9"));
+    nav->popViewController(false);
+    settle();
+    // A class under verification cannot be changed; the others ask first.
+    screen->didSelectRowAtIndexPath(*screen->tableView(), ui::IndexPath::forRow(1, 0));
+    settle();
+    EXPECT_EQ(ui::test::topAlert(), nullptr);
+    screen->didSelectRowAtIndexPath(*screen->tableView(), ui::IndexPath::forRow(2, 0));
+    settle();
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    settle();
+    editor = std::dynamic_pointer_cast<GGModifyClassViewController>(nav->topViewController());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->classItem()->classId, Value("c3"));
+}
+
+TEST_F(GGModifyProfileViewControllerTest, TheNicknameIsSentAndKeptAndTheBoxRemembersTheTypedText) {
+    open(kTeacher);
+    answer("GET", "/circle/modifyNickName.do", R"({"code":"00000"})");
+    ui::test::tap(screen->outlets().teacherNickNameButton.lock());
+    settle();
+    auto box = screen->nicknameView();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->titleLabel()->text(), "设置昵称");
+    // The stored nickname as it is, empty too.
+    EXPECT_EQ(box->text(), "");
+    box->setText("芳芳");
+    ui::test::tap(box->confirmBtn());
+    awaitRequests(1, nullptr);
+    EXPECT_EQ(sent("/circle/modifyNickName.do").at(0).queryValue("nickName"), std::optional<std::string>("芳芳"));
+    EXPECT_EQ(lastPrompt(), "昵称设置成功!");
+    EXPECT_EQ(field(screen->outlets().teacherNicknameField), "芳芳");
+    EXPECT_EQ(SessionStore::storedUser()["nickName"], Value("芳芳"));
+
+    // A refusal says why and keeps what was stored; a failure asks to try again.
+    answer("GET", "/circle/modifyNickName.do", R"({"code":"50001","desc":"昵称已被使用"})");
+    ui::test::tap(screen->outlets().teacherNickNameButton.lock());
+    settle();
+    EXPECT_EQ(box->text(), "芳芳");
+    box->setText("小芳");
+    ui::test::tap(box->confirmBtn());
+    awaitRequests(2, nullptr);
+    EXPECT_EQ(lastPrompt(), "昵称已被使用");
+    EXPECT_EQ(SessionStore::storedUser()["nickName"], Value("芳芳"));
+    server.on("GET", "/circle/modifyNickName.do", tolvane::test::StubReply::text("down", 500));
+    ui::test::tap(screen->outlets().teacherNickNameButton.lock());
+    settle();
+    ui::test::tap(box->confirmBtn());
+    awaitRequests(3, nullptr);
+    EXPECT_EQ(lastPrompt(), "昵称设置失败，请重新尝试!");
+    EXPECT_TRUE(box->isHidden());
+}
+
+TEST_F(GGModifyProfileViewControllerTest, OnlyAnotherSchoolClearsTheClasses) {
+    open(kTeacher);
+    const std::string same = R"({"id":"9","name":"实验中学","type":"23"})";
+    answer("GET", "/user/school/change.do", std::string(R"({"code":"00000","user":)") + kTeacher + "}");
+    ui::test::tap(screen->outlets().teacherSchoolButton.lock());
+    settle();
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    settle();
+    chooseSchool(same);
+    awaitRequests(1, nullptr);
+    EXPECT_EQ(sent("/user/school/change.do").at(0).queryValue("schoolId"), std::optional<std::string>("9"));
+    EXPECT_EQ(lastPrompt(), "更新校园信息成功!");
+    EXPECT_EQ(screen->classes().size(), 3u);
+
+    answer(
+        "GET", "/user/school/change.do",
+        R"({"code":"00000","user":{"uId":"7","name":"王芳","role":1,"isRegist":1,"school":{"id":"12","name":"第二中学"}}})");
+    ui::test::tap(screen->outlets().teacherSchoolButton.lock());
+    settle();
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    settle();
+    chooseSchool(R"({"id":"12","name":"第二中学","type":"3"})");
+    awaitRequests(2, nullptr);
+    EXPECT_TRUE(screen->classes().empty());
+    EXPECT_TRUE(screen->shouldClearClass());
+    EXPECT_EQ(field(screen->outlets().teacherSchoolText), "第二中学");
+    EXPECT_EQ(SessionStore::currentUser()->schoolItem->schoolId, Value("12"));
+
+    answer("GET", "/user/school/change.do", R"({"code":"60001","desc":"学校已停用"})");
+    ui::test::tap(screen->outlets().teacherSchoolButton.lock());
+    settle();
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    settle();
+    chooseSchool(same);
+    awaitRequests(3, nullptr);
+    EXPECT_EQ(lastPrompt(), "学校已停用");
+    EXPECT_EQ(field(screen->outlets().teacherSchoolText), "第二中学");
+}
+
+TEST_F(GGModifyProfileViewControllerTest, ASubjectChangeIsStoredAndShown) {
+    open(kTeacher);
+    answer("GET", "/user/baseInfo/update.do",
+           R"({"code":"00000","user":{"uId":"7","name":"王芳","role":1,"isRegist":1,"subjectName":"物理"}})");
+    ui::test::tap(screen->outlets().teacherSubjectButton.lock());
+    settle();
+    auto sheet = ui::test::find<GGPickSubjectView>(window);
+    ASSERT_NE(sheet, nullptr);
+    screen->didSelectedSubjectName("物理", "14");
+    awaitRequests(1, screen->view());
+    EXPECT_EQ(sent("/user/baseInfo/update.do").at(0).queryValue("subjectCode"), std::optional<std::string>("14"));
+    EXPECT_EQ(field(screen->outlets().teacherSubjectText), "物理");
+    EXPECT_EQ(lastPrompt(), "修改科目成功");
+    EXPECT_EQ(SessionStore::currentUser()->subjectName, Value("物理"));
+}
+
+TEST_F(GGModifyProfileViewControllerTest, WithoutACameraTheAlbumIsOfferedAndThePhotoIsUploaded) {
+    open(kTeacher);
+    services::Camera::shared().setAvailable(false);
+    answer("POST", "/image/head/modify.do", R"({"code":"00000"})");
+    answer("GET", "/user/myInfo.do",
+           R"({"code":"00000","user":{"uId":"7","name":"王芳","role":1,"isRegist":1,"imageUrl":"avatar/7.jpg"}})");
+    screen->didTapTeacherHeaderImageView();
+    settle();
+    auto sheet = ui::test::topActionSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->numberOfButtons(), 2);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(0), std::optional<std::string>("从手机相册选择"));
+    ASSERT_TRUE(ui::test::pressAlertButton("从手机相册选择"));
+    settle();
+    auto picker = screen->imagePickerController();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->sourceType(), services::ImagePickerSourceType::SavedPhotosAlbum);
+    picker->pickImage(GGUtil::imageWithColor(ui::Color::rgb255(200, 80, 80)));
+    awaitRequests(2, nullptr);
+    const auto upload = sent("/image/head/modify.do");
+    ASSERT_EQ(upload.size(), 1u);
+    ASSERT_EQ(upload[0].parts.size(), 1u);
+    EXPECT_EQ(upload[0].parts[0].name, "image");
+    EXPECT_EQ(upload[0].parts[0].fileName, std::optional<std::string>("picture.jpg"));
+    EXPECT_EQ(lastPrompt(), "头像上传成功");
+    EXPECT_EQ(SessionStore::currentUser()->imageUrl, Value("avatar/7.jpg"));
+}
+
+TEST_F(GGModifyProfileViewControllerTest, AnotherSchoolForTheChildEmptiesItsClassAndTheClassButtonOpensTheEditor) {
+    open(kParent);
+    auto cell = std::dynamic_pointer_cast<GGClassTableViewCell>(cellAt(0));
+    ASSERT_NE(cell, nullptr);
+    screen->didSelectedSchool(
+        GGSchoolItem::createByParamters(parseJson(R"({"id":"10","name":"第二小学","type":"1"})")));
+    screen->viewWillAppear(false);
+    settle();
+    cell = std::dynamic_pointer_cast<GGClassTableViewCell>(cellAt(0));
+    EXPECT_EQ(cell->schoolTextField()->text(), "第二小学");
+    EXPECT_EQ(cell->classTextField()->text(), "");
+    cell->classButtonAction(nullptr);
+    settle();
+    auto editor = std::dynamic_pointer_cast<GGModifyClassViewController>(nav->topViewController());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->role());
+    EXPECT_EQ(editor->classId(), Value("c5"));
+    EXPECT_EQ(editor->school()->schoolId, Value("10"));
+}
+
+}  // namespace
