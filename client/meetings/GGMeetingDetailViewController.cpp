@@ -18,6 +18,7 @@
 #include "meetings/GGQuestionDetailViewController.h"
 #include "meetings/GGRepostViewController.h"
 #include "meetings/GGSiginListViewController.h"
+#include "meetings/MeetingPhotoColumn.h"
 #include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
@@ -47,8 +48,6 @@ constexpr ui::Color kStripGround = ui::Color::rgb255(238, 238, 238);
 constexpr ui::Color kInk = ui::Color::rgb255(48, 48, 48);
 constexpr ui::Color kGreyInk = ui::Color::rgb255(153, 153, 153);
 constexpr ui::Color kBlue = ui::Color::rgb255(3, 162, 221);
-constexpr double kPhotoGap = 4;
-constexpr std::size_t kMaxPhotos = 6;
 constexpr double kNameMaxWidth = 208;
 
 std::shared_ptr<ui::Label> label(ui::View& parent, const ui::Rect& frame, double size, ui::Color colour,
@@ -580,25 +579,7 @@ void GGMeetingDetailViewController::layoutTips(const Value& status, bool showTip
 }
 
 ui::Rect GGMeetingDetailViewController::addPhotoToView(ui::View& view, const MutableList<GGImageItem>& photos) {
-    QVView::removeAllSubviews(view);
-    const double width = view.frame().width();
-    double y = 0;
-    const std::size_t count = photos ? std::min(photos->size(), kMaxPhotos) : 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& photo = (*photos)[i];
-        const double w = photo->imageWidth.doubleValue();
-        const double h = photo->imageHeight.doubleValue();
-        // A picture without a usable size gets a 4:3 frame instead of a division by zero.
-        const double height = w > 0 && h > 0 ? width * h / w : width * 3 / 4;
-        auto image = ui::make<ui::ImageView>(ui::Rect(0, y, width, height));
-        image->setContentMode(ui::ContentMode::ScaleAspectFill);
-        image->setClipsToBounds(true);
-        view.addSubview(image);
-        ZJLaunchProgress::setImageForView(image, photo->imageUrl, Value("placeholder_topic_photo_detail"));
-        y += height + kPhotoGap;
-    }
-    QVView::setHeight(view, y + kPhotoGap);
-    return view.frame();
+    return meeting_photos::stack(view, photos);
 }
 
 // ----- Loading -----
