@@ -18,6 +18,7 @@
 #include "meetings/GGQuestionDetailViewController.h"
 #include "meetings/GGRepostViewController.h"
 #include "meetings/GGSiginListViewController.h"
+#include "meetings/MeetingAlsoAsk.h"
 #include "meetings/MeetingPhotoColumn.h"
 #include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
@@ -938,40 +939,19 @@ void GGMeetingDetailViewController::didClickSameQuestionWithQuestion(const std::
 
 void GGMeetingDetailViewController::sameQuestionWithQuestionId(const std::shared_ptr<GGQuestionItem>& question,
                                                                const ui::IndexPath& indexPath) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
-    foundation::Dictionary parameters;
-    parameters["themeQuestionId"] = Value(question ? of(question->questionId) : "");
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    APIEngine::GET(
-        kAlsoAskPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak, question, indexPath](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!isSuccess(reply)) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                return;
-            }
-            widgets::ProgressPrompt::showSuccess("同问成功");
-            auto shown = self->quesions();
-            const auto row = static_cast<std::size_t>(indexPath.row);
-            if (!question || indexPath.row < 0 || row >= shown->size()) return;
-            auto me = currentUser();
-            if (me) question->arkerUIds()->push_back(me->userId);
-            question->amountAsker = Value(question->amountAsker.integerValue() + 1);
-            if (me) question->alsoAskers()->insert(question->alsoAskers()->begin(), me);
-            (*shown)[row] = question;
-            if (self->tableView_)
-                self->tableView_->reloadRowsAtIndexPaths({ui::IndexPath{0, indexPath.row}},
-                                                         ui::TableViewRowAnimation::None);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    meeting_also_ask::send(view(), question ? question->questionId : Value(), [weak, question, indexPath] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto shown = self->quesions();
+        const auto row = static_cast<std::size_t>(indexPath.row);
+        if (!question || indexPath.row < 0 || row >= shown->size()) return;
+        meeting_also_ask::markAsked(*question);
+        (*shown)[row] = question;
+        if (self->tableView_)
+            self->tableView_->reloadRowsAtIndexPaths({ui::IndexPath{0, indexPath.row}},
+                                                     ui::TableViewRowAnimation::None);
+    });
 }
 
 void GGMeetingDetailViewController::didSuccessFullAskWithQuestion(const std::shared_ptr<GGQuestionItem>& question) {
