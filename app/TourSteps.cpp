@@ -5,12 +5,19 @@
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
 #include "circles/GGGroupMainView.h"
+#include "core/SessionStore.h"
+#include "kit/QVNavigationController.h"
 #include "kit/QVTabBarController.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/GGSetupViewController.h"
 #include "me/ZJInformationViewController.h"
+#include "meetings/GGMeetingCell.h"
+#include "meetings/GGMeetingDetailViewController.h"
+#include "meetings/GGMeetingListViewController.h"
+#include "meetings/GGPostMeetingViewController.h"
+#include "meetings/GGSelectMeetingViewController.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
@@ -210,25 +217,79 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          return editor && editor->tableView() && settled();
                      }});
     // The personal information page, which no screen opens: shown over the tabs, then closed.
-    steps.push_back({"me-personal-information",
-                     [] {
-                         auto nav = ui::test::visibleNavigationController();
-                         if (!nav) throw std::runtime_error("no navigation on screen");
-                         nav->popToRootViewController(false);
-                         nav->presentViewController(QVViewController::controller<ZJInformationViewController>(), false);
+    steps.push_back({
+        "me-personal-information",
+
+            // Parent meetings: a class's list, one meeting from it, then composing a new one from a
+            // ready-made subject.
+            steps.push_back({"meeting-list",
+                             [] {
+                                 ui::test::tapTab(0);
+                                 if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+                                 auto user = SessionStore::currentUser();
+                                 auto nav = ui::test::visibleNavigationController();
+                                 if (!user || !user->classItems || user->classItems->empty() || !nav)
+                                     throw std::runtime_error("no class to list the meetings of");
+                                 auto list = ui::make<GGMeetingListViewController>();
+                                 list->setClassItem(user->classItems->front());
+                                 list->setHidesBottomBarWhenPushed(true);
+                                 nav->pushViewController(list, false);
+                             },
+                             [] {
+                                 auto list = visible<GGMeetingListViewController>();
+                                 return list && settled() &&
+                                        (!list->nowMeeting().empty() || !list->lastMeeting().empty());
+                             }});
+        steps.push_back({"meeting-detail",
+                         [] {
+                             auto list = visible<GGMeetingListViewController>();
+                             if (!list) throw std::runtime_error("the meeting list is not on screen");
+                             if (list->nowMeeting().empty()) list->meetingButtonAction(list->meetingButtons()[0].get());
+                             if (!ui::test::selectRow(*list->tableView(), {0, 0}))
+                                 throw std::runtime_error("no meeting row to open");
+                         },
+                         [] {
+                             auto detail = visible<GGMeetingDetailViewController>();
+                             if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+                             auto content = detail ? detail->outlets().contentLabel.lock() : nullptr;
+                             return detail && detail->topic() && !detail->topic()->topicTitle.description().empty() &&
+                                    content && content->text() != GGMeetingDetailViewController::kLoadingText &&
+                                    !ui::test::topAlert() && settled();
+                         }});
+        steps.push_back({"meeting-composer",
+                         [] {
+                             auto nav = ui::test::visibleNavigationController();
+                             if (!nav) throw std::runtime_error("no navigation on screen");
+                             nav->popToRootViewController(false);
+                             nav->presentViewController(QVViewController::controller<ZJInformationViewController>(),
+                                                        false);
+                         },
+                         [] {
+                             auto page = visible<ZJInformationViewController>();
+                             return page && page->userInfoView() && page->userType() == 5;
+                         }});
+        steps.push_back({"me-personal-information-closed",
+                         [] {
+                             auto page = visible<ZJInformationViewController>();
+                             if (!page) throw std::runtime_error("the personal information page is not on screen");
+                             page->dismissViewController(false);
+                         },
+                         [] { return tabShown(2) && visible<ZJInformationViewController>() == nullptr; }});
+
+        auto chooser = ui::make<GGSelectMeetingViewController>();
+        nav->presentViewController(ui::make<QVNavigationController>(chooser), false);
                      },
                      [] {
-                         auto page = visible<ZJInformationViewController>();
-                         return page && page->userInfoView() && page->userType() == 5;
-                     }});
-    steps.push_back({"me-personal-information-closed",
-                     [] {
-                         auto page = visible<ZJInformationViewController>();
-                         if (!page) throw std::runtime_error("the personal information page is not on screen");
-                         page->dismissViewController(false);
-                     },
-                     [] { return tabShown(2) && visible<ZJInformationViewController>() == nullptr; }});
-    return steps;
+        auto chooser = visible<GGSelectMeetingViewController>();
+        if (chooser && !chooser->meetings()->empty()) {
+            auto row = std::dynamic_pointer_cast<GGMeetingCell>(chooser->tableView()->cellForRowAtIndexPath({0, 0}));
+            if (row) ui::test::tap(row->addButton());
+        }
+        auto composer = visible<GGPostMeetingViewController>();
+        return composer && !composer->topics().empty();
+                     }
+});
+return steps;
 }
 
 }  // namespace app

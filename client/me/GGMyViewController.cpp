@@ -12,6 +12,7 @@
 #include "me/GGMyProfileCell.h"
 #include "me/GGMyShareViewController.h"
 #include "me/GGSetupViewController.h"
+#include "meetings/GGMyMeetingViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/NavigationController.h"
@@ -606,8 +607,10 @@ void GGMyViewController::openAddressBook() {
 }
 
 void GGMyViewController::openMeetings(const foundation::Value& userId) {
-    // GGMyMeetingViewController with this page's user type and `userId`, bottom bar hidden.
-    (void)userId;
+    auto meetings = ui::make<GGMyMeetingViewController>();
+    meetings->setUserType(userType_);
+    meetings->setUserId(userId.isNil() || userId.isNull() ? std::string() : userId.description());
+    pushHidingBottomBar(meetings);
 }
 
 void GGMyViewController::openInvite() {

@@ -1,18 +1,8 @@
 #include "meetings/GGMeetingCommentLeftCell.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <mutex>
 
-#include "core/GGUtil.h"
-#include "kit/UIView+QVView.h"
-#include "meetings/MeetingText.h"
-#include "shell/ZJLaunchProgress.h"
-#include "ui/Color.h"
-#include "ui/Font.h"
-#include "ui/Image.h"
-#include "ui/Layer.h"
 #include "ui/NibRegistry.h"
 
 namespace {
@@ -41,55 +31,16 @@ double GGMeetingCommentLeftCell::cellHeightWithReply(const GGReplyMsgItem& reply
     return meeting_comment::heightFor(prototype->views_, reply);
 }
 
-void GGMeetingCommentLeftCell::awakeFromNib() {
-    views_.date->setAdjustsFontSizeToFitWidth(true);
-    views_.date->setMinimumScaleFactor(0.5);
-    views_.avatar->layer().setCornerRadius(4);
-    views_.avatar->setClipsToBounds(true);
-    views_.bubble->setImage(
-        ui::Image::named(kBubbleImage).resizable(ui::EdgeInsets{20, 15, 4, 4}, ui::ImageResizingMode::Stretch));
+void GGMeetingCommentLeftCell::layoutName(double nameWidth) {
+    auto frame = views_.name->frame();
+    frame.size.width = std::min(nameWidth, 204.0);
+    views_.name->setFrame(frame);
 }
 
-void GGMeetingCommentLeftCell::layoutCellSubviews() {
-    if (!reply_) return;
-    using meeting_comment::textHeight;
-    const auto& user = reply_->replyUser;
-    ZJLaunchProgress::setImageForView(views_.avatar, user ? user->imageUrl : foundation::Value(),
-                                      foundation::Value(kAvatarPlaceholder));
-    const std::string name = user ? meeting_text::of(user->userName()) : std::string();
-    views_.name->setText(name);
-    auto nameFrame = views_.name->frame();
-    const double nameWidth =
-        GGUtil::calculateLabelWidth(foundation::Value(name), views_.name->font(), nameFrame.height());
-    nameFrame.size.width = std::min(nameWidth, 204.0);
-    views_.name->setFrame(nameFrame);
-    views_.floor->setTitle(fmt::format("{}", reply_->replyIndex.intValue()), ui::ControlState::Normal);
-    views_.date->setText(meeting_comment::dateText(reply_->replyTime));
-    const std::string company = user ? meeting_text::of(user->compName) : std::string();
-    views_.description->setText(company);
-    QVView::setHeight(*views_.description, textHeight(*views_.description, company));
-    QVView::setTop(*views_.content, views_.description->frame().maxY() + 2);
-    views_.content->setText(meeting_text::of(reply_->replyContent));
-    QVView::setHeight(*views_.content, textHeight(*views_.content, meeting_text::of(reply_->replyContent)));
-    QVView::setHeight(*views_.bubble, views_.content->frame().maxY() + 10);
-    QVView::setTop(*views_.separator, views_.bubble->frame().maxY() + kSeparatorGap);
-
-    std::weak_ptr<GGMeetingCommentLeftCell> weak = std::static_pointer_cast<GGMeetingCommentLeftCell>(self());
-    views_.bubble->setUserInteractionEnabled(true);
-    QVView::setLongPressActionWithBlock(*views_.bubble, [weak] {
-        auto cell = weak.lock();
-        if (!cell) return;
-        if (auto d = cell->delegate()) d->didLongPressCommentWithReply(cell->reply_, cell->indexPath_);
-    });
-    for (ui::View* tappable :
-         {static_cast<ui::View*>(views_.avatar.get()), static_cast<ui::View*>(views_.name.get())}) {
-        tappable->setUserInteractionEnabled(true);
-        QVView::setTapActionWithBlock(*tappable, [weak] {
-            if (auto cell = weak.lock()) cell->tapHeaderImageView();
-        });
-    }
+void GGMeetingCommentLeftCell::reportLongPress() {
+    if (auto d = delegate()) d->didLongPressCommentWithReply(reply_, indexPath_);
 }
 
-void GGMeetingCommentLeftCell::tapHeaderImageView() {
+void GGMeetingCommentLeftCell::reportHeaderTap() {
     if (auto d = delegate()) d->didTapHeaderImageViewWithReply(reply_);
 }

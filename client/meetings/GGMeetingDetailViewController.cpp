@@ -18,6 +18,8 @@
 #include "meetings/GGQuestionDetailViewController.h"
 #include "meetings/GGRepostViewController.h"
 #include "meetings/GGSiginListViewController.h"
+#include "meetings/MeetingAlsoAsk.h"
+#include "meetings/MeetingPhotoColumn.h"
 #include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
@@ -47,8 +49,6 @@ constexpr ui::Color kStripGround = ui::Color::rgb255(238, 238, 238);
 constexpr ui::Color kInk = ui::Color::rgb255(48, 48, 48);
 constexpr ui::Color kGreyInk = ui::Color::rgb255(153, 153, 153);
 constexpr ui::Color kBlue = ui::Color::rgb255(3, 162, 221);
-constexpr double kPhotoGap = 4;
-constexpr std::size_t kMaxPhotos = 6;
 constexpr double kNameMaxWidth = 208;
 
 std::shared_ptr<ui::Label> label(ui::View& parent, const ui::Rect& frame, double size, ui::Color colour,
@@ -580,25 +580,7 @@ void GGMeetingDetailViewController::layoutTips(const Value& status, bool showTip
 }
 
 ui::Rect GGMeetingDetailViewController::addPhotoToView(ui::View& view, const MutableList<GGImageItem>& photos) {
-    QVView::removeAllSubviews(view);
-    const double width = view.frame().width();
-    double y = 0;
-    const std::size_t count = photos ? std::min(photos->size(), kMaxPhotos) : 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& photo = (*photos)[i];
-        const double w = photo->imageWidth.doubleValue();
-        const double h = photo->imageHeight.doubleValue();
-        // A picture without a usable size gets a 4:3 frame instead of a division by zero.
-        const double height = w > 0 && h > 0 ? width * h / w : width * 3 / 4;
-        auto image = ui::make<ui::ImageView>(ui::Rect(0, y, width, height));
-        image->setContentMode(ui::ContentMode::ScaleAspectFill);
-        image->setClipsToBounds(true);
-        view.addSubview(image);
-        ZJLaunchProgress::setImageForView(image, photo->imageUrl, Value("placeholder_topic_photo_detail"));
-        y += height + kPhotoGap;
-    }
-    QVView::setHeight(view, y + kPhotoGap);
-    return view.frame();
+    return meeting_photos::stack(view, photos);
 }
 
 // ----- Loading -----
@@ -957,40 +939,19 @@ void GGMeetingDetailViewController::didClickSameQuestionWithQuestion(const std::
 
 void GGMeetingDetailViewController::sameQuestionWithQuestionId(const std::shared_ptr<GGQuestionItem>& question,
                                                                const ui::IndexPath& indexPath) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
-    foundation::Dictionary parameters;
-    parameters["themeQuestionId"] = Value(question ? of(question->questionId) : "");
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    APIEngine::GET(
-        kAlsoAskPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak, question, indexPath](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!isSuccess(reply)) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                return;
-            }
-            widgets::ProgressPrompt::showSuccess("同问成功");
-            auto shown = self->quesions();
-            const auto row = static_cast<std::size_t>(indexPath.row);
-            if (!question || indexPath.row < 0 || row >= shown->size()) return;
-            auto me = currentUser();
-            if (me) question->arkerUIds()->push_back(me->userId);
-            question->amountAsker = Value(question->amountAsker.integerValue() + 1);
-            if (me) question->alsoAskers()->insert(question->alsoAskers()->begin(), me);
-            (*shown)[row] = question;
-            if (self->tableView_)
-                self->tableView_->reloadRowsAtIndexPaths({ui::IndexPath{0, indexPath.row}},
-                                                         ui::TableViewRowAnimation::None);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    meeting_also_ask::send(view(), question ? question->questionId : Value(), [weak, question, indexPath] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto shown = self->quesions();
+        const auto row = static_cast<std::size_t>(indexPath.row);
+        if (!question || indexPath.row < 0 || row >= shown->size()) return;
+        meeting_also_ask::markAsked(*question);
+        (*shown)[row] = question;
+        if (self->tableView_)
+            self->tableView_->reloadRowsAtIndexPaths({ui::IndexPath{0, indexPath.row}},
+                                                     ui::TableViewRowAnimation::None);
+    });
 }
 
 void GGMeetingDetailViewController::didSuccessFullAskWithQuestion(const std::shared_ptr<GGQuestionItem>& question) {

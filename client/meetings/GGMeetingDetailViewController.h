@@ -30,7 +30,9 @@
 #include "meetings/GGMeetingDetailQesionCellDelegate.h"
 #include "meetings/GGMeetingDetailViewControllerDelegate.h"
 #include "meetings/GGRepostViewControllerDelegate.h"
+#include "services/MessageComposeViewControllerDelegate.h"
 #include "sharing/MoreMenuHelperDelegate.h"
+#include "sharing/ShareType.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -51,7 +53,8 @@ class GGMeetingDetailViewController : public SubBaseViewController,
                                       public GGMeetingCommentLeftCellDelegate,
                                       public GGMeetingCommentRightCellDelegate,
                                       public GGMeetingDetailQesionCellDelegate,
-                                      public GGRepostViewControllerDelegate {
+                                      public GGRepostViewControllerDelegate,
+                                      public services::MessageComposeViewControllerDelegate {
   public:
     static constexpr const char* kNibName = "GGMeetingDetailViewController";
     static constexpr const char* kMeetingPath = "pm/get.do";
@@ -163,6 +166,21 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     // --- The menu: share, delete, the not-signed-in list ---
     void didclickUnSiginListButtonWithTopic(const std::shared_ptr<GGTopicItem>& topic) override;
     void didClickDeletebuttonWithTopic(const std::shared_ptr<GGTopicItem>& topic) override;
+    // A share target chosen for the meeting: SMS, WeChat, moments, QQ, or a microblog
+    // through its editor (after authorising the account when needed).
+    void didClickShareType(ShareType type, const std::shared_ptr<GGTopicItem>& topic) override;
+    void showMessageView(const std::string& text);
+    void messageComposeViewControllerDidFinish(services::MessageComposeViewController& controller,
+                                               services::MessageComposeResult result) override;
+    void showAuthView(ShareType type, const std::shared_ptr<GGTopicItem>& topic);
+    void showShareEditViewController(ShareType type, const std::shared_ptr<GGTopicItem>& topic);
+    void shareToPlatformWithType(ShareType type, const std::shared_ptr<GGTopicItem>& topic);
+    void setupStatusBarStyle();
+    // The meeting's page on the share-page host ("ts/" and its id, encoded).
+    static std::string shareLink(const GGTopicItem& topic);
+    // "<publisher>发布了【<title>】家长会，快来参加吧！", with the app's mark and the link for
+    // texts and microblogs.
+    static std::string shareText(const GGTopicItem& topic, bool withLink);
 
     // --- Table ---
     void pullingTableViewDidStartRefreshing(PullingRefreshTableView& tableView) override;

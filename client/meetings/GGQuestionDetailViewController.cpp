@@ -13,6 +13,7 @@
 #include "meetings/GGAnswerListCell.h"
 #include "meetings/GGAnswerViewController.h"
 #include "meetings/GGSameQuestionNameListViewController.h"
+#include "meetings/MeetingAlsoAsk.h"
 #include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
@@ -352,40 +353,18 @@ void GGQuestionDetailViewController::sameNumButtonAction(ui::Control*) {
 }
 
 void GGQuestionDetailViewController::sameQuestionWithQuestionId(const Value& questionId) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
-    foundation::Dictionary parameters;
-    parameters["themeQuestionId"] = Value(of(questionId));
     std::weak_ptr<GGQuestionDetailViewController> weak = selfScreen();
-    APIEngine::GET(
-        kAlsoAskPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                return;
-            }
-            widgets::ProgressPrompt::showSuccess("同问成功");
-            auto& q = *self->question_;
-            const long long asked = q.amountAsker.integerValue() + 1;
-            if (auto button = self->outlets_.sameNumButton) {
-                button->setTitle(fmt::format("已问{}", asked), ui::ControlState::Normal);
-                button->setUserInteractionEnabled(false);
-            }
-            auto me = GGAppDelegate::sharedDelegate()->currentUser();
-            if (me) q.arkerUIds()->push_back(me->userId);
-            q.amountAsker = Value(asked);
-            if (me) q.alsoAskers()->insert(q.alsoAskers()->begin(), me);
-            self->initDetailWithQuestionDetial(self->question_);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    meeting_also_ask::send(view(), questionId, [weak] {
+        auto self = weak.lock();
+        if (!self || !self->question_) return;
+        auto& q = *self->question_;
+        meeting_also_ask::markAsked(q);
+        if (auto button = self->outlets_.sameNumButton) {
+            button->setTitle(fmt::format("已问{}", q.amountAsker.integerValue()), ui::ControlState::Normal);
+            button->setUserInteractionEnabled(false);
+        }
+        self->initDetailWithQuestionDetial(self->question_);
+    });
 }
 
 void GGQuestionDetailViewController::hideSpinner() {

@@ -1,7 +1,10 @@
 #include "shell/FeatureRoutes.h"
 
 #include "campus/GGCircleViewController.h"
+#include "core/GGTopicItem.h"
 #include "me/GGMessageViewController.h"
+#include "meetings/GGMeetingDetailViewController.h"
+#include "meetings/GGPostMeetingViewController.h"
 
 // Each road is wired here when its feature's screens land; until then it opens nothing.
 
@@ -13,7 +16,16 @@ std::shared_ptr<ui::ViewController> messageList() {
     return list;
 }
 
-std::shared_ptr<ui::ViewController> meetingDetail(const std::string&, bool) { return nullptr; }
+std::shared_ptr<ui::ViewController> meetingDetail(const std::string& meetingId, bool isFromZEZ) {
+    auto topic = std::make_shared<GGTopicItem>();
+    topic->topicId = foundation::Value(meetingId);
+    topic->topicContent = foundation::Value(GGMeetingDetailViewController::kLoadingText);
+    auto detail = ui::make<GGMeetingDetailViewController>();
+    detail->setTopic(topic);
+    detail->setShouldDismiss(true);
+    detail->setIsFromZEZ(isFromZEZ);
+    return detail;
+}
 
 std::shared_ptr<ui::ViewController> topicDetail(const std::string&) { return nullptr; }
 
@@ -23,12 +35,23 @@ bool isCirclePost(const ui::ViewController&) { return false; }
 
 void showOnCirclePost(ui::ViewController&, const std::string&, const foundation::Value&) {}
 
-bool hasUnsentDraft(const ui::ViewController&) { return false; }
+bool hasUnsentDraft(const ui::ViewController& screen) {
+    if (const auto* composer = dynamic_cast<const GGPostMeetingViewController*>(&screen)) return composer->hasContent();
+    return false;
+}
 
 std::shared_ptr<ui::ViewController> topicComposer(bool, const std::string&) { return nullptr; }
 
-std::shared_ptr<ui::ViewController> meetingComposer(const std::string&, const std::string&, const std::string&) {
-    return nullptr;
+std::shared_ptr<ui::ViewController> meetingComposer(const std::string& themeId, const std::string& themeTitle,
+                                                    const std::string& zezUid) {
+    auto theme = std::make_shared<GGPrePostMeetingItem>();
+    theme->articleId = foundation::Value(themeId);
+    theme->title = foundation::Value(themeTitle);
+    auto composer = ui::make<GGPostMeetingViewController>();
+    composer->setPrePostMeetingItem(theme);
+    composer->setIsFromZEZ(true);
+    composer->setZEZ_UID(zezUid);
+    return composer;
 }
 
 std::shared_ptr<ui::ViewController> circleList(const std::string&, bool, bool) { return nullptr; }

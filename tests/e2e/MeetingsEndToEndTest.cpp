@@ -1,13 +1,20 @@
 // The real client against the real sample server: a parent opens the running meeting of
-// her class, signs in to it, opens a theme and joins its discussion.
+// her class, signs in to it, opens a theme and joins its discussion; a class teacher
+// composes a meeting from a ready-made subject, publishes it and opens it.
 #include <gtest/gtest.h>
 
 #include "Server.h"
 #include "core/GGTopicItem.h"
+#include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "kit/QVNavigationController.h"
+#include "meetings/GGMeetingCell.h"
 #include "meetings/GGMeetingDetailViewController.h"
+#include "meetings/GGPostMeetingViewController.h"
+#include "meetings/GGSelectMeetingViewController.h"
 #include "net/HttpClient.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
@@ -33,9 +40,9 @@ constexpr const char* kPassword = "demo1234";
 class MeetingsEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
     // Signed in as the parent from an earlier run, then launched onto the tabs.
-    void launchSignedIn() {
+    void launchSignedIn(const char* phone = kParentPhone) {
         Value reply = call("POST", "user/login.do",
-                           Value{{"phone", kParentPhone}, {"password", kPassword}, {"imei", "e2e"}, {"source", 1}});
+                           Value{{"phone", phone}, {"password", kPassword}, {"imei", "e2e"}, {"source", 1}});
         ASSERT_TRUE(SessionStore::storeSignIn(reply));
         foundation::UserDefaults::standard().setObject(SessionStore::kNewVersionTasteKey,
                                                        foundation::Config::version());
@@ -89,6 +96,47 @@ TEST_F(MeetingsEndToEndTest, AParentOpensHerMeetingSignsInAndJoinsTheDiscussion)
         return !theme->comments()->empty() && theme->comments()->back()->replyContent == Value("我会准时参加。");
     }));
     EXPECT_GT(theme->comments()->size(), before);
+}
+
+TEST_F(MeetingsEndToEndTest, ATeacherPublishesAMeetingFromASubjectAndOpensIt) {
+    launchSignedIn("13800000002");  // 王老师, class teacher of 初一(3)班
+    auto nav = ZJLaunchProgress::sharedInstance()->zjIntroNavigationController();
+    auto chooser = ui::make<GGSelectMeetingViewController>();
+    auto modal = ui::make<QVNavigationController>(chooser);
+    nav->presentViewController(modal, true);
+    ASSERT_TRUE(waitFor([&] { return !chooser->meetings()->empty(); }));
+    auto row = std::dynamic_pointer_cast<GGMeetingCell>(chooser->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    const std::string subject = row->meetingTitleLabel()->text();
+    ui::test::tap(row->addButton());
+    std::shared_ptr<GGPostMeetingViewController> composer;
+    ASSERT_TRUE(waitFor([&] {
+        composer = std::dynamic_pointer_cast<GGPostMeetingViewController>(modal->topViewController());
+        return composer != nullptr;
+    }));
+    auto title = composer->outlets().titleTextField.lock();
+    EXPECT_EQ(title->text(), subject);
+    title->setText("");
+    ASSERT_TRUE(ui::test::typeText(*title, "期末家长会"));
+    ASSERT_TRUE(ui::test::typeText(*composer->outlets().contentTextView.lock(), "请各位家长准时参加。"));
+
+    std::shared_ptr<GGTopicItem> published;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        NOTI_SUCCEES_POST_TOPIC,
+        [&](const foundation::Notification& n) { published = n.userInfo["TOPIC"].as<GGTopicItem>(); });
+    composer->onClickRight();
+    ASSERT_TRUE(waitFor([&] { return published && !nav->presentedViewController(); }));
+    EXPECT_EQ(published->topicTitle.description(), "期末家长会");
+
+    auto topic = std::make_shared<GGTopicItem>();
+    topic->topicId = published->topicId;
+    auto detail = ui::make<GGMeetingDetailViewController>();
+    detail->setTopic(topic);
+    nav->pushViewController(detail, true);
+    ASSERT_TRUE(waitFor([&] { return detail->topic() && detail->topic()->topicTitle == Value("期末家长会"); }));
+    // One theme: shown inline, loaded by its id.
+    EXPECT_EQ(detail->meetingDetailType(), GGMeetingDetailViewController::kSingleTheme);
+    ASSERT_TRUE(waitFor([&] { return detail->theme() && detail->theme()->themeTitle == Value(subject); }));
 }
 
 }  // namespace

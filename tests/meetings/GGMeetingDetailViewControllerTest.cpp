@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/GGTopicItem.h"
+#include "core/ServerAddress.h"
 #include "core/SessionStore.h"
+#include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
@@ -19,6 +21,11 @@
 #include "meetings/GGMeetingDetailQesionCell.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMeetingTopicListCell.h"
+#include "services/AnalyticsReporter.h"
+#include "services/MessageComposeViewController.h"
+#include "services/SharingKit.h"
+#include "sharing/ShareEditViewController.h"
+#include "sharing/ShareType.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
@@ -550,6 +557,65 @@ TEST_F(GGMeetingDetailViewControllerTest, PublisherDeletesAndTheOpenerIsTold) {
     EXPECT_EQ(requestsTo("/pm/del.do")[0].queryValue("id"), "m1");
     EXPECT_EQ(recorder->deleted, std::vector<int>{2});
     EXPECT_EQ(nav->topViewController(), root);
+}
+
+// Every target gets the meeting's text and its page: a text message and microblogs with
+// the link, WeChat and QQ as a titled link with the meeting's picture.
+TEST_F(GGMeetingDetailViewControllerTest, SharesTheMeetingToEveryTarget) {
+    server.on("GET", "/pm/get.do",
+              StubReply::json(parseJson(meetingJson(2, R"(,"image":[{"url":"img/m1.jpg","width":4,"height":3}])"))));
+    open();
+    waitFor("/pm/get.do", 1);
+    const std::string link = foundation::Config::sharePageBase() + "ts/m1";
+    const std::string text = "王老师班主任发布了【期中家长会】家长会，快来参加吧！";  // the name with its role
+    auto& kit = services::SharingKit::shared();
+    kit.reset();
+    services::MessageComposeViewController::setCanSendText(true);
+
+    screen->didClickShareType(ShareTypeSMS, screen->topic());
+    settle();
+    ASSERT_TRUE(services::MessageComposeViewController::lastMade());
+    EXPECT_EQ(services::MessageComposeViewController::lastMade()->body(), text + "分享自【Tolvane】 " + link);
+    screen->presentedViewController()->dismissViewController(false);
+    settle();
+
+    struct Case {
+        ShareType type;
+        const char* event;
+        std::string title;
+    };
+    const Case cases[] = {{ShareTypeWeChatSession, "meeting_share_weixin", "Tolvane"},
+                          {ShareTypeWeChatTimeline, "meeting_share_wxcircle", text},
+                          {ShareTypeQQ, "meeting_share_qq", "Tolvane"}};
+    for (const auto& c : cases) {
+        screen->didClickShareType(c.type, screen->topic());
+        settle();
+        EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), c.event);
+        ASSERT_FALSE(kit.shares().empty());
+        const auto& shared = kit.shares().back();
+        EXPECT_EQ(shared.network, c.type);
+        EXPECT_EQ(shared.content.title, c.title);
+        EXPECT_EQ(shared.content.content, text);
+        EXPECT_EQ(shared.content.url, link);
+        ASSERT_TRUE(shared.content.image);
+        EXPECT_EQ(shared.content.image->url, ServerAddress::base() + "img/m1.jpg");
+    }
+    // A QQ error always asks for QQ; a WeChat error says what the kit said.
+    kit.finishShare(2, "x");  // the WeChat friend share
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "x");
+    kit.finishShare(2, "x");
+    kit.finishShare(2, "x");
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "需要安装和登录QQ");
+
+    kit.setAuthorized(ShareTypeSinaWeibo, true);
+    screen->didClickShareType(ShareTypeSinaWeibo, screen->topic());
+    settle();
+    auto wrapper = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+    ASSERT_TRUE(wrapper);
+    auto editor = std::dynamic_pointer_cast<ShareEditViewController>(wrapper->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->defaultText(), text + "分享自【Tolvane】 " + link);
+    EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "meeting_share_weibo");
 }
 
 }  // namespace

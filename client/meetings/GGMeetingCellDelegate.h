@@ -1,0 +1,12 @@
+#pragma once
+// What a subject row of the chooser reports: its add button was tapped.
+
+#include <memory>
+
+#include "meetings/GGMeetingItem.h"
+
+class GGMeetingCellDelegate {
+  public:
+    virtual ~GGMeetingCellDelegate() = default;
+    virtual void didClickAddButtonWithMeetingItem(const std::shared_ptr<GGMeetingItem>& meeting) = 0;
+};

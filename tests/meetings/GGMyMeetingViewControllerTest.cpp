@@ -1,0 +1,167 @@
+// A person's meetings: the request of each kind of page, the parent's two tabs and their
+// counts, refreshing, and the pages of a teacher's list.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "foundation/UserDefaults.h"
+#include "meetings/GGMeetingDetailViewController.h"
+#include "meetings/GGMyMeetingCell.h"
+#include "meetings/GGMyMeetingViewController.h"
+#include "services/AnalyticsReporter.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::parseJson;
+using foundation::Value;
+using tolvane::test::StubReply;
+
+std::string topics(int from, int count, bool images = false) {
+    std::string out;
+    for (int i = from; i < from + count; ++i)
+        out += fmt::format(R"({}{{"id":"m{}","title":"家长会{}","time":{}{}}})", i > from ? "," : "", i, i,
+                           1426600000000LL - i * 60000, images ? R"(,"image":[{"url":"img/a.jpg"}])" : "");
+    return "[" + out + "]";
+}
+
+class GGMyMeetingViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    GGMyMeetingViewControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        root = ui::make<ui::ViewController>();
+        nav = showInNavigation(root);
+        foundation::Dictionary user{{"uId", Value("p1")}, {"role", Value(0)}, {"name", Value("李妈妈")}};
+        foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, Value(user));
+    }
+    std::shared_ptr<GGMyMeetingViewController> open(int type, const std::string& id) {
+        screen = ui::make<GGMyMeetingViewController>();
+        screen->setUserType(type);
+        screen->setUserId(id);
+        push(nav, screen);
+        waitForRequests(1);
+        return screen;
+    }
+    void waitForRequests(std::size_t n) {
+        EXPECT_TRUE(pump([&] { return server.requestCount() >= n; }));
+        pump([] { return false; }, 0.3);
+        settle();
+    }
+    int rows() { return screen->tableView()->numberOfRowsInSection(0); }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<QVNavigationController> nav;
+    std::shared_ptr<GGMyMeetingViewController> screen;
+};
+
+TEST_F(GGMyMeetingViewControllerTest, EachKindOfPageAsksForItsOwnList) {
+    struct Case {
+        int type;
+        const char* path;
+        const char* idKey;
+        const char* title;
+        bool tabs;
+    };
+    const Case cases[] = {{0, "/pm/p/list.do", "uId", "我的家长会", true},
+                          {1, "/pm/p/list.do", "sId", "参加的家长会", false},
+                          {2, "/status/listByUId.do", "uId", "我的家长会", false},
+                          {3, "/status/listByUId.do", "uId", "发布的家长会", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        server.clearRequests();
+        server.on("GET", c.path, StubReply::json(parseJson(R"({"code":"00000"})")));
+        open(c.type, "x9");
+        const auto request = server.requests()[0];
+        EXPECT_EQ(request.path, c.path);
+        EXPECT_EQ(request.queryValue(c.idKey), "x9");
+        EXPECT_EQ(request.queryValue("timestamp"), "");
+        EXPECT_EQ(request.queryValue("size"), "10");
+        EXPECT_EQ(request.queryValue("type"), c.type >= 2 ? std::optional<std::string>("1") : std::nullopt);
+        EXPECT_EQ(screen->navigationItem()->title(), c.title);
+        EXPECT_EQ(screen->outlets().myMeetingButtonView.lock()->isHidden(), !c.tabs);
+        nav->popViewController(false);
+        settle();
+    }
+}
+
+TEST_F(GGMyMeetingViewControllerTest, AParentsTwoTabsShareOneLoadWithTheirCounts) {
+    server.on("GET", "/pm/p/list.do",
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","signInPM":{},"unSignInPM":{}}})",
+                                                    topics(1, 3, true), topics(10, 1)))));
+    open(0, "p1");
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(screen->outlets().joinMeetingCountLable.lock()->text(), "3");
+    EXPECT_EQ(screen->outlets().unJoinMeetingCountLable.lock()->text(), "1");
+    auto cell = std::dynamic_pointer_cast<GGMyMeetingCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->myMeetingTitleLabel()->text(), "家长会1");
+    EXPECT_FALSE(cell->iconImageView()->isHidden());
+    snapshot("my_meetings");
+
+    ui::test::tap(screen->myMeetingButton()[1]);
+    settle();
+    EXPECT_EQ(screen->MyJoinMeetingType(), 1);
+    EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "待参加的家长会");
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(server.requestCount(), 1u);
+    cell = std::dynamic_pointer_cast<GGMyMeetingCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+    EXPECT_TRUE(cell->iconImageView()->isHidden());
+    ui::test::tap(cell);
+    settle();
+    auto detail = std::dynamic_pointer_cast<GGMeetingDetailViewController>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->topic()->topicId.description(), "m10");
+}
+
+// A refresh stands for the whole list, an empty one too; pages follow the last row's time
+// and end after a short page.
+TEST_F(GGMyMeetingViewControllerTest, RefreshReplacesAndPagesFollowTheLastRow) {
+    server.on("GET", "/status/listByUId.do",
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", topics(1, 10)))));
+    open(2, "u9");
+    EXPECT_EQ(rows(), 10);
+
+    server.on("GET", "/status/listByUId.do",
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", topics(11, 2)))));
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitForRequests(2);
+    EXPECT_EQ(server.requests()[1].queryValue("timestamp"), std::to_string(1426600000000LL - 10 * 60000));
+    EXPECT_EQ(rows(), 12);
+
+    server.on("GET", "/status/listByUId.do",
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", topics(20, 1)))));
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    waitForRequests(3);
+    EXPECT_EQ(server.requests()[2].queryValue("timestamp"), "");
+    EXPECT_EQ(rows(), 1);
+
+    server.on("GET", "/status/listByUId.do", StubReply::json(parseJson(R"({"code":"00000","status":[]})")));
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    waitForRequests(4);
+    EXPECT_EQ(rows(), 0);
+
+    server.on("GET", "/status/listByUId.do", StubReply::json(parseJson(R"({"code":"30001","desc":"无权查看"})")));
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    waitForRequests(5);
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "无权查看");
+}
+
+TEST_F(GGMyMeetingViewControllerTest, AParentsListHasNoNextPage) {
+    server.on("GET", "/pm/p/list.do",
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","signInPM":{}}})", topics(1, 10)))));
+    open(1, "s3");
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    pump([] { return false; }, 0.3);
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+}  // namespace
