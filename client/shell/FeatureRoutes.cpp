@@ -1,5 +1,7 @@
 #include "shell/FeatureRoutes.h"
 
+#include "me/GGMyViewController.h"
+
 // Each road is wired here when its feature's screens land; until then it opens nothing.
 
 namespace FeatureRoutes {
@@ -27,5 +29,16 @@ std::shared_ptr<ui::ViewController> meetingComposer(const std::string&, const st
 std::shared_ptr<ui::ViewController> circleList(const std::string&, bool, bool) { return nullptr; }
 
 std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string&, bool, bool) { return nullptr; }
+
+std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
+                                             std::weak_ptr<GGMyViewControllerDelegate> delegate) {
+    auto page = ui::make<GGMyViewController>();
+    if (!ids.uid.isNil()) page->setUid(ids.uid);
+    if (!ids.parentId.isNil()) page->setParentId(ids.parentId);
+    if (!ids.sid.isNil()) page->setSid(ids.sid);
+    page->setDelegate(std::move(delegate));
+    page->setHidesBottomBarWhenPushed(true);
+    return page;
+}
 
 }  // namespace FeatureRoutes

@@ -12,6 +12,8 @@
 #include "foundation/Value.h"
 #include "ui/ViewController.h"
 
+class GGMyViewControllerDelegate;
+
 namespace FeatureRoutes {
 
 // --- Pushes ---
@@ -42,5 +44,18 @@ std::shared_ptr<ui::ViewController> meetingComposer(const std::string& themeId, 
 // A circle's post list; a circle post opened from the platform's app or its web pages.
 std::shared_ptr<ui::ViewController> circleList(const std::string& circleId, bool isFromZEZ, bool isFromH5);
 std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string& articleId, bool isFromZEZ, bool isFromH5);
+
+// --- A user's page (me tab) ---
+// Who the page is of: a staff member or any user by id, a parent (their family page), or a
+// child. Unset ids stay nil.
+struct UserPageIds {
+    foundation::Value uid;
+    foundation::Value parentId;
+    foundation::Value sid;
+};
+// The page of that person, bottom bar hidden, telling `delegate` (when given) of follow
+// changes made on it.
+std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
+                                             std::weak_ptr<GGMyViewControllerDelegate> delegate = {});
 
 }  // namespace FeatureRoutes
