@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "contacts/GGMemberListViewController.h"
 #include "shell/ChooserList.h"
 #include "shell/GGClassCell.h"
+#include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
 
@@ -107,8 +109,13 @@ void GGChooseClassViewController::didSelectRowAtIndexPath(ui::TableView& table, 
     openClass((*schoolClasses_)[row]);
 }
 
-void GGChooseClassViewController::openClass(const std::shared_ptr<GGClassItem>&) {
-    // The class's parents list (contacts mode) and the class feed (feed mode) are screens
-    // of the contacts and campus folders, which are not in the app yet: until they are,
-    // choosing a class opens nothing.
+void GGChooseClassViewController::openClass(const std::shared_ptr<GGClassItem>& classItem) {
+    if (showContacts_) {
+        auto members = ui::make<GGMemberListViewController>();
+        members->setClassItem(classItem);
+        if (auto nav = navigationController()) nav->pushViewController(members, true);
+        return;
+    }
+    // The class feed (feed mode) is a screen of the campus folder, which is not wired yet:
+    // until it is, choosing a class there opens nothing.
 }
