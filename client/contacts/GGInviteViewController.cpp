@@ -273,6 +273,9 @@ void GGInviteViewController::shareToPlatformWithType(ShareType type) {
         [type](int, int state, const foundation::Value&, const std::optional<foundation::Error>& error, bool) {
             if (error && !error->message.empty()) {
                 widgets::ProgressPrompt::showWarning(type == ShareTypeQQ ? kQQErrorText : error->message);
+                // The banner's spinner, started before sharing, must not keep spinning
+                // over a failure that the prompt reports.
+                widgets::StatusBarBanner::dismiss();
                 return;
             }
             ShareRoads::showShareResult(state);

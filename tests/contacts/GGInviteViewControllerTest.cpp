@@ -124,6 +124,8 @@ TEST_F(GGInviteViewControllerTest, SharesAndMessagesReportHowTheyWent) {
     kit.finishShare(2, "QQ客户端未安装");
     settle();
     EXPECT_EQ(lastPrompt(), "需要安装和登录QQ") << "whatever the error says";
+    advance(0.5);
+    EXPECT_FALSE(widgets::StatusBarBanner::isVisible()) << "no spinner left over the failure";
 
     screen->weixinButtonAction();
     kit.finishShare(1);
