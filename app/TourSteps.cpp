@@ -5,6 +5,10 @@
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
 #include "circles/GGGroupMainView.h"
+#include "contacts/GGContactViewController.h"
+#include "contacts/GGGroupChatViewController.h"
+#include "contacts/GGGroupListViewController.h"
+#include "contacts/GGRecommendViewController.h"
 #include "core/SessionStore.h"
 #include "kit/QVNavigationController.h"
 #include "kit/QVTabBarController.h"
@@ -289,6 +293,54 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
         return composer && !composer->topics().empty();
                      }
 });
+return steps;
+
+// The contacts: the class address book from the me page, a discussion group's chat,
+// and the list of the users the teacher follows.
+steps.push_back({"address-book",
+                 [] {
+                     ui::test::tapTab(2);
+                     auto page = visible<GGMyViewController>();
+                     if (!page || !ui::test::selectRow(*page->tableView(), {0, 0}))
+                         throw std::runtime_error("no address-book row on the me page");
+                 },
+                 [] {
+                     auto book = visible<GGContactViewController>();
+                     return book && !book->groups().empty() && settled();
+                 }});
+steps.push_back({"group-list",
+                 [] {
+                     auto book = visible<GGContactViewController>();
+                     if (!book || !ui::test::selectRow(*book->tableView(), {0, 0}))
+                         throw std::runtime_error("no discussion-group row in the address book");
+                 },
+                 [] {
+                     auto list = visible<GGGroupListViewController>();
+                     return list && !list->groups().empty() && !list->isLoading() && settled();
+                 }});
+steps.push_back({"group-chat",
+                 [] {
+                     auto list = visible<GGGroupListViewController>();
+                     if (!list || !ui::test::selectRow(*list->tableView(), {0, 0}))
+                         throw std::runtime_error("no discussion group to open");
+                 },
+                 [] {
+                     auto chat = visible<GGGroupChatViewController>();
+                     return chat && chat->messages() && !chat->messages()->empty() && !chat->isLoadingHistory() &&
+                            settled();
+                 }});
+steps.push_back({"follows-list",
+                 [] {
+                     if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+                     auto page = visible<GGMyViewController>();
+                     if (!page || !page->hasStudentsProfile()) throw std::runtime_error("the me page is not on screen");
+                     // The follow count of the header, as its button sends it.
+                     page->hasStudentsProfile()->firstButtonAction(nullptr);
+                 },
+                 [] {
+                     auto list = visible<GGRecommendViewController>();
+                     return list && !list->users().empty() && !list->isLoading() && settled();
+                 }});
 return steps;
 }
 

@@ -8,6 +8,7 @@
 #include "contacts/GGContactFirstSectionCell.h"
 #include "contacts/GGContactGroupCell.h"
 #include "contacts/GGGroupListViewController.h"
+#include "contacts/GGInviteViewController.h"
 #include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/GGClassItem.h"
@@ -22,6 +23,7 @@
 #include "foundation/UserDefaults.h"
 #include "kit/GGLoadingView.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/FeatureRoutes.h"
 #include "shell/GGChooseClassViewController.h"
 #include "shell/SearchMatching.h"
 #include "shell/ZJLaunchProgress.h"
@@ -828,14 +830,21 @@ void GGContactViewController::openGroupList() {
     if (auto nav = navigationController()) nav->pushViewController(list, true);
 }
 
-void GGContactViewController::openUserPage(const std::string&, const std::string&) {
-    // The user page (me tab) is not in the app yet: a member opens nothing until it is. It
-    // takes the teacher's user id, or the pupil's id.
+void GGContactViewController::openUserPage(const std::string& uid, const std::string& sid) {
+    FeatureRoutes::UserPageIds ids;
+    if (!uid.empty()) ids.uid = foundation::Value(uid);
+    if (!sid.empty()) ids.sid = foundation::Value(sid);
+    if (auto nav = navigationController()) nav->pushViewController(FeatureRoutes::userPage(ids), true);
 }
 
-void GGContactViewController::openInvite(const std::optional<std::string>&, bool, const std::optional<std::string>&) {
-    // The invite screen is not in the app yet: the invitation links open nothing until it
-    // is. It takes who is to be invited for the child, or the member whose family is.
+void GGContactViewController::openInvite(const std::optional<std::string>& inviteUser, bool isMother,
+                                         const std::optional<std::string>& beInviteUser) {
+    auto invite = ui::make<GGInviteViewController>();
+    invite->setInviteUser(inviteUser);
+    invite->setIsMother(isMother);
+    invite->setBeInviteUser(beInviteUser);
+    invite->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(invite, true);
 }
 
 void GGContactViewController::openProfileEditor() {

@@ -9,6 +9,7 @@
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/FeatureRoutes.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -361,9 +362,14 @@ void GGGroupChatViewController::openGroupSettings() {
     if (auto nav = navigationController()) nav->pushViewController(settings, true);
 }
 
-void GGGroupChatViewController::openUserPage(const std::string&, const std::string&) {
-    // The user page (me tab) is not in the app yet: an avatar opens nothing until it is.
-    // It takes the parent id when one is given, else the teacher id.
+void GGGroupChatViewController::openUserPage(const std::string& parentId, const std::string& teacherId) {
+    FeatureRoutes::UserPageIds ids;
+    if (!parentId.empty()) {
+        ids.parentId = foundation::Value(parentId);
+    } else {
+        ids.uid = foundation::Value(teacherId);
+    }
+    if (auto nav = navigationController()) nav->pushViewController(FeatureRoutes::userPage(ids), true);
 }
 
 int GGGroupChatViewController::numberOfRowsInSection(ui::TableView&, int) {

@@ -17,6 +17,7 @@
 #include "core/SessionStore.h"
 #include "kit/QVNavigationController.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/FeatureRoutes.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -447,7 +448,14 @@ void GGSetupGroupViewController::popToGroupListController() {
     }
 }
 
-void GGSetupGroupViewController::pushToProfilecontrollerWithUser(const Member&) {
-    // The user page (me tab) is not in the app yet: a member row opens nothing until it
-    // is. It takes a teacher's user id or a pupil's id.
+void GGSetupGroupViewController::pushToProfilecontrollerWithUser(const Member& member) {
+    FeatureRoutes::UserPageIds ids;
+    if (auto user = std::dynamic_pointer_cast<GGUserItem>(member)) {
+        ids.uid = user->userId;
+    } else if (auto student = std::dynamic_pointer_cast<GGStudentItem>(member)) {
+        ids.sid = student->studnetId;
+    } else {
+        return;
+    }
+    if (auto nav = navigationController()) nav->pushViewController(FeatureRoutes::userPage(ids), true);
 }

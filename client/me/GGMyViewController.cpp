@@ -2,6 +2,11 @@
 
 #include <array>
 
+#include "contacts/GGContactViewController.h"
+#include "contacts/GGGroupChatViewController.h"
+#include "contacts/GGInviteMomViewController.h"
+#include "contacts/GGInviteViewController.h"
+#include "contacts/GGRecommendViewController.h"
 #include "core/APIEngine.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
@@ -602,9 +607,7 @@ void GGMyViewController::editButtonAction(ui::Control*) {
 // --- Screens opened from the rows and the header; those of other features are inert until
 // they are part of the app ---
 
-void GGMyViewController::openAddressBook() {
-    // The class address book (GGContactViewController), bottom bar hidden.
-}
+void GGMyViewController::openAddressBook() { pushHidingBottomBar(ui::make<GGContactViewController>()); }
 
 void GGMyViewController::openMeetings(const foundation::Value& userId) {
     auto meetings = ui::make<GGMyMeetingViewController>();
@@ -614,7 +617,7 @@ void GGMyViewController::openMeetings(const foundation::Value& userId) {
 }
 
 void GGMyViewController::openInvite() {
-    // GGInviteViewController, pushed with the bottom bar left visible.
+    if (auto nav = navigationController()) nav->pushViewController(ui::make<GGInviteViewController>(), true);
 }
 
 void GGMyViewController::openMyShares(const foundation::Value& userId) {
@@ -625,21 +628,23 @@ void GGMyViewController::openMyShares(const foundation::Value& userId) {
 }
 
 void GGMyViewController::openFollowList(const std::string& userId, int listCellType) {
-    // GGRecommendViewController with setUid(userId) and setListCellType (0 follows, 1 fans),
-    // bottom bar hidden.
-    (void)userId;
-    (void)listCellType;
+    auto list = ui::make<GGRecommendViewController>();
+    list->setUid(userId);
+    list->setListCellType(listCellType);
+    pushHidingBottomBar(list);
 }
 
 void GGMyViewController::openInviteMom(bool isMother) {
-    // GGInviteMomViewController with setIsMother, bottom bar hidden.
-    (void)isMother;
+    auto mom = ui::make<GGInviteMomViewController>();
+    mom->setIsMother(isMother);
+    pushHidingBottomBar(mom);
 }
 
 void GGMyViewController::openChat(const std::string& userId, const std::string& userName) {
-    // A one-to-one GGGroupChatViewController with setUserId / setUserName, bottom bar hidden.
-    (void)userId;
-    (void)userName;
+    auto chat = ui::make<GGGroupChatViewController>();
+    chat->setUserId(foundation::Value(userId));
+    chat->setUserName(foundation::Value(userName));
+    pushHidingBottomBar(chat);
 }
 
 void GGMyViewController::openProfileEditor() { pushHidingBottomBar(ui::make<GGModifyProfileViewController>()); }

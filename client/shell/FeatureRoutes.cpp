@@ -3,6 +3,7 @@
 #include "campus/GGCircleViewController.h"
 #include "core/GGTopicItem.h"
 #include "me/GGMessageViewController.h"
+#include "me/GGMyViewController.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGPostMeetingViewController.h"
 
@@ -62,6 +63,16 @@ std::shared_ptr<ui::ViewController> classFeed(const std::shared_ptr<GGClassItem>
     auto feed = ui::make<GGCircleViewController>();
     feed->setSeletedClassItem(item);
     return feed;
-}
+
+    std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
+                                                 std::weak_ptr<GGMyViewControllerDelegate> delegate) {
+        auto page = ui::make<GGMyViewController>();
+        if (!ids.uid.isNil()) page->setUid(ids.uid);
+        if (!ids.parentId.isNil()) page->setParentId(ids.parentId);
+        if (!ids.sid.isNil()) page->setSid(ids.sid);
+        page->setDelegate(std::move(delegate));
+        page->setHidesBottomBarWhenPushed(true);
+        return page;
+    }
 
 }  // namespace FeatureRoutes

@@ -13,6 +13,8 @@
 #include "foundation/Value.h"
 #include "ui/ViewController.h"
 
+class GGMyViewControllerDelegate;
+
 namespace FeatureRoutes {
 
 // --- Pushes ---
@@ -47,5 +49,18 @@ std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string& ar
 // --- Class choice ---
 // The campus feed of one class.
 std::shared_ptr<ui::ViewController> classFeed(const std::shared_ptr<GGClassItem>& item);
+
+// --- A user's page (me tab) ---
+// Who the page is of: a staff member or any user by id, a parent (their family page), or a
+// child. Unset ids stay nil.
+struct UserPageIds {
+    foundation::Value uid;
+    foundation::Value parentId;
+    foundation::Value sid;
+};
+// The page of that person, bottom bar hidden, telling `delegate` (when given) of follow
+// changes made on it.
+std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
+                                             std::weak_ptr<GGMyViewControllerDelegate> delegate = {});
 
 }  // namespace FeatureRoutes

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "contacts/GGMemberListViewController.h"
 #include "shell/ChooserList.h"
 #include "shell/FeatureRoutes.h"
 #include "shell/GGClassCell.h"
@@ -119,7 +120,8 @@ void GGChooseClassViewController::openClass(const std::shared_ptr<GGClassItem>& 
     if (auto nav = navigationController(); nav && feed) nav->pushViewController(feed, true);
 }
 
-void GGChooseClassViewController::openMemberList(const std::shared_ptr<GGClassItem>&) {
-    // The class's parents list belongs to the contacts folder and is not in the app yet:
-    // until it is, a class chosen in contacts mode opens nothing.
+void GGChooseClassViewController::openMemberList(const std::shared_ptr<GGClassItem>& item) {
+    auto members = ui::make<GGMemberListViewController>();
+    members->setClassItem(item);
+    if (auto nav = navigationController()) nav->pushViewController(members, true);
 }

@@ -1,18 +1,26 @@
 // The contacts screens of the real client against the real sample server: the demo
 // teacher opens the class address book (the seeded classes list), goes to the discussion
 // groups, opens a group's chat, pages back through its history and sends a message; and
-// creates a discussion group from the chooser and lands in its chat.
+// creates a discussion group from the chooser and lands in its chat. From the me page the
+// teacher opens the list of the users they follow, follows a teacher found by name, and
+// finds them in the list.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Server.h"
 #include "contacts/GGContactGroupCell.h"
 #include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "contacts/GGGroupListViewController.h"
+#include "contacts/GGRecommendCell.h"
+#include "contacts/GGRecommendViewController.h"
+#include "contacts/GGSearchTeacherViewController.h"
 #include "core/AppDatabase.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "kit/QVNavigationController.h"
+#include "me/GGMyViewController.h"
 #include "net/HttpClient.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
@@ -145,6 +153,48 @@ TEST_F(ContactsEndToEndTest, ATeacherCreatesAGroupFromTheChooserAndLandsInItsCha
     EXPECT_EQ(chat->group()->groupName.str(), "运动会筹备");
     EXPECT_EQ(list->groups().size(), 3u);
     EXPECT_FALSE(list->presentedViewController());
+}
+
+class ContactsFollowsEndToEndTest : public tolvane::test::EndToEndTest {};
+
+TEST_F(ContactsFollowsEndToEndTest, TheTeacherFollowsATeacherFoundByNameAndSeesThemInTheFollowsList) {
+    launch();
+    logIn(kTeacherPhone, kPassword);
+    ASSERT_TRUE(waitFor(tabsShown));
+    ASSERT_TRUE(ui::test::tapTab(2));
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->teacher() && page->hasStudentsProfile(); }));
+
+    // The follow count opens the follows list: the seed has the teacher follow two staff.
+    ui::test::tap(page->hasStudentsProfile()->firstButton());
+    std::shared_ptr<GGRecommendViewController> follows;
+    ASSERT_TRUE(waitFor([&] {
+        follows = std::dynamic_pointer_cast<GGRecommendViewController>(ui::test::visibleViewController());
+        return follows && follows->users().size() == 2 && !follows->isLoading();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+
+    // The teacher search finds 周老师, not yet followed; the row's toggle follows them.
+    auto search = ui::make<GGSearchTeacherViewController>();
+    follows->navigationController()->pushViewController(search, false);
+    ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == search; }));
+    ui::test::typeText(*search->searchTextField(), "周");
+    ui::test::tap(search->searchButton());
+    ASSERT_TRUE(waitFor([&] { return search->recommends().size() == 1 && !search->isLoading(); }))
+        << ::testing::PrintToString(ui::test::shownTexts());
+    auto row = std::dynamic_pointer_cast<GGRecommendCell>(search->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->isFollowShown());
+    ui::test::tap(row->followStateButton.lock());
+    ASSERT_TRUE(waitFor([&] { return search->recommends()[0]->isFollowed1.str() == "1"; }));
+
+    // Back in the follows list, a refresh shows the new teacher.
+    search->navigationController()->popViewController(false);
+    follows->pullingTableViewDidStartRefreshing(*follows->tableView());
+    ASSERT_TRUE(waitFor([&] { return follows->users().size() == 3 && !follows->isLoading(); }));
+    const auto& users = follows->users();
+    EXPECT_TRUE(std::any_of(users.begin(), users.end(),
+                            [](const auto& u) { return u->userName().str().find("周") != std::string::npos; }));
 }
 
 }  // namespace

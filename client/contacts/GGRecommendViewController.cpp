@@ -1,0 +1,403 @@
+#include "contacts/GGRecommendViewController.h"
+
+#include "contacts/GGRecommendCell.h"
+#include "contacts/ShownText.h"
+#include "core/APIEngine.h"
+#include "core/SessionStore.h"
+#include "kit/GGLoadingView.h"
+#include "services/AnalyticsReporter.h"
+#include "shell/FeatureRoutes.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/Layer.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+constexpr ui::Color kGround = ui::Color::rgb255(242, 242, 242);
+
+void event(const char* name) { services::AnalyticsReporter::shared().event(name); }
+
+}  // namespace
+
+GGRecommendViewController::~GGRecommendViewController() = default;
+
+std::shared_ptr<GGRecommendViewController> GGRecommendViewController::selfScreen() {
+    return std::static_pointer_cast<GGRecommendViewController>(shared_from_this());
+}
+
+int GGRecommendViewController::nextPageFor(std::size_t held) {
+    const auto pages = static_cast<int>(held / kPageSize);
+    return held % kPageSize == 0 ? pages + 1 : pages + 2;
+}
+
+const char* GGRecommendViewController::pageName() const {
+    switch (listCellType_) {
+        case kFollows: return "user_me_parentfollow";
+        case kFans: return "user_teacher_followerlist";
+        default: return "bestteahcer_page";
+    }
+}
+
+const char* GGRecommendViewController::emptyText() const {
+    switch (listCellType_) {
+        case kFollows: return "暂无关注列表，您可以去学校 > 推荐关注看看!";
+        case kFans: return "暂无粉丝列表，您可以去学校 > 推荐关注看看!";
+        default: return "没有推荐名师";
+    }
+}
+
+std::shared_ptr<ui::TableView> GGRecommendViewController::modeTable() const {
+    if (listCellType_ == kRecommended) return tableView1_;
+    return tableView_;
+}
+
+// --- Loading the view -------------------------------------------------------------------
+
+void GGRecommendViewController::buildBottomView() {
+    auto root = view();
+    const ui::Rect bounds = root->bounds();
+    auto bar = ui::make<ui::View>(ui::Rect(0, bounds.height() - kBottomHeight, bounds.width(), kBottomHeight));
+    bar->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
+    bar->setBackgroundColor(ui::Color::white());
+    auto makeButton = [&](const ui::Rect& frame, const char* title, ui::Color ground, ui::Color text) {
+        auto button = ui::make<ui::Button>(frame);
+        button->setTitle(std::string(title), ui::ControlState::Normal);
+        button->setTitleColor(text, ui::ControlState::Normal);
+        button->setBackgroundColor(ground);
+        if (auto label = button->titleLabel()) label->setFont(ui::Font::systemFont(15));
+        bar->addSubview(button);
+        return button;
+    };
+    const double half = (bounds.width() - 45) / 2;
+    auto next = makeButton(ui::Rect(15, 7, half, 36), "换一批", ui::Color::white(), ui::Color::rgb255(87, 163, 221));
+    next->layer().setBorderWidth(0.5);
+    next->layer().setBorderColor(ui::Color::rgb255(87, 163, 221));
+    auto all =
+        makeButton(ui::Rect(30 + half, 7, half, 36), "全部关注", ui::Color::rgb255(87, 163, 221), ui::Color::white());
+    std::weak_ptr<GGRecommendViewController> weak = selfScreen();
+    next->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->nextPageButtonAction();
+    });
+    all->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->followAllButtonAction();
+    });
+    root->addSubview(bar);
+    bottomView_ = bar;
+    nextPageButton_ = next;
+    followAllButton_ = all;
+}
+
+void GGRecommendViewController::viewDidLoad() {
+    FirstBaseViewController::viewDidLoad();
+    buildBottomView();
+    auto root = view();
+    if (listCellType_ == kRecommended) {
+        auto bar = bottomView();
+        const double bottom = bar ? bar->frame().y() : root->bounds().height();
+        tableView1_ =
+            ui::make<ui::TableView>(ui::Rect(0, 0, root->bounds().width(), bottom), ui::TableViewStyle::Plain);
+        tableView1_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+        tableView1_->setBackgroundColor(kGround);
+        tableView1_->setSeparatorInset({0, 0, 0, 0});
+        tableView1_->setDataSource(selfScreen());
+        tableView1_->setDelegate(selfScreen());
+        root->addSubview(tableView1_);
+    } else {
+        if (auto next = nextPageButton()) next->removeFromSuperview();
+        if (auto all = followAllButton()) all->removeFromSuperview();
+        // Without its buttons the bar is an empty strip; it would show over the list's
+        // placeholder.
+        if (auto bar = bottomView()) bar->setHidden(true);
+        tableView_ = PullingRefreshTableView::initTableView(nullptr, ui::TableViewStyle::Plain, root->bounds(), kGround,
+                                                            false, ui::TableViewCellSeparatorStyle::None,
+                                                            ui::Color::rgb255(213, 213, 213), selfScreen());
+        tableView_->setSeparatorInset({0, 0, 0, 0});
+        root->addSubview(tableView_);
+    }
+    setupNavigationBar();
+    if (listCellType_ == kRecommended) {
+        recommendPage_ = 0;
+        loadRecomendUsersList(true);
+    } else {
+        loadUsersList(true);
+    }
+}
+
+void GGRecommendViewController::setupNavigationBar() {
+    std::weak_ptr<GGRecommendViewController> weak = selfScreen();
+    switch (listCellType_) {
+        case kFollows: configTitleViewWithText("关注"); break;
+        case kFans: configTitleViewWithText("粉丝"); break;
+        default: configTitleViewWithText("关注名师"); break;
+    }
+    if (listCellType_ == kRecommended) {
+        navigationItem()->setHidesBackButton(true);
+        configRightItemWithTitle("完成", [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            event("bestteahcer_next");
+            if (auto nav = self->navigationController()) nav->dismissViewController(true);
+        });
+        return;
+    }
+    configLeftItemWithImgNornalName("btn_back_normal", "btn_back_selected", [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto nav = self->navigationController()) nav->popViewController(true);
+    });
+}
+
+void GGRecommendViewController::viewWillAppear(bool animated) {
+    FirstBaseViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
+void GGRecommendViewController::viewDidAppear(bool animated) {
+    services::AnalyticsReporter::shared().beginLogPageView(pageName());
+    FirstBaseViewController::viewDidAppear(animated);
+    if (listCellType_ == kRecommended) return;
+    if (auto nav = navigationController()) {
+        if (auto pop = nav->interactivePopGestureRecognizer()) {
+            pop->setEnabled(true);
+            pop->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(selfScreen()));
+        }
+    }
+}
+
+void GGRecommendViewController::viewDidDisappear(bool animated) {
+    FirstBaseViewController::viewDidDisappear(animated);
+    services::AnalyticsReporter::shared().endLogPageView(pageName());
+    auto nav = navigationController();
+    if (!nav) return;
+    for (const auto& screen : nav->viewControllers())
+        if (screen.get() == this) return;
+    nav->setNavigationBarHidden(true, animated);
+}
+
+// --- Follows and fans ------------------------------------------------------------------
+
+void GGRecommendViewController::loadUsersList(bool first) {
+    const int page = first ? 1 : nextPageFor(users_.size());
+    foundation::Value parameters{{"uId", uid_}, {"page", page}, {"size", kPageSize}};
+    auto root = view();
+    GGLoadingView::hideAllLoadingViews(root);
+    widgets::ProgressPrompt::showAddedTo(root, true);
+    ++pending_;
+    const std::uint64_t generation = SessionStore::generation();
+    std::weak_ptr<GGRecommendViewController> weak = selfScreen();
+    auto finish = [weak] {
+        auto self = weak.lock();
+        if (!self) return self;
+        --self->pending_;
+        if (self->tableView_) self->tableView_->tableViewDidFinishedLoading();
+        if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+        return self;
+    };
+    auto failed = [finish] {
+        if (auto self = finish()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
+    };
+    APIEngine::GET(
+        listCellType_ == kFollows ? kFollowsPath : kFansPath, parameters,
+        [failed](bool reachable) {
+            if (!reachable) failed();
+        },
+        [finish, first, generation](const foundation::Value& reply) {
+            auto self = finish();
+            if (!self || !SessionStore::isGeneration(generation)) return;
+            if (reply.isDictionary() && reply["code"].str() == "00000") {
+                const foundation::Value& rows = reply["user"];
+                const foundation::Array* list = rows.asArray();
+                if (first && list && !list->empty()) self->users_.clear();
+                self->handleUsersWithUserArray(rows);
+            }
+            if (self->users_.empty()) GGLoadingView::showLoadingEmptyData2To(self->view(), self->emptyText());
+        },
+        [failed](const foundation::Error&) { failed(); });
+}
+
+void GGRecommendViewController::handleUsersWithUserArray(const foundation::Value& array) {
+    if (const foundation::Array* list = array.asArray())
+        for (const auto& element : *list) users_.push_back(GGUserItem::createByParamters(element));
+    auto root = view();
+    if (!users_.empty()) {
+        GGLoadingView::hideAllLoadingViews(root);
+    } else {
+        GGLoadingView::showLoadingEmptyData2To(root, "没有推荐名师");
+        if (auto bar = bottomView(); bar && root) root->bringSubviewToFront(bar.get());
+    }
+    if (auto table = modeTable()) table->reloadData();
+}
+
+void GGRecommendViewController::refreshData() { loadUsersList(true); }
+
+// --- Recommended teachers --------------------------------------------------------------
+
+void GGRecommendViewController::loadRecomendUsersList(bool replace) {
+    recommendPage_ = users_.size() % kPageSize == 0 ? recommendPage_ + 1 : 1;
+    foundation::Value parameters{{"page", recommendPage_}, {"size", kPageSize}};
+    auto root = view();
+    widgets::ProgressPrompt::showAddedTo(root, true);
+    ++pending_;
+    const std::uint64_t generation = SessionStore::generation();
+    std::weak_ptr<GGRecommendViewController> weak = selfScreen();
+    auto finish = [weak] {
+        auto self = weak.lock();
+        if (!self) return self;
+        --self->pending_;
+        if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+        return self;
+    };
+    APIEngine::POST(
+        kRecommendPath, parameters,
+        [finish](bool reachable) {
+            if (!reachable) finish();
+        },
+        [finish, replace, generation](const foundation::Value& reply) {
+            auto self = finish();
+            if (!self || !SessionStore::isGeneration(generation) || !reply.isDictionary()) return;
+            if (reply["code"].str() != "00000") {
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
+                return;
+            }
+            const foundation::Value& rows = reply["recommends"];
+            if (replace) {
+                const foundation::Array* list = rows.asArray();
+                if (list && !list->empty()) {
+                    self->users_.clear();
+                } else {
+                    widgets::ProgressPrompt::showWarning("没有更多推荐了");
+                }
+            }
+            self->handleUsersWithUserArray(rows);
+        },
+        [finish](const foundation::Error&) { finish(); });
+}
+
+void GGRecommendViewController::nextPageButtonAction() {
+    event("bestteahcer_change");
+    loadRecomendUsersList(true);
+}
+
+void GGRecommendViewController::followAllButtonAction() {
+    event("bestteahcer_followall");
+    std::string ids;
+    for (std::size_t i = 0; i < users_.size(); ++i) {
+        if (i > 0) ids += ",";
+        ids += shownText(users_[i]->userId);
+    }
+    auto root = view();
+    widgets::ProgressPrompt::showAddedTo(root, true);
+    ++pending_;
+    const std::uint64_t generation = SessionStore::generation();
+    std::weak_ptr<GGRecommendViewController> weak = selfScreen();
+    auto finish = [weak] {
+        auto self = weak.lock();
+        if (!self) return self;
+        --self->pending_;
+        if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+        return self;
+    };
+    APIEngine::GET(
+        kFollowAllPath, foundation::Value{{"uId", ids}},
+        [finish](bool reachable) {
+            if (!reachable) finish();
+        },
+        [finish, generation](const foundation::Value& reply) {
+            auto self = finish();
+            if (!self || !SessionStore::isGeneration(generation)) return;
+            if (!reply.isDictionary() || reply["code"].str() != "00000") return;
+            for (const auto& user : self->users_) user->isFollowed1 = foundation::Value("1");
+            if (self->tableView1_) self->tableView1_->reloadData();
+        },
+        [finish](const foundation::Error&) { finish(); });
+}
+
+// --- Follow changes --------------------------------------------------------------------
+
+void GGRecommendViewController::didFollowUser(const std::shared_ptr<GGUserItem>& user, const ui::IndexPath& path) {
+    if (user && path.row >= 0 && static_cast<std::size_t>(path.row) < users_.size())
+        users_[static_cast<std::size_t>(path.row)] = user;
+}
+
+void GGRecommendViewController::didUnFollowUser(const std::shared_ptr<GGUserItem>& user, const ui::IndexPath& path) {
+    didFollowUser(user, path);
+}
+
+bool GGRecommendViewController::didChangeFollowState(bool followState, const std::string& userId) {
+    if (listCellType_ != kRecommended || userId.empty()) return true;
+    for (std::size_t i = 0; i < users_.size(); ++i) {
+        if (users_[i]->userId.description() != userId) continue;
+        users_[i]->isFollowed1 = foundation::Value(followState ? "1" : "0");
+        if (tableView1_) {
+            tableView1_->beginUpdates();
+            tableView1_->reloadRowsAtIndexPaths({{0, static_cast<int>(i)}}, ui::TableViewRowAnimation::Fade);
+            tableView1_->endUpdates();
+        }
+        break;
+    }
+    return true;
+}
+
+// --- Pulling ---------------------------------------------------------------------------
+
+void GGRecommendViewController::pullingTableViewDidStartRefreshing(PullingRefreshTableView& table) {
+    if (&table == tableView_.get()) loadUsersList(true);
+}
+
+void GGRecommendViewController::pullingTableViewDidStartLoading(PullingRefreshTableView& table) {
+    if (&table == tableView_.get()) loadUsersList(false);
+}
+
+void GGRecommendViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (tableView_ && &scrollView == tableView_.get()) tableView_->tableViewDidScroll(scrollView);
+}
+
+void GGRecommendViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+    if (tableView_ && &scrollView == tableView_.get()) tableView_->tableViewDidEndDragging(scrollView);
+}
+
+// --- The table -------------------------------------------------------------------------
+
+int GGRecommendViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(users_.size()); }
+
+std::shared_ptr<ui::TableViewCell> GGRecommendViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                    const ui::IndexPath& path) {
+    auto cell = std::dynamic_pointer_cast<GGRecommendCell>(
+        table.dequeueReusableCellWithIdentifier(GGRecommendCell::kReuseIdentifier));
+    if (!cell) {
+        cell = GGRecommendCell::cellFromNib();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    const auto row = static_cast<std::size_t>(path.row);
+    if (path.row >= 0 && row < users_.size()) {
+        cell->user = users_[row];
+        cell->delegate = std::static_pointer_cast<GGRecommendCellDelegate>(selfScreen());
+        cell->indexPath = path;
+        cell->listCellType = listCellType_;
+    }
+    cell->layoutCellSubviews();
+    return cell;
+}
+
+std::optional<double> GGRecommendViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
+    const auto row = static_cast<std::size_t>(path.row);
+    if (path.row < 0 || row >= users_.size()) return 0.0;
+    return GGRecommendCell::cellHeightWith(users_[row]);
+}
+
+void GGRecommendViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+    table.deselectRowAtIndexPath(path, true);
+    event("bestteahcer_followone");
+    const auto row = static_cast<std::size_t>(path.row);
+    if (path.row < 0 || row >= users_.size()) return;
+    const auto& user = users_[row];
+    if (user->role.integerValue() == 0) return;
+    FeatureRoutes::UserPageIds ids;
+    ids.uid = user->userId;
+    auto page = FeatureRoutes::userPage(ids, std::static_pointer_cast<GGMyViewControllerDelegate>(selfScreen()));
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}

@@ -1,0 +1,216 @@
+// The invite screen and the account screen for the other parent: the invitation texts with
+// and without a person, who sees the account row, the share and SMS outcomes, and the
+// number's limit, check, hand-over and resend rest.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "contacts/GGInviteMomViewController.h"
+#include "contacts/GGInviteViewController.h"
+#include "core/SessionStore.h"
+#include "foundation/Config.h"
+#include "services/MessageComposeViewController.h"
+#include "services/SharingKit.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
+#include "widgets/StatusBarBanner.h"
+
+namespace {
+
+using foundation::Value;
+using tolvane::test::StubReply;
+
+const Value kJoined{{"uId", "me"},
+                    {"name", "李四"},
+                    {"role", 0},
+                    {"classObj", Value(foundation::Array{Value{{"id", "c1"}, {"name", "一班"}}})}};
+
+std::string lastPrompt() {
+    const auto* record = widgets::ProgressPrompt::lastAppPrompt();
+    return record ? record->text : "";
+}
+std::string lastBanner() {
+    const auto* record = widgets::StatusBarBanner::last();
+    return record ? record->text : "";
+}
+
+class GGInviteViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    GGInviteViewControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(kJoined);
+    }
+    std::shared_ptr<GGInviteViewController> open(std::optional<std::string> inviteUser, bool isMother,
+                                                 std::optional<std::string> beInviteUser) {
+        auto screen = ui::make<GGInviteViewController>();
+        screen->setInviteUser(std::move(inviteUser));
+        screen->setIsMother(isMother);
+        screen->setBeInviteUser(std::move(beInviteUser));
+        nav = showInNavigation(screen);
+        return screen;
+    }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<QVNavigationController> nav;
+};
+
+TEST_F(GGInviteViewControllerTest, TheTextsCarryAGreetingOnlyForAPerson) {
+    const std::string link = foundation::Config::sharePageBase() + "app_download.html";
+    const std::string base = "我正在【Tolvane】。" + std::string(GGInviteViewController::kPitch) + link;
+    auto plain = open(std::nullopt, false, std::nullopt);
+    EXPECT_EQ(plain->navigationItem()->title(), "邀请好友");
+    EXPECT_EQ(plain->messageText(), base);
+    EXPECT_EQ(plain->kitText(), GGInviteViewController::kPitch);
+    EXPECT_EQ(plain->beInvitePersonLabel()->text(), "选择邀请方式") << "the caption keeps its layout text";
+
+    auto addressed = open(std::nullopt, false, std::string("王老师"));
+    EXPECT_EQ(addressed->messageText(), "王老师,您好!我是李四," + base);
+    EXPECT_EQ(addressed->kitText(), "王老师,您好!我是李四," + std::string(GGInviteViewController::kPitch));
+    EXPECT_EQ(addressed->beInvitePersonLabel()->text(), "邀请王老师加入");
+    snapshot("contacts_invite");
+}
+
+TEST_F(GGInviteViewControllerTest, TheAccountRowNeedsACaptionAndAJoinedClass) {
+    struct Case {
+        Value user;
+        std::optional<std::string> inviteUser;
+        bool shown;
+    };
+    const Value unjoined{
+        {"uId", "me"}, {"role", 0}, {"classNew", Value(foundation::Array{Value{{"id", "c2"}, {"name", "二班"}}})}};
+    for (const Case& c : {Case{kJoined, std::string("小明的妈妈"), true}, Case{kJoined, std::nullopt, false},
+                          Case{unjoined, std::string("小明的妈妈"), false}}) {
+        SCOPED_TRACE(c.shown);
+        SessionStore::setStoredUser(c.user);
+        auto screen = open(c.inviteUser, true, std::nullopt);
+        EXPECT_EQ(!screen->inviteButton()->isHidden(), c.shown);
+        EXPECT_EQ(!screen->inviteUserLabel()->isHidden(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(screen->inviteUserLabel()->text(), "小明的妈妈");
+        }
+    }
+    SessionStore::setStoredUser(kJoined);
+    auto screen = open(std::string("小明的妈妈"), true, std::nullopt);
+    ui::test::tap(screen->inviteButton());
+    settle();
+    advance(1);
+    auto mom = std::dynamic_pointer_cast<GGInviteMomViewController>(nav->topViewController());
+    ASSERT_TRUE(mom);
+    EXPECT_TRUE(mom->isMother());
+    EXPECT_EQ(mom->navigationItem()->title(), "邀请妈妈");
+}
+
+TEST_F(GGInviteViewControllerTest, SharesAndMessagesReportHowTheyWent) {
+    auto screen = open(std::nullopt, false, std::string("王老师"));
+    auto& kit = services::SharingKit::shared();
+
+    setNetworkReachable(false);
+    screen->qqButtonAction();
+    EXPECT_EQ(lastBanner(), "网络已断开,分享失败");
+    EXPECT_TRUE(kit.shares().empty()) << "offline nothing is shared";
+    setNetworkReachable(true);
+
+    screen->qqButtonAction();
+    ASSERT_EQ(kit.shares().size(), 1u);
+    EXPECT_EQ(kit.shares()[0].network, ShareTypeQQ);
+    EXPECT_EQ(kit.shares()[0].content.title, GGInviteViewController::kShareTitle);
+    EXPECT_FALSE(kit.shares()[0].statusBarTips);
+    kit.finishShare(2, "QQ客户端未安装");
+    settle();
+    EXPECT_EQ(lastPrompt(), "需要安装和登录QQ") << "whatever the error says";
+    advance(0.5);
+    EXPECT_FALSE(widgets::StatusBarBanner::isVisible()) << "no spinner left over the failure";
+
+    screen->weixinButtonAction();
+    kit.finishShare(1);
+    settle();
+    EXPECT_EQ(lastBanner(), "分享成功!");
+
+    services::MessageComposeViewController::setCanSendText(false);
+    screen->smsButtonAction();
+    EXPECT_EQ(lastBanner(), "设备没有短信功能");
+    services::MessageComposeViewController::setCanSendText(true);
+    screen->smsButtonAction();
+    settle();
+    advance(1);
+    auto composer =
+        std::dynamic_pointer_cast<services::MessageComposeViewController>(screen->presentedViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->body(), screen->messageText());
+    const auto banners = widgets::StatusBarBanner::records().size();
+    screen->messageComposeViewControllerDidFinish(*composer, services::MessageComposeResult::Cancelled);
+    settle();
+    EXPECT_EQ(widgets::StatusBarBanner::records().size(), banners) << "a cancelled message shows nothing";
+}
+
+class GGInviteMomViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    GGInviteMomViewControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(kJoined);
+        screen = ui::make<GGInviteMomViewController>();
+        screen->setIsMother(false);
+        nav = showInNavigation(screen);
+    }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<GGInviteMomViewController> screen;
+    std::shared_ptr<QVNavigationController> nav;
+};
+
+TEST_F(GGInviteMomViewControllerTest, TheNumberKeepsToElevenCharactersAndMustBeAMobile) {
+    EXPECT_EQ(screen->navigationItem()->title(), "邀请爸爸");
+    EXPECT_EQ(screen->titleLabel()->text(), "为孩子爸爸创建账号");
+    auto field = screen->phoneTextField();
+    ui::test::typeText(*field, "138001380001");
+    EXPECT_EQ(field->text(), "13800138000") << "the twelfth character is refused";
+    EXPECT_FALSE(screen->shouldChangeCharactersInRange(*field, {0, 0}, "12").value());
+    EXPECT_TRUE(screen->shouldChangeCharactersInRange(*field, {3, 2}, "99").value()) << "editing inside works";
+    EXPECT_TRUE(screen->shouldChangeCharactersInRange(*field, {11, 0}, "\n").value());
+    snapshot("contacts_invite_father");
+
+    for (const char* bad : {"1380013800", "+8613800138000", "138 0013 800", "15400138000"}) {
+        SCOPED_TRACE(bad);
+        field->setText(bad);
+        screen->sendMessageAction();
+        EXPECT_EQ(lastPrompt(), GGInviteMomViewController::kBadNumberWarning);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(GGInviteMomViewControllerTest, ACodeSentHandsOverTheNumberSentAndRestsTheButtonForAMinute) {
+    server.on("GET", "/user/regist/sendValidCode.do", [](const tolvane::test::RecordedRequest& r) {
+        if (r.queryValue("phone") == "13900139000")
+            return StubReply::json(Value{{"code", "10001"}, {"desc", "该手机号已注册"}});
+        return StubReply::json(Value{{"code", "00000"}});
+    });
+    auto field = screen->phoneTextField();
+    field->setText("13900139000");
+    screen->sendMessageAction();
+    ASSERT_TRUE(server.waitForRequests(1));
+    pump([&] { return !screen->isSending(); });
+    EXPECT_EQ(lastPrompt(), "该手机号已注册");
+    EXPECT_EQ(screen->cooldownLeft(), 0) << "a refusal does not rest the button";
+
+    field->setText("13800138000");
+    screen->sendMessageAction();
+    field->setText("18600000000");
+    ASSERT_TRUE(server.waitForRequests(2));
+    pump([&] { return !screen->isSending(); });
+    EXPECT_EQ(server.requests().back().queryValue("phone"), "13800138000");
+    EXPECT_EQ(screen->handedOverPhone(), "13800138000") << "the number sent, not the one edited since";
+    EXPECT_FALSE(screen->sendButton()->isEnabled());
+    screen->sendMessageAction();
+    EXPECT_EQ(server.requestCount(), 2u) << "no second code within the minute";
+    advance(60);
+    EXPECT_EQ(screen->cooldownLeft(), 0);
+    EXPECT_TRUE(screen->sendButton()->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The recommended teachers: the pages and subject sent, the end of the list, the empty
+// placeholder's height by screen, a refresh that keeps the list until a good reply, and a
+// follow from the search results that leaves the main list alone.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "contacts/GGRecommendCell.h"
+#include "contacts/GGRecommendVViewController.h"
+#include "contacts/GGSearchTeacherViewController.h"
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "kit/GGLoadingView.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/Device.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+
+namespace {
+
+using foundation::Value;
+using tolvane::test::RecordedRequest;
+using tolvane::test::StubReply;
+
+constexpr const char* kListPath = "/recommend/paging.do";
+
+Value teachers(const char* key, int first, int count) {
+    foundation::Array rows;
+    for (int i = first; i < first + count; ++i)
+        rows.push_back(Value{{"uId", "t" + std::to_string(i)},
+                             {"name", "老师" + std::to_string(i)},
+                             {"role", 1},
+                             {"compName", "实验小学"},
+                             {"isFollowed", "0"}});
+    return Value{{"code", "00000"}, {key, Value(std::move(rows))}};
+}
+
+class GGRecommendVViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    GGRecommendVViewControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(Value{{"uId", "me"}, {"role", 1}});
+    }
+    std::shared_ptr<GGRecommendVViewController> open() {
+        auto screen = ui::make<GGRecommendVViewController>();
+        nav = showInNavigation(screen);
+        return screen;
+    }
+    void waitIdle(GGRecommendVViewController& screen, std::size_t requests) {
+        ASSERT_TRUE(server.waitForRequests(requests));
+        pump([&] { return !screen.isLoading(); });
+        settle();
+    }
+    Value lastBody() { return server.requests().back().json; }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<QVNavigationController> nav;
+};
+
+TEST_F(GGRecommendVViewControllerTest, PagesSubjectsAndTheEndOfTheList) {
+    server.on("POST", kListPath, StubReply::json(teachers("recommends", 1, 10)));
+    auto screen = open();
+    waitIdle(*screen, 1);
+    EXPECT_EQ(lastBody()["page"].integerValue(), 1);
+    EXPECT_EQ(lastBody()["size"].integerValue(), 10);
+    EXPECT_TRUE(lastBody()["id"].isNil()) << "no subject at first";
+    EXPECT_FALSE(screen->tableView()->reachedTheEnd());
+    snapshot("contacts_recommended_teachers");
+
+    server.on("POST", kListPath, StubReply::json(teachers("recommends", 11, 10)));
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitIdle(*screen, 2);
+    server.on("POST", kListPath, StubReply::json(teachers("recommends", 21, 4)));
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitIdle(*screen, 3);
+    EXPECT_EQ(lastBody()["page"].integerValue(), 3) << "20 rows held";
+    EXPECT_EQ(screen->recommends().size(), 24u);
+    EXPECT_TRUE(screen->tableView()->reachedTheEnd()) << "a short page ends the list";
+
+    server.on("POST", kListPath, StubReply::json(teachers("recommends", 31, 10)));
+    ui::test::tap(screen->titleButton());
+    settle();
+    advance(0.5);
+    EXPECT_TRUE(ui::test::isTextShown("数学"));
+    screen->didSelectMenuItem(Value("数学"));
+    waitIdle(*screen, 4);
+    EXPECT_EQ(lastBody()["id"].str(), "02");
+    EXPECT_EQ(lastBody()["page"].integerValue(), 1);
+    EXPECT_EQ(screen->titleLabel()->text(), "数学");
+    EXPECT_EQ(screen->recommends().size(), 10u) << "a subject replaces the list";
+    EXPECT_FALSE(screen->tableView()->reachedTheEnd()) << "a full first page opens it again";
+
+    screen->didSelectMenuItem(Value("关注名师"));
+    waitIdle(*screen, 5);
+    EXPECT_TRUE(lastBody()["id"].isNil());
+    EXPECT_FALSE(screen->subjectID().has_value());
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitIdle(*screen, 6);
+    EXPECT_TRUE(lastBody()["id"].isNil()) << "later pulls send no subject either";
+}
+
+TEST_F(GGRecommendVViewControllerTest, ARefreshKeepsTheListUntilAGoodReplyAndAnEmptyListIsPlacedByScreen) {
+    server.on("POST", kListPath, StubReply::json(teachers("recommends", 1, 3)));
+    auto screen = open();
+    waitIdle(*screen, 1);
+    server.on("POST", kListPath, StubReply::text("down", 500));
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    waitIdle(*screen, 2);
+    EXPECT_EQ(screen->recommends().size(), 3u) << "a failed refresh keeps the list";
+
+    struct Case {
+        double height;
+        double below;
+    };
+    for (const Case& c : {Case{568, 100}, Case{480, 130}}) {
+        SCOPED_TRACE(c.height);
+        ui::Device::current().setScreenSize({320, c.height});
+        server.on("POST", kListPath, StubReply::json(teachers("recommends", 0, 0)));
+        const std::size_t sent = server.requestCount();
+        screen->refreshData();
+        waitIdle(*screen, sent + 1);
+        EXPECT_TRUE(screen->recommends().empty());
+        auto placeholders = GGLoadingView::allLoadingViewForView(screen->tableView());
+        ASSERT_EQ(placeholders.size(), 1u);
+        EXPECT_TRUE(ui::test::isTextShown("没有更多推荐老师"));
+        EXPECT_DOUBLE_EQ(placeholders[0]->center().y, screen->tableView()->frame().height() / 2 + c.below);
+    }
+}
+
+TEST_F(GGRecommendVViewControllerTest, AFollowInTheResultsLeavesTheMainListAlone) {
+    server.on("POST", kListPath, StubReply::json(teachers("recommends", 1, 2)));
+    server.on("POST", "/teacher/me.do", StubReply::json(teachers("teachers", 1, 2)));
+    server.on("GET", "/friendship/create.do", StubReply::json(Value{{"code", "00000"}}));
+    auto screen = open();
+    waitIdle(*screen, 1);
+    screen->searchDisplay()->setActive(true);
+    screen->updateFilteredContentForTeacherName("");
+    waitIdle(*screen, 2);
+    EXPECT_EQ(server.requests().back().json["name"].str(), "") << "an empty text searches with an empty name";
+    ASSERT_EQ(screen->filteredTeachersArray().size(), 2u);
+    auto results = screen->searchDisplay()->searchResultsTableView();
+    auto row = std::dynamic_pointer_cast<GGRecommendCell>(results->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(row);
+    row->followTeacher();
+    ASSERT_TRUE(server.waitForRequests(3));
+    pump([&] { return screen->filteredTeachersArray()[1]->isFollowed1.str() == "1"; });
+    EXPECT_EQ(screen->filteredTeachersArray()[1]->isFollowed1.str(), "1");
+    EXPECT_EQ(screen->recommends()[1]->isFollowed1.str(), "0");
+
+    ui::test::tap(screen->jumpButton());
+    settle();
+    advance(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<GGSearchTeacherViewController>(nav->topViewController()));
+}
+
+}  // namespace

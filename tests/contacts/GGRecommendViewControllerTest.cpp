@@ -1,0 +1,199 @@
+// The follows, fans and recommended-teacher lists: the page each pull asks for, what a
+// reply with no rows keeps, the empty texts, who opens a page, the batches of mode 2 and
+// following the whole batch.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "contacts/GGRecommendCell.h"
+#include "contacts/GGRecommendViewController.h"
+#include "contacts/ShownText.h"
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "me/GGMyViewController.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::parseJson;
+using foundation::Value;
+using tolvane::test::StubReply;
+
+// `count` users with ids from `first` on; odd ids are teachers, even ids parents.
+Value users(const char* key, int first, int count) {
+    foundation::Array rows;
+    for (int i = first; i < first + count; ++i)
+        rows.push_back(Value{{"uId", std::to_string(i)},
+                             {"name", "用户" + std::to_string(i)},
+                             {"role", i % 2},
+                             {"compName", "第一小学"},
+                             {"signature", "签名"},
+                             {"isFollowed", "0"}});
+    return Value{{"code", "00000"}, {key, Value(std::move(rows))}};
+}
+
+std::string lastPrompt() {
+    const auto* record = widgets::ProgressPrompt::lastAppPrompt();
+    return record ? record->text : "";
+}
+
+class GGRecommendViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    GGRecommendViewControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(Value{{"uId", "me"}, {"role", 1}});
+    }
+    std::shared_ptr<GGRecommendViewController> open(int type) {
+        auto screen = ui::make<GGRecommendViewController>();
+        screen->setUid("u7");
+        screen->setListCellType(type);
+        nav = showInNavigation(screen);
+        return screen;
+    }
+    void waitIdle(GGRecommendViewController& screen, std::size_t requests) {
+        ASSERT_TRUE(server.waitForRequests(requests));
+        pump([&] { return !screen.isLoading(); });
+        settle();
+    }
+    std::string lastQuery(const char* name) {
+        auto all = server.requests();
+        return all.empty() ? "" : all.back().queryValue(name).value_or("(none)");
+    }
+    Value lastBody() {
+        auto all = server.requests();
+        return all.empty() ? Value() : all.back().json;
+    }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<QVNavigationController> nav;
+};
+
+TEST_F(GGRecommendViewControllerTest, APullUpAsksForThePagesHeldPlusOne) {
+    struct Case {
+        std::size_t held;
+        int page;
+    };
+    for (const Case& c : {Case{0, 1}, Case{7, 2}, Case{10, 2}, Case{15, 3}, Case{20, 3}}) {
+        SCOPED_TRACE(c.held);
+        EXPECT_EQ(GGRecommendViewController::nextPageFor(c.held), c.page);
+    }
+
+    server.on("GET", "/friendship/list.do", StubReply::json(users("user", 1, 10)));
+    auto screen = open(GGRecommendViewController::kFollows);
+    waitIdle(*screen, 1);
+    EXPECT_EQ(screen->navigationItem()->title(), "关注");
+    EXPECT_EQ(lastQuery("uId"), "u7");
+    EXPECT_EQ(lastQuery("page"), "1");
+    EXPECT_EQ(lastQuery("size"), "10");
+    ASSERT_EQ(screen->users().size(), 10u);
+    snapshot("contacts_follows_list");
+
+    server.on("GET", "/friendship/list.do", StubReply::json(users("user", 11, 5)));
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitIdle(*screen, 2);
+    EXPECT_EQ(lastQuery("page"), "2");
+    EXPECT_EQ(screen->users().size(), 15u) << "a next page appends";
+
+    server.on("GET", "/friendship/list.do", StubReply::json(users("user", 0, 0)));
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitIdle(*screen, 3);
+    EXPECT_EQ(lastQuery("page"), "3");
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    waitIdle(*screen, 4);
+    EXPECT_EQ(lastQuery("page"), "1");
+    EXPECT_EQ(screen->users().size(), 15u) << "a refresh without users keeps the rows shown";
+}
+
+TEST_F(GGRecommendViewControllerTest, EmptyListsAndFailuresShowTheirPlaceholders) {
+    struct Case {
+        int type;
+        const char* path;
+        const char* title;
+        const char* empty;
+    };
+    for (const Case& c : {Case{0, "/friendship/list.do", "关注", "暂无关注列表，您可以去学校 > 推荐关注看看!"},
+                          Case{1, "/friendship/fans/list.do", "粉丝", "暂无粉丝列表，您可以去学校 > 推荐关注看看!"}}) {
+        SCOPED_TRACE(c.title);
+        server.clearRequests();
+        server.on("GET", c.path, StubReply::json(users("user", 0, 0)));
+        auto screen = open(c.type);
+        waitIdle(*screen, 1);
+        EXPECT_EQ(screen->navigationItem()->title(), c.title);
+        EXPECT_TRUE(ui::test::isTextShown(c.empty));
+        if (c.type == 1) snapshot("contacts_fans_empty");
+
+        server.on("GET", c.path, StubReply::text("down", 500));
+        screen->refreshData();
+        waitIdle(*screen, 2);
+        EXPECT_FALSE(ui::test::isTextShown(c.empty)) << "the network-error placeholder replaces it";
+    }
+}
+
+TEST_F(GGRecommendViewControllerTest, OnlyAStaffRowOpensItsPageAndAParentFanHasNoToggle) {
+    server.on("GET", "/friendship/fans/list.do", StubReply::json(users("user", 1, 2)));
+    auto screen = open(GGRecommendViewController::kFans);
+    waitIdle(*screen, 1);
+    auto table = screen->tableView();
+    auto teacher = std::dynamic_pointer_cast<GGRecommendCell>(table->cellForRowAtIndexPath({0, 0}));
+    auto parent = std::dynamic_pointer_cast<GGRecommendCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(teacher && parent);
+    EXPECT_FALSE(teacher->followStateButton.lock()->isHidden());
+    EXPECT_TRUE(parent->followStateButton.lock()->isHidden()) << "a parent fan gets no toggle";
+
+    ui::test::selectRow(*table, {0, 1});
+    settle();
+    EXPECT_EQ(nav->topViewController(), screen) << "a parent's row opens nothing";
+    ui::test::selectRow(*table, {0, 0});
+    settle();
+    advance(1);
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(shownText(page->uid()), "1");
+    EXPECT_EQ(page->delegate().get(), static_cast<GGMyViewControllerDelegate*>(screen.get()));
+}
+
+TEST_F(GGRecommendViewControllerTest, RecommendedBatchesReplaceEachOtherAndFollowAllTakesTheBatch) {
+    server.on("POST", "/recommend/paging.do", StubReply::json(users("recommends", 1, 10)));
+    auto screen = open(GGRecommendViewController::kRecommended);
+    waitIdle(*screen, 1);
+    EXPECT_EQ(screen->navigationItem()->title(), "关注名师");
+    EXPECT_TRUE(screen->navigationItem()->hidesBackButton());
+    EXPECT_EQ(lastBody()["page"].integerValue(), 1);
+    EXPECT_EQ(screen->users().size(), 10u);
+
+    server.on("POST", "/recommend/paging.do", StubReply::json(users("recommends", 11, 3)));
+    ui::test::tap(screen->nextPageButton());
+    waitIdle(*screen, 2);
+    EXPECT_EQ(lastBody()["page"].integerValue(), 2);
+    ASSERT_EQ(screen->users().size(), 3u) << "a batch replaces the one before";
+    snapshot("contacts_recommended_batch");
+
+    server.on("POST", "/recommend/paging.do", StubReply::json(users("recommends", 0, 0)));
+    ui::test::tap(screen->nextPageButton());
+    waitIdle(*screen, 3);
+    EXPECT_EQ(lastBody()["page"].integerValue(), 1) << "after a short batch it starts over";
+    EXPECT_EQ(screen->users().size(), 3u) << "an empty batch keeps the shown one";
+    EXPECT_EQ(lastPrompt(), "没有更多推荐了");
+
+    server.on("GET", "/friendship/create.do", StubReply::json(Value{{"code", "00000"}}));
+    ui::test::tap(screen->followAllButton());
+    waitIdle(*screen, 4);
+    EXPECT_EQ(lastQuery("uId"), "11,12,13");
+    for (const auto& u : screen->users()) EXPECT_EQ(u->isFollowed1.str(), "1");
+    auto row = std::dynamic_pointer_cast<GGRecommendCell>(screen->tableView1()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isFollowShown());
+
+    screen->didChangeFollowState(false, "12");
+    EXPECT_EQ(screen->users()[1]->isFollowed1.str(), "0");
+}
+
+}  // namespace
