@@ -139,6 +139,9 @@ class GGCircleDetailViewController : public SubBaseViewController,
     void endLoading();
     bool canInteract() const;
     void leave();
+    void observeKeyboard();
+    void keyboardWillShow(const foundation::Notification& note);
+    void keyboardWillHide(const foundation::Notification& note);
 
     foundation::Value topicId_;
     std::shared_ptr<GGTopicItem> topicItem_;
@@ -168,4 +171,5 @@ class GGCircleDetailViewController : public SubBaseViewController,
     std::shared_ptr<widgets::GrowingTextView> textView_;
     std::shared_ptr<ui::Button> sendButton_;
     bool moreButtonPlaced_ = false;
+    std::vector<foundation::ObserverToken> keyboardTokens_;
 };

@@ -13,6 +13,7 @@
 #include "campus/GGDetailCommentTableViewCell.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/AlertView.h"
+#include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -125,6 +126,40 @@ TEST_F(GGCircleDetailViewControllerTest, AReplyIsKeptUnlessTheServerTookIt) {
     ASSERT_EQ(detail->comments().size(), 2u);
     EXPECT_EQ(detail->comments().back()->replyContent.str(), "谢谢老师");
     EXPECT_EQ(detail->commentCountLabel()->text(), "全部2条评论");
+}
+
+TEST_F(GGCircleDetailViewControllerTest, TheReplyBarRidesOnTheKeyboardAndSendsWhatWasTyped) {
+    signIn(kParent);
+    server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 1))));
+    server.on("POST", kReply, StubReply::json(parseJson(R"({"code":"00000","reply":{"id":"r60","index":2}})")));
+    openDetail();
+    waitForDetail(kGet, 1);
+    auto bar = detail->containerView();
+    const double restingTop = bar->frame().origin.y;
+    EXPECT_DOUBLE_EQ(restingTop + bar->frame().height(), detail->view()->bounds().height());
+
+    auto input = detail->textView()->internalTextView();
+    ASSERT_TRUE(ui::test::beginEditing(*input));
+    settle();
+    const ui::Rect keyboard = detail->view()->convertRectFromView(ui::Keyboard::shared().frame(), nullptr);
+    EXPECT_DOUBLE_EQ(bar->frame().origin.y + bar->frame().height(), keyboard.origin.y)
+        << "the bar sits on the keyboard";
+    EXPECT_FALSE(detail->sendButton()->isEnabled());
+    ASSERT_TRUE(ui::test::typeText(*input, "谢谢老师"));
+    EXPECT_TRUE(detail->sendButton()->isEnabled()) << "typing enables the send button";
+    ASSERT_TRUE(ui::test::deleteBackward(*input, 4));
+    EXPECT_FALSE(detail->sendButton()->isEnabled()) << "an emptied text disables it again";
+    ASSERT_TRUE(ui::test::typeText(*input, "收到"));
+    snapshot("GGCircleDetailViewController_typing");
+
+    ui::test::tap(detail->sendButton());
+    waitForDetail(kReply, 1);
+    EXPECT_EQ(sent(kReply)[0].json["content"].str(), "收到");
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible()) << "sending ends editing";
+    EXPECT_DOUBLE_EQ(bar->frame().origin.y, restingTop) << "the bar is back at the bottom";
+    ASSERT_EQ(detail->comments().size(), 2u);
+    EXPECT_EQ(detail->comments().back()->replyContent.str(), "收到");
+    EXPECT_EQ(detail->textView()->text(), "");
 }
 
 TEST_F(GGCircleDetailViewControllerTest, AnsweringAReplySendsItsIdAndAPageOfRepliesSkipsThoseListed) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Server.h"
+#include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
 #include "core/SessionStore.h"
 #include "core/TbTopic.h"
@@ -38,6 +39,22 @@ class CampusEndToEndTest : public tolvane::test::EndToEndTest {
             return done();
         });
     }
+    // Signs the demo teacher in and opens the campus tab past the failed-class alert; the
+    // feed with its first page.
+    std::shared_ptr<GGCircleViewController> openFeed() {
+        launch();
+        logIn(kTeacherPhone, kPassword);
+        EXPECT_TRUE(waitFor(tabsShown));
+        EXPECT_TRUE(ui::test::tapTab(0));
+        EXPECT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
+        ui::test::pressAlertButton("取消");
+        std::shared_ptr<GGCircleViewController> feed;
+        EXPECT_TRUE(waitFor([&] {
+            feed = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
+            return feed && !feed->topics().empty() && !feed->tableView()->headerView()->isLoading();
+        }));
+        return feed;
+    }
 };
 
 TEST_F(CampusEndToEndTest, TheDemoTeacherReadsTheSeededTopicsOfTheClass) {
@@ -72,6 +89,51 @@ TEST_F(CampusEndToEndTest, TheDemoTeacherReadsTheSeededTopicsOfTheClass) {
     auto cached = TbTopic::getLatestTopicWithUserId(user->userId, Value(0), feed->statusType()->classObj->classId);
     ASSERT_TRUE(cached);
     EXPECT_EQ(foundation::parseJson(cached->latestTopic().str()).count(), feed->topics().size());
+}
+
+TEST_F(CampusEndToEndTest, TheTeacherOpensASeededTopicPraisesItAndReplies) {
+    auto feed = openFeed();
+    ASSERT_TRUE(feed);
+    // The first class status (the meeting notices open the meeting screens).
+    std::size_t row = 0;
+    while (row < feed->topics().size() && feed->topics()[row]->topicType.intValue() != 0) ++row;
+    ASSERT_LT(row, feed->topics().size());
+    const auto listed = feed->topics()[row];
+    const std::string topicId = listed->topicId.description();
+    const int section = feed->tableView()->numberOfSections() - 1;
+    ASSERT_TRUE(ui::test::selectRow(*feed->tableView(), {section, static_cast<int>(row)}));
+    std::shared_ptr<GGCircleDetailViewController> detail;
+    ASSERT_TRUE(waitFor([&] {
+        detail = std::dynamic_pointer_cast<GGCircleDetailViewController>(ui::test::visibleViewController());
+        // The row's item shows at once; the loaded topic replaces it.
+        return detail && detail->topic() && detail->topic() != listed && !detail->containerView()->isHidden();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_EQ(detail->topic()->topicId.description(), topicId);
+    const std::size_t before = detail->comments().size();
+
+    ASSERT_FALSE(detail->praiseButton()->isSelected());
+    ui::test::tap(detail->praiseButton());
+    ASSERT_TRUE(waitFor([&] { return detail->praiseButton()->isSelected(); }));
+    auto names = detail->topic()->praiseUsers;
+    ASSERT_TRUE(names && !names->empty());
+    EXPECT_EQ(names->front()->userName().description(), "李老师");
+
+    auto input = detail->textView()->internalTextView();
+    ASSERT_TRUE(ui::test::typeText(*input, "谢谢大家的参与"));
+    ui::test::tap(detail->sendButton());
+    ASSERT_TRUE(waitFor([&] { return detail->textView()->text().empty(); }));
+    ASSERT_EQ(detail->comments().size(), before + 1);
+    EXPECT_EQ(detail->comments().back()->replyContent.str(), "谢谢大家的参与");
+    EXPECT_EQ(detail->textView()->text(), "");
+
+    // The server keeps both: a fresh load shows the praise and the reply.
+    detail->pullingTableViewDidStartRefreshing(*detail->tableView());
+    ASSERT_TRUE(waitFor([&] {
+        return detail->topic()->replys && detail->topic()->replys->size() == before + 1 &&
+               !detail->tableView()->headerView()->isLoading();
+    }));
+    EXPECT_TRUE(detail->praiseButton()->isSelected());
+    EXPECT_EQ(detail->comments().back()->replyContent.str(), "谢谢大家的参与");
 }
 
 }  // namespace
