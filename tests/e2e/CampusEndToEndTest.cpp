@@ -5,10 +5,14 @@
 #include "Server.h"
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
+#include "campus/GGPostMenuView.h"
+#include "campus/GGPostViewController.h"
+#include "campus/GGShareTopicsController.h"
 #include "core/SessionStore.h"
 #include "core/TbTopic.h"
 #include "foundation/Json.h"
 #include "kit/QVTabBarController.h"
+#include "services/PhotoLibrary.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJIntroMainView.h"
@@ -134,6 +138,52 @@ TEST_F(CampusEndToEndTest, TheTeacherOpensASeededTopicPraisesItAndReplies) {
     }));
     EXPECT_TRUE(detail->praiseButton()->isSelected());
     EXPECT_EQ(detail->comments().back()->replyContent.str(), "谢谢大家的参与");
+}
+
+TEST_F(CampusEndToEndTest, TheTeacherPublishesATopicWithTwoPhotosAndSeesItAtTheTop) {
+    auto feed = openFeed();
+    ASSERT_TRUE(feed);
+    // The post button, the post menu's share choice, then the custom-topic button.
+    feed->onClickRight();
+    auto menu = GGPostMenuView::shareInstance();
+    ASSERT_TRUE(menu && menu->shareButton());
+    ui::test::tap(menu->shareButton());
+    std::shared_ptr<GGShareTopicsController> list;
+    ASSERT_TRUE(waitFor([&] {
+        list = std::dynamic_pointer_cast<GGShareTopicsController>(ui::test::visibleViewController());
+        return list && list->topicItemsArray();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    ui::test::tap(list->topicsView()->userDefineBtn());
+    std::shared_ptr<GGPostViewController> composer;
+    ASSERT_TRUE(waitFor([&] {
+        composer = std::dynamic_pointer_cast<GGPostViewController>(ui::test::visibleViewController());
+        return composer != nullptr;
+    }));
+
+    auto& library = services::PhotoLibrary::shared();
+    const long long red = library.addPhoto(ui::Image::filled({160, 120}, ui::Color::rgb255(230, 80, 80), 1.0));
+    const long long blue = library.addPhoto(ui::Image::filled({160, 120}, ui::Color::rgb255(70, 110, 220), 1.0));
+    composer->setPhotos(
+        std::vector<std::string>{services::PhotoLibrary::urlForAsset(blue), services::PhotoLibrary::urlForAsset(red)});
+    composer->handleSelectedPhoto();
+    ASSERT_TRUE(waitFor([&] { return composer->photoImags().size() == 2; }));
+    ASSERT_TRUE(ui::test::typeText(*composer->contentTextView(), "今天的美术课作品展"));
+    composer->onClickRight();
+
+    // The stack closes and the new topic leads the feed, with its two photos.
+    ASSERT_TRUE(waitFor([&] {
+        return ui::test::visibleViewController() == feed && !feed->topics().empty() &&
+               feed->topics().front()->topicContent.description() == "今天的美术课作品展";
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    const auto topic = feed->topics().front();
+    ASSERT_TRUE(topic->images);
+    EXPECT_EQ(topic->images->size(), 2u);
+    EXPECT_TRUE(ui::test::isTextShown("今天的美术课作品展")) << ::testing::PrintToString(ui::test::shownTexts());
+
+    // The server keeps it: a fresh page of the feed starts with it too.
+    const Value page = call("GET", "status/list.do", Value{{"type", 0}, {"page", 1}, {"size", 15}});
+    ASSERT_TRUE(page["status"].isArray()) << foundation::toJson(page, false).value_or("");
+    EXPECT_EQ(page["status"][0]["content"].str(), "今天的美术课作品展");
 }
 
 }  // namespace
