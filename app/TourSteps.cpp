@@ -4,6 +4,9 @@
 
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
+#include "campus/GGPostMenuView.h"
+#include "campus/GGPostViewController.h"
+#include "campus/GGShareTopicsController.h"
 #include "circles/GGGroupMainView.h"
 #include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupChatViewController.h"
@@ -341,6 +344,37 @@ steps.push_back({"follows-list",
                      auto list = visible<GGRecommendViewController>();
                      return list && !list->users().empty() && !list->isLoading() && settled();
                  }});
+return steps;
+
+// Publishing on the campus tab: the post menu's share choice lists the ready-made
+// topics, whose last button opens the composer; closing it returns to the feed.
+steps.push_back({"ready-made-topics",
+                 [] {
+                     ui::test::tapTab(0);
+                     auto feed = visible<GGCircleViewController>();
+                     if (!feed) throw std::runtime_error("the feed is not on screen");
+                     feed->onClickRight();
+                     ui::test::tap(need(GGPostMenuView::shareInstance()->shareButton(), "post menu"));
+                 },
+                 [] {
+                     auto list = visible<GGShareTopicsController>();
+                     return list && list->topicItemsArray() && settled();
+                 }});
+steps.push_back({"topic-composer",
+                 [] {
+                     auto list = visible<GGShareTopicsController>();
+                     if (!list) throw std::runtime_error("the ready-made topics are not on screen");
+                     ui::test::tap(list->topicsView()->userDefineBtn());
+                 },
+                 [] { return visible<GGPostViewController>() != nullptr; }});
+steps.push_back({"topic-composer-closed",
+                 [] {
+                     auto composer = visible<GGPostViewController>();
+                     if (!composer || !composer->navigationController())
+                         throw std::runtime_error("the composer is not on screen");
+                     composer->navigationController()->dismissViewController(true);
+                 },
+                 [] { return tabShown(0) && visible<GGCircleViewController>() != nullptr; }});
 return steps;
 }
 

@@ -347,7 +347,10 @@ json publish(Ctx& c) {
             topic["images"].push_back(image);
         }
         c.db.put("topic", topic);
-        return {{"topic", topicOut(c, topic, false)}};
+        // The new topic as the feed lists it, so the composer's row reads like the others.
+        json row = topicOut(c, topic, false);
+        if (str(row, "title").empty()) row["title"] = str(row, "content");
+        return {{"topic", row}};
     }
     // A repost: the content quotes the original topic.
     auto original = c.db.get("topic", c.text("parentId"));

@@ -17,7 +17,10 @@
 #include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
+#include "ui/Animation.h"
 #include "ui/Font.h"
+#include "ui/GeometryValue.h"
+#include "ui/Keyboard.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
 #include "widgets/BlockAlertView.h"
@@ -64,6 +67,7 @@ std::shared_ptr<GGCircleDetailViewController> GGCircleDetailViewController::self
 void GGCircleDetailViewController::viewDidLoad() {
     SubBaseViewController::viewDidLoad();
     buildViews();
+    observeKeyboard();
     initializedDataWithTopic(topicItem_);
     loadTopicDetail(true, topicId_, false, false);
     configTitleViewWithText(kTitle);
@@ -143,14 +147,19 @@ void GGCircleDetailViewController::setupCommentView() {
     textView_->setMaxNumberOfLines(6);
     textView_->setFont(ui::Font::systemFont(15));
     textView_->setPlaceholder(kPlaceholder);
-    textView_->setBackgroundColor(ui::Color::white());
-    textView_->layer().setCornerRadius(4);
+    textView_->setScrollable(false);
+    textView_->setContentInset(ui::EdgeInsets{0, 5, 0, 5});
+    textView_->setEnablesReturnKeyAutomatically(true);
+    textView_->setBackgroundColor(ui::Color::clear());
     textView_->setDelegate(selfScreen());
     textView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    auto ground = ui::make<ui::ImageView>(ui::Rect(6, 5, width - 76, kBarHeight - 10));
+    ground->setImage(ui::Image::named("bg_group_chat_input").resizable(ui::EdgeInsets{3, 3, 3, 3}));
+    ground->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    containerView_->addSubview(ground);
     containerView_->addSubview(textView_);
     sendButton_ = ui::make<ui::Button>(ui::Rect(width - 64, 8, 56, kBarHeight - 16));
     sendButton_->setTitle(std::string("发送"), ui::ControlState::Normal);
-    sendButton_->layer().setCornerRadius(4);
     sendButton_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleTopMargin);
     sendButton_->addTarget<GGCircleDetailViewController>(
         selfScreen(), ui::ControlEvent::TouchUpInside,
@@ -161,10 +170,60 @@ void GGCircleDetailViewController::setupCommentView() {
 
 void GGCircleDetailViewController::setupSendButtonEnable(bool enable) {
     sendButton_->setEnabled(enable);
-    sendButton_->setBackgroundColor(enable ? ui::Color::rgb255(56, 204, 158) : ui::Color::rgb255(220, 220, 220));
     sendButton_->setTitleColor(enable ? ui::Color::white() : ui::Color::rgb255(145, 145, 145),
                                ui::ControlState::Normal);
     sendButton_->setTitleColor(ui::Color::rgb255(145, 145, 145), ui::ControlState::Disabled);
+    const char* normal = enable ? "bg_group_send_normal" : "bg_group_send";
+    const char* pressed = enable ? "bg_group_send_selected" : "bg_group_send";
+    sendButton_->setBackgroundImage(ui::Image::named(normal), ui::ControlState::Normal);
+    sendButton_->setBackgroundImage(ui::Image::named(pressed), ui::ControlState::Highlighted);
+    sendButton_->setBackgroundImage(ui::Image::named(normal), ui::ControlState::Disabled);
+}
+
+// ---------------------------------------------------------------------------------------
+// Keyboard: the reply bar rides on it and goes back to the bottom when it hides.
+
+void GGCircleDetailViewController::observeKeyboard() {
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
+    keyboardTokens_.push_back(center.addObserver(ui::kKeyboardWillShowNotification, [weak](const auto& note) {
+        if (auto self = weak.lock()) self->keyboardWillShow(note);
+    }));
+    keyboardTokens_.push_back(center.addObserver(ui::kKeyboardWillHideNotification, [weak](const auto& note) {
+        if (auto self = weak.lock()) self->keyboardWillHide(note);
+    }));
+}
+
+void GGCircleDetailViewController::keyboardWillShow(const foundation::Notification& note) {
+    auto root = view();
+    if (!containerView_ || !root) return;
+    const ui::Rect keyboard = ui::GeometryValue::rectValue(note.userInfo[ui::kKeyboardFrameEndUserInfoKey]);
+    const double duration = note.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
+    const ui::Rect local = root->convertRectFromView(keyboard, nullptr);
+    const double top = local.origin.y - containerView_->frame().height();
+    std::weak_ptr<ui::View> bar = containerView_;
+    ui::animate(duration, [bar, top] {
+        if (auto b = bar.lock()) {
+            ui::Rect f = b->frame();
+            f.origin.y = top;
+            b->setFrame(f);
+        }
+    });
+}
+
+void GGCircleDetailViewController::keyboardWillHide(const foundation::Notification& note) {
+    auto root = view();
+    if (!containerView_ || !root) return;
+    const double duration = note.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
+    const double top = root->bounds().height() - containerView_->frame().height();
+    std::weak_ptr<ui::View> bar = containerView_;
+    ui::animate(duration, [bar, top] {
+        if (auto b = bar.lock()) {
+            ui::Rect f = b->frame();
+            f.origin.y = top;
+            b->setFrame(f);
+        }
+    });
 }
 
 void GGCircleDetailViewController::setCountText(const char* format, std::size_t count) {

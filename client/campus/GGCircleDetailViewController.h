@@ -19,6 +19,7 @@
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/SubBaseViewController.h"
+#include "services/MessageComposeViewControllerDelegate.h"
 #include "sharing/MoreMenuHelperDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -34,7 +35,8 @@ class GGCircleDetailViewController : public SubBaseViewController,
                                      public PullingRefreshTableViewDelegate,
                                      public MoreMenuHelperDelegate,
                                      public GGDetailCommentTableViewCellDelegate,
-                                     public widgets::GrowingTextViewDelegate {
+                                     public widgets::GrowingTextViewDelegate,
+                                     public services::MessageComposeViewControllerDelegate {
   public:
     static constexpr const char* kTitle = "详情";
     static constexpr const char* kGetPath = "topic/get.do";
@@ -74,6 +76,22 @@ class GGCircleDetailViewController : public SubBaseViewController,
     void backBtnAction(ui::Control* sender) override;
 
     // --- The share sheet ---
+    // Shares the topic (the quoted one of a repost) to the chosen target.
+    void didClickShareType(ShareType type, const std::shared_ptr<GGTopicItem>& topic) override;
+    // A news item (link, text, picture) to WeChat friend, WeChat moments or QQ friend.
+    void shareToPlatformWithType(ShareType type, const std::shared_ptr<GGTopicItem>& topic);
+    // The microblog editor for Sina or Tencent Weibo, starting with the share message.
+    void showShareEditViewController(ShareType type, const std::shared_ptr<GGTopicItem>& topic);
+    // Authorises the microblog account first, then opens the editor.
+    void showAuthView(ShareType type, const std::shared_ptr<GGTopicItem>& topic);
+    void showMessageView(const std::string& text);
+    void messageComposeViewControllerDidFinish(services::MessageComposeViewController& controller,
+                                               services::MessageComposeResult result) override;
+    // The link, the message and the news texts a shared topic is made into.
+    static std::string shareLink(const GGTopicItem& topic);
+    static std::string shareMessage(const GGTopicItem& topic);
+    static std::string newsText(const GGTopicItem& topic);
+    static std::string newsImageUrl(const GGTopicItem& topic);
     void didClickDeletebuttonWithTopic(const std::shared_ptr<GGTopicItem>& topic) override;
     void didClickReportbuttonWithTopic(const std::shared_ptr<GGTopicItem>& topic) override;
 
@@ -139,6 +157,9 @@ class GGCircleDetailViewController : public SubBaseViewController,
     void endLoading();
     bool canInteract() const;
     void leave();
+    void observeKeyboard();
+    void keyboardWillShow(const foundation::Notification& note);
+    void keyboardWillHide(const foundation::Notification& note);
 
     foundation::Value topicId_;
     std::shared_ptr<GGTopicItem> topicItem_;
@@ -168,4 +189,5 @@ class GGCircleDetailViewController : public SubBaseViewController,
     std::shared_ptr<widgets::GrowingTextView> textView_;
     std::shared_ptr<ui::Button> sendButton_;
     bool moreButtonPlaced_ = false;
+    std::vector<foundation::ObserverToken> keyboardTokens_;
 };

@@ -7,12 +7,14 @@
 
 #include "campus/GGCircleViewController.h"
 #include "campus/GGPostMenuView.h"
+#include "campus/GGShareTopicsController.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "core/ZJUtils.h"
 #include "kit/GGLoadingView.h"
+#include "kit/QVNavigationController.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGChooseClassViewController.h"
@@ -334,7 +336,7 @@ void GGCircleViewController::openMeetingChooser() {
 }
 
 void GGCircleViewController::openReadyMadeTopics() {
-    // The ready-made topics are presented here once they are in the app.
+    presentViewController(ui::make<QVNavigationController>(ui::make<GGShareTopicsController>()), true);
 }
 
 void GGCircleViewController::openAddChild() {

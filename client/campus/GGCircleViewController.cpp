@@ -23,6 +23,7 @@
 #include "kit/GGLoadingView.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMyViewController.h"
+#include "meetings/GGMeetingDetailViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGChooseClassViewController.h"
@@ -739,8 +740,13 @@ void GGCircleViewController::openTopicDetail(const std::shared_ptr<GGTopicItem>&
     pushHidingBottomBar(detail);
 }
 
-void GGCircleViewController::openMeetingDetail(const std::shared_ptr<GGTopicItem>&, long) {
-    // The meeting detail belongs to the meetings folder; it opens here once that is in the app.
+void GGCircleViewController::openMeetingDetail(const std::shared_ptr<GGTopicItem>& topic, long index) {
+    if (!topic) return;
+    auto detail = ui::make<GGMeetingDetailViewController>();
+    detail->setTopic(topic);
+    detail->setTopicIndex(static_cast<int>(index));
+    detail->setDelegate(selfScreen());
+    pushHidingBottomBar(detail);
 }
 
 void GGCircleViewController::openProfileEditing() {

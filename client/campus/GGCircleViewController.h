@@ -33,6 +33,7 @@
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "meetings/GGMeetingDetailViewControllerDelegate.h"
 #include "meetings/GGMeetingItem.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -53,6 +54,7 @@ class GGCircleViewController : public FirstBaseViewController,
                                public GGCircleDetailViewControllerDelegate,
                                public GGMenuViewDelegate,
                                public GGPostMenuViewDelegate,
+                               public GGMeetingDetailViewControllerDelegate,
                                public widgets::SwipeViewDataSource,
                                public widgets::SwipeViewDelegate {
   public:
@@ -109,6 +111,10 @@ class GGCircleViewController : public FirstBaseViewController,
     void didSuccessFullPostTopic(const foundation::Notification& notification);
     void insertTopic(const std::shared_ptr<GGTopicItem>& topic, int index);
     void didSuccessfullyDeleteTopicWithIndex(long index) override;
+    // A meeting deleted on its detail: its row goes as a topic's does.
+    void didSuccessfullyDeleteTopicWithIndex(int index) override {
+        didSuccessfullyDeleteTopicWithIndex(static_cast<long>(index));
+    }
     // The row that holds the topic of this id now; nullopt when none does.
     std::optional<std::size_t> rowOfTopicId(const foundation::Value& topicId) const;
 

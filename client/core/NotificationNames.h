@@ -16,5 +16,6 @@ inline constexpr const char* NOTI_STAY_CIRCLE_MAIN = "NOTI_STAY_CIRCLE_MAIN";
 inline constexpr const char* NOTI_STAY_CIRCLE_LIST = "NOTI_STAY_CIRCLE_LIST";
 inline constexpr const char* NOTI_RELOAD_GROUP_LIST = "NOTI_RELOAD_GROUP_LIST";
 inline constexpr const char* NOTI_RELOAD_SCHOOL = "NOTI_RELOAD_SCHOOL";
+inline constexpr const char* NOTI_REFRESH_ASK = "NOTI_REFRESH_ASK";
 inline constexpr const char* NOTI_RECIVE_NEW_MESSAGE = "NOTI_RECIVE_NEW_MESSAGE";
 inline constexpr const char* NOTI_RECIVE_NEW_IMAGE = "NOTI_RECIVE_NEW_IMAGE";

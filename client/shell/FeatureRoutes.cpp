@@ -1,6 +1,8 @@
 #include "shell/FeatureRoutes.h"
 
+#include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
+#include "campus/GGPostViewController.h"
 #include "core/GGTopicItem.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGMyViewController.h"
@@ -28,7 +30,16 @@ std::shared_ptr<ui::ViewController> meetingDetail(const std::string& meetingId, 
     return detail;
 }
 
-std::shared_ptr<ui::ViewController> topicDetail(const std::string&) { return nullptr; }
+std::shared_ptr<ui::ViewController> topicDetail(const std::string& topicId) {
+    auto placeholder = std::make_shared<GGTopicItem>();
+    placeholder->topicId = foundation::Value(topicId);
+    placeholder->topicContent = foundation::Value("加载中...");
+    auto detail = ui::make<GGCircleDetailViewController>();
+    detail->setTopicId(foundation::Value(topicId));
+    detail->setTopicItem(placeholder);
+    detail->setShoulDismiss(true);
+    return detail;
+}
 
 std::shared_ptr<ui::ViewController> circlePost(const std::string&, const foundation::Value&) { return nullptr; }
 
@@ -39,9 +50,18 @@ void showOnCirclePost(ui::ViewController&, const std::string&, const foundation:
 bool hasUnsentDraft(const ui::ViewController& screen) {
     if (const auto* composer = dynamic_cast<const GGPostMeetingViewController*>(&screen)) return composer->hasContent();
     return false;
+
+    const auto* composer = dynamic_cast<const GGPostViewController*>(&screen);
+    return composer && composer->isViewLoaded() && composer->hasDraft();
 }
 
-std::shared_ptr<ui::ViewController> topicComposer(bool, const std::string&) { return nullptr; }
+std::shared_ptr<ui::ViewController> topicComposer(bool meetingTopic, const std::string& zezUid) {
+    auto composer = ui::make<GGPostViewController>();
+    composer->setIsPostMeeting(meetingTopic);
+    composer->setIsFromZEZ(true);
+    if (meetingTopic) composer->setZEZ_UID(zezUid);
+    return composer;
+}
 
 std::shared_ptr<ui::ViewController> meetingComposer(const std::string& themeId, const std::string& themeTitle,
                                                     const std::string& zezUid) {

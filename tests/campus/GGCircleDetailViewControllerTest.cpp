@@ -11,12 +11,20 @@
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
 #include "campus/GGDetailCommentTableViewCell.h"
+#include "core/ServerAddress.h"
+#include "foundation/Config.h"
+#include "foundation/Strings.h"
+#include "services/MessageComposeViewController.h"
+#include "services/SharingKit.h"
+#include "sharing/ShareEditViewController.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/AlertView.h"
+#include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/StatusBarBanner.h"
 
 namespace {
 
@@ -127,6 +135,40 @@ TEST_F(GGCircleDetailViewControllerTest, AReplyIsKeptUnlessTheServerTookIt) {
     EXPECT_EQ(detail->commentCountLabel()->text(), "全部2条评论");
 }
 
+TEST_F(GGCircleDetailViewControllerTest, TheReplyBarRidesOnTheKeyboardAndSendsWhatWasTyped) {
+    signIn(kParent);
+    server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 1))));
+    server.on("POST", kReply, StubReply::json(parseJson(R"({"code":"00000","reply":{"id":"r60","index":2}})")));
+    openDetail();
+    waitForDetail(kGet, 1);
+    auto bar = detail->containerView();
+    const double restingTop = bar->frame().origin.y;
+    EXPECT_DOUBLE_EQ(restingTop + bar->frame().height(), detail->view()->bounds().height());
+
+    auto input = detail->textView()->internalTextView();
+    ASSERT_TRUE(ui::test::beginEditing(*input));
+    settle();
+    const ui::Rect keyboard = detail->view()->convertRectFromView(ui::Keyboard::shared().frame(), nullptr);
+    EXPECT_DOUBLE_EQ(bar->frame().origin.y + bar->frame().height(), keyboard.origin.y)
+        << "the bar sits on the keyboard";
+    EXPECT_FALSE(detail->sendButton()->isEnabled());
+    ASSERT_TRUE(ui::test::typeText(*input, "谢谢老师"));
+    EXPECT_TRUE(detail->sendButton()->isEnabled()) << "typing enables the send button";
+    ASSERT_TRUE(ui::test::deleteBackward(*input, 4));
+    EXPECT_FALSE(detail->sendButton()->isEnabled()) << "an emptied text disables it again";
+    ASSERT_TRUE(ui::test::typeText(*input, "收到"));
+    snapshot("GGCircleDetailViewController_typing");
+
+    ui::test::tap(detail->sendButton());
+    waitForDetail(kReply, 1);
+    EXPECT_EQ(sent(kReply)[0].json["content"].str(), "收到");
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible()) << "sending ends editing";
+    EXPECT_DOUBLE_EQ(bar->frame().origin.y, restingTop) << "the bar is back at the bottom";
+    ASSERT_EQ(detail->comments().size(), 2u);
+    EXPECT_EQ(detail->comments().back()->replyContent.str(), "收到");
+    EXPECT_EQ(detail->textView()->text(), "");
+}
+
 TEST_F(GGCircleDetailViewControllerTest, AnsweringAReplySendsItsIdAndAPageOfRepliesSkipsThoseListed) {
     signIn(kParent);
     server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 15))));
@@ -228,6 +270,91 @@ TEST_F(GGCircleDetailViewControllerTest, TheFeedOpensItAndADeleteRemovesTheRowBy
     EXPECT_EQ(nav->topViewController(), screen);
     ASSERT_EQ(screen->topics().size(), 1u);
     EXPECT_EQ(screen->topics()[0]->topicId.description(), "t0");
+}
+
+TEST_F(GGCircleDetailViewControllerTest, SharingSendsTheQuotedTopicToEachTarget) {
+    signIn(kParent);
+    server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 0))));
+    openDetail();
+    waitForDetail(kGet, 1);
+    auto& kit = services::SharingKit::shared();
+    kit.reset();
+    kit.setAuthorized(ShareTypeSinaWeibo, true);
+    services::MessageComposeViewController::setCanSendText(true);
+
+    // A repost shares the topic it quotes; a long text is cut to 100 characters.
+    std::string longText;
+    for (int i = 0; i < 12; ++i) longText += "家校共育，携手同行。";
+    auto quoted = GGTopicItem::createByParameter(
+        parseJson(fmt::format(R"({{"id":"q5","content":"{}","image":[{{"url":"img/a.jpg"}}]}})", longText)));
+    auto repost = GGTopicItem::createByParameter(parseJson(R"({"id":"t1","content":"转发"})"));
+    repost->beRepostedTopic = quoted;
+    const std::string link = foundation::Config::sharePageBase() + "ts/q5";
+    const std::string cut = foundation::utf16Prefix(longText, 100);
+    const std::string message = cut + " 分享自【Tolvane】 " + link;
+    ASSERT_TRUE(quoted->images && !quoted->images->empty());
+
+    struct Case {
+        ShareType type;
+        const char* event;
+        std::optional<std::string> title;  // a news item with this title
+    };
+    const Case news[] = {
+        {ShareTypeWeChatSession, "topic_share_weixin", "Tolvane 让校园和家没有边界"},
+        {ShareTypeWeChatTimeline, "topic_share_wxcircle", cut},
+        {ShareTypeQQ, "topic_share_qq", "Tolvane 让校园和家没有边界"},
+    };
+    for (const auto& c : news) {
+        SCOPED_TRACE(c.event);
+        kit.queueShareResult(1);
+        detail->didClickShareType(c.type, repost);
+        settle();
+        ASSERT_FALSE(kit.shares().empty());
+        const auto& shared = kit.shares().back();
+        EXPECT_EQ(shared.network, c.type);
+        EXPECT_EQ(shared.content.title, *c.title);
+        EXPECT_EQ(shared.content.content, cut);
+        EXPECT_EQ(shared.content.url, link);
+        ASSERT_TRUE(shared.content.image);
+        EXPECT_EQ(shared.content.image->url, ServerAddress::base() + "img/a.jpg");
+        EXPECT_FALSE(shared.statusBarTips);
+        EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), c.event);
+    }
+    kit.queueShareResult(2, "未安装");
+    detail->didClickShareType(ShareTypeQQ, repost);
+    settle();
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "需要安装和登录QQ");
+
+    // Sina Weibo is authorised: its editor opens with the message.
+    detail->didClickShareType(ShareTypeSinaWeibo, repost);
+    settle();
+    auto editorNav = std::dynamic_pointer_cast<ui::NavigationController>(detail->presentedViewController());
+    ASSERT_TRUE(editorNav);
+    auto editor = std::dynamic_pointer_cast<ShareEditViewController>(editorNav->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->defaultText(), message);
+    detail->dismissViewController(false);
+    settle();
+
+    // Tencent Weibo asks for an authorisation first, then opens the editor.
+    detail->didClickShareType(ShareTypeTencentWeibo, repost);
+    EXPECT_FALSE(detail->presentedViewController());
+    ASSERT_TRUE(kit.answerAuthorization(true));
+    settle();
+    EXPECT_TRUE(detail->presentedViewController());
+    EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "topic_share_tqq");
+    detail->dismissViewController(false);
+    settle();
+
+    detail->didClickShareType(ShareTypeSMS, repost);
+    settle();
+    auto sms = std::dynamic_pointer_cast<services::MessageComposeViewController>(detail->presentedViewController());
+    ASSERT_TRUE(sms);
+    EXPECT_EQ(sms->body(), message);
+    detail->messageComposeViewControllerDidFinish(*sms, services::MessageComposeResult::Sent);
+    settle();
+    EXPECT_FALSE(detail->presentedViewController());
+    EXPECT_EQ(widgets::StatusBarBanner::last()->text, "发送成功");
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "Server.h"
+#include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
+#include "campus/GGPostMenuView.h"
+#include "campus/GGPostViewController.h"
+#include "campus/GGShareTopicsController.h"
 #include "core/SessionStore.h"
 #include "core/TbTopic.h"
 #include "foundation/Json.h"
 #include "kit/QVTabBarController.h"
+#include "services/PhotoLibrary.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJIntroMainView.h"
@@ -37,6 +42,22 @@ class CampusEndToEndTest : public tolvane::test::EndToEndTest {
             ui::test::finishAnimations();
             return done();
         });
+    }
+    // Signs the demo teacher in and opens the campus tab past the failed-class alert; the
+    // feed with its first page.
+    std::shared_ptr<GGCircleViewController> openFeed() {
+        launch();
+        logIn(kTeacherPhone, kPassword);
+        EXPECT_TRUE(waitFor(tabsShown));
+        EXPECT_TRUE(ui::test::tapTab(0));
+        EXPECT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
+        ui::test::pressAlertButton("取消");
+        std::shared_ptr<GGCircleViewController> feed;
+        EXPECT_TRUE(waitFor([&] {
+            feed = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
+            return feed && !feed->topics().empty() && !feed->tableView()->headerView()->isLoading();
+        }));
+        return feed;
     }
 };
 
@@ -72,6 +93,97 @@ TEST_F(CampusEndToEndTest, TheDemoTeacherReadsTheSeededTopicsOfTheClass) {
     auto cached = TbTopic::getLatestTopicWithUserId(user->userId, Value(0), feed->statusType()->classObj->classId);
     ASSERT_TRUE(cached);
     EXPECT_EQ(foundation::parseJson(cached->latestTopic().str()).count(), feed->topics().size());
+}
+
+TEST_F(CampusEndToEndTest, TheTeacherOpensASeededTopicPraisesItAndReplies) {
+    auto feed = openFeed();
+    ASSERT_TRUE(feed);
+    // The first class status (the meeting notices open the meeting screens).
+    std::size_t row = 0;
+    while (row < feed->topics().size() && feed->topics()[row]->topicType.intValue() != 0) ++row;
+    ASSERT_LT(row, feed->topics().size());
+    const auto listed = feed->topics()[row];
+    const std::string topicId = listed->topicId.description();
+    const int section = feed->tableView()->numberOfSections() - 1;
+    ASSERT_TRUE(ui::test::selectRow(*feed->tableView(), {section, static_cast<int>(row)}));
+    std::shared_ptr<GGCircleDetailViewController> detail;
+    ASSERT_TRUE(waitFor([&] {
+        detail = std::dynamic_pointer_cast<GGCircleDetailViewController>(ui::test::visibleViewController());
+        // The row's item shows at once; the loaded topic replaces it.
+        return detail && detail->topic() && detail->topic() != listed && !detail->containerView()->isHidden();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_EQ(detail->topic()->topicId.description(), topicId);
+    const std::size_t before = detail->comments().size();
+
+    ASSERT_FALSE(detail->praiseButton()->isSelected());
+    ui::test::tap(detail->praiseButton());
+    ASSERT_TRUE(waitFor([&] { return detail->praiseButton()->isSelected(); }));
+    auto names = detail->topic()->praiseUsers;
+    ASSERT_TRUE(names && !names->empty());
+    EXPECT_EQ(names->front()->userName().description(), "李老师");
+
+    auto input = detail->textView()->internalTextView();
+    ASSERT_TRUE(ui::test::typeText(*input, "谢谢大家的参与"));
+    ui::test::tap(detail->sendButton());
+    ASSERT_TRUE(waitFor([&] { return detail->textView()->text().empty(); }));
+    ASSERT_EQ(detail->comments().size(), before + 1);
+    EXPECT_EQ(detail->comments().back()->replyContent.str(), "谢谢大家的参与");
+    EXPECT_EQ(detail->textView()->text(), "");
+
+    // The server keeps both: a fresh load shows the praise and the reply.
+    detail->pullingTableViewDidStartRefreshing(*detail->tableView());
+    ASSERT_TRUE(waitFor([&] {
+        return detail->topic()->replys && detail->topic()->replys->size() == before + 1 &&
+               !detail->tableView()->headerView()->isLoading();
+    }));
+    EXPECT_TRUE(detail->praiseButton()->isSelected());
+    EXPECT_EQ(detail->comments().back()->replyContent.str(), "谢谢大家的参与");
+}
+
+TEST_F(CampusEndToEndTest, TheTeacherPublishesATopicWithTwoPhotosAndSeesItAtTheTop) {
+    auto feed = openFeed();
+    ASSERT_TRUE(feed);
+    // The post button, the post menu's share choice, then the custom-topic button.
+    feed->onClickRight();
+    auto menu = GGPostMenuView::shareInstance();
+    ASSERT_TRUE(menu && menu->shareButton());
+    ui::test::tap(menu->shareButton());
+    std::shared_ptr<GGShareTopicsController> list;
+    ASSERT_TRUE(waitFor([&] {
+        list = std::dynamic_pointer_cast<GGShareTopicsController>(ui::test::visibleViewController());
+        return list && list->topicItemsArray();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    ui::test::tap(list->topicsView()->userDefineBtn());
+    std::shared_ptr<GGPostViewController> composer;
+    ASSERT_TRUE(waitFor([&] {
+        composer = std::dynamic_pointer_cast<GGPostViewController>(ui::test::visibleViewController());
+        return composer != nullptr;
+    }));
+
+    auto& library = services::PhotoLibrary::shared();
+    const long long red = library.addPhoto(ui::Image::filled({160, 120}, ui::Color::rgb255(230, 80, 80), 1.0));
+    const long long blue = library.addPhoto(ui::Image::filled({160, 120}, ui::Color::rgb255(70, 110, 220), 1.0));
+    composer->setPhotos(
+        std::vector<std::string>{services::PhotoLibrary::urlForAsset(blue), services::PhotoLibrary::urlForAsset(red)});
+    composer->handleSelectedPhoto();
+    ASSERT_TRUE(waitFor([&] { return composer->photoImags().size() == 2; }));
+    ASSERT_TRUE(ui::test::typeText(*composer->contentTextView(), "今天的美术课作品展"));
+    composer->onClickRight();
+
+    // The stack closes and the new topic leads the feed, with its two photos.
+    ASSERT_TRUE(waitFor([&] {
+        return ui::test::visibleViewController() == feed && !feed->topics().empty() &&
+               feed->topics().front()->topicContent.description() == "今天的美术课作品展";
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    const auto topic = feed->topics().front();
+    ASSERT_TRUE(topic->images);
+    EXPECT_EQ(topic->images->size(), 2u);
+    EXPECT_TRUE(ui::test::isTextShown("今天的美术课作品展")) << ::testing::PrintToString(ui::test::shownTexts());
+
+    // The server keeps it: a fresh page of the feed starts with it too.
+    const Value page = call("GET", "status/list.do", Value{{"type", 0}, {"page", 1}, {"size", 15}});
+    ASSERT_TRUE(page["status"].isArray()) << foundation::toJson(page, false).value_or("");
+    EXPECT_EQ(page["status"][0]["content"].str(), "今天的美术课作品展");
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#include "campus/GGShareTopicsController.h"
+
+#include <fmt/format.h>
+
+#include "campus/GGPostViewController.h"
+#include "campus/GGShareTopicsDetailController.h"
+#include "core/APIEngine.h"
+#include "core/ReplyEnvelope.h"
+#include "ui/Application.h"
+#include "ui/Device.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::Value;
+
+// The move-in transition from the top.
+constexpr int kFromTop = 3;
+
+void warnOffline(bool reachable) {
+    if (!reachable) widgets::ProgressPrompt::showWarning("网络不给力");
+}
+
+}  // namespace
+
+std::shared_ptr<GGShareTopicsController> GGShareTopicsController::selfScreen() {
+    return std::static_pointer_cast<GGShareTopicsController>(shared_from_this());
+}
+
+void GGShareTopicsController::initLoadedView() {
+    GGViewController::initLoadedView();
+    topicsView_ = ui::make<GGShareTopicsView>(view()->bounds());
+    topicsView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    topicsView_->setDelegate(selfScreen());
+    view()->addSubview(topicsView_);
+    setUpData();
+}
+
+void GGShareTopicsController::initNavigationBar() {
+    GGViewController::initNavigationBar();
+    setNavigationBarTitle("选择话题");
+    navigationItem()->setLeftBarButtonItem(barButtonItemWithButtonNormalImageName<GGShareTopicsController>(
+        "btn_nav_cancle_normal.png", "", &GGShareTopicsController::backBtnAction, true));
+}
+
+void GGShareTopicsController::willAppear() {
+    GGViewController::willAppear();
+    if (topicsView_) topicsView_->setFrame(view()->bounds());
+}
+
+void GGShareTopicsController::backBtnAction(ui::Control*) {
+    auto nav = navigationController();
+    if (!nav) return;
+    nav->dismissViewController(true, [] {
+        if (ui::Device::current().systemVersionAtLeast("7.0"))
+            ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    });
+}
+
+void GGShareTopicsController::setUpData() {
+    std::weak_ptr<GGShareTopicsController> weak = selfScreen();
+    APIEngine::GET(
+        kListPath, Value(), warnOffline,
+        [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (!self || !reply.isDictionary()) return;
+            if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
+                if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
+                return;
+            }
+            const auto* topics = reply["topics"].asArray();
+            if (!topics) return;
+            std::vector<std::shared_ptr<GGShareTopicsItem>> items;
+            for (const auto& entry : *topics) {
+                if (auto item = GGShareTopicsItem::createByParameter(entry)) items.push_back(item);
+            }
+            self->topicItemsArray_ = std::move(items);
+            self->topicsView_->reloadData();
+        },
+        [](const foundation::Error&) {});
+}
+
+long GGShareTopicsController::shareTopicsNumberOfItemsInTopics() {
+    return topicItemsArray_ ? static_cast<long>(topicItemsArray_->size()) : 0;
+}
+
+std::string GGShareTopicsController::shareTopicsTitleAtIndex(long index) {
+    if (topicItemsArray_ && index >= 0 && static_cast<std::size_t>(index) < topicItemsArray_->size()) {
+        const Value& title = (*topicItemsArray_)[static_cast<std::size_t>(index)]->title;
+        return title.isString() ? title.str() : title.description();
+    }
+    return fmt::format("没有标题{}", index);
+}
+
+void GGShareTopicsController::shareTopicsSelectedTopicsAtIndex(long index) {
+    if (!topicItemsArray_ || index < 0 || static_cast<std::size_t>(index) >= topicItemsArray_->size()) return;
+    auto preview = GGShareTopicsDetailController::controller<GGShareTopicsDetailController>();
+    preview->setTopicId((*topicItemsArray_)[static_cast<std::size_t>(index)]->topicId);
+    pushViewController(preview, kFromTop);
+}
+
+void GGShareTopicsController::shareTopicsSelectedUserDefineTopics() {
+    auto composer = ui::make<GGPostViewController>();
+    composer->setIsPostMeeting(false);
+    if (auto nav = navigationController()) nav->pushViewController(composer, true);
+}

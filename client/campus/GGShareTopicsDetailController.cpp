@@ -1,0 +1,132 @@
+#include "campus/GGShareTopicsDetailController.h"
+
+#include "core/APIEngine.h"
+#include "core/NotificationNames.h"
+#include "core/ReplyEnvelope.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/Application.h"
+#include "ui/Device.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::Value;
+
+// The reveal transition towards the bottom.
+constexpr int kToBottom = 2;
+
+std::string textOf(const Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
+
+bool isSuccess(const Value& reply) {
+    return reply.isDictionary() && reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode);
+}
+
+void warnWithDesc(const Value& reply) {
+    if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
+}
+
+}  // namespace
+
+std::shared_ptr<GGShareTopicsDetailController> GGShareTopicsDetailController::selfScreen() {
+    return std::static_pointer_cast<GGShareTopicsDetailController>(shared_from_this());
+}
+
+void GGShareTopicsDetailController::initLoadedView() {
+    GGViewController::initLoadedView();
+    detailView_ = ui::make<GGShareTopicsDetailView>(view()->bounds());
+    detailView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    detailView_->setDelegate(selfScreen());
+    view()->addSubview(detailView_);
+    setUpData();
+}
+
+void GGShareTopicsDetailController::initNavigationBar() {
+    GGViewController::initNavigationBar();
+    setNavigationBarTitle("预览");
+    navigationItem()->setLeftBarButtonItem(barButtonItemWithButtonNormalImageName<GGShareTopicsDetailController>(
+        "btn_nav_cancle_normal.png", "", &GGShareTopicsDetailController::backBtnAction, true));
+}
+
+void GGShareTopicsDetailController::willAppear() {
+    GGViewController::willAppear();
+    if (detailView_) detailView_->setFrame(view()->bounds());
+}
+
+void GGShareTopicsDetailController::backBtnAction(ui::Control*) { popViewControllerByDirection(kToBottom); }
+
+void GGShareTopicsDetailController::showSpinner(const char* text) {
+    auto prompt = widgets::ProgressPrompt::showAddedTo(view(), true);
+    if (prompt) prompt->setLabelText(text);
+}
+
+void GGShareTopicsDetailController::hideSpinner() {
+    if (isViewLoaded()) widgets::ProgressPrompt::hidePromptForView(*view(), true);
+}
+
+// Where the answer does not say what happened (a failed transfer, a reply without the
+// topic), the spinner goes and the preview stays as it is.
+void GGShareTopicsDetailController::setUpData() {
+    showSpinner("正在加载,请稍候");
+    std::weak_ptr<GGShareTopicsDetailController> weak = selfScreen();
+    APIEngine::GET(
+        kGetPath, Value{{"id", Value(textOf(topicId_))}},
+        [weak](bool reachable) {
+            if (reachable) return;
+            widgets::ProgressPrompt::showWarning("网络不给力");
+            if (auto self = weak.lock()) self->hideSpinner();
+        },
+        [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideSpinner();
+            if (!isSuccess(reply)) {
+                warnWithDesc(reply);
+                return;
+            }
+            auto item = GGShareTopicsDetailItem::createByParameter(reply["topic"]);
+            if (!item) return;
+            self->detailItem_ = item;
+            self->detailView_->setTitle(textOf(item->title), textOf(item->content), item->image);
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->hideSpinner();
+        });
+}
+
+void GGShareTopicsDetailController::shareTopicsDetailAskPushAction() {
+    showSpinner("正在发布");
+    std::weak_ptr<GGShareTopicsDetailController> weak = selfScreen();
+    APIEngine::GET(
+        kPublishPath, Value{{"id", Value(textOf(topicId_))}},
+        [weak](bool reachable) {
+            if (reachable) return;
+            widgets::ProgressPrompt::showWarning("网络不给力");
+            if (auto self = weak.lock()) self->hideSpinner();
+        },
+        [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (!isSuccess(reply)) {
+                self->hideSpinner();
+                warnWithDesc(reply);
+                return;
+            }
+            self->shareTopicsPublishSuccess();
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) self->hideSpinner();
+        });
+}
+
+void GGShareTopicsDetailController::shareTopicsPublishSuccess() {
+    hideSpinner();
+    foundation::NotificationCenter::defaultCenter().post(NOTI_SUCCEES_POST_TOPIC, Value(), Value());
+    auto nav = navigationController();
+    if (!nav) return;
+    nav->dismissViewController(true, [] {
+        if (ui::Device::current().systemVersionAtLeast("7.0"))
+            ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    });
+}

@@ -1,0 +1,135 @@
+// The expert question detail: its answers page by page, the staff reply box that keeps
+// the typed answer until the server took it, the parent without a box, and the rows.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "campus/GGExpertsCell.h"
+#include "campus/GGExpertsViewController.h"
+#include "me/GGMyViewController.h"
+#include "tests/campus/FeedFixture.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+
+namespace {
+
+using namespace campus_test;
+
+constexpr const char* kReplies = "/question/replys.do";
+constexpr const char* kReply = "/question/reply.do";
+inline const char* kTeacher = R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1"})";
+
+std::string answers(int from, int count) {
+    std::string out = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i) out += ",";
+        out += fmt::format(R"({{"id":"r{}","content":"第{}条回答","createTime":1400000000000,"replyerId":"e{}",)"
+                           R"("replyer":{{"uId":"e{}","name":"周专家","role":{},"compName":"翎川心理中心"}}}})",
+                           from + i, from + i, i, i, i % 2 ? 0 : 6);
+    }
+    return out + "]";
+}
+
+class GGExpertsViewControllerTest : public FeedTest {
+  protected:
+    void openQuestion() {
+        detail = ui::make<GGExpertsViewController>();
+        detail->setQuestionID("q1");
+        detail->setQuestionContent("孩子不愿意写作业怎么办？");
+        nav = showInNavigation(detail);
+    }
+    void waitForReply(const std::string& path, std::size_t n) {
+        ASSERT_TRUE(pumpWithBackground([&] {
+            auto prompt = widgets::ProgressPrompt::promptForView(*detail->view());
+            return sent(path).size() >= n && !(prompt && prompt->isVisible());
+        }));
+        pump([] { return false; }, 0.3);
+        settle();
+    }
+    std::shared_ptr<GGExpertsViewController> detail;
+};
+
+TEST_F(GGExpertsViewControllerTest, AnswersComeInPagesOfTenAndTheLastRowHasNoLine) {
+    signIn(kTeacher);
+    server.on("POST", kReplies, [&](const RecordedRequest& r) {
+        const bool first = r.json["page"].integerValue() == 1;
+        return StubReply::json(
+            parseJson(fmt::format(R"({{"code":"00000","replys":{}}})", first ? answers(1, 10) : answers(11, 3))));
+    });
+    openQuestion();
+    waitForReply(kReplies, 1);
+    EXPECT_EQ(detail->navigationItem()->title(), "专家答疑");
+    EXPECT_EQ(detail->questionLabel()->text(), "孩子不愿意写作业怎么办？");
+    EXPECT_EQ(sent(kReplies)[0].json, (Value{{"page", 1}, {"size", 10}, {"id", "q1"}}));
+    ASSERT_EQ(detail->replys().size(), 10u);
+    EXPECT_FALSE(detail->tableView()->reachedTheEnd()) << "a full page leaves load-more open";
+    EXPECT_FALSE(detail->containerView()->isHidden()) << "staff answer here";
+    snapshot("GGExpertsViewController_answers");
+
+    detail->pullingTableViewDidStartLoading(*detail->tableView());
+    waitForReply(kReplies, 2);
+    EXPECT_EQ(sent(kReplies)[1].json["page"].integerValue(), 2);
+    EXPECT_EQ(detail->replys().size(), 13u);
+    EXPECT_TRUE(detail->tableView()->reachedTheEnd());
+
+    auto row = [&](int i) {
+        return std::dynamic_pointer_cast<GGExpertsCell>(
+            detail->cellForRowAtIndexPath(*detail->tableView(), ui::IndexPath{0, i}));
+    };
+    EXPECT_EQ(row(0)->contentLabel()->text(), "答: 第1条回答");
+    EXPECT_FALSE(row(0)->separatorLine()->isHidden());
+    EXPECT_TRUE(row(12)->separatorLine()->isHidden());
+
+    // A staff replyer's page opens by user id, a parent's by parent id.
+    detail->didTapHeaderImageView(detail->replys()[1]);
+    settle();
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+}
+
+TEST_F(GGExpertsViewControllerTest, TheTypedAnswerStaysUntilTheServerTookItAndTheListReloads) {
+    signIn(kTeacher);
+    server.on("POST", kReplies,
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","replys":{}}})", answers(1, 2)))));
+    int calls = 0;
+    server.on("POST", kReply, [&](const RecordedRequest&) {
+        ++calls;
+        if (calls == 1) return StubReply::json(parseJson(R"({"code":"10003","desc":"只有老师可以回答"})"));
+        return StubReply::json(parseJson(R"({"code":"00000"})"));
+    });
+    openQuestion();
+    waitForReply(kReplies, 1);
+    EXPECT_FALSE(detail->sendButton()->isEnabled());
+    auto input = detail->textView()->internalTextView();
+    ASSERT_TRUE(ui::test::typeText(*input, "多鼓励，少批评"));
+    EXPECT_TRUE(detail->sendButton()->isEnabled());
+    ui::test::tap(detail->sendButton());
+    waitForReply(kReplies, 2);
+    EXPECT_EQ(sent(kReply)[0].json, (Value{{"id", "q1"}, {"replyContent", "多鼓励，少批评"}}));
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "只有老师可以回答");
+    EXPECT_EQ(detail->textView()->text(), "多鼓励，少批评") << "a refusal keeps the answer";
+    EXPECT_EQ(sent(kReplies)[1].json["page"].integerValue(), 1) << "the list reloads from page 1 anyway";
+
+    ui::test::tap(detail->sendButton());
+    waitForReply(kReplies, 3);
+    EXPECT_EQ(detail->textView()->text(), "");
+    EXPECT_FALSE(detail->sendButton()->isEnabled());
+    EXPECT_EQ(detail->replys().size(), 2u);
+}
+
+TEST_F(GGExpertsViewControllerTest, AParentReadsWithoutAReplyBox) {
+    signIn(kParent);
+    server.on("POST", kReplies, StubReply::json(parseJson(R"({"code":"10001","desc":"问题不存在"})")));
+    openQuestion();
+    waitForReply(kReplies, 1);
+    EXPECT_TRUE(detail->containerView()->isHidden());
+    EXPECT_DOUBLE_EQ(detail->tableView()->frame().height(), detail->view()->bounds().height());
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "问题不存在");
+    EXPECT_TRUE(detail->replys().empty());
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+// The class-topic composer as a user meets it: writing, the photo set, choosing who sees
+// the topic, publishing through the multipart form and what the feed hears, the refusals,
+// the parent's question, meeting mode and leaving with a draft.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "campus/GGPostViewController.h"
+#include "core/GGParentsItem.h"
+#include "core/GGStudentItem.h"
+#include "core/GGUserItem.h"
+#include "core/NSString+MD5.h"
+#include "core/NotificationNames.h"
+#include "kit/QVNavigationController.h"
+#include "meetings/GGPrePostMeetingItem.h"
+#include "services/PhotoLibrary.h"
+#include "tests/campus/FeedFixture.h"
+#include "ui/AlertView.h"
+#include "ui/Image.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+
+namespace {
+
+using namespace campus_test;
+
+constexpr const char* kPublish = "/topic/publish.do";
+inline const char* kTeacher = R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1",
+    "classObj":[{"id":"c1","name":"初一(1)班","isActive":0}]})";
+
+class MeetingSpy : public GGPostViewControllerDelegate {
+  public:
+    void didClikNextWithMeetingItem(const std::shared_ptr<GGPrePostMeetingItem>& item) override {
+        items.push_back(item);
+    }
+    std::vector<std::shared_ptr<GGPrePostMeetingItem>> items;
+};
+
+class GGPostViewControllerTest : public FeedTest {
+  protected:
+    // The composer pushed on a navigation controller presented over a root screen, as the
+    // ready-made topics open it.
+    void openComposer(const std::function<void(GGPostViewController&)>& setUp = nullptr) {
+        root = ui::make<ui::ViewController>();
+        nav = showInNavigation(root);
+        composer = ui::make<GGPostViewController>();
+        if (setUp) setUp(*composer);
+        auto first = ui::make<ui::ViewController>();
+        modal = ui::make<QVNavigationController>(first);
+        root->presentViewController(modal, false);
+        settle();
+        modal->pushViewController(composer, false);
+        settle();
+    }
+    void holdPhotos(const std::vector<long long>& ids) {
+        std::vector<std::string> urls;
+        std::vector<ui::IndexPath> places;
+        for (long long id : ids) {
+            urls.push_back(services::PhotoLibrary::urlForAsset(id));
+            places.push_back(ui::IndexPath::forItem(static_cast<int>(places.size()), 0));
+        }
+        composer->setPhotos(urls);
+        composer->setSelecteIndexPathItem(places);
+        composer->handleSelectedPhoto();
+        ASSERT_TRUE(pump([&] { return composer->photoImags().size() == ids.size(); }));
+        settle();
+    }
+    std::vector<long long> addPhotos(int n) {
+        std::vector<long long> ids;
+        const ui::Color colors[] = {ui::Color::rgb255(230, 80, 80), ui::Color::rgb255(80, 170, 90),
+                                    ui::Color::rgb255(70, 110, 220), ui::Color::rgb255(240, 200, 60)};
+        for (int i = 0; i < n; ++i) {
+            ids.push_back(services::PhotoLibrary::shared().addPhoto(ui::Image::filled({120, 90}, colors[i % 4], 1.0)));
+        }
+        return ids;
+    }
+    void type(const std::string& text) { ASSERT_TRUE(ui::test::typeText(*composer->contentTextView(), text)); }
+    void publish() {
+        composer->onClickRight();
+        settle();
+    }
+    void waitForPublish(std::size_t n) {
+        ASSERT_TRUE(pumpWithBackground([&] {
+            auto prompt =
+                composer->isViewLoaded() ? widgets::ProgressPrompt::promptForView(*composer->view()) : nullptr;
+            return sent(kPublish).size() >= n && !(prompt && prompt->isVisible());
+        }));
+        pump([] { return false; }, 0.3);
+        settle();
+    }
+    static const tolvane::test::RecordedPart* part(const RecordedRequest& r, const std::string& name) {
+        for (const auto& p : r.parts)
+            if (p.name == name) return &p;
+        return nullptr;
+    }
+    static std::string lastPrompt() {
+        auto* record = widgets::ProgressPrompt::lastAppPrompt();
+        return record ? record->text : std::string();
+    }
+
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<QVNavigationController> modal;
+    std::shared_ptr<GGPostViewController> composer;
+};
+
+TEST_F(GGPostViewControllerTest, PublishesTheTextAndPhotosInTheirOrderAndTellsTheFeed) {
+    signIn(kTeacher);
+    server.on("POST", kPublish,
+              StubReply::json(parseJson(R"({"code":"00000","topic":{"id":"t77","content":"春游照片","type":0}})")));
+    const auto ids = addPhotos(3);
+    openComposer();
+    EXPECT_EQ(composer->navigationItem()->title(), "发布分享");
+    EXPECT_EQ(composer->contentTextView()->placeholder(), "分享教育心得、班级新鲜事...");
+    EXPECT_TRUE(composer->titleTextField()->isHidden());
+    EXPECT_TRUE(composer->contentTextView()->isFirstResponder()) << "the text takes the keyboard";
+    holdPhotos({ids[2], ids[0], ids[1]});
+    type("春游照片");
+    ui::test::endEditing();
+    settle();
+    snapshot("GGPostViewController_photos");
+
+    std::shared_ptr<GGTopicItem> heard;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        NOTI_SUCCEES_POST_TOPIC,
+        [&](const foundation::Notification& n) { heard = n.userInfo["TOPIC"].as<GGTopicItem>(); });
+    publish();
+    waitForPublish(1);
+    const auto request = sent(kPublish).at(0);
+    const auto* topic = part(request, "topic");
+    ASSERT_TRUE(topic);
+    EXPECT_EQ(parseJson(topic->bytes), (Value{{"title", ""}, {"content", "春游照片"}, {"UIDs", ""}}));
+    std::vector<std::string> names;
+    for (const auto& p : request.parts)
+        if (p.name == "images") names.push_back(p.fileName.value_or(""));
+    const std::vector<std::string> expected{MD5Hash(services::PhotoLibrary::urlForAsset(ids[2])) + ".jpg",
+                                            MD5Hash(services::PhotoLibrary::urlForAsset(ids[0])) + ".jpg",
+                                            MD5Hash(services::PhotoLibrary::urlForAsset(ids[1])) + ".jpg"};
+    EXPECT_EQ(names, expected) << "photos go in the order the user chose them";
+
+    EXPECT_EQ(lastPrompt(), "发布成功");
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->topicId.str(), "t77");
+    EXPECT_EQ(heard->canInteracts.str(), "1");
+    EXPECT_EQ(heard->existsImage.integerValue(), 1);
+    ASSERT_TRUE(heard->topicUser);
+    EXPECT_EQ(heard->topicUser->userId.str(), "a9");
+    EXPECT_FALSE(root->presentedViewController()) << "the whole modal stack closes";
+}
+
+TEST_F(GGPostViewControllerTest, RefusalsKeepTheDraftAndTheScreenUsable) {
+    signIn(kTeacher);
+    struct Case {
+        const char* reply;
+        const char* prompt;
+        bool closes;
+        bool notifies;
+    };
+    const Case cases[] = {
+        {R"({"code":"10001","desc":"内容含有敏感词"})", "内容含有敏感词", false, false},
+        {R"({"code":"00000"})", "发布成功", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        server.on("POST", kPublish, StubReply::json(parseJson(c.reply)));
+        const std::size_t before = sent(kPublish).size();
+        openComposer();
+        publish();
+        EXPECT_EQ(lastPrompt(), "请输入发布的内容");
+        EXPECT_EQ(sent(kPublish).size(), before) << "an empty text is never sent";
+
+        type("今天的作业");
+        int notes = 0;
+        auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+            NOTI_SUCCEES_POST_TOPIC, [&](const foundation::Notification&) { ++notes; });
+        publish();
+        waitForPublish(before + 1);
+        EXPECT_EQ(lastPrompt(), c.prompt);
+        EXPECT_EQ(notes, c.notifies ? 1 : 0);
+        EXPECT_EQ(root->presentedViewController() == nullptr, c.closes);
+        EXPECT_TRUE(composer->view()->isUserInteractionEnabled());
+        if (!c.closes) {
+            EXPECT_EQ(composer->contentTextView()->text(), "今天的作业");
+            EXPECT_EQ(parseJson(part(sent(kPublish).back(), "topic")->bytes)["content"].str(), "今天的作业");
+            EXPECT_TRUE(part(sent(kPublish).back(), "images") == nullptr) << "no photos: the topic field alone";
+            root->dismissViewController(false);
+            settle();
+        }
+    }
+}
+
+TEST_F(GGPostViewControllerTest, ChosenUsersAreNamedSentAndClearedByTheRow) {
+    signIn(kTeacher);
+    server.on("POST", kPublish, StubReply::json(parseJson(R"({"code":"00000"})")));
+    openComposer();
+    auto child = [](const char* father, const char* mother) {
+        auto s = std::make_shared<GGStudentItem>();
+        if (father) {
+            s->fatherItem = std::make_shared<GGParentsItem>();
+            s->fatherItem->parentId = Value(std::string("p-") + father);
+            s->fatherItem->parentName = Value(father);
+        }
+        if (mother) {
+            s->motherItem = std::make_shared<GGParentsItem>();
+            s->motherItem->parentId = Value(std::string("p-") + mother);
+            s->motherItem->parentName = Value(mother);
+        }
+        return s;
+    };
+    auto teacher = std::make_shared<GGUserItem>();
+    teacher->userId = Value("u-8");
+    auto first = child("刘爸爸", "刘妈妈");
+    composer->didSelectedMembers({first, first, child(nullptr, "陈妈妈")}, {teacher});
+    EXPECT_EQ(composer->memberLabel()->text(), "已选择刘爸爸,刘妈妈,陈妈妈,3位学生家长,1位老师");
+    EXPECT_EQ(composer->uIds(), (std::vector<std::string>{"p-刘爸爸", "p-刘妈妈", "p-陈妈妈", "u-8"}));
+    EXPECT_TRUE(composer->checkButton()->isSelected());
+
+    // A restriction that names nobody is refused before anything is sent.
+    composer->didSelectedMembers({child(nullptr, nullptr)}, {});
+    EXPECT_EQ(composer->memberLabel()->text(), "已选择0位学生家长");
+    type("家长会通知");
+    publish();
+    EXPECT_EQ(lastPrompt(), "请选择可见用户");
+    EXPECT_TRUE(sent(kPublish).empty());
+
+    composer->didSelectedMembers({}, {teacher});
+    publish();
+    waitForPublish(1);
+    EXPECT_EQ(parseJson(part(sent(kPublish)[0], "topic")->bytes)["UIDs"], (Value(foundation::Array{Value("u-8")})));
+
+    // Tapping the row with a choice clears it.
+    openComposer();
+    composer->didSelectedMembers({}, {teacher});
+    ui::test::tap(composer->checkButton());
+    EXPECT_FALSE(composer->checkButton()->isSelected());
+    EXPECT_TRUE(composer->uIds().empty());
+    EXPECT_EQ(composer->memberLabel()->text(), "设定可见用户");
+}
+
+TEST_F(GGPostViewControllerTest, TitleAndTextStopAtTheirLimits) {
+    signIn(kTeacher);
+    openComposer([](GGPostViewController& c) { c.setIsPostMeeting(true); });
+    auto title = composer->titleTextField();
+    ui::test::typeText(*title, std::string(40, 'a'));
+    ASSERT_EQ(title->text(), std::string(40, 'a'));
+    ui::test::typeText(*title, "b");
+    EXPECT_EQ(title->text(), std::string(40, 'a'));
+
+    composer->contentTextView()->setText(std::string(990, 'x'));
+    ASSERT_TRUE(ui::test::beginEditing(*composer->contentTextView()));
+    ui::test::paste(*composer->contentTextView(), "0123456789abcdefghij");
+    EXPECT_EQ(composer->contentTextView()->text(), std::string(990, 'x') + "0123456789");
+}
+
+TEST_F(GGPostViewControllerTest, AParentAsksAQuestionWithoutTheStaffRows) {
+    signIn(kParent);
+    openComposer();
+    EXPECT_EQ(composer->navigationItem()->title(), "提问");
+    EXPECT_EQ(composer->contentTextView()->placeholder(), "向班内学生家长和老师发起提问");
+    EXPECT_TRUE(composer->checkView()->isHidden());
+    EXPECT_TRUE(composer->davivazezarButton()->isHidden());
+    snapshot("GGPostViewController_parent");
+}
+
+TEST_F(GGPostViewControllerTest, MeetingModeHandsTheThemeOn) {
+    signIn(kTeacher);
+    auto spy = std::make_shared<MeetingSpy>();
+    openComposer([&](GGPostViewController& c) {
+        c.setIsPostMeeting(true);
+        c.setShouldDismiss(true);
+        c.setDelegate(spy);
+    });
+    EXPECT_EQ(composer->navigationItem()->title(), "自定义主题");
+    EXPECT_TRUE(composer->weiboButton()->isHidden());
+    EXPECT_TRUE(composer->titleTextField()->isFirstResponder());
+    composer->onClickRight();
+    EXPECT_EQ(lastPrompt(), "请输入家长会主题名称");
+    ui::test::typeText(*composer->titleTextField(), "期中家长会");
+    composer->onClickRight();
+    EXPECT_EQ(lastPrompt(), "请输入发布的内容");
+    EXPECT_TRUE(spy->items.empty());
+    type("讨论期中成绩");
+    composer->onClickRight();
+    settle();
+    ASSERT_EQ(spy->items.size(), 1u);
+    EXPECT_EQ(spy->items[0]->title.str(), "期中家长会");
+    EXPECT_EQ(spy->items[0]->content.str(), "讨论期中成绩");
+    EXPECT_TRUE(spy->items[0]->photos.empty());
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(GGPostViewControllerTest, LeavingAsksOnlyWhenTextOrPhotosWouldBeLost) {
+    signIn(kTeacher);
+    // A title alone is no draft.
+    openComposer([](GGPostViewController& c) { c.setIsPostMeeting(true); });
+    ui::test::typeText(*composer->titleTextField(), "期中家长会");
+    composer->onClickLeft();
+    settle();
+    EXPECT_FALSE(ui::test::topAlert());
+    EXPECT_NE(modal->topViewController(), composer);
+
+    openComposer();
+    type("还没写完");
+    composer->onClickLeft();
+    auto alert = ui::test::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "当前有内容在编辑中,是否要退出?");
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+    settle();
+    EXPECT_EQ(modal->topViewController(), composer);
+    composer->onClickLeft();
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    settle();
+    EXPECT_NE(modal->topViewController(), composer);
+}
+
+TEST_F(GGPostViewControllerTest, ThePhotoGridGrowsWithTheSetAndTheFirstPhotoIsTheShareImage) {
+    signIn(kTeacher);
+    const auto ids = addPhotos(5);
+    openComposer();
+    EXPECT_TRUE(composer->photoView()->isHidden());
+    holdPhotos(ids);
+    EXPECT_FALSE(composer->photoView()->isHidden());
+    EXPECT_DOUBLE_EQ(composer->photoView()->frame().height(), 152);
+    ASSERT_EQ(composer->photoView()->subviews().size(), 5u);
+    EXPECT_EQ(composer->photoView()->subviews()[4]->frame(), ui::Rect(0, 78, 74, 74));
+    EXPECT_EQ(composer->weiboImage().pixelAt(1, 1), composer->photoImags()[0].pixelAt(1, 1));
+
+    composer->didDeletePhotoWithAlAsset("", 0);
+    ASSERT_TRUE(pump([&] { return composer->photoImags().size() == 4; }));
+    settle();
+    EXPECT_DOUBLE_EQ(composer->photoView()->frame().height(), 82);
+    EXPECT_EQ(composer->weiboImage().pixelAt(1, 1), ui::Color::rgb255(80, 170, 90)) << "the next photo is first now";
+    for (int i = 0; i < 4; ++i) composer->didDeletePhotoWithAlAsset("", 0);
+    ASSERT_TRUE(pump([&] { return composer->photoImags().empty(); }));
+    settle();
+    EXPECT_TRUE(composer->photoView()->isHidden());
+}
+
+}  // namespace
