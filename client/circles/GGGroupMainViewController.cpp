@@ -1,5 +1,6 @@
 #include "circles/GGGroupMainViewController.h"
 
+#include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainViewCell.h"
 #include "core/NotificationNames.h"
 #include "services/AnalyticsReporter.h"
@@ -207,8 +208,9 @@ void GGGroupMainViewController::openCirclePage(const std::string& circleId) {
 }
 
 void GGGroupMainViewController::openPostDetail(const std::string& articleId) {
-    // The post detail arrives with its own screen.
-    (void)articleId;
+    auto screen = QVViewController::controller<GGGroupDetailViewController>();
+    screen->setArticleId(articleId);
+    pushHidingTabBar(screen);
 }
 
 void GGGroupMainViewController::openMoreCircles() {

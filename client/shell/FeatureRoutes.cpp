@@ -1,5 +1,7 @@
 #include "shell/FeatureRoutes.h"
 
+#include "circles/GGGroupDetailViewController.h"
+
 // Each road is wired here when its feature's screens land; until then it opens nothing.
 
 namespace FeatureRoutes {
@@ -10,11 +12,32 @@ std::shared_ptr<ui::ViewController> meetingDetail(const std::string&, bool) { re
 
 std::shared_ptr<ui::ViewController> topicDetail(const std::string&) { return nullptr; }
 
-std::shared_ptr<ui::ViewController> circlePost(const std::string&, const foundation::Value&) { return nullptr; }
+std::shared_ptr<ui::ViewController> circlePost(const std::string& articleId, const foundation::Value& remark) {
+    auto screen = QVViewController::controller<GGGroupDetailViewController>();
+    screen->setArticleId(articleId);
+    screen->setNeedJumpToFloor(true);
+    if (!remark.isNilOrNull()) screen->setJumpFloorIndex(static_cast<long>(remark.integerValue()));
+    screen->setNeedDissmiss(true);
+    return screen;
+}
 
-bool isCirclePost(const ui::ViewController&) { return false; }
+bool isCirclePost(const ui::ViewController& screen) {
+    return dynamic_cast<const GGGroupDetailViewController*>(&screen) != nullptr;
+}
 
-void showOnCirclePost(ui::ViewController&, const std::string&, const foundation::Value&) {}
+void showOnCirclePost(ui::ViewController& screen, const std::string& articleId, const foundation::Value& remark) {
+    auto* post = dynamic_cast<GGGroupDetailViewController*>(&screen);
+    if (!post) return;
+    if (post->articleId() == articleId) {
+        post->setZJSegmentViewSelectedIndex(0);
+        post->needJumpToFloorIndex(remark);
+        return;
+    }
+    post->setArticleId(articleId);
+    post->setNeedJumpToFloor(true);
+    post->setJumpFloorIndex(remark.isNilOrNull() ? -1 : static_cast<long>(remark.integerValue()));
+    post->refreshing();
+}
 
 bool hasUnsentDraft(const ui::ViewController&) { return false; }
 
@@ -26,6 +49,13 @@ std::shared_ptr<ui::ViewController> meetingComposer(const std::string&, const st
 
 std::shared_ptr<ui::ViewController> circleList(const std::string&, bool, bool) { return nullptr; }
 
-std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string&, bool, bool) { return nullptr; }
+std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string& articleId, bool isFromZEZ,
+                                                           bool isFromH5) {
+    auto screen = QVViewController::controller<GGGroupDetailViewController>();
+    screen->setArticleId(articleId);
+    screen->setIsFromZEZ(isFromZEZ);
+    screen->setIsFromH5(!isFromZEZ && isFromH5);
+    return screen;
+}
 
 }  // namespace FeatureRoutes
