@@ -1,5 +1,6 @@
 #include "circles/GGGroupMainViewController.h"
 
+#include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainViewCell.h"
 #include "core/NotificationNames.h"
@@ -203,8 +204,9 @@ void GGGroupMainViewController::pushHidingTabBar(const std::shared_ptr<ui::ViewC
 }
 
 void GGGroupMainViewController::openCirclePage(const std::string& circleId) {
-    // The circle page arrives with its own screen.
-    (void)circleId;
+    auto screen = QVViewController::controller<GGGroup2ListViewController>();
+    screen->setCircleId(circleId);
+    pushHidingTabBar(screen);
 }
 
 void GGGroupMainViewController::openPostDetail(const std::string& articleId) {

@@ -1,13 +1,14 @@
 #include "circles/ZJCircleListSectionHeaderUserView.h"
 
+#include <algorithm>
+
+#include "circles/ZJCircleListSectionHeaderContentView.h"
 #include "kit/UIView+QVView.h"
 #include "shell/ZJLaunchProgress.h"
-#include "ui/Font.h"
 #include "ui/Layer.h"
+#include "ui/NibRegistry.h"
 
 namespace {
-
-constexpr double kPicture = 40;
 
 std::string textOf(const foundation::Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
 
@@ -15,21 +16,10 @@ std::string textOf(const foundation::Value& value) { return value.isNilOrNull() 
 
 std::shared_ptr<ZJCircleListSectionHeaderUserView>
 ZJCircleListSectionHeaderUserView::ZJCircleListSectionHeaderUserViewMake() {
-    auto tile = ui::make<ZJCircleListSectionHeaderUserView>(ui::Rect{0, 0, 145, 60});
-    auto picture = ui::make<ui::ImageView>(ui::Rect{5, 10, kPicture, kPicture});
-    auto name = ui::make<ui::Label>(ui::Rect{52, 12, 88, 18});
-    name->setFont(ui::Font::withName("MicrosoftYaHei", 13));
-    name->setTextColor(ui::Color::rgb255(51, 51, 51));
-    auto desc = ui::make<ui::Label>(ui::Rect{52, 32, 88, 16});
-    desc->setFont(ui::Font::withName("MicrosoftYaHei", 11));
-    desc->setTextColor(ui::Color::rgb255(153, 153, 153));
-    tile->addSubview(picture);
-    tile->addSubview(name);
-    tile->addSubview(desc);
-    tile->imageView_ = picture;
-    tile->nameLabel_ = name;
-    tile->descLabel_ = desc;
-    tile->appearance();
+    ZJCircleListSectionHeaderContentView::registerNib();
+    auto tile = ui::NibRegistry::loadAs<ZJCircleListSectionHeaderUserView>(
+        ZJCircleListSectionHeaderContentView::kNibName, nullptr, 1);
+    if (tile) tile->appearance();
     return tile;
 }
 

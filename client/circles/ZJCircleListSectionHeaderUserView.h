@@ -1,6 +1,7 @@
 #pragma once
 // One expert tile of a circle's experts strip: a round picture over the name and the
-// expert's description line. A tap on the picture reports the tile's tag.
+// expert's description line. A tap on the picture reports the tile's tag. Object 1 of the
+// interface "ZJCircleListSectionHeader".
 
 #include <functional>
 #include <memory>
@@ -17,7 +18,7 @@ class ZJCircleListSectionHeaderUserView : public ui::View {
     static constexpr const char* kPlaceholder = "teacher_header_default";
     using ImageAction = std::function<void(int)>;
 
-    // A tile with its parts, ready for appearance() (already run).
+    // From the interface, with appearance() run.
     static std::shared_ptr<ZJCircleListSectionHeaderUserView> ZJCircleListSectionHeaderUserViewMake();
 
     ~ZJCircleListSectionHeaderUserView() override;
@@ -29,6 +30,11 @@ class ZJCircleListSectionHeaderUserView : public ui::View {
     std::shared_ptr<ui::ImageView> imageView() const { return imageView_.lock(); }
     std::shared_ptr<ui::Label> nameLabel() const { return nameLabel_.lock(); }
     std::shared_ptr<ui::Label> descLabel() const { return descLabel_.lock(); }
+    void setOutlets(std::weak_ptr<ui::ImageView> image, std::weak_ptr<ui::Label> name, std::weak_ptr<ui::Label> desc) {
+        imageView_ = std::move(image);
+        nameLabel_ = std::move(name);
+        descLabel_ = std::move(desc);
+    }
     // The owner keeps the callback alive.
     void setImageClickAction(std::weak_ptr<ImageAction> action) { imageClickAction_ = std::move(action); }
     void layoutSubviews() override;

@@ -1,5 +1,6 @@
 #include "shell/FeatureRoutes.h"
 
+#include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 
 // Each road is wired here when its feature's screens land; until then it opens nothing.
@@ -47,7 +48,13 @@ std::shared_ptr<ui::ViewController> meetingComposer(const std::string&, const st
     return nullptr;
 }
 
-std::shared_ptr<ui::ViewController> circleList(const std::string&, bool, bool) { return nullptr; }
+std::shared_ptr<ui::ViewController> circleList(const std::string& circleId, bool isFromZEZ, bool isFromH5) {
+    auto screen = QVViewController::controller<GGGroup2ListViewController>();
+    screen->setCircleId(circleId);
+    screen->setIsFromZEZ(isFromZEZ);
+    screen->setIsFromH5(!isFromZEZ && isFromH5);
+    return screen;
+}
 
 std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string& articleId, bool isFromZEZ,
                                                            bool isFromH5) {
