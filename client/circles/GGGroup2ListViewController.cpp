@@ -6,6 +6,7 @@
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/ZJCircleDescCell.h"
 #include "circles/ZJCircleIntroCell.h"
+#include "circles/ZJCirclePostController.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "core/ServerAddress.h"
@@ -543,8 +544,11 @@ void GGGroup2ListViewController::didSelectedShareType(ShareType type) {
 }
 
 void GGGroup2ListViewController::openPostComposer(bool isSeekHelp) {
-    // The circle post composer arrives with its own screen.
-    (void)isSeekHelp;
+    auto composer = QVViewController::controller<ZJCirclePostController>();
+    composer->setPostTitle(circleItem_ ? textOf(circleItem_->name) : std::string());
+    composer->setPostId(circleId_);
+    composer->setIsSeekHelp(isSeekHelp);
+    pushViewController(composer, 1);
 }
 
 void GGGroup2ListViewController::openUserPage(const foundation::Value& userId) {

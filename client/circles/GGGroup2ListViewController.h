@@ -132,8 +132,8 @@ class GGGroup2ListViewController : public QVAFViewController,
         return std::static_pointer_cast<GGGroup2ListViewController>(shared_from_this());
     }
     foundation::Value listParameters() const;
-    // Where the page leads once those screens are part of the app; each does nothing yet.
     void openPostComposer(bool isSeekHelp);
+    // Users' pages: nothing yet.
     void openUserPage(const foundation::Value& userId);
 
     std::string circleId_;

@@ -5,15 +5,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "circles/GGGroupReplyViewController.h"
 #include "circles/ZJCircleDetailViewCell.h"
+#include "circles/ZJCirclePostController.h"
+#include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
+#include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/QVNavigationController.h"
 #include "services/AnalyticsReporter.h"
+#include "sharing/QVVideoController.h"
+#include "sharing/ZJImageScanViewController.h"
 #include "shell/ZJLaunchProgress.h"
+#include "ui/Application.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/Pasteboard.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/WebViewScreen.h"
 
 namespace {
 
@@ -104,10 +114,6 @@ void GGGroupDetailViewController::setZJSegmentViewSelectedIndex(int index) {
     if (detailView_) detailView_->setViewType(index);
 }
 
-void GGGroupDetailViewController::otherActions() {
-    // The post's menu (report, copy, share) arrives with the post actions.
-}
-
 void GGGroupDetailViewController::didBackAction() {
     if (isFromZEZ_) {
         showAlertViewWithIdentifier(kFromPlatformAlert, std::string("温馨提示"), std::string("您将要?"),
@@ -137,6 +143,13 @@ void GGGroupDetailViewController::qvAlertView(const std::string& identifier, lon
                 dismissViewController(false);
             }
             ZJLaunchProgress::popToZEZ();
+        }
+    } else if (identifier == kReportPostAlert) {
+        if (index == 1 && detailItem_) reportAnOffenceWith(detailItem_->circlePostId.description(), true, std::nullopt);
+    } else if (identifier == kReportReplyAlert) {
+        auto reply = replyAt(reportIndex_);
+        if (index == 1 && reply) {
+            reportAnOffenceWith(reply->circlePostId.description(), false, ui::IndexPath{0, reportIndex_});
         }
     } else if (identifier == kUnavailableAlert) {
         didBackAction();
@@ -170,16 +183,6 @@ void GGGroupDetailViewController::loadAttachView() {
     attachView_->prepared();
 }
 
-void GGGroupDetailViewController::attachsViewDidClickShareAction() {
-    // Sharing the files to one's child arrives with the post actions.
-    isResourceShareType_ = true;
-}
-
-void GGGroupDetailViewController::attachsViewDidClickDownloadAction(const std::string& url) {
-    // Downloading a file arrives with the post actions.
-    (void)url;
-}
-
 void GGGroupDetailViewController::initHelpView() {
     std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
     didClickHelpAction_ = std::make_shared<std::function<void()>>([weak] {
@@ -187,10 +190,6 @@ void GGGroupDetailViewController::initHelpView() {
     });
     helpView_ = GGGroupHelpView::helpView();
     if (helpView_) helpView_->setDidClickHelpAction(didClickHelpAction_);
-}
-
-void GGGroupDetailViewController::helpViewDidClickAction() {
-    // Asking the experts arrives with the circle post composer.
 }
 
 void GGGroupDetailViewController::loadDetailView() {
@@ -227,7 +226,7 @@ foundation::Value GGGroupDetailViewController::gGGroupDetailHeaderUserTipsAtInde
 void GGGroupDetailViewController::gGGroupDetailHeaderDidClickUserAtIndex(int index) {
     services::AnalyticsReporter::shared().event("content_experthead");
     if (index < 0 || index >= static_cast<int>(expertsArray_.size())) return;
-    openUserPage(expertsArray_[index]->uId, true);
+    didClickUserImageToUserInfomationByUid(expertsArray_[index]->uId, true);
 }
 
 void GGGroupDetailViewController::gGGroupDetailHeaderDidClickTypeForTag(int tag) {
@@ -251,7 +250,7 @@ void GGGroupDetailViewController::gGGroupDetailHeaderDidClickTypeForTag(int tag)
 void GGGroupDetailViewController::gGGroupDetailHeaderDidClickUserHeaderImage() {
     // An anonymous author is never opened.
     if (!detailItem_ || detailItem_->hasType(GGCircleDetailItem::kTypeAnonymous)) return;
-    openUserPage(detailItem_->authorId, detailItem_->authorRole.integerValue() != 0);
+    didClickUserImageToUserInfomationByUid(detailItem_->authorId, detailItem_->authorRole.integerValue() != 0);
 }
 
 // --- The content view's questions ---
@@ -577,47 +576,339 @@ void GGGroupDetailViewController::needJumpToFloorIndex(const foundation::Value& 
     loadReplyByPageNo(pageNo_, row);
 }
 
-// --- What the user does (arrives with the post actions) ---
+// --- What the user does ---
 
-void GGGroupDetailViewController::gGGroupDetailViewDidClickUserHeaderImageAtIndex(int index) {
-    auto reply = replyAt(index);
-    // An anonymous author is never opened.
-    if (!reply || (reply->type.integerValue() & GGCircleDetailItem::kTypeAnonymous) != 0) return;
-    openUserPage(reply->authorId, reply->isTeacher());
+bool GGGroupDetailViewController::isMember() const { return detailItem_ && detailItem_->inCircle.boolValue(); }
+
+void GGGroupDetailViewController::didUnJoinedAction() {
+    showPromtWithWarnTitle(std::string("您还没加入圈子呢!"), std::nullopt, ui::Image(), 3);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewAskForResponse() {
+    if (!detailItem_) return;
+    if (!isMember()) {
+        didUnJoinedAction();
+        return;
+    }
+    if (detailItem_->circlePostId.isNilOrNull()) return;
+    if (detailItem_->getIsReported()) {
+        showPromtWithTitle(std::string(detailItem_->flag.integerValue() == 1 ? "不能回复被删除的内容"
+                                                                             : "该内容正在审核中，暂不能回复"),
+                           std::nullopt, 1.5);
+        return;
+    }
+    openReplyComposer(nullptr);
 }
 
 void GGGroupDetailViewController::gGGroupDetailViewDidClickToResponseIndex(int index) {
-    if (auto reply = replyAt(index)) openReplyComposer(reply);
+    if (detailItem_ && detailItem_->getIsReported()) {
+        showPromtWithTitle(std::string("该内容正在审核中，暂不能回复"), std::nullopt, 1.5);
+        return;
+    }
+    auto reply = replyAt(index);
+    if (reply && detailItem_ && isMember()) {
+        if (!reply->flag.isNilOrNull()) {
+            const auto flag = reply->flag.integerValue();
+            if (flag == 0) showPromtWithTitle(std::string("该内容正在审核，暂无法回复"), std::nullopt, 1.5);
+            if (flag == 1) showPromtWithTitle(std::string("不能回复被删除的内容"), std::nullopt, 1.5);
+            return;
+        }
+        openReplyComposer(reply);
+    } else if (detailItem_ && !isMember()) {
+        didUnJoinedAction();
+    }
+}
+
+void GGGroupDetailViewController::openReplyComposer(const std::shared_ptr<GGCircleResponseItem>& reply) {
+    auto item = std::make_shared<GGGroupReplyItem>();
+    item->circlePostId = detailItem_->circlePostId.description();
+    if (reply) {
+        const auto name = reply->getAuthorName();
+        item->defaultReplyText = fmt::format("回复{}:", name.isNilOrNull() ? std::string() : name.description());
+        if (!reply->circlePostId.isNilOrNull()) item->parentId = reply->circlePostId.description();
+    }
+    auto composer = QVViewController::controller<GGGroupReplyViewController>();
+    composer->setReplyItem(item);
+    presentViewController(ui::make<QVNavigationController>(composer), true);
+}
+
+void GGGroupDetailViewController::helpViewDidClickAction() {
+    if (!detailItem_) return;
+    auto composer = QVViewController::controller<ZJCirclePostController>();
+    composer->setPostTitle(detailItem_->circleName.isNilOrNull() ? std::string()
+                                                                 : detailItem_->circleName.description());
+    composer->setPostId(detailItem_->circleId.isNilOrNull() ? std::string() : detailItem_->circleId.description());
+    composer->setIsSeekHelp(true);
+    pushViewController(composer, 1);
 }
 
 void GGGroupDetailViewController::gGGroupDetailViewDidClickPraiseToSelected(bool selected) {
-    // Praise arrives with the post actions; the button comes back as it was.
-    if (detailView_ && detailItem_) detailView_->didPraisedCount(detailItem_->praiseCount, !selected);
+    services::AnalyticsReporter::shared().event("content_text_vote");
+    if (!detailItem_) return;
+    if (!isMember()) {
+        didUnJoinedAction();
+        if (detailView_) detailView_->didPraisedCount(detailItem_->praiseCount, detailItem_->isPraised());
+        return;
+    }
+    const long long count = detailItem_->praiseCount.integerValue() + (selected ? 1 : -1);
+    const bool praised = !detailItem_->isPraised();
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    auto restore = [weak] {
+        auto screen = weak.lock();
+        if (screen && screen->detailView_ && screen->detailItem_) {
+            screen->detailView_->didPraisedCount(screen->detailItem_->praiseCount, screen->detailItem_->isPraised());
+        }
+    };
+    if (!checkNetWorkAvaliabel()) {
+        restore();
+        return;
+    }
+    get(
+        "circle/praise.do",
+        foundation::Value{{"postId", foundation::Value(detailItem_->circlePostId.description())},
+                          {"opType", foundation::Value(selected ? "0" : "1")}},
+        [weak, count, praised, restore](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen || !screen->detailItem_) return;
+            // The count moves only when the server took the praise.
+            if (!reply["code"].isEqualToString("00000")) {
+                restore();
+                return;
+            }
+            screen->detailItem_->praiseCount = foundation::Value(count);
+            screen->detailItem_->praised = foundation::Value(praised);
+            if (screen->detailView_) screen->detailView_->didPraisedCount(foundation::Value(count), praised);
+        },
+        [restore](const foundation::Error&) { restore(); });
 }
 
-void GGGroupDetailViewController::gGGroupDetailViewDidClickResponse(int index, int imageAtIndex) {
-    (void)index;
-    (void)imageAtIndex;
+void GGGroupDetailViewController::otherActions() {
+    showActionSheetWithIdentity(101, std::nullopt, std::string("取消"), std::nullopt, {"举报"});
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidLongPressCellAtIndex(int index) {
+    reportIndex_ = index;
+    showActionSheetWithIdentity(102, std::nullopt, std::string("取消"), std::nullopt, {"复制", "举报"});
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidLongPressHeaderView() {
+    showActionSheetWithIdentity(103, std::nullopt, std::string("取消"), std::nullopt, {"复制", "举报"});
+}
+
+void GGGroupDetailViewController::actionSheetDidHideWithIdentity(int identity, long buttonIndex,
+                                                                 const std::string& buttonTitle) {
+    if (identity == 101) {
+        if (buttonIndex == 0) reportAnOffenceOfThisArticle();
+    } else if (identity == 102) {
+        if (buttonIndex == 0) {
+            copyContentIsArticle(false);
+        } else if (buttonIndex == 1) {
+            services::AnalyticsReporter::shared().event("content_replyreport");
+            reportAnOffenceAtResponseOfIndex(reportIndex_);
+        }
+    } else if (identity == 103) {
+        if (buttonIndex == 0) {
+            copyContentIsArticle(true);
+        } else if (buttonIndex == 1) {
+            services::AnalyticsReporter::shared().event("content_textreport");
+            reportAnOffenceOfThisArticle();
+        }
+    } else {
+        QVPhotoAlbumViewController::actionSheetDidHideWithIdentity(identity, buttonIndex, buttonTitle);
+    }
+}
+
+void GGGroupDetailViewController::copyContentIsArticle(bool isArticle) {
+    foundation::Value text;
+    if (isArticle) {
+        if (detailItem_) text = detailItem_->content;
+    } else if (auto reply = replyAt(reportIndex_)) {
+        text = reply->content;
+    }
+    if (text.isNilOrNull() || text.description().empty()) return;
+    ui::Pasteboard::general().setString(text.description());
+    showPromtWithTitle(std::string("已复制"), std::nullopt, 1.5);
+}
+
+std::string GGGroupDetailViewController::signedInUserId() {
+    auto user = SessionStore::currentUser();
+    return user && !user->userId.isNilOrNull() ? user->userId.description() : std::string();
+}
+
+void GGGroupDetailViewController::reportAnOffenceOfThisArticle() {
+    services::AnalyticsReporter::shared().event("content_more_report");
+    const std::string me = signedInUserId();
+    if (detailItem_ && !me.empty() && detailItem_->authorId.description() == me) {
+        showPromtWithWarnTitle(std::string("不能举报自己的话题!"), std::nullopt, ui::Image(), 3);
+    } else if (detailItem_ && detailItem_->getIsReported()) {
+        showPromtWithWarnTitle(std::string("该话题已经被举报过!"), std::nullopt, ui::Image(), 3);
+    } else if (isMember()) {
+        showAlertViewWithIdentifier(kReportPostAlert, std::string("举报话题"), std::string("确定举报当前话题？"),
+                                    {"取消", "确定"});
+    } else {
+        didUnJoinedAction();
+    }
+}
+
+void GGGroupDetailViewController::reportAnOffenceAtResponseOfIndex(int index) {
+    auto reply = replyAt(index);
+    if (reply && detailItem_ && isMember()) {
+        const std::string me = signedInUserId();
+        if (!me.empty() && reply->authorId.description() == me) {
+            showPromtWithWarnTitle(std::string("不能举报自己的回复!"), std::nullopt, ui::Image(), 3);
+        } else if (reply->getIsReported()) {
+            showPromtWithWarnTitle(std::string("该回复已被举报!"), std::nullopt, ui::Image(), 3);
+        } else {
+            reportIndex_ = index;
+            const auto name = reply->getAuthorName();
+            showAlertViewWithIdentifier(
+                kReportReplyAlert, std::string("举报回复"),
+                fmt::format("是否举报{}的回复内容？", name.isNilOrNull() ? std::string() : name.description()),
+                {"取消", "确定"});
+        }
+    } else if (detailItem_ && !isMember()) {
+        didUnJoinedAction();
+    }
+}
+
+void GGGroupDetailViewController::reportAnOffenceWith(const std::string& id, bool isArticle,
+                                                      std::optional<ui::IndexPath> indexPath) {
+    showPromtWithMode(QVPromt::Mode::Indeterminate, std::string("正在提交举报请求，请稍候.."), std::nullopt, false, 0);
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    get(
+        "circle/report.do",
+        foundation::Value{{"id", foundation::Value(id)}, {"opType", foundation::Value(isArticle ? "0" : "1")}},
+        [weak, isArticle, indexPath](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen || !reply["code"].isEqualToString("00000")) return;
+            if (isArticle && !screen->hadReportAnOffence_ && screen->detailItem_) {
+                screen->hadReportAnOffence_ = true;
+                screen->detailItem_->flag = foundation::Value(0);
+            }
+            screen->reportAnOffenceSuccess(isArticle, indexPath);
+        },
+        [](const foundation::Error&) {});
+}
+
+void GGGroupDetailViewController::reportAnOffenceSuccess(bool isArticle, std::optional<ui::IndexPath> indexPath) {
+    showPromtWithCompleteTitle(std::string("举报成功！"), std::nullopt, ui::Image(), 3);
+    if (isArticle || !indexPath) return;
+    if (auto reply = replyAt(indexPath->row)) reply->flag = foundation::Value(0);
+}
+
+void GGGroupDetailViewController::shareAction() {
+    if (!detailItem_) return;
+    QVPhotoAlbumViewController::shareAction();
 }
 
 void GGGroupDetailViewController::gGGroupDetailViewAskForShare() {
     if (!detailItem_) return;
     isResourceShareType_ = false;
+    shareAction();
 }
 
-void GGGroupDetailViewController::gGGroupDetailViewAskForResponse() {
-    if (detailItem_) openReplyComposer(nullptr);
+void GGGroupDetailViewController::attachsViewDidClickShareAction() {
+    services::AnalyticsReporter::shared().event("content_sharetochild");
+    countingActionForServer();
+    isResourceShareType_ = true;
+    shareAction();
 }
 
-void GGGroupDetailViewController::gGGroupDetailViewDidLongPressCellAtIndex(int index) { reportIndex_ = index; }
+void GGGroupDetailViewController::attachsViewDidClickDownloadAction(const std::string& url) {
+    services::AnalyticsReporter::shared().event("content_attachment");
+    countingActionForServer();
+    // Attachments open only as web addresses.
+    if (!widgets::WebViewScreen::isAcceptableURL(url)) return;
+    auto& app = ui::Application::shared();
+    if (app.canOpenURL(url)) app.openURL(url);
+}
 
-void GGGroupDetailViewController::gGGroupDetailViewDidLongPressHeaderView() {}
+void GGGroupDetailViewController::countingActionForServer() {
+    if (!attachItem_ || attachItem_->attachementId.empty()) return;
+    get(
+        "circle/appendixCountForShareDownload.do",
+        foundation::Value{{"attachementId", foundation::Value(attachItem_->attachementId)}},
+        [](const foundation::Value&) {}, [](const foundation::Error&) {});
+}
 
-void GGGroupDetailViewController::gGGroupDetailViewDidClickImageViewAtIndex(int index) { (void)index; }
+void GGGroupDetailViewController::didSelectedShareType(ShareType type) {
+    if (!detailItem_) return;
+    auto& analytics = services::AnalyticsReporter::shared();
+    analytics.event("content_share");
+    const std::string title = detailItem_->getShareTitle();
+    const std::string image = detailItem_->getShareImage();
+    std::string content = detailItem_->getShareContentWithType(type);
+    std::string link = detailItem_->getShareUrlString();
+    if (isResourceShareType_ && attachItem_) {
+        content = detailItem_->getShareContentWithResourceShareType();
+        link = attachItem_->getShareContentWithResourceUrlStringWithDetailId(detailItem_->circlePostId);
+    }
+    switch (type) {
+        case ShareTypeSMS:
+            analytics.event("content_share_msg");
+            shareToSendMessageWithContent(fmt::format("{} {}", content, link));
+            break;
+        case ShareTypeWeChatSession:
+            analytics.event("content_share_wechat");
+            shareToWeixinSessionWithTitle(title, image, content, link);
+            break;
+        case ShareTypeWeChatTimeline:
+            analytics.event("content_share_frdcircle");
+            shareToWeixinTimelineTitle(title, image, title, link);
+            break;
+        case ShareTypeQQ:
+            analytics.event("content_share_qq");
+            shareToQQWithTitle(title, image, content, link);
+            break;
+        case ShareTypeSinaWeibo:
+            analytics.event("content_share_weibo");
+            shareToSinaWeiBoWithContent(content, image, link);
+            break;
+        case ShareTypeTencentWeibo: shareToTencentWeiboWithContent(content, image, link); break;
+        default: break;
+    }
+}
 
-void GGGroupDetailViewController::openReplyComposer(const std::shared_ptr<GGCircleResponseItem>& reply) {
-    // The reply composer arrives with its own screen.
-    (void)reply;
+void GGGroupDetailViewController::didClickUserImageToUserInfomationByUid(const foundation::Value& uid, bool isTeacher) {
+    if (uid.isNilOrNull() || !isTeacher) return;
+    openUserPage(uid, isTeacher);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidClickUserHeaderImageAtIndex(int index) {
+    auto reply = replyAt(index);
+    // An anonymous author is never opened.
+    if (!reply || (reply->type.integerValue() & GGCircleDetailItem::kTypeAnonymous) != 0) return;
+    didClickUserImageToUserInfomationByUid(reply->authorId, reply->authorRole.integerValue() != 0);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidClickImageViewAtIndex(int index) {
+    if (!detailItem_) return;
+    if (detailItem_->isImageIndexPointToVideo(index)) {
+        const auto video = detailItem_->getVideoUrl();
+        if (!video) {
+            showPromtWithErrorTitle(std::string("数据错误"), std::string("无法从服务器获取正确的视频地址!"),
+                                    ui::Image(), 3);
+            return;
+        }
+        auto player = QVViewController::controller<QVVideoController>();
+        player->setNavTitle(detailItem_->title.isNilOrNull() ? std::string() : detailItem_->title.description());
+        player->setVideoUrl(*video);
+        presentViewController(ui::make<QVNavigationController>(player), true);
+        return;
+    }
+    if (auto url = detailItem_->getImageUrlAtIndex(index)) openImageWithViewImageUrl(*url);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidClickResponse(int index, int imageAtIndex) {
+    auto reply = replyAt(index);
+    if (!reply) return;
+    if (auto url = reply->getImageUrlAtIndex(imageAtIndex)) openImageWithViewImageUrl(*url);
+}
+
+void GGGroupDetailViewController::openImageWithViewImageUrl(const std::string& url) {
+    auto viewer = QVViewController::controller<ZJImageScanViewController>();
+    viewer->setImageUrl(url);
+    presentViewController(viewer, true);
 }
 
 void GGGroupDetailViewController::openUserPage(const foundation::Value& userId, bool isTeacher) {

@@ -36,6 +36,8 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
     static constexpr const char* kJumpNotification = "NOTI_CIRCLE_DETAIL_JUMPTOREPORT";
     static constexpr const char* kFromPlatformAlert = "ZJARTICLEALERTVIEWTYPEISFROMXXT";
     static constexpr const char* kUnavailableAlert = "ZJARTICLEALERTVIEWTYPEUNAVALIABLE";
+    static constexpr const char* kReportPostAlert = "ZJARTICLEALERTVIEWTYPEREPORTANOFFENCE";
+    static constexpr const char* kReportReplyAlert = "ZJARTICLEALERTVIEWTYPEREPORTANREPLY";
     static constexpr const char* kLoadingText = "加载中";
     static constexpr int kPageSize = 10;
     using Completion = GGGroupDetailViewDelegate::Completion;
@@ -66,6 +68,22 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
     void helpViewDidClickAction();
     void loadDetailView();
     void notAvaliableAction();
+    // Only with a post: the kit's share sheet.
+    void shareAction();
+    void didUnJoinedAction();
+    void reportAnOffenceWith(const std::string& id, bool isArticle, std::optional<ui::IndexPath> indexPath);
+    void reportAnOffenceSuccess(bool isArticle, std::optional<ui::IndexPath> indexPath);
+    void didClickUserImageToUserInfomationByUid(const foundation::Value& uid, bool isTeacher);
+    void openImageWithViewImageUrl(const std::string& url);
+    void actionSheetDidHideWithIdentity(int identity, long buttonIndex, const std::string& buttonTitle) override;
+    void copyContentIsArticle(bool isArticle);
+    void reportAnOffenceOfThisArticle();
+    void reportAnOffenceAtResponseOfIndex(int index);
+    void didSelectedShareType(ShareType type) override;
+    void countingActionForServer();
+    bool isResourceShareType() const { return isResourceShareType_; }
+    bool hadReportAnOffence() const { return hadReportAnOffence_; }
+    int reportIndex() const { return reportIndex_; }
 
     // --- GGGroupDetailHeaderViewDelegate ---
     foundation::Value gGGroupDetailHeaderUserImageAtIndex(int index) override;
@@ -144,10 +162,12 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
     std::shared_ptr<GGCircleResponseItem> replyAt(int index) const;
     // Pages are cached per filter, so a filter change never shows another filter's page.
     std::string cacheKeyFor(int page) const { return viewFlag_ + "/" + std::to_string(page); }
-    // Where the screen leads once the composers, the viewer and users' pages are part of
-    // the app; each does nothing yet.
+    // The reply composer, for the post (nullptr) or one of its replies.
     void openReplyComposer(const std::shared_ptr<GGCircleResponseItem>& reply);
+    // Users' pages: nothing yet.
     void openUserPage(const foundation::Value& userId, bool isTeacher);
+    bool isMember() const;
+    static std::string signedInUserId();
 
     std::string articleId_;
     bool isFromZEZ_ = false;
@@ -164,6 +184,7 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
     std::map<std::string, std::vector<std::shared_ptr<GGCircleResponseItem>>> cacheDictionary_;
     std::map<std::string, ui::Image> cacheImages_;
     int reportIndex_ = 0;
+    bool hadReportAnOffence_ = false;
     std::shared_ptr<GGGroupAttachsView> attachView_;
     std::shared_ptr<std::function<void()>> attachsViewShareAction_;
     std::shared_ptr<std::function<void(const std::string&)>> attachsViewDownloadAction_;

@@ -2,6 +2,8 @@
 
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
+#include "circles/GGGroupReplyViewController.h"
+#include "circles/ZJCirclePostController.h"
 
 // Each road is wired here when its feature's screens land; until then it opens nothing.
 
@@ -40,7 +42,11 @@ void showOnCirclePost(ui::ViewController& screen, const std::string& articleId, 
     post->refreshing();
 }
 
-bool hasUnsentDraft(const ui::ViewController&) { return false; }
+bool hasUnsentDraft(const ui::ViewController& screen) {
+    if (auto* reply = dynamic_cast<const GGGroupReplyViewController*>(&screen)) return reply->hasUnsentDraft();
+    if (auto* post = dynamic_cast<const ZJCirclePostController*>(&screen)) return post->hasUnsentDraft();
+    return false;
+}
 
 std::shared_ptr<ui::ViewController> topicComposer(bool, const std::string&) { return nullptr; }
 

@@ -12,10 +12,13 @@
 
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupDetailViewNoneCell.h"
+#include "circles/GGGroupReplyViewController.h"
 #include "circles/ZJCircleDetailViewCell.h"
 #include "core/NotificationNames.h"
+#include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "services/AnalyticsReporter.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/test/Driver.h"
@@ -29,12 +32,13 @@ using tolvane::test::StubReply;
 constexpr const char* kDetail = "/circle/postDetail.do";
 constexpr const char* kReplies = "/circle/replyList.do";
 
-std::string post(int replies) {
-    return fmt::format(R"({{"code":"00000","desc":"","circlePost":{{"id":"p1","title":"周末读什么书",
+std::string post(int replies, bool member = true) {
+    return fmt::format(R"({{"code":"00000","desc":"","circlePost":{{"circlePostId":"p1","authorId":"a1",
+      "inCircle":{},"praised":0,"title":"周末读什么书",
       "content":"推荐几本适合初中生的书","authorName":"王老师","attachInfo":"实验中学","time":1426643400000,
       "praiseCount":3,"replayCount":{},"viewCount":40,"type":8,"circleId":"c1","authorRole":1}},
       "experts":[{{"uId":"e1","name":"李专家","signature":"家庭教育"}}]}})",
-                       replies);
+                       member ? 1 : 0, replies);
 }
 
 // Page p of `total` replies under the "all" filter; two replies under any other.
@@ -57,10 +61,22 @@ StubReply replies(const tolvane::test::RecordedRequest& request, int total) {
 
 class GGGroupDetailViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
-    GGGroupDetailViewControllerTest() { tolvane::test::useServerBase(server.baseUrl()); }
+    GGGroupDetailViewControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(parseJson(R"({"uId":"a1","userName":"王老师","role":1})"));
+    }
+    std::size_t count(const char* path) {
+        std::size_t n = 0;
+        for (const auto& r : server.requests()) n += r.path == path;
+        return n;
+    }
+    std::string promptTitle() {
+        const auto& promt = screen->promt();
+        return promt && promt->hud() ? promt->hud()->labelText() : "";
+    }
 
-    void serve(int total) {
-        server.on("GET", kDetail, StubReply::json(parseJson(post(total))));
+    void serve(int total, bool member = true) {
+        server.on("GET", kDetail, StubReply::json(parseJson(post(total, member))));
         server.on("GET", kReplies, [total](const tolvane::test::RecordedRequest& r) { return replies(r, total); });
     }
     void open() {
@@ -83,6 +99,13 @@ class GGGroupDetailViewControllerTest : public tolvane::test::AppScreenTest {
         settle();
         advance(0.5);
         settle();
+    }
+    tolvane::test::RecordedRequest lastOf(const char* path) {
+        const auto all = server.requests();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (it->path == path) return *it;
+        }
+        return {};
     }
     const tolvane::test::RecordedRequest& lastReplyRequest() {
         const auto all = server.requests();
@@ -218,6 +241,82 @@ TEST_F(GGGroupDetailViewControllerTest, BackLeavesAsTheOpenerAsked) {
     EXPECT_EQ(stayMain, 1);
     ASSERT_TRUE(screen->alertView());
     EXPECT_EQ(screen->alertView()->titleLabel()->text(), "温馨提示");
+}
+
+TEST_F(GGGroupDetailViewControllerTest, PraiseSendsItsWayAndMovesTheCountOnlyOnSuccess) {
+    serve(3);
+    server.on("GET", "/circle/praise.do", StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
+    open();
+    auto header = screen->detailView()->headerView();
+    ASSERT_TRUE(ui::test::tapReaches(header->praiseBtn()));
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return header->praiseBtn()->isEnabled();
+    }));
+    EXPECT_EQ(lastOf("/circle/praise.do").queryValue("opType"), "0");
+    EXPECT_EQ(lastOf("/circle/praise.do").queryValue("postId"), "p1");
+    EXPECT_EQ(header->praiseLabel()->text(), "4");
+    EXPECT_TRUE(header->praiseBtn()->isSelected());
+
+    server.on("GET", "/circle/praise.do", StubReply::json(parseJson(R"({"code":"10001","desc":"稍后再试"})")));
+    ASSERT_TRUE(ui::test::tapReaches(header->praiseBtn()));
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return count("/circle/praise.do") == 2 && header->praiseBtn()->isEnabled();
+    }));
+    EXPECT_EQ(lastOf("/circle/praise.do").queryValue("opType"), "1");
+    EXPECT_EQ(header->praiseLabel()->text(), "4");
+    EXPECT_TRUE(header->praiseBtn()->isSelected());
+}
+
+TEST_F(GGGroupDetailViewControllerTest, NonMembersAreAskedToJoinAndNothingIsSent) {
+    serve(3, false);
+    open();
+    const auto before = server.requests().size();
+    screen->gGGroupDetailViewDidClickPraiseToSelected(true);
+    EXPECT_EQ(promptTitle(), "您还没加入圈子呢!");
+    screen->gGGroupDetailViewAskForResponse();
+    screen->gGGroupDetailViewDidClickToResponseIndex(0);
+    screen->reportAnOffenceAtResponseOfIndex(0);
+    settle();
+    EXPECT_EQ(server.requests().size(), before);
+    EXPECT_FALSE(screen->presentedViewController());
+}
+
+TEST_F(GGGroupDetailViewControllerTest, OwnPostsAreNotReportedAndAReportedPostTakesNoReplies) {
+    serve(3);
+    server.on("GET", "/circle/report.do", StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
+    open();
+    screen->reportAnOffenceOfThisArticle();
+    EXPECT_EQ(promptTitle(), "不能举报自己的话题!");
+    EXPECT_EQ(count("/circle/report.do"), 0u);
+
+    // Reported by another user: the post counts as reported at once.
+    SessionStore::setStoredUser(parseJson(R"({"uId":"u9","userName":"李妈妈","role":0})"));
+    screen->reportAnOffenceOfThisArticle();
+    screen->qvAlertView(GGGroupDetailViewController::kReportPostAlert, 1);
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return screen->hadReportAnOffence();
+    }));
+    EXPECT_EQ(lastOf("/circle/report.do").queryValue("opType"), "0");
+    screen->gGGroupDetailViewAskForResponse();
+    EXPECT_EQ(promptTitle(), "该内容正在审核中，暂不能回复");
+    EXPECT_FALSE(screen->presentedViewController());
+}
+
+TEST_F(GGGroupDetailViewControllerTest, AReplyToAReplyOpensTheComposerAnsweringIt) {
+    serve(3);
+    open();
+    screen->gGGroupDetailViewDidClickToResponseIndex(1);
+    settle();
+    auto nav = std::dynamic_pointer_cast<QVNavigationController>(screen->presentedViewController());
+    ASSERT_TRUE(nav);
+    auto composer = std::dynamic_pointer_cast<GGGroupReplyViewController>(nav->topViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->replyItem()->circlePostId, "p1");
+    EXPECT_EQ(composer->replyItem()->parentId, "r2");
+    EXPECT_EQ(composer->replyItem()->defaultReplyText, "回复家长2:");
 }
 
 }  // namespace
