@@ -4,6 +4,8 @@
 
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
+#include "circles/GGGroup2ListViewController.h"
+#include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainView.h"
 #include "kit/QVTabBarController.h"
 #include "me/GGMessageViewController.h"
@@ -172,6 +174,30 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          auto list = ui::test::find<GGGroupMainView>();
                          return tabShown(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
                                 list->qvTable()->numberOfRowsInSection(0) > 0;
+                     }});
+    // A circle's page (its intro panel the first time) and one of its posts.
+    steps.push_back({"circle-page",
+                     [] {
+                         auto list = ui::test::find<GGGroupMainView>();
+                         if (!list || !ui::test::selectRow(*list->qvTable(), {0, 0}))
+                             throw std::runtime_error("no circle row to open");
+                     },
+                     [] {
+                         auto page = visible<GGGroup2ListViewController>();
+                         return page && page->circleItem() && !page->circleListArray().empty() &&
+                                !page->listView()->qvTable()->isInLazyEvent() && settled();
+                     }});
+    steps.push_back({"circle-post",
+                     [] {
+                         auto page = visible<GGGroup2ListViewController>();
+                         if (!page) throw std::runtime_error("the circle page is not on screen");
+                         if (auto intro = page->circleIntro()) intro->hide();
+                         page->gGGroup2ListViewDidSelectedArticlesAtIndex(0);
+                     },
+                     [] {
+                         auto post = visible<GGGroupDetailViewController>();
+                         return post && post->detailItem() && !post->detailView()->qvTable()->isInLazyEvent() &&
+                                settled();
                      }});
     return steps;
 }
