@@ -7,6 +7,8 @@
 #include "campus/GGPostMenuView.h"
 #include "campus/GGPostViewController.h"
 #include "campus/GGShareTopicsController.h"
+#include "circles/GGGroup2ListViewController.h"
+#include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainView.h"
 #include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupChatViewController.h"
@@ -375,6 +377,31 @@ steps.push_back({"topic-composer-closed",
                      composer->navigationController()->dismissViewController(true);
                  },
                  [] { return tabShown(0) && visible<GGCircleViewController>() != nullptr; }});
+return steps;
+
+// A circle's page (its intro panel the first time) and one of its posts.
+steps.push_back({"circle-page",
+                 [] {
+                     auto list = ui::test::find<GGGroupMainView>();
+                     if (!list || !ui::test::selectRow(*list->qvTable(), {0, 0}))
+                         throw std::runtime_error("no circle row to open");
+                 },
+                 [] {
+                     auto page = visible<GGGroup2ListViewController>();
+                     return page && page->circleItem() && !page->circleListArray().empty() &&
+                            !page->listView()->qvTable()->isInLazyEvent() && settled();
+                 }});
+steps.push_back({"circle-post",
+                 [] {
+                     auto page = visible<GGGroup2ListViewController>();
+                     if (!page) throw std::runtime_error("the circle page is not on screen");
+                     if (auto intro = page->circleIntro()) intro->hide();
+                     page->gGGroup2ListViewDidSelectedArticlesAtIndex(0);
+                 },
+                 [] {
+                     auto post = visible<GGGroupDetailViewController>();
+                     return post && post->detailItem() && !post->detailView()->qvTable()->isInLazyEvent() && settled();
+                 }});
 return steps;
 }
 

@@ -1,5 +1,7 @@
 #include "circles/GGGroupMainViewController.h"
 
+#include "circles/GGGroup2ListViewController.h"
+#include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainViewCell.h"
 #include "core/NotificationNames.h"
 #include "services/AnalyticsReporter.h"
@@ -202,13 +204,15 @@ void GGGroupMainViewController::pushHidingTabBar(const std::shared_ptr<ui::ViewC
 }
 
 void GGGroupMainViewController::openCirclePage(const std::string& circleId) {
-    // The circle page arrives with its own screen.
-    (void)circleId;
+    auto screen = QVViewController::controller<GGGroup2ListViewController>();
+    screen->setCircleId(circleId);
+    pushHidingTabBar(screen);
 }
 
 void GGGroupMainViewController::openPostDetail(const std::string& articleId) {
-    // The post detail arrives with its own screen.
-    (void)articleId;
+    auto screen = QVViewController::controller<GGGroupDetailViewController>();
+    screen->setArticleId(articleId);
+    pushHidingTabBar(screen);
 }
 
 void GGGroupMainViewController::openMoreCircles() {

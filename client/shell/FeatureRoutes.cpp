@@ -3,6 +3,10 @@
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
 #include "campus/GGPostViewController.h"
+#include "circles/GGGroup2ListViewController.h"
+#include "circles/GGGroupDetailViewController.h"
+#include "circles/GGGroupReplyViewController.h"
+#include "circles/ZJCirclePostController.h"
 #include "core/GGTopicItem.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGMyViewController.h"
@@ -41,19 +45,45 @@ std::shared_ptr<ui::ViewController> topicDetail(const std::string& topicId) {
     return detail;
 }
 
-std::shared_ptr<ui::ViewController> circlePost(const std::string&, const foundation::Value&) { return nullptr; }
+std::shared_ptr<ui::ViewController> circlePost(const std::string& articleId, const foundation::Value& remark) {
+    auto screen = QVViewController::controller<GGGroupDetailViewController>();
+    screen->setArticleId(articleId);
+    screen->setNeedJumpToFloor(true);
+    if (!remark.isNilOrNull()) screen->setJumpFloorIndex(static_cast<long>(remark.integerValue()));
+    screen->setNeedDissmiss(true);
+    return screen;
+}
 
-bool isCirclePost(const ui::ViewController&) { return false; }
+bool isCirclePost(const ui::ViewController& screen) {
+    return dynamic_cast<const GGGroupDetailViewController*>(&screen) != nullptr;
+}
 
-void showOnCirclePost(ui::ViewController&, const std::string&, const foundation::Value&) {}
+void showOnCirclePost(ui::ViewController& screen, const std::string& articleId, const foundation::Value& remark) {
+    auto* post = dynamic_cast<GGGroupDetailViewController*>(&screen);
+    if (!post) return;
+    if (post->articleId() == articleId) {
+        post->setZJSegmentViewSelectedIndex(0);
+        post->needJumpToFloorIndex(remark);
+        return;
+    }
+    post->setArticleId(articleId);
+    post->setNeedJumpToFloor(true);
+    post->setJumpFloorIndex(remark.isNilOrNull() ? -1 : static_cast<long>(remark.integerValue()));
+    post->refreshing();
+}
 
 bool hasUnsentDraft(const ui::ViewController& screen) {
     if (const auto* composer = dynamic_cast<const GGPostMeetingViewController*>(&screen)) return composer->hasContent();
     return false;
 
-    const auto* composer = dynamic_cast<const GGPostViewController*>(&screen);
-    return composer && composer->isViewLoaded() && composer->hasDraft();
+    if (auto* reply = dynamic_cast<const GGGroupReplyViewController*>(&screen)) return reply->hasUnsentDraft();
+    if (auto* post = dynamic_cast<const ZJCirclePostController*>(&screen)) return post->hasUnsentDraft();
+    return false;
 }
+
+const auto* composer = dynamic_cast<const GGPostViewController*>(&screen);
+return composer && composer->isViewLoaded() && composer->hasDraft();
+}  // namespace FeatureRoutes
 
 std::shared_ptr<ui::ViewController> topicComposer(bool meetingTopic, const std::string& zezUid) {
     auto composer = ui::make<GGPostViewController>();
@@ -75,9 +105,22 @@ std::shared_ptr<ui::ViewController> meetingComposer(const std::string& themeId, 
     return composer;
 }
 
-std::shared_ptr<ui::ViewController> circleList(const std::string&, bool, bool) { return nullptr; }
+std::shared_ptr<ui::ViewController> circleList(const std::string& circleId, bool isFromZEZ, bool isFromH5) {
+    auto screen = QVViewController::controller<GGGroup2ListViewController>();
+    screen->setCircleId(circleId);
+    screen->setIsFromZEZ(isFromZEZ);
+    screen->setIsFromH5(!isFromZEZ && isFromH5);
+    return screen;
+}
 
-std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string&, bool, bool) { return nullptr; }
+std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string& articleId, bool isFromZEZ,
+                                                           bool isFromH5) {
+    auto screen = QVViewController::controller<GGGroupDetailViewController>();
+    screen->setArticleId(articleId);
+    screen->setIsFromZEZ(isFromZEZ);
+    screen->setIsFromH5(!isFromZEZ && isFromH5);
+    return screen;
+}
 
 std::shared_ptr<ui::ViewController> classFeed(const std::shared_ptr<GGClassItem>& item) {
     auto feed = ui::make<GGCircleViewController>();

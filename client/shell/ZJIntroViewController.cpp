@@ -12,6 +12,7 @@
 #include "kit/QVBaseView.h"
 #include "kit/QVNavigationController.h"
 #include "me/GGMyViewController.h"
+#include "shell/FeatureRoutes.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
 #include "shell/ZJRegisteringViewController.h"
@@ -301,10 +302,14 @@ void ZJIntroViewController::didStayInZJCircleListView(const foundation::Notifica
     if (!notification.object.isDictionary() || notification.object["circleId"].isNil()) return;
     if (!tabbarController_) return;
     tabbarController_->setSelectedIndex(1);
-    if (auto circles = tabNavigation(1)) circles->popToRootViewController(false);
-    // The circle's post list is pushed here once the circles screens exist; until then the
-    // user stays on the circles tab.
+    auto circles = tabNavigation(1);
+    if (circles) circles->popToRootViewController(false);
     if (auto nav = navigationController()) nav->dismissViewController(true);
+    if (!circles) return;
+    if (auto page = FeatureRoutes::circleList(notification.object["circleId"].description(), false, false)) {
+        page->setHidesBottomBarWhenPushed(true);
+        circles->pushViewController(page, true);
+    }
 }
 
 // --- Unread counts and the badge ---

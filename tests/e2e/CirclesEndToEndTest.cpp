@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "Server.h"
+#include "circles/GGGroup2ListViewController.h"
+#include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainView.h"
 #include "circles/GGGroupMainViewCell.h"
+#include "circles/GGGroupReplyViewController.h"
 #include "kit/QVTabBarController.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
@@ -68,6 +71,47 @@ TEST_F(CirclesEndToEndTest, ATeacherSeesTheirCirclesTheTeachersOnlyOneMarked) {
 TEST_F(CirclesEndToEndTest, AParentSeesOnlyTheCirclesTheyJoined) {
     signInAndOpenTheCirclesTab("13900000002");
     EXPECT_EQ(circleNames(), std::vector<std::string>{"亲子阅读"});
+}
+
+TEST_F(CirclesEndToEndTest, ATeacherOpensACirclePostAndRepliesToIt) {
+    signInAndOpenTheCirclesTab("13800000003");
+    ASSERT_TRUE(ui::test::selectRow(*list->qvTable(), {0, 0}));
+    std::shared_ptr<GGGroup2ListViewController> page;
+    ASSERT_TRUE(waitFor([&] {
+        page = std::dynamic_pointer_cast<GGGroup2ListViewController>(ui::test::visibleViewController());
+        return page && page->circleItem() && !page->circleListArray().empty() &&
+               !page->listView()->qvTable()->isInLazyEvent();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_EQ(page->listView()->banner()->titleLabel()->text(), "家庭教育");
+    if (auto intro = page->circleIntro()) intro->hide();
+
+    page->gGGroup2ListViewDidSelectedArticlesAtIndex(0);
+    std::shared_ptr<GGGroupDetailViewController> post;
+    ASSERT_TRUE(waitFor([&] {
+        post = std::dynamic_pointer_cast<GGGroupDetailViewController>(ui::test::visibleViewController());
+        return post && post->detailItem() && !post->detailView()->qvTable()->isInLazyEvent();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    const auto replies = post->detailItem()->replayCount.integerValue();
+
+    post->gGGroupDetailViewAskForResponse();
+    std::shared_ptr<GGGroupReplyViewController> composer;
+    ASSERT_TRUE(waitFor([&] {
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(post->presentedViewController());
+        composer = nav ? std::dynamic_pointer_cast<GGGroupReplyViewController>(nav->topViewController()) : nullptr;
+        return composer && composer->replayView();
+    }));
+    composer->replayView()->setText("谢谢老师的推荐");
+    ASSERT_TRUE(ui::test::tapReaches(composer->replayView()->toolView()->replyBtn()));
+    // The composer sends after a short delay, closes and the post shows the new floor.
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.1);
+        return !post->presentedViewController() && post->detailItem() &&
+               post->detailItem()->replayCount.integerValue() == replies + 1 &&
+               !post->detailView()->qvTable()->isInLazyEvent();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    bool shown = false;
+    for (const auto& reply : post->responseArray()) shown = shown || reply->content.description() == "谢谢老师的推荐";
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "circles/GGGroup2ListTopBanner.h"
+
+#include <mutex>
+
+#include "shell/ZJLaunchProgress.h"
+#include "ui/Font.h"
+#include "ui/NibRegistry.h"
+
+namespace {
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
+    auto l = ui::make<ui::Label>(frame);
+    l->setFont(ui::Font::withName("MicrosoftYaHei", size));
+    l->setTextColor(color);
+    l->setBackgroundColor(ui::Color::clear());
+    return l;
+}
+
+void buildBanner(ui::NibContext& nib) {
+    auto banner = ui::make<GGGroup2ListTopBanner>(ui::Rect{0, 0, 320, 150});
+    banner->setBackgroundColor(ui::Color::rgb255(234, 234, 234));
+    auto picture = ui::make<ui::ImageView>(ui::Rect{0, 0, 320, 150});
+    picture->setClipsToBounds(true);
+    picture->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    auto shade = ui::make<ui::View>(ui::Rect{0, 90, 320, 60});
+    shade->setBackgroundColor(ui::Color::black().withAlpha(0.35));
+    shade->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    auto title = label(ui::Rect{15, 96, 200, 24}, 18, ui::Color::white());
+    auto only = label(ui::Rect{220, 98, 90, 20}, 11, ui::Color::white());
+    only->setText("仅老师可以加入");
+    only->setTextAlignment(ui::TextAlignment::Right);
+    auto today = label(ui::Rect{15, 124, 90, 18}, 12, ui::Color::white());
+    auto articles = label(ui::Rect{115, 124, 90, 18}, 12, ui::Color::white());
+    auto members = label(ui::Rect{215, 124, 90, 18}, 12, ui::Color::white());
+    auto button = ui::Button::withType(ui::ButtonType::Custom);
+    button->setFrame(ui::Rect{0, 0, 320, 150});
+    button->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{picture, shade, title, only, today, articles,
+                                                                          members, button}) {
+        banner->addSubview(v);
+    }
+    banner->setOutlets({picture, title, only, today, articles, members, button});
+    nib.addTopLevel(banner);
+}
+
+}  // namespace
+
+void GGGroup2ListTopBanner::registerNib() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildBanner);
+    });
+}
+
+std::shared_ptr<GGGroup2ListTopBanner> GGGroup2ListTopBanner::viewFromNib() {
+    registerNib();
+    return ui::NibRegistry::loadAs<GGGroup2ListTopBanner>(kNibName);
+}
+
+GGGroup2ListTopBanner::~GGGroup2ListTopBanner() = default;
+
+void GGGroup2ListTopBanner::prepared() {
+    QVBaseView::prepared();
+    if (auto picture = topImageView()) picture->setContentMode(ui::ContentMode::ScaleAspectFill);
+}
+
+void GGGroup2ListTopBanner::setImageWithUrlString(const std::optional<std::string>& url, const std::string& title,
+                                                  const std::optional<std::string>& newToday,
+                                                  const std::optional<std::string>& articls,
+                                                  const std::optional<std::string>& membersCount, bool isOnlyTeacher) {
+    ZJLaunchProgress::setImageForView(topImageView(), url ? foundation::Value(*url) : foundation::Value(),
+                                      foundation::Value(kPlaceholder));
+    if (auto l = titleLabel()) l->setText(title);
+    if (auto l = todayLabel()) l->setText(newToday.value_or("0"));
+    if (auto l = articleLabel()) l->setText(articls.value_or("0"));
+    if (auto l = memberLabel()) l->setText(membersCount.value_or("0"));
+    if (auto l = jurisdictionLabel()) l->setHidden(!isOnlyTeacher);
+}

@@ -1,0 +1,557 @@
+#include "circles/GGGroup2ListViewController.h"
+
+#include <fmt/format.h>
+
+#include "circles/GGGroup2ListCell.h"
+#include "circles/GGGroupDetailViewController.h"
+#include "circles/ZJCircleDescCell.h"
+#include "circles/ZJCircleIntroCell.h"
+#include "circles/ZJCirclePostController.h"
+#include "core/GGUserItem.h"
+#include "core/NotificationNames.h"
+#include "core/ServerAddress.h"
+#include "core/SessionStore.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+#include "services/AnalyticsReporter.h"
+#include "shell/ZJLaunchProgress.h"
+#include "ui/Font.h"
+#include "ui/NavigationController.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+std::string textOf(const foundation::Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
+
+std::optional<std::string> countText(const foundation::Value& value) {
+    if (value.isNilOrNull()) return std::nullopt;
+    return fmt::format("{}", value.integerValue());
+}
+
+void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
+
+}  // namespace
+
+GGGroup2ListViewController::~GGGroup2ListViewController() {
+    if (circleIntro_) circleIntro_->removeFromSuperview();
+}
+
+void GGGroup2ListViewController::initParams() {
+    QVAFViewController::initParams();
+    circleId_.clear();
+    isFromZEZ_ = false;
+    isFromH5_ = false;
+    viewType_ = 0;
+    listType_ = 0;
+    pageNo_ = 1;
+    listNotAnyMore_ = false;
+    loadComplete_ = false;
+    circleListArray_.clear();
+    cacheImages_.clear();
+}
+
+void GGGroup2ListViewController::initLoadedView() {
+    QVAFViewController::initLoadedView();
+    initListView();
+    initNotification();
+    initCircleDescription();
+    view()->setBackgroundColor(ui::Color::rgb255(237, 237, 237));
+    if (const auto& header = getQVHeaderView()) view()->bringSubviewToFront(header.get());
+}
+
+void GGGroup2ListViewController::willAppear() {
+    QVAFViewController::willAppear();
+    initCircleIntroView();
+}
+
+void GGGroup2ListViewController::viewDidAppear(bool animated) {
+    QVAFViewController::viewDidAppear(animated);
+    if (listView_) listView_->launchRefreshing();
+}
+
+std::vector<std::shared_ptr<ui::View>> GGGroup2ListViewController::getQVHeaderLeftViewsGroup() {
+    auto back = ui::Button::withType(ui::ButtonType::Custom);
+    back->setFrame({0, 0, 50, 21});
+    back->setImage(ui::Image::named("icon_back"), ui::ControlState::Normal);
+    back->setImage(ui::Image::named("icon_back_highlight"), ui::ControlState::Highlighted);
+    back->addTarget<GGGroup2ListViewController>(
+        selfScreen(), ui::ControlEvent::TouchDown,
+        [](GGGroup2ListViewController& me, ui::Control&) { me.didBackAction(); });
+    return {back};
+}
+
+std::vector<std::shared_ptr<ui::View>> GGGroup2ListViewController::getQVHeaderMidViewsGroup() {
+    const double width = view()->bounds().width();
+    menu_ = QVBaseView::viewWithFrame<QVMenu>(ui::Rect{0, 0, width, view()->bounds().height()});
+    menu_->setMenuArray({"最新回复", "最新发布", "只看精华"});
+    menu_->setDelegate(std::static_pointer_cast<QVMenuDelegate>(selfScreen()));
+    menu_->setArrowSize(ui::Size{0, 0});
+    if (const auto& title = menu_->menuTitle()) {
+        if (const auto& label = title->titleLabel()) label->setFont(ui::Font::withName("MicrosoftYaHei", 17));
+    }
+    menu_->prepared();
+    return {menu_->menuTitle()};
+}
+
+std::vector<std::shared_ptr<ui::View>> GGGroup2ListViewController::getQVHeaderRightViewsGroup() {
+    editBtn_ = ui::Button::withType(ui::ButtonType::Custom);
+    editBtn_->setFrame({0, 0, 45, 31});
+    editBtn_->setImage(ui::Image::named("icon_new_share_list_normal"), ui::ControlState::Normal);
+    editBtn_->setImage(ui::Image::named("icon_new_share_list_highlight"), ui::ControlState::Highlighted);
+    if (auto image = editBtn_->imageView()) image->setContentMode(ui::ContentMode::ScaleAspectFit);
+    editBtn_->setHidden(true);
+    editBtn_->addTarget<GGGroup2ListViewController>(
+        selfScreen(), ui::ControlEvent::TouchUpInside,
+        [](GGGroup2ListViewController& me, ui::Control&) { me.didClickEditButtonAction(); });
+    return {editBtn_};
+}
+
+void GGGroup2ListViewController::didBackAction() {
+    if (isFromZEZ_) {
+        showAlertViewWithIdentifier(kFromPlatformAlert, std::string("温馨提示"), std::string("您将要?"),
+                                    {"留在Tolvane", "返回校讯通"});
+    } else if (isFromH5_) {
+        foundation::NotificationCenter::defaultCenter().post(NOTI_STAY_CIRCLE_MAIN);
+    } else {
+        report("theme_back");
+        QVAFViewController::didBackAction();
+    }
+}
+
+void GGGroup2ListViewController::qvAlertView(const std::string& identifier, long index) {
+    if (identifier != kFromPlatformAlert) {
+        QVAFViewController::qvAlertView(identifier, index);
+        return;
+    }
+    if (index == 1) {
+        if (auto nav = navigationController()) {
+            nav->dismissViewController(false);
+        } else {
+            dismissViewController(false);
+        }
+        ZJLaunchProgress::popToZEZ();
+    } else if (index == 0) {
+        stillStayInTolvane();
+    }
+}
+
+void GGGroup2ListViewController::stillStayInTolvane() {
+    foundation::NotificationCenter::defaultCenter().post(NOTI_STAY_CIRCLE_MAIN);
+}
+
+void GGGroup2ListViewController::initListView() {
+    listView_ = QVBaseView::viewWithFrame<GGGroup2ListView>(view()->bounds());
+    listView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    listView_->setDelegate(std::static_pointer_cast<GGGroup2ListViewDelegate>(selfScreen()));
+    listView_->prepared();
+    view()->addSubview(listView_);
+}
+
+std::string GGGroup2ListViewController::introKey() const {
+    auto user = SessionStore::currentUser();
+    return circleId_ + (user ? textOf(user->userId) : std::string());
+}
+
+void GGGroup2ListViewController::initCircleIntroView() {
+    if (foundation::UserDefaults::standard().boolForKey(introKey()) || circleIntro_) return;
+    circleIntro_ = QVSwipeLockView::swipeLockViewWithBindView<ZJCircleIntro>(view());
+    circleIntro_->setIdentifier(kIntroIdentifier);
+    circleIntro_->setDelegate(std::static_pointer_cast<QVSwipeLockViewDelegate>(selfScreen()));
+}
+
+void GGGroup2ListViewController::initNotification() {
+    addObserver<GGGroup2ListViewController>(
+        NOTI_CIRCLE_LISTVIEW_REFRESH,
+        [](GGGroup2ListViewController& screen, const foundation::Notification&) { screen.needRefresh(); });
+    addObserver<GGGroup2ListViewController>(
+        kJoinNotification,
+        [](GGGroup2ListViewController& screen, const foundation::Notification& n) { screen.changeIsJoined(n.object); });
+}
+
+void GGGroup2ListViewController::initCircleDescription() {
+    circleDescription_ = ZJCircleDescription::zjCircleDescriptionWithBindView(view());
+    circleDescription_->setIdentifier(kDescriptionIdentifier);
+    circleDescription_->setDelegate(std::static_pointer_cast<QVSwipeLockViewDelegate>(selfScreen()));
+    std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
+    circleDescription_->joinOrExitBtn()->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto screen = weak.lock()) screen->didJoinOrExitAction();
+    });
+}
+
+void GGGroup2ListViewController::removeNotification() { removeObserverOfKeyEvent(); }
+
+void GGGroup2ListViewController::needRefresh() {
+    if (listView_) listView_->refreshing();
+}
+
+void GGGroup2ListViewController::changeIsJoined(const foundation::Value& joined) {
+    if (joined.isNil() || !circleItem_) return;
+    circleItem_->hasEnter = joined;
+}
+
+// --- The list view's questions ---
+
+void GGGroup2ListViewController::gGGroup2ListViewCell(GGGroup2ListCell& cell, int behaviorsOfIndex) {
+    if (behaviorsOfIndex < 0 || behaviorsOfIndex >= static_cast<int>(circleListArray_.size())) return;
+    const auto& row = circleListArray_[behaviorsOfIndex];
+    cell.setArticletitle(textOf(row->title), textOf(row->getAuthorName()), textOf(row->schoolName),
+                         row->getUpdateTimeString(), row->getReplyCountString(), row->isPicture(), row->isVideo(),
+                         row->isAttach(), row->isTop(), row->isEssence(), row->isFire(), row->isAskForHelp());
+    const std::string address = row->getAuthorImage();
+    if (auto cached = cacheImages_.find(address); cached != cacheImages_.end()) {
+        cell.setArticleImage(cached->second);
+        return;
+    }
+    std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
+    cell.setArticleImageUrl(address, [weak, address](const ui::Image& image) {
+        if (auto screen = weak.lock()) screen->cacheImages_[address] = image;
+    });
+}
+
+void GGGroup2ListViewController::gGGroup2ListViewCellChokeRefreshAction(
+    GGGroup2ListViewDelegate::Completion completion) {
+    pageNo_ = 1;
+    listNotAnyMore_ = false;
+    getDataFromAPIActionWithComplete(std::move(completion));
+}
+
+void GGGroup2ListViewController::gGGroup2ListViewCellChokeLoadMoreAction(
+    GGGroup2ListViewDelegate::Completion completion) {
+    report("theme_slidemore");
+    ++pageNo_;
+    getDataFromAPIActionWithComplete(std::move(completion));
+}
+
+bool GGGroup2ListViewController::gGGroup2ListViewBehaviorsOfTopBanner(GGGroup2ListTopBanner* banner) {
+    if (!circleItem_) return false;
+    if (banner) {
+        std::optional<std::string> url;
+        if (circleItem_->image && !circleItem_->image->imageUrl.isNilOrNull()) {
+            url = ServerAddress::base() + circleItem_->image->imageUrl.description();
+        }
+        banner->setImageWithUrlString(url, textOf(circleItem_->name), countText(circleItem_->postCount),
+                                      countText(circleItem_->replayCount), countText(circleItem_->userCount),
+                                      circleItem_->type.integerValue() == 2);
+    }
+    return true;
+}
+
+std::string GGGroup2ListViewController::gGGroup2ListViewNoneMess() {
+    if (viewType_ == 2) return "暂无精华话题";
+    if (viewType_ == 0 || viewType_ == 1) {
+        switch (listType_) {
+            case 0: return "你发现了一个新圈子，发表一下感想呗";
+            case 64: return "有疑惑吗？点右下角的【求助】试试";
+            case 128: return "这个圈主很懒，还没上传学习资料";
+            default: return "暂无话题";
+        }
+    }
+    return "暂无话题";
+}
+
+std::string GGGroup2ListViewController::gGGroup2ListViewTitleOfIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(circleListArray_.size())) return "";
+    return textOf(circleListArray_[index]->title);
+}
+
+int GGGroup2ListViewController::gGGroup2ListViewNumberOfSectionHeaderExperts() {
+    if (!circleIntroItem_ || !circleIntroItem_->owners) return 0;
+    return static_cast<int>(circleIntroItem_->owners->size());
+}
+
+void GGGroup2ListViewController::gGGroup2ListViewSectionHeaderUserView(ZJCircleListSectionHeaderUserView& userView,
+                                                                       int atIndex) {
+    if (!circleIntroItem_) return;
+    const auto url = circleIntroItem_->getOwnerImageUrlAtIndex(atIndex);
+    userView.setImageUrl(url ? foundation::Value(*url) : foundation::Value(),
+                         circleIntroItem_->getOwnerNameAtIndex(atIndex).value_or(foundation::Value()),
+                         circleIntroItem_->getOwnerSignAtIndex(atIndex).value_or(foundation::Value()));
+}
+
+void GGGroup2ListViewController::gGGroup2ListViewSectionHeaderDidSelectedType(int type) {
+    if (type == 0) {
+        listType_ = 0;
+    } else if (type == 1) {
+        report("theme_askExperts");
+        listType_ = 64;
+    } else if (type == 2) {
+        report("theme_lookforDoc");
+        listType_ = 128;
+    }
+    pageNo_ = 1;
+    listNotAnyMore_ = false;
+    circleListArray_.clear();
+    widgets::ProgressPrompt::showSpinner(kLoading);
+    std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
+    loadListWithCompleteBlock([weak] {
+        widgets::ProgressPrompt::dismiss();
+        if (auto screen = weak.lock(); screen && screen->listView_) screen->listView_->reloadData();
+    });
+}
+
+void GGGroup2ListViewController::gGGroup2ListViewSectionHeaderDidSelectedExpertsAtIndex(int index) {
+    report("theme_expert_click");
+    if (!circleIntroItem_) return;
+    if (auto id = circleIntroItem_->getOwnerIdAtIndex(index)) openUserPage(*id);
+}
+
+void GGGroup2ListViewController::gGGroup2listViewSectionFooterAction(int type) { postGroupArticleAction(type); }
+
+void GGGroup2ListViewController::gGGroup2ListViewDidSelectedArticlesAtIndex(int index) {
+    report("theme_themelist_click");
+    if (index < 0 || index >= static_cast<int>(circleListArray_.size())) return;
+    auto screen = QVViewController::controller<GGGroupDetailViewController>();
+    screen->setArticleId(textOf(circleListArray_[index]->circlePostId));
+    pushViewController(screen, 1);
+}
+
+void GGGroup2ListViewController::gGGroup2ListViewDidClickTopBanner() {
+    if (!listView_) return;
+    std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
+    listView_->scrollToTopComplete([weak] {
+        auto screen = weak.lock();
+        if (screen && screen->circleDescription_) screen->circleDescription_->show();
+    });
+}
+
+// --- Loading ---
+
+foundation::Value GGGroup2ListViewController::listParameters() const {
+    return foundation::Value{{"circleId", foundation::Value(circleId_)},
+                             {"category", foundation::Value(static_cast<long long>(listType_))},
+                             {"viewType", foundation::Value(static_cast<long long>(viewType_))},
+                             {"pageNo", foundation::Value(fmt::format("{}", pageNo_))},
+                             {"pageSize", foundation::Value(static_cast<long long>(kPageSize))}};
+}
+
+void GGGroup2ListViewController::getDataFromAPIActionWithComplete(GGGroup2ListViewDelegate::Completion completion) {
+    loadListWithCompleteBlock(std::move(completion));
+    if (circleId_.empty() || !checkNetWorkAvaliabel()) return;
+    std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
+    get(
+        kDetailPath, foundation::Value{{"circleId", foundation::Value(circleId_)}},
+        [weak](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (screen && !reply["circle"].isNilOrNull()) screen->dataLoadCircleDetails(reply["circle"]);
+        },
+        [](const foundation::Error&) {});
+}
+
+void GGGroup2ListViewController::dataLoadCircleDetails(const foundation::Value& circle) {
+    circleIntroItem_ = GGGroupCDItem::createByParameter(circle);
+    if (circleDescription_) circleDescription_->reloadData();
+    if (listView_) listView_->reloadData();
+    auto& defaults = foundation::UserDefaults::standard();
+    if (circleIntro_ && !defaults.boolForKey(introKey())) {
+        defaults.setBool(introKey(), true);
+        defaults.synchronize();
+        circleIntro_->reloadData();
+        circleIntro_->show();
+    }
+}
+
+void GGGroup2ListViewController::loadListWithCompleteBlock(GGGroup2ListViewDelegate::Completion completion) {
+    // Without an id or a network nothing is asked; the load ends at once.
+    if (circleId_.empty() || !checkNetWorkAvaliabel()) {
+        if (pageNo_ > 1) --pageNo_;
+        loadComplete_ = true;
+        if (completion) completion();
+        return;
+    }
+    std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
+    get(
+        kListPath, listParameters(),
+        [weak, completion](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->dataLoadCompleteWith(reply);
+            if (completion) completion();
+        },
+        [weak, completion](const foundation::Error&) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            // The page did not load: the next load-more asks for it again.
+            if (screen->pageNo_ > 1) --screen->pageNo_;
+            screen->loadComplete_ = true;
+            if (completion) completion();
+        });
+}
+
+void GGGroup2ListViewController::dataLoadCompleteWith(const foundation::Value& reply) {
+    if (!reply["circle"].isNilOrNull()) {
+        circleItem_ = GGCircleItem::createByParameter(reply["circle"]);
+        if (listView_) listView_->reloadTopBanner();
+    }
+    if (reply["postList"].isArray()) {
+        if (pageNo_ == 1) circleListArray_.clear();
+        auto rows = GGCircleListItem::createArrayByArray(reply["postList"]);
+        if (rows) circleListArray_.insert(circleListArray_.end(), rows->begin(), rows->end());
+        if (reply["postList"].count() < static_cast<std::size_t>(kShortPage)) listNotAnyMore_ = true;
+    } else if (pageNo_ > 1) {
+        // A refusal loaded no page: the next load-more asks for it again.
+        --pageNo_;
+    }
+    loadComplete_ = true;
+}
+
+void GGGroup2ListViewController::didClickEditButtonAction() { shareAction(); }
+
+void GGGroup2ListViewController::didJoinOrExitAction() {
+    if (!circleDescription_) return;
+    const bool join = !circleDescription_->joinOrExitBtn()->isSelected();
+    report(join ? "theme_file_join" : "theme_file_out");
+    apiCallActionToJoinOrExit(join);
+}
+
+void GGGroup2ListViewController::apiCallActionToJoinOrExit(bool join) {
+    // Before the circle detail has arrived there is no circle to join.
+    if (!circleIntroItem_ || circleIntroItem_->circleId.isNilOrNull()) return;
+    std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
+    post(
+        kJoinPath,
+        foundation::Value{{"type", foundation::Value(join ? "1" : "0")},
+                          {"circleId", foundation::Value(foundation::Array{circleIntroItem_->circleId})}},
+        [weak, join](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            // A refusal changes nothing.
+            if (!screen || !reply["code"].isEqualToString("00000")) return;
+            if (screen->circleDescription_) screen->circleDescription_->setHasJoinedCircle(join);
+            if (screen->circleIntroItem_) screen->circleIntroItem_->switchJoinedFlagWith(join);
+            if (screen->circleItem_) screen->circleItem_->hasEnter = foundation::Value(join);
+            foundation::NotificationCenter::defaultCenter().post(NOTI_CIRCLE_MAINVIEW_REFRESH, foundation::Value(true));
+            widgets::ProgressPrompt::showSuccess(join ? "加入成功" : "退出成功");
+            std::weak_ptr<GGGroup2ListViewController> later = screen;
+            foundation::dispatchAfter(kBackAfterJoin, [later] {
+                if (auto s = later.lock()) s->didBackAction();
+            });
+        },
+        [](const foundation::Error&) {});
+}
+
+// --- The panels ---
+
+long GGGroup2ListViewController::qvSwipeLockViewNumberOfSwipeCellByIdentifier(int identifier) {
+    (void)identifier;
+    if (!circleIntroItem_ || !circleIntroItem_->owners) return 0;
+    return static_cast<long>(circleIntroItem_->owners->size());
+}
+
+std::shared_ptr<ui::View> GGGroup2ListViewController::qvSwipeLockView(int identifier,
+                                                                      std::shared_ptr<ui::View> swipeCell,
+                                                                      long atIndex) {
+    const long owners = qvSwipeLockViewNumberOfSwipeCellByIdentifier(identifier);
+    const bool inRange = atIndex >= 0 && atIndex < owners;
+    std::optional<std::string> url;
+    std::string name;
+    std::string tips;
+    if (inRange) {
+        url = circleIntroItem_->getOwnerImageUrlAtIndex(atIndex);
+        name = textOf(circleIntroItem_->getOwnerNameAtIndex(atIndex).value_or(foundation::Value()));
+        tips = textOf(circleIntroItem_->getOwnerTipsAtIndex(atIndex).value_or(foundation::Value()));
+    }
+    std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
+    auto store = [weak, url](const ui::Image& image) {
+        auto screen = weak.lock();
+        if (screen && url) screen->cacheImages_[*url] = image;
+    };
+    const ui::Image* cached = nullptr;
+    if (url) {
+        if (auto hit = cacheImages_.find(*url); hit != cacheImages_.end()) cached = &hit->second;
+    }
+    if (identifier == kDescriptionIdentifier) {
+        auto page = std::dynamic_pointer_cast<ZJCircleDescCell>(swipeCell);
+        if (!page) page = ZJCircleDescCell::cell();
+        if (!page || !inRange) return page;
+        if (cached) {
+            page->setAuthorImage(*cached, name, tips);
+        } else {
+            page->setAuthorImageUrl(url, name, tips, store);
+        }
+        return page;
+    }
+    if (identifier == kIntroIdentifier) {
+        auto page = std::dynamic_pointer_cast<ZJCircleIntroCell>(swipeCell);
+        if (!page) page = ZJCircleIntroCell::cell();
+        if (!page || !inRange) return page;
+        if (cached) {
+            page->setAuthorImage(*cached, name, tips);
+        } else {
+            page->setAuthorImageUrl(url, name, tips, store);
+        }
+        return page;
+    }
+    return nullptr;
+}
+
+void GGGroup2ListViewController::qvSwipeLockView(int identifier, QVSwipeLockView& reloadAction) {
+    if (!circleIntroItem_) return;
+    if (identifier == kDescriptionIdentifier) {
+        if (auto* panel = dynamic_cast<ZJCircleDescription*>(&reloadAction)) {
+            panel->setDescription(textOf(circleIntroItem_->desc));
+            panel->setHasJoinedCircle(circleIntroItem_->hasEnter.boolValue());
+        }
+    } else if (identifier == kIntroIdentifier) {
+        if (auto* panel = dynamic_cast<ZJCircleIntro*>(&reloadAction)) {
+            panel->setCircleName(circleIntroItem_->circleName, circleIntroItem_->owners
+                                                                   ? *circleIntroItem_->owners
+                                                                   : std::vector<std::shared_ptr<GGGroupCDOwner>>{});
+        }
+    }
+}
+
+void GGGroup2ListViewController::qvSwipeLockViewDidShow(int identifier) {
+    if (identifier == kDescriptionIdentifier && editBtn_) editBtn_->setHidden(false);
+}
+
+void GGGroup2ListViewController::qvSwipeLockViewDidHidden(int identifier) {
+    if (identifier == kDescriptionIdentifier && editBtn_) editBtn_->setHidden(true);
+}
+
+void GGGroup2ListViewController::qvMenuDidSelectIndex(int row) {
+    if (row == viewType_) return;
+    if (circleDescription_ && !circleDescription_->isHidden()) circleDescription_->hide();
+    report(row == 2 ? "theme_droplist_essence" : row == 1 ? "theme_droplist_publish" : "theme_droplist_reply");
+    viewType_ = row;
+    if (listView_) listView_->refreshing();
+}
+
+void GGGroup2ListViewController::postGroupArticleAction(int type) {
+    report("theme_write");
+    if (!loadComplete_) return;
+    if (circleItem_ && circleItem_->hasEnter.boolValue()) {
+        report(type == 1 ? "theme_appeal" : "theme_publish");
+        openPostComposer(type == 1);
+    } else {
+        showPromtWithWarnTitle(std::string(kNotMember), std::nullopt, ui::Image(), 3);
+    }
+}
+
+void GGGroup2ListViewController::didSelectedShareType(ShareType type) {
+    report("theme_share");
+    if (!circleIntroItem_) return;
+    const std::string title = circleIntroItem_->getShareTitle();
+    const std::string image = circleIntroItem_->getShareImage();
+    const std::string text = circleIntroItem_->getShareContentWithType(type);
+    const std::string link = circleIntroItem_->getShareUrl();
+    switch (type) {
+        case ShareTypeSMS: shareToSendMessageWithContent(fmt::format("{} {}", text, link)); break;
+        case ShareTypeWeChatSession: shareToWeixinSessionWithTitle(title, image, text, link); break;
+        case ShareTypeWeChatTimeline: shareToWeixinTimelineTitle(text, image, text, link); break;
+        case ShareTypeQQ: shareToQQWithTitle(title, image, text, link); break;
+        case ShareTypeSinaWeibo: shareToSinaWeiBoWithContent(text, image, link); break;
+        default: break;
+    }
+}
+
+void GGGroup2ListViewController::openPostComposer(bool isSeekHelp) {
+    auto composer = QVViewController::controller<ZJCirclePostController>();
+    composer->setPostTitle(circleItem_ ? textOf(circleItem_->name) : std::string());
+    composer->setPostId(circleId_);
+    composer->setIsSeekHelp(isSeekHelp);
+    pushViewController(composer, 1);
+}
+
+void GGGroup2ListViewController::openUserPage(const foundation::Value& userId) {
+    // Users' pages open through the shell once the me tab offers them.
+    (void)userId;
+}

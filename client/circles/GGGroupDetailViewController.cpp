@@ -1,0 +1,918 @@
+#include "circles/GGGroupDetailViewController.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "circles/GGGroupReplyViewController.h"
+#include "circles/ZJCircleDetailViewCell.h"
+#include "circles/ZJCirclePostController.h"
+#include "core/GGUserItem.h"
+#include "core/NotificationNames.h"
+#include "core/SessionStore.h"
+#include "foundation/NotificationCenter.h"
+#include "kit/QVNavigationController.h"
+#include "services/AnalyticsReporter.h"
+#include "sharing/QVVideoController.h"
+#include "sharing/ZJImageScanViewController.h"
+#include "shell/ZJLaunchProgress.h"
+#include "ui/Application.h"
+#include "ui/Font.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
+#include "ui/Pasteboard.h"
+#include "widgets/ProgressPrompt.h"
+#include "widgets/WebViewScreen.h"
+
+namespace {
+
+constexpr ui::Size kBackButtonSize{50, 21};
+constexpr ui::Size kOtherButtonSize{50, 34};
+
+}  // namespace
+
+GGGroupDetailViewController::~GGGroupDetailViewController() = default;
+
+void GGGroupDetailViewController::initParams() {
+    QVPhotoAlbumViewController::initParams();
+    articleId_.clear();
+    isFromZEZ_ = false;
+    isFromH5_ = false;
+    needJumpToFloor_ = false;
+    jumpFloorIndex_ = -1;
+    needDissmiss_ = false;
+    viewFlag_ = "0";
+    pageNo_ = 1;
+    listNotAnyMore_ = false;
+    responseArray_.clear();
+    cacheDictionary_.clear();
+    cacheImages_.clear();
+    reportIndex_ = 0;
+    isResourceShareType_ = false;
+}
+
+void GGGroupDetailViewController::initLoadedView() {
+    QVPhotoAlbumViewController::initLoadedView();
+    loadAttachView();
+    initHelpView();
+    loadDetailView();
+    view()->setBackgroundColor(ui::Color::rgb255(237, 237, 237));
+    initNotification();
+    if (const auto& header = getQVHeaderView()) view()->bringSubviewToFront(header.get());
+}
+
+void GGGroupDetailViewController::willAppear() {
+    QVPhotoAlbumViewController::willAppear();
+    if (detailView_) detailView_->launchRefreshing();
+}
+
+void GGGroupDetailViewController::refreshing() {
+    if (detailView_) detailView_->refreshing();
+}
+
+void GGGroupDetailViewController::removeNotification() { removeObserverOfKeyEvent(); }
+
+void GGGroupDetailViewController::initNotification() {
+    addObserver<GGGroupDetailViewController>(
+        kJumpNotification, [](GGGroupDetailViewController& screen, const foundation::Notification& n) {
+            screen.hadPostAReportSuccess(n);
+        });
+}
+
+QVHeaderStruct GGGroupDetailViewController::getQVHeaderStruct() const { return {70, 70, 180, 10, 0, 0}; }
+
+std::vector<std::shared_ptr<ui::View>> GGGroupDetailViewController::getQVHeaderLeftViewsGroup() {
+    auto back = ui::Button::withType(ui::ButtonType::Custom);
+    back->setFrame({0, 0, kBackButtonSize.width, kBackButtonSize.height});
+    back->setImage(ui::Image::named("icon_back"), ui::ControlState::Normal);
+    back->setImage(ui::Image::named("icon_back_highlight"), ui::ControlState::Highlighted);
+    back->addTarget<GGGroupDetailViewController>(
+        selfScreen(), ui::ControlEvent::TouchDown,
+        [](GGGroupDetailViewController& me, ui::Control&) { me.didBackAction(); });
+    return {back};
+}
+
+std::vector<std::shared_ptr<ui::View>> GGGroupDetailViewController::getQVHeaderMidViewsGroup() {
+    auto title = createNavLabelWithFont(ui::Font::withName("MicrosoftYaHei", 17));
+    title->setText(kTitle);
+    return {title};
+}
+
+std::vector<std::shared_ptr<ui::View>> GGGroupDetailViewController::getQVHeaderRightViewsGroup() {
+    auto other = ui::Button::withType(ui::ButtonType::Custom);
+    other->setFrame({0, 0, kOtherButtonSize.width, kOtherButtonSize.height});
+    other->setImage(ui::Image::named("icon_new_other_normal"), ui::ControlState::Normal);
+    other->setImage(ui::Image::named("icon_new_other_highlight"), ui::ControlState::Highlighted);
+    other->addTarget<GGGroupDetailViewController>(
+        selfScreen(), ui::ControlEvent::TouchUpInside,
+        [](GGGroupDetailViewController& me, ui::Control&) { me.otherActions(); });
+    return {other};
+}
+
+void GGGroupDetailViewController::setZJSegmentViewSelectedIndex(int index) {
+    if (detailView_) detailView_->setViewType(index);
+}
+
+void GGGroupDetailViewController::didBackAction() {
+    if (isFromZEZ_) {
+        showAlertViewWithIdentifier(kFromPlatformAlert, std::string("温馨提示"), std::string("您将要?"),
+                                    {"继续查看本圈话题", "返回校讯通", "取消"});
+    } else if (needDissmiss_) {
+        if (auto nav = navigationController()) {
+            nav->dismissViewController(true);
+        } else {
+            dismissViewController(true);
+        }
+    } else if (isFromH5_) {
+        foundation::NotificationCenter::defaultCenter().post(NOTI_STAY_CIRCLE_MAIN);
+    } else {
+        QVPhotoAlbumViewController::didBackAction();
+    }
+}
+
+void GGGroupDetailViewController::qvAlertView(const std::string& identifier, long index) {
+    if (identifier == kFromPlatformAlert) {
+        if (index == 0) {
+            stillStayInTolvane();
+        } else if (index == 1) {
+            auto nav = navigationController();
+            if (nav) {
+                nav->dismissViewController(false);
+            } else {
+                dismissViewController(false);
+            }
+            ZJLaunchProgress::popToZEZ();
+        }
+    } else if (identifier == kReportPostAlert) {
+        if (index == 1 && detailItem_) reportAnOffenceWith(detailItem_->circlePostId.description(), true, std::nullopt);
+    } else if (identifier == kReportReplyAlert) {
+        auto reply = replyAt(reportIndex_);
+        if (index == 1 && reply) {
+            reportAnOffenceWith(reply->circlePostId.description(), false, ui::IndexPath{0, reportIndex_});
+        }
+    } else if (identifier == kUnavailableAlert) {
+        didBackAction();
+    } else {
+        QVPhotoAlbumViewController::qvAlertView(identifier, index);
+    }
+}
+
+void GGGroupDetailViewController::stillStayInTolvane() {
+    // Without a loaded post there is no circle to stay in: the circles tab takes over.
+    if (!detailItem_ || detailItem_->circleId.isNilOrNull()) {
+        foundation::NotificationCenter::defaultCenter().post(NOTI_STAY_CIRCLE_MAIN);
+        return;
+    }
+    foundation::NotificationCenter::defaultCenter().post(NOTI_STAY_CIRCLE_LIST,
+                                                         foundation::Value{{"circleId", detailItem_->circleId}});
+}
+
+void GGGroupDetailViewController::loadAttachView() {
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    attachsViewShareAction_ = std::make_shared<std::function<void()>>([weak] {
+        if (auto screen = weak.lock()) screen->attachsViewDidClickShareAction();
+    });
+    attachsViewDownloadAction_ =
+        std::make_shared<std::function<void(const std::string&)>>([weak](const std::string& url) {
+            if (auto screen = weak.lock()) screen->attachsViewDidClickDownloadAction(url);
+        });
+    attachView_ = QVBaseView::viewWithFrame<GGGroupAttachsView>(ui::Rect{0, 0, 320, 75});
+    attachView_->setDidClickBottomButtonAction(attachsViewShareAction_);
+    attachView_->setDidClickAttachButtonAction(attachsViewDownloadAction_);
+    attachView_->prepared();
+}
+
+void GGGroupDetailViewController::initHelpView() {
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    didClickHelpAction_ = std::make_shared<std::function<void()>>([weak] {
+        if (auto screen = weak.lock()) screen->helpViewDidClickAction();
+    });
+    helpView_ = GGGroupHelpView::helpView();
+    if (helpView_) helpView_->setDidClickHelpAction(didClickHelpAction_);
+}
+
+void GGGroupDetailViewController::loadDetailView() {
+    detailView_ = QVBaseView::viewWithFrame<GGGroupDetailView>(view()->bounds());
+    detailView_->setDelegate(std::static_pointer_cast<GGGroupDetailViewDelegate>(selfScreen()));
+    detailView_->prepared();
+    detailView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    view()->addSubview(detailView_);
+}
+
+void GGGroupDetailViewController::notAvaliableAction() {
+    showAlertViewWithIdentifier(
+        kUnavailableAlert, std::string("提示"),
+        std::optional<std::string>(detailItem_ ? detailItem_->notAvaliableString() : std::nullopt), {"确定"});
+}
+
+// --- The header's experts ---
+
+foundation::Value GGGroupDetailViewController::gGGroupDetailHeaderUserImageAtIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(expertsArray_.size())) return {};
+    return expertsArray_[index]->imageUrl;
+}
+
+foundation::Value GGGroupDetailViewController::gGGroupDetailHeaderUserNameAtIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(expertsArray_.size())) return {};
+    return expertsArray_[index]->name;
+}
+
+foundation::Value GGGroupDetailViewController::gGGroupDetailHeaderUserTipsAtIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(expertsArray_.size())) return {};
+    return expertsArray_[index]->signature;
+}
+
+void GGGroupDetailViewController::gGGroupDetailHeaderDidClickUserAtIndex(int index) {
+    services::AnalyticsReporter::shared().event("content_experthead");
+    if (index < 0 || index >= static_cast<int>(expertsArray_.size())) return;
+    didClickUserImageToUserInfomationByUid(expertsArray_[index]->uId, true);
+}
+
+void GGGroupDetailViewController::gGGroupDetailHeaderDidClickTypeForTag(int tag) {
+    if (detailView_) detailView_->setListTypeIndex(tag);
+    if (tag == 0) {
+        services::AnalyticsReporter::shared().event("content_allreply");
+        viewFlag_ = "0";
+    } else if (tag == 1) {
+        services::AnalyticsReporter::shared().event("content_onlyexpert");
+        viewFlag_ = "2";
+    } else if (tag == 2) {
+        services::AnalyticsReporter::shared().event("content_onlyfloorhost");
+        viewFlag_ = "1";
+    }
+    widgets::ProgressPrompt::showSpinner(kLoadingText);
+    // A new filter starts on its first page.
+    pageNo_ = 1;
+    loadReplyByPageNo(1, -1);
+}
+
+void GGGroupDetailViewController::gGGroupDetailHeaderDidClickUserHeaderImage() {
+    // An anonymous author is never opened.
+    if (!detailItem_ || detailItem_->hasType(GGCircleDetailItem::kTypeAnonymous)) return;
+    didClickUserImageToUserInfomationByUid(detailItem_->authorId, detailItem_->authorRole.integerValue() != 0);
+}
+
+// --- The content view's questions ---
+
+bool GGGroupDetailViewController::gGGroupDetailDataForHeaderView(GGGroupDetailHeaderView& headerView) {
+    if (!detailItem_) return false;
+    if (!headerView.delegate()) {
+        headerView.setDelegate(std::static_pointer_cast<GGGroupDetailHeaderViewDelegate>(selfScreen()));
+    }
+    const auto& post = *detailItem_;
+    const auto image = post.getAuthorImage();
+    headerView.setAuthorImage(image ? foundation::Value(*image) : foundation::Value(), post.getAuthorName(),
+                              post.schoolName, post.getUpdateTime());
+    auto images = post.getAllImages();
+    headerView.setArticleTitle(post.title, post.content,
+                               images ? *images : std::vector<std::shared_ptr<GGImageItem>>{});
+    headerView.setPraiseCount(post.praiseCount, post.isPraised());
+    if (post.hasType(GGCircleDetailItem::kTypeAttachments) && attachItem_) {
+        attachView_->cleanAttachs();
+        if (attachItem_->attachementArray) {
+            for (const auto& file : *attachItem_->attachementArray) {
+                if (!file || !file->avaliable()) continue;
+                const auto url = file->resourceUrlString();
+                attachView_->addAttachByType(
+                    file->type(), file->fileName.isNilOrNull() ? "" : file->fileName.description(),
+                    url.isNilOrNull() ? std::nullopt : std::optional<std::string>(url.description()));
+            }
+        }
+        attachView_->updateAttachs();
+        attachView_->setAttachCount(attachItem_->attachementShareDownLoadCount.integerValue());
+        headerView.setAttachsView(attachView_);
+    } else if (post.hasType(GGCircleDetailItem::kTypeSeekHelp) && helpView_) {
+        helpView_->setAskedCount(post.expertReplyCount.integerValue());
+        headerView.setAttachsView(helpView_);
+    }
+    const int experts = static_cast<int>(expertsArray_.size());
+    headerView.setExpertsNumber(experts);
+    if (detailView_) detailView_->setExpertsCount(experts);
+    headerView.setReaders(post.viewCount.intValue(), post.replayCount.intValue());
+    return true;
+}
+
+int GGGroupDetailViewController::gGGroupDetailViewNumberOfResponse() { return static_cast<int>(responseArray_.size()); }
+
+std::shared_ptr<GGCircleResponseItem> GGGroupDetailViewController::replyAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(responseArray_.size())) return nullptr;
+    return responseArray_[index];
+}
+
+double GGGroupDetailViewController::gGGroupDetailViewCellHeightAtIndex(int index) {
+    auto reply = replyAt(index);
+    if (!reply) return 0;
+    auto images = reply->getImages();
+    const auto parentContent = reply->getParentContent();
+    return ZJCircleDetailViewCell::cellHeightForContent(
+        reply->getContent(), images ? *images : std::vector<std::shared_ptr<GGImageItem>>{},
+        static_cast<bool>(reply->parent),
+        parentContent ? std::optional<std::string>(parentContent->description()) : std::nullopt);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewCell(ui::TableViewCell& cell, int behavoirsOfIndex) {
+    auto reply = replyAt(behavoirsOfIndex);
+    auto* row = dynamic_cast<ZJCircleDetailViewCell*>(&cell);
+    if (!reply || !row) return;
+    auto textOf = [](const foundation::Value& v) { return v.isNilOrNull() ? std::string() : v.description(); };
+    auto images = reply->getImages();
+    const auto parentName = reply->getParentName();
+    const auto parentContent = reply->getParentContent();
+    row->setName(textOf(reply->getAuthorName()), reply->isExpert(), reply->index.intValue(),
+                 textOf(reply->getAuthorTips()), reply->getSendTime(), behavoirsOfIndex, reply->getContent(),
+                 images ? *images : std::vector<std::shared_ptr<GGImageItem>>{},
+                 parentName ? std::optional<std::string>(textOf(*parentName)) : std::nullopt,
+                 static_cast<int>(reply->getParentIndex()),
+                 parentContent ? std::optional<std::string>(textOf(*parentContent)) : std::nullopt);
+    const auto key = reply->getAuthorImages();
+    if (key) {
+        if (auto cached = cacheImages_.find(*key); cached != cacheImages_.end()) {
+            row->setImage(cached->second);
+            return;
+        }
+    }
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    row->setImageWithUrl(key, [weak, key](const ui::Image& image) {
+        auto screen = weak.lock();
+        if (screen && key) screen->cacheImages_[*key] = image;
+    });
+}
+
+foundation::Value GGGroupDetailViewController::replyParameters(int page) const {
+    return foundation::Value{{"postId", foundation::Value(articleId_)},
+                             {"pageNo", foundation::Value(fmt::format("{}", page))},
+                             {"flag", foundation::Value(viewFlag_)}};
+}
+
+void GGGroupDetailViewController::applyReplyCounts(const foundation::Value& reply) {
+    const auto& all = reply["replayCount"];
+    const auto& experts = reply["expertReplayCount"];
+    const auto& authors = reply["authorReplayCount"];
+    if (all.isNumber() && experts.isNumber() && authors.isNumber() && detailView_) {
+        detailView_->setCountRepliesAll(all.intValue(), experts.intValue(), authors.intValue());
+    }
+}
+
+std::vector<std::shared_ptr<GGCircleResponseItem>> GGGroupDetailViewController::repliesOf(
+    const foundation::Value& list) {
+    auto built = GGCircleResponseItem::createArrayByArray(list);
+    return built ? *built : std::vector<std::shared_ptr<GGCircleResponseItem>>{};
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
+    GGGroupDetailViewDelegate::Completion completion) {
+    pageNo_ = 1;
+    listNotAnyMore_ = false;
+    // Without an id or a network nothing is asked: the pull ends at once.
+    if (articleId_.empty() || !checkNetWorkAvaliabel()) {
+        if (completion) completion();
+        return;
+    }
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    auto detail = operationWithUrl(
+        kDetailPath, "GET", foundation::Value{{"postId", foundation::Value(articleId_)}},
+        [weak](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            const auto& id = reply["attachementId"];
+            const auto& count = reply["attachementShareDownLoadCount"];
+            const auto& files = reply["attachement"];
+            const auto& base = reply["attachmentDownloadBaseUrl"];
+            if (!id.isNil() && !count.isNil() && !files.isNil() && !base.isNil()) {
+                screen->attachItem_ = GGAttachementObject::objectWithId(id, count, base, files);
+            }
+            if (!reply["experts"].isNil()) {
+                auto experts = GGExpertObject::createArrayByArray(reply["experts"]);
+                screen->expertsArray_ = experts ? *experts : std::vector<std::shared_ptr<GGExpertObject>>{};
+            }
+            if (!reply["circlePost"].isNil()) {
+                screen->detailItem_ = GGCircleDetailItem::createByParameter(reply["circlePost"]);
+                if (screen->detailView_) {
+                    screen->detailView_->reloadTopBanner();
+                    screen->detailView_->reloadMenuPages();
+                }
+            }
+        },
+        [](const foundation::Error&) {}, {}, {});
+    auto replies = operationWithUrl(
+        kReplyPath, "GET", replyParameters(1),
+        [weak](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->applyReplyCounts(reply);
+            if (reply["replyList"].isArray()) {
+                screen->responseArray_ = repliesOf(reply["replyList"]);
+                screen->cacheDictionary_.clear();
+                screen->cacheDictionary_[screen->cacheKeyFor(1)] = screen->responseArray_;
+                screen->listNotAnyMore_ =
+                    static_cast<int>(screen->responseArray_.size()) < kPageSize || screen->viewFlag_ != "0";
+            }
+        },
+        [](const foundation::Error&) {}, {}, {});
+    std::vector<std::shared_ptr<net::HttpOperation>> operations;
+    for (const auto& op : {detail, replies}) {
+        if (op) operations.push_back(op);
+    }
+    if (operations.empty()) {
+        if (completion) completion();
+        return;
+    }
+    queue(std::move(operations), {}, [weak, completion](const std::vector<std::shared_ptr<net::HttpOperation>>&) {
+        auto screen = weak.lock();
+        if (completion) completion();
+        if (!screen) return;
+        if (screen->needJumpToFloor_ && screen->jumpFloorIndex_ != -1) {
+            screen->needJumpToFloorIndex(foundation::Value(static_cast<long long>(screen->jumpFloorIndex_)));
+            screen->jumpFloorIndex_ = -1;
+        }
+        if (screen->detailItem_ && !screen->detailItem_->avaliable()) screen->notAvaliableAction();
+    });
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewChokeLoadMoreAction(
+    GGGroupDetailViewDelegate::Completion completion) {
+    ++pageNo_;
+    getReplayDataFromAPIActionWithCompletion(std::move(completion));
+}
+
+void GGGroupDetailViewController::getReplayDataFromAPIActionWithCompletion(
+    GGGroupDetailViewDelegate::Completion completion) {
+    if (auto cached = cacheDictionary_.find(cacheKeyFor(pageNo_)); cached != cacheDictionary_.end()) {
+        const auto page = cached->second;
+        setResponseWithArray(page);
+        if (detailView_) detailView_->reloadMenuPages();
+        if (completion) completion();
+        return;
+    }
+    // Offline nothing is asked: the page goes back and the load ends.
+    if (articleId_.empty() || !checkNetWorkAvaliabel()) {
+        pageNo_ = std::max(1, pageNo_ - 1);
+        if (completion) completion();
+        return;
+    }
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    get(
+        kReplyPath, replyParameters(pageNo_),
+        [weak, completion](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->applyReplyCounts(reply);
+            if (reply["replyList"].isArray()) {
+                screen->setResponseWithArray(repliesOf(reply["replyList"]));
+            } else {
+                // A refusal loaded nothing: the next load asks for the same page again.
+                screen->pageNo_ = std::max(1, screen->pageNo_ - 1);
+            }
+            if (screen->detailView_) screen->detailView_->reloadMenuPages();
+            if (completion) completion();
+        },
+        [weak, completion](const foundation::Error&) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->pageNo_ = std::max(1, screen->pageNo_ - 1);
+            if (screen->detailView_) screen->detailView_->reloadMenuPages();
+            if (completion) completion();
+        });
+}
+
+void GGGroupDetailViewController::setResponseWithArray(
+    const std::vector<std::shared_ptr<GGCircleResponseItem>>& replies) {
+    if (!replies.empty()) {
+        responseArray_.insert(responseArray_.end(), replies.begin(), replies.end());
+        cacheDictionary_[cacheKeyFor(pageNo_)] = replies;
+    }
+    if (static_cast<int>(replies.size()) < kPageSize) listNotAnyMore_ = true;
+    if (replies.empty()) pageNo_ = std::max(1, pageNo_ - 1);
+}
+
+bool GGGroupDetailViewController::gGGroupDetailViewNotAnyMoreResponse() {
+    if (viewFlag_ != "0") return true;
+    if (!listNotAnyMore_) return false;
+    // A short page ends the list, also when the count of replies says otherwise.
+    return true;
+}
+
+int GGGroupDetailViewController::gGGroupDetailViewNumberOfPages() {
+    if (viewFlag_ == "0" && detailItem_) return detailItem_->numberOfPages();
+    return 1;
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewAskLoadPage(int index) {
+    const int page = index + 1;
+    if (page == pageNo_) return;
+    pageNo_ = page;
+    if (auto cached = cacheDictionary_.find(cacheKeyFor(page)); cached != cacheDictionary_.end()) {
+        if (!cached->second.empty()) responseArray_ = cached->second;
+        listNotAnyMore_ = static_cast<int>(cached->second.size()) < kPageSize;
+        if (detailView_) detailView_->reloadData();
+        return;
+    }
+    loadReplyByPageNo(page, -1);
+}
+
+void GGGroupDetailViewController::loadReplyByPageNo(int page, int index) {
+    if (articleId_.empty() || !checkNetWorkAvaliabel()) {
+        widgets::ProgressPrompt::dismiss();
+        return;
+    }
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    get(
+        kReplyPath, replyParameters(page),
+        [weak, index](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->applyReplyCounts(reply);
+            if (reply["replyList"].isArray()) {
+                screen->responseArray_ = repliesOf(reply["replyList"]);
+                screen->cacheDictionary_[screen->cacheKeyFor(screen->pageNo_)] = screen->responseArray_;
+                if (index == -1) {
+                    screen->listNotAnyMore_ = static_cast<int>(screen->responseArray_.size()) < kPageSize;
+                }
+            }
+            if (screen->detailView_) {
+                if (index < 0) {
+                    screen->detailView_->reloadData();
+                } else {
+                    screen->detailView_->reloadDataThenScrollerToIndex(index);
+                }
+            }
+            widgets::ProgressPrompt::dismiss();
+        },
+        [weak](const foundation::Error&) {
+            if (!weak.lock()) return;
+            widgets::ProgressPrompt::dismiss();
+        });
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewAskOpenUrl(const std::string& url) {
+    // The kit's web screen takes only http and https addresses.
+    if (!url.empty()) pushWebViewWithUrl(url, true);
+}
+
+long GGGroupDetailViewController::gGGroupDetailViewNumberOfTotalReplies() const {
+    return detailItem_ ? static_cast<long>(detailItem_->replayCount.integerValue()) : -1;
+}
+
+void GGGroupDetailViewController::hadPostAReportSuccess(const foundation::Notification& note) {
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    center.post(NOTI_CIRCLE_MAINVIEW_REFRESH, foundation::Value(true));
+    center.post(NOTI_CIRCLE_LISTVIEW_REFRESH);
+    needJumpToFloorIndex(note.object);
+}
+
+void GGGroupDetailViewController::needJumpToFloorIndex(const foundation::Value& floor) {
+    if (floor.isNilOrNull() || viewFlag_ != "0") return;
+    const long n = static_cast<long>(floor.integerValue());
+    // Floors count from 1.
+    if (n < 1) return;
+    pageNo_ = static_cast<int>(std::ceil(static_cast<double>(n) / kPageSize));
+    int row = static_cast<int>(n % kPageSize);
+    if (row == 0) row = kPageSize;
+    if (detailItem_) {
+        detailItem_->replayCount =
+            foundation::Value(static_cast<long long>(std::max<long long>(detailItem_->replayCount.integerValue(), n)));
+    }
+    loadReplyByPageNo(pageNo_, row);
+}
+
+// --- What the user does ---
+
+bool GGGroupDetailViewController::isMember() const { return detailItem_ && detailItem_->inCircle.boolValue(); }
+
+void GGGroupDetailViewController::didUnJoinedAction() {
+    showPromtWithWarnTitle(std::string("您还没加入圈子呢!"), std::nullopt, ui::Image(), 3);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewAskForResponse() {
+    if (!detailItem_) return;
+    if (!isMember()) {
+        didUnJoinedAction();
+        return;
+    }
+    if (detailItem_->circlePostId.isNilOrNull()) return;
+    if (detailItem_->getIsReported()) {
+        showPromtWithTitle(std::string(detailItem_->flag.integerValue() == 1 ? "不能回复被删除的内容"
+                                                                             : "该内容正在审核中，暂不能回复"),
+                           std::nullopt, 1.5);
+        return;
+    }
+    openReplyComposer(nullptr);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidClickToResponseIndex(int index) {
+    if (detailItem_ && detailItem_->getIsReported()) {
+        showPromtWithTitle(std::string("该内容正在审核中，暂不能回复"), std::nullopt, 1.5);
+        return;
+    }
+    auto reply = replyAt(index);
+    if (reply && detailItem_ && isMember()) {
+        if (!reply->flag.isNilOrNull()) {
+            const auto flag = reply->flag.integerValue();
+            if (flag == 0) showPromtWithTitle(std::string("该内容正在审核，暂无法回复"), std::nullopt, 1.5);
+            if (flag == 1) showPromtWithTitle(std::string("不能回复被删除的内容"), std::nullopt, 1.5);
+            return;
+        }
+        openReplyComposer(reply);
+    } else if (detailItem_ && !isMember()) {
+        didUnJoinedAction();
+    }
+}
+
+void GGGroupDetailViewController::openReplyComposer(const std::shared_ptr<GGCircleResponseItem>& reply) {
+    auto item = std::make_shared<GGGroupReplyItem>();
+    item->circlePostId = detailItem_->circlePostId.description();
+    if (reply) {
+        const auto name = reply->getAuthorName();
+        item->defaultReplyText = fmt::format("回复{}:", name.isNilOrNull() ? std::string() : name.description());
+        if (!reply->circlePostId.isNilOrNull()) item->parentId = reply->circlePostId.description();
+    }
+    auto composer = QVViewController::controller<GGGroupReplyViewController>();
+    composer->setReplyItem(item);
+    presentViewController(ui::make<QVNavigationController>(composer), true);
+}
+
+void GGGroupDetailViewController::helpViewDidClickAction() {
+    if (!detailItem_) return;
+    auto composer = QVViewController::controller<ZJCirclePostController>();
+    composer->setPostTitle(detailItem_->circleName.isNilOrNull() ? std::string()
+                                                                 : detailItem_->circleName.description());
+    composer->setPostId(detailItem_->circleId.isNilOrNull() ? std::string() : detailItem_->circleId.description());
+    composer->setIsSeekHelp(true);
+    pushViewController(composer, 1);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidClickPraiseToSelected(bool selected) {
+    services::AnalyticsReporter::shared().event("content_text_vote");
+    if (!detailItem_) return;
+    if (!isMember()) {
+        didUnJoinedAction();
+        if (detailView_) detailView_->didPraisedCount(detailItem_->praiseCount, detailItem_->isPraised());
+        return;
+    }
+    const long long count = detailItem_->praiseCount.integerValue() + (selected ? 1 : -1);
+    const bool praised = !detailItem_->isPraised();
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    auto restore = [weak] {
+        auto screen = weak.lock();
+        if (screen && screen->detailView_ && screen->detailItem_) {
+            screen->detailView_->didPraisedCount(screen->detailItem_->praiseCount, screen->detailItem_->isPraised());
+        }
+    };
+    if (!checkNetWorkAvaliabel()) {
+        restore();
+        return;
+    }
+    get(
+        "circle/praise.do",
+        foundation::Value{{"postId", foundation::Value(detailItem_->circlePostId.description())},
+                          {"opType", foundation::Value(selected ? "0" : "1")}},
+        [weak, count, praised, restore](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen || !screen->detailItem_) return;
+            // The count moves only when the server took the praise.
+            if (!reply["code"].isEqualToString("00000")) {
+                restore();
+                return;
+            }
+            screen->detailItem_->praiseCount = foundation::Value(count);
+            screen->detailItem_->praised = foundation::Value(praised);
+            if (screen->detailView_) screen->detailView_->didPraisedCount(foundation::Value(count), praised);
+        },
+        [restore](const foundation::Error&) { restore(); });
+}
+
+void GGGroupDetailViewController::otherActions() {
+    showActionSheetWithIdentity(101, std::nullopt, std::string("取消"), std::nullopt, {"举报"});
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidLongPressCellAtIndex(int index) {
+    reportIndex_ = index;
+    showActionSheetWithIdentity(102, std::nullopt, std::string("取消"), std::nullopt, {"复制", "举报"});
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidLongPressHeaderView() {
+    showActionSheetWithIdentity(103, std::nullopt, std::string("取消"), std::nullopt, {"复制", "举报"});
+}
+
+void GGGroupDetailViewController::actionSheetDidHideWithIdentity(int identity, long buttonIndex,
+                                                                 const std::string& buttonTitle) {
+    if (identity == 101) {
+        if (buttonIndex == 0) reportAnOffenceOfThisArticle();
+    } else if (identity == 102) {
+        if (buttonIndex == 0) {
+            copyContentIsArticle(false);
+        } else if (buttonIndex == 1) {
+            services::AnalyticsReporter::shared().event("content_replyreport");
+            reportAnOffenceAtResponseOfIndex(reportIndex_);
+        }
+    } else if (identity == 103) {
+        if (buttonIndex == 0) {
+            copyContentIsArticle(true);
+        } else if (buttonIndex == 1) {
+            services::AnalyticsReporter::shared().event("content_textreport");
+            reportAnOffenceOfThisArticle();
+        }
+    } else {
+        QVPhotoAlbumViewController::actionSheetDidHideWithIdentity(identity, buttonIndex, buttonTitle);
+    }
+}
+
+void GGGroupDetailViewController::copyContentIsArticle(bool isArticle) {
+    foundation::Value text;
+    if (isArticle) {
+        if (detailItem_) text = detailItem_->content;
+    } else if (auto reply = replyAt(reportIndex_)) {
+        text = reply->content;
+    }
+    if (text.isNilOrNull() || text.description().empty()) return;
+    ui::Pasteboard::general().setString(text.description());
+    showPromtWithTitle(std::string("已复制"), std::nullopt, 1.5);
+}
+
+std::string GGGroupDetailViewController::signedInUserId() {
+    auto user = SessionStore::currentUser();
+    return user && !user->userId.isNilOrNull() ? user->userId.description() : std::string();
+}
+
+void GGGroupDetailViewController::reportAnOffenceOfThisArticle() {
+    services::AnalyticsReporter::shared().event("content_more_report");
+    const std::string me = signedInUserId();
+    if (detailItem_ && !me.empty() && detailItem_->authorId.description() == me) {
+        showPromtWithWarnTitle(std::string("不能举报自己的话题!"), std::nullopt, ui::Image(), 3);
+    } else if (detailItem_ && detailItem_->getIsReported()) {
+        showPromtWithWarnTitle(std::string("该话题已经被举报过!"), std::nullopt, ui::Image(), 3);
+    } else if (isMember()) {
+        showAlertViewWithIdentifier(kReportPostAlert, std::string("举报话题"), std::string("确定举报当前话题？"),
+                                    {"取消", "确定"});
+    } else {
+        didUnJoinedAction();
+    }
+}
+
+void GGGroupDetailViewController::reportAnOffenceAtResponseOfIndex(int index) {
+    auto reply = replyAt(index);
+    if (reply && detailItem_ && isMember()) {
+        const std::string me = signedInUserId();
+        if (!me.empty() && reply->authorId.description() == me) {
+            showPromtWithWarnTitle(std::string("不能举报自己的回复!"), std::nullopt, ui::Image(), 3);
+        } else if (reply->getIsReported()) {
+            showPromtWithWarnTitle(std::string("该回复已被举报!"), std::nullopt, ui::Image(), 3);
+        } else {
+            reportIndex_ = index;
+            const auto name = reply->getAuthorName();
+            showAlertViewWithIdentifier(
+                kReportReplyAlert, std::string("举报回复"),
+                fmt::format("是否举报{}的回复内容？", name.isNilOrNull() ? std::string() : name.description()),
+                {"取消", "确定"});
+        }
+    } else if (detailItem_ && !isMember()) {
+        didUnJoinedAction();
+    }
+}
+
+void GGGroupDetailViewController::reportAnOffenceWith(const std::string& id, bool isArticle,
+                                                      std::optional<ui::IndexPath> indexPath) {
+    showPromtWithMode(QVPromt::Mode::Indeterminate, std::string("正在提交举报请求，请稍候.."), std::nullopt, false, 0);
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    get(
+        "circle/report.do",
+        foundation::Value{{"id", foundation::Value(id)}, {"opType", foundation::Value(isArticle ? "0" : "1")}},
+        [weak, isArticle, indexPath](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen || !reply["code"].isEqualToString("00000")) return;
+            if (isArticle && !screen->hadReportAnOffence_ && screen->detailItem_) {
+                screen->hadReportAnOffence_ = true;
+                screen->detailItem_->flag = foundation::Value(0);
+            }
+            screen->reportAnOffenceSuccess(isArticle, indexPath);
+        },
+        [](const foundation::Error&) {});
+}
+
+void GGGroupDetailViewController::reportAnOffenceSuccess(bool isArticle, std::optional<ui::IndexPath> indexPath) {
+    showPromtWithCompleteTitle(std::string("举报成功！"), std::nullopt, ui::Image(), 3);
+    if (isArticle || !indexPath) return;
+    if (auto reply = replyAt(indexPath->row)) reply->flag = foundation::Value(0);
+}
+
+void GGGroupDetailViewController::shareAction() {
+    if (!detailItem_) return;
+    QVPhotoAlbumViewController::shareAction();
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewAskForShare() {
+    if (!detailItem_) return;
+    isResourceShareType_ = false;
+    shareAction();
+}
+
+void GGGroupDetailViewController::attachsViewDidClickShareAction() {
+    services::AnalyticsReporter::shared().event("content_sharetochild");
+    countingActionForServer();
+    isResourceShareType_ = true;
+    shareAction();
+}
+
+void GGGroupDetailViewController::attachsViewDidClickDownloadAction(const std::string& url) {
+    services::AnalyticsReporter::shared().event("content_attachment");
+    countingActionForServer();
+    // Attachments open only as web addresses.
+    if (!widgets::WebViewScreen::isAcceptableURL(url)) return;
+    auto& app = ui::Application::shared();
+    if (app.canOpenURL(url)) app.openURL(url);
+}
+
+void GGGroupDetailViewController::countingActionForServer() {
+    if (!attachItem_ || attachItem_->attachementId.empty()) return;
+    get(
+        "circle/appendixCountForShareDownload.do",
+        foundation::Value{{"attachementId", foundation::Value(attachItem_->attachementId)}},
+        [](const foundation::Value&) {}, [](const foundation::Error&) {});
+}
+
+void GGGroupDetailViewController::didSelectedShareType(ShareType type) {
+    if (!detailItem_) return;
+    auto& analytics = services::AnalyticsReporter::shared();
+    analytics.event("content_share");
+    const std::string title = detailItem_->getShareTitle();
+    const std::string image = detailItem_->getShareImage();
+    std::string content = detailItem_->getShareContentWithType(type);
+    std::string link = detailItem_->getShareUrlString();
+    if (isResourceShareType_ && attachItem_) {
+        content = detailItem_->getShareContentWithResourceShareType();
+        link = attachItem_->getShareContentWithResourceUrlStringWithDetailId(detailItem_->circlePostId);
+    }
+    switch (type) {
+        case ShareTypeSMS:
+            analytics.event("content_share_msg");
+            shareToSendMessageWithContent(fmt::format("{} {}", content, link));
+            break;
+        case ShareTypeWeChatSession:
+            analytics.event("content_share_wechat");
+            shareToWeixinSessionWithTitle(title, image, content, link);
+            break;
+        case ShareTypeWeChatTimeline:
+            analytics.event("content_share_frdcircle");
+            shareToWeixinTimelineTitle(title, image, title, link);
+            break;
+        case ShareTypeQQ:
+            analytics.event("content_share_qq");
+            shareToQQWithTitle(title, image, content, link);
+            break;
+        case ShareTypeSinaWeibo:
+            analytics.event("content_share_weibo");
+            shareToSinaWeiBoWithContent(content, image, link);
+            break;
+        case ShareTypeTencentWeibo: shareToTencentWeiboWithContent(content, image, link); break;
+        default: break;
+    }
+}
+
+void GGGroupDetailViewController::didClickUserImageToUserInfomationByUid(const foundation::Value& uid, bool isTeacher) {
+    if (uid.isNilOrNull() || !isTeacher) return;
+    openUserPage(uid, isTeacher);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidClickUserHeaderImageAtIndex(int index) {
+    auto reply = replyAt(index);
+    // An anonymous author is never opened.
+    if (!reply || (reply->type.integerValue() & GGCircleDetailItem::kTypeAnonymous) != 0) return;
+    didClickUserImageToUserInfomationByUid(reply->authorId, reply->authorRole.integerValue() != 0);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidClickImageViewAtIndex(int index) {
+    if (!detailItem_) return;
+    if (detailItem_->isImageIndexPointToVideo(index)) {
+        const auto video = detailItem_->getVideoUrl();
+        if (!video) {
+            showPromtWithErrorTitle(std::string("数据错误"), std::string("无法从服务器获取正确的视频地址!"),
+                                    ui::Image(), 3);
+            return;
+        }
+        auto player = QVViewController::controller<QVVideoController>();
+        player->setNavTitle(detailItem_->title.isNilOrNull() ? std::string() : detailItem_->title.description());
+        player->setVideoUrl(*video);
+        presentViewController(ui::make<QVNavigationController>(player), true);
+        return;
+    }
+    if (auto url = detailItem_->getImageUrlAtIndex(index)) openImageWithViewImageUrl(*url);
+}
+
+void GGGroupDetailViewController::gGGroupDetailViewDidClickResponse(int index, int imageAtIndex) {
+    auto reply = replyAt(index);
+    if (!reply) return;
+    if (auto url = reply->getImageUrlAtIndex(imageAtIndex)) openImageWithViewImageUrl(*url);
+}
+
+void GGGroupDetailViewController::openImageWithViewImageUrl(const std::string& url) {
+    auto viewer = QVViewController::controller<ZJImageScanViewController>();
+    viewer->setImageUrl(url);
+    presentViewController(viewer, true);
+}
+
+void GGGroupDetailViewController::openUserPage(const foundation::Value& userId, bool isTeacher) {
+    // Users' pages open through the shell once the me tab offers them.
+    (void)userId;
+    (void)isTeacher;
+}

@@ -1,0 +1,292 @@
+// A circle's page as a user meets it: the first load with banner, experts and rows, paging
+// to the end of the list, the categories and orders, the empty texts, the footer, joining
+// from the description panel, the intro shown once, and leaving for each opener.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circles/GGGroup2ListCell.h"
+#include "circles/GGGroup2ListViewController.h"
+#include "circles/GGGroupDetailViewController.h"
+#include "circles/GGGroupDetailViewNoneCell.h"
+#include "core/NotificationNames.h"
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/UserDefaults.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/test/Driver.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+using foundation::parseJson;
+using foundation::Value;
+using tolvane::test::RecordedRequest;
+using tolvane::test::StubReply;
+
+constexpr const char* kList = "/circle/postList.do";
+constexpr const char* kDetail = "/circle/circleDetail.do";
+constexpr const char* kJoin = "/circle/joinCircle.do";
+
+const char* kCircleDetail = R"({"code":"00000","desc":"","circle":{"circleId":"c1","circleName":"家庭教育",
+  "hasEnter":0,"desc":"聊聊孩子的成长","owners":[
+    {"uId":"o1","name":"王老师","signature":"特级教师","remark":"二十年班主任"},
+    {"uId":"o2","name":"李老师","nickName":"小李","signature":"心理咨询师"}]}})";
+
+// `pages[p - 1]` posts on page p; nothing after the last.
+StubReply listPage(const RecordedRequest& request, const std::vector<int>& pages, bool member) {
+    const int page = std::stoi(request.queryValue("pageNo").value_or("1"));
+    const int count = page >= 1 && page <= static_cast<int>(pages.size()) ? pages[page - 1] : 0;
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        if (!list.empty()) list += ",";
+        list += fmt::format(R"({{"circlePostId":"p{0}_{1}","title":"第{0}页的第{1}个话题","authorName":"家长","type":8,
+          "replayCount":3,"time":1426643400000}})",
+                            page, i);
+    }
+    return StubReply::json(parseJson(fmt::format(
+        R"({{"code":"00000","desc":"","circle":{{"circleId":"c1","circleName":"家庭教育","type":2,"hasEnter":{},
+          "postCount":12,"userCount":30}},"postList":[{}]}})",
+        member ? 1 : 0, list)));
+}
+
+class GGGroup2ListViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    GGGroup2ListViewControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(parseJson(R"({"uId":"345","userName":"张爸爸","role":0})"));
+        server.on("GET", kDetail, StubReply::json(parseJson(kCircleDetail)));
+        server.on("POST", kJoin, StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
+        // The intro has been seen; one test asks for it.
+        foundation::UserDefaults::standard().setBool("c1345", true);
+    }
+
+    void serve(std::vector<int> pages, bool member = false) {
+        server.on("GET", kList, [pages, member](const RecordedRequest& r) { return listPage(r, pages, member); });
+    }
+    void open(const std::string& circleId = "c1") {
+        root = QVViewController::controller<QVViewController>();
+        nav = showInNavigation(root);
+        screen = QVViewController::controller<GGGroup2ListViewController>();
+        screen->setCircleId(circleId);
+        push(nav, screen);
+        waitFor(2);
+    }
+    std::size_t count(const char* path) {
+        std::size_t n = 0;
+        for (const auto& r : server.requests()) n += r.path == path;
+        return n;
+    }
+    void waitFor(std::size_t requests) {
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return server.requests().size() >= requests && !table()->isInLazyEvent();
+        }));
+        settle();
+        advance(1);
+        settle();
+    }
+    RecordedRequest lastOf(const char* path) {
+        const auto all = server.requests();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (it->path == path) return *it;
+        }
+        return {};
+    }
+    std::shared_ptr<QVTable> table() { return screen->listView()->qvTable(); }
+    void loadMore() {
+        auto done = std::make_shared<bool>(false);
+        screen->listView()->qvTableLoadMoreChokeAction([done] { *done = true; });
+        ASSERT_TRUE(pump([&] { return *done; }));
+        waitFor(server.requests().size());
+    }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<QVViewController> root;
+    std::shared_ptr<GGGroup2ListViewController> screen;
+    std::shared_ptr<QVNavigationController> nav;
+};
+
+TEST_F(GGGroup2ListViewControllerTest, TheFirstAppearanceLoadsTheListAndTheCircle) {
+    serve({3});
+    open();
+    const auto list = lastOf(kList);
+    EXPECT_EQ(list.queryValue("circleId"), "c1");
+    EXPECT_EQ(list.queryValue("category"), "0");
+    EXPECT_EQ(list.queryValue("viewType"), "0");
+    EXPECT_EQ(list.queryValue("pageNo"), "1");
+    EXPECT_EQ(list.queryValue("pageSize"), "25");
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 3);
+    auto banner = screen->listView()->banner();
+    EXPECT_EQ(table()->tableHeaderView(), banner);
+    EXPECT_EQ(banner->titleLabel()->text(), "家庭教育");
+    EXPECT_EQ(banner->todayLabel()->text(), "12");
+    EXPECT_EQ(banner->articleLabel()->text(), "0");
+    EXPECT_FALSE(banner->jurisdictionLabel()->isHidden());
+    EXPECT_EQ(screen->listView()->header()->rcontentView()->messLabel()->text(), "本圈特邀专家(2)");
+    EXPECT_TRUE(screen->listNotAnyMore());
+    snapshot("GGGroup2ListViewController_loaded");
+}
+
+TEST_F(GGGroup2ListViewControllerTest, OnlyAPageShorterThanTenEndsTheList) {
+    struct Case {
+        std::vector<int> pages;
+        int loadMores;
+        std::size_t rows;
+    };
+    for (const Case& c : {Case{{9}, 0, 9}, Case{{10, 0}, 1, 10}, Case{{25, 5}, 1, 30}}) {
+        serve(c.pages);
+        open();
+        EXPECT_EQ(screen->listNotAnyMore(), c.pages.size() == 1) << c.rows;
+        for (int i = 0; i < c.loadMores; ++i) loadMore();
+        EXPECT_EQ(screen->circleListArray().size(), c.rows);
+        EXPECT_TRUE(screen->listNotAnyMore()) << c.rows;
+        EXPECT_TRUE(screen->gGGroup2ListViewLoadNotAnyMode());
+    }
+}
+
+TEST_F(GGGroup2ListViewControllerTest, ACategoryReloadsOnlyTheListFromItsFirstPage) {
+    serve({10, 10});
+    open();
+    loadMore();
+    ASSERT_EQ(screen->circleListArray().size(), 20u);
+    const auto details = count(kDetail);
+    auto help = screen->listView()->header()->rcontentView()->buttons()[1];
+    ASSERT_TRUE(ui::test::tapReaches(help));
+    EXPECT_TRUE(screen->circleListArray().empty());
+    ASSERT_NE(widgets::ProgressPrompt::lastAppPrompt(), nullptr);
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "加载中..");
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return screen->circleListArray().size() == 10;
+    }));
+    EXPECT_EQ(lastOf(kList).queryValue("category"), "64");
+    EXPECT_EQ(lastOf(kList).queryValue("pageNo"), "1");
+    EXPECT_EQ(count(kDetail), details);
+    settle();
+    EXPECT_DOUBLE_EQ(screen->listView()->header()->zjCircleListSectionHeaderHeight(), 138);
+    // Tapping the chosen type again asks nothing.
+    const auto lists = count(kList);
+    ASSERT_TRUE(ui::test::tapReaches(help));
+    settle();
+    EXPECT_EQ(count(kList), lists);
+}
+
+TEST_F(GGGroup2ListViewControllerTest, TheEmptyTextFollowsTheOrderAndTheCategory) {
+    serve({0});
+    open();
+    struct Case {
+        int order;
+        int type;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{0, 0, "你发现了一个新圈子，发表一下感想呗"}, Case{1, 1, "有疑惑吗？点右下角的【求助】试试"},
+          Case{1, 2, "这个圈主很懒，还没上传学习资料"}, Case{2, 1, "暂无精华话题"}}) {
+        screen->qvMenuDidSelectIndex(c.order);
+        screen->gGGroup2ListViewSectionHeaderDidSelectedType(c.type);
+        waitFor(server.requests().size());
+        EXPECT_EQ(screen->gGGroup2ListViewNoneMess(), c.text);
+    }
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return table()->numberOfRowsInSection(0) == 1 && !table()->isInLazyEvent();
+    }));
+    auto none = std::dynamic_pointer_cast<GGGroupDetailViewNoneCell>(table()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->noneLabel()->text(), "暂无精华话题");
+    EXPECT_DOUBLE_EQ(table()->rectForRowAtIndexPath({0, 0}).height(), 130);
+}
+
+TEST_F(GGGroup2ListViewControllerTest, TheFooterAsksNonMembersToJoinFirst) {
+    serve({2});
+    open();
+    auto footer = screen->listView()->footer();
+    ASSERT_TRUE(ui::test::tapReaches(footer->seekHelpBtn()));
+    ASSERT_TRUE(screen->promt() && screen->promt()->hud());
+    EXPECT_EQ(screen->promt()->hud()->labelText(), "您还没加入圈子呢!");
+    EXPECT_EQ(nav->topViewController(), screen);
+}
+
+TEST_F(GGGroup2ListViewControllerTest, JoiningSendsTheCircleAsAListAndLeavesThePage) {
+    serve({2});
+    open();
+    int refreshes = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        NOTI_CIRCLE_MAINVIEW_REFRESH, [&](const foundation::Notification& n) { refreshes += n.object.boolValue(); });
+    screen->gGGroup2ListViewDidClickTopBanner();
+    advance(0.5);
+    settle();
+    auto panel = screen->circleDescription();
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_FALSE(screen->editBtn()->isHidden());
+    EXPECT_EQ(panel->descriptionLabel()->text(), "聊聊孩子的成长");
+    EXPECT_EQ(panel->joinOrExitBtn()->titleForState(ui::ControlState::Normal), "加入圈子");
+    snapshot("GGGroup2ListViewController_description");
+
+    ASSERT_TRUE(ui::test::tapReaches(panel->joinOrExitBtn()));
+    ASSERT_TRUE(pump([&] { return count(kJoin) == 1 && refreshes == 1; }));
+    const auto join = lastOf(kJoin);
+    EXPECT_EQ(join.json["type"].str(), "1");
+    ASSERT_TRUE(join.json["circleId"].isArray());
+    EXPECT_EQ(join.json["circleId"][0].str(), "c1");
+    EXPECT_TRUE(panel->joinOrExitBtn()->isSelected());
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "加入成功");
+    advance(1.0);
+    settle();
+    advance(0.5);
+    settle();
+    EXPECT_EQ(nav->topViewController(), root);
+}
+
+TEST_F(GGGroup2ListViewControllerTest, TheIntroShowsOncePerCircleAndUser) {
+    serve({1});
+    foundation::UserDefaults::standard().removeObject("c1345");
+    open();
+    EXPECT_EQ(screen->introKey(), "c1345");
+    ASSERT_TRUE(screen->circleIntro());
+    advance(1);
+    settle();
+    EXPECT_FALSE(screen->circleIntro()->isHidden());
+    EXPECT_EQ(screen->circleIntro()->circleLabel()->text(), "家庭教育");
+    EXPECT_DOUBLE_EQ(screen->circleIntro()->scrollView()->contentSize().width,
+                     std::max(106.0, screen->circleIntro()->scrollView()->frame().width() - 30));
+    snapshot("GGGroup2ListViewController_intro");
+    EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey("c1345"));
+
+    open();
+    EXPECT_FALSE(screen->circleIntro());
+}
+
+TEST_F(GGGroup2ListViewControllerTest, ARowOpensItsPostAndBackLeavesAsTheOpenerAsked) {
+    serve({2});
+    server.on("GET", "/circle/postDetail.do", StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
+    server.on("GET", "/circle/replyList.do", StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
+    open();
+    screen->gGGroup2ListViewDidSelectedArticlesAtIndex(1);
+    settle();
+    auto post = std::dynamic_pointer_cast<GGGroupDetailViewController>(nav->topViewController());
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->articleId(), "p1_1");
+    // The post loads itself; let it finish.
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return count("/circle/replyList.do") == 1 && !post->detailView()->qvTable()->isInLazyEvent();
+    }));
+
+    int stayMain = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        NOTI_STAY_CIRCLE_MAIN, [&](const foundation::Notification&) { ++stayMain; });
+    auto page = QVViewController::controller<GGGroup2ListViewController>();
+    page->setIsFromH5(true);
+    page->didBackAction();
+    EXPECT_EQ(stayMain, 1);
+}
+
+}  // namespace

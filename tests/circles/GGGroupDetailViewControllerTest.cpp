@@ -1,0 +1,322 @@
+// A circle post as a user meets it: the post and its first page of replies on the first
+// appearance, the page menu and the compact header, the filters, floor jumps, the empty
+// list and how the screen leaves for each opener.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circles/GGGroupDetailViewController.h"
+#include "circles/GGGroupDetailViewNoneCell.h"
+#include "circles/GGGroupReplyViewController.h"
+#include "circles/ZJCircleDetailViewCell.h"
+#include "core/NotificationNames.h"
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
+#include "services/AnalyticsReporter.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/test/Driver.h"
+
+namespace {
+
+using foundation::parseJson;
+using foundation::Value;
+using tolvane::test::StubReply;
+
+constexpr const char* kDetail = "/circle/postDetail.do";
+constexpr const char* kReplies = "/circle/replyList.do";
+
+std::string post(int replies, bool member = true) {
+    return fmt::format(R"({{"code":"00000","desc":"","circlePost":{{"circlePostId":"p1","authorId":"a1",
+      "inCircle":{},"praised":0,"title":"周末读什么书",
+      "content":"推荐几本适合初中生的书","authorName":"王老师","attachInfo":"实验中学","time":1426643400000,
+      "praiseCount":3,"replayCount":{},"viewCount":40,"type":8,"circleId":"c1","authorRole":1}},
+      "experts":[{{"uId":"e1","name":"李专家","signature":"家庭教育"}}]}})",
+                       member ? 1 : 0, replies);
+}
+
+// Page p of `total` replies under the "all" filter; two replies under any other.
+StubReply replies(const tolvane::test::RecordedRequest& request, int total) {
+    const int page = std::stoi(request.queryValue("pageNo").value_or("1"));
+    const bool all = request.queryValue("flag").value_or("") == "0";
+    const int first = (page - 1) * 10 + 1;
+    const int count = all ? std::max(0, std::min(10, total - first + 1)) : (page == 1 ? 2 : 0);
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        if (!list.empty()) list += ",";
+        list += fmt::format(R"({{"id":"r{0}","content":"第{0}楼的回复","authorName":"家长{0}","index":{0},
+          "time":1426643400000,"authorRole":0}})",
+                            first + i);
+    }
+    return StubReply::json(parseJson(fmt::format(
+        R"({{"code":"00000","desc":"","replayCount":{},"expertReplayCount":2,"authorReplayCount":0,"replyList":[{}]}})",
+        total, list)));
+}
+
+class GGGroupDetailViewControllerTest : public tolvane::test::AppScreenTest {
+  protected:
+    GGGroupDetailViewControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(parseJson(R"({"uId":"a1","userName":"王老师","role":1})"));
+    }
+    std::size_t count(const char* path) {
+        std::size_t n = 0;
+        for (const auto& r : server.requests()) n += r.path == path;
+        return n;
+    }
+    std::string promptTitle() {
+        const auto& promt = screen->promt();
+        return promt && promt->hud() ? promt->hud()->labelText() : "";
+    }
+
+    void serve(int total, bool member = true) {
+        server.on("GET", kDetail, StubReply::json(parseJson(post(total, member))));
+        server.on("GET", kReplies, [total](const tolvane::test::RecordedRequest& r) { return replies(r, total); });
+    }
+    void open() {
+        screen = QVViewController::controller<GGGroupDetailViewController>();
+        screen->setArticleId("p1");
+        nav = showInNavigation(screen);
+        waitFor(2);
+    }
+    std::size_t replyRequests() {
+        std::size_t n = 0;
+        for (const auto& r : server.requests()) n += r.path == kReplies;
+        return n;
+    }
+    std::size_t requestsTotal() { return server.requests().size(); }
+    void waitFor(std::size_t requests) {
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return requestsTotal() >= requests && !table()->isInLazyEvent();
+        }));
+        settle();
+        advance(0.5);
+        settle();
+    }
+    tolvane::test::RecordedRequest lastOf(const char* path) {
+        const auto all = server.requests();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (it->path == path) return *it;
+        }
+        return {};
+    }
+    const tolvane::test::RecordedRequest& lastReplyRequest() {
+        const auto all = server.requests();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (it->path == kReplies) {
+                last = *it;
+                return last;
+            }
+        }
+        return last;
+    }
+    std::shared_ptr<QVTable> table() { return screen->detailView()->qvTable(); }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<GGGroupDetailViewController> screen;
+    std::shared_ptr<QVNavigationController> nav;
+    tolvane::test::RecordedRequest last;
+};
+
+TEST_F(GGGroupDetailViewControllerTest, TheFirstAppearanceLoadsThePostAndItsFirstPage) {
+    serve(25);
+    open();
+    EXPECT_EQ(lastReplyRequest().queryValue("postId"), "p1");
+    EXPECT_EQ(last.queryValue("pageNo"), "1");
+    EXPECT_EQ(last.queryValue("flag"), "0");
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 10);
+    auto header = screen->detailView()->headerView();
+    EXPECT_EQ(table()->tableHeaderView(), header);
+    EXPECT_EQ(header->typeArray()[1]->numberLabel()->text(), "2");
+    EXPECT_EQ(header->countLabel()->text(), "1位专家参与讨论");
+    EXPECT_FALSE(screen->detailView()->expertView()->isHidden());
+    EXPECT_FALSE(screen->detailView()->menuTitle()->isHidden());
+    EXPECT_EQ(screen->detailView()->menuTitle()->title(), "1/3");
+    EXPECT_FALSE(screen->gGGroupDetailViewNotAnyMoreResponse());
+    auto row = std::dynamic_pointer_cast<ZJCircleDetailViewCell>(table()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->topIndexLabel()->text(), "1楼");
+    snapshot("GGGroupDetailViewController_loaded");
+
+    // The last page from the menu: five replies under the compact header.
+    screen->gGGroupDetailViewAskLoadPage(2);
+    waitFor(requestsTotal());
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return table()->numberOfRowsInSection(0) == 5;
+    }));
+    settle();
+    EXPECT_EQ(lastReplyRequest().queryValue("pageNo"), "3");
+    EXPECT_EQ(table()->tableHeaderView(), header->getShortHeadView());
+    EXPECT_EQ(screen->detailView()->menuTitle()->title(), "3/3");
+    EXPECT_TRUE(screen->gGGroupDetailViewNotAnyMoreResponse());
+    snapshot("GGGroupDetailViewController_last_page");
+
+    // Page 1 again comes from the cache.
+    const auto asked = replyRequests();
+    screen->gGGroupDetailViewAskLoadPage(0);
+    settle();
+    EXPECT_EQ(replyRequests(), asked);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 10);
+}
+
+TEST_F(GGGroupDetailViewControllerTest, AFilterLoadsItsFirstPageAndEndsTheList) {
+    serve(25);
+    open();
+    auto item = screen->detailView()->headerView()->typeArray()[1];
+    ASSERT_TRUE(ui::test::tapReaches(item));
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return table()->numberOfRowsInSection(0) == 2;
+    }));
+    settle();
+    EXPECT_EQ(lastReplyRequest().queryValue("flag"), "2");
+    EXPECT_EQ(last.queryValue("pageNo"), "1");
+    EXPECT_EQ(screen->viewFlag(), "2");
+    EXPECT_EQ(screen->gGGroupDetailViewNumberOfPages(), 1);
+    EXPECT_TRUE(screen->gGGroupDetailViewNotAnyMoreResponse());
+    EXPECT_TRUE(screen->detailView()->headerView()->getShortHeadView()->typeArray()[1]->isSelected());
+    // Floor jumps belong to the "all" filter.
+    const auto asked = replyRequests();
+    screen->needJumpToFloorIndex(Value(15));
+    settle();
+    EXPECT_EQ(replyRequests(), asked);
+}
+
+TEST_F(GGGroupDetailViewControllerTest, AFloorJumpLoadsThePageOfThatFloor) {
+    serve(25);
+    open();
+    struct Case {
+        long floor;
+        const char* page;
+    };
+    for (const Case& c : {Case{1, "1"}, Case{10, "1"}, Case{11, "2"}, Case{20, "2"}, Case{21, "3"}}) {
+        const auto asked = replyRequests();
+        screen->needJumpToFloorIndex(Value(static_cast<long long>(c.floor)));
+        ASSERT_TRUE(pump([&] { return replyRequests() > asked; })) << c.floor;
+        EXPECT_EQ(lastReplyRequest().queryValue("pageNo"), c.page) << c.floor;
+        settle();
+    }
+    // Floor 0 and none ask for nothing.
+    const auto asked = replyRequests();
+    screen->needJumpToFloorIndex(Value(0));
+    screen->needJumpToFloorIndex(Value());
+    settle();
+    EXPECT_EQ(replyRequests(), asked);
+}
+
+TEST_F(GGGroupDetailViewControllerTest, APostWithoutRepliesShowsTheEmptyRow) {
+    serve(0);
+    open();
+    EXPECT_TRUE(screen->detailView()->isNoneCell());
+    ASSERT_EQ(table()->numberOfRowsInSection(0), 1);
+    EXPECT_DOUBLE_EQ(table()->rectForRowAtIndexPath({0, 0}).height(), GGGroupDetailViewNoneCell::cellHeight());
+    auto none = std::dynamic_pointer_cast<GGGroupDetailViewNoneCell>(table()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->noneLabel()->text(), "还没有人评论");
+    EXPECT_TRUE(screen->detailView()->menuTitle()->isHidden());
+}
+
+TEST_F(GGGroupDetailViewControllerTest, BackLeavesAsTheOpenerAsked) {
+    serve(3);
+    open();
+    int stayMain = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        NOTI_STAY_CIRCLE_MAIN, [&](const foundation::Notification&) { ++stayMain; });
+    screen->setIsFromH5(true);
+    screen->didBackAction();
+    EXPECT_EQ(stayMain, 1);
+    EXPECT_EQ(nav->topViewController(), screen);
+
+    screen->setIsFromZEZ(true);
+    screen->didBackAction();
+    settle();
+    EXPECT_EQ(stayMain, 1);
+    ASSERT_TRUE(screen->alertView());
+    EXPECT_EQ(screen->alertView()->titleLabel()->text(), "温馨提示");
+}
+
+TEST_F(GGGroupDetailViewControllerTest, PraiseSendsItsWayAndMovesTheCountOnlyOnSuccess) {
+    serve(3);
+    server.on("GET", "/circle/praise.do", StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
+    open();
+    auto header = screen->detailView()->headerView();
+    ASSERT_TRUE(ui::test::tapReaches(header->praiseBtn()));
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return header->praiseBtn()->isEnabled();
+    }));
+    EXPECT_EQ(lastOf("/circle/praise.do").queryValue("opType"), "0");
+    EXPECT_EQ(lastOf("/circle/praise.do").queryValue("postId"), "p1");
+    EXPECT_EQ(header->praiseLabel()->text(), "4");
+    EXPECT_TRUE(header->praiseBtn()->isSelected());
+
+    server.on("GET", "/circle/praise.do", StubReply::json(parseJson(R"({"code":"10001","desc":"稍后再试"})")));
+    ASSERT_TRUE(ui::test::tapReaches(header->praiseBtn()));
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return count("/circle/praise.do") == 2 && header->praiseBtn()->isEnabled();
+    }));
+    EXPECT_EQ(lastOf("/circle/praise.do").queryValue("opType"), "1");
+    EXPECT_EQ(header->praiseLabel()->text(), "4");
+    EXPECT_TRUE(header->praiseBtn()->isSelected());
+}
+
+TEST_F(GGGroupDetailViewControllerTest, NonMembersAreAskedToJoinAndNothingIsSent) {
+    serve(3, false);
+    open();
+    const auto before = server.requests().size();
+    screen->gGGroupDetailViewDidClickPraiseToSelected(true);
+    EXPECT_EQ(promptTitle(), "您还没加入圈子呢!");
+    screen->gGGroupDetailViewAskForResponse();
+    screen->gGGroupDetailViewDidClickToResponseIndex(0);
+    screen->reportAnOffenceAtResponseOfIndex(0);
+    settle();
+    EXPECT_EQ(server.requests().size(), before);
+    EXPECT_FALSE(screen->presentedViewController());
+}
+
+TEST_F(GGGroupDetailViewControllerTest, OwnPostsAreNotReportedAndAReportedPostTakesNoReplies) {
+    serve(3);
+    server.on("GET", "/circle/report.do", StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
+    open();
+    screen->reportAnOffenceOfThisArticle();
+    EXPECT_EQ(promptTitle(), "不能举报自己的话题!");
+    EXPECT_EQ(count("/circle/report.do"), 0u);
+
+    // Reported by another user: the post counts as reported at once.
+    SessionStore::setStoredUser(parseJson(R"({"uId":"u9","userName":"李妈妈","role":0})"));
+    screen->reportAnOffenceOfThisArticle();
+    screen->qvAlertView(GGGroupDetailViewController::kReportPostAlert, 1);
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return screen->hadReportAnOffence();
+    }));
+    EXPECT_EQ(lastOf("/circle/report.do").queryValue("opType"), "0");
+    screen->gGGroupDetailViewAskForResponse();
+    EXPECT_EQ(promptTitle(), "该内容正在审核中，暂不能回复");
+    EXPECT_FALSE(screen->presentedViewController());
+}
+
+TEST_F(GGGroupDetailViewControllerTest, AReplyToAReplyOpensTheComposerAnsweringIt) {
+    serve(3);
+    open();
+    screen->gGGroupDetailViewDidClickToResponseIndex(1);
+    settle();
+    auto nav = std::dynamic_pointer_cast<QVNavigationController>(screen->presentedViewController());
+    ASSERT_TRUE(nav);
+    auto composer = std::dynamic_pointer_cast<GGGroupReplyViewController>(nav->topViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->replyItem()->circlePostId, "p1");
+    EXPECT_EQ(composer->replyItem()->parentId, "r2");
+    EXPECT_EQ(composer->replyItem()->defaultReplyText, "回复家长2:");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The circle post composer: its two modes, the checks before sending, the title limit, the
+// photo rows, what it sends and what it does after a reply.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circles/ZJCirclePostController.h"
+#include "core/NotificationNames.h"
+#include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
+#include "tests/sharing/PhotoFixture.h"
+#include "tests/support/StubServer.h"
+
+namespace {
+
+using foundation::parseJson;
+using foundation::Value;
+using tolvane::test::StubReply;
+
+constexpr const char* kPath = "/circle/publishPost.do";
+
+class ZJCirclePostControllerTest : public phototest::PhotoTest {
+  protected:
+    ZJCirclePostControllerTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        auto& center = foundation::NotificationCenter::defaultCenter();
+        tokens.push_back(center.addObserver(NOTI_CIRCLE_LISTVIEW_REFRESH,
+                                            [this](const foundation::Notification&) { said.push_back("list"); }));
+        tokens.push_back(center.addObserver(NOTI_CIRCLE_MAINVIEW_REFRESH, [this](const foundation::Notification& n) {
+            said.push_back(n.object.boolValue() ? "main:YES" : "main:NO");
+        }));
+    }
+    void open(bool seekHelp) {
+        screen = QVViewController::controller<ZJCirclePostController>();
+        screen->setPostTitle("家庭教育");
+        screen->setPostId("c1");
+        screen->setIsSeekHelp(seekHelp);
+        push(nav, screen);
+    }
+    std::size_t sent() {
+        std::size_t n = 0;
+        for (const auto& r : server.requests()) n += r.path == kPath;
+        return n;
+    }
+    std::string promptText() {
+        const auto& promt = screen->promt();
+        return promt && promt->hud() ? promt->hud()->detailsLabelText() : "";
+    }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<ZJCirclePostController> screen;
+    std::vector<std::string> said;
+    std::vector<foundation::ObserverToken> tokens;
+};
+
+TEST_F(ZJCirclePostControllerTest, TheTitleIsCheckedFirstAndSpacesCountAsEmpty) {
+    open(false);
+    EXPECT_EQ(screen->upLabel()->text(), "发话题");
+    EXPECT_EQ(screen->downLabel()->text(), "家庭教育");
+    struct Case {
+        const char* title;
+        const char* content;
+        const char* warning;
+    };
+    for (const Case& c : {Case{"", "", "标题不能为空哦"}, Case{"   ", "正文", "标题不能为空哦"},
+                          Case{" 题 ", "  ", "内容不能为空哦"}}) {
+        screen->postView()->titleField()->setText(c.title);
+        screen->postView()->contentTextView()->setText(c.content);
+        screen->postAction();
+        settle();
+        EXPECT_EQ(promptText(), c.warning) << c.title;
+    }
+    EXPECT_EQ(sent(), 0u);
+    const auto& field = screen->postView()->titleField();
+    field->setText("");
+    ASSERT_TRUE(ui::test::beginEditing(*field));
+    // The filter sets the cut text itself and refuses the paste as typed.
+    ui::test::paste(*field, std::string(30, 'x'));
+    EXPECT_EQ(field->text(), std::string(20, 'x'));
+    EXPECT_FALSE(ui::test::typeText(*field, "y"));
+    EXPECT_EQ(field->text(), std::string(20, 'x'));
+}
+
+TEST_F(ZJCirclePostControllerTest, SixPhotosFillARowOfFourAndOneOfTwo) {
+    open(false);
+    const auto ids = addPhotos(6);
+    std::vector<std::string> urls;
+    std::vector<ui::IndexPath> places;
+    for (int i = 0; i < 6; ++i) {
+        urls.push_back(url(ids[i]));
+        places.push_back(ui::IndexPath::forItem(i, 0));
+    }
+    screen->setPhotos(urls);
+    screen->setSelecteIndexPathItem(places);
+    screen->handleSelectedPhoto();
+    settle();
+    const auto& holder = screen->postView()->photosView();
+    ASSERT_EQ(holder->subviews().size(), 6u);
+    EXPECT_EQ(holder->subviews()[5]->frame(), (ui::Rect{80, 80, 70, 70}));
+    EXPECT_DOUBLE_EQ(holder->frame().height(), 150);
+    snapshot("ZJCirclePostController_photos");
+}
+
+TEST_F(ZJCirclePostControllerTest, AQuestionToTheExpertsSendsItsTypeAsTextAndCloses) {
+    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","desc":"","circlePost":{}})")));
+    open(true);
+    EXPECT_EQ(screen->upLabel()->text(), "问专家");
+    screen->postView()->titleField()->setText("孩子不爱写作业");
+    screen->postView()->contentTextView()->setText("怎么办");
+    screen->postAction();
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return said.size() == 2;
+    }));
+    const auto request = server.requests().back();
+    ASSERT_EQ(request.parts.size(), 1u);
+    EXPECT_EQ(request.parts[0].name, "publishCirclePost");
+    const Value json = parseJson(request.parts[0].bytes);
+    EXPECT_EQ(json["type"].str(), "64");
+    EXPECT_EQ(json["circleId"].str(), "c1");
+    EXPECT_EQ(json["title"].str(), "孩子不爱写作业");
+    EXPECT_EQ(said, (std::vector<std::string>{"list", "main:YES"}));
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "发表成功，大批专家正在赶来现场");
+    advance(1);
+    settle();
+    EXPECT_EQ(nav->topViewController(), host);
+}
+
+TEST_F(ZJCirclePostControllerTest, ARefusedPostStaysOpenWithItsText) {
+    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"40001","desc":"圈子已关闭"})")));
+    open(false);
+    screen->postView()->titleField()->setText("标题");
+    screen->postView()->contentTextView()->setText("内容");
+    screen->postAction();
+    ASSERT_TRUE(pump([&] { return sent() == 1; }));
+    advance(3);
+    settle();
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_TRUE(screen->hasUnsentDraft());
+}
+
+}  // namespace
