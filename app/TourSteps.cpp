@@ -70,6 +70,12 @@ bool settled() {
     return !(prompt && prompt->isVisible());
 }
 
+// The campus tab greets with an alert while a class waits for its checks: a step that
+// leaves the tab closes it first.
+void closeAlert() {
+    if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+}
+
 bool tabShown(std::size_t index) {
     auto root = ZJLaunchProgress::sharedInstance()->zjIntroViewController();
     if (!root || !root->tabbarController()) return false;
@@ -211,10 +217,39 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          if (auto nav = ui::test::visibleNavigationController()) nav->popViewController(false);
                      },
                      [] { return visible<GGUserInfoViewController>() == nullptr && tabShown(1); }});
-
+    // Publishing on the campus tab: the post menu's share choice lists the ready-made
+    // topics, whose last button opens the composer; closing it returns to the feed.
+    steps.push_back({"ready-made-topics",
+                     [] {
+                         ui::test::tapTab(0);
+                         auto feed = visible<GGCircleViewController>();
+                         if (!feed) throw std::runtime_error("the feed is not on screen");
+                         feed->onClickRight();
+                         ui::test::tap(need(GGPostMenuView::shareInstance()->shareButton(), "post menu"));
+                     },
+                     [] {
+                         auto list = visible<GGShareTopicsController>();
+                         return list && list->topicItemsArray() && settled();
+                     }});
+    steps.push_back({"topic-composer",
+                     [] {
+                         auto list = visible<GGShareTopicsController>();
+                         if (!list) throw std::runtime_error("the ready-made topics are not on screen");
+                         ui::test::tap(list->topicsView()->userDefineBtn());
+                     },
+                     [] { return visible<GGPostViewController>() != nullptr; }});
+    steps.push_back({"topic-composer-closed",
+                     [] {
+                         auto composer = visible<GGPostViewController>();
+                         if (!composer || !composer->navigationController())
+                             throw std::runtime_error("the composer is not on screen");
+                         composer->navigationController()->dismissViewController(true);
+                     },
+                     [] { return tabShown(0) && visible<GGCircleViewController>() != nullptr; }});
     // The me tab's profile editor, opened from the own page's header.
     steps.push_back({"me-profile-editor",
                      [] {
+                         closeAlert();
                          ui::test::tapTab(2);
                          if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
                          auto page = visible<GGMyViewController>();
@@ -226,183 +261,162 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          return editor && editor->tableView() && settled();
                      }});
     // The personal information page, which no screen opens: shown over the tabs, then closed.
-    steps.push_back({
-        "me-personal-information",
-
-            // Parent meetings: a class's list, one meeting from it, then composing a new one from a
-            // ready-made subject.
-            steps.push_back({"meeting-list",
-                             [] {
-                                 ui::test::tapTab(0);
-                                 if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
-                                 auto user = SessionStore::currentUser();
-                                 auto nav = ui::test::visibleNavigationController();
-                                 if (!user || !user->classItems || user->classItems->empty() || !nav)
-                                     throw std::runtime_error("no class to list the meetings of");
-                                 auto list = ui::make<GGMeetingListViewController>();
-                                 list->setClassItem(user->classItems->front());
-                                 list->setHidesBottomBarWhenPushed(true);
-                                 nav->pushViewController(list, false);
-                             },
-                             [] {
-                                 auto list = visible<GGMeetingListViewController>();
-                                 return list && settled() &&
-                                        (!list->nowMeeting().empty() || !list->lastMeeting().empty());
-                             }});
-        steps.push_back({"meeting-detail",
-                         [] {
-                             auto list = visible<GGMeetingListViewController>();
-                             if (!list) throw std::runtime_error("the meeting list is not on screen");
-                             if (list->nowMeeting().empty()) list->meetingButtonAction(list->meetingButtons()[0].get());
-                             if (!ui::test::selectRow(*list->tableView(), {0, 0}))
-                                 throw std::runtime_error("no meeting row to open");
-                         },
-                         [] {
-                             auto detail = visible<GGMeetingDetailViewController>();
-                             if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
-                             auto content = detail ? detail->outlets().contentLabel.lock() : nullptr;
-                             return detail && detail->topic() && !detail->topic()->topicTitle.description().empty() &&
-                                    content && content->text() != GGMeetingDetailViewController::kLoadingText &&
-                                    !ui::test::topAlert() && settled();
-                         }});
-        steps.push_back({"meeting-composer",
-                         [] {
-                             auto nav = ui::test::visibleNavigationController();
-                             if (!nav) throw std::runtime_error("no navigation on screen");
-                             nav->popToRootViewController(false);
-                             nav->presentViewController(QVViewController::controller<ZJInformationViewController>(),
-                                                        false);
-                         },
-                         [] {
-                             auto page = visible<ZJInformationViewController>();
-                             return page && page->userInfoView() && page->userType() == 5;
-                         }});
-        steps.push_back({"me-personal-information-closed",
-                         [] {
-                             auto page = visible<ZJInformationViewController>();
-                             if (!page) throw std::runtime_error("the personal information page is not on screen");
-                             page->dismissViewController(false);
-                         },
-                         [] { return tabShown(2) && visible<ZJInformationViewController>() == nullptr; }});
-
-        auto chooser = ui::make<GGSelectMeetingViewController>();
-        nav->presentViewController(ui::make<QVNavigationController>(chooser), false);
+    steps.push_back({"me-personal-information",
+                     [] {
+                         auto nav = ui::test::visibleNavigationController();
+                         if (!nav) throw std::runtime_error("no navigation on screen");
+                         nav->popToRootViewController(false);
+                         nav->presentViewController(QVViewController::controller<ZJInformationViewController>(), false);
                      },
                      [] {
-        auto chooser = visible<GGSelectMeetingViewController>();
-        if (chooser && !chooser->meetings()->empty()) {
-            auto row = std::dynamic_pointer_cast<GGMeetingCell>(chooser->tableView()->cellForRowAtIndexPath({0, 0}));
-            if (row) ui::test::tap(row->addButton());
-        }
-        auto composer = visible<GGPostMeetingViewController>();
-        return composer && !composer->topics().empty();
-                     }
-});
-return steps;
-
-// The contacts: the class address book from the me page, a discussion group's chat,
-// and the list of the users the teacher follows.
-steps.push_back({"address-book",
-                 [] {
-                     ui::test::tapTab(2);
-                     auto page = visible<GGMyViewController>();
-                     if (!page || !ui::test::selectRow(*page->tableView(), {0, 0}))
-                         throw std::runtime_error("no address-book row on the me page");
-                 },
-                 [] {
-                     auto book = visible<GGContactViewController>();
-                     return book && !book->groups().empty() && settled();
-                 }});
-steps.push_back({"group-list",
-                 [] {
-                     auto book = visible<GGContactViewController>();
-                     if (!book || !ui::test::selectRow(*book->tableView(), {0, 0}))
-                         throw std::runtime_error("no discussion-group row in the address book");
-                 },
-                 [] {
-                     auto list = visible<GGGroupListViewController>();
-                     return list && !list->groups().empty() && !list->isLoading() && settled();
-                 }});
-steps.push_back({"group-chat",
-                 [] {
-                     auto list = visible<GGGroupListViewController>();
-                     if (!list || !ui::test::selectRow(*list->tableView(), {0, 0}))
-                         throw std::runtime_error("no discussion group to open");
-                 },
-                 [] {
-                     auto chat = visible<GGGroupChatViewController>();
-                     return chat && chat->messages() && !chat->messages()->empty() && !chat->isLoadingHistory() &&
-                            settled();
-                 }});
-steps.push_back({"follows-list",
-                 [] {
-                     if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
-                     auto page = visible<GGMyViewController>();
-                     if (!page || !page->hasStudentsProfile()) throw std::runtime_error("the me page is not on screen");
-                     // The follow count of the header, as its button sends it.
-                     page->hasStudentsProfile()->firstButtonAction(nullptr);
-                 },
-                 [] {
-                     auto list = visible<GGRecommendViewController>();
-                     return list && !list->users().empty() && !list->isLoading() && settled();
-                 }});
-return steps;
-
-// Publishing on the campus tab: the post menu's share choice lists the ready-made
-// topics, whose last button opens the composer; closing it returns to the feed.
-steps.push_back({"ready-made-topics",
-                 [] {
-                     ui::test::tapTab(0);
-                     auto feed = visible<GGCircleViewController>();
-                     if (!feed) throw std::runtime_error("the feed is not on screen");
-                     feed->onClickRight();
-                     ui::test::tap(need(GGPostMenuView::shareInstance()->shareButton(), "post menu"));
-                 },
-                 [] {
-                     auto list = visible<GGShareTopicsController>();
-                     return list && list->topicItemsArray() && settled();
-                 }});
-steps.push_back({"topic-composer",
-                 [] {
-                     auto list = visible<GGShareTopicsController>();
-                     if (!list) throw std::runtime_error("the ready-made topics are not on screen");
-                     ui::test::tap(list->topicsView()->userDefineBtn());
-                 },
-                 [] { return visible<GGPostViewController>() != nullptr; }});
-steps.push_back({"topic-composer-closed",
-                 [] {
-                     auto composer = visible<GGPostViewController>();
-                     if (!composer || !composer->navigationController())
-                         throw std::runtime_error("the composer is not on screen");
-                     composer->navigationController()->dismissViewController(true);
-                 },
-                 [] { return tabShown(0) && visible<GGCircleViewController>() != nullptr; }});
-return steps;
-
-// A circle's page (its intro panel the first time) and one of its posts.
-steps.push_back({"circle-page",
-                 [] {
-                     auto list = ui::test::find<GGGroupMainView>();
-                     if (!list || !ui::test::selectRow(*list->qvTable(), {0, 0}))
-                         throw std::runtime_error("no circle row to open");
-                 },
-                 [] {
-                     auto page = visible<GGGroup2ListViewController>();
-                     return page && page->circleItem() && !page->circleListArray().empty() &&
-                            !page->listView()->qvTable()->isInLazyEvent() && settled();
-                 }});
-steps.push_back({"circle-post",
-                 [] {
-                     auto page = visible<GGGroup2ListViewController>();
-                     if (!page) throw std::runtime_error("the circle page is not on screen");
-                     if (auto intro = page->circleIntro()) intro->hide();
-                     page->gGGroup2ListViewDidSelectedArticlesAtIndex(0);
-                 },
-                 [] {
-                     auto post = visible<GGGroupDetailViewController>();
-                     return post && post->detailItem() && !post->detailView()->qvTable()->isInLazyEvent() && settled();
-                 }});
-return steps;
+                         auto page = visible<ZJInformationViewController>();
+                         return page && page->userInfoView() && page->userType() == 5;
+                     }});
+    steps.push_back({"me-personal-information-closed",
+                     [] {
+                         auto page = visible<ZJInformationViewController>();
+                         if (!page) throw std::runtime_error("the personal information page is not on screen");
+                         page->dismissViewController(false);
+                     },
+                     [] { return tabShown(2) && visible<ZJInformationViewController>() == nullptr; }});
+    // The contacts: the class address book from the me page, a discussion group's chat,
+    // and the list of the users the teacher follows.
+    steps.push_back({"address-book",
+                     [] {
+                         closeAlert();
+                         ui::test::tapTab(2);
+                         auto page = visible<GGMyViewController>();
+                         if (!page || !ui::test::selectRow(*page->tableView(), {0, 0}))
+                             throw std::runtime_error("no address-book row on the me page");
+                     },
+                     [] {
+                         auto book = visible<GGContactViewController>();
+                         return book && !book->groups().empty() && settled();
+                     }});
+    steps.push_back({"group-list",
+                     [] {
+                         auto book = visible<GGContactViewController>();
+                         if (!book || !ui::test::selectRow(*book->tableView(), {0, 0}))
+                             throw std::runtime_error("no discussion-group row in the address book");
+                     },
+                     [] {
+                         auto list = visible<GGGroupListViewController>();
+                         return list && !list->groups().empty() && !list->isLoading() && settled();
+                     }});
+    steps.push_back({"group-chat",
+                     [] {
+                         auto list = visible<GGGroupListViewController>();
+                         if (!list || !ui::test::selectRow(*list->tableView(), {0, 0}))
+                             throw std::runtime_error("no discussion group to open");
+                     },
+                     [] {
+                         auto chat = visible<GGGroupChatViewController>();
+                         return chat && chat->messages() && !chat->messages()->empty() && !chat->isLoadingHistory() &&
+                                settled();
+                     }});
+    steps.push_back({"follows-list",
+                     [] {
+                         if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+                         auto page = visible<GGMyViewController>();
+                         if (!page || !page->hasStudentsProfile())
+                             throw std::runtime_error("the me page is not on screen");
+                         // The follow count of the header, as its button sends it.
+                         page->hasStudentsProfile()->firstButtonAction(nullptr);
+                     },
+                     [] {
+                         auto list = visible<GGRecommendViewController>();
+                         return list && !list->users().empty() && !list->isLoading() && settled();
+                     }});
+    // Back to the circles tab (the follows list hides the tab bar: back to the me page first).
+    steps.push_back({"circles-again",
+                     [] {
+                         closeAlert();
+                         if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+                         ui::test::tapTab(1);
+                     },
+                     [] {
+                         auto list = ui::test::find<GGGroupMainView>();
+                         return tabShown(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
+                                list->qvTable()->numberOfRowsInSection(0) > 0 && settled();
+                     }});
+    // A circle's page (its intro panel the first time) and one of its posts.
+    steps.push_back({"circle-page",
+                     [] {
+                         auto list = ui::test::find<GGGroupMainView>();
+                         if (!list || !ui::test::selectRow(*list->qvTable(), {0, 0}))
+                             throw std::runtime_error("no circle row to open");
+                     },
+                     [] {
+                         auto page = visible<GGGroup2ListViewController>();
+                         return page && page->circleItem() && !page->circleListArray().empty() &&
+                                !page->listView()->qvTable()->isInLazyEvent() && settled();
+                     }});
+    steps.push_back({"circle-post",
+                     [] {
+                         auto page = visible<GGGroup2ListViewController>();
+                         if (!page) throw std::runtime_error("the circle page is not on screen");
+                         if (auto intro = page->circleIntro()) intro->hide();
+                         page->gGGroup2ListViewDidSelectedArticlesAtIndex(0);
+                     },
+                     [] {
+                         auto post = visible<GGGroupDetailViewController>();
+                         return post && post->detailItem() && !post->detailView()->qvTable()->isInLazyEvent() &&
+                                settled();
+                     }});
+    // Parent meetings: a class's list, one meeting from it, then composing a new one from a
+    // ready-made subject.
+    steps.push_back({"meeting-list",
+                     [] {
+                         ui::test::tapTab(0);
+                         if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+                         auto user = SessionStore::currentUser();
+                         auto nav = ui::test::visibleNavigationController();
+                         if (!user || !user->classItems || user->classItems->empty() || !nav)
+                             throw std::runtime_error("no class to list the meetings of");
+                         auto list = ui::make<GGMeetingListViewController>();
+                         list->setClassItem(user->classItems->front());
+                         list->setHidesBottomBarWhenPushed(true);
+                         nav->pushViewController(list, false);
+                     },
+                     [] {
+                         auto list = visible<GGMeetingListViewController>();
+                         return list && settled() && (!list->nowMeeting().empty() || !list->lastMeeting().empty());
+                     }});
+    steps.push_back({"meeting-detail",
+                     [] {
+                         auto list = visible<GGMeetingListViewController>();
+                         if (!list) throw std::runtime_error("the meeting list is not on screen");
+                         if (list->nowMeeting().empty()) list->meetingButtonAction(list->meetingButtons()[0].get());
+                         if (!ui::test::selectRow(*list->tableView(), {0, 0}))
+                             throw std::runtime_error("no meeting row to open");
+                     },
+                     [] {
+                         auto detail = visible<GGMeetingDetailViewController>();
+                         if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+                         auto content = detail ? detail->outlets().contentLabel.lock() : nullptr;
+                         return detail && detail->topic() && !detail->topic()->topicTitle.description().empty() &&
+                                content && content->text() != GGMeetingDetailViewController::kLoadingText &&
+                                !ui::test::topAlert() && settled();
+                     }});
+    steps.push_back({"meeting-composer",
+                     [] {
+                         auto nav = ui::test::visibleNavigationController();
+                         if (!nav) throw std::runtime_error("no navigation on screen");
+                         nav->popToRootViewController(false);
+                         auto chooser = ui::make<GGSelectMeetingViewController>();
+                         nav->presentViewController(ui::make<QVNavigationController>(chooser), false);
+                     },
+                     [] {
+                         auto chooser = visible<GGSelectMeetingViewController>();
+                         if (chooser && !chooser->meetings()->empty()) {
+                             auto row = std::dynamic_pointer_cast<GGMeetingCell>(
+                                 chooser->tableView()->cellForRowAtIndexPath({0, 0}));
+                             if (row) ui::test::tap(row->addButton());
+                         }
+                         auto composer = visible<GGPostMeetingViewController>();
+                         return composer && !composer->topics().empty();
+                     }});
+    return steps;
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
@@ -552,6 +553,9 @@ void GGGroup2ListViewController::openPostComposer(bool isSeekHelp) {
 }
 
 void GGGroup2ListViewController::openUserPage(const foundation::Value& userId) {
-    // Users' pages open through the shell once the me tab offers them.
-    (void)userId;
+    if (userId.isNilOrNull()) return;
+    auto page = ui::make<GGMyViewController>();
+    page->setUid(userId);
+    page->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
 }

@@ -13,6 +13,7 @@
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/QVNavigationController.h"
+#include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/QVVideoController.h"
 #include "sharing/ZJImageScanViewController.h"
@@ -911,8 +912,11 @@ void GGGroupDetailViewController::openImageWithViewImageUrl(const std::string& u
     presentViewController(viewer, true);
 }
 
-void GGGroupDetailViewController::openUserPage(const foundation::Value& userId, bool isTeacher) {
-    // Users' pages open through the shell once the me tab offers them.
-    (void)userId;
-    (void)isTeacher;
+void GGGroupDetailViewController::openUserPage(const foundation::Value& userId, bool /*isTeacher*/) {
+    // A page opened by user id shows staff and families alike.
+    if (userId.isNilOrNull()) return;
+    auto page = ui::make<GGMyViewController>();
+    page->setUid(userId);
+    page->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
 }

@@ -1,6 +1,8 @@
 #include "me/GGMessageViewController.h"
 
 #include "campus/GGCircleDetailViewController.h"
+#include "campus/GGExpertsViewController.h"
+#include "circles/GGGroupDetailViewController.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
@@ -269,16 +271,20 @@ void GGMessageViewController::jumpToCircleDetailView(const GGMessageNew& message
 // until they are.
 
 void GGMessageViewController::jumpToExpertDetailView(const GGMessageNew& message) {
-    // GGExpertsViewController with setQuestionID(messageContentId) and
-    // setQuestionContent(messageExContent), pushed.
-    (void)message;
+    auto detail = ui::make<GGExpertsViewController>();
+    detail->setQuestionID(message.messageContentId.isNilOrNull() ? std::string()
+                                                                 : message.messageContentId.description());
+    detail->setQuestionContent(message.messageExContent.isString() ? message.messageExContent.str() : std::string());
+    if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }
 
 void GGMessageViewController::jumpToCircleDetailViewControllerWith(const GGMessageNew& message) {
-    // GGGroupDetailViewController with setArticleId(messageContentId), setNeedJumpToFloor(YES),
-    // setNeedDissmiss(NO) and setJumpFloorIndex(messageRemark's integer value, 0 without one),
-    // pushed.
-    (void)message;
+    auto post = QVViewController::controller<GGGroupDetailViewController>();
+    post->setArticleId(message.messageContentId.isNilOrNull() ? std::string() : message.messageContentId.description());
+    post->setNeedJumpToFloor(true);
+    post->setNeedDissmiss(false);
+    post->setJumpFloorIndex(static_cast<long>(message.messageRemark.integerValue()));
+    if (auto nav = navigationController()) nav->pushViewController(post, true);
 }
 
 // --- Routes into screens of this app ---

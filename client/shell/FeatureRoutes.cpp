@@ -74,16 +74,11 @@ void showOnCirclePost(ui::ViewController& screen, const std::string& articleId, 
 
 bool hasUnsentDraft(const ui::ViewController& screen) {
     if (const auto* composer = dynamic_cast<const GGPostMeetingViewController*>(&screen)) return composer->hasContent();
-    return false;
-
-    if (auto* reply = dynamic_cast<const GGGroupReplyViewController*>(&screen)) return reply->hasUnsentDraft();
-    if (auto* post = dynamic_cast<const ZJCirclePostController*>(&screen)) return post->hasUnsentDraft();
-    return false;
+    if (const auto* reply = dynamic_cast<const GGGroupReplyViewController*>(&screen)) return reply->hasUnsentDraft();
+    if (const auto* post = dynamic_cast<const ZJCirclePostController*>(&screen)) return post->hasUnsentDraft();
+    const auto* composer = dynamic_cast<const GGPostViewController*>(&screen);
+    return composer && composer->isViewLoaded() && composer->hasDraft();
 }
-
-const auto* composer = dynamic_cast<const GGPostViewController*>(&screen);
-return composer && composer->isViewLoaded() && composer->hasDraft();
-}  // namespace FeatureRoutes
 
 std::shared_ptr<ui::ViewController> topicComposer(bool meetingTopic, const std::string& zezUid) {
     auto composer = ui::make<GGPostViewController>();
@@ -126,16 +121,17 @@ std::shared_ptr<ui::ViewController> classFeed(const std::shared_ptr<GGClassItem>
     auto feed = ui::make<GGCircleViewController>();
     feed->setSeletedClassItem(item);
     return feed;
+}
 
-    std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
-                                                 std::weak_ptr<GGMyViewControllerDelegate> delegate) {
-        auto page = ui::make<GGMyViewController>();
-        if (!ids.uid.isNil()) page->setUid(ids.uid);
-        if (!ids.parentId.isNil()) page->setParentId(ids.parentId);
-        if (!ids.sid.isNil()) page->setSid(ids.sid);
-        page->setDelegate(std::move(delegate));
-        page->setHidesBottomBarWhenPushed(true);
-        return page;
-    }
+std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
+                                             std::weak_ptr<GGMyViewControllerDelegate> delegate) {
+    auto page = ui::make<GGMyViewController>();
+    if (!ids.uid.isNil()) page->setUid(ids.uid);
+    if (!ids.parentId.isNil()) page->setParentId(ids.parentId);
+    if (!ids.sid.isNil()) page->setSid(ids.sid);
+    page->setDelegate(std::move(delegate));
+    page->setHidesBottomBarWhenPushed(true);
+    return page;
+}
 
 }  // namespace FeatureRoutes

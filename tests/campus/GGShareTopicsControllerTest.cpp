@@ -88,7 +88,7 @@ TEST_F(GGShareTopicsControllerTest, APreviewedTopicIsPublishedAndTheFeedReloads)
     EXPECT_EQ(preview->navigationItem()->title(), "预览");
     EXPECT_EQ(preview->detailView()->detailView()->contentLabel()->text(),
               "春季是传染病高发季节，请家长注意孩子的个人卫生。");
-    EXPECT_EQ(preview->detailView()->detailView()->imageCount(), 0u);
+    EXPECT_TRUE(preview->detailView()->detailView()->imageViews().empty());
     snapshot("GGShareTopicsDetailController_preview");
 
     const std::size_t feedLoads = sent(kFeed).size();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "campus/GGCircleViewController.h"
+#include "contacts/GGMemberListViewController.h"
 #include "core/GGSchoolItem.h"
 #include "foundation/Json.h"
 #include "shell/GGChooseClassViewController.h"
@@ -174,8 +175,8 @@ TEST_F(GGChooseClassViewControllerTest, AChosenClassOpensItsFeedOverTheChooserAn
         EXPECT_FALSE(table->indexPathForSelectedRow());
         auto feed = std::dynamic_pointer_cast<GGCircleViewController>(nav->topViewController());
         if (contacts) {
-            // The class's parents list is not part of the app yet.
-            EXPECT_EQ(nav->topViewController(), screen);
+            // The class's member list.
+            EXPECT_TRUE(std::dynamic_pointer_cast<GGMemberListViewController>(nav->topViewController()));
         } else {
             ASSERT_NE(feed, nullptr);
             ASSERT_NE(feed->seletedClassItem(), nullptr);
