@@ -7,9 +7,11 @@
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
+#include "shell/GGSetupPasswordViewController.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
+#include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"
 
 GGInviteMomViewController::~GGInviteMomViewController() {
@@ -134,8 +136,10 @@ void GGInviteMomViewController::sendMessageAction() {
         [finish](const foundation::Error&) { finish(); });
 }
 
-void GGInviteMomViewController::openSetupPassword(const std::string&) {
-    // The password screen of the account screens (GGSetupPasswordViewController in its
-    // invitation mode, with the number sent) is not in the app yet: until it is, the
-    // code goes out and the screen stays.
+void GGInviteMomViewController::openSetupPassword(const std::string& phone) {
+    // The account screens' password screen takes over in its invitation mode.
+    auto password = ui::make<GGSetupPasswordViewController>();
+    password->setPhoneNumber(phone);
+    password->setIsInvite(true);
+    if (auto nav = navigationController()) nav->pushViewController(password, true);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
@@ -223,8 +224,10 @@ std::optional<bool> GGModifyClassViewController::shouldChangeCharactersInRange(u
 }
 
 void GGModifyClassViewController::contactButtonAction(ui::Control*) {
-    // The phone address-book picker (GGSelectPhoneContactViewController with this screen
-    // as its delegate, pushed): its answer comes to selectContactPhone.
+    // The phone address-book picker answers in selectContactPhone.
+    auto picker = ui::make<GGSelectPhoneContactViewController>();
+    picker->setDelegate(std::static_pointer_cast<GGModifyClassViewController>(shared_from_this()));
+    if (auto nav = navigationController()) nav->pushViewController(picker, true);
 }
 
 void GGModifyClassViewController::selectContactPhone(const std::string& phone) {

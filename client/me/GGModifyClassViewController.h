@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "contacts/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
@@ -29,6 +30,7 @@
 
 class GGModifyClassViewController : public SubBaseViewController,
                                     public GGPickerClassViewDelegate,
+                                    public GGSelectPhoneContactViewControllerDelegate,
                                     public ui::TextFieldDelegate {
   public:
     static constexpr const char* kNibName = "GGModifyClassViewController";
@@ -56,7 +58,7 @@ class GGModifyClassViewController : public SubBaseViewController,
     void hadleSubmitResultWithFlag(long long flag, const foundation::Value& record);
     // The phone address-book picker; it is not part of the app yet.
     void contactButtonAction(ui::Control* sender);
-    void selectContactPhone(const std::string& phone);
+    void selectContactPhone(const std::string& phone) override;
     // Reloads the signed-in user in the background; pops the screen at once when `pop`.
     void updateUserInformationShouldPop(bool pop);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/APIEngine.h"
 #include "core/NSString+Blank.h"
 #include "core/SessionStore.h"
@@ -204,8 +205,10 @@ std::optional<bool> ZJAddChildViewController::shouldChangeCharactersInRange(ui::
 }
 
 void ZJAddChildViewController::contactButtonAction(ui::Control*) {
-    // The phone address-book picker (GGSelectPhoneContactViewController with this screen
-    // as its delegate, pushed): its answer comes to selectContactPhone.
+    // The phone address-book picker answers in selectContactPhone.
+    auto picker = ui::make<GGSelectPhoneContactViewController>();
+    picker->setDelegate(std::static_pointer_cast<ZJAddChildViewController>(shared_from_this()));
+    if (auto nav = navigationController()) nav->pushViewController(picker, true);
 }
 
 void ZJAddChildViewController::selectContactPhone(const std::string& phone) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "contacts/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGSchoolItem.h"
 #include "foundation/Value.h"
 #include "kit/SubBaseViewController.h"
@@ -22,6 +23,7 @@
 class ZJAddChildViewController : public SubBaseViewController,
                                  public GGChooseSchoolViewControllerDelegate,
                                  public GGPickerClassViewDelegate,
+                                 public GGSelectPhoneContactViewControllerDelegate,
                                  public ui::TextFieldDelegate,
                                  public ui::ScrollViewDelegate {
   public:
@@ -47,7 +49,7 @@ class ZJAddChildViewController : public SubBaseViewController,
     using GGChooseSchoolViewControllerDelegate::didSelectSchool;
     void didSelectedClassName(const std::string& className, const std::string& gradeCode, const std::string& classIndex,
                               const std::optional<ui::IndexPath>& indexPath) override;
-    void selectContactPhone(const std::string& phone);
+    void selectContactPhone(const std::string& phone) override;
     std::optional<bool> shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
                                                       const std::string& replacement) override;
     // The keyboard goes down whenever the form scrolls.

@@ -13,6 +13,7 @@
 #include "foundation/Config.h"
 #include "services/MessageComposeViewController.h"
 #include "services/SharingKit.h"
+#include "shell/GGSetupPasswordViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
@@ -205,6 +206,11 @@ TEST_F(GGInviteMomViewControllerTest, ACodeSentHandsOverTheNumberSentAndRestsThe
     pump([&] { return !screen->isSending(); });
     EXPECT_EQ(server.requests().back().queryValue("phone"), "13800138000");
     EXPECT_EQ(screen->handedOverPhone(), "13800138000") << "the number sent, not the one edited since";
+    settle();
+    auto password = std::dynamic_pointer_cast<GGSetupPasswordViewController>(nav->topViewController());
+    ASSERT_TRUE(password) << "the password screen takes over";
+    EXPECT_EQ(password->phoneNumber(), "13800138000");
+    EXPECT_TRUE(password->isInvite());
     EXPECT_FALSE(screen->sendButton()->isEnabled());
     screen->sendMessageAction();
     EXPECT_EQ(server.requestCount(), 2u) << "no second code within the minute";

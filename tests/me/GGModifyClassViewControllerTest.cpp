@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "me/GGModifyClassViewController.h"
@@ -96,6 +97,17 @@ TEST_F(GGModifyClassViewControllerTest, ThePhoneFieldTakesElevenCharactersAndRef
     EXPECT_TRUE(ui::test::typeText(phone, "8"));
     EXPECT_FALSE(ui::test::typeText(phone, "9"));
     EXPECT_EQ(phone.text(), "13812345678");
+}
+
+TEST_F(GGModifyClassViewControllerTest, TheAddressBookButtonOpensThePhonePickerWhoseNumberFillsTheField) {
+    openForTeacher();
+    screen->contactButtonAction(nullptr);
+    settle();
+    auto picker = std::dynamic_pointer_cast<GGSelectPhoneContactViewController>(nav->topViewController());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(picker->delegate(), nullptr);
+    picker->delegate()->selectContactPhone("13912345678");
+    EXPECT_EQ(screen->headerTeacherTextField()->text(), "13912345678");
 }
 
 TEST_F(GGModifyClassViewControllerTest, EachValidationAnswerActsItsOwnWay) {
