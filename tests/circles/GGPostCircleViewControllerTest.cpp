@@ -20,6 +20,7 @@
 #include "services/SharingKit.h"
 #include "tests/sharing/PhotoFixture.h"
 #include "tests/support/StubServer.h"
+#include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Keyboard.h"
 #include "ui/test/Driver.h"
@@ -186,6 +187,31 @@ TEST_F(GGPostCircleViewControllerTest, TheStripGrowsToTwoRowsAndThePhotosGoOutAs
     EXPECT_EQ(names, expected);
     // The full-screen image of the first photo is the notice's picture.
     EXPECT_EQ(screen->weiboImage().size(), (ui::Size{40, 30}));
+}
+
+TEST_F(GGPostCircleViewControllerTest, APhotoTheLibraryCannotFindKeepsItsPlaceholderAndIsNeverSent) {
+    open();
+    const auto ids = addPhotos(1);
+    screen->setPhotos(std::vector<std::string>{url(ids[0]), url(ids[0] + 1000)});
+    screen->handleSelectedPhoto();
+    ASSERT_TRUE(pump([&] { return screen->photoView()->subviews().size() == 2; }));
+    settle();
+    const auto found = std::dynamic_pointer_cast<ui::ImageView>(screen->photoView()->subviews()[0]);
+    const auto missing = std::dynamic_pointer_cast<ui::ImageView>(screen->photoView()->subviews()[1]);
+    ASSERT_TRUE(found && missing);
+    EXPECT_TRUE(found->subviews().empty());
+    EXPECT_EQ(missing->image().size(), ui::Image::named("btn_photo_normal").size());
+    ASSERT_EQ(missing->subviews().size(), 1u);
+    auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicatorView>(missing->subviews()[0]);
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isAnimating());
+
+    write("标题", "内容");
+    screen->postAction();
+    EXPECT_FALSE(screen->view()->isUserInteractionEnabled());
+    ASSERT_TRUE(pump([&] { return screen->view()->isUserInteractionEnabled(); }));
+    pump([] { return false; }, 0.3);
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(GGPostCircleViewControllerTest, ARefusedPostStaysOpenWithTheServersWords) {
