@@ -111,7 +111,11 @@ TEST_F(GGChooseClassViewControllerTest, AsksForTheSchoolAndGradeWithEmptyTextsFo
 }
 
 TEST_F(GGChooseClassViewControllerTest, ListsTheClassesInReplyOrderUnderItsTitle) {
-    server.on("GET", kPath, StubReply::json(parseJson(kThreeClasses)));
+    // The reply is held back a moment: on a busy machine an immediate one can arrive while
+    // the screen is still being shown, before the spinner is looked at.
+    auto reply = StubReply::json(parseJson(kThreeClasses));
+    reply.delaySeconds = 1.0;
+    server.on("GET", kPath, reply);
     auto screen = open(school(R"({"id":1207})"));
     EXPECT_TRUE(promptShows()) << "a spinner while the list loads";
     waitForReply();
