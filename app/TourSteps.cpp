@@ -14,6 +14,7 @@
 #include "contacts/GGGroupChatViewController.h"
 #include "contacts/GGGroupListViewController.h"
 #include "contacts/GGRecommendViewController.h"
+#include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/SessionStore.h"
 #include "kit/QVNavigationController.h"
 #include "kit/QVTabBarController.h"
@@ -27,6 +28,7 @@
 #include "meetings/GGMeetingListViewController.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGSelectMeetingViewController.h"
+#include "shell/GGTeacherInfoCell.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
@@ -212,9 +214,20 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          auto profile = visible<GGUserInfoViewController>();
                          return profile && !profile->teacherClasses().empty() && settled();
                      }});
+    // A class row's address-book button opens the phone's address-book picker.
+    steps.push_back({"profile-address-book",
+                     [] {
+                         auto profile = visible<GGUserInfoViewController>();
+                         if (!profile) throw std::runtime_error("the profile form is not on screen");
+                         auto row = std::dynamic_pointer_cast<GGTeacherInfoCell>(
+                             profile->tableView()->cellForRowAtIndexPath({0, 0}));
+                         if (!row) throw std::runtime_error("no class row on the profile form");
+                         ui::test::tap(need(row->contactButton(), "address-book button"));
+                     },
+                     [] { return visible<GGSelectPhoneContactViewController>() != nullptr && settled(); }});
     steps.push_back({"profile-edit-closed",
                      [] {
-                         if (auto nav = ui::test::visibleNavigationController()) nav->popViewController(false);
+                         if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
                      },
                      [] { return visible<GGUserInfoViewController>() == nullptr && tabShown(1); }});
     // Publishing on the campus tab: the post menu's share choice lists the ready-made
@@ -415,6 +428,22 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          }
                          auto composer = visible<GGPostMeetingViewController>();
                          return composer && !composer->topics().empty();
+                     }});
+    // Back on the subject chooser, the custom-theme button opens the topic composer in its
+    // meeting mode.
+    steps.push_back({"meeting-custom-theme",
+                     [] {
+                         auto nav = ui::test::visibleNavigationController();
+                         if (!nav) throw std::runtime_error("no navigation on screen");
+                         nav->popToRootViewController(false);
+                         auto chooser = visible<GGSelectMeetingViewController>();
+                         if (!chooser) throw std::runtime_error("the subject chooser is not on screen");
+                         ui::test::tap(
+                             need(ui::test::findByText("自定义主题", chooser->view()), "custom-theme button"));
+                     },
+                     [] {
+                         auto editor = visible<GGPostViewController>();
+                         return editor && editor->isPostMeeting() && settled();
                      }});
     return steps;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "contacts/AddressBookParts.h"
 #include "contacts/GGContactCell.h"
 #include "contacts/GGContactFirstSectionCell.h"
 #include "contacts/GGContactGroupCell.h"
@@ -14,7 +15,6 @@
 #include "core/GGClassItem.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
-#include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "core/TbContact.h"
@@ -24,7 +24,6 @@
 #include "kit/GGLoadingView.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/FeatureRoutes.h"
-#include "shell/GGChooseClassViewController.h"
 #include "shell/SearchMatching.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
@@ -32,7 +31,6 @@
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
-#include "widgets/BlockAlertView.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
@@ -161,39 +159,24 @@ void GGContactViewController::setupSubViews() {
 }
 
 void GGContactViewController::setupSearchBar() {
-    if (!searchBar_) return;
-    auto ground = ui::make<ui::View>(ui::Rect(0, 0, 320, 64));
-    ground->setBackgroundColor(ui::Color::rgb255(235, 235, 235));
-    if (ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0)
-        searchBar_->setBackgroundImage(GGUtil::makeAShotWithView(*ground), ui::BarPosition::Any,
-                                       ui::BarMetrics::Default);
-    const long long role = roleOf(SessionStore::currentUser());
-    searchBar_->setPlaceholder(
-        std::string(role == 2 || role == 3 ? "输入同校老师姓名快速查找" : "输入同班同学、老师姓名快速查找"));
+    if (searchBar_) address_book::setupSearchBar(*searchBar_);
 }
 
 void GGContactViewController::setTableFooterView() {
     if (!tableView_) return;
-    const long long role = roleOf(SessionStore::currentUser());
-    if (contactType_ != kAddressBook || (role != 2 && role != 3)) {
+    const std::optional<std::string> title = address_book::footerButtonTitle();
+    if (contactType_ != kAddressBook || !title) {
         tableView_->setTableFooterView(nullptr);
         return;
     }
     if (!footerView_) {
-        footerView_ = ui::make<ui::View>(ui::Rect(0, 0, view()->bounds().width(), 64));
-        searchStudentButton_ = ui::make<ui::Button>(ui::Rect(15, 12, footerView_->bounds().width() - 30, 40));
-        searchStudentButton_->setBackgroundColor(ui::Color::white());
-        searchStudentButton_->setTitleColor(ui::Color::rgb255(87, 163, 221), ui::ControlState::Normal);
-        searchStudentButton_->layer().setBorderWidth(0.5);
-        searchStudentButton_->layer().setBorderColor(ui::Color::rgb255(213, 213, 213));
+        footerView_ = address_book::footerView(view()->bounds().width(), searchStudentButton_);
         std::weak_ptr<GGContactViewController> weak = selfScreen();
         searchStudentButton_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
             if (auto self = weak.lock()) self->searchStudentButtonAction();
         });
-        footerView_->addSubview(searchStudentButton_);
     }
-    searchStudentButton_->setTitle(std::string(role == 3 ? "查看同校家长" : "查看同年级家长"),
-                                   ui::ControlState::Normal);
+    searchStudentButton_->setTitle(*title, ui::ControlState::Normal);
     tableView_->setTableFooterView(footerView_);
 }
 
@@ -326,34 +309,21 @@ void GGContactViewController::handleContactGroups(const foundation::Value& group
 }
 
 void GGContactViewController::checkFailureClass() {
-    auto me = SessionStore::currentUser();
-    if (!me) return;
-    if (hasItems(me->classItems)) return;
-    if (hasItems(me->classNewItems)) {
-        GGLoadingView::showLoadingEmptyData2To(view(), kActivatingText);
-        return;
-    }
-    if (hasItems(me->classFailureItems)) {
-        std::string names;
-        for (const auto& c : *me->classFailureItems) {
-            if (!names.empty()) names += "、";
-            names += shownText(c->className);
-        }
-        const std::string message = fmt::format("{}验证失败，班主任手机号码不正确，请重新验证", names);
-        if (!hasShowFailureClass_) {
+    if (!SessionStore::currentUser()) return;
+    switch (address_book::emptyListCause()) {
+        case address_book::EmptyListCause::kJoined: return;
+        case address_book::EmptyListCause::kActivating: address_book::showActivating(*this); return;
+        case address_book::EmptyListCause::kFailed:
+            if (!hasShowFailureClass_) {
+                hasShowFailureClass_ = true;
+                address_book::showFailedClassAlert(*this);
+            }
+            return;
+        case address_book::EmptyListCause::kNoClass:
+            address_book::showNoClass(*this, selfScreen());
             hasShowFailureClass_ = true;
-            std::weak_ptr<GGContactViewController> weak = selfScreen();
-            widgets::BlockAlertView::show(
-                "提示", message, std::string("取消"), {"重新验证"},
-                [weak](long) {
-                    if (auto self = weak.lock()) self->openProfileEditor();
-                },
-                nullptr);
-        }
-        return;
+            return;
     }
-    GGLoadingView::showMessageToView(view(), kNoClassText, 4, selfScreen());
-    hasShowFailureClass_ = true;
 }
 
 void GGContactViewController::getGroupChatCount() {
@@ -577,13 +547,11 @@ std::optional<bool> GGContactViewController::shouldReloadTableForSearchScope(ui:
 }
 
 void GGContactViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) {
-    if (ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0 && controller.searchBar())
-        controller.searchBar()->setAlpha(0.9);
+    if (controller.searchBar()) address_book::searchBarSearching(*controller.searchBar(), true);
 }
 
 void GGContactViewController::searchDisplayControllerWillEndSearch(ui::SearchDisplayController& controller) {
-    if (ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0 && controller.searchBar())
-        controller.searchBar()->setAlpha(1.0);
+    if (controller.searchBar()) address_book::searchBarSearching(*controller.searchBar(), false);
 }
 
 std::optional<bool> GGContactViewController::shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
@@ -783,20 +751,7 @@ void GGContactViewController::refreshData() { loadContactList(true); }
 void GGContactViewController::didClickMessageViewWithLoadType(long) { openProfileEditor(); }
 
 void GGContactViewController::searchStudentButtonAction() {
-    auto me = SessionStore::currentUser();
-    const long long role = roleOf(me);
-    auto chooser = ui::make<GGChooseClassViewController>();
-    chooser->setHidesBottomBarWhenPushed(true);
-    chooser->setShowContacts(true);
-    chooser->setSchool(me ? me->schoolItem : nullptr);
-    if (role == 2) {
-        services::AnalyticsReporter::shared().event("addressbook_find_samegrade");
-        const foundation::Array* grades = me ? me->grades.asArray() : nullptr;
-        if (grades && !grades->empty()) chooser->setGradeIndex(grades->front().description());
-    } else {
-        services::AnalyticsReporter::shared().event("addressbook_find_sameschool");
-    }
-    if (auto nav = navigationController()) nav->pushViewController(chooser, true);
+    if (auto nav = navigationController()) nav->pushViewController(address_book::otherClassesChooser(), true);
 }
 
 void GGContactViewController::inviteAction() {
@@ -847,7 +802,4 @@ void GGContactViewController::openInvite(const std::optional<std::string>& invit
     if (auto nav = navigationController()) nav->pushViewController(invite, true);
 }
 
-void GGContactViewController::openProfileEditor() {
-    // The profile editor (me tab) is not in the app yet: the class prompts open nothing
-    // until it is.
-}
+void GGContactViewController::openProfileEditor() { address_book::pushProfileEditor(*this); }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/AddressBookParts.h"
 #include "contacts/GGContactCellDelegate.h"
 #include "contacts/GGContactGroupCellDelegate.h"
 #include "contacts/GGContactGroupItem.h"
@@ -54,13 +55,13 @@ class GGContactViewController : public FirstBaseViewController,
     enum ContactType : int { kAddressBook = 0, kCreateGroup = 3, kChooseMembers = 4, kChooseInvitees = 5 };
 
     static constexpr const char* kListPath = "contacts/group/list.do";
-    static constexpr const char* kCountPath = "groupChat/count.do";
+    static constexpr const char* kCountPath = address_book::kCountPath;
     static constexpr const char* kCreatePath = "groupChat/create.do";
     static constexpr const char* kPageName = "addressbook_page";
     static constexpr const char* kNoNameWarning = "请输入讨论组名称";
     static constexpr const char* kBadMemberWarning = "用户信息有误";
-    static constexpr const char* kActivatingText = "班级通讯录激活中，快去邀请更多同步家长、老师来激活吧！";
-    static constexpr const char* kNoClassText = "班级验证失败，您填写的班级不存在，点此重新加入";
+    static constexpr const char* kActivatingText = address_book::kActivatingText;
+    static constexpr const char* kNoClassText = address_book::kNoClassText;
     static constexpr int kMaxNameLength = 20;
 
     GGContactViewController() = default;

@@ -6,6 +6,7 @@
 
 #include "contacts/GGContactCell.h"
 #include "contacts/GGContactGroupCell.h"
+#include "contacts/GGGroupListViewController.h"
 #include "contacts/GGInviteViewController.h"
 #include "contacts/ShownText.h"
 #include "core/APIEngine.h"
@@ -80,8 +81,10 @@ void GGContactsViewController::viewDidLoad() {
     tableView_->setSeparatorInset({0, 0, 0, 0});
     root->addSubview(tableView_);
 
+    // The bar stands over the list, which starts below it once there are classes to search.
     searchBar_ = ui::make<ui::SearchBar>(ui::Rect(0, 0, root->bounds().width(), ui::SearchBar::kHeight));
-    searchBar_->setPlaceholder(std::string("输入同班同学、老师姓名快速查找"));
+    searchBar_->setHidden(true);
+    root->addSubview(searchBar_);
     searchDisplay_ = ui::SearchDisplayController::create(searchBar_, selfScreen());
     searchDisplay_->setDelegate(selfScreen());
     searchDisplay_->setSearchResultsDataSource(selfScreen());
@@ -90,6 +93,9 @@ void GGContactsViewController::viewDidLoad() {
         results->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
         results->setBackgroundColor(kGround);
     }
+
+    setTableFooterView();
+    setupSearchBar();
 
     configTitleViewWithText(titleOf(contactType_));
     std::weak_ptr<GGContactsViewController> weak = selfScreen();
@@ -145,10 +151,14 @@ void GGContactsViewController::viewDidLoad() {
 void GGContactsViewController::viewDidAppear(bool animated) {
     FirstBaseViewController::viewDidAppear(animated);
     services::AnalyticsReporter::shared().beginLogPageView(kPageName);
+    if (contactType_ == kAddressBook) getGroupChatCount();
     auto& defaults = foundation::UserDefaults::standard();
     if (defaults.boolForKey(SessionStore::kShouldReloadContactKey)) {
         defaults.setBool(SessionStore::kShouldReloadContactKey, false);
         loadContactList(true);
+        // The user and the role may have changed since the view loaded.
+        setTableFooterView();
+        setupSearchBar();
     }
 }
 
@@ -239,11 +249,16 @@ void GGContactsViewController::initContactWithData(const foundation::Value& grou
     if (contactType_ == kAddressBook) {
         if (list && !list->empty()) {
             searchBar_->setHidden(false);
-            tableView_->setTableHeaderView(searchBar_);
+            ui::Rect frame = tableView_->frame();
+            const double bottom = frame.origin.y + frame.height();
+            frame.origin.y = searchBar_->frame().origin.y + searchBar_->frame().height();
+            frame.size.height = bottom - frame.origin.y;
+            tableView_->setFrame(frame);
         } else {
             searchBar_->setHidden(true);
             tableView_->setTableHeaderView(nullptr);
             tableView_->setFrame(ui::Rect(0, 0, 320, view()->bounds().height() - 44));
+            checkFailureClass();
         }
     }
     std::set<std::string> known;
@@ -632,5 +647,135 @@ void GGContactsViewController::scrollViewDidEndDragging(ui::ScrollView& scrollVi
 }
 
 void GGContactsViewController::pullingTableViewDidStartRefreshing(PullingRefreshTableView&) {
-    if (contactType_ == kAddressBook) loadContactList(true);
+    if (contactType_ != kAddressBook) return;
+    getGroupChatCount();
+    loadContactList(true);
+}
+
+// --- The address book's extras ---------------------------------------------------------
+
+void GGContactsViewController::buildAddressBookViews() {
+    if (headerView_) return;
+    const double w = view()->bounds().width();
+    headerView_ = ui::make<ui::View>(ui::Rect(0, 0, w, 56));
+    headerView_->setBackgroundColor(ui::Color::white());
+    forumImageView_ = ui::make<ui::ImageView>(ui::Rect(15, 8, 40, 40));
+    forumImageView_->setBackgroundColor(ui::Color::rgb255(87, 163, 221));
+    forumImageView_->layer().setCornerRadius(4);
+    forumImageView_->setClipsToBounds(true);
+    forumButton_ = ui::make<ui::Button>(ui::Rect(0, 0, w, 56));
+    forumButton_->setTitleColor(ui::Color::rgb255(51, 51, 51), ui::ControlState::Normal);
+    if (auto title = forumButton_->titleLabel()) title->setFont(ui::Font::systemFont(15));
+    // The title sits left of the middle, clear of the picture at the start of the row.
+    forumButton_->setContentEdgeInsets(ui::EdgeInsets{0, 60, 0, 0});
+    forumButton_->setTitleEdgeInsets(ui::EdgeInsets{0, -150, 0, 0});
+    std::weak_ptr<GGContactsViewController> weak = selfScreen();
+    forumButton_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->forumButtonAction();
+    });
+    bageImageView_ = ui::make<ui::ImageView>(ui::Rect(w - 40, 18, 20, 20));
+    bageImageView_->setImage(ui::Image::named("bg_contact_badge"));
+    bageImageView_->setHidden(true);
+    // The number sits on the badge and goes with it.
+    groupMessageLabel_ = ui::make<ui::Label>(bageImageView_->bounds());
+    groupMessageLabel_->setFont(ui::Font::systemFont(11));
+    groupMessageLabel_->setTextColor(ui::Color::white());
+    groupMessageLabel_->setTextAlignment(ui::TextAlignment::Center);
+    bageImageView_->addSubview(groupMessageLabel_);
+    auto line = ui::make<ui::View>(ui::Rect(0, 55.5, w, 0.5));
+    line->setBackgroundColor(ui::Color::rgb255(213, 213, 213));
+    for (const auto& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{forumButton_, forumImageView_, bageImageView_, line})
+        headerView_->addSubview(v);
+    forumImageView_->setUserInteractionEnabled(false);
+    bageImageView_->setUserInteractionEnabled(false);
+
+    footerView_ = address_book::footerView(w, searchStudentButton_);
+    searchStudentButton_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->searchStudentButtonAction();
+    });
+}
+
+void GGContactsViewController::getGroupChatCount() {
+    std::weak_ptr<GGContactsViewController> weak = selfScreen();
+    const std::uint64_t generation = SessionStore::generation();
+    APIEngine::GET(
+        kCountPath, foundation::Value(), nullptr,
+        [weak, generation](const foundation::Value& reply) {
+            auto self = weak.lock();
+            if (!self || !SessionStore::isGeneration(generation) || !self->tableView_) return;
+            if (!reply.isDictionary() || reply["code"].str() != "00000") return;
+            auto me = SessionStore::currentUser();
+            const long long role = address_book::currentRole();
+            const foundation::Value& count = reply["count"];
+            const foundation::Value& unread = reply["messageCount"];
+            if (role == 0 && count.integerValue() == 0) {
+                self->tableView_->setTableHeaderView(nullptr);
+                return;
+            }
+            const bool joined = me && me->classItems && !me->classItems->empty();
+            if (!joined && role != 2 && role != 3 && role != 4) return;
+            self->buildAddressBookViews();
+            self->forumButton_->setTitle(
+                count.integerValue() != 0 ? fmt::format("{}个讨论组", shownText(count)) : std::string("讨论组"),
+                ui::ControlState::Normal);
+            if (unread.integerValue() != 0) {
+                self->groupMessageLabel_->setText(shownText(unread));
+                self->bageImageView_->setHidden(false);
+            } else {
+                self->bageImageView_->setHidden(true);
+            }
+            self->tableView_->setTableHeaderView(self->headerView_);
+        },
+        nullptr);
+}
+
+void GGContactsViewController::setTableFooterView() {
+    if (!tableView_) return;
+    const std::optional<std::string> title = address_book::footerButtonTitle();
+    if (contactType_ != kAddressBook || !title) {
+        tableView_->setTableFooterView(nullptr);
+        return;
+    }
+    buildAddressBookViews();
+    searchStudentButton_->setTitle(*title, ui::ControlState::Normal);
+    tableView_->setTableFooterView(footerView_);
+}
+
+void GGContactsViewController::setupSearchBar() {
+    if (searchBar_) address_book::setupSearchBar(*searchBar_);
+}
+
+void GGContactsViewController::checkFailureClass() {
+    switch (address_book::emptyListCause()) {
+        case address_book::EmptyListCause::kJoined: return;
+        case address_book::EmptyListCause::kActivating: address_book::showActivating(*this); return;
+        case address_book::EmptyListCause::kFailed:
+            if (hasShowFailureClass_) return;
+            hasShowFailureClass_ = true;
+            address_book::showFailedClassAlert(*this);
+            return;
+        case address_book::EmptyListCause::kNoClass: address_book::showNoClass(*this, selfScreen()); return;
+    }
+}
+
+void GGContactsViewController::forumButtonAction() {
+    services::AnalyticsReporter::shared().event("addressbook_forum_inlet");
+    auto list = ui::make<GGGroupListViewController>();
+    list->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(list, true);
+}
+
+void GGContactsViewController::searchStudentButtonAction() {
+    if (auto nav = navigationController()) nav->pushViewController(address_book::otherClassesChooser(), true);
+}
+
+void GGContactsViewController::didClickMessageViewWithLoadType(long) { address_book::pushProfileEditor(*this); }
+
+void GGContactsViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) {
+    if (controller.searchBar()) address_book::searchBarSearching(*controller.searchBar(), true);
+}
+
+void GGContactsViewController::searchDisplayControllerWillEndSearch(ui::SearchDisplayController& controller) {
+    if (controller.searchBar()) address_book::searchBarSearching(*controller.searchBar(), false);
 }

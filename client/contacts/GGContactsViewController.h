@@ -2,7 +2,8 @@
 // The older contacts chooser: the signed-in user's classes with their teachers and pupils,
 // from the same cache row and list as the class address book, with ticks. Modes, set
 // before the view loads:
-//   0 "通讯录"     an address book (member pages, invitations, a search)
+//   0 "通讯录"     an address book (member pages, invitations, a search, the discussion
+//                 groups' entry, and for grade heads and principals a way to other classes)
 //   1 "创建讨论组" ticks members and creates a discussion group with a name
 //   2 "提醒谁参加" ticks the pupils (for their parents) and teachers who may see a post
 //   other        "选择联系人", whose confirmation does nothing
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/AddressBookParts.h"
 #include "contacts/GGContactCellDelegate.h"
 #include "contacts/GGContactGroupCellDelegate.h"
 #include "contacts/GGContactGroupItem.h"
@@ -24,6 +26,9 @@
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/SearchBar.h"
 #include "ui/SearchDisplayController.h"
 #include "ui/SearchDisplayDelegate.h"
@@ -48,6 +53,7 @@ class GGContactsViewController : public FirstBaseViewController,
 
     static constexpr const char* kListPath = "contacts/group/list.do";
     static constexpr const char* kCreatePath = "groupChat/create.do";
+    static constexpr const char* kCountPath = address_book::kCountPath;
     static constexpr const char* kPageName = "addressbook_page";
     static constexpr const char* kNoNameWarning = "请输入讨论组名称";
     static constexpr const char* kBadMemberWarning = "用户信息有误";
@@ -86,6 +92,19 @@ class GGContactsViewController : public FirstBaseViewController,
     void updateFilteredContentForUserName(const std::string& text);
     static std::string memberId(const foundation::Object* member);
 
+    // --- The address book's extras ---
+    // The discussion groups' entry over the list, by the counts the server gives.
+    void getGroupChatCount();
+    void setTableFooterView();
+    void setupSearchBar();
+    // What an empty list says about the user's classes; the failed-class alert once.
+    void checkFailureClass();
+    void forumButtonAction();
+    void searchStudentButtonAction();
+    void didClickMessageViewWithLoadType(long loadType) override;
+    void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) override;
+    void searchDisplayControllerWillEndSearch(ui::SearchDisplayController& controller) override;
+
     // --- Cells and table ---
     void didSelectMember(const Member& member, const ui::IndexPath& path) override;
     void clickInviteButtonWithIndexPath(const ui::IndexPath& path, const Member& member) override;
@@ -113,7 +132,15 @@ class GGContactsViewController : public FirstBaseViewController,
     const std::shared_ptr<PullingRefreshTableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ui::TextField>& groupNameTextFiled() const { return groupNameTextFiled_; }
     const std::shared_ptr<ui::SearchDisplayController>& searchDisplay() const { return searchDisplay_; }
+    const std::shared_ptr<ui::SearchBar>& searchBar() const { return searchBar_; }
     bool isLoading() const { return loading_; }
+    bool hasShowFailureClass() const { return hasShowFailureClass_; }
+    const std::shared_ptr<ui::View>& headerView() const { return headerView_; }
+    const std::shared_ptr<ui::Button>& forumButton() const { return forumButton_; }
+    const std::shared_ptr<ui::Label>& groupMessageLabel() const { return groupMessageLabel_; }
+    const std::shared_ptr<ui::ImageView>& bageImageView() const { return bageImageView_; }
+    const std::shared_ptr<ui::View>& footerView() const { return footerView_; }
+    const std::shared_ptr<ui::Button>& searchStudentButton() const { return searchStudentButton_; }
 
   private:
     std::shared_ptr<GGContactsViewController> selfScreen();
@@ -124,6 +151,7 @@ class GGContactsViewController : public FirstBaseViewController,
     void openInvite(const std::optional<std::string>& inviteUser, bool isMother,
                     const std::optional<std::string>& beInviteUser);
     void reloadSectionAfterTick(int section);
+    void buildAddressBookViews();
 
     int contactType_ = kChoosePostReaders;
     std::weak_ptr<GGContactsViewControllerDelegate> delegate_;
@@ -138,11 +166,19 @@ class GGContactsViewController : public FirstBaseViewController,
     std::vector<Member> filteredCitiesArray_;
     bool loading_ = false;
     bool rightEnabled_ = false;
+    bool hasShowFailureClass_ = false;
 
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<ui::SearchBar> searchBar_;
     std::shared_ptr<ui::SearchDisplayController> searchDisplay_;
     std::shared_ptr<ui::View> addGroupHeaderView_;
     std::shared_ptr<ui::TextField> groupNameTextFiled_;
+    std::shared_ptr<ui::View> headerView_;
+    std::shared_ptr<ui::Button> forumButton_;
+    std::shared_ptr<ui::ImageView> forumImageView_;
+    std::shared_ptr<ui::Label> groupMessageLabel_;
+    std::shared_ptr<ui::ImageView> bageImageView_;
+    std::shared_ptr<ui::View> footerView_;
+    std::shared_ptr<ui::Button> searchStudentButton_;
     foundation::ObserverToken reloadTopicToken_;
 };

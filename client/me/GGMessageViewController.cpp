@@ -267,9 +267,6 @@ void GGMessageViewController::jumpToCircleDetailView(const GGMessageNew& message
     pushRoute(detail);
 }
 
-// The routes below lead into screens that are not part of the app yet and open nothing
-// until they are.
-
 void GGMessageViewController::jumpToExpertDetailView(const GGMessageNew& message) {
     auto detail = ui::make<GGExpertsViewController>();
     detail->setQuestionID(message.messageContentId.isNilOrNull() ? std::string()

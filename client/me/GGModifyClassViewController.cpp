@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <mutex>
 
-#include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
@@ -13,6 +12,7 @@
 #include "kit/UIView+QVView.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"
+#include "shell/FeatureRoutes.h"
 #include "shell/GGPickerClassView.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -225,9 +225,8 @@ std::optional<bool> GGModifyClassViewController::shouldChangeCharactersInRange(u
 
 void GGModifyClassViewController::contactButtonAction(ui::Control*) {
     // The phone address-book picker answers in selectContactPhone.
-    auto picker = ui::make<GGSelectPhoneContactViewController>();
-    picker->setDelegate(std::static_pointer_cast<GGModifyClassViewController>(shared_from_this()));
-    if (auto nav = navigationController()) nav->pushViewController(picker, true);
+    auto self = std::static_pointer_cast<GGModifyClassViewController>(shared_from_this());
+    FeatureRoutes::pushPhoneContactPicker(self, self);
 }
 
 void GGModifyClassViewController::selectContactPhone(const std::string& phone) {

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <mutex>
 
-#include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/APIEngine.h"
 #include "core/NSString+Blank.h"
 #include "core/SessionStore.h"
 #include "ext/NSString+ZJCheck.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"
+#include "shell/FeatureRoutes.h"
 #include "shell/GGChooseSchoolViewController.h"
 #include "shell/GGPickerClassView.h"
 #include "ui/Color.h"
@@ -206,9 +206,8 @@ std::optional<bool> ZJAddChildViewController::shouldChangeCharactersInRange(ui::
 
 void ZJAddChildViewController::contactButtonAction(ui::Control*) {
     // The phone address-book picker answers in selectContactPhone.
-    auto picker = ui::make<GGSelectPhoneContactViewController>();
-    picker->setDelegate(std::static_pointer_cast<ZJAddChildViewController>(shared_from_this()));
-    if (auto nav = navigationController()) nav->pushViewController(picker, true);
+    auto self = std::static_pointer_cast<ZJAddChildViewController>(shared_from_this());
+    FeatureRoutes::pushPhoneContactPicker(self, self);
 }
 
 void ZJAddChildViewController::selectContactPhone(const std::string& phone) {

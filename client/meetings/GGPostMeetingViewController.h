@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "campus/GGPostViewControllerDelegate.h"
 #include "contacts/GGContactViewControllerDelegate.h"
 #include "core/GGUserItem.h"
 #include "foundation/Value.h"
@@ -42,7 +43,8 @@ class GGPostMeetingViewController : public FirstBaseViewController,
                                     public GGPostListCellDelegate,
                                     public GGSelectMeetingViewControllerDelegate,
                                     public GGPreViewMeetingViewControllerDelegate,
-                                    public GGContactViewControllerDelegate {
+                                    public GGContactViewControllerDelegate,
+                                    public GGPostViewControllerDelegate {
   public:
     static constexpr const char* kNibName = "GGPostMeetingViewController";
     static constexpr const char* kPublishPath = "pm/publish.do";
@@ -99,7 +101,7 @@ class GGPostMeetingViewController : public FirstBaseViewController,
     void didClickDeleteButton(const ui::IndexPath& indexPath) override;
     void didSelectMeeting(const std::shared_ptr<GGPrePostMeetingItem>& item) override;
     // A custom theme written in the campus feed's editor.
-    void didClikNextWithMeetingItem(const std::shared_ptr<GGPrePostMeetingItem>& item);
+    void didClikNextWithMeetingItem(const std::shared_ptr<GGPrePostMeetingItem>& item) override;
     void didClickAddButtonWith(const std::shared_ptr<GGPrePostMeetingItem>& item) override;
     void addMeetingItem(const std::shared_ptr<GGPrePostMeetingItem>& item);
     void didSelectedWithSelectedMember(const SelectedMember& selectedMember, const Students& students,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "campus/GGPostViewController.h"
 #include "core/APIEngine.h"
 #include "kit/QVScreenViewController.h"
 #include "meetings/GGMeetingCell.h"
@@ -115,9 +116,12 @@ void GGSelectMeetingViewController::diyMeetingButtonAction(ui::Control*) {
 }
 
 void GGSelectMeetingViewController::openCustomThemeEditor() {
-    // The campus feed's topic editor in its custom-theme mode (isPostMeeting, this
-    // chooser's shouldDismiss and, handing back, postMeetingController as its delegate),
-    // pushed; wired once that editor is part of the app.
+    auto editor = ui::make<GGPostViewController>();
+    editor->setIsPostMeeting(true);
+    editor->setShouldDismiss(shouldDismiss_);
+    // Handing back, the written theme goes to the composer that opened this chooser.
+    if (shouldDismiss_) editor->setDelegate(postMeetingController());
+    if (auto nav = navigationController()) nav->pushViewController(editor, true);
 }
 
 void GGSelectMeetingViewController::loadMeetingsReset(bool) {

@@ -7,6 +7,7 @@
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupReplyViewController.h"
 #include "circles/ZJCirclePostController.h"
+#include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/GGTopicItem.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGMyViewController.h"
@@ -132,6 +133,15 @@ std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
     page->setDelegate(std::move(delegate));
     page->setHidesBottomBarWhenPushed(true);
     return page;
+}
+
+void pushPhoneContactPicker(const std::shared_ptr<ui::ViewController>& screen,
+                            std::shared_ptr<GGSelectPhoneContactViewControllerDelegate> delegate) {
+    auto nav = screen ? screen->navigationController() : nullptr;
+    if (!nav) return;
+    auto picker = ui::make<GGSelectPhoneContactViewController>();
+    picker->setDelegate(std::move(delegate));
+    nav->pushViewController(picker, true);
 }
 
 }  // namespace FeatureRoutes

@@ -4,7 +4,8 @@
 // meeting detail and composers (meetings), the circle list and post (circles). Each
 // function builds the screen, set up as its road asks (dismissing instead of popping,
 // opened from the outside platform ...), or answers nullptr while that feature's screens
-// are not part of the app; the shell then opens nothing.
+// are not part of the app; the shell then opens nothing. The forms of the shell and the me
+// tab also open the phone's address-book picker through here.
 
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "ui/ViewController.h"
 
 class GGMyViewControllerDelegate;
+class GGSelectPhoneContactViewControllerDelegate;
 
 namespace FeatureRoutes {
 
@@ -62,5 +64,11 @@ struct UserPageIds {
 // changes made on it.
 std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
                                              std::weak_ptr<GGMyViewControllerDelegate> delegate = {});
+
+// --- The phone's address book ---
+// Pushes the address-book picker, animated, on the navigation controller of `screen` (none:
+// nothing opens). The picker keeps `delegate` and hands it the number picked.
+void pushPhoneContactPicker(const std::shared_ptr<ui::ViewController>& screen,
+                            std::shared_ptr<GGSelectPhoneContactViewControllerDelegate> delegate);
 
 }  // namespace FeatureRoutes

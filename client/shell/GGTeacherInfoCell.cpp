@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/Strings.h"
+#include "shell/FeatureRoutes.h"
 #include "shell/ProfileFields.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -115,7 +116,10 @@ void GGTeacherInfoCell::deleteClassButtonAction() {
 
 void GGTeacherInfoCell::contactButtonAction() { openContactPicker(); }
 
-void GGTeacherInfoCell::openContactPicker() {}
+void GGTeacherInfoCell::openContactPicker() {
+    FeatureRoutes::pushPhoneContactPicker(superViewController(),
+                                          std::static_pointer_cast<GGTeacherInfoCell>(shared_from_this()));
+}
 
 void GGTeacherInfoCell::selectContactPhone(const std::string& phone) {
     if (auto field = headTeacherTextField()) field->setText(phone);

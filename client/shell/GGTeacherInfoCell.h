@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "contacts/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGClassItem.h"
 #include "shell/GGTeacherInfoCellDelegate.h"
 #include "ui/Button.h"
@@ -18,7 +19,9 @@
 #include "ui/TextFieldDelegate.h"
 #include "ui/ViewController.h"
 
-class GGTeacherInfoCell : public ui::TableViewCell, public ui::TextFieldDelegate {
+class GGTeacherInfoCell : public ui::TableViewCell,
+                          public ui::TextFieldDelegate,
+                          public GGSelectPhoneContactViewControllerDelegate {
   public:
     static constexpr const char* kNibName = "GGTeacherInfoCell";
     static constexpr const char* kReuseIdentifier = "GGTeacherInfoCell";
@@ -38,7 +41,7 @@ class GGTeacherInfoCell : public ui::TableViewCell, public ui::TextFieldDelegate
     void deleteClassButtonAction();
     void contactButtonAction();
     // A number picked from the address book.
-    void selectContactPhone(const std::string& phone);
+    void selectContactPhone(const std::string& phone) override;
 
     void textFieldDidEndEditing(ui::TextField& field) override;
     std::optional<bool> shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
@@ -65,8 +68,6 @@ class GGTeacherInfoCell : public ui::TableViewCell, public ui::TextFieldDelegate
     void setSuperViewController(std::weak_ptr<ui::ViewController> screen) { superViewController_ = std::move(screen); }
 
   private:
-    // The address-book picker belongs to the contacts folder and is not in the app yet: the
-    // button opens nothing until it is.
     void openContactPicker();
     void storePhone();
 

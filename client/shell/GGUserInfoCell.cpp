@@ -4,6 +4,7 @@
 
 #include "core/GGUtil.h"
 #include "core/ServerAddress.h"
+#include "shell/FeatureRoutes.h"
 #include "shell/GGChooseSchoolViewController.h"
 #include "shell/GGPickerClassView.h"
 #include "shell/ProfileFields.h"
@@ -236,7 +237,7 @@ void GGUserInfoCell::imagePickerControllerDidCancel(services::ImagePickerControl
 
 void GGUserInfoCell::contactButtonAction() { openContactPicker(); }
 
-void GGUserInfoCell::openContactPicker() {}
+void GGUserInfoCell::openContactPicker() { FeatureRoutes::pushPhoneContactPicker(superViewController(), self()); }
 
 void GGUserInfoCell::selectContactPhone(const std::string& phone) {
     if (auto field = headTeacherTextField()) field->setText(phone);

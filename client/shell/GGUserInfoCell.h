@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
 #include "services/ImagePickerController.h"
@@ -30,7 +31,8 @@ class GGUserInfoCell : public ui::TableViewCell,
                        public services::ImagePickerControllerDelegate,
                        public ui::TextFieldDelegate,
                        public GGPickerClassViewDelegate,
-                       public GGChooseSchoolViewControllerDelegate {
+                       public GGChooseSchoolViewControllerDelegate,
+                       public GGSelectPhoneContactViewControllerDelegate {
   public:
     static constexpr const char* kNibName = "GGUserInfoCell";
     static constexpr const char* kReuseIdentifier = "GGUserInfoCell";
@@ -54,7 +56,7 @@ class GGUserInfoCell : public ui::TableViewCell,
     void tapHeadImageView();
     void selectPhoto();
     void contactButtonAction();
-    void selectContactPhone(const std::string& phone);
+    void selectContactPhone(const std::string& phone) override;
 
     // --- Pickers ---
     void didSelectedClassName(const std::string& className, const std::string& gradeCode,
@@ -115,8 +117,6 @@ class GGUserInfoCell : public ui::TableViewCell,
 
   private:
     std::shared_ptr<GGUserInfoCell> self();
-    // The address-book picker belongs to the contacts folder and is not in the app yet: the
-    // button opens nothing until it is.
     void openContactPicker();
 
     Outlets outlets_;

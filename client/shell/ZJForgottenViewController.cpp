@@ -9,6 +9,7 @@
 #include "kit/QVHeaderView.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/AccountScreenParts.h"
 #include "shell/PasswordRule.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -22,15 +23,11 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kFontName = "MicrosoftYaHei";
-constexpr ui::Color kGround = ui::Color::rgb255(237, 237, 237);
-constexpr ui::Color kForgottenHeaderColor = ui::Color::rgb255(56, 204, 158, 0.8);
-constexpr ui::Color kButtonColor = ui::Color::rgb255(29, 192, 138);
+using account_screen::kButtonColor;
+using account_screen::kFieldInsets;
+using account_screen::kFontName;
 constexpr ui::Color kGrey = ui::Color::rgb255(153, 153, 153);
-constexpr ui::Size kBackButtonSize{50, 21};
-constexpr ui::EdgeInsets kFieldInsets{5, 15, 5, 15};
 constexpr ui::EdgeInsets kCodeInsets{0.5, 15, 0.5, 0};
-constexpr double kFieldHeight = 52;
 constexpr double kHintHeight = 26;
 constexpr ui::Size kSendSize{110, 51};
 constexpr int kMobileLength = 11;
@@ -53,7 +50,7 @@ void ZJForgottenViewController::initParams() {
 
 void ZJForgottenViewController::initLoadedView() {
     QVAFViewController::initLoadedView();
-    view()->setBackgroundColor(kGround);
+    view()->setBackgroundColor(account_screen::kGround);
     initScrollView();
     initPhoneTextField();
     initVerifyTextField();
@@ -72,13 +69,7 @@ void ZJForgottenViewController::viewDidDisappear(bool animated) {
 // --- Header bar ---
 
 std::vector<std::shared_ptr<ui::View>> ZJForgottenViewController::getQVHeaderLeftViewsGroup() {
-    auto back = ui::Button::withType(ui::ButtonType::Custom);
-    back->setFrame({0, 0, kBackButtonSize.width, kBackButtonSize.height});
-    back->setImage(ui::Image::named(kBackImageName), ui::ControlState::Normal);
-    back->setImage(ui::Image::named("icon_back_highlight"), ui::ControlState::Highlighted);
-    back->addTarget<ZJForgottenViewController>(self(), ui::ControlEvent::TouchUpInside,
-                                               [](ZJForgottenViewController& me, ui::Control&) { me.didBackAction(); });
-    return {back};
+    return {account_screen::backButton(self())};
 }
 
 std::vector<std::shared_ptr<ui::View>> ZJForgottenViewController::getQVHeaderMidViewsGroup() {
@@ -88,28 +79,15 @@ std::vector<std::shared_ptr<ui::View>> ZJForgottenViewController::getQVHeaderMid
 }
 
 void ZJForgottenViewController::deployQVHeaderView(QVHeaderView& header) {
-    header.setBackgroundColor(kForgottenHeaderColor);
+    header.setBackgroundColor(account_screen::kHeaderColor);
 }
 
 // --- Controls ---
 
-void ZJForgottenViewController::initScrollView() {
-    scrollView_ = ui::make<ui::ScrollView>(view()->bounds());
-    scrollView_->setShowsVerticalScrollIndicator(true);
-    scrollView_->setShowsHorizontalScrollIndicator(false);
-    scrollView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    scrollView_->setContentInset({getQVHeaderHeight(), 0, 0, 0});
-    scrollView_->setContentOffset({0, -getQVHeaderHeight()});
-    view()->addSubview(scrollView_);
-    if (const auto& header = getQVHeaderView()) view()->bringSubviewToFront(header.get());
-}
+void ZJForgottenViewController::initScrollView() { scrollView_ = account_screen::addScrollView(*this); }
 
 std::shared_ptr<QVTextField> ZJForgottenViewController::makeField(double top, const ui::EdgeInsets& insets) {
-    auto field = QVBaseView::viewWithFrame<QVTextField>(ui::Rect{0, top, scrollView_->bounds().width(), kFieldHeight});
-    field->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    field->setEdgeInsets(insets);
-    field->setBackgroundColor(ui::Color::white());
-    field->setFont(ui::Font::withName(kFontName, 20));
+    auto field = account_screen::inputRow(top, scrollView_->bounds().width(), insets);
     field->setIsOpenMatch(true);
     field->setDelegate(std::static_pointer_cast<QVTextFieldDelegate>(self()));
     return field;
@@ -181,13 +159,8 @@ void ZJForgottenViewController::initPasswordTextField() {
 }
 
 void ZJForgottenViewController::initComfirmButton() {
-    comfirmBtn_ = ui::Button::withType(ui::ButtonType::Custom);
-    comfirmBtn_->setFrame({0, QVView::bottom(*secretTextField_) + 30, scrollView_->bounds().width(), kFieldHeight});
-    comfirmBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    comfirmBtn_->setTitle("确 定", ui::ControlState::Normal);
-    comfirmBtn_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-    comfirmBtn_->titleLabel()->setFont(ui::Font::withName(kFontName, 20));
-    comfirmBtn_->setBackgroundColor(kButtonColor);
+    comfirmBtn_ =
+        account_screen::wideButton("确 定", QVView::bottom(*secretTextField_) + 30, scrollView_->bounds().width());
     comfirmBtn_->addTarget<ZJForgottenViewController>(
         self(), ui::ControlEvent::TouchUpInside,
         [](ZJForgottenViewController& me, ui::Control&) { me.didClickComfirmButtonAction(); });
@@ -293,17 +266,9 @@ std::optional<bool> ZJForgottenViewController::textFieldShouldReturn(ui::TextFie
 }
 
 void ZJForgottenViewController::keyboardWillShowWithSize(ui::Size size, double duration) {
-    const double height = view()->bounds().height() - size.height;
-    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
-        const ui::Rect f = scrollView_->frame();
-        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
-    });
+    account_screen::fitScrollView(*scrollView_, view()->bounds().height() - size.height, duration);
 }
 
 void ZJForgottenViewController::keyboardWillHideWithSize(ui::Size, double duration) {
-    const double height = view()->bounds().height();
-    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
-        const ui::Rect f = scrollView_->frame();
-        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
-    });
+    account_screen::fitScrollView(*scrollView_, view()->bounds().height(), duration);
 }

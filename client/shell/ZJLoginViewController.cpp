@@ -10,6 +10,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "kit/UIView+QVView.h"
+#include "shell/AccountScreenParts.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/PasswordRule.h"
 #include "shell/ZJForgottenViewController.h"
@@ -30,15 +31,9 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kFontName = "MicrosoftYaHei";
-constexpr ui::Color kGround = ui::Color::rgb255(237, 237, 237);
-constexpr ui::Color kLoginHeaderColor = ui::Color::rgb255(56, 204, 158, 0.8);
-constexpr ui::Color kLoginColor = ui::Color::rgb255(29, 192, 138);
+using account_screen::kFontName;
 constexpr ui::Color kRecoveryGrey = ui::Color::rgb255(153, 153, 153);
 constexpr ui::Color kRecoveryLink = ui::Color::rgb255(29, 192, 139);
-constexpr ui::Size kBackButtonSize{50, 21};
-constexpr ui::EdgeInsets kFieldInsets{5, 15, 5, 15};
-constexpr double kFieldHeight = 52;
 constexpr double kAccountTop = 15;
 constexpr double kSecretTop = 77;
 constexpr double kLoginTop = 155;
@@ -69,7 +64,7 @@ ZJLoginViewController::~ZJLoginViewController() = default;
 
 void ZJLoginViewController::initLoadedView() {
     QVAFViewController::initLoadedView();
-    view()->setBackgroundColor(kGround);
+    view()->setBackgroundColor(account_screen::kGround);
     initScrollView();
     initAccountTextField();
     initSecretTextField();
@@ -80,14 +75,7 @@ void ZJLoginViewController::initLoadedView() {
 // --- Header bar ---
 
 std::vector<std::shared_ptr<ui::View>> ZJLoginViewController::getQVHeaderLeftViewsGroup() {
-    auto back = ui::Button::withType(ui::ButtonType::Custom);
-    back->setFrame({0, 0, kBackButtonSize.width, kBackButtonSize.height});
-    back->setImage(ui::Image::named(kBackImageName), ui::ControlState::Normal);
-    back->setImage(ui::Image::named("icon_back_highlight"), ui::ControlState::Highlighted);
-    back->addTarget<ZJLoginViewController>(std::static_pointer_cast<ZJLoginViewController>(shared_from_this()),
-                                           ui::ControlEvent::TouchUpInside,
-                                           [](ZJLoginViewController& me, ui::Control&) { me.didBackAction(); });
-    return {back};
+    return {account_screen::backButton(std::static_pointer_cast<ZJLoginViewController>(shared_from_this()))};
 }
 
 std::vector<std::shared_ptr<ui::View>> ZJLoginViewController::getQVHeaderMidViewsGroup() {
@@ -96,7 +84,9 @@ std::vector<std::shared_ptr<ui::View>> ZJLoginViewController::getQVHeaderMidView
     return {title};
 }
 
-void ZJLoginViewController::deployQVHeaderView(QVHeaderView& header) { header.setBackgroundColor(kLoginHeaderColor); }
+void ZJLoginViewController::deployQVHeaderView(QVHeaderView& header) {
+    header.setBackgroundColor(account_screen::kHeaderColor);
+}
 
 void ZJLoginViewController::didBackAction() {
     if (auto nav = navigationController()) nav->dismissViewController(true);
@@ -105,25 +95,10 @@ void ZJLoginViewController::didBackAction() {
 
 // --- Controls ---
 
-void ZJLoginViewController::initScrollView() {
-    scrollView_ = ui::make<ui::ScrollView>(view()->bounds());
-    scrollView_->setShowsVerticalScrollIndicator(true);
-    scrollView_->setShowsHorizontalScrollIndicator(false);
-    scrollView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    scrollView_->setContentInset({getQVHeaderHeight(), 0, 0, 0});
-    // At rest the content starts below the header bar, which it scrolls under.
-    scrollView_->setContentOffset({0, -getQVHeaderHeight()});
-    view()->addSubview(scrollView_);
-    // The header bar stays above the content that scrolls under it.
-    if (const auto& header = getQVHeaderView()) view()->bringSubviewToFront(header.get());
-}
+void ZJLoginViewController::initScrollView() { scrollView_ = account_screen::addScrollView(*this); }
 
 std::shared_ptr<QVTextField> ZJLoginViewController::makeField(double top) {
-    auto field = QVBaseView::viewWithFrame<QVTextField>(ui::Rect{0, top, scrollView_->bounds().width(), kFieldHeight});
-    field->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    field->setEdgeInsets(kFieldInsets);
-    field->setBackgroundColor(ui::Color::white());
-    field->setFont(ui::Font::withName(kFontName, 20));
+    auto field = account_screen::inputRow(top, scrollView_->bounds().width());
     field->setKeyboardType(ui::KeyboardType::ASCIICapable);
     field->setIsOpenMatch(true);
     field->setDelegate(std::static_pointer_cast<ZJLoginViewController>(shared_from_this()));
@@ -157,13 +132,7 @@ void ZJLoginViewController::initSecretTextField() {
 }
 
 void ZJLoginViewController::initLoginButton() {
-    loginBtn_ = ui::Button::withType(ui::ButtonType::Custom);
-    loginBtn_->setFrame({0, kLoginTop, scrollView_->bounds().width(), kFieldHeight});
-    loginBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    loginBtn_->setTitle("登 录", ui::ControlState::Normal);
-    loginBtn_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-    loginBtn_->titleLabel()->setFont(ui::Font::withName(kFontName, 20));
-    loginBtn_->setBackgroundColor(kLoginColor);
+    loginBtn_ = account_screen::wideButton("登 录", kLoginTop, scrollView_->bounds().width());
     loginBtn_->addTarget<ZJLoginViewController>(
         std::static_pointer_cast<ZJLoginViewController>(shared_from_this()), ui::ControlEvent::TouchUpInside,
         [](ZJLoginViewController& me, ui::Control&) { me.didClickLoginBtnAction(); });
@@ -279,17 +248,9 @@ std::optional<bool> ZJLoginViewController::textFieldShouldReturn(ui::TextField& 
 // --- Keyboard ---
 
 void ZJLoginViewController::keyboardWillShowWithSize(ui::Size size, double duration) {
-    const double height = view()->bounds().height() - size.height;
-    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
-        const ui::Rect f = scrollView_->frame();
-        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
-    });
+    account_screen::fitScrollView(*scrollView_, view()->bounds().height() - size.height, duration);
 }
 
 void ZJLoginViewController::keyboardWillHideWithSize(ui::Size, double duration) {
-    const double height = view()->bounds().height();
-    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
-        const ui::Rect f = scrollView_->frame();
-        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
-    });
+    account_screen::fitScrollView(*scrollView_, view()->bounds().height(), duration);
 }

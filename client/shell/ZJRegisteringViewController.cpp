@@ -11,6 +11,7 @@
 #include "foundation/RunLoop.h"
 #include "kit/QVHeaderView.h"
 #include "kit/UIView+QVView.h"
+#include "shell/AccountScreenParts.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/PasswordRule.h"
 #include "shell/ZJLaunchProgress.h"
@@ -28,15 +29,9 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kFontName = "MicrosoftYaHei";
-constexpr ui::Color kGround = ui::Color::rgb255(237, 237, 237);
-constexpr ui::Color kRegisterHeaderColor = ui::Color::rgb255(56, 204, 158, 0.8);
-constexpr ui::Color kButtonColor = ui::Color::rgb255(29, 192, 138);
+using account_screen::kFontName;
 constexpr ui::Color kGrey = ui::Color::rgb255(153, 153, 153);
 constexpr ui::Color kLinkColor = ui::Color::rgb255(29, 192, 139);
-constexpr ui::Size kBackButtonSize{50, 21};
-constexpr ui::EdgeInsets kFieldInsets{5, 15, 5, 15};
-constexpr double kFieldHeight = 52;
 constexpr double kPhoneTop = 15;
 constexpr double kMessHeight = 26;
 constexpr double kProvisionHeight = 20;
@@ -59,7 +54,7 @@ std::string ZJRegisteringViewController::fixedValidCode() {
 
 void ZJRegisteringViewController::initLoadedView() {
     QVAFViewController::initLoadedView();
-    view()->setBackgroundColor(kGround);
+    view()->setBackgroundColor(account_screen::kGround);
     initScrollView();
     initPhoneTextField();
     initSecretTextField();
@@ -70,14 +65,7 @@ void ZJRegisteringViewController::initLoadedView() {
 // --- Header bar ---
 
 std::vector<std::shared_ptr<ui::View>> ZJRegisteringViewController::getQVHeaderLeftViewsGroup() {
-    auto back = ui::Button::withType(ui::ButtonType::Custom);
-    back->setFrame({0, 0, kBackButtonSize.width, kBackButtonSize.height});
-    back->setImage(ui::Image::named(kBackImageName), ui::ControlState::Normal);
-    back->setImage(ui::Image::named("icon_back_highlight"), ui::ControlState::Highlighted);
-    back->addTarget<ZJRegisteringViewController>(
-        self(), ui::ControlEvent::TouchUpInside,
-        [](ZJRegisteringViewController& me, ui::Control&) { me.didBackAction(); });
-    return {back};
+    return {account_screen::backButton(self())};
 }
 
 void ZJRegisteringViewController::didBackAction() {
@@ -91,7 +79,7 @@ std::vector<std::shared_ptr<ui::View>> ZJRegisteringViewController::getQVHeaderM
 }
 
 void ZJRegisteringViewController::deployQVHeaderView(QVHeaderView& header) {
-    header.setBackgroundColor(kRegisterHeaderColor);
+    header.setBackgroundColor(account_screen::kHeaderColor);
 }
 
 void ZJRegisteringViewController::willAppear() {
@@ -106,23 +94,10 @@ void ZJRegisteringViewController::willAppear() {
 
 // --- Controls ---
 
-void ZJRegisteringViewController::initScrollView() {
-    scrollView_ = ui::make<ui::ScrollView>(view()->bounds());
-    scrollView_->setShowsVerticalScrollIndicator(true);
-    scrollView_->setShowsHorizontalScrollIndicator(false);
-    scrollView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    scrollView_->setContentInset({getQVHeaderHeight(), 0, 0, 0});
-    scrollView_->setContentOffset({0, -getQVHeaderHeight()});
-    view()->addSubview(scrollView_);
-    if (const auto& header = getQVHeaderView()) view()->bringSubviewToFront(header.get());
-}
+void ZJRegisteringViewController::initScrollView() { scrollView_ = account_screen::addScrollView(*this); }
 
 std::shared_ptr<QVTextField> ZJRegisteringViewController::makeField(double top) {
-    auto field = QVBaseView::viewWithFrame<QVTextField>(ui::Rect{0, top, scrollView_->bounds().width(), kFieldHeight});
-    field->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    field->setEdgeInsets(kFieldInsets);
-    field->setBackgroundColor(ui::Color::white());
-    field->setFont(ui::Font::withName(kFontName, 20));
+    auto field = account_screen::inputRow(top, scrollView_->bounds().width());
     field->setIsOpenMatch(true);
     field->setDelegate(std::static_pointer_cast<QVTextFieldDelegate>(self()));
     return field;
@@ -167,13 +142,8 @@ void ZJRegisteringViewController::initSecretTextField() {
 }
 
 void ZJRegisteringViewController::initRegisterButton() {
-    registerButton_ = ui::Button::withType(ui::ButtonType::Custom);
-    registerButton_->setFrame({0, QVView::bottom(*secretTextField_) + 30, scrollView_->bounds().width(), kFieldHeight});
-    registerButton_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    registerButton_->setTitle("注 册", ui::ControlState::Normal);
-    registerButton_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-    registerButton_->titleLabel()->setFont(ui::Font::withName(kFontName, 20));
-    registerButton_->setBackgroundColor(kButtonColor);
+    registerButton_ =
+        account_screen::wideButton("注 册", QVView::bottom(*secretTextField_) + 30, scrollView_->bounds().width());
     registerButton_->addTarget<ZJRegisteringViewController>(
         self(), ui::ControlEvent::TouchUpInside,
         [](ZJRegisteringViewController& me, ui::Control&) { me.didClickRegistingAction(); });
@@ -289,17 +259,9 @@ std::optional<bool> ZJRegisteringViewController::textFieldShouldReturn(ui::TextF
 }
 
 void ZJRegisteringViewController::keyboardWillShowWithSize(ui::Size size, double duration) {
-    const double height = view()->bounds().height() - size.height;
-    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
-        const ui::Rect f = scrollView_->frame();
-        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
-    });
+    account_screen::fitScrollView(*scrollView_, view()->bounds().height() - size.height, duration);
 }
 
 void ZJRegisteringViewController::keyboardWillHideWithSize(ui::Size, double duration) {
-    const double height = view()->bounds().height();
-    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
-        const ui::Rect f = scrollView_->frame();
-        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
-    });
+    account_screen::fitScrollView(*scrollView_, view()->bounds().height(), duration);
 }

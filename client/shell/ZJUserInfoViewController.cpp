@@ -14,6 +14,7 @@
 #include "kit/UIView+QVView.h"
 #include "kit/ZJPickerView.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/AccountScreenParts.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGChooseCityViewController.h"
 #include "shell/ZJLaunchProgress+Location.h"
@@ -31,13 +32,8 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kFontName = "MicrosoftYaHei";
-constexpr ui::Color kGround = ui::Color::rgb255(237, 237, 237);
-constexpr ui::Color kProfileHeaderColor = ui::Color::rgb255(56, 204, 158, 0.8);
-constexpr ui::Color kConfirmColor = ui::Color::rgb255(29, 192, 138);
+using account_screen::kFontName;
 constexpr ui::Color kLabelGrey = ui::Color::rgb255(102, 102, 102);
-constexpr ui::Size kBackButtonSize{50, 21};
-constexpr ui::EdgeInsets kFieldInsets{5, 15, 5, 15};
 constexpr double kRowTop = 15;
 constexpr double kRowHeight = 60;
 constexpr double kLabelX = 15;
@@ -45,7 +41,6 @@ constexpr double kLabelWidth = 90;
 constexpr double kGap = 10;
 constexpr ui::Size kParentButtonSize{82.5, 51.5};
 constexpr double kParentButtonsGap = 24;
-constexpr double kFieldHeight = 52;
 constexpr double kNicknameLength = 8;
 constexpr double kTeacherConfirmGap = 30;
 constexpr double kParentConfirmGap = 20;
@@ -69,7 +64,7 @@ void ZJUserInfoViewController::initParams() {
 
 void ZJUserInfoViewController::initLoadedView() {
     QVPhotoAlbumViewController::initLoadedView();
-    view()->setBackgroundColor(kGround);
+    view()->setBackgroundColor(account_screen::kGround);
     initScrollView();
     initHeaderView();
     initUserStatusView();
@@ -90,13 +85,7 @@ void ZJUserInfoViewController::initLoadedView() {
 }
 
 std::vector<std::shared_ptr<ui::View>> ZJUserInfoViewController::getQVHeaderLeftViewsGroup() {
-    auto back = ui::Button::withType(ui::ButtonType::Custom);
-    back->setFrame({0, 0, kBackButtonSize.width, kBackButtonSize.height});
-    back->setImage(ui::Image::named(kBackImageName), ui::ControlState::Normal);
-    back->setImage(ui::Image::named("icon_back_highlight"), ui::ControlState::Highlighted);
-    back->addTarget<ZJUserInfoViewController>(self(), ui::ControlEvent::TouchUpInside,
-                                              [](ZJUserInfoViewController& me, ui::Control&) { me.didBackAction(); });
-    return {back};
+    return {account_screen::backButton(self())};
 }
 
 void ZJUserInfoViewController::didBackAction() {
@@ -114,7 +103,7 @@ std::vector<std::shared_ptr<ui::View>> ZJUserInfoViewController::getQVHeaderMidV
 }
 
 void ZJUserInfoViewController::deployQVHeaderView(QVHeaderView& header) {
-    header.setBackgroundColor(kProfileHeaderColor);
+    header.setBackgroundColor(account_screen::kHeaderColor);
 }
 
 void ZJUserInfoViewController::willAppear() {
@@ -125,16 +114,7 @@ void ZJUserInfoViewController::willAppear() {
 
 // --- Building the form ---
 
-void ZJUserInfoViewController::initScrollView() {
-    scrollView_ = ui::make<ui::ScrollView>(view()->bounds());
-    scrollView_->setShowsVerticalScrollIndicator(true);
-    scrollView_->setShowsHorizontalScrollIndicator(false);
-    scrollView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    scrollView_->setContentInset({getQVHeaderHeight(), 0, 0, 0});
-    scrollView_->setContentOffset({0, -getQVHeaderHeight()});
-    view()->addSubview(scrollView_);
-    if (const auto& header = getQVHeaderView()) view()->bringSubviewToFront(header.get());
-}
+void ZJUserInfoViewController::initScrollView() { scrollView_ = account_screen::addScrollView(*this); }
 
 namespace {
 
@@ -199,13 +179,9 @@ void ZJUserInfoViewController::initUserStatusView() {
 }
 
 std::shared_ptr<QVTextField> ZJUserInfoViewController::createTextFieldWithMaxInputText(int maxLength) {
-    auto field = QVBaseView::viewWithFrame<QVTextField>(ui::Rect{0, 0, view()->bounds().width(), kFieldHeight});
-    field->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    field->setEdgeInsets(kFieldInsets);
+    auto field = account_screen::inputRow(0, view()->bounds().width());
     field->setMinInputTextLength(1);
     field->setMaxInputTextLength(maxLength);
-    field->setBackgroundColor(ui::Color::white());
-    field->setFont(ui::Font::withName(kFontName, 20));
     return field;
 }
 
@@ -234,13 +210,7 @@ void ZJUserInfoViewController::initTextFields() {
 }
 
 void ZJUserInfoViewController::initComfirmButton() {
-    comfirmBtn_ = ui::Button::withType(ui::ButtonType::Custom);
-    comfirmBtn_->setFrame({0, 0, view()->bounds().width(), kFieldHeight});
-    comfirmBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    comfirmBtn_->setBackgroundColor(kConfirmColor);
-    comfirmBtn_->setTitle("确 定", ui::ControlState::Normal);
-    comfirmBtn_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-    comfirmBtn_->titleLabel()->setFont(ui::Font::withName(kFontName, 20));
+    comfirmBtn_ = account_screen::wideButton("确 定", 0, view()->bounds().width());
     comfirmBtn_->addTarget<ZJUserInfoViewController>(
         self(), ui::ControlEvent::TouchUpInside,
         [](ZJUserInfoViewController& me, ui::Control&) { me.didClickComfirmAction(); });
@@ -614,17 +584,9 @@ std::optional<bool> ZJUserInfoViewController::textFieldShouldReturn(ui::TextFiel
 }
 
 void ZJUserInfoViewController::keyboardWillShowWithSize(ui::Size size, double duration) {
-    const double height = view()->bounds().height() - size.height;
-    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
-        const ui::Rect f = scrollView_->frame();
-        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
-    });
+    account_screen::fitScrollView(*scrollView_, view()->bounds().height() - size.height, duration);
 }
 
 void ZJUserInfoViewController::keyboardWillHideWithSize(ui::Size, double duration) {
-    const double height = view()->bounds().height();
-    ui::animate(duration, 0, ui::AnimationOption::CurveEaseInOut | ui::AnimationOption::BeginFromCurrentState, [&] {
-        const ui::Rect f = scrollView_->frame();
-        scrollView_->setFrame({f.origin.x, f.origin.y, f.width(), height});
-    });
+    account_screen::fitScrollView(*scrollView_, view()->bounds().height(), duration);
 }

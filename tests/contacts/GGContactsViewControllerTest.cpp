@@ -1,19 +1,26 @@
 // The older contacts chooser: the count on its button, what a confirmation delivers and in
-// which order, the class tick box, ticks that outlive a fresh list, and creating a
-// discussion group with a name of at most ten units.
+// which order, the class tick box, ticks that outlive a fresh list, creating a discussion
+// group with a name of at most ten units, and in its address-book mode the discussion
+// groups' entry, the way to other classes and what an empty list says.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "contacts/GGContactsViewController.h"
+#include "contacts/GGGroupListViewController.h"
 #include "core/AppDatabase.h"
 #include "core/SessionStore.h"
 #include "core/TbContact.h"
 #include "foundation/Json.h"
+#include "me/GGModifyProfileViewController.h"
+#include "services/AnalyticsReporter.h"
+#include "shell/GGChooseClassViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
+#include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -28,6 +35,7 @@ using foundation::Value;
 using tolvane::test::StubReply;
 
 constexpr const char* kListPath = "/contacts/group/list.do";
+constexpr const char* kCountPath = "/groupChat/count.do";
 
 // Teacher t1 teaches both classes.
 const char* kClasses = R"({"code":"00000","group":[
@@ -64,6 +72,27 @@ class GGContactsViewControllerTest : public tolvane::test::AppScreenTest {
         nav->pushViewController(screen, false);
         settle();
         return screen;
+    }
+    // The address book of `user`, pushed; it asks for the classes and the group counts.
+    std::shared_ptr<GGContactsViewController> openAddressBook(const char* user) {
+        SessionStore::setStoredUser(parseJson(user));
+        server.clearRequests();
+        auto screen = ui::make<GGContactsViewController>();
+        screen->setContactType(GGContactsViewController::kAddressBook);
+        host = ui::make<ui::ViewController>();
+        nav = showInNavigation(host);
+        nav->pushViewController(screen, false);
+        settle();
+        waitIdle(*screen, 2);
+        return screen;
+    }
+    std::shared_ptr<ui::ViewController> pushedBy(const std::function<void()>& action) {
+        action();
+        settle();
+        auto top = nav->topViewController();
+        nav->popToViewController(nav->viewControllers()[1].get(), false);
+        settle();
+        return top;
     }
     void waitIdle(GGContactsViewController& screen, std::size_t requests) {
         ASSERT_TRUE(server.waitForRequests(requests));
@@ -174,6 +203,140 @@ TEST_F(GGContactsViewControllerTest, CreatingAGroupNeedsANameOfAtMostTenUnits) {
     EXPECT_EQ(sent["sId"][0].str(), "s1");
     ASSERT_TRUE(chosen->created);
     EXPECT_EQ(chosen->created->groupId.str(), "g7");
+}
+
+TEST_F(GGContactsViewControllerTest, TheAddressBookShowsTheDiscussionEntryByTheCountsAndTheRole) {
+    struct Case {
+        const char* name;
+        const char* user;
+        const char* counts;
+        const char* forum;  // nullptr: no entry
+        const char* badge;  // nullptr: hidden
+    };
+    const Case cases[] = {
+        {"parent in no group", R"({"uId":"U","role":0,"classObj":[{"id":"c1"}]})",
+         R"({"code":"00000","count":0,"messageCount":0})", nullptr, nullptr},
+        {"parent in two", R"({"uId":"U","role":0,"classObj":[{"id":"c1"}]})",
+         R"({"code":"00000","count":2,"messageCount":5})", "2个讨论组", "5"},
+        {"teacher", R"({"uId":"U","role":1,"classObj":[{"id":"c1"}]})",
+         R"({"code":"00000","count":0,"messageCount":0})", "讨论组", nullptr},
+        {"teacher of no class", R"({"uId":"U","role":1})", R"({"code":"00000","count":3,"messageCount":1})", nullptr,
+         nullptr},
+        {"counselor of no class", R"({"uId":"U","role":4})", R"({"code":"00000","count":1,"messageCount":0})",
+         "1个讨论组", nullptr},
+        {"refused counts", R"({"uId":"U","role":1,"classObj":[{"id":"c1"}]})", R"({"code":"50000"})", nullptr, nullptr},
+    };
+    server.on("GET", kListPath, StubReply::json(parseJson(kClasses)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", kCountPath, StubReply::json(parseJson(c.counts)));
+        auto screen = openAddressBook(c.user);
+        auto header = screen->tableView()->tableHeaderView();
+        ASSERT_EQ(header != nullptr, c.forum != nullptr);
+        if (!c.forum) continue;
+        EXPECT_EQ(header, screen->headerView());
+        EXPECT_EQ(screen->forumButton()->titleForState(ui::ControlState::Normal), c.forum);
+        EXPECT_EQ(screen->bageImageView()->isHidden(), c.badge == nullptr);
+        if (c.badge) {
+            EXPECT_EQ(screen->groupMessageLabel()->text(), c.badge);
+        }
+    }
+
+    // The entry leads to the discussion groups.
+    server.on("GET", kCountPath, StubReply::json(parseJson(R"({"code":"00000","count":1,"messageCount":0})")));
+    auto screen = openAddressBook(R"({"uId":"U","role":1,"classObj":[{"id":"c1"}]})");
+    auto list =
+        std::dynamic_pointer_cast<GGGroupListViewController>(pushedBy([&] { ui::test::tap(screen->forumButton()); }));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->hidesBottomBarWhenPushed());
+    EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "addressbook_forum_inlet");
+}
+
+TEST_F(GGContactsViewControllerTest, GradeHeadsAndPrincipalsFindOtherClassesParentsBelowTheList) {
+    struct Case {
+        const char* name;
+        const char* user;
+        const char* button;       // nullptr: no footer
+        const char* placeholder;  // of the search bar
+        const char* event;
+        std::optional<std::string> grade;
+    };
+    const Case cases[] = {
+        {"teacher", R"({"uId":"U","role":1,"classObj":[{"id":"c1"}]})", nullptr, "输入同班同学、老师姓名快速查找",
+         nullptr, std::nullopt},
+        {"grade head", R"({"uId":"U","role":2,"grades":[3,4],"school":{"id":"9","name":"实验小学"}})", "查看同年级家长",
+         "输入同校老师姓名快速查找", "addressbook_find_samegrade", "3"},
+        {"grade head of no grade", R"({"uId":"U","role":2})", "查看同年级家长", "输入同校老师姓名快速查找",
+         "addressbook_find_samegrade", std::nullopt},
+        {"principal", R"({"uId":"U","role":3,"grades":[3],"school":{"id":"9","name":"实验小学"}})", "查看同校家长",
+         "输入同校老师姓名快速查找", "addressbook_find_sameschool", std::nullopt},
+    };
+    server.on("GET", kListPath, StubReply::json(parseJson(kClasses)));
+    server.on("GET", kCountPath, StubReply::json(parseJson(R"({"code":"00000","count":2,"messageCount":1})")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = openAddressBook(c.user);
+        EXPECT_EQ(screen->searchBar()->placeholder(), c.placeholder);
+        // The search bar stands over the list, which starts below it.
+        EXPECT_FALSE(screen->searchBar()->isHidden());
+        EXPECT_DOUBLE_EQ(screen->tableView()->frame().origin.y, screen->searchBar()->frame().height());
+        auto footer = screen->tableView()->tableFooterView();
+        ASSERT_EQ(footer != nullptr, c.button != nullptr);
+        if (!c.button) continue;
+        EXPECT_EQ(screen->searchStudentButton()->titleForState(ui::ControlState::Normal), c.button);
+        if (std::string(c.name) == "principal") snapshot("contacts_older_address_book");
+        auto chooser = std::dynamic_pointer_cast<GGChooseClassViewController>(
+            pushedBy([&] { ui::test::tap(screen->searchStudentButton()); }));
+        ASSERT_TRUE(chooser);
+        EXPECT_TRUE(chooser->showContacts());
+        EXPECT_TRUE(chooser->hidesBottomBarWhenPushed());
+        EXPECT_EQ(chooser->gradeIndex(), c.grade);
+        EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), c.event);
+    }
+}
+
+TEST_F(GGContactsViewControllerTest, AnEmptyAddressBookSaysWhatBecameOfTheUsersClasses) {
+    struct Case {
+        const char* name;
+        const char* user;
+        const char* placeholder;  // nullptr: none
+        const char* alert;        // nullptr: none
+    };
+    const Case cases[] = {
+        {"joined", R"({"uId":"U","role":1,"classObj":[{"id":"c1","name":"一班"}]})", nullptr, nullptr},
+        {"waiting", R"({"uId":"U","role":1,"classNew":[{"id":"c1","name":"一班"}]})", address_book::kActivatingText,
+         nullptr},
+        {"failed", R"({"uId":"U","role":1,"classFail":[{"id":"c1","name":"一班"},{"id":"c2","name":"二班"}]})", nullptr,
+         "一班、二班验证失败，班主任手机号码不正确，请重新验证"},
+        {"none", R"({"uId":"U","role":1})", address_book::kNoClassText, nullptr},
+    };
+    server.on("GET", kListPath, StubReply::json(parseJson(R"({"code":"00000","group":[]})")));
+    server.on("GET", kCountPath, StubReply::json(parseJson(R"({"code":"00000","count":0,"messageCount":0})")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = openAddressBook(c.user);
+        EXPECT_TRUE(screen->searchBar()->isHidden());
+        EXPECT_EQ(c.placeholder != nullptr, c.placeholder && ui::test::isTextShown(c.placeholder));
+        auto alert = ui::test::topAlert();
+        EXPECT_EQ(alert ? alert->message() : "", c.alert ? c.alert : "");
+        if (!alert) continue;
+        // Shown once per screen: a second empty list asks nothing more.
+        ui::test::pressAlertButton("取消");
+        settle();
+        screen->loadContactList(true);
+        waitIdle(*screen, 3);
+        EXPECT_FALSE(ui::test::topAlert());
+    }
+
+    // Both prompts lead to the profile editor.
+    auto failed = openAddressBook(R"({"uId":"U","role":1,"classFail":[{"id":"c1","name":"一班"}]})");
+    auto editor = std::dynamic_pointer_cast<GGModifyProfileViewController>(
+        pushedBy([&] { ui::test::pressAlertButton("重新验证"); }));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->hidesBottomBarWhenPushed());
+    auto none = openAddressBook(R"({"uId":"U","role":1})");
+    EXPECT_TRUE(std::dynamic_pointer_cast<GGModifyProfileViewController>(
+        pushedBy([&] { none->didClickMessageViewWithLoadType(address_book::kNoClassLoadType); })));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "campus/GGCircleDetailViewController.h"
+#include "campus/GGExpertsViewController.h"
+#include "circles/GGGroupDetailViewController.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "core/NotificationNames.h"
 #include "me/GGMessageCell.h"
@@ -260,7 +262,10 @@ TEST_F(GGMessageViewControllerTest, ANoticeOpensTheScreenItPointsTo) {
         {"id":"1","type":1,"content":"你好","sender":{"uId":"10","name":"周","role":1}},
         {"id":"2","type":2,"content":"好的","exContent":"春游通知","contentId":"t5","sender":{"uId":"10","name":"周","role":1}},
         {"id":"3","type":7,"content":"班级验证失败"},
-        {"id":"4","type":16,"content":"请签到","contentId":"m8","sender":{"uId":"10","name":"周","role":1}}]})"});
+        {"id":"4","type":16,"content":"请签到","contentId":"m8","sender":{"uId":"10","name":"周","role":1}},
+        {"id":"5","type":4,"content":"多读书","exContent":"孩子不爱读书怎么办","contentId":"q3","sender":{"uId":"10","name":"周","role":1}},
+        {"id":"6","type":23,"content":"同意","exContent":"春游","contentId":"a9","remark":"5","sender":{"uId":"10","name":"周","role":1}},
+        {"id":"7","type":26,"content":"帖子被推荐","contentId":"a10"}]})"});
     awaitRequests(1, list->view());
     auto openRow = [&](int i) {
         list->didSelectRowAtIndexPath(*list->tableView(), {0, i});
@@ -285,6 +290,28 @@ TEST_F(GGMessageViewControllerTest, ANoticeOpensTheScreenItPointsTo) {
     ASSERT_TRUE(meeting);
     EXPECT_EQ(meeting->topic()->topicId, Value("m8"));
     EXPECT_EQ(meeting->topic()->topicContent, Value("加载中..."));
+    auto question = std::dynamic_pointer_cast<GGExpertsViewController>(openRow(4));
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->questionID(), "q3");
+    EXPECT_EQ(question->questionContent(), "孩子不爱读书怎么办") << "the quoted question, not the answer";
+    struct PostCase {
+        int row;
+        std::string articleId;
+        long floor;
+    };
+    // A circle post opens at the floor of the reply; without one, at floor 0.
+    for (const PostCase& c : {PostCase{5, "a9", 5}, PostCase{6, "a10", 0}}) {
+        SCOPED_TRACE(c.articleId);
+        const std::size_t before = server.requestCount();
+        auto post = std::dynamic_pointer_cast<GGGroupDetailViewController>(openRow(c.row));
+        ASSERT_TRUE(post);
+        EXPECT_EQ(post->articleId(), c.articleId);
+        EXPECT_TRUE(post->needJumpToFloor());
+        EXPECT_EQ(post->jumpFloorIndex(), c.floor);
+        EXPECT_FALSE(post->needDissmiss());
+        // The post loads its detail and first replies; they land before the next row opens.
+        awaitRequests(before + 2, nullptr);
+    }
 }
 
 }  // namespace

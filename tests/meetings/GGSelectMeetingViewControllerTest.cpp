@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "campus/GGPostViewController.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
@@ -19,6 +21,7 @@
 #include "ui/AlertView.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
@@ -92,6 +95,13 @@ class GGSelectMeetingViewControllerTest : public tolvane::test::AppScreenTest {
     std::shared_ptr<GGMeetingCell> row(int i) {
         return std::dynamic_pointer_cast<GGMeetingCell>(
             chooser->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, i}));
+    }
+    std::shared_ptr<GGPostViewController> openCustomThemeEditor() {
+        ui::test::tap(ui::test::findByText("自定义主题", chooser->view()));
+        settle();
+        const auto events = services::AnalyticsReporter::shared().eventIds();
+        EXPECT_NE(std::find(events.begin(), events.end(), "publish_themecustom"), events.end());
+        return std::dynamic_pointer_cast<GGPostViewController>(chooser->navigationController()->topViewController());
     }
     std::shared_ptr<GGPreViewMeetingViewController> openPreview(int i) {
         ui::test::tap(row(i));
@@ -202,6 +212,31 @@ TEST_F(GGSelectMeetingViewControllerTest, ThePreviewOfAHeldSubjectRefusesAndAFre
     ASSERT_EQ(composer->topics().size(), 2u);
     EXPECT_EQ(composer->topics()[1]->title.description(), "假期安全");
     EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "publish_continueadding");
+}
+
+TEST_F(GGSelectMeetingViewControllerTest, TheCustomThemeEditorOpensInTheChoosersModeAndHandsItsThemeBack) {
+    openStarting();
+    auto editor = openCustomThemeEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isPostMeeting());
+    EXPECT_FALSE(editor->shouldDismiss());
+    EXPECT_EQ(editor->delegate(), nullptr);
+    nav->dismissViewController(false);
+    settle();
+
+    ASSERT_TRUE(openHandBack("a1"));
+    editor = openCustomThemeEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isPostMeeting());
+    EXPECT_TRUE(editor->shouldDismiss());
+    ASSERT_TRUE(ui::test::typeText(*editor->titleTextField(), "亲子沟通"));
+    ASSERT_TRUE(ui::test::typeText(*editor->contentTextView(), "每周一次家庭会议"));
+    editor->nextAction();
+    settle();
+    EXPECT_FALSE(holder->presentedViewController());
+    ASSERT_EQ(composer->topics().size(), 2u);
+    EXPECT_EQ(composer->topics()[1]->title.description(), "亲子沟通");
+    EXPECT_EQ(composer->topics()[1]->content.description(), "每周一次家庭会议");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/NotificationNames.h"
 #include "services/Camera.h"
 #include "shell/GGTeacherInfoCell.h"
@@ -257,6 +258,29 @@ TEST_F(GGUserInfoViewControllerTest, ParentChecksInOrderThenTheChildIsSent) {
     EXPECT_EQ(sent(kParentPath)[0].json, parseJson(R"({"sex":"0","name":"小明爸爸","student":[
         {"sid":"","name":"小明","sId":"","sex":"1","schoolId":"s1","grade":"1","index":"3",
          "teacherPhone":"13812345678","imageUrl":""}]})"));
+}
+
+TEST_F(GGUserInfoViewControllerTest, EachRowsAddressBookButtonOpensThePhonePickerWhoseNumberFillsThatRow) {
+    for (const char* user : {kTeacher, kParent}) {
+        SCOPED_TRACE(user);
+        open(user);
+        auto cell = row(0);
+        auto classCell = std::dynamic_pointer_cast<GGTeacherInfoCell>(cell);
+        auto childCell = std::dynamic_pointer_cast<GGUserInfoCell>(cell);
+        ASSERT_TRUE(classCell || childCell);
+        ui::test::tap(classCell ? classCell->contactButton() : childCell->contactButton());
+        settle();
+        auto picker = std::dynamic_pointer_cast<GGSelectPhoneContactViewController>(nav->topViewController());
+        ASSERT_NE(picker, nullptr);
+        ASSERT_EQ(std::dynamic_pointer_cast<ui::TableViewCell>(picker->delegate()), cell);
+        picker->delegate()->selectContactPhone("13912345678");
+        auto phone = classCell ? classCell->headTeacherTextField() : childCell->headTeacherTextField();
+        EXPECT_EQ(phone->text(), "13912345678");
+        // The class row hands the number to the form at once; the child row is read on saving.
+        if (classCell) {
+            EXPECT_EQ(screen->teacherClasses()[0]->headerTeacherPhoneNumber, Value("13912345678"));
+        }
+    }
 }
 
 TEST_F(GGUserInfoViewControllerTest, ARefusedSaveKeepsTheFormAndAnEditedProfilePopsWithoutANewSignIn) {
