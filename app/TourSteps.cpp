@@ -4,9 +4,12 @@
 
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
+#include "campus/GGExpertListViewController.h"
 #include "campus/GGPostMenuView.h"
 #include "campus/GGPostViewController.h"
+#include "campus/GGSchoolViewController.h"
 #include "campus/GGShareTopicsController.h"
+#include "campus/GGYuYueViewController.h"
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainView.h"
@@ -257,6 +260,51 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          if (!composer || !composer->navigationController())
                              throw std::runtime_error("the composer is not on screen");
                          composer->navigationController()->dismissViewController(true);
+                     },
+                     [] { return tabShown(0) && visible<GGCircleViewController>() != nullptr; }});
+    // The school page and the assessment booking, which no screen opens: pushed on the
+    // campus tab; the expert questions from the school page's entry.
+    steps.push_back({"school-page",
+                     [] {
+                         closeAlert();
+                         auto nav = ui::test::visibleNavigationController();
+                         if (!nav) throw std::runtime_error("no navigation on screen");
+                         nav->popToRootViewController(false);
+                         auto page = ui::make<GGSchoolViewController>();
+                         page->setHidesBottomBarWhenPushed(true);
+                         nav->pushViewController(page, false);
+                     },
+                     [] {
+                         auto page = visible<GGSchoolViewController>();
+                         return page && page->schoolPage() && !page->tableView()->isInLazyEvent() && settled();
+                     }});
+    steps.push_back({"expert-list",
+                     [] {
+                         auto page = visible<GGSchoolViewController>();
+                         if (!page || !ui::test::selectRow(*page->tableView(), {1, 1}))
+                             throw std::runtime_error("no expert entry on the school page");
+                     },
+                     [] {
+                         auto list = visible<GGExpertListViewController>();
+                         return list && (!list->asks().empty() || !list->replys().empty()) && settled();
+                     }});
+    steps.push_back({"assessment-booking",
+                     [] {
+                         auto nav = ui::test::visibleNavigationController();
+                         if (!nav) throw std::runtime_error("no navigation on screen");
+                         nav->popToRootViewController(false);
+                         auto booking = ui::make<GGYuYueViewController>();
+                         booking->setHidesBottomBarWhenPushed(true);
+                         nav->pushViewController(booking, false);
+                     },
+                     [] {
+                         auto booking = visible<GGYuYueViewController>();
+                         auto count = booking ? booking->outlets().prebookCountLabel.lock() : nullptr;
+                         return count && !count->text().empty() && settled();
+                     }});
+    steps.push_back({"assessment-booking-closed",
+                     [] {
+                         if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
                      },
                      [] { return tabShown(0) && visible<GGCircleViewController>() != nullptr; }});
     // The me tab's profile editor, opened from the own page's header.

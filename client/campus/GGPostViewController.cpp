@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "contacts/GGContactsViewController.h"
 #include "core/APIClient.h"
 #include "core/GGParentsItem.h"
 #include "core/GGStudentItem.h"
@@ -20,6 +21,7 @@
 #include "foundation/Json.h"
 #include "foundation/Strings.h"
 #include "kit/GGSeparatorView.h"
+#include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGPrePostMeetingItem.h"
 #include "net/HttpErrors.h"
 #include "services/AnalyticsReporter.h"
@@ -267,8 +269,12 @@ void GGPostViewController::checkButtonAction() {
 }
 
 void GGPostViewController::openMemberChooser() {
-    // The member chooser (contact type 2, opened from the post screen, this screen as its
-    // delegate) belongs to the contacts folder; it is pushed here once it is in the app.
+    auto chooser = ui::make<GGContactsViewController>();
+    chooser->setContactType(2);
+    chooser->setDelegate(std::static_pointer_cast<GGContactsViewControllerDelegate>(selfComposer()));
+    // Pushed, so it leaves by popping back here.
+    chooser->setFromPostViewForChooseTheMessagePeople(true);
+    if (auto nav = navigationController()) nav->pushViewController(chooser, true);
 }
 
 void GGPostViewController::didSelectedMembers(const std::vector<std::shared_ptr<GGStudentItem>>& members,
@@ -594,10 +600,14 @@ void GGPostViewController::nextAction() {
     openMeetingComposer(item);
 }
 
-void GGPostViewController::openMeetingComposer(const std::shared_ptr<GGPrePostMeetingItem>&) {
-    // The meeting composer (given the theme, and isFromZEZ with the platform's user id when
-    // opened from there) belongs to the meetings folder; it is pushed here once it is in
-    // the app.
+void GGPostViewController::openMeetingComposer(const std::shared_ptr<GGPrePostMeetingItem>& item) {
+    auto composer = ui::make<GGPostMeetingViewController>();
+    composer->setPrePostMeetingItem(item);
+    if (isFromZEZ_) {
+        composer->setIsFromZEZ(true);
+        composer->setZEZ_UID(zezUid_);
+    }
+    if (auto nav = navigationController()) nav->pushViewController(composer, true);
 }
 
 void GGPostViewController::cancelAction() {

@@ -118,10 +118,9 @@ class GGPostViewController : public FirstBaseViewController,
     ui::ViewController& photoHost() override { return *this; }
     // Full-screen images: they are posted and the first is shared to the microblogs.
     PhotoAlbumModel::ImageKind photoImageKind() const override { return PhotoAlbumModel::ImageKind::FullScreen; }
-    // The member chooser of the contacts folder; it opens here once it is in the app.
+    // Pushes the contacts chooser of the users who may see the topic.
     virtual void openMemberChooser();
-    // The meeting composer of the meetings folder, given the theme; it opens here once it
-    // is in the app.
+    // Pushes the meeting composer with the theme written here.
     virtual void openMeetingComposer(const std::shared_ptr<GGPrePostMeetingItem>& item);
 
   private:

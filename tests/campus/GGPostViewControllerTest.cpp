@@ -9,16 +9,19 @@
 #include <vector>
 
 #include "campus/GGPostViewController.h"
+#include "contacts/GGContactsViewController.h"
 #include "core/GGParentsItem.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/NSString+MD5.h"
 #include "core/NotificationNames.h"
 #include "kit/QVNavigationController.h"
+#include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGPrePostMeetingItem.h"
 #include "services/PhotoLibrary.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/AlertView.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Image.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -239,6 +242,62 @@ TEST_F(GGPostViewControllerTest, ChosenUsersAreNamedSentAndClearedByTheRow) {
     EXPECT_FALSE(composer->checkButton()->isSelected());
     EXPECT_TRUE(composer->uIds().empty());
     EXPECT_EQ(composer->memberLabel()->text(), "设定可见用户");
+}
+
+TEST_F(GGPostViewControllerTest, TheRowOpensTheContactsChooserWhichHandsTheReadersBack) {
+    signIn(kTeacher);
+    server.on("GET", "/contacts/group/list.do", StubReply::json(parseJson(R"({"code":"00000","group":[
+        {"id":"c1","name":"初一(1)班","teacher":[{"uId":"t1","name":"王老师","role":1}],
+         "student":[{"sId":"s1","name":"刘小明","father":{"uId":"p1","name":"刘爸爸"},
+                     "mother":{"uId":"p2","name":"刘妈妈"}},
+                    {"sId":"s2","name":"陈小红","mother":{"uId":"p3","name":"陈妈妈"}}]}]})")));
+    openComposer();
+    ui::test::tap(composer->checkButton());
+    settle();
+    auto chooser = std::dynamic_pointer_cast<GGContactsViewController>(modal->topViewController());
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->contactType(), 2);
+    EXPECT_TRUE(chooser->fromPostViewForChooseTheMessagePeople());
+    ASSERT_TRUE(pumpWithBackground([&] { return !chooser->groups().empty() && !chooser->isLoading(); }));
+    settle();
+    // The first class's teacher and second pupil.
+    chooser->didSelectMember(nullptr, {0, 1});
+    chooser->didSelectMember(nullptr, {0, 3});
+    ui::test::tap(chooser->navigationItem()->rightBarButtonItem()->customView());
+    settle();
+    EXPECT_EQ(modal->topViewController(), composer) << "the chooser pops back to the composer";
+    EXPECT_EQ(composer->memberLabel()->text(), "已选择陈妈妈,1位学生家长,1位老师");
+    EXPECT_EQ(composer->uIds(), (std::vector<std::string>{"p3", "t1"}));
+    EXPECT_TRUE(composer->checkButton()->isSelected());
+}
+
+TEST_F(GGPostViewControllerTest, NextPushesTheMeetingComposerWithTheTheme) {
+    signIn(kTeacher);
+    struct Case {
+        bool fromPlatform;
+        const char* zezUid;
+    };
+    for (const Case& c : {Case{false, ""}, Case{true, "zez-42"}}) {
+        SCOPED_TRACE(c.fromPlatform);
+        openComposer([&](GGPostViewController& p) {
+            p.setIsPostMeeting(true);
+            p.setIsFromZEZ(c.fromPlatform);
+            p.setZEZ_UID(c.zezUid);
+        });
+        ui::test::typeText(*composer->titleTextField(), "期中家长会");
+        type("讨论期中成绩");
+        composer->onClickRight();
+        settle();
+        auto meeting = std::dynamic_pointer_cast<GGPostMeetingViewController>(modal->topViewController());
+        ASSERT_TRUE(meeting);
+        ASSERT_TRUE(meeting->prePostMeetingItem());
+        EXPECT_EQ(meeting->prePostMeetingItem()->title.str(), "期中家长会");
+        EXPECT_EQ(meeting->prePostMeetingItem()->content.str(), "讨论期中成绩");
+        EXPECT_EQ(meeting->isFromZEZ(), c.fromPlatform);
+        EXPECT_EQ(meeting->ZEZ_UID(), c.zezUid);
+        root->dismissViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GGPostViewControllerTest, TitleAndTextStopAtTheirLimits) {

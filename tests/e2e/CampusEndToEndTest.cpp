@@ -5,9 +5,13 @@
 #include "Server.h"
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
+#include "campus/GGExpertListViewController.h"
+#include "campus/GGExpertsViewController.h"
 #include "campus/GGPostMenuView.h"
 #include "campus/GGPostViewController.h"
+#include "campus/GGSchoolViewController.h"
 #include "campus/GGShareTopicsController.h"
+#include "campus/GGYuYueViewController.h"
 #include "core/SessionStore.h"
 #include "core/TbTopic.h"
 #include "foundation/Json.h"
@@ -23,6 +27,7 @@
 #include "tests/support/TestFixture.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/NavigationItem.h"
 #include "ui/TextField.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -184,6 +189,58 @@ TEST_F(CampusEndToEndTest, TheTeacherPublishesATopicWithTwoPhotosAndSeesItAtTheT
     const Value page = call("GET", "status/list.do", Value{{"type", 0}, {"page", 1}, {"size", 15}});
     ASSERT_TRUE(page["status"].isArray()) << foundation::toJson(page, false).value_or("");
     EXPECT_EQ(page["status"][0]["content"].str(), "今天的美术课作品展");
+}
+
+TEST_F(CampusEndToEndTest, TheTeacherReadsTheSchoolPageAnswersListAndBooksAnAssessment) {
+    auto feed = openFeed();
+    ASSERT_TRUE(feed);
+    auto nav = feed->navigationController();
+    ASSERT_TRUE(nav);
+    auto page = ui::make<GGSchoolViewController>();
+    page->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(waitFor([&] { return page->schoolPage() && !page->tableView()->isInLazyEvent(); }));
+    ASSERT_TRUE(page->schoolPage()->school);
+    EXPECT_FALSE(page->navigationItem()->title().empty());
+    EXPECT_EQ(page->navigationItem()->title(), page->schoolPage()->school->schoolName.str());
+
+    ASSERT_TRUE(ui::test::selectRow(*page->tableView(), {1, 1}));
+    std::shared_ptr<GGExpertListViewController> list;
+    ASSERT_TRUE(waitFor([&] {
+        list = std::dynamic_pointer_cast<GGExpertListViewController>(ui::test::visibleViewController());
+        return list && list->asks().size() == 3;
+    }));
+    EXPECT_TRUE(list->isTeacher());
+    EXPECT_EQ(list->asks().front()->content.str(), "初一孩子需要报课外班吗？") << "newest first";
+
+    // The one question this teacher answered.
+    list->didSelectMenuItem(Value("我的答疑"));
+    ASSERT_TRUE(waitFor([&] { return list->replys().size() == 1; }));
+    EXPECT_EQ(list->replys()[0]->content.str(), "怎样让孩子愿意和我们聊学校的事？");
+    ASSERT_TRUE(ui::test::selectRow(*list->tableView(), {0, 0}));
+    std::shared_ptr<GGExpertsViewController> detail;
+    ASSERT_TRUE(waitFor([&] {
+        detail = std::dynamic_pointer_cast<GGExpertsViewController>(ui::test::visibleViewController());
+        return detail && !detail->replys().empty();
+    }));
+    EXPECT_EQ(detail->replys()[0]->content.str(), "每天留十分钟只听不评价。");
+
+    nav->popToRootViewController(false);
+    auto booking = ui::make<GGYuYueViewController>();
+    nav->pushViewController(booking, false);
+    auto count = booking->outlets().prebookCountLabel.lock();
+    ASSERT_TRUE(waitFor([&] { return count && !count->text().empty(); }));
+    EXPECT_EQ(count->text(), "0");
+    EXPECT_TRUE(booking->outlets().hadPreBookLabel.lock()->isHidden());
+    ASSERT_TRUE(ui::test::typeText(*booking->outlets().phoneTextField.lock(), "13812345678"));
+    ui::test::tap(booking->outlets().bookButton.lock());
+    ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == feed; }));
+
+    auto again = ui::make<GGYuYueViewController>();
+    nav->pushViewController(again, false);
+    ASSERT_TRUE(waitFor([&] { return again->outlets().prebookCountLabel.lock()->text() == "1"; }));
+    EXPECT_FALSE(again->outlets().hadPreBookLabel.lock()->isHidden()) << "booked once is booked";
+    EXPECT_TRUE(again->outlets().bookButton.lock()->isHidden());
 }
 
 }  // namespace

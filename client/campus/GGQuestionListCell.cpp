@@ -1,0 +1,115 @@
+#include "campus/GGQuestionListCell.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+#include "core/GGUtil.h"
+#include "foundation/Strings.h"
+#include "kit/UIView+QVView.h"
+#include "ui/Font.h"
+#include "ui/Layer.h"
+#include "ui/NibRegistry.h"
+
+namespace {
+
+constexpr double kCardWidth = 304;
+constexpr double kTextWidth = kCardWidth - 20;
+
+std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
+
+std::string questionText(const GGAsk* ask) { return fmt::format("问 ：{}", ask ? textOf(ask->content) : ""); }
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
+    auto l = ui::make<ui::Label>(frame);
+    l->setFont(ui::Font::systemFont(size));
+    l->setTextColor(color);
+    l->setBackgroundColor(ui::Color::clear());
+    return l;
+}
+
+double fittingHeight(ui::Label& label) {
+    const double width = label.frame().width();
+    return std::ceil(label.sizeThatFits({width, std::numeric_limits<double>::max()}).height);
+}
+
+void buildCell(ui::NibContext& nib) {
+    auto cell = ui::make<GGQuestionListCell>(ui::Rect{0, 0, 320, 70}, ui::TableViewCellStyle::Default,
+                                             GGQuestionListCell::kReuseIdentifier);
+    cell->setBackgroundColor(ui::Color::clear());
+    auto content = cell->contentView();
+    content->setBackgroundColor(ui::Color::clear());
+    auto card = ui::make<ui::View>(ui::Rect{8, 8, kCardWidth, 62});
+    card->setBackgroundColor(ui::Color::white());
+    auto name = label(ui::Rect{10, 9, 180, 18}, 14, ui::Color::rgb255(87, 107, 149));
+    auto time = label(ui::Rect{194, 9, 100, 18}, 11, ui::Color::rgb255(153, 153, 153));
+    time->setTextAlignment(ui::TextAlignment::Right);
+    auto text = label(ui::Rect{10, 33, kTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
+    text->setNumberOfLines(0);
+    card->addSubview(name);
+    card->addSubview(time);
+    card->addSubview(text);
+    content->addSubview(card);
+    GGQuestionListCell::Outlets o;
+    o.customContentView = card;
+    o.nameLabel = name;
+    o.timeLabel = time;
+    o.contentLabel = text;
+    cell->connect(std::move(o));
+    nib.addTopLevel(cell);
+}
+
+}  // namespace
+
+GGQuestionListCell::~GGQuestionListCell() = default;
+
+std::shared_ptr<GGQuestionListCell> GGQuestionListCell::cellFromNib() {
+    static std::once_flag once;
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildCell); });
+    return ui::NibRegistry::loadAs<GGQuestionListCell>(kNibName);
+}
+
+void GGQuestionListCell::awakeFromNib() {
+    if (auto card = outlets_.customContentView.lock()) {
+        card->layer().setBorderWidth(0.5);
+        card->layer().setBorderColor(ui::Color::rgb255(199, 199, 199));
+    }
+}
+
+std::string GGQuestionListCell::askerText(const GGUserItem* asker) {
+    const std::string name = asker ? textOf(asker->userName()) : std::string();
+    const bool mother = asker && asker->userGender.boolValue();
+    return fmt::format("{}{}{}", foundation::utf16Prefix(name, 1), "同学", mother ? "妈妈" : "爸爸");
+}
+
+double GGQuestionListCell::cellAskHeightWith(const std::shared_ptr<GGAsk>& ask) {
+    static std::shared_ptr<GGQuestionListCell> prototype;
+    static std::once_flag once;
+    std::call_once(once, [] { prototype = cellFromNib(); });
+    auto text = prototype->outlets_.contentLabel.lock();
+    if (!text) return 0;
+    text->setText(questionText(ask.get()));
+    return QVView::top(*text) + fittingHeight(*text) + 18;
+}
+
+void GGQuestionListCell::setAsk(std::shared_ptr<GGAsk> ask) {
+    ask_ = std::move(ask);
+    setNeedsLayout();
+}
+
+void GGQuestionListCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    if (!ask_) return;
+    if (auto name = outlets_.nameLabel.lock()) name->setText(askerText(ask_->asker.get()));
+    if (auto time = outlets_.timeLabel.lock()) {
+        time->setText(GGUtil::tranDate(foundation::Date{static_cast<double>(ask_->createTime.integerValue() / 1000)},
+                                       "yyyy-MM-dd"));
+    }
+    if (auto text = outlets_.contentLabel.lock()) {
+        text->setText(questionText(ask_.get()));
+        QVView::setHeight(*text, fittingHeight(*text));
+        if (auto card = outlets_.customContentView.lock()) QVView::setHeight(*card, QVView::bottom(*text) + 10);
+    }
+}

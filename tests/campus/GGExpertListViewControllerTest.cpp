@@ -1,0 +1,305 @@
+// The expert question list as a user meets it: the group a user starts on, the drop-down's
+// groups with their pages, the empty and failure placeholders, replies that arrive after a
+// newer choice, the reload after a new question, and the rows with what they open.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "campus/GGExpertListViewController.h"
+#include "campus/GGExpertsListCell.h"
+#include "campus/GGExpertsViewController.h"
+#include "campus/GGQuestionListCell.h"
+#include "campus/GGTiWenViewController.h"
+#include "core/NotificationNames.h"
+#include "kit/GGLoadingView.h"
+#include "me/GGMyViewController.h"
+#include "tests/campus/FeedFixture.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationItem.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+
+namespace {
+
+using namespace campus_test;
+
+constexpr const char* kPaging = "/question/paging.do";
+inline const char* kTeacher = R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1"})";
+
+std::string asks(int from, int count) {
+    std::string out = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i) out += ",";
+        out += fmt::format(R"({{"id":"q{}","content":"第{}个问题","createTime":1400000000000,"createrId":"u{}",)"
+                           R"("asker":{{"uId":"u{}","name":"刘小明","sex":{},"role":0}}}})",
+                           from + i, from + i, i, i, i % 2);
+    }
+    return out + "]";
+}
+
+std::string answers(int from, int count) {
+    std::string out = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i) out += ",";
+        out += fmt::format(R"({{"id":"a{}","content":"第{}个已答问题","replyTime":1400000000000,)"
+                           R"("replyer":{{"uId":"e{}","name":"周专家","role":6}}}})",
+                           from + i, from + i, i);
+    }
+    return out + "]";
+}
+
+StubReply questions(const std::string& rows, double delay = 0) {
+    auto reply = StubReply::json(parseJson(fmt::format(R"({{"code":"00000","questions":{}}})", rows)));
+    reply.delaySeconds = delay;
+    return reply;
+}
+
+class GGExpertListViewControllerTest : public FeedTest {
+  protected:
+    void open(bool teacher) {
+        list = ui::make<GGExpertListViewController>();
+        list->setIsTeacher(teacher);
+        nav = showInNavigation(list);
+    }
+    void waitForList(std::size_t n) {
+        ASSERT_TRUE(pumpWithBackground([&] { return sent(kPaging).size() >= n; }));
+        pump([] { return false; }, 0.3);
+        settle();
+    }
+    Value lastBody() const { return sent(kPaging).back().json; }
+    std::vector<std::shared_ptr<GGLoadingView>> placeholders() const {
+        return GGLoadingView::allLoadingViewForView(list->view());
+    }
+    std::shared_ptr<ui::TableViewCell> row(int i) const {
+        auto cell = list->cellForRowAtIndexPath(*list->tableView(), ui::IndexPath{0, i});
+        cell->layoutIfNeeded();
+        return cell;
+    }
+    void choose(const char* title) {
+        ui::test::tap(list->titleButton());
+        settle();
+        advance(0.5);
+        EXPECT_EQ(list->arrowImageView()->image(), ui::Image::named("icon_arrows_up"));
+        const auto titles = list->menuView()->menuArray();
+        int index = -1;
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            if (titles[i].description() == title) index = static_cast<int>(i);
+        ASSERT_GE(index, 0) << title;
+        ASSERT_TRUE(ui::test::selectRow(*list->menuView()->menuTableView(), {0, index}));
+        advance(0.5);
+        EXPECT_EQ(list->arrowImageView()->image(), ui::Image::named("icon_arrows_down"));
+    }
+    std::shared_ptr<GGExpertListViewController> list;
+};
+
+TEST_F(GGExpertListViewControllerTest, StaffAndParentsStartOnTheirOwnGroup) {
+    struct Case {
+        const char* user;
+        bool teacher;
+        const char* title;
+        int group;
+        bool askButton;
+        std::vector<std::string> menu;
+    };
+    for (const Case& c : {Case{kParent, false, "最新答疑", 1, true, {"最新答疑", "最新提问", "我的提问"}},
+                          Case{kTeacher, true, "最新提问", 2, false, {"最新提问", "最新答疑", "我的答疑"}}}) {
+        SCOPED_TRACE(c.title);
+        signIn(c.user);
+        server.on("POST", kPaging, questions("[]"));
+        const std::size_t before = sent(kPaging).size();
+        open(c.teacher);
+        waitForList(before + 1);
+        EXPECT_EQ(list->titleLabel()->text(), c.title);
+        EXPECT_EQ(lastBody(), (Value{{"size", 10}, {"groupType", c.group}, {"page", 1}}));
+        auto right = list->navigationItem()->rightBarButtonItem();
+        EXPECT_EQ(right != nullptr, c.askButton);
+        std::vector<std::string> menu;
+        for (const auto& t : list->menuTitles()) menu.push_back(t.description());
+        EXPECT_EQ(menu, c.menu);
+        if (right) {
+            ui::test::tapBarButtonItem(right);
+            settle();
+            EXPECT_TRUE(std::dynamic_pointer_cast<GGTiWenViewController>(nav->topViewController()));
+            EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "school_expert_ask");
+        }
+    }
+}
+
+TEST_F(GGExpertListViewControllerTest, AChosenGroupLoadsPageByPageIntoItsOwnRows) {
+    signIn(kTeacher);
+    server.on("POST", kPaging, [](const RecordedRequest& r) {
+        const int group = static_cast<int>(r.json["groupType"].integerValue());
+        const int page = static_cast<int>(r.json["page"].integerValue());
+        if (group == 4) return questions(page == 1 ? answers(1, 10) : answers(11, 4));
+        return questions(asks(1, 3));
+    });
+    open(true);
+    waitForList(1);
+    ASSERT_EQ(list->asks().size(), 3u);
+    EXPECT_TRUE(list->tableView()->reachedTheEnd()) << "a short page ends the list";
+    auto question = std::dynamic_pointer_cast<GGQuestionListCell>(row(1));
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->outlets().nameLabel.lock()->text(), "刘同学妈妈");
+    EXPECT_EQ(question->outlets().contentLabel.lock()->text(), "问 ：第2个问题");
+    EXPECT_EQ(question->outlets().timeLabel.lock()->text(),
+              GGUtil::tranDate(foundation::Date{1400000000.0}, "yyyy-MM-dd"));
+    EXPECT_EQ(std::dynamic_pointer_cast<GGQuestionListCell>(row(0))->outlets().nameLabel.lock()->text(), "刘同学爸爸");
+    snapshot("GGExpertListViewController_questions");
+
+    choose("我的答疑");
+    waitForList(2);
+    EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "school_expert_drop_myanswer");
+    EXPECT_EQ(list->titleLabel()->text(), "我的答疑");
+    EXPECT_EQ(lastBody(), (Value{{"size", 10}, {"groupType", 4}, {"page", 1}}));
+    EXPECT_TRUE(list->asks().empty()) << "a new group starts from nothing";
+    ASSERT_EQ(list->replys().size(), 10u);
+    EXPECT_FALSE(list->tableView()->reachedTheEnd()) << "a full page leaves load-more open";
+    auto answer = std::dynamic_pointer_cast<GGExpertsListCell>(row(0));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->outlets().contentLabel.lock()->text(), "问: 第1个已答问题");
+    EXPECT_EQ(answer->outlets().teacherNameLabel.lock()->text(), "周专家");
+    const double height = GGExpertsListCell::cellReplyHeightWith(list->replys()[0]);
+    EXPECT_DOUBLE_EQ(list->heightForRowAtIndexPath(*list->tableView(), {0, 0}).value(), height);
+    EXPECT_DOUBLE_EQ(list->heightForRowAtIndexPath(*list->tableView(), {0, 10}).value(), 0);
+    snapshot("GGExpertListViewController_answers");
+
+    list->pullingTableViewDidStartLoading(*list->tableView());
+    waitForList(3);
+    EXPECT_EQ(lastBody()["page"].integerValue(), 2);
+    EXPECT_EQ(list->replys().size(), 14u);
+    EXPECT_TRUE(list->tableView()->reachedTheEnd());
+
+    list->tableView()->launchRefreshing();
+    ASSERT_TRUE(list->tableView()->headerView()->isLoading());
+    waitForList(4);
+    EXPECT_EQ(lastBody()["page"].integerValue(), 1);
+    EXPECT_EQ(list->replys().size(), 10u) << "a pull starts again from page 1";
+}
+
+TEST_F(GGExpertListViewControllerTest, EmptyGroupsAndFailuresSayWhyAndTheRefreshButtonReloads) {
+    signIn(kParent);
+    server.on("POST", kPaging, questions("[]"));
+    open(false);
+    waitForList(1);
+    EXPECT_TRUE(ui::test::isTextShown("暂无回答"));
+
+    choose("我的提问");
+    waitForList(2);
+    EXPECT_EQ(lastBody()["groupType"].integerValue(), 3);
+    ASSERT_EQ(placeholders().size(), 1u) << "the earlier placeholder goes";
+    EXPECT_TRUE(ui::test::isTextShown("暂无提问"));
+
+    // A refusal keeps the list and only says it is empty.
+    server.on("POST", kPaging, StubReply::json(parseJson(R"({"code":"10001","desc":"没有权限"})")));
+    list->refreshData();
+    waitForList(3);
+    EXPECT_TRUE(ui::test::isTextShown("暂无提问"));
+
+    server.on("POST", kPaging, StubReply::text("down", 500));
+    list->tableView()->launchRefreshing();
+    ASSERT_TRUE(list->tableView()->headerView()->isLoading());
+    waitForList(4);
+    ASSERT_EQ(placeholders().size(), 1u);
+    EXPECT_TRUE(ui::test::isTextShown("网络异常，刷新一下吧!"));
+    EXPECT_FALSE(list->tableView()->headerView()->isLoading()) << "the pull ends on a failure too";
+
+    server.on("POST", kPaging, questions(asks(1, 2)));
+    ui::test::tap(placeholders()[0]->refreshButton());
+    waitForList(5);
+    EXPECT_EQ(lastBody(), (Value{{"size", 10}, {"groupType", 3}, {"page", 1}}));
+    EXPECT_EQ(list->asks().size(), 2u);
+    EXPECT_TRUE(placeholders().empty());
+}
+
+TEST_F(GGExpertListViewControllerTest, ALateReplyFillsTheListOfItsOwnGroupOrNothing) {
+    signIn(kParent);
+    // The starting group's answers come late; the questions at once.
+    server.on("POST", kPaging, [](const RecordedRequest& r) {
+        switch (r.json["groupType"].integerValue()) {
+            case 1: return questions(answers(1, 3), 0.6);
+            case 2: return questions(asks(1, 2));
+            default: return questions("[]");
+        }
+    });
+    open(false);
+    list->didSelectMenuItem(Value("最新提问"));
+    ASSERT_TRUE(pumpWithBackground([&] { return list->asks().size() == 2; }));
+    ASSERT_TRUE(pumpWithBackground([&] { return list->replys().size() == 3; }))
+        << "the answers went to the answers' list";
+    EXPECT_EQ(list->currentGroupType(), 2);
+    EXPECT_EQ(list->asks().size(), 2u);
+    EXPECT_EQ(list->numberOfRowsInSection(*list->tableView(), 0), 2);
+
+    // A late page of answers after a newer choice of the other answer group is dropped.
+    list->didSelectMenuItem(Value("最新答疑"));
+    list->didSelectMenuItem(Value("我的提问"));
+    list->didSelectMenuItem(Value("我的答疑"));
+    waitForList(5);
+    pump([] { return false; }, 1.0);
+    settle();
+    EXPECT_EQ(list->currentGroupType(), 4);
+    EXPECT_TRUE(list->replys().empty());
+    EXPECT_TRUE(ui::test::isTextShown("暂无回答"));
+}
+
+TEST_F(GGExpertListViewControllerTest, ANewQuestionReloadsTheGroupFromItsFirstPage) {
+    signIn(kParent);
+    server.on("POST", kPaging, questions(answers(1, 10)));
+    open(false);
+    waitForList(1);
+    list->pullingTableViewDidStartLoading(*list->tableView());
+    waitForList(2);
+    ASSERT_EQ(list->replys().size(), 20u);
+    foundation::NotificationCenter::defaultCenter().post(NOTI_REFRESH_ASK);
+    waitForList(3);
+    EXPECT_EQ(lastBody(), (Value{{"size", 10}, {"groupType", 1}, {"page", 1}}));
+    EXPECT_EQ(list->replys().size(), 10u);
+}
+
+TEST_F(GGExpertListViewControllerTest, RowsOpenTheirQuestionOnlyWithIdAndTextAndAvatarsOpenTheExpert) {
+    signIn(kParent);
+    server.on("POST", kPaging,
+              questions(R"([{"id":"a1","content":"怎么培养阅读习惯？","replyer":{"uId":"e1","name":"周专家","role":6}},
+                            {"content":"没有编号"},{"id":"a3","content":""},
+                            {"id":"a4","content":"家长怎么陪读？","replyer":{"uId":"p4","name":"陈妈妈","role":0}}])"));
+    open(false);
+    waitForList(1);
+    ASSERT_EQ(list->replys().size(), 4u);
+    for (int i : {1, 2}) {
+        ASSERT_TRUE(ui::test::selectRow(*list->tableView(), {0, i}));
+        settle();
+        EXPECT_EQ(nav->topViewController(), list) << "row " << i;
+    }
+    ASSERT_TRUE(ui::test::selectRow(*list->tableView(), {0, 0}));
+    settle();
+    auto detail = std::dynamic_pointer_cast<GGExpertsViewController>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->questionID(), "a1");
+    EXPECT_EQ(detail->questionContent(), "怎么培养阅读习惯？");
+    nav->popViewController(false);
+    settle();
+
+    struct Case {
+        int row;
+        Value uid;
+        Value parentId;
+    };
+    for (const Case& c : {Case{0, Value("e1"), Value()}, Case{3, Value(), Value("p4")}}) {
+        auto cell = std::dynamic_pointer_cast<GGExpertsListCell>(row(c.row));
+        ASSERT_TRUE(cell);
+        ui::test::tap(cell->outlets().replyerIcon.lock());
+        settle();
+        auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+        ASSERT_TRUE(page) << "row " << c.row;
+        EXPECT_EQ(page->uid(), c.uid);
+        EXPECT_EQ(page->parentId(), c.parentId);
+        nav->popViewController(false);
+        settle();
+    }
+}
+
+}  // namespace
