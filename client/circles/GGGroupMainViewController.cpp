@@ -3,6 +3,7 @@
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainViewCell.h"
+#include "circles/ZJGetMoreCircleViewController.h"
 #include "core/NotificationNames.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
@@ -225,9 +226,7 @@ void GGGroupMainViewController::openPostDetail(const std::string& articleId) {
     pushHidingTabBar(screen);
 }
 
-void GGGroupMainViewController::openMoreCircles() {
-    // The more-circles lists arrive with their own screen.
-}
+void GGGroupMainViewController::openMoreCircles() { pushHidingTabBar(ui::make<ZJGetMoreCircleViewController>()); }
 
 // --- GGGroupInitViewDelegate ---
 
