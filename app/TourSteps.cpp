@@ -13,6 +13,7 @@
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainView.h"
+#include "circles/ZJGetMoreCircleViewController.h"
 #include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "contacts/GGGroupListViewController.h"
@@ -423,6 +424,21 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          auto post = visible<GGGroupDetailViewController>();
                          return post && post->detailItem() && !post->detailView()->qvTable()->isInLazyEvent() &&
                                 settled();
+                     }});
+    // Back on the circles tab, its footer opens the circles one may still join.
+    steps.push_back({"more-circles",
+                     [] {
+                         if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+                         auto list = ui::test::find<GGGroupMainView>();
+                         if (!list || !list->footer()) throw std::runtime_error("the circles list is not on screen");
+                         // The tab bar covers the lower part of the button: tap its top.
+                         auto button = need(list->footer()->clickBtn(), "more circles button");
+                         const ui::Point centre = ui::test::centerInRoot(*button);
+                         ui::test::tapAt({centre.x, centre.y - 6});
+                     },
+                     [] {
+                         auto more = visible<ZJGetMoreCircleViewController>();
+                         return more && !more->isInLazyEvent() && !more->moreCircle().empty() && settled();
                      }});
     // Parent meetings: a class's list, one meeting from it, then composing a new one from a
     // ready-made subject.

@@ -155,10 +155,10 @@ json joinCircle(Ctx& c) {
     return json::object();
 }
 
+// Parents see the teachers' circles too; joining one is refused to them (openCircle).
 json moreCircles(Ctx& c) {
     json more = json::array(), teachers = json::array();
     for (auto& circle : c.db.all("circle")) {
-        if (!visible(c, circle)) continue;
         Counts n = countsOf(c, circle);
         json entry = {{"circleId", str(circle, "id")},
                       {"circleName", str(circle, "name")},

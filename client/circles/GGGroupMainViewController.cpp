@@ -3,8 +3,10 @@
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainViewCell.h"
+#include "circles/ZJGetMoreCircleViewController.h"
 #include "core/NotificationNames.h"
 #include "services/AnalyticsReporter.h"
+#include "ui/Animation.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
@@ -69,7 +71,12 @@ void GGGroupMainViewController::initMainView() {
 }
 
 void GGGroupMainViewController::initGroupInitView() {
-    // The first-use grid comes with the join-circles screen; until then there is none.
+    groupInitView_ = QVBaseView::viewWithFrame<GGGroupInitView>(view()->bounds());
+    groupInitView_->setDelegate(std::static_pointer_cast<GGGroupInitViewDelegate>(selfScreen()));
+    groupInitView_->prepared();
+    groupInitView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    view()->addSubview(groupInitView_);
+    groupInitView_->setHidden(true);
 }
 
 void GGGroupMainViewController::initNotification() {
@@ -88,7 +95,10 @@ void GGGroupMainViewController::getRefreshNotification(const foundation::Notific
     groupsArray_.clear();
     focusArray_.clear();
     recommendArray_.clear();
-    hideJoinCirclesGrid();
+    if (groupInitView_) {
+        groupInitView_->setHidden(true);
+        groupInitView_->reloadData();
+    }
     if (mainView_) mainView_->reloadData();
     if (note.object.boolValue()) {
         if (mainView_) mainView_->refreshing();
@@ -163,7 +173,8 @@ void GGGroupMainViewController::gGGroupMainViewChokeRefreshAction(std::function<
                 if (!reply["recommendCircles"].isNil()) {
                     auto list = GGCircleInitItem::arrayWithArray(reply["recommendCircles"]);
                     screen->recommendArray_.assign(list->begin(), list->end());
-                    screen->showJoinCirclesGrid();
+                    if (screen->groupInitView_) screen->groupInitView_->reloadData();
+                    screen->gGGroupInitViewShowAnimation();
                 }
                 if (reply["hasMore"].isNumber()) screen->hasMore_ = reply["hasMore"].boolValue();
             }
@@ -215,12 +226,100 @@ void GGGroupMainViewController::openPostDetail(const std::string& articleId) {
     pushHidingTabBar(screen);
 }
 
-void GGGroupMainViewController::openMoreCircles() {
-    // The more-circles lists arrive with their own screen.
+void GGGroupMainViewController::openMoreCircles() { pushHidingTabBar(ui::make<ZJGetMoreCircleViewController>()); }
+
+// --- GGGroupInitViewDelegate ---
+
+std::shared_ptr<GGCircleInitItem> GGGroupMainViewController::recommendAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(recommendArray_.size())) return nullptr;
+    return recommendArray_[index];
 }
 
-void GGGroupMainViewController::showJoinCirclesGrid() {
-    // The first-use grid arrives with the join-circles screen.
+int GGGroupMainViewController::gGGroupInitViewNumberOfGroups() { return static_cast<int>(recommendArray_.size()); }
+
+std::optional<std::string> GGGroupMainViewController::gGGroupInitViewItemImageUrlOfIndex(int index) {
+    auto item = recommendAt(index);
+    if (!item) return std::nullopt;
+    return item->imageUrl();
 }
 
-void GGGroupMainViewController::hideJoinCirclesGrid() {}
+std::string GGGroupMainViewController::gGGroupInitViewItemTitleOfIndex(int index) {
+    auto item = recommendAt(index);
+    return item ? item->circleName.description() : "";
+}
+
+bool GGGroupMainViewController::gGGroupInitViewItemIsSelectedOfIndex(int index) {
+    auto item = recommendAt(index);
+    return item && item->defaultType.boolValue();
+}
+
+bool GGGroupMainViewController::gGGroupInitViewDidSelectedIndex(int index) {
+    if (auto item = recommendAt(index)) item->defaultType = true;
+    return true;
+}
+
+bool GGGroupMainViewController::gGGroupInitViewDidUnSelectedIndex(int index) {
+    if (auto item = recommendAt(index)) item->defaultType = false;
+    return true;
+}
+
+bool GGGroupMainViewController::gGGroupInitViewDidClickBottomButton() {
+    if (recommendArray_.empty()) return true;
+    const auto ids = GGCircleInitItem::getCircleIdsOfJoinGourps(recommendArray_);
+    if (ids.empty()) {
+        showPromtWithWarnTitle(std::string(kNoChoiceTitle), std::string(kNoChoiceMessage), ui::Image(), 3.0);
+        return true;
+    }
+    showPromtWithMode(QVPromt::Mode::Indeterminate, kJoiningTitle, std::nullopt, false, 0);
+    foundation::Array circleIds;
+    for (const auto& id : ids) circleIds.emplace_back(id);
+    const foundation::Value parameters{{"type", foundation::Value("1")},
+                                       {"circleId", foundation::Value(std::move(circleIds))}};
+    std::weak_ptr<GGGroupMainViewController> weak = selfScreen();
+    post(
+        kJoinPath, parameters,
+        [weak](const foundation::Value& reply) {
+            auto screen = weak.lock();
+            if (!screen || !reply["code"].isEqualToString(kSuccessCode)) return;
+            screen->showPromtWithCompleteTitle(std::string(kJoinedTitle), std::nullopt, ui::Image(), 2.0);
+            // The user asked to go on to the circles: the grid makes way for the list,
+            // which the reload shows with the circles just joined.
+            screen->gGGroupInitViewHiddenAnimation();
+            if (screen->mainView_) screen->mainView_->refreshing();
+        },
+        [](const foundation::Error&) {});
+    return true;
+}
+
+void GGGroupMainViewController::gGGroupInitViewShowAnimation() {
+    if (recommendArray_.empty() || !groupInitView_) return;
+    // The grid covers the whole screen, the header bar too; the prompts stay above it.
+    if (auto root = view()) {
+        root->bringSubviewToFront(groupInitView_.get());
+        const auto& screenPromt = promt();
+        if (screenPromt && screenPromt->hud() && screenPromt->hud()->superview() == root)
+            root->bringSubviewToFront(screenPromt->hud().get());
+    }
+    groupInitView_->setHidden(false);
+    groupInitView_->setAlpha(0);
+    std::weak_ptr<GGGroupInitView> weak = groupInitView_;
+    ui::animate(kGridAnimationDuration, [weak] {
+        if (auto grid = weak.lock()) grid->setAlpha(1);
+    });
+}
+
+void GGGroupMainViewController::gGGroupInitViewHiddenAnimation() {
+    if (!groupInitView_) return;
+    std::weak_ptr<GGGroupInitView> weak = groupInitView_;
+    ui::animate(
+        kGridAnimationDuration,
+        [weak] {
+            if (auto grid = weak.lock()) grid->setAlpha(0);
+        },
+        [weak](bool) {
+            auto grid = weak.lock();
+            if (!grid) return;
+            grid->setAlpha(1);
+            grid->setHidden(true);
+        });
+}

@@ -8,9 +8,14 @@
 #include "Server.h"
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
+#include "circles/GGGroupInitCell.h"
+#include "circles/GGGroupInitView.h"
 #include "circles/GGGroupMainView.h"
 #include "circles/GGGroupMainViewCell.h"
 #include "circles/GGGroupReplyViewController.h"
+#include "circles/GGMoreCircleInformationCell.h"
+#include "circles/GGMoreTeacherCircleInformationCell.h"
+#include "circles/ZJGetMoreCircleViewController.h"
 #include "kit/QVTabBarController.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
@@ -112,6 +117,82 @@ TEST_F(CirclesEndToEndTest, ATeacherOpensACirclePostAndRepliesToIt) {
     bool shown = false;
     for (const auto& reply : post->responseArray()) shown = shown || reply->content.description() == "谢谢老师的推荐";
     EXPECT_TRUE(shown);
+}
+
+TEST_F(CirclesEndToEndTest, AParentInNoCircleJoinsTheChosenRecommendedOnes) {
+    launch();
+    logIn("13900000004", kPassword);
+    std::shared_ptr<GGGroupInitView> grid;
+    ASSERT_TRUE(waitFor([&] {
+        grid = ui::test::find<GGGroupInitView>();
+        return grid && !grid->pagesArray().empty() && grid->alpha() == 1;
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    // The seed recommends three circles and preselects two of them.
+    ASSERT_EQ(grid->pagesArray().size(), 1u);
+    ASSERT_EQ(grid->pagesArray()[0].size(), 3u);
+    std::vector<std::string> titles;
+    for (const auto& tile : grid->pagesArray()[0]) titles.push_back(tile->title + (tile->isSelected ? "*" : ""));
+    EXPECT_EQ(titles, (std::vector<std::string>{"家庭教育*", "亲子阅读", "青春期心理*"}));
+
+    // Choose the third one as well, then go on to the circles.
+    auto page = std::dynamic_pointer_cast<GGGroupInitCell>(grid->swipe()->swipe()->itemViewAtIndex(0));
+    ASSERT_TRUE(page);
+    std::shared_ptr<GGGroupInitItem> reading;
+    for (const auto& sub : page->subviews()) {
+        auto tile = std::dynamic_pointer_cast<GGGroupInitItem>(sub);
+        if (tile && tile->titleLabel()->text() == "亲子阅读") reading = tile;
+    }
+    ASSERT_TRUE(reading);
+    ASSERT_TRUE(ui::test::tapReaches(reading->clickBtn()));
+    ASSERT_TRUE(ui::test::tapReaches(grid->joinBtn()));
+    ASSERT_TRUE(waitFor([&] {
+        list = ui::test::find<GGGroupMainView>();
+        return grid->isHidden() && list && !list->qvTable()->isInLazyEvent() &&
+               list->qvTable()->numberOfRowsInSection(0) == 3;
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_EQ(circleNames(), (std::vector<std::string>{"家庭教育", "亲子阅读", "青春期心理"}));
+}
+
+TEST_F(CirclesEndToEndTest, ATeacherJoinsACircleFromTheMoreCirclesList) {
+    signInAndOpenTheCirclesTab("13800000003");
+    // The tab bar covers the lower part of the footer's button: a finger takes its top.
+    auto button = list->footer()->clickBtn();
+    const ui::Point centre = ui::test::centerInRoot(*button);
+    EXPECT_EQ(ui::test::tapAt({centre.x, centre.y - 6}), button);
+    std::shared_ptr<ZJGetMoreCircleViewController> more;
+    ASSERT_TRUE(waitFor([&] {
+        more = std::dynamic_pointer_cast<ZJGetMoreCircleViewController>(ui::test::visibleViewController());
+        return more && !more->isInLazyEvent() && !more->moreCircle().empty();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    auto table = more->tableView();
+    ASSERT_EQ(table->numberOfSections(), 2);
+    // Only rows in sight have cells.
+    auto rowAt = [&](const ui::IndexPath& path) {
+        table->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::None, false);
+        table->layoutIfNeeded();
+        return table->cellForRowAtIndexPath(path);
+    };
+    auto maths = std::dynamic_pointer_cast<GGMoreTeacherCircleInformationCell>(rowAt({1, 0}));
+    ASSERT_TRUE(maths);
+    EXPECT_EQ(maths->CircleTitleLabel()->text(), "初中数学教研");
+    EXPECT_TRUE(maths->isJoined());
+
+    int teenRow = -1;
+    for (std::size_t i = 0; i < more->moreCircle().size(); ++i)
+        if (more->moreCircle()[i]->circleName.description() == "青春期心理") teenRow = static_cast<int>(i);
+    ASSERT_GE(teenRow, 0);
+    auto teen = std::dynamic_pointer_cast<GGMoreCircleInformationCell>(rowAt({0, teenRow}));
+    ASSERT_TRUE(teen);
+    ASSERT_FALSE(teen->isJoined());
+    ASSERT_TRUE(ui::test::tapReaches(teen->JoinButton()));
+    ASSERT_TRUE(waitFor([&] { return teen->isJoined(); })) << ::testing::PrintToString(ui::test::shownTexts());
+
+    // Back on the tab, the list has reloaded with the new circle.
+    more->didBackAction();
+    ASSERT_TRUE(waitFor([&] {
+        return list->window() && !list->qvTable()->isInLazyEvent() && list->qvTable()->numberOfRowsInSection(0) == 3;
+    })) << ::testing::PrintToString(circleNames());
+    EXPECT_EQ(circleNames(), (std::vector<std::string>{"家庭教育", "初中数学教研", "青春期心理"}));
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "circles/MoreCircleRows.h"
+
+#include <fmt/format.h>
+
+#include "core/APIEngine.h"
+#include "core/ServerAddress.h"
+#include "shell/ZJLaunchProgress.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace more_circles {
+
+void showJoinState(const std::shared_ptr<ui::Button>& button, const std::shared_ptr<ui::ImageView>& image,
+                   bool joined) {
+    if (button) {
+        button->setSelected(joined);
+        button->setTitle(std::string(joined ? kQuitTitle : kJoinTitle), ui::ControlState::Normal);
+        button->setBackgroundColor(joined ? kQuitColor : kJoinColor);
+    }
+    if (image) image->setImage(ui::Image::named(joined ? kQuitImage : kJoinImage));
+}
+
+void loadImage(const std::shared_ptr<ui::ImageView>& view, const foundation::Value& path) {
+    const foundation::Value url =
+        path.isNilOrNull() ? foundation::Value() : foundation::Value(ServerAddress::base() + path.description());
+    ZJLaunchProgress::setImageForView(view, url, foundation::Value(kCoverPlaceholder));
+}
+
+std::string countText(const foundation::Value& value) { return value.isNilOrNull() ? "0" : value.description(); }
+
+void joinOrQuit(const std::string& circleID, bool joined, std::function<void()> succeeded) {
+    const foundation::Value parameters{{"circleId", foundation::Value(foundation::Array{foundation::Value(circleID)})},
+                                       {"type", foundation::Value(joined ? "0" : "1")}};
+    APIEngine::POST(
+        kJoinPath, parameters, [](bool) {},
+        [succeeded = std::move(succeeded)](const foundation::Value& reply) {
+            if (!reply.isDictionary()) return;
+            if (reply["code"].isEqualToString("00000")) {
+                if (succeeded) succeeded();
+            } else {
+                widgets::ProgressPrompt::showWarning(reply["desc"].description());
+            }
+        },
+        [](const foundation::Error&) {});
+}
+
+}  // namespace more_circles
