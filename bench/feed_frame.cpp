@@ -160,11 +160,12 @@ int main(int argc, char** argv) {
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // In microseconds: the reporter keeps seconds.
     auto medianOf = [&](const char* kind, int rows) {
         std::vector<double> times;
         for (int round = 1; round <= kRounds; ++round)
             if (double t = reporter.time(roundName(kind, rows, round) + "/" + std::to_string(rows)); t > 0)
-                times.push_back(t);
+                times.push_back(t * 1e6);
         return median(times);
     };
     for (const char* kind : {"Still", "Scrolling"}) {

@@ -1,7 +1,9 @@
-// Peak memory of the campus feed with 1,000 topics loaded and every topic's thumbnail
-// (150 x 150, decoded from its JPEG bytes) held at once, as a feed whose pictures all stay
-// in memory would hold them: the topics are read from one reply, the thumbnails decoded,
-// and the feed's table of topic rows scrolled from the first row to the last and back.
+// Peak memory of the campus feed with 1,000 topics loaded and every topic's thumbnail held
+// as the app holds its pictures: the JPEG bytes of all of them (the byte cache keeps that
+// much), and decoded pictures only as rows show them, kept by URL within the decoded
+// pictures' byte budget (the decode road of loadRemoteImage, run in place). The topics are
+// read from one reply and the feed's table of topic rows scrolled from the first row to the
+// last and back. Every thumbnail decoded and kept at once would take 86 MB by itself.
 //
 // The figure is the process's resident high-water mark over the whole scene (fonts,
 // libraries and all), reset when the scene starts; start_MB is where it started. Target:
@@ -21,6 +23,7 @@
 #include "core/GGTopicItem.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "ui/DecodedImageCache.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/NavigationController.h"
@@ -62,10 +65,24 @@ foundation::Bytes thumbnailBytes(int i) {
     return ctx->image().jpegData(0.8);
 }
 
+std::string thumbnailUrl(int i) { return fmt::format("http://127.0.0.1:9/thumb/{}.jpg", i); }
+
+// A row's picture as the decode road hands it over: the one kept for the URL and bytes, or
+// decoded now and kept.
+ui::Image decoded(const std::string& url, const foundation::Bytes& bytes) {
+    auto& cache = ui::DecodedImageCache::shared();
+    const std::size_t fingerprint = ui::DecodedImageCache::fingerprintOf(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (ui::Image kept = cache.find(url, fingerprint)) return kept;
+    ui::Image image = ui::Image::fromData(bytes);
+    cache.insert(url, fingerprint, image);
+    return image;
+}
+
 class FeedRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
   public:
     std::vector<std::shared_ptr<GGTopicItem>> topics;
-    std::vector<ui::Image> thumbnails;
+    std::vector<foundation::Bytes> thumbnails;  // JPEG bytes, by row
     int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(topics.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override {
         auto cell = std::dynamic_pointer_cast<GGTopicTableViewCell>(
@@ -74,7 +91,8 @@ class FeedRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
         const auto row = static_cast<std::size_t>(ip.row);
         cell->setTopic(topics[row]);
         cell->layoutCellSubviews();
-        if (auto avatar = cell->avatarImageView()) avatar->setImage(thumbnails[row]);
+        if (auto avatar = cell->avatarImageView())
+            avatar->setImage(decoded(thumbnailUrl(static_cast<int>(row)), thumbnails[row]));
         return cell;
     }
     std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
@@ -87,6 +105,7 @@ double startMB = 0;
 
 void FeedWithThumbnails(benchmark::State& state) {
     for (auto _ : state) {
+        ui::DecodedImageCache::shared().clear();
         malloc_trim(0);
         startMB = bench::statusBytes("VmRSS") / kMB;
         if (!bench::resetPeak()) {
@@ -99,7 +118,7 @@ void FeedWithThumbnails(benchmark::State& state) {
             for (const auto& row : *reply["status"].asArray())
                 source->topics.push_back(GGTopicItem::createByParameter(row));
             source->thumbnails.reserve(kTopics);
-            for (int i = 0; i < kTopics; ++i) source->thumbnails.push_back(ui::Image::fromData(thumbnailBytes(i)));
+            for (int i = 0; i < kTopics; ++i) source->thumbnails.push_back(thumbnailBytes(i));
 
             auto screen = ui::make<ui::ViewController>();
             auto table = ui::make<ui::TableView>(screen->view()->bounds());

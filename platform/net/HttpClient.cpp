@@ -77,6 +77,21 @@ bool resolveInto(CURLU* handle, const std::string& base, std::string_view url) {
     return s == "http" || s == "https";
 }
 
+// libcurl keeps one group of connections per host name and port: "host:port".
+std::string hostKeyOf(CURLU* h) {
+    std::string key;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(h, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) key = foundation::toLower(host);
+    if (curl_url_get(h, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port) {
+        key += ':';
+        key += port;
+    }
+    curl_free(host);
+    curl_free(port);
+    return key;
+}
+
 long millis(double seconds) { return seconds > 0 ? std::lround(seconds * 1000) : 0; }
 
 }  // namespace
@@ -183,6 +198,7 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
         *url += query;
     }
     prepared->url = std::move(*url);
+    prepared->hostKey = hostKeyOf(handle.h);
 
     if (prepared->hasBody && !hasHeader(headers, "Content-Type")) {
         // Without a type of ours libcurl would claim a urlencoded form.

@@ -10,14 +10,12 @@
 
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
-#include "foundation/Strings.h"
 
 namespace net {
 
 struct HttpEngine::Transfer {
     HttpEngine* engine = nullptr;
     std::shared_ptr<HttpTask> task;
-    std::string host;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     foundation::Bytes received;
@@ -119,27 +117,6 @@ std::string noProxyList() {
     return list;
 }
 
-// libcurl keeps one group of connections per host name and port: so does the line.
-std::string hostKey(const std::string& url) {
-    std::string key;
-    CURLU* h = curl_url();
-    if (h && curl_url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* host = nullptr;
-        char* port = nullptr;
-        if (curl_url_get(h, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
-            key = foundation::toLower(host);
-        }
-        if (curl_url_get(h, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port) {
-            key += ':';
-            key += port;
-        }
-        curl_free(host);
-        curl_free(port);
-    }
-    curl_url_cleanup(h);
-    return key;
-}
-
 TransportSettings withSaneLimits(TransportSettings s) {
     s.maxConnectionsPerHost = std::max<std::size_t>(s.maxConnectionsPerHost, 1);
     s.maxConnections = std::max<std::size_t>(s.maxConnections, 1);
@@ -222,18 +199,14 @@ void HttpEngine::run() {
             incoming.swap(incoming_);
             cancels.swap(cancels_);
         }
-        for (auto& task : incoming) {
-            std::string host = hostKey(task->request().url);
-            waiting_.push_back({std::move(task), std::move(host)});
-        }
+        for (auto& task : incoming) waiting_.push_back(std::move(task));
         for (auto& task : cancels) {
             auto it = active_.find(task.get());
             if (it != active_.end()) {
                 endTransfer(it->second.get(), CURLE_ABORTED_BY_CALLBACK);
                 continue;
             }
-            auto queued =
-                std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.task == task; });
+            auto queued = std::find(waiting_.begin(), waiting_.end(), task);
             if (queued != waiting_.end()) {
                 waiting_.erase(queued);
                 deliverFailure(std::move(task), cancelledError());
@@ -261,21 +234,20 @@ void HttpEngine::run() {
 
 void HttpEngine::startWaiting() {
     for (auto it = waiting_.begin(); it != waiting_.end() && active_.size() < settings_.maxConnections;) {
-        if (!it->task->isCancelled()) {
-            auto running = activePerHost_.find(it->host);
+        if (!(*it)->isCancelled()) {
+            auto running = activePerHost_.find((*it)->request().hostKey);
             if (running != activePerHost_.end() && running->second >= settings_.maxConnectionsPerHost) {
                 ++it;
                 continue;
             }
         }
-        Waiting next = std::move(*it);
+        std::shared_ptr<HttpTask> next = std::move(*it);
         it = waiting_.erase(it);
         startTransfer(std::move(next));
     }
 }
 
-void HttpEngine::startTransfer(Waiting waiting) {
-    std::shared_ptr<HttpTask> task = std::move(waiting.task);
+void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     if (task->isCancelled()) {
         deliverFailure(std::move(task), cancelledError());
         return;
@@ -352,8 +324,7 @@ void HttpEngine::startTransfer(Waiting waiting) {
         deliverFailure(std::move(task), transportError(CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)));
         return;
     }
-    ++activePerHost_[waiting.host];
-    t.host = std::move(waiting.host);
+    ++activePerHost_[r.hostKey];
     active_.emplace(task.get(), std::move(transfer));
 }
 
@@ -363,7 +334,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
     std::unique_ptr<Transfer> owned = std::move(node.mapped());
     Transfer& t = *owned;
     curl_multi_remove_handle(multiOf(multi_), t.easy);
-    if (auto running = activePerHost_.find(t.host); running != activePerHost_.end()) {
+    if (auto running = activePerHost_.find(t.task->request().hostKey); running != activePerHost_.end()) {
         if (--running->second == 0) activePerHost_.erase(running);
     }
     auto code = static_cast<CURLcode>(curlCode);

@@ -20,6 +20,9 @@ namespace net {
 struct PreparedRequest {
     std::string method;
     std::string url;  // absolute, query included
+    // "host:port" (host in lower case), as libcurl groups connections: the line in front
+    // of the transfers keeps each group within its limit.
+    std::string hostKey;
     // Header lines in libcurl's forms: "Name: value", "Name;" (empty), "Name:" (removed).
     std::vector<std::string> headerLines;
     bool hasBody = false;
@@ -53,15 +56,10 @@ class HttpEngine {
     struct Transfer;
 
   private:
-    struct Waiting {
-        std::shared_ptr<HttpTask> task;
-        std::string host;  // "host:port", as libcurl groups connections
-    };
-
     void run();
     // Starts waiting requests, oldest first, while their host and the engine have room.
     void startWaiting();
-    void startTransfer(Waiting waiting);
+    void startTransfer(std::shared_ptr<HttpTask> task);
     void endTransfer(Transfer* transfer, int curlCode);
     void wake();
 
@@ -79,7 +77,7 @@ class HttpEngine {
     std::unordered_map<std::string, std::size_t> activePerHost_;
     // Requests beyond the connection limits, in the order they were sent. Their time in
     // line counts toward no time-out.
-    std::deque<Waiting> waiting_;
+    std::deque<std::shared_ptr<HttpTask>> waiting_;
     static constexpr std::size_t kIdleEasyHandles = 8;
     std::vector<void*> idleEasy_;  // CURL*, reset and ready for reuse
 };

@@ -291,8 +291,10 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::runLocked(Statement&
     } else {
         error = errorLocked();
     }
+    // The bindings are left as they are: every run binds each parameter again before its
+    // step (the count is checked above), and nothing outside this object reaches the
+    // statement, so what a finished run bound is never read again.
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
     if (!ok) return error;
     // A schema change invalidates what we know of the tables.
     if (statement.changesSchema_) {
