@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Strings.h"
@@ -17,7 +20,10 @@ namespace {
 // Assembles a tree of Values from a reader's events. The elements of every open container
 // wait on two stacks shared by all levels and move into their container when it closes, so
 // each array and dictionary is made once at its exact size and a dictionary's keys are
-// sorted once rather than shifted on every insert.
+// sorted once rather than shifted on every insert. A key text is made once per reply and
+// shared by every entry under it: replies repeat a few keys in thousands of dictionaries.
+// Short texts are shared the same way (names, states, tags, "0" and "1" come back again and
+// again), while a longer one is rarely repeated and is made on its own.
 class TreeAssembler {
   public:
     explicit TreeAssembler(int maxDepth) : maxDepth_(maxDepth) {}
@@ -31,7 +37,28 @@ class TreeAssembler {
             items_.push_back(std::move(v));
         }
     }
-    void key(std::string k) { key_ = std::move(k); }
+    void addString(std::string_view s) {
+        if (s.size() > kMaxSharedTextBytes) {
+            add(Value(s));
+            return;
+        }
+        if (const auto it = texts_.find(s); it != texts_.end()) {
+            add(it->second);
+            return;
+        }
+        Value v(s);
+        if (texts_.size() < kMaxSharedTexts) texts_.emplace(v.str(), v);
+        add(std::move(v));
+    }
+    void key(std::string_view k) {
+        if (const auto it = keys_.find(k); it != keys_.end()) {
+            key_ = it->second;
+            return;
+        }
+        key_ = SharedString(k);
+        // A reply of endless distinct keys is read all the same, just without sharing them.
+        if (keys_.size() < kMaxSharedKeys) keys_.emplace(key_.view(), key_);
+    }
 
     // False when the container would nest deeper than the cap.
     bool beginArray() { return begin(false, items_.size()); }
@@ -59,8 +86,8 @@ class TreeAssembler {
   private:
     struct Open {
         bool object;
-        std::size_t mark;         // where the container's elements start on their stack
-        std::string keyInParent;  // the key it goes under when its parent is a dictionary
+        std::size_t mark;          // where the container's elements start on their stack
+        SharedString keyInParent;  // the key it goes under when its parent is a dictionary
     };
     using Field = Dictionary::value_type;
     using FieldIt = std::vector<Field>::iterator;
@@ -98,12 +125,21 @@ class TreeAssembler {
         return out;
     }
 
+    // Bounds of the tables, so that a reply of endless distinct texts costs no more than
+    // one that shares nothing.
+    static constexpr std::size_t kMaxSharedKeys = 4096;
+    static constexpr std::size_t kMaxSharedTexts = 4096;
+    static constexpr std::size_t kMaxSharedTextBytes = 15;
+
     int maxDepth_;
     Value root_;
     std::vector<Open> open_;
     std::vector<Value> items_;
     std::vector<Field> fields_;
-    std::string key_;
+    SharedString key_;
+    // Keyed by views of the shared texts themselves, which stay put while the table lives.
+    std::unordered_map<std::string_view, SharedString> keys_;
+    std::unordered_map<std::string_view, Value> texts_;
 };
 
 // The reader for most replies: simdjson's on-demand parser, walked once, every value
@@ -157,7 +193,7 @@ bool readObject(V& v, TreeAssembler& out, int depth) {
         od::value e;
         if (field.unescaped_key().get(key) != simdjson::SUCCESS || field.value().get(e) != simdjson::SUCCESS)
             return false;
-        out.key(std::string(key));
+        out.key(key);
         if (!readValue(e, out, depth + 1)) return false;
     }
     out.endObject();
@@ -176,7 +212,7 @@ bool read(V& v, TreeAssembler& out, int depth) {
         case od::json_type::string: {
             std::string_view s;
             if (v.get_string().get(s) != simdjson::SUCCESS) return false;
-            out.add(Value(std::string(s)));
+            out.addString(s);
             return true;
         }
         case od::json_type::boolean: {
@@ -233,11 +269,14 @@ class SaxReader {
     bool number_float(json::number_float_t d, const json::string_t&) { return add(Value(d)); }
     // Texts and keys arrive in the lexer's one buffer. They are copied out at their own
     // size rather than moved: a moved buffer keeps the slack of its growth in the tree.
-    bool string(json::string_t& s) { return add(Value(std::string(s))); }
+    bool string(json::string_t& s) {
+        out_.addString(s);
+        return true;
+    }
     bool binary(json::binary_t&) { return false; }  // not produced by the text parser
     bool start_object(std::size_t) { return out_.beginObject(); }
     bool key(json::string_t& k) {
-        out_.key(std::string(k));
+        out_.key(k);
         return true;
     }
     bool end_object() {
@@ -259,6 +298,96 @@ class SaxReader {
         return true;
     }
     TreeAssembler out_;
+};
+
+// A text held in pieces as one run of characters for the streaming reader. Iterators share
+// one cursor; with `release` a piece is freed as soon as the cursor has passed it.
+class PieceCursor {
+  public:
+    PieceCursor(std::vector<Bytes>& pieces, bool release) : pieces_(pieces), release_(release) { skipDone(); }
+
+    class Iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+
+        Iterator() = default;  // the end
+        explicit Iterator(PieceCursor* c) : cursor_(c) {}
+        reference operator*() const { return cursor_->current(); }
+        Iterator& operator++() {
+            cursor_->advance();
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return atEnd() == other.atEnd(); }
+
+      private:
+        bool atEnd() const { return !cursor_ || cursor_->done(); }
+        PieceCursor* cursor_ = nullptr;
+    };
+
+    Iterator begin() { return Iterator(this); }
+    static Iterator end() { return Iterator(); }
+
+  private:
+    const char& current() const { return reinterpret_cast<const char&>(pieces_[piece_][offset_]); }
+    bool done() const { return piece_ >= pieces_.size(); }
+    void advance() {
+        ++offset_;
+        skipDone();
+    }
+    void skipDone() {
+        while (piece_ < pieces_.size() && offset_ >= pieces_[piece_].size()) {
+            if (release_) Bytes().swap(pieces_[piece_]);
+            ++piece_;
+            offset_ = 0;
+        }
+    }
+
+    std::vector<Bytes>& pieces_;
+    bool release_;
+    std::size_t piece_ = 0;
+    std::size_t offset_ = 0;
+};
+
+// Reads a text through and keeps nothing: answers whether it is JSON within the depth cap,
+// as the tree-building reader would.
+class SaxCheck {
+  public:
+    using json = nlohmann::json;
+
+    explicit SaxCheck(int maxDepth) : maxDepth_(maxDepth) {}
+
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(json::number_integer_t) { return true; }
+    bool number_unsigned(json::number_unsigned_t) { return true; }
+    bool number_float(json::number_float_t, const json::string_t&) { return true; }
+    bool string(json::string_t&) { return true; }
+    bool binary(json::binary_t&) { return false; }
+    bool start_object(std::size_t) { return ++depth_ <= maxDepth_; }
+    bool key(json::string_t&) { return true; }
+    bool end_object() {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) { return ++depth_ <= maxDepth_; }
+    bool end_array() {
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  private:
+    int maxDepth_;
+    int depth_ = 0;
 };
 
 // The text form of a double (shortest that reads back, fixed for ordinary magnitudes), and
@@ -365,6 +494,39 @@ Value parseJson(std::string_view text, int maxDepth) {
     const bool ok = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &reader,
                                               nlohmann::json::input_format_t::json, true, false);
     if (!ok) return {};
+    return reader.take();
+}
+
+Value parseJson(std::vector<Bytes>& pieces, int maxDepth) {
+    std::size_t size = 0;
+    for (const Bytes& piece : pieces) {
+        if (std::find(piece.begin(), piece.end(), std::uint8_t{0}) != piece.end()) return {};
+        size += piece.size();
+    }
+    if (size == 0) return {};
+    if (size <= kJsonIndexedReadBytes) {
+        // The fast reader wants one run of text; at these sizes the copy is cheap.
+        std::string text;
+        text.reserve(size);
+        for (const Bytes& piece : pieces) text.append(piece.begin(), piece.end());
+        Value v = parseJson(text, maxDepth);
+        if (!v.isNil()) pieces.clear();
+        return v;
+    }
+    // Checked first without building anything, so that the pieces can be released while the
+    // tree grows: a text that turns out invalid half way through keeps its bytes.
+    {
+        SaxCheck check(maxDepth);
+        PieceCursor cursor(pieces, false);
+        if (!nlohmann::json::sax_parse(cursor.begin(), PieceCursor::end(), &check, nlohmann::json::input_format_t::json,
+                                       true, false))
+            return {};
+    }
+    SaxReader reader(maxDepth);
+    PieceCursor cursor(pieces, true);
+    nlohmann::json::sax_parse(cursor.begin(), PieceCursor::end(), &reader, nlohmann::json::input_format_t::json, true,
+                              false);
+    pieces.clear();
     return reader.take();
 }
 

@@ -166,38 +166,99 @@ struct Numeric {
 
 }  // namespace
 
+// --- shared strings ---
+
+SharedString::SharedString(const char* s) {
+    if (s && *s) node_ = new Node(s);
+}
+SharedString::SharedString(std::string s) {
+    if (!s.empty()) node_ = new Node(std::move(s));
+}
+SharedString::SharedString(std::string_view s) {
+    if (!s.empty()) node_ = new Node(s);
+}
+
+const std::string& SharedString::emptyText() noexcept {
+    static const std::string empty;
+    return empty;
+}
+
+std::ostream& operator<<(std::ostream& os, const SharedString& s) { return os << s.view(); }
+
 // --- construction ---
+
+// Replies hold millions of values: the layout is part of what a reply costs.
+static_assert(sizeof(Value) == 16);
+static_assert(sizeof(Dictionary::value_type) == 24);
+
+namespace {
+
+template <class T, class... Args>
+detail::Shared<T>* makeNode(Args&&... args) {
+    return new detail::Shared<T>(std::forward<Args>(args)...);
+}
+
+using StringNode = detail::Shared<std::string>;
+using ArrayNode = detail::Shared<Array>;
+using DictionaryNode = detail::Shared<Dictionary>;
+using BytesNode = detail::Shared<Bytes>;
+using ObjectNode = detail::Shared<std::shared_ptr<Object>>;
+
+}  // namespace
 
 Value Value::null() {
     Value v;
-    v.storage_ = NullTag{};
+    v.kind_ = Kind::Null;
     return v;
 }
 
-Value::Value(bool b) : storage_(b) {}
-Value::Value(int i) : storage_(static_cast<long long>(i)) {}
-Value::Value(long i) : storage_(static_cast<long long>(i)) {}
-Value::Value(long long i) : storage_(i) {}
-Value::Value(unsigned i) : storage_(static_cast<long long>(i)) {}
+Value::Value(bool b) : kind_(Kind::Bool) { bits_.b = b; }
+Value::Value(int i) : Value(static_cast<long long>(i)) {}
+Value::Value(long i) : Value(static_cast<long long>(i)) {}
+Value::Value(long long i) : kind_(Kind::Integer) { bits_.i = i; }
+Value::Value(unsigned i) : Value(static_cast<long long>(i)) {}
 Value::Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
 Value::Value(unsigned long long i) {
-    if (i > static_cast<unsigned long long>(LLONG_MAX)) storage_ = static_cast<double>(i);
-    else storage_ = static_cast<long long>(i);
+    if (i > static_cast<unsigned long long>(LLONG_MAX)) {
+        kind_ = Kind::Double;
+        bits_.d = static_cast<double>(i);
+    } else {
+        kind_ = Kind::Integer;
+        bits_.i = static_cast<long long>(i);
+    }
 }
-Value::Value(double d) : storage_(d) {}
+Value::Value(double d) : kind_(Kind::Double) { bits_.d = d; }
 Value::Value(const char* s) {
-    if (s) storage_ = std::string(s);
+    if (s) adopt(Kind::String, makeNode<std::string>(s));
 }
-Value::Value(std::string s) : storage_(std::move(s)) {}
-Value::Value(std::string_view s) : storage_(std::string(s)) {}
-Value::Value(Array a) : storage_(std::make_shared<Array>(std::move(a))) {}
-Value::Value(Dictionary d) : storage_(std::make_shared<Dictionary>(std::move(d))) {}
-Value::Value(std::initializer_list<std::pair<const std::string, Value>> dict)
-    : storage_(std::make_shared<Dictionary>(dict)) {}
-Value::Value(Bytes b) : storage_(std::make_shared<Bytes>(std::move(b))) {}
-Value::Value(Date d) : storage_(d) {}
+Value::Value(std::string s) { adopt(Kind::String, makeNode<std::string>(std::move(s))); }
+Value::Value(std::string_view s) { adopt(Kind::String, makeNode<std::string>(s)); }
+Value::Value(SharedString s) {
+    // The empty text has no node of its own.
+    if (!s.node_) s = SharedString(new StringNode());
+    adopt(Kind::String, std::exchange(s.node_, nullptr));
+}
+Value::Value(Array a) { adopt(Kind::Array, makeNode<Array>(std::move(a))); }
+Value::Value(Dictionary d) { adopt(Kind::Dictionary, makeNode<Dictionary>(std::move(d))); }
+Value::Value(std::initializer_list<std::pair<const std::string, Value>> dict) {
+    adopt(Kind::Dictionary, makeNode<Dictionary>(dict));
+}
+Value::Value(Bytes b) { adopt(Kind::Bytes, makeNode<Bytes>(std::move(b))); }
+Value::Value(Date d) : kind_(Kind::Date) { bits_.d = d.secondsSince1970; }
 Value::Value(std::shared_ptr<Object> o) {
-    if (o) storage_ = std::move(o);
+    if (o) adopt(Kind::Object, makeNode<std::shared_ptr<Object>>(std::move(o)));
+}
+
+void Value::releaseNode() noexcept {
+    if (!bits_.node->release()) return;
+    switch (kind_) {
+        case Kind::String: delete node<std::string>(); break;
+        case Kind::Array: delete node<Array>(); break;
+        case Kind::Dictionary: delete node<Dictionary>(); break;
+        case Kind::Bytes: delete node<Bytes>(); break;
+        case Kind::Object: delete node<std::shared_ptr<Object>>(); break;
+        default: break;
+    }
 }
 
 Dictionary::Dictionary(std::initializer_list<std::pair<const std::string, Value>> entries) {
@@ -212,11 +273,6 @@ const Value& nilValue() {
 
 // --- kinds ---
 
-Value::Kind Value::kind() const {
-    // The alternatives of Storage are declared in the order of Kind.
-    return static_cast<Kind>(storage_.index());
-}
-
 bool Value::isNumber() const {
     const Kind k = kind();
     return k == Kind::Bool || k == Kind::Integer || k == Kind::Double;
@@ -226,9 +282,9 @@ bool Value::isEmpty() const {
     switch (kind()) {
         case Kind::Nil:
         case Kind::Null: return true;
-        case Kind::String: return std::get<std::string>(storage_).empty();
-        case Kind::Array: return std::get<std::shared_ptr<Array>>(storage_)->empty();
-        case Kind::Dictionary: return std::get<std::shared_ptr<Dictionary>>(storage_)->empty();
+        case Kind::String: return node<std::string>()->value.empty();
+        case Kind::Array: return node<Array>()->value.empty();
+        case Kind::Dictionary: return node<Dictionary>()->value.empty();
         default: return false;
     }
 }
@@ -296,33 +352,33 @@ std::string Value::description() const {
     switch (kind()) {
         case Kind::Nil: return "(null)";
         case Kind::Null: return {};
-        case Kind::Bool: return std::get<bool>(storage_) ? "1" : "0";
-        case Kind::Integer: return std::to_string(std::get<long long>(storage_));
+        case Kind::Bool: return bits_.b ? "1" : "0";
+        case Kind::Integer: return std::to_string(bits_.i);
         case Kind::Double: {
             std::string out;
-            appendDouble(out, std::get<double>(storage_));
+            appendDouble(out, bits_.d);
             return out;
         }
-        case Kind::String: return std::get<std::string>(storage_);
+        case Kind::String: return node<std::string>()->value;
         case Kind::Array:
         case Kind::Dictionary: {
             std::string out;
             appendContainer(out, *this, 0);
             return out;
         }
-        case Kind::Bytes: return bytesText(*std::get<std::shared_ptr<Bytes>>(storage_));
-        case Kind::Date: return dateText(std::get<Date>(storage_));
-        case Kind::Object: return std::get<std::shared_ptr<Object>>(storage_)->description();
+        case Kind::Bytes: return bytesText(node<Bytes>()->value);
+        case Kind::Date: return dateText(Date{bits_.d});
+        case Kind::Object: return node<std::shared_ptr<Object>>()->value->description();
     }
     return {};
 }
 
 long long Value::integerValue() const {
     switch (kind()) {
-        case Kind::Bool: return std::get<bool>(storage_) ? 1 : 0;
-        case Kind::Integer: return std::get<long long>(storage_);
-        case Kind::Double: return integerFromDouble(std::get<double>(storage_));
-        case Kind::String: return integerFromString(std::get<std::string>(storage_));
+        case Kind::Bool: return bits_.b ? 1 : 0;
+        case Kind::Integer: return bits_.i;
+        case Kind::Double: return integerFromDouble(bits_.d);
+        case Kind::String: return integerFromString(node<std::string>()->value);
         default: return 0;
     }
 }
@@ -336,33 +392,27 @@ int Value::intValue() const {
 
 bool Value::boolValue() const {
     switch (kind()) {
-        case Kind::Bool: return std::get<bool>(storage_);
-        case Kind::Integer: return std::get<long long>(storage_) != 0;
-        case Kind::Double: return std::get<double>(storage_) != 0;  // NaN counts as != 0
-        case Kind::String: return boolFromString(std::get<std::string>(storage_));
+        case Kind::Bool: return bits_.b;
+        case Kind::Integer: return bits_.i != 0;
+        case Kind::Double: return bits_.d != 0;  // NaN counts as != 0
+        case Kind::String: return boolFromString(node<std::string>()->value);
         default: return false;
     }
 }
 
 double Value::doubleValue() const {
     switch (kind()) {
-        case Kind::Bool: return std::get<bool>(storage_) ? 1 : 0;
-        case Kind::Integer: return static_cast<double>(std::get<long long>(storage_));
-        case Kind::Double: return std::get<double>(storage_);
-        case Kind::String: return doubleFromString(std::get<std::string>(storage_));
+        case Kind::Bool: return bits_.b ? 1 : 0;
+        case Kind::Integer: return static_cast<double>(bits_.i);
+        case Kind::Double: return bits_.d;
+        case Kind::String: return doubleFromString(node<std::string>()->value);
         default: return 0;
     }
 }
 
-std::size_t Value::length() const {
-    if (const auto* s = std::get_if<std::string>(&storage_)) return utf16Length(*s);
-    return 0;
-}
+std::size_t Value::length() const { return isString() ? utf16Length(node<std::string>()->value) : 0; }
 
-bool Value::isEqualToString(std::string_view s) const {
-    const auto* own = std::get_if<std::string>(&storage_);
-    return own && *own == s;
-}
+bool Value::isEqualToString(std::string_view s) const { return isString() && node<std::string>()->value == s; }
 
 Value Value::stringValue() const {
     if (isString()) return *this;
@@ -372,8 +422,7 @@ Value Value::stringValue() const {
 
 const std::string& Value::str() const {
     static const std::string empty;
-    const auto* s = std::get_if<std::string>(&storage_);
-    return s ? *s : empty;
+    return isString() ? node<std::string>()->value : empty;
 }
 
 const Value& Value::operator[](std::string_view key) const {
@@ -395,52 +444,40 @@ std::size_t Value::count() const {
     return 0;
 }
 
-const Array* Value::asArray() const {
-    const auto* p = std::get_if<std::shared_ptr<Array>>(&storage_);
-    return p ? p->get() : nullptr;
-}
+const Array* Value::asArray() const { return isArray() ? &node<Array>()->value : nullptr; }
 
-const Dictionary* Value::asDictionary() const {
-    const auto* p = std::get_if<std::shared_ptr<Dictionary>>(&storage_);
-    return p ? p->get() : nullptr;
-}
+const Dictionary* Value::asDictionary() const { return isDictionary() ? &node<Dictionary>()->value : nullptr; }
 
-const Bytes* Value::asBytes() const {
-    const auto* p = std::get_if<std::shared_ptr<Bytes>>(&storage_);
-    return p ? p->get() : nullptr;
-}
+const Bytes* Value::asBytes() const { return isBytes() ? &node<Bytes>()->value : nullptr; }
 
 std::shared_ptr<Object> Value::asObject() const {
-    const auto* p = std::get_if<std::shared_ptr<Object>>(&storage_);
-    return p ? *p : nullptr;
+    return isObject() ? node<std::shared_ptr<Object>>()->value : nullptr;
 }
 
-Date Value::asDate() const {
-    const auto* p = std::get_if<Date>(&storage_);
-    return p ? *p : Date{};
-}
+Date Value::asDate() const { return isDate() ? Date{bits_.d} : Date{}; }
 
-bool Value::asBool() const {
-    const auto* p = std::get_if<bool>(&storage_);
-    return p && *p;
-}
+bool Value::asBool() const { return isBool() && bits_.b; }
 
 // --- mutation ---
 
 template <class T>
-T& Value::unshare(std::shared_ptr<T>& p) {
-    if (p.use_count() > 1) p = std::make_shared<T>(*p);
-    return *p;
+T& Value::unshare() {
+    if (bits_.node->shared()) {
+        auto* copy = makeNode<T>(node<T>()->value);
+        releaseNode();
+        bits_.node = copy;
+    }
+    return node<T>()->value;
 }
 
 Array& Value::mutableArray() {
-    if (!isArray()) storage_ = std::make_shared<Array>();
-    return unshare(std::get<std::shared_ptr<Array>>(storage_));
+    if (!isArray()) *this = Value(Array());
+    return unshare<Array>();
 }
 
 Dictionary& Value::mutableDictionary() {
-    if (!isDictionary()) storage_ = std::make_shared<Dictionary>();
-    return unshare(std::get<std::shared_ptr<Dictionary>>(storage_));
+    if (!isDictionary()) *this = Value(Dictionary());
+    return unshare<Dictionary>();
 }
 
 void Value::set(std::string_view key, Value v) {
@@ -452,7 +489,7 @@ void Value::set(std::string_view key, Value v) {
     }
     const auto it = d.find(key);
     if (it != d.end()) it->second = std::move(v);
-    else d.emplace(std::string(key), std::move(v));
+    else d.emplace(key, std::move(v));
 }
 
 void Value::remove(std::string_view key) {
@@ -470,7 +507,7 @@ void Value::append(Value v) { mutableArray().push_back(std::move(v)); }
 bool Value::operator==(const Value& other) const {
     if (isNumber() && other.isNumber()) {
         auto numeric = [](const Value& v) -> Numeric {
-            if (v.isDouble()) return {true, 0, std::get<double>(v.storage_)};
+            if (v.isDouble()) return {true, 0, v.bits_.d};
             return {false, v.integerValue(), 0};
         };
         const Numeric a = numeric(*this), b = numeric(other);
@@ -482,7 +519,7 @@ bool Value::operator==(const Value& other) const {
     switch (kind()) {
         case Kind::Nil:
         case Kind::Null: return true;
-        case Kind::String: return std::get<std::string>(storage_) == std::get<std::string>(other.storage_);
+        case Kind::String: return bits_.node == other.bits_.node || str() == other.str();
         case Kind::Array: {
             const Array* a = asArray();
             const Array* b = other.asArray();
@@ -498,7 +535,7 @@ bool Value::operator==(const Value& other) const {
             const Bytes* b = other.asBytes();
             return a == b || *a == *b;
         }
-        case Kind::Date: return std::get<Date>(storage_) == std::get<Date>(other.storage_);
+        case Kind::Date: return bits_.d == other.bits_.d;
         case Kind::Object: return asObject() == other.asObject();
         default: return false;
     }

@@ -8,9 +8,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,6 +36,133 @@ class Object : public std::enable_shared_from_this<Object> {
     virtual std::string description() const;
 };
 
+namespace detail {
+
+// The count of owners of a node that Values and keys share: the last owner frees it.
+// Atomic, since a tree is built on one thread and read or copied on others.
+struct RefCounted {
+    std::atomic<std::size_t> refs{1};
+    void retain() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
+    // True when the caller was the last owner.
+    bool release() noexcept { return refs.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    bool shared() const noexcept { return refs.load(std::memory_order_acquire) > 1; }
+};
+
+template <class T>
+struct Shared final : RefCounted {
+    template <class... Args>
+    explicit Shared(Args&&... args) : value(std::forward<Args>(args)...) {}
+    T value;
+};
+
+}  // namespace detail
+
+// An immutable text held once however many values and keys carry it: a dictionary key read
+// from a reply is made once per reply rather than once per entry, and copying a string
+// value costs a count. It reads as the std::string it holds.
+class SharedString {
+  public:
+    SharedString() noexcept = default;
+    SharedString(const char* s);  // nullptr gives the empty text
+    // Explicit, so that a choice between a key and a std::string reads as a std::string.
+    explicit SharedString(std::string s);
+    explicit SharedString(std::string_view s);
+    SharedString(const SharedString& other) noexcept : node_(other.node_) {
+        if (node_) node_->retain();
+    }
+    SharedString(SharedString&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+    SharedString& operator=(const SharedString& other) noexcept {
+        SharedString(other).swap(*this);
+        return *this;
+    }
+    SharedString& operator=(SharedString&& other) noexcept {
+        SharedString(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~SharedString() {
+        if (node_ && node_->release()) delete node_;
+    }
+    void swap(SharedString& other) noexcept { std::swap(node_, other.node_); }
+
+    const std::string& str() const noexcept { return node_ ? node_->value : emptyText(); }
+    std::string_view view() const noexcept { return str(); }
+    operator const std::string&() const noexcept { return str(); }
+    operator std::string_view() const noexcept { return str(); }
+
+    // The std::string readers, for code that takes a key as a string.
+    std::size_t size() const noexcept { return str().size(); }
+    std::size_t length() const noexcept { return str().size(); }
+    bool empty() const noexcept { return str().empty(); }
+    const char* c_str() const noexcept { return str().c_str(); }
+    const char* data() const noexcept { return str().data(); }
+    std::string::const_iterator begin() const noexcept { return str().begin(); }
+    std::string::const_iterator end() const noexcept { return str().end(); }
+    char operator[](std::size_t i) const { return str()[i]; }
+    char front() const { return str().front(); }
+    char back() const { return str().back(); }
+    template <class... Args>
+    std::size_t find(Args&&... args) const {
+        return str().find(std::forward<Args>(args)...);
+    }
+    template <class... Args>
+    std::size_t rfind(Args&&... args) const {
+        return str().rfind(std::forward<Args>(args)...);
+    }
+    std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
+    template <class T>
+    bool starts_with(const T& s) const noexcept {
+        return view().starts_with(s);
+    }
+    template <class T>
+    bool ends_with(const T& s) const noexcept {
+        return view().ends_with(s);
+    }
+    int compare(std::string_view s) const noexcept { return view().compare(s); }
+
+    // Whether two keys hold the very same text object (an interned key).
+    bool sameAs(const SharedString& other) const noexcept { return node_ == other.node_; }
+
+    friend bool operator==(const SharedString& a, const SharedString& b) noexcept {
+        return a.node_ == b.node_ || a.view() == b.view();
+    }
+    friend bool operator==(const SharedString& a, const std::string& b) noexcept { return a.view() == b; }
+    friend bool operator==(const SharedString& a, std::string_view b) noexcept { return a.view() == b; }
+    friend bool operator==(const SharedString& a, const char* b) noexcept { return a.view() == b; }
+    friend std::strong_ordering operator<=>(const SharedString& a, const SharedString& b) noexcept {
+        if (a.node_ == b.node_) return std::strong_ordering::equal;
+        return a.view() <=> b.view();
+    }
+    friend std::strong_ordering operator<=>(const SharedString& a, const std::string& b) noexcept {
+        return a.view() <=> std::string_view(b);
+    }
+    friend std::strong_ordering operator<=>(const SharedString& a, std::string_view b) noexcept {
+        return a.view() <=> b;
+    }
+    friend std::strong_ordering operator<=>(const SharedString& a, const char* b) noexcept {
+        return a.view() <=> std::string_view(b);
+    }
+    friend std::string operator+(const SharedString& a, std::string_view b) {
+        std::string out(a.view());
+        out += b;
+        return out;
+    }
+    friend std::string operator+(std::string_view a, const SharedString& b) {
+        std::string out(a);
+        out += b.view();
+        return out;
+    }
+    friend std::string operator+(const SharedString& a, char b) { return a.str() + b; }
+    friend std::string operator+(char a, const SharedString& b) { return a + b.str(); }
+    friend std::ostream& operator<<(std::ostream& os, const SharedString& s);
+
+  private:
+    friend class Value;
+    using Node = detail::Shared<std::string>;
+    explicit SharedString(Node* adopted) noexcept : node_(adopted) {}
+    static const std::string& emptyText() noexcept;
+    Node* node_ = nullptr;
+};
+
 class Value;
 class Dictionary;
 using Array = std::vector<Value>;
@@ -45,9 +175,29 @@ struct Date {
 
 class Value {
   public:
-    enum class Kind { Nil, Null, Bool, Integer, Double, String, Array, Dictionary, Bytes, Date, Object };
+    enum class Kind : std::uint8_t { Nil, Null, Bool, Integer, Double, String, Array, Dictionary, Bytes, Date, Object };
 
-    Value() = default;  // nil
+    Value() noexcept = default;  // nil
+    Value(const Value& other) noexcept : kind_(other.kind_), bits_(other.bits_) {
+        if (holdsNode()) bits_.node->retain();
+    }
+    Value(Value&& other) noexcept : kind_(std::exchange(other.kind_, Kind::Nil)), bits_(other.bits_) {}
+    Value& operator=(const Value& other) noexcept {
+        Value(other).swap(*this);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        Value(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~Value() {
+        if (holdsNode()) releaseNode();
+    }
+    void swap(Value& other) noexcept {
+        std::swap(kind_, other.kind_);
+        std::swap(bits_, other.bits_);
+    }
+
     static Value null();
     Value(bool b);
     Value(int i);
@@ -60,6 +210,7 @@ class Value {
     Value(const char* s);  // nullptr gives nil
     Value(std::string s);
     Value(std::string_view s);
+    Value(SharedString s);  // shares the text
     Value(Array a);
     Value(Dictionary d);
     Value(std::initializer_list<std::pair<const std::string, Value>> dict);
@@ -70,7 +221,7 @@ class Value {
     requires std::is_base_of_v<Object, T> Value(std::shared_ptr<T> o)
         : Value(std::static_pointer_cast<Object>(std::move(o))) {}
 
-    Kind kind() const;
+    Kind kind() const { return kind_; }
     bool isNil() const { return kind() == Kind::Nil; }
     bool isNull() const { return kind() == Kind::Null; }
     bool isNilOrNull() const { return isNil() || isNull(); }
@@ -145,15 +296,33 @@ class Value {
     bool operator==(const Value& other) const;
 
   private:
-    struct NullTag {
-        bool operator==(const NullTag&) const = default;
-    };
-    using Storage = std::variant<std::monostate, NullTag, bool, long long, double, std::string, std::shared_ptr<Array>,
-                                 std::shared_ptr<Dictionary>, std::shared_ptr<Bytes>, Date, std::shared_ptr<Object>>;
-    Storage storage_;
-    // Containers are shared between copies and copied before the first write.
+    // Sixteen bytes: the kind and either the scalar itself or a node shared between copies.
+    // Strings are immutable and shared as they are; arrays, dictionaries and bytes are copied
+    // before the first write when another value shares them.
+    bool holdsNode() const noexcept {
+        return kind_ == Kind::String || kind_ == Kind::Array || kind_ == Kind::Dictionary || kind_ == Kind::Bytes ||
+               kind_ == Kind::Object;
+    }
     template <class T>
-    T& unshare(std::shared_ptr<T>& p);
+    detail::Shared<T>* node() const noexcept {
+        return static_cast<detail::Shared<T>*>(bits_.node);
+    }
+    template <class T>
+    void adopt(Kind kind, detail::Shared<T>* n) noexcept {
+        kind_ = kind;
+        bits_.node = n;
+    }
+    void releaseNode() noexcept;
+    template <class T>
+    T& unshare();
+
+    Kind kind_ = Kind::Nil;
+    union Bits {
+        bool b;
+        long long i;
+        double d;  // doubles and dates
+        detail::RefCounted* node;
+    } bits_{.i = 0};
 };
 
 // The entries of a dictionary value: keys kept sorted, so enumeration and JSON output are
@@ -163,9 +332,9 @@ class Value {
 // iterators into a dictionary do not survive a change of its keys.
 class Dictionary {
   public:
-    using key_type = std::string;
+    using key_type = SharedString;
     using mapped_type = Value;
-    using value_type = std::pair<std::string, Value>;
+    using value_type = std::pair<SharedString, Value>;
     using Entries = std::vector<value_type>;
     using iterator = Entries::iterator;
     using const_iterator = Entries::const_iterator;
@@ -245,11 +414,11 @@ const Value& nilValue();
 
 inline Dictionary::iterator Dictionary::lower_bound(std::string_view key) {
     return std::lower_bound(entries_.begin(), entries_.end(), key,
-                            [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+                            [](const value_type& e, std::string_view k) { return e.first.view() < k; });
 }
 inline Dictionary::const_iterator Dictionary::lower_bound(std::string_view key) const {
     return std::lower_bound(entries_.begin(), entries_.end(), key,
-                            [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+                            [](const value_type& e, std::string_view k) { return e.first.view() < k; });
 }
 inline Dictionary::iterator Dictionary::find(std::string_view key) {
     const auto it = lower_bound(key);
@@ -290,7 +459,7 @@ std::pair<Dictionary::iterator, bool> Dictionary::insert_or_assign(std::string_v
         it->second = std::forward<V>(v);
         return {it, false};
     }
-    return {entries_.emplace(it, std::string(key), std::forward<V>(v)), true};
+    return {entries_.emplace(it, SharedString(key), std::forward<V>(v)), true};
 }
 inline Dictionary::size_type Dictionary::erase(std::string_view key) {
     const auto it = find(key);
@@ -300,6 +469,21 @@ inline Dictionary::size_type Dictionary::erase(std::string_view key) {
 }
 
 }  // namespace foundation
+
+template <>
+struct std::hash<foundation::SharedString> {
+    std::size_t operator()(const foundation::SharedString& s) const noexcept {
+        return std::hash<std::string_view>()(s.view());
+    }
+};
+
+template <>
+struct fmt::formatter<foundation::SharedString> : fmt::formatter<std::string_view> {
+    template <class Ctx>
+    auto format(const foundation::SharedString& s, Ctx& ctx) const {
+        return fmt::formatter<std::string_view>::format(s.view(), ctx);
+    }
+};
 
 // "%@"-style formatting: nil prints "(null)", null prints "".
 template <>

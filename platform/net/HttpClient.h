@@ -50,8 +50,8 @@ class HttpClient {
         double requestTimeoutSeconds = 300;
         // A larger reply body fails the request (hostile or broken servers).
         std::size_t maxBodyBytes = 64u << 20;
-        // The same for replies parsed as JSON (HttpRequest::parseJson), which cost
-        // several times their size once parsed.
+        // The same for replies parsed as JSON (HttpRequest::parseJson), whose tree costs
+        // about twice their size once parsed.
         std::size_t maxJsonBodyBytes = 16u << 20;
         // Connections open at once (at least 1 each), to one host (name and port) and in
         // all, idle ones kept for reuse included.

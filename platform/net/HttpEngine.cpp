@@ -4,9 +4,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
@@ -18,7 +20,14 @@ struct HttpEngine::Transfer {
     std::shared_ptr<HttpTask> task;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    // A reply to be read as JSON arrives in pieces, which the reader releases as it builds
+    // the tree, so that the text and the tree are not both held whole; any other reply is
+    // one run of bytes.
+    bool inPieces = false;
     foundation::Bytes received;
+    std::vector<foundation::Bytes> pieces;
+    std::size_t receivedBytes = 0;
+    std::size_t declaredBytes = 0;  // 0: not declared
     std::size_t maxBytes = 0;
     bool sized = false;  // the declared length has been looked at
     char errorText[CURL_ERROR_SIZE] = {};
@@ -33,6 +42,46 @@ struct HttpEngine::Transfer {
         if (easy) curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
     }
+    void keep(const std::uint8_t* bytes, std::size_t n) {
+        if (!inPieces) {
+            received.insert(received.end(), bytes, bytes + n);
+        } else {
+            std::size_t have = receivedBytes;
+            while (n > 0) {
+                if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) {
+                    // A declared length is met exactly; an unknown one grows in steps.
+                    const std::size_t want = declaredBytes > have ? declaredBytes - have
+                                                                  : std::clamp(std::max(n, have), kMinPiece, kMaxPiece);
+                    pieces.emplace_back().reserve(std::min(want, kMaxPiece));
+                }
+                foundation::Bytes& last = pieces.back();
+                const std::size_t take = std::min(n, last.capacity() - last.size());
+                last.insert(last.end(), bytes, bytes + take);
+                bytes += take;
+                n -= take;
+                have += take;
+            }
+        }
+    }
+    // The whole body as one run of bytes.
+    foundation::Bytes takeBody() {
+        if (!inPieces) return std::move(received);
+        foundation::Bytes out;
+        if (pieces.size() == 1) {
+            out = std::move(pieces.front());
+        } else {
+            out.reserve(receivedBytes);
+            for (foundation::Bytes& piece : pieces) {
+                out.insert(out.end(), piece.begin(), piece.end());
+                foundation::Bytes().swap(piece);
+            }
+        }
+        pieces.clear();
+        return out;
+    }
+    static constexpr std::size_t kMinPiece = 16u << 10;
+    static constexpr std::size_t kMaxPiece = 1u << 20;
+
     // Hands the easy handle back for the next transfer (saves making one per request).
     CURL* releaseEasy() {
         CURL* e = easy;
@@ -86,14 +135,17 @@ extern "C" size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
             t->tooLarge = true;
             return 0;
         }
-        if (declared > 0) t->received.reserve(static_cast<std::size_t>(declared));
+        if (declared > 0) {
+            t->declaredBytes = static_cast<std::size_t>(declared);
+            if (!t->inPieces) t->received.reserve(t->declaredBytes);
+        }
     }
-    if (n > t->maxBytes - t->received.size()) {
+    if (n > t->maxBytes - t->receivedBytes) {
         t->tooLarge = true;
         return 0;  // anything but n fails the transfer
     }
-    auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-    t->received.insert(t->received.end(), bytes, bytes + n);
+    t->keep(reinterpret_cast<const std::uint8_t*>(data), n);
+    t->receivedBytes += n;
     return n;
 }
 
@@ -256,6 +308,7 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     Transfer& t = *transfer;
     t.engine = this;
     t.task = task;
+    t.inPieces = task->request().parseJson;
     t.maxBytes = task->request().parseJson ? std::min(settings_.maxJsonBodyBytes, settings_.maxBodyBytes)
                                            : settings_.maxBodyBytes;
     if (!idleEasy_.empty()) {
@@ -358,13 +411,13 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
     if (code == CURLE_OK && status >= 200 && status <= 299) {
         HttpResponse response;
         response.status = status;
-        response.body = std::move(t.received);
-        if (task->request().parseJson) {
-            response.json = foundation::parseJson(
-                std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
-            // Once read into the tree nobody needs the text: holding both until the
-            // blocks have run would double what a large reply costs.
-            if (!response.json.isNil()) foundation::Bytes().swap(response.body);
+        if (t.inPieces) {
+            // The reader releases the text as it builds the tree; a body that is not JSON
+            // is kept whole instead.
+            response.json = foundation::parseJson(t.pieces);
+            if (response.json.isNil()) response.body = t.takeBody();
+        } else {
+            response.body = t.takeBody();
         }
         postToMain([task = std::move(task), response = std::move(response)] { task->deliverSuccess(response); });
         return;
@@ -372,7 +425,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
 
     foundation::Error error;
     if (code == CURLE_OK) {
-        error = httpError(status, std::move(t.received));
+        error = httpError(status, t.takeBody());
     } else if (code == CURLE_ABORTED_BY_CALLBACK && task->isCancelled()) {
         error = cancelledError();
     } else {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "foundation/Json.h"
 
@@ -18,6 +20,16 @@ std::string nested(int depth, const std::string& open, const std::string& close,
     s += core;
     for (int i = 0; i < depth; ++i) s += close;
     return s;
+}
+
+// The text cut into pieces of `size` bytes, as a reply arrives.
+std::vector<Bytes> piecesOf(std::string_view text, std::size_t size) {
+    std::vector<Bytes> pieces;
+    for (std::size_t at = 0; at < text.size(); at += size) {
+        const std::string_view part = text.substr(at, size);
+        pieces.emplace_back(part.begin(), part.end());
+    }
+    return pieces;
 }
 
 // Text that must come back byte for byte: compact, keys sorted, kinds kept.
@@ -175,7 +187,8 @@ TEST(JsonParse, NumberBeyondDoubleRangeIsInvalid) {
 }
 
 // Texts beyond kJsonIndexedReadBytes go through the other reader; blanks in front push a
-// text there. Both must answer alike: same acceptance, same tree, same kinds.
+// text there. Both must answer alike: same acceptance, same tree, same kinds; and so must a
+// text read from pieces, which are let go when it is JSON and kept whole when it is not.
 TEST(JsonParse, LongTextsAnswerAsShortOnes) {
     const std::string cases[] = {
         "null",
@@ -218,6 +231,43 @@ TEST(JsonParse, LongTextsAnswerAsShortOnes) {
         ASSERT_EQ(longRead.isNil(), shortRead.isNil());
         EXPECT_TRUE(longRead == shortRead);
         EXPECT_EQ(toJson(longRead), toJson(shortRead));
+        const std::pair<std::string, std::vector<std::size_t>> readings[] = {{text, {1, 7}},
+                                                                             {blanks + text, {4093, 1 << 20}}};
+        for (const auto& [whole, sizes] : readings) {
+            for (const std::size_t size : sizes) {
+                std::vector<Bytes> pieces = piecesOf(whole, size);
+                const std::vector<Bytes> before = pieces;
+                const Value pieceRead = parseJson(pieces);
+                ASSERT_EQ(pieceRead.isNil(), shortRead.isNil()) << size;
+                EXPECT_TRUE(pieceRead == shortRead) << size;
+                if (pieceRead.isNil()) EXPECT_EQ(pieces, before) << size;
+                else EXPECT_TRUE(pieces.empty()) << size;
+            }
+        }
+    }
+}
+
+// A reply repeats a few keys and short texts in thousands of entries: each is made once.
+TEST(JsonParse, RepeatedKeysAndShortTextsAreHeldOnce) {
+    const std::string longText(40, 'x');
+    const std::string text =
+        R"([{"id":1,"state":"ok","note":")" + longText + R"("},{"state":"ok","id":2,"note":")" + longText + R"("}])";
+    for (const std::string& whole : {text, std::string(kJsonIndexedReadBytes, ' ') + text}) {
+        const Value v = parseJson(whole);
+        ASSERT_EQ(v.count(), 2u);
+        const Dictionary& a = *v[0].asDictionary();
+        const Dictionary& b = *v[1].asDictionary();
+        ASSERT_EQ(a.size(), 3u);
+        ASSERT_EQ(b.size(), 3u);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const auto& [keyA, valueA] = *(a.begin() + static_cast<std::ptrdiff_t>(i));
+            const auto& [keyB, valueB] = *(b.begin() + static_cast<std::ptrdiff_t>(i));
+            EXPECT_EQ(keyA, keyB);
+            EXPECT_TRUE(keyA.sameAs(keyB)) << keyA;
+        }
+        EXPECT_EQ(&v[0]["state"].str(), &v[1]["state"].str());
+        EXPECT_EQ(v[1]["note"].str(), longText);
+        EXPECT_EQ(v[1]["id"], Value(2));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "foundation/Value.h"
 
@@ -274,6 +276,31 @@ TEST(ValueMutation, ElementsCopiedOutKeepTheirOwnState) {
     EXPECT_EQ(list[0]["k"].integerValue(), 1);
     list.mutableArray()[0].set("k", 3);
     EXPECT_EQ(element["k"].integerValue(), 2);
+}
+
+// Keys are shared texts that callers read as the strings they hold.
+TEST(ValueKeys, ReadAsStringsAndStaySortedByText) {
+    Value v({{"b", 1}, {"", 0}, {"a", 2}});
+    v.set(std::string("ab"), 3);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : *v.asDictionary()) {
+        const std::string& asString = key;
+        keys.push_back(asString);
+        EXPECT_TRUE(key == asString && key == std::string_view(asString) && key == asString.c_str());
+        EXPECT_EQ(Value(key), Value(asString));
+        EXPECT_EQ("<" + key + ">", "<" + asString + ">");
+        EXPECT_EQ(fmt::format("{}", key), asString);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"", "a", "ab", "b"}));
+
+    const SharedString key("shared");
+    const SharedString copy = key;
+    EXPECT_TRUE(copy.sameAs(key));
+    EXPECT_LT(SharedString("a"), SharedString("b"));
+    EXPECT_LT(SharedString("a"), std::string("ab"));
+    // A string value made from a key shares its text.
+    EXPECT_EQ(&Value(key).str(), &key.str());
+    EXPECT_TRUE(Value(SharedString()).isEqualToString(""));
 }
 
 TEST(ValueDescription, DeepNestingIsCutShort) {

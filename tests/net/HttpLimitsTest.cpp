@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include "foundation/Json.h"
 #include "tests/net/NetTestSupport.h"
@@ -184,6 +185,39 @@ TEST_F(HttpLimitsTest, JsonRepliesHaveTheirOwnLowerCapAndFailReadably) {
         ASSERT_TRUE(parsed->response);
         EXPECT_EQ(parsed->response->json, Value(items));
         EXPECT_TRUE(parsed->response->body.empty());
+    }
+}
+
+// A reply large enough for the streaming reader arrives in pieces, which the reader lets go
+// as it builds the tree; a reply that turns out not to be JSON (here only at its very end)
+// still reaches its blocks whole.
+TEST_F(HttpLimitsTest, LargeJsonRepliesAreReadFromTheirPiecesAndOtherBodiesStayWhole) {
+    foundation::Array items(400000, Value("item"));
+    const std::string big = foundation::toJson(Value(items)).value();
+    ASSERT_GT(big.size(), foundation::kJsonIndexedReadBytes);
+    const std::string notJson = big + "x";
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "declared");
+        for (const auto& [path, body, status] :
+             {std::tuple{"/big.json", big, 200}, std::tuple{"/not.json", notJson, 200},
+              std::tuple{"/error.json", notJson, 500}}) {
+            StubReply reply = StubReply::text(body, status, "application/json");
+            reply.chunked = chunked;
+            server.on("GET", path, reply);
+        }
+        auto parsed = send({.url = "big.json"});
+        ASSERT_TRUE(parsed->response);
+        EXPECT_TRUE(parsed->response->json == Value(items));
+        EXPECT_TRUE(parsed->response->body.empty());
+
+        auto kept = send({.url = "not.json"});
+        ASSERT_TRUE(kept->response);
+        EXPECT_TRUE(kept->response->json.isNil());
+        EXPECT_EQ(text(kept->response->body), notJson);
+
+        auto failed = send({.url = "error.json"});
+        ASSERT_TRUE(failed->error);
+        EXPECT_EQ(text(net::replyBody(*failed->error)), notJson);
     }
 }
 
