@@ -9,6 +9,7 @@
 
 #include "circles/CircleLinks.h"
 #include "core/APIClient.h"
+#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/ImageUploadForm.h"
 #include "core/NotificationNames.h"
@@ -568,6 +569,97 @@ void GGPostCircleViewController::handlePublishReply(const Value& reply) {
             if (atLeastSeven()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
         });
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Photos first, then the post
+
+void GGPostCircleViewController::postToServer(const Value& parameters, std::vector<ui::Image> images) {
+    uploadImageArray_.clear();
+    uploadSmallImageArray_.clear();
+    roadParameters_ = parameters;
+    roadPhotoCount_ = images.size();
+    configLeftButtonWithoutEnable(false);
+    if (auto prompt = widgets::ProgressPrompt::showAddedTo(view(), true)) {
+        if (roadPhotoCount_ > 0) prompt->setMode(widgets::ProgressPrompt::Mode::Determinate);
+    }
+    uploadImage(0, std::move(images));
+}
+
+void GGPostCircleViewController::uploadImage(std::size_t index, std::vector<ui::Image> imageArray) {
+    if (index >= imageArray.size()) {
+        publishUploaded();
+        return;
+    }
+    const foundation::Bytes jpeg = imageArray[index].jpegData(0.5);
+    std::weak_ptr<GGPostCircleViewController> weak = selfScreen();
+    APIEngine::POSTImage(
+        kUploadPath, Value(), jpeg,
+        [weak](bool reachable) {
+            // The engine has said the network is gone.
+            if (auto self = weak.lock(); self && !reachable) self->uploadFailed(std::string());
+        },
+        [weak, index, images = std::move(imageArray)](const Value& reply) mutable {
+            auto self = weak.lock();
+            if (!self) return;
+            if (!ReplyEnvelope(reply).isSuccess()) {
+                const Value& desc = reply["desc"];
+                self->uploadFailed(desc.isString() && !desc.str().empty() ? desc.str() : kUploadFailed);
+                return;
+            }
+            const Value& image = reply["image"]["url"];
+            if (!image.isString() || image.str().empty()) {
+                // Posting without this photo would lose it silently.
+                self->uploadFailed(kUploadFailed);
+                return;
+            }
+            const Value& small = reply["image"]["smallImage"]["url"];
+            self->uploadImageArray_.push_back(image);
+            // Without a thumbnail the picture stands for itself, so the lists stay in step.
+            self->uploadSmallImageArray_.push_back(small.isString() && !small.str().empty() ? small : image);
+            self->increaseProgress();
+            self->uploadImage(index + 1, std::move(images));
+        },
+        [weak](const foundation::Error& error) {
+            if (auto self = weak.lock()) self->uploadFailed(net::isCancelled(error) ? std::string() : kUploadFailed);
+        });
+}
+
+void GGPostCircleViewController::increaseProgress() {
+    auto prompt = widgets::ProgressPrompt::promptForView(*view());
+    if (!prompt || roadPhotoCount_ == 0) return;
+    prompt->setProgress(static_cast<double>(uploadImageArray_.size()) / static_cast<double>(roadPhotoCount_));
+}
+
+void GGPostCircleViewController::dismissProgress() { widgets::ProgressPrompt::hideAllPromptsForView(*view(), true); }
+
+void GGPostCircleViewController::uploadFailed(const std::string& warning) {
+    dismissProgress();
+    configLeftButtonWithoutEnable(true);
+    if (!warning.empty()) widgets::ProgressPrompt::showWarning(warning);
+}
+
+void GGPostCircleViewController::publishUploaded() {
+    Value parameters = roadParameters_.isDictionary() ? roadParameters_ : Value(foundation::Dictionary{});
+    parameters.set("image", Value(uploadImageArray_));
+    parameters.set("smallImage", Value(uploadSmallImageArray_));
+    std::weak_ptr<GGPostCircleViewController> weak = selfScreen();
+    APIEngine::POST(
+        kPath, parameters,
+        [weak](bool reachable) {
+            if (auto self = weak.lock(); self && !reachable) self->uploadFailed(std::string());
+        },
+        [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->dismissProgress();
+            self->handlePublishReply(reply);
+        },
+        [weak](const foundation::Error& error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->uploadFailed(net::isCancelled(error) ? std::string() : error.message);
+        });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -39,6 +39,8 @@ class GGPostCircleViewController : public QVPhotoAlbumViewController,
     static constexpr const char* kLeaveQuestion = "当前有内容在编辑中,是否要退出?";
     static constexpr int kPhotoTagBase = 200;
     static constexpr double kBottomHeight = 44;
+    static constexpr const char* kUploadPath = "image/upload.do";
+    static constexpr const char* kUploadFailed = "图片上传失败，请重试";
 
     ~GGPostCircleViewController() override;
 
@@ -69,6 +71,17 @@ class GGPostCircleViewController : public QVPhotoAlbumViewController,
     void shareMe(ShareType type, const foundation::Value& circleID);
     void showAuthView(ShareType type);
     void startToShare(ShareType type, const foundation::Value& circleID);
+
+    // --- Photos first, then the post by their addresses ---
+    // Nothing on the screen takes this road. Each image goes to "image/upload.do" in turn;
+    // once all are in, the post's fields go out with the collected addresses. Any failed
+    // upload ends the road with nothing posted and the screen usable again.
+    void postToServer(const foundation::Value& parameters, std::vector<ui::Image> images);
+    void uploadImage(std::size_t index, std::vector<ui::Image> imageArray);
+    void increaseProgress();
+    void dismissProgress();
+    const foundation::Array& uploadImageArray() const { return uploadImageArray_; }
+    const foundation::Array& uploadSmallImageArray() const { return uploadSmallImageArray_; }
 
     // --- Photos ---
     // Unlike the shared photo road's action of the same name, the chooser comes a moment
@@ -122,6 +135,8 @@ class GGPostCircleViewController : public QVPhotoAlbumViewController,
     bool hasEntries() const;
     void showCount();
     void handlePublishReply(const foundation::Value& reply);
+    void uploadFailed(const std::string& warning);
+    void publishUploaded();
     void unblock();
     void layoutResting();
     double textTop() const;
@@ -132,6 +147,12 @@ class GGPostCircleViewController : public QVPhotoAlbumViewController,
     ui::Image weiboImage_;
     // Reads the full-screen images of a post being sent.
     PhotoAlbumModel sendingPhotos_;
+    // The post's fields and the addresses of its uploaded photos, full and small, position
+    // by position.
+    foundation::Value roadParameters_;
+    std::size_t roadPhotoCount_ = 0;
+    foundation::Array uploadImageArray_;
+    foundation::Array uploadSmallImageArray_;
 
     std::shared_ptr<ui::TextField> titleTextField_;
     std::shared_ptr<ui::View> separatorView_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
 constexpr const char* kPath = "/circle/publishPost.do";
+constexpr const char* kUpload = "/image/upload.do";
+
+Value uploaded(int n) {
+    return Value{{"code", "00000"},
+                 {"image", Value{{"url", "image/upload/u" + std::to_string(n) + ".jpg"},
+                                 {"smallImage", Value{{"url", "image/upload/s" + std::to_string(n) + ".jpg"}}}}}};
+}
 
 class GGPostCircleViewControllerTest : public phototest::PhotoTest {
   protected:
@@ -90,6 +98,15 @@ class GGPostCircleViewControllerTest : public phototest::PhotoTest {
             return !sent().empty() && !(prompt && prompt->isVisible());
         }));
         settle();
+    }
+    // The image parts of the uploads, in the order they arrived.
+    std::vector<std::string> uploadedJpegs() {
+        std::vector<std::string> out;
+        for (const auto& r : server.requests())
+            if (r.path == kUpload)
+                for (const auto& p : r.parts)
+                    if (p.name == "image") out.push_back(p.bytes);
+        return out;
     }
     static std::string lastPrompt() {
         auto* record = widgets::ProgressPrompt::lastAppPrompt();
@@ -321,3 +338,81 @@ TEST_F(GGPostCircleViewControllerTest, LeavingWithOnlyPhotosAsksFirst) {
 }
 
 }  // namespace
+
+// Nothing on the screen takes the photos-first road, so it is driven directly.
+TEST_F(GGPostCircleViewControllerTest, PhotosFirstRoadUploadsInTurnThenPostsTheirAddresses) {
+    std::atomic<int> uploads{0};
+    server.on("POST", kUpload, [&](const RecordedRequest&) { return StubReply::json(uploaded(++uploads)); });
+    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":93}})")));
+    open();
+    const Value fields{{"title", "春游"}, {"content", "照片"}, {"type", "8"}, {"circleId", "c7"}};
+    const ui::Image first = phototest::solid(ui::Color::rgb255(200, 20, 20));
+    const ui::Image second = phototest::solid(ui::Color::rgb255(20, 20, 200), 30, 20);
+    screen->postToServer(fields, {first, second});
+    EXPECT_FALSE(screen->view()->isUserInteractionEnabled());
+    auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->mode(), widgets::ProgressPrompt::Mode::Determinate);
+    ASSERT_TRUE(pumpWithBackground([&] { return !sent().empty() && !prompt->isVisible(); }));
+    settle();
+    EXPECT_DOUBLE_EQ(prompt->progress(), 1.0);
+
+    const auto jpeg = [](const ui::Image& image) {
+        const auto bytes = image.jpegData(0.5);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(uploadedJpegs(), (std::vector<std::string>{jpeg(first), jpeg(second)}));
+    ASSERT_EQ(sent().size(), 1u);
+    const Value body = sent()[0].json;
+    for (const char* key : {"title", "content", "type", "circleId"}) EXPECT_EQ(body[key], fields[key]) << key;
+    EXPECT_EQ(body["image"], (Value{foundation::Array{Value("image/upload/u1.jpg"), Value("image/upload/u2.jpg")}}));
+    EXPECT_EQ(body["smallImage"],
+              (Value{foundation::Array{Value("image/upload/s1.jpg"), Value("image/upload/s2.jpg")}}));
+    EXPECT_EQ(screen->uploadImageArray().size(), 2u);
+    EXPECT_EQ(said, (std::vector<std::string>{"list", "main:YES"}));
+    EXPECT_EQ(lastPrompt(), "发布成功");
+    advance(1);
+    settle();
+    EXPECT_FALSE(host->presentedViewController());
+}
+
+TEST_F(GGPostCircleViewControllerTest, AFailedUploadEndsThePhotosFirstRoadWithNothingPosted) {
+    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":94}})")));
+    struct Case {
+        const char* name;
+        StubReply second;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"refused", StubReply::json(parseJson(R"({"code":"40001","desc":"图片过大"})")), "图片过大"},
+        {"server error", StubReply::json(Value{{"code", "00000"}}, 500), GGPostCircleViewController::kUploadFailed},
+        {"no image in the reply", StubReply::json(parseJson(R"({"code":"00000"})")),
+         GGPostCircleViewController::kUploadFailed},
+    };
+    std::atomic<int> uploads{0};
+    std::atomic<const Case*> current{nullptr};
+    server.on("POST", kUpload, [&](const RecordedRequest&) {
+        return ++uploads == 1 ? StubReply::json(uploaded(1)) : current.load()->second;
+    });
+    open();
+    const Value fields{{"title", "春游"}, {"content", "照片"}, {"type", "8"}, {"circleId", "c7"}};
+    const ui::Image photo = phototest::solid(ui::Color::rgb255(200, 20, 20));
+    for (const Case& c : cases) {
+        server.clearRequests();
+        const std::size_t promptsBefore = widgets::ProgressPrompt::appPromptLog().size();
+        uploads = 0;
+        current = &c;
+        screen->postToServer(fields, {photo, photo, photo});
+        ASSERT_TRUE(pumpWithBackground([&] { return screen->view()->isUserInteractionEnabled(); })) << c.name;
+        pumpWithBackground([] { return false; }, 0.3);
+        settle();
+        EXPECT_EQ(uploadedJpegs().size(), 2u) << c.name;
+        EXPECT_TRUE(sent().empty()) << c.name;
+        EXPECT_EQ(widgets::ProgressPrompt::appPromptLog().size(), promptsBefore + 1) << c.name;
+        EXPECT_EQ(lastPrompt(), c.warning) << c.name;
+        auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
+        EXPECT_FALSE(prompt && prompt->isVisible()) << c.name;
+        EXPECT_EQ(modal->topViewController(), screen) << c.name;
+    }
+    EXPECT_TRUE(said.empty());
+}
