@@ -107,16 +107,21 @@ TEST_F(CirclesEndToEndTest, ATeacherOpensACirclePostAndRepliesToIt) {
     }));
     composer->replayView()->setText("谢谢老师的推荐");
     ASSERT_TRUE(ui::test::tapReaches(composer->replayView()->toolView()->replyBtn()));
-    // The composer sends after a short delay, closes and the post shows the new floor.
-    ASSERT_TRUE(waitFor([&] {
+    // The composer sends after a short delay, closes and the post shows the new floor. The
+    // post and its replies come in separate requests: wait for both.
+    auto replyShown = [&] {
+        for (const auto& reply : post->responseArray())
+            if (reply->content.description() == "谢谢老师的推荐") return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor([&] {
         advance(0.1);
         return !post->presentedViewController() && post->detailItem() &&
                post->detailItem()->replayCount.integerValue() == replies + 1 &&
-               !post->detailView()->qvTable()->isInLazyEvent();
+               !post->detailView()->qvTable()->isInLazyEvent() && replyShown();
     })) << ::testing::PrintToString(ui::test::shownTexts());
-    bool shown = false;
-    for (const auto& reply : post->responseArray()) shown = shown || reply->content.description() == "谢谢老师的推荐";
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(post->detailItem()->replayCount.integerValue(), replies + 1);
+    EXPECT_TRUE(replyShown());
 }
 
 TEST_F(CirclesEndToEndTest, AParentInNoCircleJoinsTheChosenRecommendedOnes) {
