@@ -231,6 +231,8 @@ TEST_F(GGContactsViewControllerTest, TheAddressBookShowsTheDiscussionEntryByTheC
         SCOPED_TRACE(c.name);
         server.on("GET", kCountPath, StubReply::json(parseJson(c.counts)));
         auto screen = openAddressBook(c.user);
+        // The counts come in their own request, after the classes.
+        pump([&] { return (screen->tableView()->tableHeaderView() != nullptr) == (c.forum != nullptr); }, 2.0);
         auto header = screen->tableView()->tableHeaderView();
         ASSERT_EQ(header != nullptr, c.forum != nullptr);
         if (!c.forum) continue;
@@ -245,6 +247,8 @@ TEST_F(GGContactsViewControllerTest, TheAddressBookShowsTheDiscussionEntryByTheC
     // The entry leads to the discussion groups.
     server.on("GET", kCountPath, StubReply::json(parseJson(R"({"code":"00000","count":1,"messageCount":0})")));
     auto screen = openAddressBook(R"({"uId":"U","role":1,"classObj":[{"id":"c1"}]})");
+    pump([&] { return screen->tableView()->tableHeaderView() != nullptr; });
+    ASSERT_TRUE(screen->tableView()->tableHeaderView());
     auto list =
         std::dynamic_pointer_cast<GGGroupListViewController>(pushedBy([&] { ui::test::tap(screen->forumButton()); }));
     ASSERT_TRUE(list);

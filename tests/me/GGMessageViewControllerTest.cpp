@@ -299,7 +299,12 @@ TEST_F(GGMessageViewControllerTest, ANoticeOpensTheScreenItPointsTo) {
         std::string articleId;
         long floor;
     };
-    // A circle post opens at the floor of the reply; without one, at floor 0.
+    // A circle post opens at the floor of the reply; without one, at floor 0. The post's own
+    // requests are answered late: once they are, the floor is used up.
+    auto late = StubReply::json(parseJson(R"({"code":"50000"})"));
+    late.delaySeconds = 1.0;
+    for (const char* method : {"GET", "POST"})
+        for (const char* path : {"/circle/postDetail.do", "/circle/replyList.do"}) server.on(method, path, late);
     for (const PostCase& c : {PostCase{5, "a9", 5}, PostCase{6, "a10", 0}}) {
         SCOPED_TRACE(c.articleId);
         const std::size_t before = server.requestCount();
@@ -309,8 +314,10 @@ TEST_F(GGMessageViewControllerTest, ANoticeOpensTheScreenItPointsTo) {
         EXPECT_TRUE(post->needJumpToFloor());
         EXPECT_EQ(post->jumpFloorIndex(), c.floor);
         EXPECT_FALSE(post->needDissmiss());
-        // The post loads its detail and first replies; they land before the next row opens.
+        // The post loads its detail and first replies; they land (using up the floor) before
+        // the next row opens.
         awaitRequests(before + 2, nullptr);
+        EXPECT_TRUE(pump([&] { return post->jumpFloorIndex() == -1; }));
     }
 }
 
