@@ -84,6 +84,10 @@ class GGContactsViewControllerTest : public tolvane::test::AppScreenTest {
         nav->pushViewController(screen, false);
         settle();
         waitIdle(*screen, 2);
+        // The discussion counts come in their own request and may land after the classes;
+        // their entry shows as the table's header (for most users).
+        pump([&] { return screen->tableView()->tableHeaderView() != nullptr; }, 1.0);
+        settle();
         return screen;
     }
     std::shared_ptr<ui::ViewController> pushedBy(const std::function<void()>& action) {
@@ -231,8 +235,6 @@ TEST_F(GGContactsViewControllerTest, TheAddressBookShowsTheDiscussionEntryByTheC
         SCOPED_TRACE(c.name);
         server.on("GET", kCountPath, StubReply::json(parseJson(c.counts)));
         auto screen = openAddressBook(c.user);
-        // The counts come in their own request, after the classes.
-        pump([&] { return (screen->tableView()->tableHeaderView() != nullptr) == (c.forum != nullptr); }, 2.0);
         auto header = screen->tableView()->tableHeaderView();
         ASSERT_EQ(header != nullptr, c.forum != nullptr);
         if (!c.forum) continue;
@@ -247,7 +249,6 @@ TEST_F(GGContactsViewControllerTest, TheAddressBookShowsTheDiscussionEntryByTheC
     // The entry leads to the discussion groups.
     server.on("GET", kCountPath, StubReply::json(parseJson(R"({"code":"00000","count":1,"messageCount":0})")));
     auto screen = openAddressBook(R"({"uId":"U","role":1,"classObj":[{"id":"c1"}]})");
-    pump([&] { return screen->tableView()->tableHeaderView() != nullptr; });
     ASSERT_TRUE(screen->tableView()->tableHeaderView());
     auto list =
         std::dynamic_pointer_cast<GGGroupListViewController>(pushedBy([&] { ui::test::tap(screen->forumButton()); }));
