@@ -178,6 +178,10 @@ int main(int argc, char** argv) {
             bench::median(engine) > bench::median(bare)
                 ? 100 * bench::median(handOffs) / (bench::median(engine) - bench::median(bare))
                 : 0.0);
+        // The hand-offs are two thread wake-ups, whose cost is the machine's (a virtual one
+        // pays far more for them than bare metal); what is left is the engine's own work.
+        std::printf("HttpClient GET less the two hand-offs / bare curl GET: %.2f\n",
+                    (bench::median(engine) - bench::median(handOffs)) / bench::median(bare));
     }
     benchmark::Shutdown();
     return 0;

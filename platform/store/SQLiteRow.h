@@ -39,7 +39,7 @@ class SQLiteRow : public foundation::Object {
     bool save() {
         auto db = SQLiteDatabase::defaultDatabase();
         if (!db) return false;
-        auto plan = planFor(*db);
+        const Plan* plan = planFor(*db).get();
         if (plan->members.empty()) return false;
         // Room on the stack for the columns of most tables.
         constexpr std::size_t kInline = 16;
@@ -112,10 +112,20 @@ class SQLiteRow : public foundation::Object {
         return db.executeSql(sql, params);
     }
 
-    static std::shared_ptr<const Plan> planFor(SQLiteDatabase& db) {
+    // Each writing thread keeps the plan it used last: a write in a long run of writes then
+    // takes no lock and touches no shared count (stamps are never reused, also across
+    // databases, so a matching stamp is the same schema of the same database).
+    static const std::shared_ptr<const Plan>& planFor(SQLiteDatabase& db) {
+        thread_local std::shared_ptr<const Plan> mine;
+        const auto stamp = db.schemaStamp();
+        if (mine && mine->stamp == stamp) return mine;
+        mine = sharedPlanFor(db, stamp);
+        return mine;
+    }
+
+    static std::shared_ptr<const Plan> sharedPlanFor(SQLiteDatabase& db, std::uint64_t stamp) {
         static std::mutex mutex;
         static std::shared_ptr<const Plan> cached;
-        const auto stamp = db.schemaStamp();
         {
             std::lock_guard lock(mutex);
             if (cached && cached->stamp == stamp) return cached;
