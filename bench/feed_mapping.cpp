@@ -212,5 +212,13 @@ int main(int argc, char** argv) {
         const double t = reporter.time("BM_ParseAndMapTopics/" + std::to_string(n)) / n;
         if (base > 0 && t > 0) std::printf("per topic at %d / at 1000: %.2f (linear: 1.00)\n", n, t / base);
     }
+    // Above kJsonIndexedReadBytes the reader changes (simdjson's index would cost several
+    // times the text), so the step from 1,000 topics is that reader's; from 10,000 on one
+    // reader reads both sizes and the cost per topic must not grow.
+    const double at10k = reporter.time("BM_ParseAndMapTopics/10000") / 10000;
+    const double at100k = reporter.time("BM_ParseAndMapTopics/100000") / 100000;
+    if (at10k > 0 && at100k > 0)
+        std::printf("per topic at 100000 / at 10000 (one reader: %zu and %zu bytes): %.2f (linear: 1.00)\n",
+                    feedReply(10000).size(), feedReply(100000).size(), at100k / at10k);
     return 0;
 }
