@@ -661,6 +661,7 @@ void GGContactsViewController::buildAddressBookViews() {
     headerView_->setBackgroundColor(ui::Color::white());
     forumImageView_ = ui::make<ui::ImageView>(ui::Rect(15, 8, 40, 40));
     forumImageView_->setBackgroundColor(ui::Color::rgb255(87, 163, 221));
+    forumImageView_->setImage(ui::Image::named("icon_contact_forum"));
     forumImageView_->layer().setCornerRadius(4);
     forumImageView_->setClipsToBounds(true);
     forumButton_ = ui::make<ui::Button>(ui::Rect(0, 0, w, 56));

@@ -66,6 +66,9 @@ void buildNib(ui::NibContext& nib) {
     tip->setFont(ui::Font::systemFont(15));
     tip->setTextColor(ui::Color::withWhite(0.55));
     tip->setTextAlignment(ui::TextAlignment::Center);
+    // The longer invitations ("...去学校 > 推荐关注看看!") shrink to the width, not cut.
+    tip->setAdjustsFontSizeToFitWidth(true);
+    tip->setMinimumScaleFactor(0.7);
     tip->setBackgroundColor(std::nullopt);
     tip->makeLayoutRule(row(kTipTop, kTipHeight, 0));
     root->addSubview(tip);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Bundle.h"
 #include "foundation/RunLoop.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
@@ -193,7 +194,8 @@ void NavigationBar::refresh() {
     }
     backButton_->setHidden(!showsBackButton());
     if (auto back = backItem()) {
-        std::string title = back->title().empty() ? "Back" : back->title();
+        // The system's own title speaks the app's language, like its other texts.
+        std::string title = back->title().empty() ? foundation::Bundle::localizedString("Back") : back->title();
         if (auto item = back->backBarButtonItem(); item && item->title()) title = *item->title();
         backButton_->setTitle(title, ControlState::Normal);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Bundle.h"
 #include "ui/Button.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Label.h"
@@ -110,7 +111,7 @@ void SearchBar::setShowsCancelButton(bool on, bool) {
     showsCancelButton_ = on;
     if (on && !cancelButton_) {
         cancelButton_ = Button::withType(ButtonType::System);
-        cancelButton_->setTitle("Cancel", ControlState::Normal);
+        cancelButton_->setTitle(foundation::Bundle::localizedString("Cancel"), ControlState::Normal);
         std::weak_ptr<View> weak = self();
         cancelButton_->addTarget(ControlEvent::TouchUpInside, [weak](Control&) {
             if (auto bar = std::dynamic_pointer_cast<SearchBar>(weak.lock())) bar->cancelButtonTapped();

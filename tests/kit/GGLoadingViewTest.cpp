@@ -9,6 +9,7 @@
 #include "kit/GGLoadingView.h"
 #include "tests/support/AppScreenFixture.h"
 #include "ui/ScrollView.h"
+#include "ui/TextLayout.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 
@@ -147,6 +148,17 @@ TEST_F(GGLoadingViewTest, ANilHostGetsNothingAndBreaksNothing) {
     GGLoadingView::hideAllLoadingViews(nullptr);
     EXPECT_TRUE(GGLoadingView::allLoadingViewForView(nullptr).empty());
     EXPECT_TRUE(GGLoadingView::allLoadingViewForView(host).empty());
+}
+
+TEST_F(GGLoadingViewTest, ALongTipShrinksToTheWidthRatherThanBeingCut) {
+    const std::string text = "暂无粉丝列表，您可以去学校 > 推荐关注看看!";
+    GGLoadingView::showLoadingEmptyData2To(host, text);
+    auto tip = onlyPlaceholder()->showTip();
+    ASSERT_TRUE(tip);
+    tip->superview()->layoutIfNeeded();
+    const double width = tip->bounds().width();
+    ASSERT_GT(ui::sizeWithFont(text, tip->font()).width, width) << "the case needs a tip wider than the row";
+    EXPECT_LE(ui::sizeWithFont(text, tip->fittedFont(width)).width, width);
 }
 
 TEST_F(GGLoadingViewTest, Snapshots) {

@@ -14,6 +14,7 @@
 #include "ui/NavigationController.h"
 #include "ui/NavigationControllerDelegate.h"
 #include "ui/NavigationItem.h"
+#include "ui/SearchBar.h"
 #include "ui/TabBar.h"
 #include "ui/TabBarController.h"
 #include "ui/TabBarControllerDelegate.h"
@@ -220,6 +221,19 @@ TEST_F(NavigationTest, BarShowsTheTopItemAndKeepsItsTitleAttributes) {
     nav->pushViewController(b, false);
     EXPECT_FALSE(bar->showsBackButton());
     EXPECT_FALSE(ui::test::tapBackButton());
+}
+
+TEST_F(NavigationTest, TheSystemsOwnTextsSpeakTheAppsLanguage) {
+    auto a = controller("");
+    auto nav = ui::make<ui::NavigationController>(a);
+    show(nav);
+    nav->pushViewController(controller("详情"), false);
+    EXPECT_EQ(nav->navigationBar()->backButton()->currentTitle(), std::optional<std::string>("返回"));
+
+    auto search = ui::make<ui::SearchBar>(ui::Rect{0, 0, 320, 44});
+    search->setShowsCancelButton(true, false);
+    ASSERT_NE(search->cancelButton(), nullptr);
+    EXPECT_EQ(search->cancelButton()->currentTitle(), std::optional<std::string>("取消"));
 }
 
 TEST_F(NavigationTest, TitleViewIsCentredInTheBar) {
