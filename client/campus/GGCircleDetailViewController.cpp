@@ -14,6 +14,7 @@
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
+#include "kit/ShownText.h"
 #include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
@@ -38,8 +39,6 @@ Value textOrEmpty(const Value& value) {
     if (value.isNil() || value.isNull()) return Value("");
     return value.stringValue().isNil() ? Value("") : value.stringValue();
 }
-
-std::string textOf(const Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
 
 void warnWithDesc(const Value& reply) {
     if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
@@ -279,12 +278,12 @@ void GGCircleDetailViewController::initializedDataWithTopic(const std::shared_pt
     const auto& user = topic->topicUser;
     ViewImageLoader::setImageForView(avatarImageView_, user ? user->imageUrl : Value(),
                                      Value("placeholder_header_teacher"));
-    userNameLabel_->setText(user ? textOf(user->userName()) : std::string());
+    userNameLabel_->setText(user ? shownText(user->userName()) : std::string());
     timeLabel_->setText(topic->topicTime.isNil() ? std::string()
                                                  : GGUtil::timeToText(foundation::Date{
                                                        static_cast<double>(topic->topicTime.integerValue() / 1000)}));
-    const std::string title = textOf(topic->topicTitle);
-    const std::string content = textOf(topic->topicContent);
+    const std::string title = shownText(topic->topicTitle);
+    const std::string content = shownText(topic->topicContent);
     contentLabel_->setText(title.empty() || title == content ? content : title + "\n" + content);
     std::string names;
     if (topic->praiseUsers) {
@@ -292,7 +291,7 @@ void GGCircleDetailViewController::initializedDataWithTopic(const std::shared_pt
         for (const auto& u : *topic->praiseUsers) {
             if (!u || shown == 3) break;
             if (!names.empty()) names += "、";
-            names += textOf(u->userName());
+            names += shownText(u->userName());
             ++shown;
         }
     }
@@ -366,9 +365,10 @@ void GGCircleDetailViewController::loadMoreComment() {
                 auto item = GGReplyMsgItem::createByparameter(row);
                 if (!item) continue;
                 // A reply sent from here may come again on a later page.
-                const std::string id = textOf(item->replyId);
-                const bool listed = !id.empty() && std::any_of(self->comments_.begin(), self->comments_.end(),
-                                                               [&](const auto& c) { return textOf(c->replyId) == id; });
+                const std::string id = shownText(item->replyId);
+                const bool listed =
+                    !id.empty() && std::any_of(self->comments_.begin(), self->comments_.end(),
+                                               [&](const auto& c) { return shownText(c->replyId) == id; });
                 if (!listed) self->comments_.push_back(item);
             }
             self->setCountText("全部{}条回复", self->comments_.size());
@@ -497,9 +497,9 @@ void GGCircleDetailViewController::reportWithStatusId(const Value& statusId, con
             auto me = SessionStore::currentUser();
             if (!isReply || !indexPath || !me || me->role.isNil()) return;
             // The row is found by the reply's id: the list may have changed meanwhile.
-            const std::string id = textOf(replyMsgId);
+            const std::string id = shownText(replyMsgId);
             for (std::size_t i = 0; i < self->comments_.size(); ++i) {
-                if (textOf(self->comments_[i]->replyId) == id) {
+                if (shownText(self->comments_[i]->replyId) == id) {
                     self->removeCommentWithIndexPath({0, static_cast<int>(i)});
                     break;
                 }
@@ -600,7 +600,7 @@ void GGCircleDetailViewController::didClickCommentButtonWithReply(const std::sha
     if (!reply->statusId.isNil()) topicId_ = reply->statusId;
     sendType_ = 1;
     parentReply_ = reply;
-    const std::string name = reply->replyUser ? textOf(reply->replyUser->userName()) : textOf(reply->userName);
+    const std::string name = reply->replyUser ? shownText(reply->replyUser->userName()) : shownText(reply->userName);
     textView_->setPlaceholder(fmt::format("回复{}:", name));
     textView_->internalTextView()->becomeFirstResponder();
 }
@@ -627,7 +627,7 @@ void GGCircleDetailViewController::openUserPage(const std::shared_ptr<GGReplyMsg
 void GGCircleDetailViewController::didLongPressCommentWithReply(const std::shared_ptr<GGReplyMsgItem>& reply,
                                                                 const ui::IndexPath& indexPath) {
     auto me = SessionStore::currentUser();
-    if (me && textOf(reply->userId) == textOf(me->userId)) {
+    if (me && shownText(reply->userId) == shownText(me->userId)) {
         widgets::ProgressPrompt::showWarning("不能举报自己!");
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "core/GGUtil.h"
 #include "core/ViewImageLoader.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr double kTextTop = 34;
 constexpr double kQuoteHeight = 22;
-
-std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
     auto l = ui::make<ui::Label>(frame);
@@ -94,13 +93,13 @@ void GGDetailCommentTableViewCell::build() {
 std::string GGDetailCommentTableViewCell::quotedText(const GGReplyMsgItem& reply) {
     const auto& parent = reply.parentReply;
     if (!parent) return {};
-    const std::string name = parent->replyUser ? textOf(parent->replyUser->userName()) : textOf(parent->userName);
-    return fmt::format("回复{}楼 {}：{}", parent->replyIndex.integerValue(), name, textOf(parent->replyContent));
+    const std::string name = parent->replyUser ? shownText(parent->replyUser->userName()) : shownText(parent->userName);
+    return fmt::format("回复{}楼 {}：{}", parent->replyIndex.integerValue(), name, shownText(parent->replyContent));
 }
 
 double GGDetailCommentTableViewCell::cellHeightWith(const std::shared_ptr<GGReplyMsgItem>& reply) {
     if (!reply) return 60;
-    double height = kTextTop + textHeight(textOf(reply->replyContent)) + 12;
+    double height = kTextTop + textHeight(shownText(reply->replyContent)) + 12;
     if (reply->parentReply) height += kQuoteHeight + 4;
     return std::max(60.0, height);
 }
@@ -114,7 +113,7 @@ void GGDetailCommentTableViewCell::layoutCellSubviews() {
         foundation::Value(role != 0 ? "placeholder_header_teacher" : "placeholder_header_student"));
     floor_->setTitle(fmt::format("{}楼", reply_->replyIndex.integerValue()), ui::ControlState::Normal);
     time_->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(reply_->replyTime.integerValue() / 1000)}));
-    name_->setText(user ? textOf(user->userName()) : textOf(reply_->userName));
+    name_->setText(user ? shownText(user->userName()) : shownText(reply_->userName));
     ui::Rect f = name_->frame();
     f.size.width = std::min(name_->sizeThatFits({std::numeric_limits<double>::max(), 18}).width, 150.0);
     name_->setFrame(f);
@@ -124,7 +123,7 @@ void GGDetailCommentTableViewCell::layoutCellSubviews() {
     quote_->setHidden(quote.empty());
     quote_->setText(quote);
     if (!quote.empty()) top += kQuoteHeight + 4;
-    const std::string text = textOf(reply_->replyContent);
+    const std::string text = shownText(reply_->replyContent);
     text_->setText(text);
     text_->setFrame(ui::Rect(kTextLeft, top, kTextWidth, textHeight(text)));
 }

@@ -8,6 +8,7 @@
 
 #include "core/GGUtil.h"
 #include "core/ViewImageLoader.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -18,8 +19,6 @@ constexpr double kContentX = 62;
 constexpr double kContentWidth = 320 - kContentX - 15;
 constexpr double kSubTitleBottom = 48;
 
-std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
     auto l = ui::make<ui::Label>(frame);
     l->setFont(ui::Font::systemFont(size));
@@ -28,7 +27,7 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color c
     return l;
 }
 
-std::string answerText(const GGReply& reply) { return fmt::format("答: {}", textOf(reply.content)); }
+std::string answerText(const GGReply& reply) { return fmt::format("答: {}", shownText(reply.content)); }
 
 double contentHeight(const std::string& text) {
     static auto prototype = [] {
@@ -83,12 +82,12 @@ void GGExpertsCell::layoutCellSubviews() {
     const auto& user = reply_->replyer;
     timeLabel_->setText(
         GGUtil::timeToText(foundation::Date{static_cast<double>(reply_->createTime.integerValue() / 1000)}));
-    nameLabel_->setText(user ? textOf(user->userName()) : std::string());
+    nameLabel_->setText(user ? shownText(user->userName()) : std::string());
     const double nameWidth = std::min(170.0, std::ceil(nameLabel_->sizeThatFits({1000, 18}).width));
     ui::Rect name = nameLabel_->frame();
     name.size.width = nameWidth;
     nameLabel_->setFrame(name);
-    subTitleLabel_->setText(user ? textOf(user->compName) : std::string());
+    subTitleLabel_->setText(user ? shownText(user->compName) : std::string());
     const std::string text = answerText(*reply_);
     contentLabel_->setText(text);
     const double height = contentHeight(text);

@@ -9,6 +9,7 @@
 
 #include "core/GGUtil.h"
 #include "core/ViewImageLoader.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -21,9 +22,7 @@ constexpr double kHeaderHeight = 42;
 constexpr double kTextWidth = kCardWidth - 16;
 constexpr double kNameLimit = 160;
 
-std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
-std::string questionText(const GGReply& reply) { return fmt::format("问: {}", textOf(reply.content)); }
+std::string questionText(const GGReply& reply) { return fmt::format("问: {}", shownText(reply.content)); }
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
     auto l = ui::make<ui::Label>(frame);
@@ -122,7 +121,7 @@ void GGExpertsListCell::layoutSubviews() {
     if (!reply_) return;
     const auto& user = reply_->replyer;
     if (auto name = outlets_.teacherNameLabel.lock()) {
-        name->setText(user ? textOf(user->userName()) : std::string());
+        name->setText(user ? shownText(user->userName()) : std::string());
         const double width = std::min(kNameLimit, std::ceil(name->sizeThatFits({1000, name->frame().height()}).width));
         QVView::setWidth(*name, width);
     }

@@ -8,6 +8,7 @@
 
 #include "core/GGUtil.h"
 #include "foundation/Strings.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -18,9 +19,7 @@ namespace {
 constexpr double kCardWidth = 304;
 constexpr double kTextWidth = kCardWidth - 20;
 
-std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
-std::string questionText(const GGAsk* ask) { return fmt::format("问 ：{}", ask ? textOf(ask->content) : ""); }
+std::string questionText(const GGAsk* ask) { return fmt::format("问 ：{}", ask ? shownText(ask->content) : ""); }
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
     auto l = ui::make<ui::Label>(frame);
@@ -79,7 +78,7 @@ void GGQuestionListCell::awakeFromNib() {
 }
 
 std::string GGQuestionListCell::askerText(const GGUserItem* asker) {
-    const std::string name = asker ? textOf(asker->userName()) : std::string();
+    const std::string name = asker ? shownText(asker->userName()) : std::string();
     const bool mother = asker && asker->userGender.boolValue();
     return fmt::format("{}{}{}", foundation::utf16Prefix(name, 1), "同学", mother ? "妈妈" : "爸爸");
 }

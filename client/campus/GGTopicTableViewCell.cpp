@@ -9,6 +9,7 @@
 #include "core/GGUtil.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -93,11 +94,6 @@ RoleLook roleLook(long long role) {
     }
 }
 
-// What a label shows of a server value: nothing for an absent one.
-std::string textOf(const foundation::Value& value) {
-    return value.isNil() || value.isNull() ? std::string() : value.description();
-}
-
 }  // namespace
 
 GGTopicTableViewCell::~GGTopicTableViewCell() = default;
@@ -132,7 +128,7 @@ void GGTopicTableViewCell::setHighlighted(bool highlighted, bool animated) {
 }
 
 std::optional<std::string> GGTopicTableViewCell::summaryText(const GGTopicItem& topic) {
-    const std::string title = textOf(topic.topicTitle);
+    const std::string title = shownText(topic.topicTitle);
     const int type = topic.topicType.intValue();
     switch (topic.source.intValue()) {
         case 0:
@@ -180,7 +176,7 @@ void GGTopicTableViewCell::layoutCellSubviews() {
     const RoleLook look = roleLook(user ? user->role.integerValue() : -1);
     auto name = nameLabel();
     if (name) {
-        name->setText(user ? textOf(user->userName()) : std::string());
+        name->setText(user ? shownText(user->userName()) : std::string());
         const ui::Size fitted = name->sizeThatFits({std::numeric_limits<double>::max(), name->frame().height()});
         ui::Rect f = name->frame();
         f.size.width = std::min(fitted.width, look.nameWidth);
@@ -197,7 +193,7 @@ void GGTopicTableViewCell::layoutCellSubviews() {
         if (name) QVView::setLeft(*mark, name->frame().maxX() + 2);
     }
 
-    if (auto description = discriptionLabel()) description->setText(user ? textOf(user->compName) : std::string());
+    if (auto description = discriptionLabel()) description->setText(user ? shownText(user->compName) : std::string());
 
     // A reused row must not keep the summary of the topic it showed before.
     if (auto summary = contentLabel()) summary->setText(summaryText(*topic_).value_or(""));

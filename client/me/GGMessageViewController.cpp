@@ -9,6 +9,7 @@
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"
+#include "kit/ShownText.h"
 #include "me/GGMessageCell.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
@@ -20,8 +21,6 @@
 namespace {
 
 constexpr ui::Color kSeparator = ui::Color::rgb255(213, 213, 213);
-
-std::string text(const foundation::Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
 
 }  // namespace
 
@@ -235,7 +234,7 @@ void GGMessageViewController::pushUserPage(const std::string& userId) {
 void GGMessageViewController::jumpToFollwer(const GGMessageNew& message) {
     const auto& sender = message.userSender;
     if (!sender || sender->userId.isNilOrNull() || sender->role.integerValue() == 0) return;
-    pushUserPage(text(sender->userId));
+    pushUserPage(shownText(sender->userId));
 }
 
 void GGMessageViewController::didClickUserNameWithUserId(const std::string& userId, bool isTeacher) {
@@ -269,15 +268,14 @@ void GGMessageViewController::jumpToCircleDetailView(const GGMessageNew& message
 
 void GGMessageViewController::jumpToExpertDetailView(const GGMessageNew& message) {
     auto detail = ui::make<GGExpertsViewController>();
-    detail->setQuestionID(message.messageContentId.isNilOrNull() ? std::string()
-                                                                 : message.messageContentId.description());
+    detail->setQuestionID(shownText(message.messageContentId));
     detail->setQuestionContent(message.messageExContent.isString() ? message.messageExContent.str() : std::string());
     if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }
 
 void GGMessageViewController::jumpToCircleDetailViewControllerWith(const GGMessageNew& message) {
     auto post = QVViewController::controller<GGGroupDetailViewController>();
-    post->setArticleId(message.messageContentId.isNilOrNull() ? std::string() : message.messageContentId.description());
+    post->setArticleId(shownText(message.messageContentId));
     post->setNeedJumpToFloor(true);
     post->setNeedDissmiss(false);
     post->setJumpFloorIndex(static_cast<long>(message.messageRemark.integerValue()));

@@ -9,6 +9,7 @@
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"
@@ -120,8 +121,6 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-std::string orEmpty(const Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
-
 void border(const std::shared_ptr<ui::View>& view) {
     if (!view) return;
     view->layer().setBorderWidth(0.5);
@@ -178,13 +177,13 @@ void GGModifyClassViewController::setupSubView() {
 }
 
 void GGModifyClassViewController::initUserProfile() {
-    if (auto f = schoolTextField()) f->setText(school_ ? orEmpty(school_->schoolName) : std::string());
+    if (auto f = schoolTextField()) f->setText(school_ ? shownText(school_->schoolName) : std::string());
     auto leave = deleteClassButton();
     auto fillFrom = [this](const GGClassItem& item) {
         gradeIndex_ = item.gradeNumber;
         classIndex_ = item.gradeIndex;
-        if (auto f = classTextFiled()) f->setText(orEmpty(item.className));
-        if (auto f = headerTeacherTextField()) f->setText(orEmpty(item.headerTeacherPhoneNumber));
+        if (auto f = classTextFiled()) f->setText(shownText(item.className));
+        if (auto f = headerTeacherTextField()) f->setText(shownText(item.headerTeacherPhoneNumber));
     };
     if (role_) {
         if (leave) leave->setHidden(!classItem_);

@@ -6,6 +6,7 @@
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/ClassBadge.h"
 #include "me/GGClassTableViewCell.h"
@@ -42,8 +43,6 @@ constexpr double kStaffRowHeight = 45;
 constexpr double kChildRowHeight = 150;
 
 void event(const char* id) { services::AnalyticsReporter::shared().event(id); }
-
-std::string text(const Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
 
 std::shared_ptr<ui::Button> actionButton(const std::shared_ptr<Screen>& owner, const ui::Rect& frame,
                                          void (Screen::*action)(ui::Control*)) {
@@ -275,16 +274,16 @@ void GGModifyProfileViewController::initUserProfile() {
     if (user->role.boolValue()) {
         ZJLaunchProgress::setImageForView(outlets_.headerImageView.lock(), user->imageUrl,
                                           Value("placeholder_header_teacher"));
-        if (auto f = outlets_.teacherNameText.lock()) f->setText(text(user->userName()));
+        if (auto f = outlets_.teacherNameText.lock()) f->setText(shownText(user->userName()));
         if (auto f = outlets_.teacherSchoolText.lock()) {
             const auto& school = teacherSelectedSchool_ ? teacherSelectedSchool_ : user->schoolItem;
-            f->setText(school ? text(school->schoolName) : std::string());
+            f->setText(school ? shownText(school->schoolName) : std::string());
         }
-        if (auto f = outlets_.teacherSubjectText.lock()) f->setText(text(user->subjectName));
+        if (auto f = outlets_.teacherSubjectText.lock()) f->setText(shownText(user->subjectName));
         teacher_ = user;
         if (auto f = outlets_.teacherNicknameField.lock()) {
-            const bool hasNickname = !user->nickName.isNilOrNull() && !text(user->nickName).empty();
-            f->setText(hasNickname ? text(user->nickName) : text(user->userName()));
+            const bool hasNickname = !user->nickName.isNilOrNull() && !shownText(user->nickName).empty();
+            f->setText(hasNickname ? shownText(user->nickName) : shownText(user->userName()));
         }
         classes_.clear();
         for (const auto* list : {&user->classItems, &user->classNewItems, &user->classFailureItems}) {
@@ -293,7 +292,7 @@ void GGModifyProfileViewController::initUserProfile() {
     } else {
         if (auto f = outlets_.genderText.lock()) f->setText(user->userGender.boolValue() ? "妈妈" : "爸爸");
         if (auto f = outlets_.nickNameText.lock())
-            f->setText(!user->nickName.isNilOrNull() ? text(user->nickName) : text(user->userName()));
+            f->setText(!user->nickName.isNilOrNull() ? shownText(user->nickName) : shownText(user->userName()));
         ZJLaunchProgress::setImageForView(outlets_.pHeaderImageView.lock(), user->imageUrl,
                                           Value("placeholder_new_user.png"));
         std::vector<std::shared_ptr<GGClassItem>> allClasses;
@@ -352,7 +351,7 @@ void GGModifyProfileViewController::changeNickNameAction() {
         nicknameView_->prepared();
         auto user = SessionStore::currentUser();
         std::string current;
-        if (user) current = user->nickName.isNilOrNull() ? text(user->userName()) : text(user->nickName);
+        if (user) current = user->nickName.isNilOrNull() ? shownText(user->userName()) : shownText(user->nickName);
         // Set once: a later opening shows what was typed last.
         nicknameView_->setTitle("设置昵称", current, current, "仅用于圈子发表，您还可在\"我的\"资料页修改。", "确定",
                                 "取消");
@@ -450,7 +449,7 @@ void GGModifyProfileViewController::teacherSchollChangeSuccess(const std::shared
     const bool same = former && former->schoolId.description() == school->schoolId.description();
     setShouldClearClass(!same);
     teacherSelectedSchool_ = school;
-    if (auto f = outlets_.teacherSchoolText.lock()) f->setText(text(school->schoolName));
+    if (auto f = outlets_.teacherSchoolText.lock()) f->setText(shownText(school->schoolName));
 }
 
 void GGModifyProfileViewController::teacherSubjectButtonAction(ui::Control*) {

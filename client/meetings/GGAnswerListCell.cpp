@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "foundation/NotificationCenter.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/MeetingCommentLayout.h"
-#include "meetings/MeetingText.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -78,7 +78,7 @@ void GGAnswerListCell::connect(std::shared_ptr<ui::ImageView> photo, std::shared
 double GGAnswerListCell::cellHeightWith(const GGReplyMsgItem& answer) {
     static const std::shared_ptr<GGAnswerListCell> prototype = cellFromNib();
     auto& text = *prototype->answerContent_;
-    const std::string content = meeting_text::of(answer.replyContent);
+    const std::string content = shownText(answer.replyContent);
     text.setText(content);
     QVView::setHeight(text, contentHeight(text, content));
     return text.frame().maxY() + 10;
@@ -87,9 +87,9 @@ double GGAnswerListCell::cellHeightWith(const GGReplyMsgItem& answer) {
 void GGAnswerListCell::layoutCellSubviews() {
     if (!question_) return;
     const auto& user = question_->replyUser;
-    teacherName_->setText(user ? meeting_text::of(user->userName()) : "");
+    teacherName_->setText(user ? shownText(user->userName()) : "");
     answerTime_->setText(meeting_comment::dateText(question_->replyTime));
-    const std::string content = meeting_text::of(question_->replyContent);
+    const std::string content = shownText(question_->replyContent);
     answerContent_->setText(content);
     QVView::setHeight(*answerContent_, contentHeight(*answerContent_, content));
     static const char* const kMarks[] = {"级长", "校长", "辅导员", "班主任"};

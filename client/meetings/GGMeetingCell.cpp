@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
@@ -53,7 +53,7 @@ void GGMeetingCell::setHighlighted(bool highlighted, bool animated) {
 
 void GGMeetingCell::layoutCellSubviews() {
     if (!meeting_) return;
-    meetingTitleLabel_->setText(meeting_text::of(meeting_->meetingTitle));
+    meetingTitleLabel_->setText(shownText(meeting_->meetingTitle));
 }
 
 void GGMeetingCell::addButtonAction(ui::Control*) {

@@ -9,6 +9,7 @@
 #include "core/GGUtil.h"
 #include "foundation/Strings.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMyViewController.h"
 #include "meetings/GGMeetingCommentLeftCell.h"
@@ -20,7 +21,6 @@
 #include "meetings/GGSiginListViewController.h"
 #include "meetings/MeetingAlsoAsk.h"
 #include "meetings/MeetingPhotoColumn.h"
-#include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
 #include "shell/GGAppDelegate.h"
@@ -39,7 +39,6 @@
 #include "widgets/WebViewScreen.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -443,12 +442,13 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
         topicView->setBackgroundColor(ui::Color::white());
         tipsView->setBackgroundColor(ui::Color::white());
         QVView::setTop(*topicTitle, 10);
-        topicTitle->setText(of(theme->themeTitle));
+        topicTitle->setText(shownText(theme->themeTitle));
         fitHeight(*topicTitle);
         QVView::setTop(*topicContent, topicTitle->frame().maxY() + 10);
-        topicContent->setText(of(theme->themeContent));
+        topicContent->setText(shownText(theme->themeContent));
         fitHeight(*topicContent);
-        if (auto status = outlets_.statusLabel.lock()) status->setText(parentTopic_ ? of(parentTopic_->statusStr) : "");
+        if (auto status = outlets_.statusLabel.lock())
+            status->setText(parentTopic_ ? shownText(parentTopic_->statusStr) : "");
         if (theme->images && !theme->images->empty()) {
             QVView::setTop(*photoView, topicContent->frame().maxY() + 4);
             addPhotoToView(*photoView, theme->images);
@@ -462,8 +462,8 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
         QVView::setHeight(*headerView_, tipsView->frame().maxY() + 12);
     } else if (topic) {
         auto me = currentUser();
-        const bool publisher =
-            me && topic->topicUser && !me->userId.isNil() && of(topic->topicUser->userId) == of(me->userId);
+        const bool publisher = me && topic->topicUser && !me->userId.isNil() &&
+                               shownText(topic->topicUser->userId) == shownText(me->userId);
         (void)publisher;
         configRightItemWithImgNornalName(kMoreImage, kMoreImage, menu);
         configTitleViewWithText("家长会");
@@ -499,7 +499,7 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
                 QVView::setWidth(*mark, mark->frame().width() + 6);
             }
         }
-        if (auto subtitle = outlets_.meetingSubTitleLabel.lock()) subtitle->setText(of(topic->topicTitle));
+        if (auto subtitle = outlets_.meetingSubTitleLabel.lock()) subtitle->setText(shownText(topic->topicTitle));
 
         buildSignInBlock(*topic);
         QVView::setTop(*contentView,
@@ -509,19 +509,19 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
         ZJLaunchProgress::setImageForView(outlets_.avatarImageView.lock(), user ? user->imageUrl : Value(),
                                           Value("placeholder_header_teacher"));
         if (auto name = outlets_.nameLabel.lock()) {
-            name->setText(user ? of(user->userName()) : "");
+            name->setText(user ? shownText(user->userName()) : "");
             const double width = GGUtil::calculateLabelWidth(Value(name->text()), name->font(), name->frame().height());
             QVView::setWidth(*name, std::min(width, kNameMaxWidth));
             if (mark) QVView::setLeft(*mark, name->frame().maxX() + 2);
         }
-        if (auto unit = outlets_.discriptionLabel.lock()) unit->setText(user ? of(user->compName) : "");
+        if (auto unit = outlets_.discriptionLabel.lock()) unit->setText(user ? shownText(user->compName) : "");
 
         if (auto text = outlets_.contentLabel.lock()) {
-            text->setText(of(topic->topicContent));
+            text->setText(shownText(topic->topicContent));
             fitHeight(*text);
             QVView::setHeight(*contentView, text->frame().maxY() + 10);
         }
-        if (auto statusLabel = outlets_.statusLabel.lock()) statusLabel->setText(of(topic->statusStr));
+        if (auto statusLabel = outlets_.statusLabel.lock()) statusLabel->setText(shownText(topic->statusStr));
 
         const std::size_t count = topic->themes ? topic->themes->size() : 0;
         if (count == 1) {
@@ -532,7 +532,7 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
             QVView::setTop(*topicView, contentView->frame().maxY() + 6);
             QVView::setHeight(*topicTitle, 0);
             QVView::setTop(*topicContent, topicTitle->frame().maxY());
-            topicContent->setText(of(theme_->themeContent));
+            topicContent->setText(shownText(theme_->themeContent));
             fitHeight(*topicContent);
             if (theme_->images && !theme_->images->empty()) {
                 QVView::setTop(*photoView, topicContent->frame().maxY() + 6);
@@ -641,7 +641,7 @@ void GGMeetingDetailViewController::applyMeetingReply(const Value& reply) {
         return;
     }
     // Any other refusal keeps what the screen shows and says why.
-    widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+    widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
 }
 
 void GGMeetingDetailViewController::showDeletedAlert() {
@@ -709,7 +709,7 @@ void GGMeetingDetailViewController::buildSignInBlock(const GGTopicItem& topic) {
 }
 
 GGMeetingDetailViewController::UserLink GGMeetingDetailViewController::linkStringWith(const GGUserItem& user) const {
-    return UserLink{of(user.userName()), user.userId, user.role.intValue() == 0};
+    return UserLink{shownText(user.userName()), user.userId, user.role.intValue() == 0};
 }
 
 GGMeetingDetailViewController::UserLinkString GGMeetingDetailViewController::creatUserLinkString(
@@ -749,7 +749,7 @@ void GGMeetingDetailViewController::checkinButtonAction(ui::Control*) {
         return;
     }
     foundation::Dictionary parameters;
-    parameters["id"] = Value(of(topic_->topicId));
+    parameters["id"] = Value(shownText(topic_->topicId));
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     APIEngine::GET(
         kSignInPath, Value(std::move(parameters)), [](bool) {},
@@ -759,7 +759,7 @@ void GGMeetingDetailViewController::checkinButtonAction(ui::Control*) {
             if (isSuccess(reply)) {
                 if (self->topic_) self->loadTopicDetailWithtopicId(self->topic_->topicId, Value(), false, false, false);
             } else {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
             }
         },
         [](const foundation::Error&) {});
@@ -787,8 +787,8 @@ void GGMeetingDetailViewController::tapAvatarImageView() {
 void GGMeetingDetailViewController::considerUnreadTip(const GGTopicItem& meeting) {
     auto me = currentUser();
     if (meeting.isRead.boolValue() || hasShowTips_ || roleOf(me) != 0) return;
-    const std::string publisher = meeting.topicUser ? of(meeting.topicUser->userId) : "";
-    if (me && of(me->userId) == publisher) return;
+    const std::string publisher = meeting.topicUser ? shownText(meeting.topicUser->userId) : "";
+    if (me && shownText(me->userId) == publisher) return;
     hasShowTips_ = true;
     timer_ = foundation::Timer::scheduled(kTipDelay, false, selfScreen(),
                                           [](GGMeetingDetailViewController& s, foundation::Timer&) { s.showTips(); });
@@ -797,8 +797,8 @@ void GGMeetingDetailViewController::considerUnreadTip(const GGTopicItem& meeting
 void GGMeetingDetailViewController::showTips() {
     services::AnalyticsReporter::shared().event("meeting_remind");
     auto me = currentUser();
-    const std::string publisher = topic_ && topic_->topicUser ? of(topic_->topicUser->userName()) : "";
-    const std::string viewer = me ? of(me->userName()) : "";
+    const std::string publisher = topic_ && topic_->topicUser ? shownText(topic_->topicUser->userName()) : "";
+    const std::string viewer = me ? shownText(me->userName()) : "";
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     widgets::BlockAlertView::show(
         fmt::format("{}提示您", publisher),
@@ -1014,9 +1014,9 @@ std::shared_ptr<ui::TableViewCell> GGMeetingDetailViewController::commentCell(ui
 
 void GGMeetingDetailViewController::loadMoreComment() {
     foundation::Dictionary parameters;
-    parameters["themeId"] = Value(theme_ ? of(theme_->themeId) : "");
+    parameters["themeId"] = Value(theme_ ? shownText(theme_->themeId) : "");
     auto list = comments();
-    parameters["time"] = Value(list->empty() ? std::string() : of(list->back()->replyTime));
+    parameters["time"] = Value(list->empty() ? std::string() : shownText(list->back()->replyTime));
     parameters["size"] = Value(kRepliesPageSize);
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     auto finish = [weak] {
@@ -1033,7 +1033,7 @@ void GGMeetingDetailViewController::loadMoreComment() {
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
             if (!isSuccess(reply)) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                 return;
             }
             const auto* page = reply["replies"].asArray();
@@ -1064,7 +1064,7 @@ void GGMeetingDetailViewController::replyThemeWithContent(const std::string& con
     }
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
-    parameters["themeId"] = Value(of(themeId));
+    parameters["themeId"] = Value(shownText(themeId));
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     APIEngine::POST(
         kReplyPath, Value(std::move(parameters)),
@@ -1079,7 +1079,7 @@ void GGMeetingDetailViewController::replyThemeWithContent(const std::string& con
             if (!reply.isDictionary()) return;
             if (!isSuccess(reply)) {
                 // The typed reply stays in the box, so nothing written is lost.
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                 return;
             }
             if (self->textView_) self->textView_->setText("");
@@ -1134,7 +1134,7 @@ void GGMeetingDetailViewController::reportWithStatusId(const Value& statusId, co
             self->hideSpinner();
             if (!reply.isDictionary()) return;
             if (!isSuccess(reply)) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                 return;
             }
             widgets::ProgressPrompt::showSuccess("举报成功");
@@ -1220,7 +1220,7 @@ void GGMeetingDetailViewController::openMenu() {
     auto me = currentUser();
     const auto& publisher = meeting->topicUser;
     const bool canDelete = !isTopicDetail_ && me && publisher && !GGUtil::stringIsEmpty(me->userId) &&
-                           of(publisher->userId) == of(me->userId);
+                           shownText(publisher->userId) == shownText(me->userId);
     const int publisherRole = publisher ? publisher->role.intValue() : 0;
     const bool unsignedList = publisherRole != 2 && publisherRole != 3;
     MoreMenuHelper::shareInstance()->showMoreMenuViewWith(meeting, canDelete, unsignedList, selfScreen());
@@ -1239,7 +1239,7 @@ void GGMeetingDetailViewController::didClickDeletebuttonWithTopic(const std::sha
                                       if (!self) return;
                                       if (auto v = self->view()) widgets::ProgressPrompt::showAddedTo(v, true);
                                       foundation::Dictionary parameters;
-                                      parameters["id"] = Value(topic ? of(topic->topicId) : "");
+                                      parameters["id"] = Value(topic ? shownText(topic->topicId) : "");
                                       APIEngine::GET(
                                           kDeletePath, Value(std::move(parameters)),
                                           [weak](bool reachable) {
@@ -1252,7 +1252,7 @@ void GGMeetingDetailViewController::didClickDeletebuttonWithTopic(const std::sha
                                               s->hideSpinner();
                                               if (!reply.isDictionary()) return;
                                               if (!isSuccess(reply)) {
-                                                  widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+                                                  widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                                                   return;
                                               }
                                               widgets::ProgressPrompt::showSuccess("删除成功");
@@ -1330,7 +1330,7 @@ std::shared_ptr<ui::TableViewCell> GGMeetingDetailViewController::cellForRowAtIn
     }
     const auto& theme = (*themes())[static_cast<std::size_t>(path.row)];
     cell->setTheme(theme);
-    cell->titleLabel()->setText(fmt::format("{}.{}", path.row + 1, of(theme->themeTitle)));
+    cell->titleLabel()->setText(fmt::format("{}.{}", path.row + 1, shownText(theme->themeTitle)));
     cell->layoutCellSubviews();
     return cell;
 }

@@ -6,10 +6,10 @@
 #include "core/GGTopicItem.h"
 #include "foundation/Calendar.h"
 #include "foundation/Strings.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMeetingTableViewCell.h"
-#include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -20,7 +20,6 @@
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -189,7 +188,7 @@ void GGMeetingListViewController::hideSpinner() {
 void GGMeetingListViewController::loadMeetingsReset(bool) {
     if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters;
-    parameters["classObjId"] = Value(classItem_ ? of(classItem_->classId) : std::string());
+    parameters["classObjId"] = Value(classItem_ ? shownText(classItem_->classId) : std::string());
     std::weak_ptr<GGMeetingListViewController> weak = selfScreen();
     APIEngine::GET(
         kListPath, Value(std::move(parameters)),
@@ -203,7 +202,7 @@ void GGMeetingListViewController::loadMeetingsReset(bool) {
             self->hideSpinner();
             if (!reply.isDictionary()) return;
             if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                 return;
             }
             self->handleMeetingData(reply);

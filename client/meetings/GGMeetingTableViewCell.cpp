@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
@@ -65,8 +65,8 @@ std::string GGMeetingTableViewCell::stateText(const foundation::Value& curStatus
 
 void GGMeetingTableViewCell::layoutCellSubviews() {
     if (!meeting_) return;
-    outlets_.titleLabel->setText(meeting_text::of(meeting_->meetingTitle));
-    outlets_.nameLabel->setText(meeting_->user ? meeting_text::of(meeting_->user->userName()) : std::string());
+    outlets_.titleLabel->setText(shownText(meeting_->meetingTitle));
+    outlets_.nameLabel->setText(meeting_->user ? shownText(meeting_->user->userName()) : std::string());
     outlets_.typeLabel->setText(
         GGMeetingItem::typeStringForRole(meeting_->user ? meeting_->user->role : foundation::Value()));
     outlets_.dateLabel->setText(stateText(meeting_->curStatus));

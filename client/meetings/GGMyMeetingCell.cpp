@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
@@ -60,7 +60,7 @@ void GGMyMeetingCell::setHighlighted(bool highlighted, bool animated) {
 
 void GGMyMeetingCell::layoutCellSubviews() {
     if (!meeting_) return;
-    titleLabel_->setText(meeting_text::of(meeting_->topicTitle));
+    titleLabel_->setText(shownText(meeting_->topicTitle));
     const long long seconds = meeting_->topicTime.integerValue() / 1000;
     timeLabel_->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(seconds)}));
 }

@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "core/APIEngine.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMyMeetingCell.h"
-#include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -19,7 +19,6 @@
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -197,7 +196,7 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
     std::string cursor;
     if (!reset) {
         const auto* list = shownList();
-        if (list && *list && !(*list)->empty()) cursor = of((*list)->back()->topicTime);
+        if (list && *list && !(*list)->empty()) cursor = shownText((*list)->back()->topicTime);
     }
     if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters;
@@ -226,7 +225,7 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
             self->finishLoading();
             if (!reply.isDictionary()) return;
             if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                 return;
             }
             self->joinMetting();

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
@@ -51,7 +51,7 @@ void GGPostListCell::connect(std::shared_ptr<ui::Label> title, std::shared_ptr<u
 
 void GGPostListCell::layoutCellSubviews() {
     if (!item_) return;
-    titleLabel_->setText(meeting_text::of(item_->title));
+    titleLabel_->setText(shownText(item_->title));
 }
 
 void GGPostListCell::deleteButtonAction(ui::Control*) {

@@ -5,10 +5,10 @@
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "kit/QVScreenViewController.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGSelectMeetingViewController.h"
 #include "meetings/MeetingPhotoColumn.h"
-#include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
@@ -21,7 +21,6 @@
 #include "widgets/WebViewScreen.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -138,7 +137,7 @@ void GGPreViewMeetingViewController::hideSpinner() {
 void GGPreViewMeetingViewController::loadMeetingDetail() {
     if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters;
-    parameters["id"] = Value(meeting_ ? of(meeting_->meetingId) : std::string());
+    parameters["id"] = Value(meeting_ ? shownText(meeting_->meetingId) : std::string());
     std::weak_ptr<GGPreViewMeetingViewController> weak = selfScreen();
     APIEngine::GET(
         kSubjectPath, Value(std::move(parameters)),
@@ -166,9 +165,9 @@ void GGPreViewMeetingViewController::setupContentViewWithMeetingItem(const std::
     auto content = outlets_.contentLabel.lock();
     auto photos = outlets_.photoView.lock();
     auto scroll = outlets_.scrollView.lock();
-    if (title) title->setText(of(meeting->meetingTitle));
+    if (title) title->setText(shownText(meeting->meetingTitle));
     if (!content || !photos || !scroll) return;
-    content->setText(of(meeting->meetingContent));
+    content->setText(shownText(meeting->meetingContent));
     const double needed = content->sizeThatFits(ui::Size(content->frame().width(), 100000)).height;
     QVView::setHeight(*content, needed);
     QVView::setTop(*photos, content->frame().maxY() + 4);

@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "core/APIEngine.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "meetings/MeetingText.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -145,7 +145,7 @@ void GGRepostViewController::askQuestionWithContent(const std::string& content, 
     }
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
-    parameters["themeId"] = Value(meeting_text::of(themeId));
+    parameters["themeId"] = Value(shownText(themeId));
     std::weak_ptr<GGRepostViewController> weak = selfScreen();
     auto hide = [weak] {
         auto self = weak.lock();
@@ -161,7 +161,7 @@ void GGRepostViewController::askQuestionWithContent(const std::string& content, 
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
             if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(meeting_text::of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                 return;
             }
             widgets::ProgressPrompt::showSuccess("留言成功");

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -72,6 +72,6 @@ void GGSameQuestionNameListCell::layoutCellSubviews() {
     if (!questioners_) return;
     ZJLaunchProgress::setImageForView(avatarImageView_, questioners_->imageUrl,
                                       foundation::Value("placeholder_header_student"));
-    nameLabel_->setText(meeting_text::of(questioners_->userName()));
-    discriptionLabel_->setText(meeting_text::of(questioners_->compName));
+    nameLabel_->setText(shownText(questioners_->userName()));
+    discriptionLabel_->setText(shownText(questioners_->compName));
 }

@@ -6,10 +6,10 @@
 #include "campus/GGPostViewController.h"
 #include "core/APIEngine.h"
 #include "kit/QVScreenViewController.h"
+#include "kit/ShownText.h"
 #include "meetings/GGMeetingCell.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGPreViewMeetingViewController.h"
-#include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
@@ -22,7 +22,6 @@
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -135,7 +134,7 @@ void GGSelectMeetingViewController::loadMeetingsReset(bool) {
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
             if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                 return;
             }
             const auto* subjects = reply["subjects"].asArray();
@@ -172,7 +171,7 @@ void GGSelectMeetingViewController::didClickAddButtonWithMeetingItem(const std::
 }
 
 bool GGSelectMeetingViewController::isTaken(const GGMeetingItem& meeting) const {
-    const std::string id = of(meeting.articleId);
+    const std::string id = shownText(meeting.articleId);
     return std::find(selectedTopicId_.begin(), selectedTopicId_.end(), id) != selectedTopicId_.end();
 }
 

@@ -7,10 +7,10 @@
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "foundation/UserDefaults.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMyViewController.h"
 #include "meetings/GGSiginUserListCell.h"
-#include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -251,7 +251,7 @@ void GGSiginListViewController::hideTips() {
 
 void GGSiginListViewController::loadUserListReset(bool) {
     foundation::Dictionary parameters;
-    parameters["pmId"] = Value(topic_ ? meeting_text::of(topic_->topicId) : "");
+    parameters["pmId"] = Value(topic_ ? shownText(topic_->topicId) : "");
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
     APIEngine::GET(
         kUnsignedPath, Value(std::move(parameters)), [](bool) {},
@@ -259,7 +259,7 @@ void GGSiginListViewController::loadUserListReset(bool) {
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
             if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(meeting_text::of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                 return;
             }
             const auto* users = reply["user"].asArray();
@@ -282,8 +282,8 @@ void GGSiginListViewController::didClickTipButtonWith(const std::shared_ptr<GGUs
     }
     if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters;
-    parameters["statusId"] = Value(meeting_text::of(topic_->topicId));
-    parameters["uId"] = Value(user ? meeting_text::of(user->userId) : "");
+    parameters["statusId"] = Value(shownText(topic_->topicId));
+    parameters["uId"] = Value(user ? shownText(user->userId) : "");
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
     APIEngine::GET(
         kRemindPath, Value(std::move(parameters)),
@@ -300,7 +300,7 @@ void GGSiginListViewController::didClickTipButtonWith(const std::shared_ptr<GGUs
                 self->reloadCellWithIndexPath(indexPath, user);
             } else {
                 // The refusal says why the reminder did not go out.
-                widgets::ProgressPrompt::showWarning(meeting_text::of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
             }
         },
         [weak](const foundation::Error&) {

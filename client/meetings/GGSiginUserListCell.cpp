@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
@@ -88,8 +88,8 @@ void GGSiginUserListCell::layoutCellSubviews() {
     if (!user_) return;
     ZJLaunchProgress::setImageForView(avatarImageView_, user_->imageUrl,
                                       foundation::Value("placeholder_header_student"));
-    nameLabel_->setText(meeting_text::of(user_->userName()));
-    discriptionLabel_->setText(meeting_text::of(user_->compName));
+    nameLabel_->setText(shownText(user_->userName()));
+    discriptionLabel_->setText(shownText(user_->compName));
     tipButton_->setSelected(user_->hasTips);
     tipButton_->setUserInteractionEnabled(!user_->hasTips);
 }

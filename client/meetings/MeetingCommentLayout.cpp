@@ -1,7 +1,7 @@
 #include "meetings/MeetingCommentLayout.h"
 
 #include "core/GGUtil.h"
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -72,13 +72,13 @@ double textHeight(const ui::Label& label, const std::string& text) {
 }
 
 double heightFor(const Views& prototype, const GGReplyMsgItem& reply) {
-    const std::string company = reply.replyUser ? meeting_text::of(reply.replyUser->compName) : std::string();
+    const std::string company = reply.replyUser ? shownText(reply.replyUser->compName) : std::string();
     auto frame = prototype.description->frame();
     prototype.description->setText(company);
     const double d = textHeight(*prototype.description, company);
     frame.size.height = d;
     prototype.description->setFrame(frame);
-    const double c = textHeight(*prototype.content, meeting_text::of(reply.replyContent));
+    const double c = textHeight(*prototype.content, shownText(reply.replyContent));
     return prototype.name->frame().maxY() + (d + 2) + c + 35;
 }
 

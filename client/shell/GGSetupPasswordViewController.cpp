@@ -6,6 +6,7 @@
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/AccountRoads.h"
 #include "shell/GGAppDelegate.h"
@@ -217,8 +218,8 @@ void GGSetupPasswordViewController::confirmed(const Value& reply, const std::str
     auto user = GGAppDelegate::sharedDelegate()->currentUser();
     if (user && user->isZEZUser.boolValue()) {
         auto check = ui::make<GGXXTViewController>();
-        check->setPhone(user->phone.isNilOrNull() ? std::string() : user->phone.description());
-        check->setRole(user->role.isNilOrNull() ? std::string() : user->role.description());
+        check->setPhone(shownText(user->phone));
+        check->setRole(shownText(user->role));
         nav->pushViewController(check, true);
         return;
     }
