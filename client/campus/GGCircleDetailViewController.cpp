@@ -14,6 +14,7 @@
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
+#include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
 #include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
@@ -45,14 +46,6 @@ void warnWithDesc(const Value& reply) {
 }
 
 void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setBackgroundColor(ui::Color::clear());
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    return l;
-}
 
 }  // namespace
 
@@ -103,9 +96,9 @@ void GGCircleDetailViewController::buildViews() {
     avatarImageView_ = ui::make<ui::ImageView>(ui::Rect(10, 10, 40, 40));
     avatarImageView_->layer().setCornerRadius(4);
     avatarImageView_->setClipsToBounds(true);
-    userNameLabel_ = label(ui::Rect(60, 12, 200, 18), 15, ui::Color::rgb255(87, 107, 149));
-    timeLabel_ = label(ui::Rect(60, 32, 200, 16), 11, ui::Color::rgb255(153, 153, 153));
-    contentLabel_ = label(ui::Rect(10, 60, bounds.width() - 20, 20), 15, ui::Color::rgb255(51, 51, 51));
+    userNameLabel_ = plainLabel(ui::Rect(60, 12, 200, 18), 15, ui::Color::rgb255(87, 107, 149));
+    timeLabel_ = plainLabel(ui::Rect(60, 32, 200, 16), 11, ui::Color::rgb255(153, 153, 153));
+    contentLabel_ = plainLabel(ui::Rect(10, 60, bounds.width() - 20, 20), 15, ui::Color::rgb255(51, 51, 51));
     contentLabel_->setNumberOfLines(0);
     praiseButton_ = ui::make<ui::Button>(ui::Rect(bounds.width() - 70, 0, 60, 26));
     praiseButton_->setTitle(std::string("赞"), ui::ControlState::Normal);
@@ -118,10 +111,10 @@ void GGCircleDetailViewController::buildViews() {
     praiseButton_->addTarget<GGCircleDetailViewController>(
         selfScreen(), ui::ControlEvent::TouchUpInside,
         [](GGCircleDetailViewController& self, ui::Control&) { self.praiseButtonAction(); });
-    praiseNamesLabel_ = label(ui::Rect(10, 0, bounds.width() - 90, 26), 12, ui::Color::rgb255(87, 107, 149));
+    praiseNamesLabel_ = plainLabel(ui::Rect(10, 0, bounds.width() - 90, 26), 12, ui::Color::rgb255(87, 107, 149));
     replyView_ = ui::make<ui::View>(ui::Rect(0, 0, bounds.width(), 30));
     replyView_->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
-    commentCountLabel_ = label(ui::Rect(10, 0, 200, 30), 13, ui::Color::rgb255(136, 136, 136));
+    commentCountLabel_ = plainLabel(ui::Rect(10, 0, 200, 30), 13, ui::Color::rgb255(136, 136, 136));
     replyView_->addSubview(commentCountLabel_);
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
              avatarImageView_, userNameLabel_, timeLabel_, contentLabel_, praiseButton_, praiseNamesLabel_, replyView_})

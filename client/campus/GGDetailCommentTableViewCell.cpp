@@ -7,6 +7,7 @@
 
 #include "core/GGUtil.h"
 #include "core/ViewImageLoader.h"
+#include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Color.h"
@@ -18,16 +19,8 @@ namespace {
 constexpr double kTextTop = 34;
 constexpr double kQuoteHeight = 22;
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setBackgroundColor(ui::Color::clear());
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    return l;
-}
-
 double textHeight(const std::string& text) {
-    auto probe = label(ui::Rect(0, 0, GGDetailCommentTableViewCell::kTextWidth, 10), 14, ui::Color::black());
+    auto probe = plainLabel(ui::Rect(0, 0, GGDetailCommentTableViewCell::kTextWidth, 10), 14, ui::Color::black());
     probe->setNumberOfLines(0);
     probe->setText(text);
     return std::ceil(probe->sizeThatFits({GGDetailCommentTableViewCell::kTextWidth, 100000}).height);
@@ -50,8 +43,8 @@ void GGDetailCommentTableViewCell::build() {
     avatar_ = ui::make<ui::ImageView>(ui::Rect(10, 10, 36, 36));
     avatar_->layer().setCornerRadius(4);
     avatar_->setClipsToBounds(true);
-    name_ = label(ui::Rect(kTextLeft, 10, 150, 18), 14, ui::Color::rgb255(87, 107, 149));
-    time_ = label(ui::Rect(200, 10, 70, 18), 11, ui::Color::rgb255(153, 153, 153));
+    name_ = plainLabel(ui::Rect(kTextLeft, 10, 150, 18), 14, ui::Color::rgb255(87, 107, 149));
+    time_ = plainLabel(ui::Rect(200, 10, 70, 18), 11, ui::Color::rgb255(153, 153, 153));
     time_->setTextAlignment(ui::TextAlignment::Right);
     floor_ = ui::make<ui::Button>(ui::Rect(272, 10, 38, 18));
     floor_->setTitleColor(ui::Color::rgb255(153, 153, 153), ui::ControlState::Normal);
@@ -60,10 +53,10 @@ void GGDetailCommentTableViewCell::build() {
         t->setAdjustsFontSizeToFitWidth(true);
     }
     floor_->setUserInteractionEnabled(false);
-    quote_ = label(ui::Rect(kTextLeft, kTextTop, kTextWidth, kQuoteHeight), 12, ui::Color::rgb255(136, 136, 136));
+    quote_ = plainLabel(ui::Rect(kTextLeft, kTextTop, kTextWidth, kQuoteHeight), 12, ui::Color::rgb255(136, 136, 136));
     quote_->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
     quote_->setLineBreakMode(ui::LineBreakMode::TruncateTail);
-    text_ = label(ui::Rect(kTextLeft, kTextTop, kTextWidth, 20), 14, ui::Color::rgb255(51, 51, 51));
+    text_ = plainLabel(ui::Rect(kTextLeft, kTextTop, kTextWidth, 20), 14, ui::Color::rgb255(51, 51, 51));
     text_->setNumberOfLines(0);
     replyButton_ = ui::make<ui::Button>(ui::Rect(270, 30, 44, 24));
     replyButton_->setTitle(std::string("回复"), ui::ControlState::Normal);

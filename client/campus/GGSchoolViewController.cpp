@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
-#include <limits>
-
 #include "campus/GGCircleViewController.h"
 #include "campus/GGExpertListViewController.h"
 #include "campus/GGSchoolCell.h"
@@ -17,6 +14,7 @@
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Calendar.h"
+#include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
@@ -35,10 +33,6 @@ void event(const char* name) { services::AnalyticsReporter::shared().event(name)
 bool signedInAsStaff() {
     auto user = SessionStore::currentUser();
     return user && user->role.integerValue() != 0;
-}
-
-double fittingHeight(const ui::Label& label) {
-    return std::ceil(label.sizeThatFits({label.frame().width(), std::numeric_limits<double>::max()}).height);
 }
 
 struct Entry {

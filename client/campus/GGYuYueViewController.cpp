@@ -6,6 +6,7 @@
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/ReplyEnvelope.h"
+#include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -19,10 +20,7 @@ namespace {
 using foundation::Value;
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color, const std::string& text) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
+    auto l = plainLabel(frame, size, color);
     l->setText(text);
     return l;
 }

@@ -20,10 +20,12 @@
 #include "meetings/GGRepostViewController.h"
 #include "meetings/GGSiginListViewController.h"
 #include "meetings/MeetingAlsoAsk.h"
+#include "meetings/MeetingLine.h"
 #include "meetings/MeetingPhotoColumn.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
 #include "shell/GGAppDelegate.h"
+#include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -112,9 +114,7 @@ void buildNib(ui::NibContext& nib) {
     o.discriptionLabel = label(*meeting, ui::Rect(56, 86, 252, 16), 12, kGreyInk);
 
     auto checkIn = block(*header, ui::Rect(0, 112, 320, 76));
-    auto line = ui::make<ui::View>(ui::Rect(12, 0, 296, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(225, 225, 225));
-    checkIn->addSubview(line);
+    addMeetingLine(*checkIn, ui::Rect(12, 0, 296, 0.5));
     o.checkInView = checkIn;
     auto sign = ui::make<ui::Button>(ui::Rect(12, 8, 110, 30));
     sign->titleLabel()->setFont(ui::Font::boldSystemFont(15));
@@ -1058,46 +1058,32 @@ void GGMeetingDetailViewController::replyThemeWithContent(const std::string& con
         widgets::ProgressPrompt::showWarning("请输入内容");
         return;
     }
-    if (auto v = view()) {
-        v->endEditing(true);
-        widgets::ProgressPrompt::showAddedTo(v, true);
-    }
+    if (auto v = view()) v->endEditing(true);
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
     parameters["themeId"] = Value(shownText(themeId));
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    APIEngine::POST(
-        kReplyPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!isSuccess(reply)) {
-                // The typed reply stays in the box, so nothing written is lost.
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
-            if (self->textView_) self->textView_->setText("");
-            self->setupSendButtonEnable(false);
-            widgets::ProgressPrompt::showSuccess("感谢您的参与");
-            auto list = self->comments();
-            if (!reply["reply"].isDictionary() || list->size() >= static_cast<std::size_t>(kRepliesPageSize)) return;
-            list->push_back(GGReplyMsgItem::createByparameter(reply["reply"]));
-            if (self->theme_) self->theme_->amountReply = Value(self->theme_->amountReply.integerValue() + 1);
-            if (auto table = self->tableView_) {
-                table->reloadSections({1}, ui::TableViewRowAnimation::None);
-                table->scrollToRowAtIndexPath(ui::IndexPath{1, static_cast<int>(list->size()) - 1},
-                                              ui::TableViewScrollPosition::Bottom, false);
-            }
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Post, kReplyPath, Value(std::move(parameters)), [weak](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!isSuccess(reply)) {
+            // The typed reply stays in the box, so nothing written is lost.
+            widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
+            return;
+        }
+        if (self->textView_) self->textView_->setText("");
+        self->setupSendButtonEnable(false);
+        widgets::ProgressPrompt::showSuccess("感谢您的参与");
+        auto list = self->comments();
+        if (!reply["reply"].isDictionary() || list->size() >= static_cast<std::size_t>(kRepliesPageSize)) return;
+        list->push_back(GGReplyMsgItem::createByparameter(reply["reply"]));
+        if (self->theme_) self->theme_->amountReply = Value(self->theme_->amountReply.integerValue() + 1);
+        if (auto table = self->tableView_) {
+            table->reloadSections({1}, ui::TableViewRowAnimation::None);
+            table->scrollToRowAtIndexPath(ui::IndexPath{1, static_cast<int>(list->size()) - 1},
+                                          ui::TableViewScrollPosition::Bottom, false);
+        }
+    });
 }
 
 void GGMeetingDetailViewController::didLongPressCommentWithReply(const std::shared_ptr<GGReplyMsgItem>& reply,
@@ -1120,29 +1106,18 @@ void GGMeetingDetailViewController::reportWithStatusId(const Value& statusId, co
     } else if (!replyMsgId.isNil()) {
         parameters["replyId"] = replyMsgId;
     }
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    APIEngine::GET(
-        kReportPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak, indexPath](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!isSuccess(reply)) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
-            widgets::ProgressPrompt::showSuccess("举报成功");
-            if (roleOf(currentUser()) != 0) self->removeCommentWithIndexPath(indexPath);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Get, kReportPath, Value(std::move(parameters)),
+                     [weak, indexPath](const Value& reply) {
+                         auto self = weak.lock();
+                         if (!self) return;
+                         if (!isSuccess(reply)) {
+                             widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
+                             return;
+                         }
+                         widgets::ProgressPrompt::showSuccess("举报成功");
+                         if (roleOf(currentUser()) != 0) self->removeCommentWithIndexPath(indexPath);
+                     });
 }
 
 void GGMeetingDetailViewController::removeCommentWithIndexPath(const ui::IndexPath& indexPath) {
@@ -1237,20 +1212,13 @@ void GGMeetingDetailViewController::didClickDeletebuttonWithTopic(const std::sha
                                   [weak, topic](long) {
                                       auto self = weak.lock();
                                       if (!self) return;
-                                      if (auto v = self->view()) widgets::ProgressPrompt::showAddedTo(v, true);
                                       foundation::Dictionary parameters;
                                       parameters["id"] = Value(topic ? shownText(topic->topicId) : "");
-                                      APIEngine::GET(
-                                          kDeletePath, Value(std::move(parameters)),
-                                          [weak](bool reachable) {
-                                              auto s = weak.lock();
-                                              if (s && !reachable) s->hideSpinner();
-                                          },
+                                      sendUnderSpinner(
+                                          *self, SpinnerMethod::Get, kDeletePath, Value(std::move(parameters)),
                                           [weak](const Value& reply) {
                                               auto s = weak.lock();
                                               if (!s) return;
-                                              s->hideSpinner();
-                                              if (!reply.isDictionary()) return;
                                               if (!isSuccess(reply)) {
                                                   widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                                                   return;
@@ -1259,16 +1227,9 @@ void GGMeetingDetailViewController::didClickDeletebuttonWithTopic(const std::sha
                                               if (auto d = s->delegate())
                                                   d->didSuccessfullyDeleteTopicWithIndex(s->topicIndex_);
                                               s->closeScreen();
-                                          },
-                                          [weak](const foundation::Error&) {
-                                              if (auto s = weak.lock()) s->hideSpinner();
                                           });
                                   },
                                   {});
-}
-
-void GGMeetingDetailViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
 }
 
 // ----- Table -----

@@ -366,10 +366,6 @@ void GGQuestionDetailViewController::sameQuestionWithQuestionId(const Value& que
     });
 }
 
-void GGQuestionDetailViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-}
-
 void GGQuestionDetailViewController::sameQuestionButtonAction(ui::Control*) {
     services::AnalyticsReporter::shared().event("questiondetail_sameadd");
     openAskersList();

@@ -12,6 +12,7 @@
 #include "me/GGMyViewController.h"
 #include "meetings/GGSiginUserListCell.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/SpinnerRequest.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -280,32 +281,21 @@ void GGSiginListViewController::didClickTipButtonWith(const std::shared_ptr<GGUs
         GGUtil::showAlert("您不是本班成员，暂时不能互动", "提示");
         return;
     }
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters;
     parameters["statusId"] = Value(shownText(topic_->topicId));
     parameters["uId"] = Value(user ? shownText(user->userId) : "");
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
-    APIEngine::GET(
-        kRemindPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak, user, indexPath](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (reply["code"].isEqualToString("00000")) {
-                self->reloadCellWithIndexPath(indexPath, user);
-            } else {
-                // The refusal says why the reminder did not go out.
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-            }
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Get, kRemindPath, Value(std::move(parameters)),
+                     [weak, user, indexPath](const Value& reply) {
+                         auto self = weak.lock();
+                         if (!self) return;
+                         if (reply["code"].isEqualToString("00000")) {
+                             self->reloadCellWithIndexPath(indexPath, user);
+                         } else {
+                             // The refusal says why the reminder did not go out.
+                             widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
+                         }
+                     });
 }
 
 void GGSiginListViewController::reloadCellWithIndexPath(const ui::IndexPath& indexPath,
@@ -319,10 +309,6 @@ void GGSiginListViewController::reloadCellWithIndexPath(const ui::IndexPath& ind
         table->reloadRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::None);
         table->endUpdates();
     }
-}
-
-void GGSiginListViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
 }
 
 int GGSiginListViewController::numberOfRowsInSection(ui::TableView&, int) {
