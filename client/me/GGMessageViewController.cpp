@@ -13,6 +13,7 @@
 #include "me/GGMessageCell.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
+#include "me/MeUserReply.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/NavigationController.h"
@@ -135,11 +136,7 @@ void GGMessageViewController::loadMessageList(bool reset) {
 
 void GGMessageViewController::handleReply(const foundation::Value& reply, bool reset) {
     endLoading();
-    if (!reply.isDictionary()) return;
-    if (!reply["code"].isEqualToString("00000")) {
-        widgets::ProgressPrompt::showWarning(reply["desc"].description());
-        return;
-    }
+    if (!MeUserReply::accepted(reply)) return;
     const auto* list = reply["messages"].asArray();
     if (!list) return;
     if (reset) messages_.clear();

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
@@ -15,6 +14,7 @@
 #include "me/TeacherPhoneField.h"
 #include "shell/FeatureRoutes.h"
 #include "shell/GGPickerClassView.h"
+#include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -234,10 +234,6 @@ void GGModifyClassViewController::selectContactPhone(const std::string& phone) {
 
 // --- Submitting ---
 
-void GGModifyClassViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-}
-
 void GGModifyClassViewController::updateClassProfile() {
     auto classField = classTextFiled();
     auto phoneField = headerTeacherTextField();
@@ -270,27 +266,16 @@ void GGModifyClassViewController::updateClassProfile() {
                                       {"grade", orBlank(gradeIndex_)},
                                       {"index", orBlank(classIndex_)},
                                       {"teacherPhone", Value(phone)}};
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
-    APIEngine::POST(
-        kValidPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
+    sendUnderSpinner(
+        *this, SpinnerMethod::Post, kValidPath, Value(std::move(parameters)),
         [weak](const Value& reply) {
+            if (!MeUserReply::accepted(reply)) return;
             auto self = weak.lock();
-            if (self) self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
             if (!self || reply["flag"].isNilOrNull()) return;
             self->hadleSubmitResultWithFlag(reply["flag"].integerValue(), reply);
         },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+        SpinnerReply::Always);
 }
 
 void GGModifyClassViewController::hadleSubmitResultWithFlag(long long flag, const Value& record) {
@@ -313,27 +298,17 @@ void GGModifyClassViewController::hadleSubmitResultWithFlag(long long flag, cons
 }
 
 void GGModifyClassViewController::updateUserInformationShouldPop(bool pop) {
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
     // The server has taken the change: the screen closes at once instead of waiting for the
     // reload, whose reply the rest of the app picks up when it comes.
-    APIEngine::GET(
-        kMyInfoPath, Value(), [](bool) {},
-        [weak, generation](const Value& reply) {
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
-            if (!MeUserReply::storeUser(generation, reply["user"])) return;
-            auto self = weak.lock();
-            foundation::NotificationCenter::defaultCenter().post(
-                NOTI_RELOAD_TOPIC_LIST, self ? Value(std::static_pointer_cast<foundation::Object>(self)) : Value());
-            auto& defaults = foundation::UserDefaults::standard();
-            defaults.setBool(SessionStore::kShouldReloadContactKey, true);
-            defaults.synchronize();
-        },
-        [](const foundation::Error&) {});
+    MeUserReply::reloadUser(kMyInfoPath, [weak] {
+        auto self = weak.lock();
+        foundation::NotificationCenter::defaultCenter().post(
+            NOTI_RELOAD_TOPIC_LIST, self ? Value(std::static_pointer_cast<foundation::Object>(self)) : Value());
+        auto& defaults = foundation::UserDefaults::standard();
+        defaults.setBool(SessionStore::kShouldReloadContactKey, true);
+        defaults.synchronize();
+    });
     if (!pop) return;
     auto nav = navigationController();
     if (nav && nav->topViewController().get() == this) nav->popViewController(true);
@@ -354,25 +329,13 @@ void GGModifyClassViewController::deleteClassButtonAction(ui::Control*) {
 
 void GGModifyClassViewController::exitClassWithClassid(const Value& classId) {
     foundation::Dictionary parameters{{"classObjId", classId.isNil() ? Value(std::string()) : classId}};
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
-    APIEngine::GET(
-        kExitPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
+    sendUnderSpinner(
+        *this, SpinnerMethod::Get, kExitPath, Value(std::move(parameters)),
         [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (self) self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("退出班级成功");
-            if (self) self->updateUserInformationShouldPop(true);
+            if (auto self = weak.lock()) self->updateUserInformationShouldPop(true);
         },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+        SpinnerReply::Always);
 }

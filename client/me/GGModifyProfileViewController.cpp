@@ -19,6 +19,7 @@
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGChooseSchoolViewController.h"
+#include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -376,11 +377,7 @@ void GGModifyProfileViewController::apiSetNickname(const std::string& nickname) 
     APIEngine::GET(
         kNickNamePath, Value(foundation::Dictionary{{"nickName", Value(nickname)}}), nullptr,
         [weak, nickname, generation](const Value& reply) {
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             if (!SessionStore::isGeneration(generation)) return;
             if (auto self = weak.lock()) {
                 if (auto f = self->outlets_.teacherNicknameField.lock()) f->setText(nickname);
@@ -429,11 +426,7 @@ void GGModifyProfileViewController::teacherChangeSchool(const std::shared_ptr<GG
     APIEngine::GET(
         kSchoolPath, Value(foundation::Dictionary{{"schoolId", school->schoolId}}), [](bool) {},
         [weak, school, generation](const Value& reply) {
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             if (!MeUserReply::storeUser(generation, reply["user"])) return;
             widgets::ProgressPrompt::showSuccess("更新校园信息成功!");
             if (auto self = weak.lock()) self->teacherSchollChangeSuccess(school);
@@ -464,32 +457,19 @@ void GGModifyProfileViewController::teacherSubjectButtonAction(ui::Control*) {
 
 void GGModifyProfileViewController::didSelectedSubjectName(const std::string& subjectName,
                                                            const std::string& subjectCode) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<Screen> weak = selfScreen();
-    auto hide = [weak] {
-        auto self = weak.lock();
-        if (auto v = self ? self->view() : nullptr) widgets::ProgressPrompt::hidePromptForView(*v, true);
-    };
-    APIEngine::GET(
-        kBaseInfoPath, Value(foundation::Dictionary{{"subjectCode", Value(subjectCode)}}),
-        [hide](bool reachable) {
-            if (!reachable) hide();
-        },
-        [weak, hide, subjectName, generation](const Value& reply) {
-            hide();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+    sendUnderSpinner(
+        *this, SpinnerMethod::Get, kBaseInfoPath, Value(foundation::Dictionary{{"subjectCode", Value(subjectCode)}}),
+        [weak, subjectName, generation](const Value& reply) {
+            if (!MeUserReply::accepted(reply)) return;
             MeUserReply::storeUser(generation, reply["user"]);
             if (auto self = weak.lock()) {
                 if (auto f = self->outlets_.teacherSubjectText.lock()) f->setText(subjectName);
             }
             widgets::ProgressPrompt::showSuccess("修改科目成功");
         },
-        [hide](const foundation::Error&) { hide(); });
+        SpinnerReply::Always);
 }
 
 // --- Classes and the child ---
@@ -723,11 +703,7 @@ void GGModifyProfileViewController::uploadPhoto(const ui::Image& image) {
         },
         [weak, hideAll](const Value& reply) {
             hideAll();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("头像上传成功");
             if (auto self = weak.lock()) self->updateUserInformation();
         },
@@ -735,18 +711,8 @@ void GGModifyProfileViewController::uploadPhoto(const ui::Image& image) {
 }
 
 void GGModifyProfileViewController::updateUserInformation() {
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<Screen> weak = selfScreen();
-    APIEngine::GET(
-        kMyInfoPath, Value(), [](bool) {},
-        [weak, generation](const Value& reply) {
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
-            if (!MeUserReply::storeUser(generation, reply["user"])) return;
-            if (auto self = weak.lock()) self->initUserProfile();
-        },
-        [](const foundation::Error&) {});
+    MeUserReply::reloadUser(kMyInfoPath, [weak] {
+        if (auto self = weak.lock()) self->initUserProfile();
+    });
 }

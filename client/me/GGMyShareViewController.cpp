@@ -4,6 +4,7 @@
 #include "core/APIEngine.h"
 #include "kit/ShownText.h"
 #include "me/GGMyShareCell.h"
+#include "me/MeUserReply.h"
 #include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -49,11 +50,7 @@ void GGMyShareViewController::loadShareReset(bool reset) {
             auto self = weak.lock();
             if (!self) return;
             self->endLoading();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             const auto* list = reply["status"].asArray();
             if (!list) return;
             if (reset && !list->empty()) self->teacherShare_.clear();

@@ -18,8 +18,10 @@
 #include "me/GGMyProfileCell.h"
 #include "me/GGMyShareViewController.h"
 #include "me/GGSetupViewController.h"
+#include "me/MeUserReply.h"
 #include "meetings/GGMyMeetingViewController.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
@@ -186,33 +188,20 @@ void GGMyViewController::hideSpinner() {
 }
 
 void GGMyViewController::loadUser(const foundation::Value& userId, Install install) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters{{"uId", foundation::Value(shownText(userId))}};
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     const auto generation = SessionStore::generation();
-    APIEngine::GET(
-        kUserPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
-        [weak, install, generation](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!SessionStore::isGeneration(generation)) return;
-            self->handleUserReply(reply, install);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Get, kUserPath, foundation::Value(std::move(parameters)),
+                     [weak, install, generation](const foundation::Value& reply) {
+                         auto self = weak.lock();
+                         if (!self) return;
+                         if (!SessionStore::isGeneration(generation)) return;
+                         self->handleUserReply(reply, install);
+                     });
 }
 
 void GGMyViewController::handleUserReply(const foundation::Value& reply, Install install) {
-    if (!reply.isDictionary()) return;
-    if (!reply["code"].isEqualToString("00000")) {
-        widgets::ProgressPrompt::showWarning(reply["desc"].description());
-        return;
-    }
+    if (!MeUserReply::accepted(reply)) return;
     auto record = GGUserItem::createByParamters(reply["user"]);
     if (!record) return;
     record->isFollowed = reply["isFollow"];
@@ -227,7 +216,6 @@ void GGMyViewController::handleUserReply(const foundation::Value& reply, Install
 }
 
 void GGMyViewController::loadChild(const foundation::Value& parentId, const foundation::Value& sid) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     const bool bySid = !sid.isNilOrNull() && !sid.description().empty();
     foundation::Dictionary parameters;
     if (bySid) parameters["sId"] = foundation::Value(sid.description());
@@ -235,29 +223,18 @@ void GGMyViewController::loadChild(const foundation::Value& parentId, const foun
     const bool withParentId = !parentId.isNil();
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     const auto generation = SessionStore::generation();
-    APIEngine::GET(
-        bySid ? kStudentPath : kUserPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
-        [weak, withParentId, generation](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!SessionStore::isGeneration(generation)) return;
-            self->handleChildReply(reply, withParentId);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Get, bySid ? kStudentPath : kUserPath,
+                     foundation::Value(std::move(parameters)),
+                     [weak, withParentId, generation](const foundation::Value& reply) {
+                         auto self = weak.lock();
+                         if (!self) return;
+                         if (!SessionStore::isGeneration(generation)) return;
+                         self->handleChildReply(reply, withParentId);
+                     });
 }
 
 void GGMyViewController::handleChildReply(const foundation::Value& reply, bool withParentId) {
-    if (!reply.isDictionary()) return;
-    if (!reply["code"].isEqualToString("00000")) {
-        widgets::ProgressPrompt::showWarning(reply["desc"].description());
-        return;
-    }
+    if (!MeUserReply::accepted(reply)) return;
     const foundation::Value* holder = &reply;
     if (!reply["user"].isNil()) {
         if (withParentId) foundation::NotificationCenter::defaultCenter().post(NOTI_REFRESH_USER_INFO);

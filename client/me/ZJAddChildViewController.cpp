@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/APIEngine.h"
 #include "core/NSString+Blank.h"
 #include "core/SessionStore.h"
 #include "ext/NSString+ZJCheck.h"
@@ -12,6 +11,7 @@
 #include "shell/FeatureRoutes.h"
 #include "shell/GGChooseSchoolViewController.h"
 #include "shell/GGPickerClassView.h"
+#include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -226,10 +226,6 @@ bool ZJAddChildViewController::hasBlankInfo() const {
     return false;
 }
 
-void ZJAddChildViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-}
-
 void ZJAddChildViewController::submitDidClick(ui::Control*) {
     resignFields();
     auto phone = phoneText();
@@ -253,28 +249,17 @@ void ZJAddChildViewController::submitDidClick(ui::Control*) {
         {"index", Value(classIndex_.integerValue())},
         {"teacherPhone", Value(phoneNumber_)},
     };
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ZJAddChildViewController> weak = selfScreen();
-    APIEngine::POST(
-        kPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
+    sendUnderSpinner(
+        *this, SpinnerMethod::Post, kPath, Value(std::move(parameters)),
         [weak, generation](const Value& reply) {
-            auto self = weak.lock();
-            if (self) self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("添加成功");
             MeUserReply::storeUser(generation, reply["user"]);
+            auto self = weak.lock();
             if (!self) return;
             if (auto nav = self->navigationController()) nav->popViewController(true);
         },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+        SpinnerReply::Always);
 }
