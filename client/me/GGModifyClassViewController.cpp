@@ -10,6 +10,7 @@
 #include "foundation/UserDefaults.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
+#include "me/ActionButton.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"
 #include "shell/FeatureRoutes.h"
@@ -49,17 +50,6 @@ std::shared_ptr<ui::TextField> field(ui::View& box, const ui::Rect& frame, const
     return f;
 }
 
-std::shared_ptr<ui::Button> button(const std::shared_ptr<Screen>& owner, const ui::Rect& frame,
-                                   void (Screen::*action)(ui::Control*)) {
-    auto b = ui::Button::withType(ui::ButtonType::Custom);
-    b->setFrame(frame);
-    if (owner) {
-        b->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
-                             [action](Screen& s, ui::Control& sender) { (s.*action)(&sender); });
-    }
-    return b;
-}
-
 void buildNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<Screen>();
     const double width = ui::Screen::main().bounds().width();
@@ -79,7 +69,7 @@ void buildNib(ui::NibContext& nib) {
     caption(*input, kRow + 1, "班级");
     auto klass = field(*input, {80, kRow + 1, width - 96, kRow}, "请选择班级");
     klass->setUserInteractionEnabled(false);
-    auto classButton = button(owner, {0, kRow + 1, width + 2, kRow}, &Screen::classButtonAction);
+    auto classButton = actionButton(owner, {0, kRow + 1, width + 2, kRow}, &Screen::classButtonAction);
     input->addSubview(classButton);
 
     auto phoneBox = ui::make<ui::View>(ui::Rect{-1, 119, width + 2, kRow});
@@ -87,7 +77,7 @@ void buildNib(ui::NibContext& nib) {
     root->addSubview(phoneBox);
     auto phone = field(*phoneBox, {16, 0, width - 90, kRow}, "班主任手机号码");
     phone->setKeyboardType(ui::KeyboardType::NumberPad);
-    auto contact = button(owner, {width - 66, 7, 56, 30}, &Screen::contactButtonAction);
+    auto contact = actionButton(owner, {width - 66, 7, 56, 30}, &Screen::contactButtonAction);
     contact->setTitle("通讯录", ui::ControlState::Normal);
     contact->setTitleColor(ui::Color::rgb255(29, 192, 138), ui::ControlState::Normal);
     contact->titleLabel()->setFont(ui::Font::systemFont(14));
@@ -98,7 +88,7 @@ void buildNib(ui::NibContext& nib) {
     note->setTextColor(ui::Color::rgb255(153, 153, 153));
     root->addSubview(note);
 
-    auto leave = button(owner, {-1, 215, width + 2, kRow}, &Screen::deleteClassButtonAction);
+    auto leave = actionButton(owner, {-1, 215, width + 2, kRow}, &Screen::deleteClassButtonAction);
     leave->setBackgroundColor(ui::Color::white());
     leave->setTitle("退出班级", ui::ControlState::Normal);
     leave->setTitleColor(ui::Color::rgb255(230, 70, 70), ui::ControlState::Normal);

@@ -8,6 +8,7 @@
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
+#include "me/ActionButton.h"
 #include "me/ClassBadge.h"
 #include "me/GGClassTableViewCell.h"
 #include "me/GGModifyClassViewController.h"
@@ -44,17 +45,6 @@ constexpr double kStaffRowHeight = 45;
 constexpr double kChildRowHeight = 150;
 
 void event(const char* id) { services::AnalyticsReporter::shared().event(id); }
-
-std::shared_ptr<ui::Button> actionButton(const std::shared_ptr<Screen>& owner, const ui::Rect& frame,
-                                         void (Screen::*action)(ui::Control*)) {
-    auto b = ui::Button::withType(ui::ButtonType::Custom);
-    b->setFrame(frame);
-    if (owner) {
-        b->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
-                             [action](Screen& s, ui::Control& sender) { (s.*action)(&sender); });
-    }
-    return b;
-}
 
 // One line of a framed box: its caption, a display-only field and a button over both.
 std::shared_ptr<ui::TextField> line(ui::View& box, double top, const std::string& caption,

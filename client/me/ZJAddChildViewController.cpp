@@ -6,6 +6,7 @@
 #include "core/NSString+Blank.h"
 #include "core/SessionStore.h"
 #include "ext/NSString+ZJCheck.h"
+#include "me/ActionButton.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"
 #include "shell/FeatureRoutes.h"
@@ -53,12 +54,7 @@ std::shared_ptr<ui::TextField> row(ui::View& root, double top, const std::string
 
 std::shared_ptr<ui::Button> over(ui::View& root, const std::shared_ptr<ui::TextField>& field,
                                  const std::shared_ptr<Screen>& owner, void (Screen::*action)(ui::Control*)) {
-    auto b = ui::Button::withType(ui::ButtonType::Custom);
-    b->setFrame(field->superview()->frame());
-    if (owner) {
-        b->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
-                             [action](Screen& s, ui::Control& sender) { (s.*action)(&sender); });
-    }
+    auto b = actionButton(owner, field->superview()->frame(), action);
     root.addSubview(b);
     return b;
 }

@@ -9,6 +9,7 @@
 #include "foundation/Strings.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -177,11 +178,8 @@ void GGAnswerViewController::rapelyQuestionWithContent(const std::string& conten
         [weak, hide](const Value& reply) {
             hide();
             if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                // The answer stays in the box: a refusal loses nothing written.
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
+            // The answer stays in the box: a refusal loses nothing written.
+            if (!meetingReplyAccepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("解答成功");
             auto self = weak.lock();
             if (!self) return;

@@ -22,6 +22,7 @@
 #include "meetings/MeetingAlsoAsk.h"
 #include "meetings/MeetingLine.h"
 #include "meetings/MeetingPhotoColumn.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
 #include "shell/GGAppDelegate.h"
@@ -1032,10 +1033,7 @@ void GGMeetingDetailViewController::loadMoreComment() {
             finish();
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (!isSuccess(reply)) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             const auto* page = reply["replies"].asArray();
             if (!page) return;
             for (const Value& element : *page) self->comments()->push_back(GGReplyMsgItem::createByparameter(element));
@@ -1066,11 +1064,8 @@ void GGMeetingDetailViewController::replyThemeWithContent(const std::string& con
     sendUnderSpinner(*this, SpinnerMethod::Post, kReplyPath, Value(std::move(parameters)), [weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        if (!isSuccess(reply)) {
-            // The typed reply stays in the box, so nothing written is lost.
-            widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-            return;
-        }
+        // The typed reply stays in the box, so nothing written is lost.
+        if (!meetingReplyAccepted(reply)) return;
         if (self->textView_) self->textView_->setText("");
         self->setupSendButtonEnable(false);
         widgets::ProgressPrompt::showSuccess("感谢您的参与");
@@ -1111,10 +1106,7 @@ void GGMeetingDetailViewController::reportWithStatusId(const Value& statusId, co
                      [weak, indexPath](const Value& reply) {
                          auto self = weak.lock();
                          if (!self) return;
-                         if (!isSuccess(reply)) {
-                             widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                             return;
-                         }
+                         if (!meetingReplyAccepted(reply)) return;
                          widgets::ProgressPrompt::showSuccess("举报成功");
                          if (roleOf(currentUser()) != 0) self->removeCommentWithIndexPath(indexPath);
                      });
@@ -1214,20 +1206,16 @@ void GGMeetingDetailViewController::didClickDeletebuttonWithTopic(const std::sha
                                       if (!self) return;
                                       foundation::Dictionary parameters;
                                       parameters["id"] = Value(topic ? shownText(topic->topicId) : "");
-                                      sendUnderSpinner(
-                                          *self, SpinnerMethod::Get, kDeletePath, Value(std::move(parameters)),
-                                          [weak](const Value& reply) {
-                                              auto s = weak.lock();
-                                              if (!s) return;
-                                              if (!isSuccess(reply)) {
-                                                  widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                                                  return;
-                                              }
-                                              widgets::ProgressPrompt::showSuccess("删除成功");
-                                              if (auto d = s->delegate())
-                                                  d->didSuccessfullyDeleteTopicWithIndex(s->topicIndex_);
-                                              s->closeScreen();
-                                          });
+                                      sendUnderSpinner(*self, SpinnerMethod::Get, kDeletePath,
+                                                       Value(std::move(parameters)), [weak](const Value& reply) {
+                                                           auto s = weak.lock();
+                                                           if (!s) return;
+                                                           if (!meetingReplyAccepted(reply)) return;
+                                                           widgets::ProgressPrompt::showSuccess("删除成功");
+                                                           if (auto d = s->delegate())
+                                                               d->didSuccessfullyDeleteTopicWithIndex(s->topicIndex_);
+                                                           s->closeScreen();
+                                                       });
                                   },
                                   {});
 }

@@ -9,6 +9,7 @@
 #include "kit/UIView+QVView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMeetingTableViewCell.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/SpinnerRequest.h"
 #include "ui/Animation.h"
@@ -188,10 +189,7 @@ void GGMeetingListViewController::loadMeetingsReset(bool) {
     sendUnderSpinner(*this, SpinnerMethod::Get, kListPath, Value(std::move(parameters)), [weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        if (!reply["code"].isEqualToString("00000")) {
-            widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-            return;
-        }
+        if (!meetingReplyAccepted(reply)) return;
         self->handleMeetingData(reply);
     });
 }

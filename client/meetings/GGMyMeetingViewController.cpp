@@ -9,6 +9,7 @@
 #include "kit/UIView+QVView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMyMeetingCell.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -224,10 +225,7 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
             if (!self) return;
             self->finishLoading();
             if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             self->joinMetting();
             self->unjoinMeeting();
             if (self->userType_ == kMyParent) {

@@ -15,6 +15,7 @@
 #include "meetings/GGAnswerViewController.h"
 #include "meetings/GGSameQuestionNameListViewController.h"
 #include "meetings/MeetingAlsoAsk.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
 #include "ui/Color.h"
@@ -305,10 +306,7 @@ void GGQuestionDetailViewController::loadAnswerList(const Value& questionId, boo
             finish();
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             if (reply["question"].isDictionary()) {
                 auto fresh = GGQuestionItem::createByParameters(reply["question"]);
                 self->answers()->clear();

@@ -6,6 +6,7 @@
 #include "core/APIEngine.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
+#include "meetings/MeetingReply.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -160,10 +161,7 @@ void GGRepostViewController::askQuestionWithContent(const std::string& content, 
             hide();
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("留言成功");
             if (reply["question"].isDictionary()) {
                 auto question = GGQuestionItem::createByParameters(reply["question"]);

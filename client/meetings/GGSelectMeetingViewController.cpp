@@ -10,6 +10,7 @@
 #include "meetings/GGMeetingCell.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGPreViewMeetingViewController.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
@@ -133,10 +134,7 @@ void GGSelectMeetingViewController::loadMeetingsReset(bool) {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             const auto* subjects = reply["subjects"].asArray();
             if (!subjects) return;
             for (const Value& s : *subjects) self->meetings()->push_back(GGMeetingItem::createByParameter(s));

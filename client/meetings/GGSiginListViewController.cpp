@@ -11,6 +11,7 @@
 #include "kit/UIView+QVView.h"
 #include "me/GGMyViewController.h"
 #include "meetings/GGSiginUserListCell.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/SpinnerRequest.h"
 #include "ui/Animation.h"
@@ -259,10 +260,7 @@ void GGSiginListViewController::loadUserListReset(bool) {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             const auto* users = reply["user"].asArray();
             if (!users) return;
             for (const Value& u : *users) self->unSinginUsers()->push_back(GGUserItem::createByParamters(u));

@@ -2,6 +2,7 @@
 
 #include "core/APIEngine.h"
 #include "kit/ShownText.h"
+#include "meetings/MeetingReply.h"
 #include "shell/GGAppDelegate.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -25,10 +26,7 @@ void send(const std::shared_ptr<ui::View>& host, const Value& questionId, std::f
         [weak, hide, done = std::move(done)](const Value& reply) {
             if (!weak.lock()) return;
             hide();
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("同问成功");
             if (done) done();
         },
