@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "campus/GGDetailCommentTableViewCell.h"
+#include "campus/ParameterText.h"
 #include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
@@ -35,11 +36,6 @@ using foundation::Value;
 constexpr const char* kPage = "topic_page";
 
 bool isSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
-
-Value textOrEmpty(const Value& value) {
-    if (value.isNil() || value.isNull()) return Value("");
-    return value.stringValue().isNil() ? Value("") : value.stringValue();
-}
 
 void warnWithDesc(const Value& reply) {
     if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
@@ -304,7 +300,7 @@ void GGCircleDetailViewController::endLoading() {
 void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topicId, bool shouldCallBack, bool) {
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
     APIEngine::GET(
-        kGetPath, Value{{"id", textOrEmpty(topicId)}, {"page", 1}, {"size", kPageSize}},
+        kGetPath, Value{{"id", parameterText(topicId)}, {"page", 1}, {"size", kPageSize}},
         [weak](bool reachable) {
             if (auto self = weak.lock(); self && !reachable) self->endLoading();
         },
@@ -339,7 +335,7 @@ void GGCircleDetailViewController::loadMoreComment() {
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
     APIEngine::GET(
         kRepliesPath,
-        Value{{"topicId", textOrEmpty(topic_ ? topic_->topicId : Value())}, {"page", page}, {"size", kPageSize}},
+        Value{{"topicId", parameterText(topic_ ? topic_->topicId : Value())}, {"page", page}, {"size", kPageSize}},
         [weak](bool reachable) {
             if (auto self = weak.lock(); self && !reachable) self->endLoading();
         },
@@ -391,7 +387,7 @@ void GGCircleDetailViewController::praiseButtonAction() {
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
     APIEngine::GET(
         kPraisePath,
-        Value{{"topicId", textOrEmpty(topic_->topicId)}, {"operation", topic_->isPraise.boolValue() ? 1 : 0}},
+        Value{{"topicId", parameterText(topic_->topicId)}, {"operation", topic_->isPraise.boolValue() ? 1 : 0}},
         [weak](bool reachable) {
             if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
         },
@@ -429,7 +425,8 @@ void GGCircleDetailViewController::replyTopicWithContent(const std::string& cont
     auto self = selfScreen();
     const auto answered = replyId.isNil() ? nullptr : parentReply_;
     APIEngine::POST(
-        kReplyPath, Value{{"content", content}, {"topicId", textOrEmpty(topicId)}, {"parentId", textOrEmpty(replyId)}},
+        kReplyPath,
+        Value{{"content", content}, {"topicId", parameterText(topicId)}, {"parentId", parameterText(replyId)}},
         [self](bool reachable) {
             if (!reachable) self->hideSpinner();
         },
@@ -465,9 +462,9 @@ void GGCircleDetailViewController::reportWithStatusId(const Value& statusId, con
                                                       std::optional<ui::IndexPath> indexPath) {
     Value parameters = Value(foundation::Dictionary{});
     if (!statusId.isNil()) {
-        parameters.set("statusId", textOrEmpty(statusId));
+        parameters.set("statusId", parameterText(statusId));
     } else if (!replyMsgId.isNil()) {
-        parameters.set("replyId", textOrEmpty(replyMsgId));
+        parameters.set("replyId", parameterText(replyMsgId));
     }
     showSpinner();
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
@@ -551,7 +548,7 @@ void GGCircleDetailViewController::didClickDeletebuttonWithTopic(const std::shar
             if (!self) return;
             self->showSpinner();
             APIEngine::GET(
-                kDeletePath, Value{{"id", textOrEmpty(id)}},
+                kDeletePath, Value{{"id", parameterText(id)}},
                 [weak](bool reachable) {
                     if (auto s = weak.lock(); s && !reachable) s->hideSpinner();
                 },

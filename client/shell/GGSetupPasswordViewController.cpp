@@ -15,7 +15,6 @@
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
 #include "shell/SpinnerRequest.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
@@ -196,12 +195,7 @@ void GGSetupPasswordViewController::doneButtonAction() {
 }
 
 void GGSetupPasswordViewController::confirmed(const Value& reply, const std::string& password) {
-    const ReplyEnvelope envelope(reply);
-    if (!envelope.isSuccess()) {
-        widgets::ProgressPrompt::showError(envelope.desc());
-        return;
-    }
-    ZJLaunchProgress::registPushNotificationServer();
+    if (!account_roads::passwordAccepted(reply)) return;
     if (isReset_) {
         widgets::ProgressPrompt::showSuccess(kPasswordSet);
         loginToServerWithPhone(phoneNumber_, password);
