@@ -8,6 +8,7 @@
 #include "foundation/Config.h"
 #include "foundation/Strings.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "services/SharingKit.h"
 #include "sharing/ShareEditViewController.h"
@@ -22,8 +23,6 @@ constexpr int kShareTextLimit = 100;
 constexpr const char* kNewsTitle = "Tolvane 让校园和家没有边界";
 constexpr const char* kQQErrorText = "需要安装和登录QQ";
 
-std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
 std::shared_ptr<GGTopicItem> sharedTopic(const std::shared_ptr<GGTopicItem>& topic) {
     if (topic && topic->beRepostedTopic) return topic->beRepostedTopic;
     return topic;
@@ -31,21 +30,22 @@ std::shared_ptr<GGTopicItem> sharedTopic(const std::shared_ptr<GGTopicItem>& top
 
 std::string firstImageUrl(const GGTopicItem& topic) {
     if (!topic.images || topic.images->empty() || !topic.images->front()) return {};
-    return textOf(topic.images->front()->imageUrl);
+    return shownText(topic.images->front()->imageUrl);
 }
 
 }  // namespace
 
 std::string GGCircleDetailViewController::shareLink(const GGTopicItem& topic) {
-    return foundation::Config::sharePageBase() + "ts/" + textOf(topic.topicId);
+    return foundation::Config::sharePageBase() + "ts/" + shownText(topic.topicId);
 }
 
 std::string GGCircleDetailViewController::shareMessage(const GGTopicItem& topic) {
-    return ShareRoads::cutText(textOf(topic.topicContent), kShareTextLimit) + " 分享自【Tolvane】 " + shareLink(topic);
+    return ShareRoads::cutText(shownText(topic.topicContent), kShareTextLimit) + " 分享自【Tolvane】 " +
+           shareLink(topic);
 }
 
 std::string GGCircleDetailViewController::newsText(const GGTopicItem& topic) {
-    std::string text = textOf(topic.topicContent);
+    std::string text = shownText(topic.topicContent);
     if (text.empty() && !firstImageUrl(topic).empty()) text = ".";
     return ShareRoads::cutText(text, kShareTextLimit);
 }

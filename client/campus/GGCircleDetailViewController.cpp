@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "campus/GGDetailCommentTableViewCell.h"
+#include "campus/ParameterText.h"
 #include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
@@ -14,6 +15,8 @@
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
 #include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
@@ -34,26 +37,11 @@ constexpr const char* kPage = "topic_page";
 
 bool isSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
 
-Value textOrEmpty(const Value& value) {
-    if (value.isNil() || value.isNull()) return Value("");
-    return value.stringValue().isNil() ? Value("") : value.stringValue();
-}
-
-std::string textOf(const Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
 void warnWithDesc(const Value& reply) {
     if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
 }
 
 void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setBackgroundColor(ui::Color::clear());
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    return l;
-}
 
 }  // namespace
 
@@ -104,9 +92,9 @@ void GGCircleDetailViewController::buildViews() {
     avatarImageView_ = ui::make<ui::ImageView>(ui::Rect(10, 10, 40, 40));
     avatarImageView_->layer().setCornerRadius(4);
     avatarImageView_->setClipsToBounds(true);
-    userNameLabel_ = label(ui::Rect(60, 12, 200, 18), 15, ui::Color::rgb255(87, 107, 149));
-    timeLabel_ = label(ui::Rect(60, 32, 200, 16), 11, ui::Color::rgb255(153, 153, 153));
-    contentLabel_ = label(ui::Rect(10, 60, bounds.width() - 20, 20), 15, ui::Color::rgb255(51, 51, 51));
+    userNameLabel_ = plainLabel(ui::Rect(60, 12, 200, 18), 15, ui::Color::rgb255(87, 107, 149));
+    timeLabel_ = plainLabel(ui::Rect(60, 32, 200, 16), 11, ui::Color::rgb255(153, 153, 153));
+    contentLabel_ = plainLabel(ui::Rect(10, 60, bounds.width() - 20, 20), 15, ui::Color::rgb255(51, 51, 51));
     contentLabel_->setNumberOfLines(0);
     praiseButton_ = ui::make<ui::Button>(ui::Rect(bounds.width() - 70, 0, 60, 26));
     praiseButton_->setTitle(std::string("赞"), ui::ControlState::Normal);
@@ -119,10 +107,10 @@ void GGCircleDetailViewController::buildViews() {
     praiseButton_->addTarget<GGCircleDetailViewController>(
         selfScreen(), ui::ControlEvent::TouchUpInside,
         [](GGCircleDetailViewController& self, ui::Control&) { self.praiseButtonAction(); });
-    praiseNamesLabel_ = label(ui::Rect(10, 0, bounds.width() - 90, 26), 12, ui::Color::rgb255(87, 107, 149));
+    praiseNamesLabel_ = plainLabel(ui::Rect(10, 0, bounds.width() - 90, 26), 12, ui::Color::rgb255(87, 107, 149));
     replyView_ = ui::make<ui::View>(ui::Rect(0, 0, bounds.width(), 30));
     replyView_->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
-    commentCountLabel_ = label(ui::Rect(10, 0, 200, 30), 13, ui::Color::rgb255(136, 136, 136));
+    commentCountLabel_ = plainLabel(ui::Rect(10, 0, 200, 30), 13, ui::Color::rgb255(136, 136, 136));
     replyView_->addSubview(commentCountLabel_);
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
              avatarImageView_, userNameLabel_, timeLabel_, contentLabel_, praiseButton_, praiseNamesLabel_, replyView_})
@@ -279,12 +267,12 @@ void GGCircleDetailViewController::initializedDataWithTopic(const std::shared_pt
     const auto& user = topic->topicUser;
     ViewImageLoader::setImageForView(avatarImageView_, user ? user->imageUrl : Value(),
                                      Value("placeholder_header_teacher"));
-    userNameLabel_->setText(user ? textOf(user->userName()) : std::string());
+    userNameLabel_->setText(user ? shownText(user->userName()) : std::string());
     timeLabel_->setText(topic->topicTime.isNil() ? std::string()
                                                  : GGUtil::timeToText(foundation::Date{
                                                        static_cast<double>(topic->topicTime.integerValue() / 1000)}));
-    const std::string title = textOf(topic->topicTitle);
-    const std::string content = textOf(topic->topicContent);
+    const std::string title = shownText(topic->topicTitle);
+    const std::string content = shownText(topic->topicContent);
     contentLabel_->setText(title.empty() || title == content ? content : title + "\n" + content);
     std::string names;
     if (topic->praiseUsers) {
@@ -292,7 +280,7 @@ void GGCircleDetailViewController::initializedDataWithTopic(const std::shared_pt
         for (const auto& u : *topic->praiseUsers) {
             if (!u || shown == 3) break;
             if (!names.empty()) names += "、";
-            names += textOf(u->userName());
+            names += shownText(u->userName());
             ++shown;
         }
     }
@@ -312,7 +300,7 @@ void GGCircleDetailViewController::endLoading() {
 void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topicId, bool shouldCallBack, bool) {
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
     APIEngine::GET(
-        kGetPath, Value{{"id", textOrEmpty(topicId)}, {"page", 1}, {"size", kPageSize}},
+        kGetPath, Value{{"id", parameterText(topicId)}, {"page", 1}, {"size", kPageSize}},
         [weak](bool reachable) {
             if (auto self = weak.lock(); self && !reachable) self->endLoading();
         },
@@ -347,7 +335,7 @@ void GGCircleDetailViewController::loadMoreComment() {
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
     APIEngine::GET(
         kRepliesPath,
-        Value{{"topicId", textOrEmpty(topic_ ? topic_->topicId : Value())}, {"page", page}, {"size", kPageSize}},
+        Value{{"topicId", parameterText(topic_ ? topic_->topicId : Value())}, {"page", page}, {"size", kPageSize}},
         [weak](bool reachable) {
             if (auto self = weak.lock(); self && !reachable) self->endLoading();
         },
@@ -366,9 +354,10 @@ void GGCircleDetailViewController::loadMoreComment() {
                 auto item = GGReplyMsgItem::createByparameter(row);
                 if (!item) continue;
                 // A reply sent from here may come again on a later page.
-                const std::string id = textOf(item->replyId);
-                const bool listed = !id.empty() && std::any_of(self->comments_.begin(), self->comments_.end(),
-                                                               [&](const auto& c) { return textOf(c->replyId) == id; });
+                const std::string id = shownText(item->replyId);
+                const bool listed =
+                    !id.empty() && std::any_of(self->comments_.begin(), self->comments_.end(),
+                                               [&](const auto& c) { return shownText(c->replyId) == id; });
                 if (!listed) self->comments_.push_back(item);
             }
             self->setCountText("全部{}条回复", self->comments_.size());
@@ -398,7 +387,7 @@ void GGCircleDetailViewController::praiseButtonAction() {
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
     APIEngine::GET(
         kPraisePath,
-        Value{{"topicId", textOrEmpty(topic_->topicId)}, {"operation", topic_->isPraise.boolValue() ? 1 : 0}},
+        Value{{"topicId", parameterText(topic_->topicId)}, {"operation", topic_->isPraise.boolValue() ? 1 : 0}},
         [weak](bool reachable) {
             if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
         },
@@ -436,7 +425,8 @@ void GGCircleDetailViewController::replyTopicWithContent(const std::string& cont
     auto self = selfScreen();
     const auto answered = replyId.isNil() ? nullptr : parentReply_;
     APIEngine::POST(
-        kReplyPath, Value{{"content", content}, {"topicId", textOrEmpty(topicId)}, {"parentId", textOrEmpty(replyId)}},
+        kReplyPath,
+        Value{{"content", content}, {"topicId", parameterText(topicId)}, {"parentId", parameterText(replyId)}},
         [self](bool reachable) {
             if (!reachable) self->hideSpinner();
         },
@@ -472,9 +462,9 @@ void GGCircleDetailViewController::reportWithStatusId(const Value& statusId, con
                                                       std::optional<ui::IndexPath> indexPath) {
     Value parameters = Value(foundation::Dictionary{});
     if (!statusId.isNil()) {
-        parameters.set("statusId", textOrEmpty(statusId));
+        parameters.set("statusId", parameterText(statusId));
     } else if (!replyMsgId.isNil()) {
-        parameters.set("replyId", textOrEmpty(replyMsgId));
+        parameters.set("replyId", parameterText(replyMsgId));
     }
     showSpinner();
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
@@ -497,9 +487,9 @@ void GGCircleDetailViewController::reportWithStatusId(const Value& statusId, con
             auto me = SessionStore::currentUser();
             if (!isReply || !indexPath || !me || me->role.isNil()) return;
             // The row is found by the reply's id: the list may have changed meanwhile.
-            const std::string id = textOf(replyMsgId);
+            const std::string id = shownText(replyMsgId);
             for (std::size_t i = 0; i < self->comments_.size(); ++i) {
-                if (textOf(self->comments_[i]->replyId) == id) {
+                if (shownText(self->comments_[i]->replyId) == id) {
                     self->removeCommentWithIndexPath({0, static_cast<int>(i)});
                     break;
                 }
@@ -558,7 +548,7 @@ void GGCircleDetailViewController::didClickDeletebuttonWithTopic(const std::shar
             if (!self) return;
             self->showSpinner();
             APIEngine::GET(
-                kDeletePath, Value{{"id", textOrEmpty(id)}},
+                kDeletePath, Value{{"id", parameterText(id)}},
                 [weak](bool reachable) {
                     if (auto s = weak.lock(); s && !reachable) s->hideSpinner();
                 },
@@ -600,7 +590,7 @@ void GGCircleDetailViewController::didClickCommentButtonWithReply(const std::sha
     if (!reply->statusId.isNil()) topicId_ = reply->statusId;
     sendType_ = 1;
     parentReply_ = reply;
-    const std::string name = reply->replyUser ? textOf(reply->replyUser->userName()) : textOf(reply->userName);
+    const std::string name = reply->replyUser ? shownText(reply->replyUser->userName()) : shownText(reply->userName);
     textView_->setPlaceholder(fmt::format("回复{}:", name));
     textView_->internalTextView()->becomeFirstResponder();
 }
@@ -627,7 +617,7 @@ void GGCircleDetailViewController::openUserPage(const std::shared_ptr<GGReplyMsg
 void GGCircleDetailViewController::didLongPressCommentWithReply(const std::shared_ptr<GGReplyMsgItem>& reply,
                                                                 const ui::IndexPath& indexPath) {
     auto me = SessionStore::currentUser();
-    if (me && textOf(reply->userId) == textOf(me->userId)) {
+    if (me && shownText(reply->userId) == shownText(me->userId)) {
         widgets::ProgressPrompt::showWarning("不能举报自己!");
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "campus/GGCircleViewController.h"
 #include "campus/GGPostMenuView.h"
+#include "campus/ParameterText.h"
 #include "core/APIEngine.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
@@ -21,11 +22,6 @@ using foundation::Value;
 enum PageTag { kSummaryTitle = 1, kTitleTag, kPublisher, kScope, kClock, kStatus };
 
 bool isSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
-
-Value textOrEmpty(const Value& value) {
-    if (value.isNil() || value.isNull()) return Value("");
-    return value.stringValue().isNil() ? Value("") : value.stringValue();
-}
 
 std::shared_ptr<ui::Label> pageLabel(const ui::Rect& frame, const ui::Font& font, ui::TextAlignment alignment,
                                      int tag) {
@@ -46,7 +42,7 @@ void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr
     const std::string classId = classItem ? classItem->classId.description() : std::string();
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     APIEngine::GET(
-        kMeetingListPath, Value{{"classObjId", textOrEmpty(classItem ? classItem->classId : Value())}}, [](bool) {},
+        kMeetingListPath, Value{{"classObjId", parameterText(classItem ? classItem->classId : Value())}}, [](bool) {},
         [weak, generation, classId](const Value& reply) {
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
@@ -289,7 +285,7 @@ void GGCircleViewController::loadTopicDetail(const foundation::Notification& not
     const Value meetingId = topic ? topic->topicId : Value();
     auto self = selfScreen();
     APIEngine::GET(
-        kMeetingGetPath, Value{{"pmId", textOrEmpty(meetingId)}}, [](bool) {},
+        kMeetingGetPath, Value{{"pmId", parameterText(meetingId)}}, [](bool) {},
         [self, meetingId](const Value& reply) {
             if (!reply.isDictionary() || !isSuccess(reply) || !reply["pm"].isDictionary()) return;
             auto item = GGTopicItem::createByParameter(reply["pm"]);

@@ -8,6 +8,7 @@
 
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGTopicTableViewCell.h"
+#include "campus/ParameterText.h"
 #include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
 #include "core/GGUserItem.h"
@@ -75,12 +76,6 @@ void buildNib(ui::NibContext& nib) {
         owner->setView(root);
     }
     nib.addTopLevel(root);
-}
-
-// A missing value goes out as an empty text, so the server always sees the key.
-Value textOrEmpty(const Value& value) {
-    if (value.isNil() || value.isNull()) return Value("");
-    return value.stringValue().isNil() ? Value("") : value.stringValue();
 }
 
 bool isSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
@@ -331,7 +326,7 @@ void GGCircleViewController::addCursor(foundation::Dictionary& parameters, bool 
     }
     const auto& last = topics_.back();
     parameters["timestamp"] = Value(fmt::format("{}", last->updateTime.integerValue()));
-    parameters["statusId"] = textOrEmpty(last->topicId);
+    parameters["statusId"] = parameterText(last->topicId);
 }
 
 void GGCircleViewController::endLoading() {
@@ -360,7 +355,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     parameters["type"] = Value(type);
     GGLoadingView::hideAllLoadingViews(view());
     if (classItem) {
-        parameters["classObjId"] = textOrEmpty(classItem->classId);
+        parameters["classObjId"] = parameterText(classItem->classId);
         if (classItem->isActive.boolValue() && loadLatest) loadMeetingsReset(true, classItem);
     }
 
@@ -417,9 +412,9 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
         parameters["page"] = Value(reset ? 1 : (n % kPageSize == 0 ? n / kPageSize + 1 : n / kPageSize + 2));
     } else {
         if (hasClass) {
-            parameters["classObjId"] = textOrEmpty(classId);
+            parameters["classObjId"] = parameterText(classId);
         } else {
-            parameters["schoolId"] = textOrEmpty(schoolId);
+            parameters["schoolId"] = parameterText(schoolId);
         }
         addCursor(parameters, reset);
     }

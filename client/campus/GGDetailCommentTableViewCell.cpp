@@ -7,6 +7,8 @@
 
 #include "core/GGUtil.h"
 #include "core/ViewImageLoader.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -17,18 +19,8 @@ namespace {
 constexpr double kTextTop = 34;
 constexpr double kQuoteHeight = 22;
 
-std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setBackgroundColor(ui::Color::clear());
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    return l;
-}
-
 double textHeight(const std::string& text) {
-    auto probe = label(ui::Rect(0, 0, GGDetailCommentTableViewCell::kTextWidth, 10), 14, ui::Color::black());
+    auto probe = plainLabel(ui::Rect(0, 0, GGDetailCommentTableViewCell::kTextWidth, 10), 14, ui::Color::black());
     probe->setNumberOfLines(0);
     probe->setText(text);
     return std::ceil(probe->sizeThatFits({GGDetailCommentTableViewCell::kTextWidth, 100000}).height);
@@ -51,8 +43,8 @@ void GGDetailCommentTableViewCell::build() {
     avatar_ = ui::make<ui::ImageView>(ui::Rect(10, 10, 36, 36));
     avatar_->layer().setCornerRadius(4);
     avatar_->setClipsToBounds(true);
-    name_ = label(ui::Rect(kTextLeft, 10, 150, 18), 14, ui::Color::rgb255(87, 107, 149));
-    time_ = label(ui::Rect(200, 10, 70, 18), 11, ui::Color::rgb255(153, 153, 153));
+    name_ = plainLabel(ui::Rect(kTextLeft, 10, 150, 18), 14, ui::Color::rgb255(87, 107, 149));
+    time_ = plainLabel(ui::Rect(200, 10, 70, 18), 11, ui::Color::rgb255(153, 153, 153));
     time_->setTextAlignment(ui::TextAlignment::Right);
     floor_ = ui::make<ui::Button>(ui::Rect(272, 10, 38, 18));
     floor_->setTitleColor(ui::Color::rgb255(153, 153, 153), ui::ControlState::Normal);
@@ -61,10 +53,10 @@ void GGDetailCommentTableViewCell::build() {
         t->setAdjustsFontSizeToFitWidth(true);
     }
     floor_->setUserInteractionEnabled(false);
-    quote_ = label(ui::Rect(kTextLeft, kTextTop, kTextWidth, kQuoteHeight), 12, ui::Color::rgb255(136, 136, 136));
+    quote_ = plainLabel(ui::Rect(kTextLeft, kTextTop, kTextWidth, kQuoteHeight), 12, ui::Color::rgb255(136, 136, 136));
     quote_->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
     quote_->setLineBreakMode(ui::LineBreakMode::TruncateTail);
-    text_ = label(ui::Rect(kTextLeft, kTextTop, kTextWidth, 20), 14, ui::Color::rgb255(51, 51, 51));
+    text_ = plainLabel(ui::Rect(kTextLeft, kTextTop, kTextWidth, 20), 14, ui::Color::rgb255(51, 51, 51));
     text_->setNumberOfLines(0);
     replyButton_ = ui::make<ui::Button>(ui::Rect(270, 30, 44, 24));
     replyButton_->setTitle(std::string("回复"), ui::ControlState::Normal);
@@ -94,13 +86,13 @@ void GGDetailCommentTableViewCell::build() {
 std::string GGDetailCommentTableViewCell::quotedText(const GGReplyMsgItem& reply) {
     const auto& parent = reply.parentReply;
     if (!parent) return {};
-    const std::string name = parent->replyUser ? textOf(parent->replyUser->userName()) : textOf(parent->userName);
-    return fmt::format("回复{}楼 {}：{}", parent->replyIndex.integerValue(), name, textOf(parent->replyContent));
+    const std::string name = parent->replyUser ? shownText(parent->replyUser->userName()) : shownText(parent->userName);
+    return fmt::format("回复{}楼 {}：{}", parent->replyIndex.integerValue(), name, shownText(parent->replyContent));
 }
 
 double GGDetailCommentTableViewCell::cellHeightWith(const std::shared_ptr<GGReplyMsgItem>& reply) {
     if (!reply) return 60;
-    double height = kTextTop + textHeight(textOf(reply->replyContent)) + 12;
+    double height = kTextTop + textHeight(shownText(reply->replyContent)) + 12;
     if (reply->parentReply) height += kQuoteHeight + 4;
     return std::max(60.0, height);
 }
@@ -114,7 +106,7 @@ void GGDetailCommentTableViewCell::layoutCellSubviews() {
         foundation::Value(role != 0 ? "placeholder_header_teacher" : "placeholder_header_student"));
     floor_->setTitle(fmt::format("{}楼", reply_->replyIndex.integerValue()), ui::ControlState::Normal);
     time_->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(reply_->replyTime.integerValue() / 1000)}));
-    name_->setText(user ? textOf(user->userName()) : textOf(reply_->userName));
+    name_->setText(user ? shownText(user->userName()) : shownText(reply_->userName));
     ui::Rect f = name_->frame();
     f.size.width = std::min(name_->sizeThatFits({std::numeric_limits<double>::max(), 18}).width, 150.0);
     name_->setFrame(f);
@@ -124,7 +116,7 @@ void GGDetailCommentTableViewCell::layoutCellSubviews() {
     quote_->setHidden(quote.empty());
     quote_->setText(quote);
     if (!quote.empty()) top += kQuoteHeight + 4;
-    const std::string text = textOf(reply_->replyContent);
+    const std::string text = shownText(reply_->replyContent);
     text_->setText(text);
     text_->setFrame(ui::Rect(kTextLeft, top, kTextWidth, textHeight(text)));
 }

@@ -8,8 +8,9 @@
 
 #include "core/GGUtil.h"
 #include "core/ViewImageLoader.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "ui/Font.h"
 #include "ui/Layer.h"
 
 namespace {
@@ -18,21 +19,11 @@ constexpr double kContentX = 62;
 constexpr double kContentWidth = 320 - kContentX - 15;
 constexpr double kSubTitleBottom = 48;
 
-std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
-
-std::string answerText(const GGReply& reply) { return fmt::format("答: {}", textOf(reply.content)); }
+std::string answerText(const GGReply& reply) { return fmt::format("答: {}", shownText(reply.content)); }
 
 double contentHeight(const std::string& text) {
     static auto prototype = [] {
-        auto l = label(ui::Rect(kContentX, kSubTitleBottom, kContentWidth, 20), 15, ui::Color::black());
+        auto l = plainLabel(ui::Rect(kContentX, kSubTitleBottom, kContentWidth, 20), 15, ui::Color::black());
         l->setNumberOfLines(0);
         return l;
     }();
@@ -56,11 +47,12 @@ void GGExpertsCell::setUp() {
     headerImageView_->setClipsToBounds(true);
     headerImageView_->setUserInteractionEnabled(true);
     content->addSubview(headerImageView_);
-    nameLabel_ = label(ui::Rect(kContentX, 10, 170, 18), 15, ui::Color::rgb255(87, 107, 149));
-    subTitleLabel_ = label(ui::Rect(kContentX, 30, 170, kSubTitleBottom - 30), 12, ui::Color::rgb255(153, 153, 153));
-    timeLabel_ = label(ui::Rect(230, 10, 75, 18), 11, ui::Color::rgb255(153, 153, 153));
+    nameLabel_ = plainLabel(ui::Rect(kContentX, 10, 170, 18), 15, ui::Color::rgb255(87, 107, 149));
+    subTitleLabel_ =
+        plainLabel(ui::Rect(kContentX, 30, 170, kSubTitleBottom - 30), 12, ui::Color::rgb255(153, 153, 153));
+    timeLabel_ = plainLabel(ui::Rect(230, 10, 75, 18), 11, ui::Color::rgb255(153, 153, 153));
     timeLabel_->setTextAlignment(ui::TextAlignment::Right);
-    contentLabel_ = label(ui::Rect(kContentX, kSubTitleBottom, kContentWidth, 20), 15, ui::Color::black());
+    contentLabel_ = plainLabel(ui::Rect(kContentX, kSubTitleBottom, kContentWidth, 20), 15, ui::Color::black());
     contentLabel_->setNumberOfLines(0);
     separatorLine_ = ui::make<ui::View>(ui::Rect(kContentX, 0, kContentWidth, 0.5));
     separatorLine_->setBackgroundColor(ui::Color::rgb255(221, 221, 221));
@@ -83,12 +75,12 @@ void GGExpertsCell::layoutCellSubviews() {
     const auto& user = reply_->replyer;
     timeLabel_->setText(
         GGUtil::timeToText(foundation::Date{static_cast<double>(reply_->createTime.integerValue() / 1000)}));
-    nameLabel_->setText(user ? textOf(user->userName()) : std::string());
+    nameLabel_->setText(user ? shownText(user->userName()) : std::string());
     const double nameWidth = std::min(170.0, std::ceil(nameLabel_->sizeThatFits({1000, 18}).width));
     ui::Rect name = nameLabel_->frame();
     name.size.width = nameWidth;
     nameLabel_->setFrame(name);
-    subTitleLabel_->setText(user ? textOf(user->compName) : std::string());
+    subTitleLabel_->setText(user ? shownText(user->compName) : std::string());
     const std::string text = answerText(*reply_);
     contentLabel_->setText(text);
     const double height = contentHeight(text);

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <mutex>
 
 #include "core/GGUtil.h"
 #include "core/ViewImageLoader.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
 
@@ -21,22 +21,7 @@ constexpr double kHeaderHeight = 42;
 constexpr double kTextWidth = kCardWidth - 16;
 constexpr double kNameLimit = 160;
 
-std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
-std::string questionText(const GGReply& reply) { return fmt::format("问: {}", textOf(reply.content)); }
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
-
-double fittingHeight(ui::Label& label) {
-    const double width = label.frame().width();
-    return std::ceil(label.sizeThatFits({width, std::numeric_limits<double>::max()}).height);
-}
+std::string questionText(const GGReply& reply) { return fmt::format("问: {}", shownText(reply.content)); }
 
 void buildCell(ui::NibContext& nib) {
     auto cell = ui::make<GGExpertsListCell>(ui::Rect{0, 0, 320, 80}, ui::TableViewCellStyle::Default,
@@ -50,13 +35,13 @@ void buildCell(ui::NibContext& nib) {
     header->setBackgroundColor(ui::Color::clear());
     auto icon = ui::make<ui::ImageView>(ui::Rect{8, 8, 28, 28});
     icon->setContentMode(ui::ContentMode::ScaleAspectFill);
-    auto name = label(ui::Rect{44, 13, kNameLimit, 18}, 14, ui::Color::rgb255(87, 107, 149));
-    auto time = label(ui::Rect{204, 13, 92, 18}, 11, ui::Color::rgb255(153, 153, 153));
+    auto name = plainLabel(ui::Rect{44, 13, kNameLimit, 18}, 14, ui::Color::rgb255(87, 107, 149));
+    auto time = plainLabel(ui::Rect{204, 13, 92, 18}, 11, ui::Color::rgb255(153, 153, 153));
     time->setTextAlignment(ui::TextAlignment::Right);
     header->addSubview(icon);
     header->addSubview(name);
     header->addSubview(time);
-    auto text = label(ui::Rect{8, kHeaderHeight, kTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
+    auto text = plainLabel(ui::Rect{8, kHeaderHeight, kTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
     text->setNumberOfLines(0);
     card->addSubview(header);
     card->addSubview(text);
@@ -122,7 +107,7 @@ void GGExpertsListCell::layoutSubviews() {
     if (!reply_) return;
     const auto& user = reply_->replyer;
     if (auto name = outlets_.teacherNameLabel.lock()) {
-        name->setText(user ? textOf(user->userName()) : std::string());
+        name->setText(user ? shownText(user->userName()) : std::string());
         const double width = std::min(kNameLimit, std::ceil(name->sizeThatFits({1000, name->frame().height()}).width));
         QVView::setWidth(*name, width);
     }

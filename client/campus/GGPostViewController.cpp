@@ -21,6 +21,7 @@
 #include "foundation/Json.h"
 #include "foundation/Strings.h"
 #include "kit/GGSeparatorView.h"
+#include "kit/ShownText.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGPrePostMeetingItem.h"
 #include "net/HttpErrors.h"
@@ -53,8 +54,6 @@ constexpr double kThumb = 74;
 constexpr double kThumbPitch = 78;
 
 void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
-
-std::string textOf(const Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
 
 bool atLeastSeven() { return ui::Device::current().systemVersionAtLeast("7.0"); }
 
@@ -294,12 +293,12 @@ void GGPostViewController::didSelectedMembers(const std::vector<std::shared_ptr<
         if (auto child = std::dynamic_pointer_cast<GGStudentItem>(item)) {
             for (const auto& parent : {child->fatherItem, child->motherItem}) {
                 if (!parent) continue;
-                uIds_.push_back(textOf(parent->parentId));
-                names += textOf(parent->parentName) + ",";
+                uIds_.push_back(shownText(parent->parentId));
+                names += shownText(parent->parentName) + ",";
                 ++parents;
             }
         } else if (auto teacher = std::dynamic_pointer_cast<GGUserItem>(item)) {
-            uIds_.push_back(textOf(teacher->userId));
+            uIds_.push_back(shownText(teacher->userId));
             ++teacherCount;
         }
     }
@@ -544,7 +543,7 @@ void GGPostViewController::handlePublishReply(const Value& reply, bool withPhoto
 }
 
 void GGPostViewController::shareToMicroblogs(const Value& topicId, const std::string& text, bool withPhotos) {
-    const std::string link = foundation::Config::sharePageBase() + "ts/" + textOf(topicId);
+    const std::string link = foundation::Config::sharePageBase() + "ts/" + shownText(topicId);
     std::string shortText = text;
     if (foundation::utf16Length(text) > 100) shortText = foundation::utf16Prefix(text, 100) + "...";
     const std::string message = shortText + "分享自【Tolvane】" + link;

@@ -2,14 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
-#include <limits>
 #include <mutex>
 
 #include "core/GGUtil.h"
 #include "foundation/Strings.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
 
@@ -18,22 +17,7 @@ namespace {
 constexpr double kCardWidth = 304;
 constexpr double kTextWidth = kCardWidth - 20;
 
-std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
-std::string questionText(const GGAsk* ask) { return fmt::format("问 ：{}", ask ? textOf(ask->content) : ""); }
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
-
-double fittingHeight(ui::Label& label) {
-    const double width = label.frame().width();
-    return std::ceil(label.sizeThatFits({width, std::numeric_limits<double>::max()}).height);
-}
+std::string questionText(const GGAsk* ask) { return fmt::format("问 ：{}", ask ? shownText(ask->content) : ""); }
 
 void buildCell(ui::NibContext& nib) {
     auto cell = ui::make<GGQuestionListCell>(ui::Rect{0, 0, 320, 70}, ui::TableViewCellStyle::Default,
@@ -43,10 +27,10 @@ void buildCell(ui::NibContext& nib) {
     content->setBackgroundColor(ui::Color::clear());
     auto card = ui::make<ui::View>(ui::Rect{8, 8, kCardWidth, 62});
     card->setBackgroundColor(ui::Color::white());
-    auto name = label(ui::Rect{10, 9, 180, 18}, 14, ui::Color::rgb255(87, 107, 149));
-    auto time = label(ui::Rect{194, 9, 100, 18}, 11, ui::Color::rgb255(153, 153, 153));
+    auto name = plainLabel(ui::Rect{10, 9, 180, 18}, 14, ui::Color::rgb255(87, 107, 149));
+    auto time = plainLabel(ui::Rect{194, 9, 100, 18}, 11, ui::Color::rgb255(153, 153, 153));
     time->setTextAlignment(ui::TextAlignment::Right);
-    auto text = label(ui::Rect{10, 33, kTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
+    auto text = plainLabel(ui::Rect{10, 33, kTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
     text->setNumberOfLines(0);
     card->addSubview(name);
     card->addSubview(time);
@@ -79,7 +63,7 @@ void GGQuestionListCell::awakeFromNib() {
 }
 
 std::string GGQuestionListCell::askerText(const GGUserItem* asker) {
-    const std::string name = asker ? textOf(asker->userName()) : std::string();
+    const std::string name = asker ? shownText(asker->userName()) : std::string();
     const bool mother = asker && asker->userGender.boolValue();
     return fmt::format("{}{}{}", foundation::utf16Prefix(name, 1), "同学", mother ? "妈妈" : "爸爸");
 }

@@ -2,18 +2,10 @@
 
 #include <mutex>
 
-#include "ui/Font.h"
+#include "kit/PlainLabel.h"
 #include "ui/NibRegistry.h"
 
 namespace {
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
 
 void buildCell(ui::NibContext& nib) {
     const double h = GGSchoolCell::kRowHeight;
@@ -24,8 +16,8 @@ void buildCell(ui::NibContext& nib) {
     content->setBackgroundColor(ui::Color::clear());
     auto icon = ui::make<ui::ImageView>(ui::Rect{15, 17.5, 40, 40});
     icon->setContentMode(ui::ContentMode::ScaleAspectFit);
-    auto title = label(ui::Rect{68, 16, 230, 22}, 16, ui::Color::rgb255(51, 51, 51));
-    auto desc = label(ui::Rect{68, 41, 237, 18}, 13, ui::Color::rgb255(153, 153, 153));
+    auto title = plainLabel(ui::Rect{68, 16, 230, 22}, 16, ui::Color::rgb255(51, 51, 51));
+    auto desc = plainLabel(ui::Rect{68, 41, 237, 18}, 13, ui::Color::rgb255(153, 153, 153));
     auto line = ui::make<GGSeparatorView>();
     line->setFrame(ui::Rect{15, h - 1, 305, 1});
     line->setBackgroundColor(ui::Color::rgb255(221, 221, 221));

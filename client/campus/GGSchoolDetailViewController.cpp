@@ -5,14 +5,13 @@
 #include <mutex>
 
 #include "core/ViewImageLoader.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
 
 namespace {
-
-std::string textOf(const foundation::Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
 
 void buildNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSchoolDetailViewController>();
@@ -64,10 +63,10 @@ void GGSchoolDetailViewController::viewDidLoad() {
     if (!scroll || !name || !desc || !picture) return;
     desc->setMinimumLineHeight(22);
     desc->setTextColor(ui::Color::rgb255(50, 50, 50));
-    const std::string schoolName = schoolItem_ ? textOf(schoolItem_->schoolName) : std::string();
+    const std::string schoolName = schoolItem_ ? shownText(schoolItem_->schoolName) : std::string();
     configTitleViewWithText(schoolName);
     name->setText(schoolName);
-    desc->setText(schoolItem_ ? textOf(schoolItem_->schoolDesc) : std::string());
+    desc->setText(schoolItem_ ? shownText(schoolItem_->schoolDesc) : std::string());
     QVView::setHeight(
         *desc, std::ceil(desc->sizeThatFits({desc->frame().width(), std::numeric_limits<double>::max()}).height));
     const bool withImage = schoolItem_ && schoolItem_->schoolImages && !schoolItem_->schoolImages->empty();

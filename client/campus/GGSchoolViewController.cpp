@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
-#include <limits>
-
 #include "campus/GGCircleViewController.h"
 #include "campus/GGExpertListViewController.h"
 #include "campus/GGSchoolCell.h"
@@ -17,6 +14,8 @@
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Calendar.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
@@ -29,17 +28,11 @@ using foundation::Value;
 
 constexpr double kFooterHeight = 10;
 
-std::string textOf(const Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
 void event(const char* name) { services::AnalyticsReporter::shared().event(name); }
 
 bool signedInAsStaff() {
     auto user = SessionStore::currentUser();
     return user && user->role.integerValue() != 0;
-}
-
-double fittingHeight(const ui::Label& label) {
-    return std::ceil(label.sizeThatFits({label.frame().width(), std::numeric_limits<double>::max()}).height);
 }
 
 struct Entry {
@@ -150,7 +143,7 @@ bool GGSchoolViewController::qvTableRefreshChokeAction(QVTableLazyLoadDelegate::
 }
 
 void GGSchoolViewController::setupHeaderData(const std::shared_ptr<GGSchoolItem>& school) {
-    configTitleViewWithText(school ? textOf(school->schoolName) : std::string());
+    configTitleViewWithText(school ? shownText(school->schoolName) : std::string());
     if (!school || GGUtil::stringIsEmpty(school->schoolDesc)) {
         tableView_->setTableHeaderView(nullptr);
         return;
@@ -160,8 +153,8 @@ void GGSchoolViewController::setupHeaderData(const std::shared_ptr<GGSchoolItem>
     auto name = schoolNameLabel_.lock();
     auto desc = shoolDescriptionLabel_.lock();
     if (!picture || !strip || !name || !desc) return;
-    name->setText(textOf(school->schoolName));
-    desc->setText(textOf(school->schoolDesc));
+    name->setText(shownText(school->schoolName));
+    desc->setText(shownText(school->schoolDesc));
     desc->setTextColor(ui::Color::rgb255(119, 119, 119));
     const bool withImage = school->schoolImages && !school->schoolImages->empty();
     if (withImage) {
@@ -234,13 +227,13 @@ std::shared_ptr<ui::TableViewCell> GGSchoolViewController::cellForRowAtIndexPath
         const auto& schoolTopic = school ? school->schoolTopic : nullptr;
         if (notice && path.row == 0) {
             const auto& author = page->schoolTopic->topicUser;
-            const std::string name = author ? textOf(author->userName()) : std::string();
-            desc = fmt::format("{}:{}", name.empty() ? "校长" : name, textOf(page->schoolTopic->topicTitle));
+            const std::string name = author ? shownText(author->userName()) : std::string();
+            desc = fmt::format("{}:{}", name.empty() ? "校长" : name, shownText(page->schoolTopic->topicTitle));
         } else {
             entry = kRecommendSchool;
             if (page) {
-                desc = (school ? textOf(school->schoolName) : std::string()) +
-                       (schoolTopic ? textOf(notice ? schoolTopic->topicContent : schoolTopic->topicTitle)
+                desc = (school ? shownText(school->schoolName) : std::string()) +
+                       (schoolTopic ? shownText(notice ? schoolTopic->topicContent : schoolTopic->topicTitle)
                                     : std::string());
             }
         }
@@ -248,7 +241,7 @@ std::shared_ptr<ui::TableViewCell> GGSchoolViewController::cellForRowAtIndexPath
         entry = kRecommendUser;
         const auto& teacher = page ? page->recommendTeacher : nullptr;
         if (teacher) {
-            desc = fmt::format("{}，{}", textOf(teacher->userName()), textOf(teacher->compName));
+            desc = fmt::format("{}，{}", shownText(teacher->userName()), shownText(teacher->compName));
             if (title) title->setTextColor(ui::Color::rgb255(254, 0, 0));
         } else {
             desc = "推荐您感兴趣的优秀老师";
@@ -256,7 +249,7 @@ std::shared_ptr<ui::TableViewCell> GGSchoolViewController::cellForRowAtIndexPath
     } else {
         entry = kExperts;
         if (page && page->question)
-            desc = std::string(signedInAsStaff() ? "最新提问:" : "最新答疑:") + textOf(page->question->content);
+            desc = std::string(signedInAsStaff() ? "最新提问:" : "最新答疑:") + shownText(page->question->content);
     }
     if (title) title->setText(entry.title);
     if (auto icon = o.headIamgeView.lock()) icon->setImage(ui::Image::named(entry.icon));

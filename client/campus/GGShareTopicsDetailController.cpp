@@ -4,6 +4,7 @@
 #include "core/NotificationNames.h"
 #include "core/ReplyEnvelope.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/ShownText.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/NavigationController.h"
@@ -16,8 +17,6 @@ using foundation::Value;
 
 // The reveal transition towards the bottom.
 constexpr int kToBottom = 2;
-
-std::string textOf(const Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
 
 bool isSuccess(const Value& reply) {
     return reply.isDictionary() && reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode);
@@ -71,7 +70,7 @@ void GGShareTopicsDetailController::setUpData() {
     showSpinner("正在加载,请稍候");
     std::weak_ptr<GGShareTopicsDetailController> weak = selfScreen();
     APIEngine::GET(
-        kGetPath, Value{{"id", Value(textOf(topicId_))}},
+        kGetPath, Value{{"id", Value(shownText(topicId_))}},
         [weak](bool reachable) {
             if (reachable) return;
             widgets::ProgressPrompt::showWarning("网络不给力");
@@ -88,7 +87,7 @@ void GGShareTopicsDetailController::setUpData() {
             auto item = GGShareTopicsDetailItem::createByParameter(reply["topic"]);
             if (!item) return;
             self->detailItem_ = item;
-            self->detailView_->setTitle(textOf(item->title), textOf(item->content), item->image);
+            self->detailView_->setTitle(shownText(item->title), shownText(item->content), item->image);
         },
         [weak](const foundation::Error&) {
             if (auto self = weak.lock()) self->hideSpinner();
@@ -99,7 +98,7 @@ void GGShareTopicsDetailController::shareTopicsDetailAskPushAction() {
     showSpinner("正在发布");
     std::weak_ptr<GGShareTopicsDetailController> weak = selfScreen();
     APIEngine::GET(
-        kPublishPath, Value{{"id", Value(textOf(topicId_))}},
+        kPublishPath, Value{{"id", Value(shownText(topicId_))}},
         [weak](bool reachable) {
             if (reachable) return;
             widgets::ProgressPrompt::showWarning("网络不给力");

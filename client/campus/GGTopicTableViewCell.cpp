@@ -9,6 +9,8 @@
 #include "core/GGUtil.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -23,14 +25,6 @@ constexpr ui::Color kTouchedGround = ui::Color::rgb255(231, 231, 231);
 constexpr double kWideName = 140;
 constexpr double kNarrowName = 98;
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setBackgroundColor(ui::Color::clear());
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    return l;
-}
-
 void buildNib(ui::NibContext& nib) {
     using R = ui::Rect;
     auto cell = ui::make<GGTopicTableViewCell>(R{0, 0, 320, GGTopicTableViewCell::kRowHeight},
@@ -44,15 +38,15 @@ void buildNib(ui::NibContext& nib) {
     content->addSubview(card);
 
     auto avatar = ui::make<ui::ImageView>(R{10, 12, 44, 44});
-    auto name = label(R{64, 12, 140, 20}, 15, ui::Color::rgb255(51, 51, 51));
-    auto mark = label(R{206, 14, 40, 16}, 11, ui::Color::white());
+    auto name = plainLabel(R{64, 12, 140, 20}, 15, ui::Color::rgb255(51, 51, 51));
+    auto mark = plainLabel(R{206, 14, 40, 16}, 11, ui::Color::white());
     mark->setBackgroundColor(ui::Color::rgb255(254, 165, 38));
     mark->setTextAlignment(ui::TextAlignment::Center);
     mark->setText("班主任");
-    auto date = label(R{250, 12, 60, 20}, 12, ui::Color::rgb255(153, 153, 153));
+    auto date = plainLabel(R{250, 12, 60, 20}, 12, ui::Color::rgb255(153, 153, 153));
     date->setTextAlignment(ui::TextAlignment::Right);
-    auto description = label(R{64, 36, 246, 18}, 12, ui::Color::rgb255(136, 136, 136));
-    auto summary = label(R{10, 66, 300, 24}, 14, ui::Color::rgb255(68, 68, 68));
+    auto description = plainLabel(R{64, 36, 246, 18}, 12, ui::Color::rgb255(136, 136, 136));
+    auto summary = plainLabel(R{10, 66, 300, 24}, 14, ui::Color::rgb255(68, 68, 68));
     auto photo = ui::make<ui::ImageView>(R{230, 16, 14, 12});
     photo->setImage(ui::Image::named(GGTopicTableViewCell::kPhotoMarkerImage));
     auto badge = ui::make<ui::Button>(R{42, 6, 20, 16});
@@ -93,11 +87,6 @@ RoleLook roleLook(long long role) {
     }
 }
 
-// What a label shows of a server value: nothing for an absent one.
-std::string textOf(const foundation::Value& value) {
-    return value.isNil() || value.isNull() ? std::string() : value.description();
-}
-
 }  // namespace
 
 GGTopicTableViewCell::~GGTopicTableViewCell() = default;
@@ -132,7 +121,7 @@ void GGTopicTableViewCell::setHighlighted(bool highlighted, bool animated) {
 }
 
 std::optional<std::string> GGTopicTableViewCell::summaryText(const GGTopicItem& topic) {
-    const std::string title = textOf(topic.topicTitle);
+    const std::string title = shownText(topic.topicTitle);
     const int type = topic.topicType.intValue();
     switch (topic.source.intValue()) {
         case 0:
@@ -180,7 +169,7 @@ void GGTopicTableViewCell::layoutCellSubviews() {
     const RoleLook look = roleLook(user ? user->role.integerValue() : -1);
     auto name = nameLabel();
     if (name) {
-        name->setText(user ? textOf(user->userName()) : std::string());
+        name->setText(user ? shownText(user->userName()) : std::string());
         const ui::Size fitted = name->sizeThatFits({std::numeric_limits<double>::max(), name->frame().height()});
         ui::Rect f = name->frame();
         f.size.width = std::min(fitted.width, look.nameWidth);
@@ -197,7 +186,7 @@ void GGTopicTableViewCell::layoutCellSubviews() {
         if (name) QVView::setLeft(*mark, name->frame().maxX() + 2);
     }
 
-    if (auto description = discriptionLabel()) description->setText(user ? textOf(user->compName) : std::string());
+    if (auto description = discriptionLabel()) description->setText(user ? shownText(user->compName) : std::string());
 
     // A reused row must not keep the summary of the topic it showed before.
     if (auto summary = contentLabel()) summary->setText(summaryText(*topic_).value_or(""));

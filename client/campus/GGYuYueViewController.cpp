@@ -6,6 +6,8 @@
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/ReplyEnvelope.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
@@ -17,13 +19,8 @@ namespace {
 
 using foundation::Value;
 
-std::string textOf(const Value& v) { return v.isNil() || v.isNull() ? std::string() : v.description(); }
-
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color, const std::string& text) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
+    auto l = plainLabel(frame, size, color);
     l->setText(text);
     return l;
 }
@@ -110,7 +107,7 @@ void GGYuYueViewController::searchAssessment() {
             auto self = weak.lock();
             if (!self) return;
             if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
-                widgets::ProgressPrompt::showWarning(textOf(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                 return;
             }
             const auto& o = self->outlets_;
@@ -143,7 +140,7 @@ void GGYuYueViewController::assessmentPrebook() {
                 widgets::ProgressPrompt::showSuccess("预约成功！我们的教学专员会尽快跟您联系！");
                 return;
             }
-            widgets::ProgressPrompt::showWarning(textOf(reply["desc"]));
+            widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
         },
         [](const foundation::Error&) { widgets::ProgressPrompt::showWarning("预约失败"); });
 }

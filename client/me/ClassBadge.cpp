@@ -1,13 +1,14 @@
 #include "me/ClassBadge.h"
 
 #include "core/GGUtil.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Layer.h"
 
 namespace ClassBadge {
 
 std::string classText(const GGClassItem& item) {
-    std::string text = item.className.isNilOrNull() ? std::string() : item.className.description();
+    std::string text = shownText(item.className);
     if (!text.starts_with("null") || item.gradeNumber.isNilOrNull()) return text;
     const auto title = GGUtil::getGradesTitle(item.gradeNumber.integerValue());
     const std::string grade = title.value_or("");

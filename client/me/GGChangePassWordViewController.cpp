@@ -2,9 +2,10 @@
 
 #include <mutex>
 
-#include "core/APIEngine.h"
 #include "foundation/Strings.h"
 #include "kit/UIView+QVView.h"
+#include "me/MeUserReply.h"
+#include "shell/SpinnerRequest.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
@@ -96,10 +97,6 @@ void GGChangePassWordViewController::setupSubViews() {
     if (auto separator = separatorView()) QVView::setHeight(*separator, 0.5);
 }
 
-void GGChangePassWordViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-}
-
 void GGChangePassWordViewController::updatePasswordAction() {
     auto oldField = oldPassWordTextField();
     auto newField = nPassWordTextField();
@@ -113,33 +110,17 @@ void GGChangePassWordViewController::updatePasswordAction() {
         widgets::ProgressPrompt::showWarning(kNewTooShort);
         return;
     }
-    if (auto v = view()) {
-        v->endEditing(true);
-        widgets::ProgressPrompt::showAddedTo(v, true);
-    }
+    if (auto v = view()) v->endEditing(true);
     foundation::Dictionary parameters{{"password", foundation::Value(oldPassword)},
                                       {"newPassword", foundation::Value(newPassword)}};
     std::weak_ptr<GGChangePassWordViewController> weak = selfScreen();
-    APIEngine::POST(
-        kPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
-        [weak](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showSuccess(kChanged);
-                self->backBtnAction(nullptr);
-            } else {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-            }
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Post, kPath, foundation::Value(std::move(parameters)),
+                     [weak](const foundation::Value& reply) {
+                         auto self = weak.lock();
+                         if (!self || !MeUserReply::accepted(reply)) return;
+                         widgets::ProgressPrompt::showSuccess(kChanged);
+                         self->backBtnAction(nullptr);
+                     });
 }
 
 void GGChangePassWordViewController::backBtnAction(ui::Control*) {

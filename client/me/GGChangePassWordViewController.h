@@ -39,7 +39,6 @@ class GGChangePassWordViewController : public SubBaseViewController {
 
   private:
     std::shared_ptr<GGChangePassWordViewController> selfScreen();
-    void hideSpinner();
 
     std::weak_ptr<ui::View> contentView_;
     std::weak_ptr<ui::View> separatorView_;

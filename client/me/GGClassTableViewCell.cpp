@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/ClassBadge.h"
 #include "services/AnalyticsReporter.h"
@@ -126,8 +127,7 @@ void GGClassTableViewCell::layoutCellSubViews() {
     if (!student_) return;
     if (auto photo = headerImageView())
         ZJLaunchProgress::setImageForView(photo, student_->imageUrl, "placeholder_new_user_big");
-    if (auto name = nameTextField())
-        name->setText(student_->studentName.isNilOrNull() ? std::string() : student_->studentName.description());
+    if (auto name = nameTextField()) name->setText(shownText(student_->studentName));
     auto schoolField = schoolTextField();
     if (schoolField) {
         const auto& school = student_->schoolItem;

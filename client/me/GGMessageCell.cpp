@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
@@ -57,8 +58,6 @@ double fittedHeight(const ui::Label& l) {
     if (l.text().empty()) return 0;
     return l.sizeThatFits({l.frame().width(), 1e6}).height;
 }
-
-std::string text(const foundation::Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
 
 }  // namespace
 
@@ -145,8 +144,8 @@ void GGMessageCell::layoutCellSubView() {
     const auto millis = message_->messageTime.integerValue();
     time->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(millis / 1000)}));
     type->setText(info.label);
-    content->setText(text(message_->messageContent));
-    exContent->setText(text(message_->messageExContent));
+    content->setText(shownText(message_->messageContent));
+    exContent->setText(shownText(message_->messageExContent));
 
     // The sender part: set again on every row, so nothing of an earlier notice stays.
     name->setFrame({55, 6, kNameMaxWidth, 23});
@@ -160,7 +159,7 @@ void GGMessageCell::layoutCellSubView() {
         if (sender) {
             const bool nickFirst = code == 23 || code == 24 || code == 27;
             const std::string userName = sender->userName().description();
-            const std::string nick = text(sender->nickName);
+            const std::string nick = shownText(sender->nickName);
             if (nickFirst) name->setText(!sender->nickName.isNilOrNull() ? nick : userName);
             else name->setText(!userName.empty() ? userName : nick);
         }
@@ -208,7 +207,7 @@ void GGMessageCell::layoutCellSubView() {
 
     content->setHidden(true);
     line->setHidden(true);
-    exContent->setText(text(info.showsContent ? message_->messageContent : message_->messageExContent));
+    exContent->setText(shownText(info.showsContent ? message_->messageContent : message_->messageExContent));
     if (system && code != 11) {
         name->setText(kSystemName);
         name->setFrame({55, 6, kNameMaxWidth, 23});
@@ -247,5 +246,5 @@ void GGMessageCell::didTapRepostUserName() { jumpToPersonPage(); }
 void GGMessageCell::jumpToPersonPage() {
     if (!message_ || !message_->userSender) return;
     if (auto d = delegate())
-        d->didClickUserNameWithUserId(text(message_->userSender->userId), message_->userSender->role.boolValue());
+        d->didClickUserNameWithUserId(shownText(message_->userSender->userId), message_->userSender->role.boolValue());
 }

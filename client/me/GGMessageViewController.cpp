@@ -9,9 +9,11 @@
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"
+#include "kit/ShownText.h"
 #include "me/GGMessageCell.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
+#include "me/MeUserReply.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/NavigationController.h"
@@ -20,8 +22,6 @@
 namespace {
 
 constexpr ui::Color kSeparator = ui::Color::rgb255(213, 213, 213);
-
-std::string text(const foundation::Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
 
 }  // namespace
 
@@ -136,11 +136,7 @@ void GGMessageViewController::loadMessageList(bool reset) {
 
 void GGMessageViewController::handleReply(const foundation::Value& reply, bool reset) {
     endLoading();
-    if (!reply.isDictionary()) return;
-    if (!reply["code"].isEqualToString("00000")) {
-        widgets::ProgressPrompt::showWarning(reply["desc"].description());
-        return;
-    }
+    if (!MeUserReply::accepted(reply)) return;
     const auto* list = reply["messages"].asArray();
     if (!list) return;
     if (reset) messages_.clear();
@@ -235,7 +231,7 @@ void GGMessageViewController::pushUserPage(const std::string& userId) {
 void GGMessageViewController::jumpToFollwer(const GGMessageNew& message) {
     const auto& sender = message.userSender;
     if (!sender || sender->userId.isNilOrNull() || sender->role.integerValue() == 0) return;
-    pushUserPage(text(sender->userId));
+    pushUserPage(shownText(sender->userId));
 }
 
 void GGMessageViewController::didClickUserNameWithUserId(const std::string& userId, bool isTeacher) {
@@ -269,15 +265,14 @@ void GGMessageViewController::jumpToCircleDetailView(const GGMessageNew& message
 
 void GGMessageViewController::jumpToExpertDetailView(const GGMessageNew& message) {
     auto detail = ui::make<GGExpertsViewController>();
-    detail->setQuestionID(message.messageContentId.isNilOrNull() ? std::string()
-                                                                 : message.messageContentId.description());
+    detail->setQuestionID(shownText(message.messageContentId));
     detail->setQuestionContent(message.messageExContent.isString() ? message.messageExContent.str() : std::string());
     if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }
 
 void GGMessageViewController::jumpToCircleDetailViewControllerWith(const GGMessageNew& message) {
     auto post = QVViewController::controller<GGGroupDetailViewController>();
-    post->setArticleId(message.messageContentId.isNilOrNull() ? std::string() : message.messageContentId.description());
+    post->setArticleId(shownText(message.messageContentId));
     post->setNeedJumpToFloor(true);
     post->setNeedDissmiss(false);
     post->setJumpFloorIndex(static_cast<long>(message.messageRemark.integerValue()));

@@ -3,17 +3,19 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
+#include "me/ActionButton.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"
 #include "shell/FeatureRoutes.h"
 #include "shell/GGPickerClassView.h"
+#include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -48,17 +50,6 @@ std::shared_ptr<ui::TextField> field(ui::View& box, const ui::Rect& frame, const
     return f;
 }
 
-std::shared_ptr<ui::Button> button(const std::shared_ptr<Screen>& owner, const ui::Rect& frame,
-                                   void (Screen::*action)(ui::Control*)) {
-    auto b = ui::Button::withType(ui::ButtonType::Custom);
-    b->setFrame(frame);
-    if (owner) {
-        b->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
-                             [action](Screen& s, ui::Control& sender) { (s.*action)(&sender); });
-    }
-    return b;
-}
-
 void buildNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<Screen>();
     const double width = ui::Screen::main().bounds().width();
@@ -78,7 +69,7 @@ void buildNib(ui::NibContext& nib) {
     caption(*input, kRow + 1, "班级");
     auto klass = field(*input, {80, kRow + 1, width - 96, kRow}, "请选择班级");
     klass->setUserInteractionEnabled(false);
-    auto classButton = button(owner, {0, kRow + 1, width + 2, kRow}, &Screen::classButtonAction);
+    auto classButton = actionButton(owner, {0, kRow + 1, width + 2, kRow}, &Screen::classButtonAction);
     input->addSubview(classButton);
 
     auto phoneBox = ui::make<ui::View>(ui::Rect{-1, 119, width + 2, kRow});
@@ -86,7 +77,7 @@ void buildNib(ui::NibContext& nib) {
     root->addSubview(phoneBox);
     auto phone = field(*phoneBox, {16, 0, width - 90, kRow}, "班主任手机号码");
     phone->setKeyboardType(ui::KeyboardType::NumberPad);
-    auto contact = button(owner, {width - 66, 7, 56, 30}, &Screen::contactButtonAction);
+    auto contact = actionButton(owner, {width - 66, 7, 56, 30}, &Screen::contactButtonAction);
     contact->setTitle("通讯录", ui::ControlState::Normal);
     contact->setTitleColor(ui::Color::rgb255(29, 192, 138), ui::ControlState::Normal);
     contact->titleLabel()->setFont(ui::Font::systemFont(14));
@@ -97,7 +88,7 @@ void buildNib(ui::NibContext& nib) {
     note->setTextColor(ui::Color::rgb255(153, 153, 153));
     root->addSubview(note);
 
-    auto leave = button(owner, {-1, 215, width + 2, kRow}, &Screen::deleteClassButtonAction);
+    auto leave = actionButton(owner, {-1, 215, width + 2, kRow}, &Screen::deleteClassButtonAction);
     leave->setBackgroundColor(ui::Color::white());
     leave->setTitle("退出班级", ui::ControlState::Normal);
     leave->setTitleColor(ui::Color::rgb255(230, 70, 70), ui::ControlState::Normal);
@@ -119,8 +110,6 @@ void buildNib(ui::NibContext& nib) {
     }
     nib.addTopLevel(root);
 }
-
-std::string orEmpty(const Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
 
 void border(const std::shared_ptr<ui::View>& view) {
     if (!view) return;
@@ -178,13 +167,13 @@ void GGModifyClassViewController::setupSubView() {
 }
 
 void GGModifyClassViewController::initUserProfile() {
-    if (auto f = schoolTextField()) f->setText(school_ ? orEmpty(school_->schoolName) : std::string());
+    if (auto f = schoolTextField()) f->setText(school_ ? shownText(school_->schoolName) : std::string());
     auto leave = deleteClassButton();
     auto fillFrom = [this](const GGClassItem& item) {
         gradeIndex_ = item.gradeNumber;
         classIndex_ = item.gradeIndex;
-        if (auto f = classTextFiled()) f->setText(orEmpty(item.className));
-        if (auto f = headerTeacherTextField()) f->setText(orEmpty(item.headerTeacherPhoneNumber));
+        if (auto f = classTextFiled()) f->setText(shownText(item.className));
+        if (auto f = headerTeacherTextField()) f->setText(shownText(item.headerTeacherPhoneNumber));
     };
     if (role_) {
         if (leave) leave->setHidden(!classItem_);
@@ -235,10 +224,6 @@ void GGModifyClassViewController::selectContactPhone(const std::string& phone) {
 
 // --- Submitting ---
 
-void GGModifyClassViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-}
-
 void GGModifyClassViewController::updateClassProfile() {
     auto classField = classTextFiled();
     auto phoneField = headerTeacherTextField();
@@ -271,27 +256,16 @@ void GGModifyClassViewController::updateClassProfile() {
                                       {"grade", orBlank(gradeIndex_)},
                                       {"index", orBlank(classIndex_)},
                                       {"teacherPhone", Value(phone)}};
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
-    APIEngine::POST(
-        kValidPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
+    sendUnderSpinner(
+        *this, SpinnerMethod::Post, kValidPath, Value(std::move(parameters)),
         [weak](const Value& reply) {
+            if (!MeUserReply::accepted(reply)) return;
             auto self = weak.lock();
-            if (self) self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
             if (!self || reply["flag"].isNilOrNull()) return;
             self->hadleSubmitResultWithFlag(reply["flag"].integerValue(), reply);
         },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+        SpinnerReply::Always);
 }
 
 void GGModifyClassViewController::hadleSubmitResultWithFlag(long long flag, const Value& record) {
@@ -314,27 +288,17 @@ void GGModifyClassViewController::hadleSubmitResultWithFlag(long long flag, cons
 }
 
 void GGModifyClassViewController::updateUserInformationShouldPop(bool pop) {
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
     // The server has taken the change: the screen closes at once instead of waiting for the
     // reload, whose reply the rest of the app picks up when it comes.
-    APIEngine::GET(
-        kMyInfoPath, Value(), [](bool) {},
-        [weak, generation](const Value& reply) {
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
-            if (!MeUserReply::storeUser(generation, reply["user"])) return;
-            auto self = weak.lock();
-            foundation::NotificationCenter::defaultCenter().post(
-                NOTI_RELOAD_TOPIC_LIST, self ? Value(std::static_pointer_cast<foundation::Object>(self)) : Value());
-            auto& defaults = foundation::UserDefaults::standard();
-            defaults.setBool(SessionStore::kShouldReloadContactKey, true);
-            defaults.synchronize();
-        },
-        [](const foundation::Error&) {});
+    MeUserReply::reloadUser(kMyInfoPath, [weak] {
+        auto self = weak.lock();
+        foundation::NotificationCenter::defaultCenter().post(
+            NOTI_RELOAD_TOPIC_LIST, self ? Value(std::static_pointer_cast<foundation::Object>(self)) : Value());
+        auto& defaults = foundation::UserDefaults::standard();
+        defaults.setBool(SessionStore::kShouldReloadContactKey, true);
+        defaults.synchronize();
+    });
     if (!pop) return;
     auto nav = navigationController();
     if (nav && nav->topViewController().get() == this) nav->popViewController(true);
@@ -355,25 +319,13 @@ void GGModifyClassViewController::deleteClassButtonAction(ui::Control*) {
 
 void GGModifyClassViewController::exitClassWithClassid(const Value& classId) {
     foundation::Dictionary parameters{{"classObjId", classId.isNil() ? Value(std::string()) : classId}};
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
-    APIEngine::GET(
-        kExitPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
+    sendUnderSpinner(
+        *this, SpinnerMethod::Get, kExitPath, Value(std::move(parameters)),
         [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (self) self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("退出班级成功");
-            if (self) self->updateUserInformationShouldPop(true);
+            if (auto self = weak.lock()) self->updateUserInformationShouldPop(true);
         },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+        SpinnerReply::Always);
 }

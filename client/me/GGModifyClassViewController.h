@@ -106,7 +106,6 @@ class GGModifyClassViewController : public SubBaseViewController,
 
   private:
     std::shared_ptr<GGModifyClassViewController> selfScreen();
-    void hideSpinner();
 
     std::shared_ptr<GGStudentItem> student_;
     std::shared_ptr<GGSchoolItem> school_;

@@ -6,7 +6,9 @@
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
+#include "me/ActionButton.h"
 #include "me/ClassBadge.h"
 #include "me/GGClassTableViewCell.h"
 #include "me/GGModifyClassViewController.h"
@@ -18,6 +20,7 @@
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGChooseSchoolViewController.h"
+#include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -42,19 +45,6 @@ constexpr double kStaffRowHeight = 45;
 constexpr double kChildRowHeight = 150;
 
 void event(const char* id) { services::AnalyticsReporter::shared().event(id); }
-
-std::string text(const Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
-
-std::shared_ptr<ui::Button> actionButton(const std::shared_ptr<Screen>& owner, const ui::Rect& frame,
-                                         void (Screen::*action)(ui::Control*)) {
-    auto b = ui::Button::withType(ui::ButtonType::Custom);
-    b->setFrame(frame);
-    if (owner) {
-        b->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
-                             [action](Screen& s, ui::Control& sender) { (s.*action)(&sender); });
-    }
-    return b;
-}
 
 // One line of a framed box: its caption, a display-only field and a button over both.
 std::shared_ptr<ui::TextField> line(ui::View& box, double top, const std::string& caption,
@@ -275,16 +265,16 @@ void GGModifyProfileViewController::initUserProfile() {
     if (user->role.boolValue()) {
         ZJLaunchProgress::setImageForView(outlets_.headerImageView.lock(), user->imageUrl,
                                           Value("placeholder_header_teacher"));
-        if (auto f = outlets_.teacherNameText.lock()) f->setText(text(user->userName()));
+        if (auto f = outlets_.teacherNameText.lock()) f->setText(shownText(user->userName()));
         if (auto f = outlets_.teacherSchoolText.lock()) {
             const auto& school = teacherSelectedSchool_ ? teacherSelectedSchool_ : user->schoolItem;
-            f->setText(school ? text(school->schoolName) : std::string());
+            f->setText(school ? shownText(school->schoolName) : std::string());
         }
-        if (auto f = outlets_.teacherSubjectText.lock()) f->setText(text(user->subjectName));
+        if (auto f = outlets_.teacherSubjectText.lock()) f->setText(shownText(user->subjectName));
         teacher_ = user;
         if (auto f = outlets_.teacherNicknameField.lock()) {
-            const bool hasNickname = !user->nickName.isNilOrNull() && !text(user->nickName).empty();
-            f->setText(hasNickname ? text(user->nickName) : text(user->userName()));
+            const bool hasNickname = !user->nickName.isNilOrNull() && !shownText(user->nickName).empty();
+            f->setText(hasNickname ? shownText(user->nickName) : shownText(user->userName()));
         }
         classes_.clear();
         for (const auto* list : {&user->classItems, &user->classNewItems, &user->classFailureItems}) {
@@ -293,7 +283,7 @@ void GGModifyProfileViewController::initUserProfile() {
     } else {
         if (auto f = outlets_.genderText.lock()) f->setText(user->userGender.boolValue() ? "妈妈" : "爸爸");
         if (auto f = outlets_.nickNameText.lock())
-            f->setText(!user->nickName.isNilOrNull() ? text(user->nickName) : text(user->userName()));
+            f->setText(!user->nickName.isNilOrNull() ? shownText(user->nickName) : shownText(user->userName()));
         ZJLaunchProgress::setImageForView(outlets_.pHeaderImageView.lock(), user->imageUrl,
                                           Value("placeholder_new_user.png"));
         std::vector<std::shared_ptr<GGClassItem>> allClasses;
@@ -352,7 +342,7 @@ void GGModifyProfileViewController::changeNickNameAction() {
         nicknameView_->prepared();
         auto user = SessionStore::currentUser();
         std::string current;
-        if (user) current = user->nickName.isNilOrNull() ? text(user->userName()) : text(user->nickName);
+        if (user) current = user->nickName.isNilOrNull() ? shownText(user->userName()) : shownText(user->nickName);
         // Set once: a later opening shows what was typed last.
         nicknameView_->setTitle("设置昵称", current, current, "仅用于圈子发表，您还可在\"我的\"资料页修改。", "确定",
                                 "取消");
@@ -377,11 +367,7 @@ void GGModifyProfileViewController::apiSetNickname(const std::string& nickname) 
     APIEngine::GET(
         kNickNamePath, Value(foundation::Dictionary{{"nickName", Value(nickname)}}), nullptr,
         [weak, nickname, generation](const Value& reply) {
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             if (!SessionStore::isGeneration(generation)) return;
             if (auto self = weak.lock()) {
                 if (auto f = self->outlets_.teacherNicknameField.lock()) f->setText(nickname);
@@ -430,11 +416,7 @@ void GGModifyProfileViewController::teacherChangeSchool(const std::shared_ptr<GG
     APIEngine::GET(
         kSchoolPath, Value(foundation::Dictionary{{"schoolId", school->schoolId}}), [](bool) {},
         [weak, school, generation](const Value& reply) {
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             if (!MeUserReply::storeUser(generation, reply["user"])) return;
             widgets::ProgressPrompt::showSuccess("更新校园信息成功!");
             if (auto self = weak.lock()) self->teacherSchollChangeSuccess(school);
@@ -450,7 +432,7 @@ void GGModifyProfileViewController::teacherSchollChangeSuccess(const std::shared
     const bool same = former && former->schoolId.description() == school->schoolId.description();
     setShouldClearClass(!same);
     teacherSelectedSchool_ = school;
-    if (auto f = outlets_.teacherSchoolText.lock()) f->setText(text(school->schoolName));
+    if (auto f = outlets_.teacherSchoolText.lock()) f->setText(shownText(school->schoolName));
 }
 
 void GGModifyProfileViewController::teacherSubjectButtonAction(ui::Control*) {
@@ -465,32 +447,19 @@ void GGModifyProfileViewController::teacherSubjectButtonAction(ui::Control*) {
 
 void GGModifyProfileViewController::didSelectedSubjectName(const std::string& subjectName,
                                                            const std::string& subjectCode) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<Screen> weak = selfScreen();
-    auto hide = [weak] {
-        auto self = weak.lock();
-        if (auto v = self ? self->view() : nullptr) widgets::ProgressPrompt::hidePromptForView(*v, true);
-    };
-    APIEngine::GET(
-        kBaseInfoPath, Value(foundation::Dictionary{{"subjectCode", Value(subjectCode)}}),
-        [hide](bool reachable) {
-            if (!reachable) hide();
-        },
-        [weak, hide, subjectName, generation](const Value& reply) {
-            hide();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+    sendUnderSpinner(
+        *this, SpinnerMethod::Get, kBaseInfoPath, Value(foundation::Dictionary{{"subjectCode", Value(subjectCode)}}),
+        [weak, subjectName, generation](const Value& reply) {
+            if (!MeUserReply::accepted(reply)) return;
             MeUserReply::storeUser(generation, reply["user"]);
             if (auto self = weak.lock()) {
                 if (auto f = self->outlets_.teacherSubjectText.lock()) f->setText(subjectName);
             }
             widgets::ProgressPrompt::showSuccess("修改科目成功");
         },
-        [hide](const foundation::Error&) { hide(); });
+        SpinnerReply::Always);
 }
 
 // --- Classes and the child ---
@@ -724,11 +693,7 @@ void GGModifyProfileViewController::uploadPhoto(const ui::Image& image) {
         },
         [weak, hideAll](const Value& reply) {
             hideAll();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("头像上传成功");
             if (auto self = weak.lock()) self->updateUserInformation();
         },
@@ -736,18 +701,8 @@ void GGModifyProfileViewController::uploadPhoto(const ui::Image& image) {
 }
 
 void GGModifyProfileViewController::updateUserInformation() {
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<Screen> weak = selfScreen();
-    APIEngine::GET(
-        kMyInfoPath, Value(), [](bool) {},
-        [weak, generation](const Value& reply) {
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
-            if (!MeUserReply::storeUser(generation, reply["user"])) return;
-            if (auto self = weak.lock()) self->initUserProfile();
-        },
-        [](const foundation::Error&) {});
+    MeUserReply::reloadUser(kMyInfoPath, [weak] {
+        if (auto self = weak.lock()) self->initUserProfile();
+    });
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
+#include "kit/ShownText.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
 
@@ -50,8 +51,7 @@ void GGMyShareCell::connect(std::weak_ptr<ui::Label> title, std::weak_ptr<ui::La
 
 void GGMyShareCell::layoutCellSubviews() {
     if (!meeting_) return;
-    if (auto title = myShareTitleLabel())
-        title->setText(meeting_->topicTitle.isNilOrNull() ? std::string() : meeting_->topicTitle.description());
+    if (auto title = myShareTitleLabel()) title->setText(shownText(meeting_->topicTitle));
     if (auto time = timeLabel()) {
         const auto millis = meeting_->topicTime.integerValue();
         time->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(millis / 1000)}));

@@ -2,7 +2,9 @@
 
 #include "campus/GGCircleDetailViewController.h"
 #include "core/APIEngine.h"
+#include "kit/ShownText.h"
 #include "me/GGMyShareCell.h"
+#include "me/MeUserReply.h"
 #include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -33,11 +35,10 @@ void GGMyShareViewController::endLoading() {
 void GGMyShareViewController::loadShareReset(bool reset) {
     std::string timestamp;
     if (!reset && !teacherShare_.empty()) timestamp = teacherShare_.back()->topicTime.description();
-    foundation::Dictionary parameters{
-        {"uId", foundation::Value(userId_.isNilOrNull() ? std::string() : userId_.description())},
-        {"type", foundation::Value(0)},
-        {"timestamp", foundation::Value(timestamp)},
-        {"size", foundation::Value(10)}};
+    foundation::Dictionary parameters{{"uId", foundation::Value(shownText(userId_))},
+                                      {"type", foundation::Value(0)},
+                                      {"timestamp", foundation::Value(timestamp)},
+                                      {"size", foundation::Value(10)}};
     if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGMyShareViewController> weak = selfScreen();
     APIEngine::GET(
@@ -49,11 +50,7 @@ void GGMyShareViewController::loadShareReset(bool reset) {
             auto self = weak.lock();
             if (!self) return;
             self->endLoading();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             const auto* list = reply["status"].asArray();
             if (!list) return;
             if (reset && !list->empty()) self->teacherShare_.clear();

@@ -11,14 +11,17 @@
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyProfileCell.h"
 #include "me/GGMyShareViewController.h"
 #include "me/GGSetupViewController.h"
+#include "me/MeUserReply.h"
 #include "meetings/GGMyMeetingViewController.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
@@ -39,8 +42,6 @@ Row rowFor(int userType, int row) {
     if (row == 3 && userType == 2) return Row::Invite;
     return Row::None;
 }
-
-std::string idText(const foundation::Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
 
 void event(const char* id) { services::AnalyticsReporter::shared().event(id); }
 
@@ -98,7 +99,7 @@ void GGMyViewController::setupUserType() {
     if (!uid_.isNil()) {
         userType_ = 3;
     } else if (!sid_.isNil() || !parentId_.isNil()) {
-        const bool own = !parentId_.isNilOrNull() && user && parentId_.description() == idText(user->userId);
+        const bool own = !parentId_.isNilOrNull() && user && parentId_.description() == shownText(user->userId);
         userType_ = own ? 0 : 1;
     } else {
         userType_ = user && user->role.boolValue() ? 2 : 0;
@@ -187,33 +188,20 @@ void GGMyViewController::hideSpinner() {
 }
 
 void GGMyViewController::loadUser(const foundation::Value& userId, Install install) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
-    foundation::Dictionary parameters{{"uId", foundation::Value(idText(userId))}};
+    foundation::Dictionary parameters{{"uId", foundation::Value(shownText(userId))}};
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     const auto generation = SessionStore::generation();
-    APIEngine::GET(
-        kUserPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
-        [weak, install, generation](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!SessionStore::isGeneration(generation)) return;
-            self->handleUserReply(reply, install);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Get, kUserPath, foundation::Value(std::move(parameters)),
+                     [weak, install, generation](const foundation::Value& reply) {
+                         auto self = weak.lock();
+                         if (!self) return;
+                         if (!SessionStore::isGeneration(generation)) return;
+                         self->handleUserReply(reply, install);
+                     });
 }
 
 void GGMyViewController::handleUserReply(const foundation::Value& reply, Install install) {
-    if (!reply.isDictionary()) return;
-    if (!reply["code"].isEqualToString("00000")) {
-        widgets::ProgressPrompt::showWarning(reply["desc"].description());
-        return;
-    }
+    if (!MeUserReply::accepted(reply)) return;
     auto record = GGUserItem::createByParamters(reply["user"]);
     if (!record) return;
     record->isFollowed = reply["isFollow"];
@@ -221,44 +209,32 @@ void GGMyViewController::handleUserReply(const foundation::Value& reply, Install
     record->meetingNum = reply["PMCount"];
     record->shareCount = reply["shareCount"];
     auto user = SessionStore::currentUser();
-    if (user && !record->userId.isNil() && idText(record->userId) == idText(user->userId))
+    if (user && !record->userId.isNil() && shownText(record->userId) == shownText(user->userId))
         foundation::NotificationCenter::defaultCenter().post(NOTI_REFRESH_USER_INFO);
     if (install == Install::ParentWithoutChildren && userType_ == 0) setupUserInformation(record);
     else setupTeacherInformation(record);
 }
 
 void GGMyViewController::loadChild(const foundation::Value& parentId, const foundation::Value& sid) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     const bool bySid = !sid.isNilOrNull() && !sid.description().empty();
     foundation::Dictionary parameters;
     if (bySid) parameters["sId"] = foundation::Value(sid.description());
-    else parameters["uId"] = foundation::Value(idText(parentId));
+    else parameters["uId"] = foundation::Value(shownText(parentId));
     const bool withParentId = !parentId.isNil();
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     const auto generation = SessionStore::generation();
-    APIEngine::GET(
-        bySid ? kStudentPath : kUserPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
-        [weak, withParentId, generation](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!SessionStore::isGeneration(generation)) return;
-            self->handleChildReply(reply, withParentId);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Get, bySid ? kStudentPath : kUserPath,
+                     foundation::Value(std::move(parameters)),
+                     [weak, withParentId, generation](const foundation::Value& reply) {
+                         auto self = weak.lock();
+                         if (!self) return;
+                         if (!SessionStore::isGeneration(generation)) return;
+                         self->handleChildReply(reply, withParentId);
+                     });
 }
 
 void GGMyViewController::handleChildReply(const foundation::Value& reply, bool withParentId) {
-    if (!reply.isDictionary()) return;
-    if (!reply["code"].isEqualToString("00000")) {
-        widgets::ProgressPrompt::showWarning(reply["desc"].description());
-        return;
-    }
+    if (!MeUserReply::accepted(reply)) return;
     const foundation::Value* holder = &reply;
     if (!reply["user"].isNil()) {
         if (withParentId) foundation::NotificationCenter::defaultCenter().post(NOTI_REFRESH_USER_INFO);
@@ -291,12 +267,12 @@ void GGMyViewController::loadUserTopicList(bool) {
             foundation::Value first;
             if (user && user->studentItems && !user->studentItems->empty() && user->studentItems->front())
                 first = user->studentItems->front()->studnetId;
-            parameters["sId"] = foundation::Value(idText(first));
+            parameters["sId"] = foundation::Value(shownText(first));
             break;
         }
-        case 1: parameters["sId"] = foundation::Value(idText(sid_)); break;
-        case 2: parameters["uId"] = foundation::Value(user ? idText(user->userId) : std::string()); break;
-        default: parameters["uId"] = foundation::Value(idText(uid_)); break;
+        case 1: parameters["sId"] = foundation::Value(shownText(sid_)); break;
+        case 2: parameters["uId"] = foundation::Value(user ? shownText(user->userId) : std::string()); break;
+        default: parameters["uId"] = foundation::Value(shownText(uid_)); break;
     }
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     const auto ended = [weak] {
@@ -382,7 +358,7 @@ void GGMyViewController::setupOtherStudentInformation(const std::shared_ptr<GGSt
     hasStudentsProfile_->setStudent(child);
     student_ = child;
     hasStudentsProfile_->setDelegate(selfScreen());
-    configTitleViewWithText(idText(child->studentName));
+    configTitleViewWithText(shownText(child->studentName));
     if (tableView_) tableView_->reloadData();
     setHeader(hasStudentsProfile_);
     setHeaderOnNextTurn(hasStudentsProfile_);
@@ -396,7 +372,7 @@ void GGMyViewController::setupTeacherInformation(const std::shared_ptr<GGUserIte
     teacher_ = user;
     hasStudentsProfile_->setDelegate(selfScreen());
     auto signedIn = SessionStore::currentUser();
-    const bool own = signedIn && !user->userId.isNil() && idText(user->userId) == idText(signedIn->userId);
+    const bool own = signedIn && !user->userId.isNil() && shownText(user->userId) == shownText(signedIn->userId);
     configTitleViewWithText(own ? std::string(kTitle) : user->userName().description());
     if (tableView_) tableView_->reloadData();
     setHeaderOnNextTurn(hasStudentsProfile_);
@@ -612,7 +588,7 @@ void GGMyViewController::openAddressBook() { pushHidingBottomBar(ui::make<GGCont
 void GGMyViewController::openMeetings(const foundation::Value& userId) {
     auto meetings = ui::make<GGMyMeetingViewController>();
     meetings->setUserType(userType_);
-    meetings->setUserId(userId.isNil() || userId.isNull() ? std::string() : userId.description());
+    meetings->setUserId(shownText(userId));
     pushHidingBottomBar(meetings);
 }
 

@@ -10,6 +10,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Crypto.h"
 #include "foundation/RunLoop.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/ZJLaunchProgress.h"
@@ -45,8 +46,6 @@ std::string roleLabel(long long role) {
 }
 
 std::string countText(const foundation::Value& number) { return number.boolValue() ? number.description() : "0"; }
-
-std::string textOrEmpty(const foundation::Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
 
 std::shared_ptr<ui::Button> countButton(const ui::Rect& frame) {
     auto b = ui::make<ui::Button>(frame);
@@ -343,17 +342,17 @@ void GGProfileView::showStaff(const GGUserItem& user) {
     }
     if (auto vip = vipImageView()) vip->setHidden(true);
 
-    std::string description = textOrEmpty(user.compName);
+    std::string description = shownText(user.compName);
     if (!user.isCanCall.isNil() && user.isCanCall.boolValue()) {
         std::string name = user.userName().description();
         if (name.ends_with("老师")) name = name.substr(0, name.find("老师"));
         description += " " + name;
     }
     if (user.compName.isNilOrNull() || description.empty()) {
-        description = textOrEmpty(user.cityName);
+        description = shownText(user.cityName);
         if (user.grades.count() > 0) {
             const auto title = GGUtil::getGradesTitle(user.grades[std::size_t{0}].integerValue());
-            description += " " + (title ? *title : std::string("(null)")) + " " + textOrEmpty(user.subjectName);
+            description += " " + (title ? *title : std::string("(null)")) + " " + shownText(user.subjectName);
         }
     }
     if (auto label = desciptionLabel()) label->setText(description);
@@ -376,12 +375,12 @@ void GGProfileView::configUserTypeMy(const GGUserItem& user) {
     if (auto role = idLabel()) role->setHidden(true);
     if (auto avatar = avatarImageView())
         ZJLaunchProgress::setImageForView(avatar, user.imageUrl, foundation::Value(kPlaceholder));
-    if (auto name = nameLabel()) name->setText(textOrEmpty(user.nickName));
+    if (auto name = nameLabel()) name->setText(shownText(user.nickName));
     fitName(kNameMaxWidth);
     if (auto gender = genderImageView())
         gender->setImage(ui::Image::named(user.userGender.boolValue() ? "icon_my_girl" : "icon_my_boy"));
     placeGender();
-    std::string description = textOrEmpty(user.cityName);
+    std::string description = shownText(user.cityName);
     if (user.grades.count() > 0) {
         const auto title = GGUtil::getGradesTitle(user.grades[std::size_t{0}].integerValue());
         description += " " + (title ? *title : std::string("(null)"));
@@ -425,7 +424,7 @@ void GGProfileView::showChild(const GGStudentItem& child) {
         } else if (child.fatherItem && !GGUtil::stringIsEmpty(child.fatherItem->nickName)) {
             text = child.fatherItem->nickName.description();
         } else {
-            text = textOrEmpty(child.studentName);
+            text = shownText(child.studentName);
         }
         name->setText(text);
     }
@@ -434,11 +433,11 @@ void GGProfileView::showChild(const GGStudentItem& child) {
         gender->setImage(ui::Image::named(child.studentGender.boolValue() ? "icon_my_girl" : "icon_my_boy"));
     placeGender();
 
-    std::string description = (child.schoolItem ? textOrEmpty(child.schoolItem->schoolName) : std::string()) +
-                              (child.classItem ? textOrEmpty(child.classItem->className) : std::string());
+    std::string description = (child.schoolItem ? shownText(child.schoolItem->schoolName) : std::string()) +
+                              (child.classItem ? shownText(child.classItem->className) : std::string());
     std::string who;
     if (!child.isCanCall.isNil())
-        who = own ? (signedIn ? signedIn->userName().description() : std::string()) : textOrEmpty(child.studentName);
+        who = own ? (signedIn ? signedIn->userName().description() : std::string()) : shownText(child.studentName);
     description += " " + who;
     if (auto label = desciptionLabel()) label->setText(description);
     if (auto remark = vipDesriptionLabel()) {
@@ -590,7 +589,7 @@ void GGProfileView::unFollowTeacher() { sendFollow(false); }
 void GGProfileView::sendFollow(bool follow) {
     if (auto toggle = addfollowButton()) toggle->setUserInteractionEnabled(false);
     auto staff = shownStaff();
-    const std::string userId = staff ? textOrEmpty(staff->userId) : std::string();
+    const std::string userId = staff ? shownText(staff->userId) : std::string();
     foundation::Dictionary parameters{{"uId", foundation::Value(userId)}};
     std::weak_ptr<GGProfileView> weak = selfView();
     const auto release = [weak] {
@@ -631,7 +630,7 @@ void GGProfileView::callNumber(const foundation::Value& number) {
         widgets::ProgressPrompt::showWarning(kNoPhoneCalls);
         return;
     }
-    const auto address = telephoneAddress(textOrEmpty(number));
+    const auto address = telephoneAddress(shownText(number));
     if (!address) {
         widgets::ProgressPrompt::showWarning(kBadNumber);
         return;
@@ -709,6 +708,6 @@ void GGProfileView::clickedButtonAtIndex(ui::ActionSheet& sheet, long buttonInde
         const auto& parent = sheetParents_[static_cast<std::size_t>(choice)];
         if (parent->parentId.isNilOrNull()) return;
         if (auto d = delegate())
-            d->didclickSendMessageButtonWithUserId(parent->parentId.description(), textOrEmpty(parent->parentName));
+            d->didclickSendMessageButtonWithUserId(parent->parentId.description(), shownText(parent->parentName));
     }
 }

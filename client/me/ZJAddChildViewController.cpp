@@ -3,15 +3,16 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/APIEngine.h"
 #include "core/NSString+Blank.h"
 #include "core/SessionStore.h"
 #include "ext/NSString+ZJCheck.h"
+#include "me/ActionButton.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"
 #include "shell/FeatureRoutes.h"
 #include "shell/GGChooseSchoolViewController.h"
 #include "shell/GGPickerClassView.h"
+#include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -53,12 +54,7 @@ std::shared_ptr<ui::TextField> row(ui::View& root, double top, const std::string
 
 std::shared_ptr<ui::Button> over(ui::View& root, const std::shared_ptr<ui::TextField>& field,
                                  const std::shared_ptr<Screen>& owner, void (Screen::*action)(ui::Control*)) {
-    auto b = ui::Button::withType(ui::ButtonType::Custom);
-    b->setFrame(field->superview()->frame());
-    if (owner) {
-        b->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
-                             [action](Screen& s, ui::Control& sender) { (s.*action)(&sender); });
-    }
+    auto b = actionButton(owner, field->superview()->frame(), action);
     root.addSubview(b);
     return b;
 }
@@ -226,10 +222,6 @@ bool ZJAddChildViewController::hasBlankInfo() const {
     return false;
 }
 
-void ZJAddChildViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-}
-
 void ZJAddChildViewController::submitDidClick(ui::Control*) {
     resignFields();
     auto phone = phoneText();
@@ -253,28 +245,17 @@ void ZJAddChildViewController::submitDidClick(ui::Control*) {
         {"index", Value(classIndex_.integerValue())},
         {"teacherPhone", Value(phoneNumber_)},
     };
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ZJAddChildViewController> weak = selfScreen();
-    APIEngine::POST(
-        kPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
+    sendUnderSpinner(
+        *this, SpinnerMethod::Post, kPath, Value(std::move(parameters)),
         [weak, generation](const Value& reply) {
-            auto self = weak.lock();
-            if (self) self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
+            if (!MeUserReply::accepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("添加成功");
             MeUserReply::storeUser(generation, reply["user"]);
+            auto self = weak.lock();
             if (!self) return;
             if (auto nav = self->navigationController()) nav->popViewController(true);
         },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+        SpinnerReply::Always);
 }

@@ -77,7 +77,6 @@ class ZJAddChildViewController : public SubBaseViewController,
 
   private:
     std::shared_ptr<ZJAddChildViewController> selfScreen();
-    void hideSpinner();
     void resignFields();
 
     std::shared_ptr<GGSchoolItem> schoolItem_;

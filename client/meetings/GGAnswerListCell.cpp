@@ -3,9 +3,11 @@
 #include <mutex>
 
 #include "foundation/NotificationCenter.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/MeetingCommentLayout.h"
-#include "meetings/MeetingText.h"
+#include "meetings/MeetingLine.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -14,15 +16,6 @@
 
 namespace {
 
-std::shared_ptr<ui::Label> label(ui::View& parent, const ui::Rect& frame, double size, ui::Color colour) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(colour);
-    l->setBackgroundColor(ui::Color::clear());
-    parent.addSubview(l);
-    return l;
-}
-
 void buildNib(ui::NibContext& nib) {
     auto cell = ui::make<GGAnswerListCell>(ui::Rect{0, 0, 320, 80}, ui::TableViewCellStyle::Default,
                                            GGAnswerListCell::kReuseIdentifier);
@@ -30,20 +23,18 @@ void buildNib(ui::NibContext& nib) {
     auto content = cell->contentView();
     auto photo = ui::make<ui::ImageView>(ui::Rect(12, 12, 40, 40));
     content->addSubview(photo);
-    auto name = label(*content, ui::Rect(60, 12, 100, 18), 14, ui::Color::rgb255(48, 48, 48));
-    auto mark = label(*content, ui::Rect(164, 13, 36, 16), 11, ui::Color::white());
+    auto name = plainLabel(*content, ui::Rect(60, 12, 100, 18), 14, ui::Color::rgb255(48, 48, 48));
+    auto mark = plainLabel(*content, ui::Rect(164, 13, 36, 16), 11, ui::Color::white());
     mark->setBackgroundColor(ui::Color::rgb255(255, 150, 40));
     mark->setTextAlignment(ui::TextAlignment::Center);
     mark->layer().setCornerRadius(2);
     mark->setClipsToBounds(true);
-    auto time = label(*content, ui::Rect(200, 12, 108, 18), 11, ui::Color::rgb255(153, 153, 153));
+    auto time = plainLabel(*content, ui::Rect(200, 12, 108, 18), 11, ui::Color::rgb255(153, 153, 153));
     time->setTextAlignment(ui::TextAlignment::Right);
-    auto text = label(*content, ui::Rect(60, 36, 248, 20), 14, ui::Color::rgb255(70, 70, 70));
+    auto text = plainLabel(*content, ui::Rect(60, 36, 248, 20), 14, ui::Color::rgb255(70, 70, 70));
     text->setNumberOfLines(10);
-    auto line = ui::make<ui::View>(ui::Rect(0, 79.5, 320, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(225, 225, 225));
+    auto line = addMeetingLine(*content, ui::Rect(0, 79.5, 320, 0.5));
     line->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
-    content->addSubview(line);
     cell->connect(photo, name, time, text, mark);
     nib.addTopLevel(cell);
 }
@@ -78,7 +69,7 @@ void GGAnswerListCell::connect(std::shared_ptr<ui::ImageView> photo, std::shared
 double GGAnswerListCell::cellHeightWith(const GGReplyMsgItem& answer) {
     static const std::shared_ptr<GGAnswerListCell> prototype = cellFromNib();
     auto& text = *prototype->answerContent_;
-    const std::string content = meeting_text::of(answer.replyContent);
+    const std::string content = shownText(answer.replyContent);
     text.setText(content);
     QVView::setHeight(text, contentHeight(text, content));
     return text.frame().maxY() + 10;
@@ -87,9 +78,9 @@ double GGAnswerListCell::cellHeightWith(const GGReplyMsgItem& answer) {
 void GGAnswerListCell::layoutCellSubviews() {
     if (!question_) return;
     const auto& user = question_->replyUser;
-    teacherName_->setText(user ? meeting_text::of(user->userName()) : "");
+    teacherName_->setText(user ? shownText(user->userName()) : "");
     answerTime_->setText(meeting_comment::dateText(question_->replyTime));
-    const std::string content = meeting_text::of(question_->replyContent);
+    const std::string content = shownText(question_->replyContent);
     answerContent_->setText(content);
     QVView::setHeight(*answerContent_, contentHeight(*answerContent_, content));
     static const char* const kMarks[] = {"级长", "校长", "辅导员", "班主任"};

@@ -7,8 +7,9 @@
 
 #include "core/APIEngine.h"
 #include "foundation/Strings.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "meetings/MeetingText.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -163,7 +164,7 @@ void GGAnswerViewController::rapelyQuestionWithContent(const std::string& conten
     }
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
-    parameters["themeQuestionId"] = Value(meeting_text::of(questionId_));
+    parameters["themeQuestionId"] = Value(shownText(questionId_));
     std::weak_ptr<GGAnswerViewController> weak = selfScreen();
     auto hide = [weak] {
         auto self = weak.lock();
@@ -177,11 +178,8 @@ void GGAnswerViewController::rapelyQuestionWithContent(const std::string& conten
         [weak, hide](const Value& reply) {
             hide();
             if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                // The answer stays in the box: a refusal loses nothing written.
-                widgets::ProgressPrompt::showWarning(meeting_text::of(reply["desc"]));
-                return;
-            }
+            // The answer stays in the box: a refusal loses nothing written.
+            if (!meetingReplyAccepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("解答成功");
             auto self = weak.lock();
             if (!self) return;

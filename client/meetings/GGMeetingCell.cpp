@@ -2,7 +2,9 @@
 
 #include <mutex>
 
-#include "meetings/MeetingText.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
+#include "meetings/MeetingLine.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
@@ -14,16 +16,10 @@ void buildNib(ui::NibContext& nib) {
     auto cell = ui::make<GGMeetingCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                         GGMeetingCell::kReuseIdentifier);
     auto content = cell->contentView();
-    auto title = ui::make<ui::Label>(ui::Rect(15, 0, 250, h));
-    title->setFont(ui::Font::systemFont(15));
-    title->setTextColor(ui::Color::rgb255(48, 48, 48));
-    title->setBackgroundColor(ui::Color::clear());
-    content->addSubview(title);
+    auto title = plainLabel(*content, ui::Rect(15, 0, 250, h), 15, ui::Color::rgb255(48, 48, 48));
     auto add = ui::make<ui::Button>(ui::Rect(270, 5, 40, 40));
     content->addSubview(add);
-    auto line = ui::make<ui::View>(ui::Rect(15, h - 0.5, 305, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(225, 225, 225));
-    content->addSubview(line);
+    addMeetingLine(*content, ui::Rect(15, h - 0.5, 305, 0.5));
     cell->setBackgroundColor(ui::Color::white());
     cell->connect(title, add);
     add->addTarget<GGMeetingCell>(cell, ui::ControlEvent::TouchUpInside,
@@ -53,7 +49,7 @@ void GGMeetingCell::setHighlighted(bool highlighted, bool animated) {
 
 void GGMeetingCell::layoutCellSubviews() {
     if (!meeting_) return;
-    meetingTitleLabel_->setText(meeting_text::of(meeting_->meetingTitle));
+    meetingTitleLabel_->setText(shownText(meeting_->meetingTitle));
 }
 
 void GGMeetingCell::addButtonAction(ui::Control*) {

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "core/GGUtil.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "meetings/MeetingText.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Image.h"
 #include "ui/Layer.h"
@@ -27,18 +27,18 @@ void GGMeetingCommentCell::layoutCellSubviews() {
     const auto& user = reply_->replyUser;
     ZJLaunchProgress::setImageForView(views_.avatar, user ? user->imageUrl : foundation::Value(),
                                       foundation::Value(l.avatarPlaceholder));
-    const std::string name = user ? meeting_text::of(user->userName()) : std::string();
+    const std::string name = user ? shownText(user->userName()) : std::string();
     views_.name->setText(name);
     layoutName(
         GGUtil::calculateLabelWidth(foundation::Value(name), views_.name->font(), views_.name->frame().height()));
     views_.floor->setTitle(fmt::format("{}", reply_->replyIndex.intValue()), ui::ControlState::Normal);
     views_.date->setText(meeting_comment::dateText(reply_->replyTime));
-    const std::string company = user ? meeting_text::of(user->compName) : std::string();
+    const std::string company = user ? shownText(user->compName) : std::string();
     views_.description->setText(company);
     QVView::setHeight(*views_.description, textHeight(*views_.description, company));
     QVView::setTop(*views_.content, views_.description->frame().maxY() + 2);
-    views_.content->setText(meeting_text::of(reply_->replyContent));
-    QVView::setHeight(*views_.content, textHeight(*views_.content, meeting_text::of(reply_->replyContent)));
+    views_.content->setText(shownText(reply_->replyContent));
+    QVView::setHeight(*views_.content, textHeight(*views_.content, shownText(reply_->replyContent)));
     QVView::setHeight(*views_.bubble, views_.content->frame().maxY() + 10);
     QVView::setTop(*views_.separator, views_.bubble->frame().maxY() + l.separatorGap);
 

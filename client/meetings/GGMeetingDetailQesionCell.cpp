@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "core/SessionStore.h"
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -72,13 +72,13 @@ void GGMeetingDetailQesionCell::connect(std::shared_ptr<ui::ImageView> icon, std
 
 void GGMeetingDetailQesionCell::layoutCellSubviews() {
     if (!question_) return;
-    titleLabel_->setText(meeting_text::of(question_->questionContent));
+    titleLabel_->setText(shownText(question_->questionContent));
     const int asked = question_->amountAsker.intValue();
     auto user = SessionStore::currentUser();
     const bool parent = !user || user->role.intValue() == 0;
     bool hasAsked = !parent;
     if (parent && user) {
-        const std::string me = meeting_text::of(user->userId);
+        const std::string me = shownText(user->userId);
         const auto& ids = *question_->arkerUIds();
         // Ids come as numbers or as text: compared by their text.
         hasAsked = std::any_of(ids.begin(), ids.end(), [&](const foundation::Value& id) {

@@ -6,8 +6,8 @@
 #include "core/ServerAddress.h"
 #include "foundation/Config.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ShownText.h"
 #include "meetings/GGMeetingDetailViewController.h"
-#include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "services/SharingKit.h"
 #include "sharing/ShareEditViewController.h"
@@ -16,7 +16,6 @@
 #include "ui/ImageView.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -28,14 +27,14 @@ std::string firstThemePicture(const GGTopicItem& meeting) {
     if (!meeting.themes) return {};
     for (const auto& theme : *meeting.themes) {
         if (!theme || !theme->images || theme->images->empty() || !theme->images->front()) continue;
-        return of(theme->images->front()->imageUrl);
+        return shownText(theme->images->front()->imageUrl);
     }
     return {};
 }
 
 std::string firstPicture(const GGTopicItem& meeting) {
     if (!meeting.images || meeting.images->empty() || !meeting.images->front()) return {};
-    return of(meeting.images->front()->imageUrl);
+    return shownText(meeting.images->front()->imageUrl);
 }
 
 // The first picture already shown in a photo column.
@@ -51,13 +50,13 @@ std::optional<ui::Image> shownPicture(const std::shared_ptr<ui::View>& column) {
 }  // namespace
 
 std::string GGMeetingDetailViewController::shareLink(const GGTopicItem& topic) {
-    return foundation::Config::sharePageBase() + "ts/" + GGUtil::urlEncodeValue(of(topic.topicId));
+    return foundation::Config::sharePageBase() + "ts/" + GGUtil::urlEncodeValue(shownText(topic.topicId));
 }
 
 std::string GGMeetingDetailViewController::shareText(const GGTopicItem& topic, bool withLink) {
-    const std::string publisher = topic.topicUser ? of(topic.topicUser->userName()) : std::string();
-    if (!withLink) return fmt::format("{}发布了【{}】家长会，快来参加吧！", publisher, of(topic.topicTitle));
-    return fmt::format("{}发布了【{}】家长会，快来参加吧！分享自【Tolvane】 {}", publisher, of(topic.topicTitle),
+    const std::string publisher = topic.topicUser ? shownText(topic.topicUser->userName()) : std::string();
+    if (!withLink) return fmt::format("{}发布了【{}】家长会，快来参加吧！", publisher, shownText(topic.topicTitle));
+    return fmt::format("{}发布了【{}】家长会，快来参加吧！分享自【Tolvane】 {}", publisher, shownText(topic.topicTitle),
                        shareLink(topic));
 }
 

@@ -9,6 +9,7 @@
 #include "core/GGUtil.h"
 #include "foundation/Strings.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMyViewController.h"
 #include "meetings/GGMeetingCommentLeftCell.h"
@@ -19,11 +20,13 @@
 #include "meetings/GGRepostViewController.h"
 #include "meetings/GGSiginListViewController.h"
 #include "meetings/MeetingAlsoAsk.h"
+#include "meetings/MeetingLine.h"
 #include "meetings/MeetingPhotoColumn.h"
-#include "meetings/MeetingText.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
 #include "shell/GGAppDelegate.h"
+#include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -39,7 +42,6 @@
 #include "widgets/WebViewScreen.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -113,9 +115,7 @@ void buildNib(ui::NibContext& nib) {
     o.discriptionLabel = label(*meeting, ui::Rect(56, 86, 252, 16), 12, kGreyInk);
 
     auto checkIn = block(*header, ui::Rect(0, 112, 320, 76));
-    auto line = ui::make<ui::View>(ui::Rect(12, 0, 296, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(225, 225, 225));
-    checkIn->addSubview(line);
+    addMeetingLine(*checkIn, ui::Rect(12, 0, 296, 0.5));
     o.checkInView = checkIn;
     auto sign = ui::make<ui::Button>(ui::Rect(12, 8, 110, 30));
     sign->titleLabel()->setFont(ui::Font::boldSystemFont(15));
@@ -443,12 +443,13 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
         topicView->setBackgroundColor(ui::Color::white());
         tipsView->setBackgroundColor(ui::Color::white());
         QVView::setTop(*topicTitle, 10);
-        topicTitle->setText(of(theme->themeTitle));
+        topicTitle->setText(shownText(theme->themeTitle));
         fitHeight(*topicTitle);
         QVView::setTop(*topicContent, topicTitle->frame().maxY() + 10);
-        topicContent->setText(of(theme->themeContent));
+        topicContent->setText(shownText(theme->themeContent));
         fitHeight(*topicContent);
-        if (auto status = outlets_.statusLabel.lock()) status->setText(parentTopic_ ? of(parentTopic_->statusStr) : "");
+        if (auto status = outlets_.statusLabel.lock())
+            status->setText(parentTopic_ ? shownText(parentTopic_->statusStr) : "");
         if (theme->images && !theme->images->empty()) {
             QVView::setTop(*photoView, topicContent->frame().maxY() + 4);
             addPhotoToView(*photoView, theme->images);
@@ -462,8 +463,8 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
         QVView::setHeight(*headerView_, tipsView->frame().maxY() + 12);
     } else if (topic) {
         auto me = currentUser();
-        const bool publisher =
-            me && topic->topicUser && !me->userId.isNil() && of(topic->topicUser->userId) == of(me->userId);
+        const bool publisher = me && topic->topicUser && !me->userId.isNil() &&
+                               shownText(topic->topicUser->userId) == shownText(me->userId);
         (void)publisher;
         configRightItemWithImgNornalName(kMoreImage, kMoreImage, menu);
         configTitleViewWithText("家长会");
@@ -499,7 +500,7 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
                 QVView::setWidth(*mark, mark->frame().width() + 6);
             }
         }
-        if (auto subtitle = outlets_.meetingSubTitleLabel.lock()) subtitle->setText(of(topic->topicTitle));
+        if (auto subtitle = outlets_.meetingSubTitleLabel.lock()) subtitle->setText(shownText(topic->topicTitle));
 
         buildSignInBlock(*topic);
         QVView::setTop(*contentView,
@@ -509,19 +510,19 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
         ZJLaunchProgress::setImageForView(outlets_.avatarImageView.lock(), user ? user->imageUrl : Value(),
                                           Value("placeholder_header_teacher"));
         if (auto name = outlets_.nameLabel.lock()) {
-            name->setText(user ? of(user->userName()) : "");
+            name->setText(user ? shownText(user->userName()) : "");
             const double width = GGUtil::calculateLabelWidth(Value(name->text()), name->font(), name->frame().height());
             QVView::setWidth(*name, std::min(width, kNameMaxWidth));
             if (mark) QVView::setLeft(*mark, name->frame().maxX() + 2);
         }
-        if (auto unit = outlets_.discriptionLabel.lock()) unit->setText(user ? of(user->compName) : "");
+        if (auto unit = outlets_.discriptionLabel.lock()) unit->setText(user ? shownText(user->compName) : "");
 
         if (auto text = outlets_.contentLabel.lock()) {
-            text->setText(of(topic->topicContent));
+            text->setText(shownText(topic->topicContent));
             fitHeight(*text);
             QVView::setHeight(*contentView, text->frame().maxY() + 10);
         }
-        if (auto statusLabel = outlets_.statusLabel.lock()) statusLabel->setText(of(topic->statusStr));
+        if (auto statusLabel = outlets_.statusLabel.lock()) statusLabel->setText(shownText(topic->statusStr));
 
         const std::size_t count = topic->themes ? topic->themes->size() : 0;
         if (count == 1) {
@@ -532,7 +533,7 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
             QVView::setTop(*topicView, contentView->frame().maxY() + 6);
             QVView::setHeight(*topicTitle, 0);
             QVView::setTop(*topicContent, topicTitle->frame().maxY());
-            topicContent->setText(of(theme_->themeContent));
+            topicContent->setText(shownText(theme_->themeContent));
             fitHeight(*topicContent);
             if (theme_->images && !theme_->images->empty()) {
                 QVView::setTop(*photoView, topicContent->frame().maxY() + 6);
@@ -641,7 +642,7 @@ void GGMeetingDetailViewController::applyMeetingReply(const Value& reply) {
         return;
     }
     // Any other refusal keeps what the screen shows and says why.
-    widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+    widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
 }
 
 void GGMeetingDetailViewController::showDeletedAlert() {
@@ -709,7 +710,7 @@ void GGMeetingDetailViewController::buildSignInBlock(const GGTopicItem& topic) {
 }
 
 GGMeetingDetailViewController::UserLink GGMeetingDetailViewController::linkStringWith(const GGUserItem& user) const {
-    return UserLink{of(user.userName()), user.userId, user.role.intValue() == 0};
+    return UserLink{shownText(user.userName()), user.userId, user.role.intValue() == 0};
 }
 
 GGMeetingDetailViewController::UserLinkString GGMeetingDetailViewController::creatUserLinkString(
@@ -749,7 +750,7 @@ void GGMeetingDetailViewController::checkinButtonAction(ui::Control*) {
         return;
     }
     foundation::Dictionary parameters;
-    parameters["id"] = Value(of(topic_->topicId));
+    parameters["id"] = Value(shownText(topic_->topicId));
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     APIEngine::GET(
         kSignInPath, Value(std::move(parameters)), [](bool) {},
@@ -759,7 +760,7 @@ void GGMeetingDetailViewController::checkinButtonAction(ui::Control*) {
             if (isSuccess(reply)) {
                 if (self->topic_) self->loadTopicDetailWithtopicId(self->topic_->topicId, Value(), false, false, false);
             } else {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
             }
         },
         [](const foundation::Error&) {});
@@ -787,8 +788,8 @@ void GGMeetingDetailViewController::tapAvatarImageView() {
 void GGMeetingDetailViewController::considerUnreadTip(const GGTopicItem& meeting) {
     auto me = currentUser();
     if (meeting.isRead.boolValue() || hasShowTips_ || roleOf(me) != 0) return;
-    const std::string publisher = meeting.topicUser ? of(meeting.topicUser->userId) : "";
-    if (me && of(me->userId) == publisher) return;
+    const std::string publisher = meeting.topicUser ? shownText(meeting.topicUser->userId) : "";
+    if (me && shownText(me->userId) == publisher) return;
     hasShowTips_ = true;
     timer_ = foundation::Timer::scheduled(kTipDelay, false, selfScreen(),
                                           [](GGMeetingDetailViewController& s, foundation::Timer&) { s.showTips(); });
@@ -797,8 +798,8 @@ void GGMeetingDetailViewController::considerUnreadTip(const GGTopicItem& meeting
 void GGMeetingDetailViewController::showTips() {
     services::AnalyticsReporter::shared().event("meeting_remind");
     auto me = currentUser();
-    const std::string publisher = topic_ && topic_->topicUser ? of(topic_->topicUser->userName()) : "";
-    const std::string viewer = me ? of(me->userName()) : "";
+    const std::string publisher = topic_ && topic_->topicUser ? shownText(topic_->topicUser->userName()) : "";
+    const std::string viewer = me ? shownText(me->userName()) : "";
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     widgets::BlockAlertView::show(
         fmt::format("{}提示您", publisher),
@@ -1014,9 +1015,9 @@ std::shared_ptr<ui::TableViewCell> GGMeetingDetailViewController::commentCell(ui
 
 void GGMeetingDetailViewController::loadMoreComment() {
     foundation::Dictionary parameters;
-    parameters["themeId"] = Value(theme_ ? of(theme_->themeId) : "");
+    parameters["themeId"] = Value(theme_ ? shownText(theme_->themeId) : "");
     auto list = comments();
-    parameters["time"] = Value(list->empty() ? std::string() : of(list->back()->replyTime));
+    parameters["time"] = Value(list->empty() ? std::string() : shownText(list->back()->replyTime));
     parameters["size"] = Value(kRepliesPageSize);
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     auto finish = [weak] {
@@ -1032,10 +1033,7 @@ void GGMeetingDetailViewController::loadMoreComment() {
             finish();
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (!isSuccess(reply)) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             const auto* page = reply["replies"].asArray();
             if (!page) return;
             for (const Value& element : *page) self->comments()->push_back(GGReplyMsgItem::createByparameter(element));
@@ -1058,46 +1056,29 @@ void GGMeetingDetailViewController::replyThemeWithContent(const std::string& con
         widgets::ProgressPrompt::showWarning("请输入内容");
         return;
     }
-    if (auto v = view()) {
-        v->endEditing(true);
-        widgets::ProgressPrompt::showAddedTo(v, true);
-    }
+    if (auto v = view()) v->endEditing(true);
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
-    parameters["themeId"] = Value(of(themeId));
+    parameters["themeId"] = Value(shownText(themeId));
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    APIEngine::POST(
-        kReplyPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!isSuccess(reply)) {
-                // The typed reply stays in the box, so nothing written is lost.
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                return;
-            }
-            if (self->textView_) self->textView_->setText("");
-            self->setupSendButtonEnable(false);
-            widgets::ProgressPrompt::showSuccess("感谢您的参与");
-            auto list = self->comments();
-            if (!reply["reply"].isDictionary() || list->size() >= static_cast<std::size_t>(kRepliesPageSize)) return;
-            list->push_back(GGReplyMsgItem::createByparameter(reply["reply"]));
-            if (self->theme_) self->theme_->amountReply = Value(self->theme_->amountReply.integerValue() + 1);
-            if (auto table = self->tableView_) {
-                table->reloadSections({1}, ui::TableViewRowAnimation::None);
-                table->scrollToRowAtIndexPath(ui::IndexPath{1, static_cast<int>(list->size()) - 1},
-                                              ui::TableViewScrollPosition::Bottom, false);
-            }
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Post, kReplyPath, Value(std::move(parameters)), [weak](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        // The typed reply stays in the box, so nothing written is lost.
+        if (!meetingReplyAccepted(reply)) return;
+        if (self->textView_) self->textView_->setText("");
+        self->setupSendButtonEnable(false);
+        widgets::ProgressPrompt::showSuccess("感谢您的参与");
+        auto list = self->comments();
+        if (!reply["reply"].isDictionary() || list->size() >= static_cast<std::size_t>(kRepliesPageSize)) return;
+        list->push_back(GGReplyMsgItem::createByparameter(reply["reply"]));
+        if (self->theme_) self->theme_->amountReply = Value(self->theme_->amountReply.integerValue() + 1);
+        if (auto table = self->tableView_) {
+            table->reloadSections({1}, ui::TableViewRowAnimation::None);
+            table->scrollToRowAtIndexPath(ui::IndexPath{1, static_cast<int>(list->size()) - 1},
+                                          ui::TableViewScrollPosition::Bottom, false);
+        }
+    });
 }
 
 void GGMeetingDetailViewController::didLongPressCommentWithReply(const std::shared_ptr<GGReplyMsgItem>& reply,
@@ -1120,29 +1101,15 @@ void GGMeetingDetailViewController::reportWithStatusId(const Value& statusId, co
     } else if (!replyMsgId.isNil()) {
         parameters["replyId"] = replyMsgId;
     }
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    APIEngine::GET(
-        kReportPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak, indexPath](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!isSuccess(reply)) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                return;
-            }
-            widgets::ProgressPrompt::showSuccess("举报成功");
-            if (roleOf(currentUser()) != 0) self->removeCommentWithIndexPath(indexPath);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Get, kReportPath, Value(std::move(parameters)),
+                     [weak, indexPath](const Value& reply) {
+                         auto self = weak.lock();
+                         if (!self) return;
+                         if (!meetingReplyAccepted(reply)) return;
+                         widgets::ProgressPrompt::showSuccess("举报成功");
+                         if (roleOf(currentUser()) != 0) self->removeCommentWithIndexPath(indexPath);
+                     });
 }
 
 void GGMeetingDetailViewController::removeCommentWithIndexPath(const ui::IndexPath& indexPath) {
@@ -1220,7 +1187,7 @@ void GGMeetingDetailViewController::openMenu() {
     auto me = currentUser();
     const auto& publisher = meeting->topicUser;
     const bool canDelete = !isTopicDetail_ && me && publisher && !GGUtil::stringIsEmpty(me->userId) &&
-                           of(publisher->userId) == of(me->userId);
+                           shownText(publisher->userId) == shownText(me->userId);
     const int publisherRole = publisher ? publisher->role.intValue() : 0;
     const bool unsignedList = publisherRole != 2 && publisherRole != 3;
     MoreMenuHelper::shareInstance()->showMoreMenuViewWith(meeting, canDelete, unsignedList, selfScreen());
@@ -1237,38 +1204,20 @@ void GGMeetingDetailViewController::didClickDeletebuttonWithTopic(const std::sha
                                   [weak, topic](long) {
                                       auto self = weak.lock();
                                       if (!self) return;
-                                      if (auto v = self->view()) widgets::ProgressPrompt::showAddedTo(v, true);
                                       foundation::Dictionary parameters;
-                                      parameters["id"] = Value(topic ? of(topic->topicId) : "");
-                                      APIEngine::GET(
-                                          kDeletePath, Value(std::move(parameters)),
-                                          [weak](bool reachable) {
-                                              auto s = weak.lock();
-                                              if (s && !reachable) s->hideSpinner();
-                                          },
-                                          [weak](const Value& reply) {
-                                              auto s = weak.lock();
-                                              if (!s) return;
-                                              s->hideSpinner();
-                                              if (!reply.isDictionary()) return;
-                                              if (!isSuccess(reply)) {
-                                                  widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                                                  return;
-                                              }
-                                              widgets::ProgressPrompt::showSuccess("删除成功");
-                                              if (auto d = s->delegate())
-                                                  d->didSuccessfullyDeleteTopicWithIndex(s->topicIndex_);
-                                              s->closeScreen();
-                                          },
-                                          [weak](const foundation::Error&) {
-                                              if (auto s = weak.lock()) s->hideSpinner();
-                                          });
+                                      parameters["id"] = Value(topic ? shownText(topic->topicId) : "");
+                                      sendUnderSpinner(*self, SpinnerMethod::Get, kDeletePath,
+                                                       Value(std::move(parameters)), [weak](const Value& reply) {
+                                                           auto s = weak.lock();
+                                                           if (!s) return;
+                                                           if (!meetingReplyAccepted(reply)) return;
+                                                           widgets::ProgressPrompt::showSuccess("删除成功");
+                                                           if (auto d = s->delegate())
+                                                               d->didSuccessfullyDeleteTopicWithIndex(s->topicIndex_);
+                                                           s->closeScreen();
+                                                       });
                                   },
                                   {});
-}
-
-void GGMeetingDetailViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
 }
 
 // ----- Table -----
@@ -1330,7 +1279,7 @@ std::shared_ptr<ui::TableViewCell> GGMeetingDetailViewController::cellForRowAtIn
     }
     const auto& theme = (*themes())[static_cast<std::size_t>(path.row)];
     cell->setTheme(theme);
-    cell->titleLabel()->setText(fmt::format("{}.{}", path.row + 1, of(theme->themeTitle)));
+    cell->titleLabel()->setText(fmt::format("{}.{}", path.row + 1, shownText(theme->themeTitle)));
     cell->layoutCellSubviews();
     return cell;
 }

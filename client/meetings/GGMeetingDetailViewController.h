@@ -280,7 +280,6 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     std::shared_ptr<ui::TableViewCell> questionCell(ui::TableView& table, const ui::IndexPath& path);
     std::shared_ptr<ui::TableViewCell> commentCell(ui::TableView& table, const ui::IndexPath& path);
     void openMenu();
-    void hideSpinner();
     bool listsTheme() const { return meetingDetailType_ == kSingleTheme || meetingDetailType_ == kThemeDetail; }
 
     // Configuration.

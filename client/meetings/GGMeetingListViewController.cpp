@@ -2,15 +2,16 @@
 
 #include <mutex>
 
-#include "core/APIEngine.h"
 #include "core/GGTopicItem.h"
 #include "foundation/Calendar.h"
 #include "foundation/Strings.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMeetingTableViewCell.h"
-#include "meetings/MeetingText.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/SpinnerRequest.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -20,7 +21,6 @@
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -182,35 +182,16 @@ ui::AttributedString GGMeetingListViewController::sectionTitle(const Value& mill
     return title;
 }
 
-void GGMeetingListViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-}
-
 void GGMeetingListViewController::loadMeetingsReset(bool) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters;
-    parameters["classObjId"] = Value(classItem_ ? of(classItem_->classId) : std::string());
+    parameters["classObjId"] = Value(classItem_ ? shownText(classItem_->classId) : std::string());
     std::weak_ptr<GGMeetingListViewController> weak = selfScreen();
-    APIEngine::GET(
-        kListPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                return;
-            }
-            self->handleMeetingData(reply);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Get, kListPath, Value(std::move(parameters)), [weak](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!meetingReplyAccepted(reply)) return;
+        self->handleMeetingData(reply);
+    });
 }
 
 void GGMeetingListViewController::handleMeetingData(const Value& reply) {

@@ -85,7 +85,6 @@ class GGMeetingListViewController : public SubBaseViewController,
     std::shared_ptr<GGMeetingListViewController> selfScreen();
     const DayGroups* shownGroups() const;
     const std::shared_ptr<GGMeetingItem>* meetingAt(const ui::IndexPath& path) const;
-    void hideSpinner();
 
     std::shared_ptr<GGClassItem> classItem_;
     int meetingType_ = kCurrent;

@@ -2,21 +2,14 @@
 
 #include <mutex>
 
-#include "meetings/MeetingText.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
+#include "meetings/MeetingLine.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
 
 namespace {
-
-std::shared_ptr<ui::Label> label(ui::View& parent, const ui::Rect& frame, double size, const ui::Color& colour) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(colour);
-    l->setBackgroundColor(ui::Color::clear());
-    parent.addSubview(l);
-    return l;
-}
 
 void buildNib(ui::NibContext& nib) {
     const double h = GGMeetingTableViewCell::kRowHeight;
@@ -24,16 +17,14 @@ void buildNib(ui::NibContext& nib) {
                                                  GGMeetingTableViewCell::kReuseIdentifier);
     auto content = cell->contentView();
     GGMeetingTableViewCell::Outlets o;
-    o.titleLabel = label(*content, ui::Rect(12, 10, 220, 22), 16, ui::Color::rgb255(40, 40, 40));
-    o.typeLabel = label(*content, ui::Rect(12, 36, 90, 18), 12, ui::Color::rgb255(3, 162, 221));
-    o.nameLabel = label(*content, ui::Rect(100, 36, 130, 18), 12, ui::Color::rgb255(150, 150, 150));
+    o.titleLabel = plainLabel(*content, ui::Rect(12, 10, 220, 22), 16, ui::Color::rgb255(40, 40, 40));
+    o.typeLabel = plainLabel(*content, ui::Rect(12, 36, 90, 18), 12, ui::Color::rgb255(3, 162, 221));
+    o.nameLabel = plainLabel(*content, ui::Rect(100, 36, 130, 18), 12, ui::Color::rgb255(150, 150, 150));
     o.clockImageView = ui::make<ui::ImageView>(ui::Rect(244, 25, 14, 14));
     o.clockImageView->setImage(ui::Image::named("icon_meeting_clock"));
     content->addSubview(o.clockImageView);
-    o.dateLabel = label(*content, ui::Rect(262, 22, 52, 20), 13, ui::Color::rgb255(120, 120, 120));
-    auto line = ui::make<ui::View>(ui::Rect(12, h - 0.5, 308, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(225, 225, 225));
-    content->addSubview(line);
+    o.dateLabel = plainLabel(*content, ui::Rect(262, 22, 52, 20), 13, ui::Color::rgb255(120, 120, 120));
+    addMeetingLine(*content, ui::Rect(12, h - 0.5, 308, 0.5));
     cell->setBackgroundColor(ui::Color::white());
     cell->connect(std::move(o));
     nib.addTopLevel(cell);
@@ -65,8 +56,8 @@ std::string GGMeetingTableViewCell::stateText(const foundation::Value& curStatus
 
 void GGMeetingTableViewCell::layoutCellSubviews() {
     if (!meeting_) return;
-    outlets_.titleLabel->setText(meeting_text::of(meeting_->meetingTitle));
-    outlets_.nameLabel->setText(meeting_->user ? meeting_text::of(meeting_->user->userName()) : std::string());
+    outlets_.titleLabel->setText(shownText(meeting_->meetingTitle));
+    outlets_.nameLabel->setText(meeting_->user ? shownText(meeting_->user->userName()) : std::string());
     outlets_.typeLabel->setText(
         GGMeetingItem::typeStringForRole(meeting_->user ? meeting_->user->role : foundation::Value()));
     outlets_.dateLabel->setText(stateText(meeting_->curStatus));

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "meetings/MeetingText.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -75,7 +75,7 @@ void GGMeetingTopicListCell::awakeFromNib() {
 
 void GGMeetingTopicListCell::layoutCellSubviews() {
     if (!theme_) return;
-    contentLabel_->setText(meeting_text::of(theme_->themeContent));
+    contentLabel_->setText(shownText(theme_->themeContent));
     const int fresh = theme_->amountNewReply.intValue();
     bageButton_->setTitle(fmt::format("{}", fresh), ui::ControlState::Normal);
     bageButton_->setHidden(fresh == 0);

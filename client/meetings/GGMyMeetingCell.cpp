@@ -3,7 +3,8 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
+#include "meetings/MeetingLine.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
@@ -28,9 +29,7 @@ void buildNib(ui::NibContext& nib) {
     auto icon = ui::make<ui::ImageView>(ui::Rect(292, 23, 16, 14));
     icon->setImage(ui::Image::named("icon_meeting_photo"));
     content->addSubview(icon);
-    auto line = ui::make<ui::View>(ui::Rect(12, h - 0.5, 308, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(225, 225, 225));
-    content->addSubview(line);
+    addMeetingLine(*content, ui::Rect(12, h - 0.5, 308, 0.5));
     cell->setBackgroundColor(ui::Color::white());
     cell->connect(title, time, icon);
     nib.addTopLevel(cell);
@@ -60,7 +59,7 @@ void GGMyMeetingCell::setHighlighted(bool highlighted, bool animated) {
 
 void GGMyMeetingCell::layoutCellSubviews() {
     if (!meeting_) return;
-    titleLabel_->setText(meeting_text::of(meeting_->topicTitle));
+    titleLabel_->setText(shownText(meeting_->topicTitle));
     const long long seconds = meeting_->topicTime.integerValue() / 1000;
     timeLabel_->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(seconds)}));
 }

@@ -5,10 +5,11 @@
 #include <mutex>
 
 #include "core/APIEngine.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMyMeetingCell.h"
-#include "meetings/MeetingText.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -19,7 +20,6 @@
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -197,7 +197,7 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
     std::string cursor;
     if (!reset) {
         const auto* list = shownList();
-        if (list && *list && !(*list)->empty()) cursor = of((*list)->back()->topicTime);
+        if (list && *list && !(*list)->empty()) cursor = shownText((*list)->back()->topicTime);
     }
     if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters;
@@ -225,10 +225,7 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
             if (!self) return;
             self->finishLoading();
             if (!reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             self->joinMetting();
             self->unjoinMeeting();
             if (self->userType_ == kMyParent) {

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
-#include "meetings/MeetingText.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
+#include "meetings/MeetingLine.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
@@ -14,19 +16,13 @@ void buildNib(ui::NibContext& nib) {
     auto cell = ui::make<GGPostListCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                          GGPostListCell::kReuseIdentifier);
     auto content = cell->contentView();
-    auto title = ui::make<ui::Label>(ui::Rect(15, 0, 250, h));
-    title->setFont(ui::Font::systemFont(15));
-    title->setTextColor(ui::Color::rgb255(48, 48, 48));
-    title->setBackgroundColor(ui::Color::clear());
-    content->addSubview(title);
+    auto title = plainLabel(*content, ui::Rect(15, 0, 250, h), 15, ui::Color::rgb255(48, 48, 48));
     auto remove = ui::make<ui::Button>(ui::Rect(270, 0, 50, h));
     remove->setTitle("删除", ui::ControlState::Normal);
     remove->setTitleColor(ui::Color::rgb255(235, 80, 70), ui::ControlState::Normal);
     remove->titleLabel()->setFont(ui::Font::systemFont(14));
     content->addSubview(remove);
-    auto line = ui::make<ui::View>(ui::Rect(15, h - 0.5, 305, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(225, 225, 225));
-    content->addSubview(line);
+    addMeetingLine(*content, ui::Rect(15, h - 0.5, 305, 0.5));
     cell->setBackgroundColor(ui::Color::white());
     cell->connect(title, remove);
     remove->addTarget<GGPostListCell>(cell, ui::ControlEvent::TouchUpInside,
@@ -51,7 +47,7 @@ void GGPostListCell::connect(std::shared_ptr<ui::Label> title, std::shared_ptr<u
 
 void GGPostListCell::layoutCellSubviews() {
     if (!item_) return;
-    titleLabel_->setText(meeting_text::of(item_->title));
+    titleLabel_->setText(shownText(item_->title));
 }
 
 void GGPostListCell::deleteButtonAction(ui::Control*) {

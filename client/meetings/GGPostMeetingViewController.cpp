@@ -16,10 +16,10 @@
 #include "foundation/Calendar.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGPostListCell.h"
 #include "meetings/GGSelectMeetingViewController.h"
-#include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
 #include "services/AssetRepresentation.h"
 #include "services/AssetsLibrary.h"
@@ -39,7 +39,6 @@
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -201,7 +200,7 @@ std::optional<std::string> firstThemePicture(const GGTopicItem& meeting, bool sm
         if (!theme) continue;
         const auto& list = small ? theme->smallImages : theme->images;
         if (!list || list->empty() || !list->front()) continue;
-        const std::string url = of(list->front()->imageUrl);
+        const std::string url = shownText(list->front()->imageUrl);
         if (url.empty()) continue;
         return ServerAddress::base() + url;
     }
@@ -332,7 +331,7 @@ void GGPostMeetingViewController::addButtonAction(ui::Control*) {
     chooser->setPostMeetingController(selfScreen());
     std::vector<std::string> held;
     for (const auto& t : topics_) {
-        if (t && !GGUtil::stringIsEmpty(t->articleId)) held.push_back(of(t->articleId));
+        if (t && !GGUtil::stringIsEmpty(t->articleId)) held.push_back(shownText(t->articleId));
     }
     chooser->setSelectedTopicId(std::move(held));
     auto wrapper = ui::make<QVNavigationController>(chooser);
@@ -349,9 +348,9 @@ void GGPostMeetingViewController::tipsUserButtonAction(ui::Control*) {
     std::vector<std::string> ids;
     for (const auto& entry : users_) {
         if (auto user = std::dynamic_pointer_cast<GGUserItem>(entry)) {
-            ids.push_back(of(user->userId));
+            ids.push_back(shownText(user->userId));
         } else if (auto pupil = std::dynamic_pointer_cast<GGStudentItem>(entry)) {
-            ids.push_back(of(pupil->studnetId));
+            ids.push_back(shownText(pupil->studnetId));
         } else {
             ids.emplace_back();
         }
@@ -588,7 +587,7 @@ void GGPostMeetingViewController::tapDetector() { dismissWithAnimation(); }
 void GGPostMeetingViewController::titleTextFiledPlaceholderReset() {
     auto title = outlets_.titleTextField.lock();
     if (!title) return;
-    title->setText(topics_.size() == 1 && topics_.front() ? of(topics_.front()->title) : std::string());
+    title->setText(topics_.size() == 1 && topics_.front() ? shownText(topics_.front()->title) : std::string());
 }
 
 void GGPostMeetingViewController::addButtonTitleReset() {
@@ -650,12 +649,12 @@ Value GGPostMeetingViewController::meetingObject(std::vector<std::string>& photo
     foundation::Array uids;
     for (const auto& entry : users_) {
         if (auto user = std::dynamic_pointer_cast<GGUserItem>(entry)) {
-            if (!GGUtil::stringIsEmpty(user->userId)) uids.emplace_back(of(user->userId));
+            if (!GGUtil::stringIsEmpty(user->userId)) uids.emplace_back(shownText(user->userId));
         } else if (auto pupil = std::dynamic_pointer_cast<GGStudentItem>(entry)) {
             if (pupil->fatherItem && !GGUtil::stringIsEmpty(pupil->fatherItem->parentId))
-                uids.emplace_back(of(pupil->fatherItem->parentId));
+                uids.emplace_back(shownText(pupil->fatherItem->parentId));
             if (pupil->motherItem && !GGUtil::stringIsEmpty(pupil->motherItem->parentId))
-                uids.emplace_back(of(pupil->motherItem->parentId));
+                uids.emplace_back(shownText(pupil->motherItem->parentId));
         }
     }
     foundation::Array themes;
@@ -668,9 +667,9 @@ Value GGPostMeetingViewController::meetingObject(std::vector<std::string>& photo
             photoUrls.push_back(photo);
         }
         foundation::Dictionary theme;
-        theme["title"] = Value(of(topic->title));
-        theme["content"] = Value(of(topic->content));
-        theme["articleId"] = Value(of(topic->articleId));
+        theme["title"] = Value(shownText(topic->title));
+        theme["content"] = Value(shownText(topic->content));
+        theme["articleId"] = Value(shownText(topic->articleId));
         theme["images"] = Value(names);
         themes.emplace_back(std::move(theme));
     }
@@ -808,7 +807,7 @@ void GGPostMeetingViewController::handleReply(const Value& reply) {
     hideSpinners();
     if (!reply.isDictionary() || !isSuccess(reply)) {
         configNavigationButtonWithoutEnable(true);
-        const std::string desc = reply.isDictionary() ? of(reply["desc"]) : std::string();
+        const std::string desc = reply.isDictionary() ? shownText(reply["desc"]) : std::string();
         widgets::ProgressPrompt::showWarning(desc.empty() ? "发布失败" : desc);
         return;
     }
@@ -818,8 +817,8 @@ void GGPostMeetingViewController::handleReply(const Value& reply) {
     if (reply["pm"].isDictionary()) {
         auto meeting = GGTopicItem::createByParameter(reply["pm"]);
         meeting->topicType = Value("1");
-        id = of(meeting->topicId);
-        title = of(meeting->topicTitle);
+        id = shownText(meeting->topicId);
+        title = shownText(meeting->topicTitle);
         if (auto small = firstThemePicture(*meeting, true)) thumb = *small;
         if (auto large = firstThemePicture(*meeting, false)) original = *large;
         foundation::Dictionary info;

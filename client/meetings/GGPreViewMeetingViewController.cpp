@@ -2,14 +2,14 @@
 
 #include <mutex>
 
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "kit/QVScreenViewController.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGSelectMeetingViewController.h"
 #include "meetings/MeetingPhotoColumn.h"
-#include "meetings/MeetingText.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/SpinnerRequest.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -21,7 +21,6 @@
 #include "widgets/WebViewScreen.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -131,32 +130,15 @@ void GGPreViewMeetingViewController::popViewControllerToBottom() {
     nav->popViewController(false);
 }
 
-void GGPreViewMeetingViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-}
-
 void GGPreViewMeetingViewController::loadMeetingDetail() {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters;
-    parameters["id"] = Value(meeting_ ? of(meeting_->meetingId) : std::string());
+    parameters["id"] = Value(meeting_ ? shownText(meeting_->meetingId) : std::string());
     std::weak_ptr<GGPreViewMeetingViewController> weak = selfScreen();
-    APIEngine::GET(
-        kSubjectPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary() || !reply["code"].isEqualToString("00000") || !reply["subject"].isDictionary())
-                return;
-            self->setupContentViewWithMeetingItem(GGMeetingItem::createByParameter(reply["subject"]));
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Get, kSubjectPath, Value(std::move(parameters)), [weak](const Value& reply) {
+        auto self = weak.lock();
+        if (!self || !reply["code"].isEqualToString("00000") || !reply["subject"].isDictionary()) return;
+        self->setupContentViewWithMeetingItem(GGMeetingItem::createByParameter(reply["subject"]));
+    });
 }
 
 void GGPreViewMeetingViewController::setupContentViewWithMeetingItem(const std::shared_ptr<GGMeetingItem>& meeting) {
@@ -166,9 +148,9 @@ void GGPreViewMeetingViewController::setupContentViewWithMeetingItem(const std::
     auto content = outlets_.contentLabel.lock();
     auto photos = outlets_.photoView.lock();
     auto scroll = outlets_.scrollView.lock();
-    if (title) title->setText(of(meeting->meetingTitle));
+    if (title) title->setText(shownText(meeting->meetingTitle));
     if (!content || !photos || !scroll) return;
-    content->setText(of(meeting->meetingContent));
+    content->setText(shownText(meeting->meetingContent));
     const double needed = content->sizeThatFits(ui::Size(content->frame().width(), 100000)).height;
     QVView::setHeight(*content, needed);
     QVView::setTop(*photos, content->frame().maxY() + 4);

@@ -59,7 +59,6 @@ class GGPreViewMeetingViewController : public FirstBaseViewController, public wi
 
   private:
     std::shared_ptr<GGPreViewMeetingViewController> selfScreen();
-    void hideSpinner();
 
     std::shared_ptr<GGMeetingItem> meeting_;
     bool shouldDismiss_ = false;

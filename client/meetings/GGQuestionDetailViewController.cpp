@@ -8,13 +8,14 @@
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "foundation/Strings.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMyViewController.h"
 #include "meetings/GGAnswerListCell.h"
 #include "meetings/GGAnswerViewController.h"
 #include "meetings/GGSameQuestionNameListViewController.h"
 #include "meetings/MeetingAlsoAsk.h"
-#include "meetings/MeetingText.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
 #include "ui/Color.h"
@@ -27,7 +28,6 @@
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -95,7 +95,7 @@ void buildNib(ui::NibContext& nib) {
 
 bool hasAsked(GGQuestionItem& question, const std::shared_ptr<GGUserItem>& user) {
     if (!user) return false;
-    const std::string me = of(user->userId);
+    const std::string me = shownText(user->userId);
     const auto& ids = *question.arkerUIds();
     return std::any_of(ids.begin(), ids.end(),
                        [&](const Value& id) { return !id.isNil() && !id.isNull() && id.description() == me; });
@@ -176,7 +176,7 @@ void GGQuestionDetailViewController::initTableView() {
 }
 
 void GGQuestionDetailViewController::setup() {
-    if (question_ && outlets_.questionContent) outlets_.questionContent->setText(of(question_->questionContent));
+    if (question_ && outlets_.questionContent) outlets_.questionContent->setText(shownText(question_->questionContent));
     if (auto names = outlets_.nameList) {
         names->setLineSpacing(5);
         names->setDelegate(selfScreen());
@@ -251,7 +251,7 @@ void GGQuestionDetailViewController::setupCommentView() {
 }
 
 GGQuestionDetailViewController::UserLink GGQuestionDetailViewController::linkStringWith(const GGUserItem& user) const {
-    return UserLink{of(user.userName()), user.userId};
+    return UserLink{shownText(user.userName()), user.userId};
 }
 
 GGQuestionDetailViewController::UserLinkString GGQuestionDetailViewController::creatUserLinkString(
@@ -291,7 +291,7 @@ void GGQuestionDetailViewController::didSelectLinkWithURL(widgets::LinkLabel&, c
 
 void GGQuestionDetailViewController::loadAnswerList(const Value& questionId, bool needScrollToLast) {
     foundation::Dictionary parameters;
-    parameters["themeQuestionId"] = Value(of(questionId));
+    parameters["themeQuestionId"] = Value(shownText(questionId));
     std::weak_ptr<GGQuestionDetailViewController> weak = selfScreen();
     auto finish = [weak] {
         auto self = weak.lock();
@@ -306,17 +306,14 @@ void GGQuestionDetailViewController::loadAnswerList(const Value& questionId, boo
             finish();
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             if (reply["question"].isDictionary()) {
                 auto fresh = GGQuestionItem::createByParameters(reply["question"]);
                 self->answers()->clear();
                 if (fresh->replys) self->answers_->assign(fresh->replys->begin(), fresh->replys->end());
                 auto askers = fresh->alsoAskers();
                 self->sameQuestionNamelist()->assign(askers->rbegin(), askers->rend());
-                self->mreplyDefault_ = of(reply["question"]["answer"]);
+                self->mreplyDefault_ = shownText(reply["question"]["answer"]);
             }
             if (!self->tableView_) return;
             self->tableView_->reloadData();
@@ -365,10 +362,6 @@ void GGQuestionDetailViewController::sameQuestionWithQuestionId(const Value& que
         }
         self->initDetailWithQuestionDetial(self->question_);
     });
-}
-
-void GGQuestionDetailViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
 }
 
 void GGQuestionDetailViewController::sameQuestionButtonAction(ui::Control*) {

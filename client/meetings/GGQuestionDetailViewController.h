@@ -109,7 +109,6 @@ class GGQuestionDetailViewController : public SubBaseViewController,
 
   private:
     std::shared_ptr<GGQuestionDetailViewController> selfScreen();
-    void hideSpinner();
     int viewerRole() const;
 
     std::shared_ptr<GGQuestionItem> question_;

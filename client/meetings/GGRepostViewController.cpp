@@ -4,8 +4,9 @@
 #include <mutex>
 
 #include "core/APIEngine.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "meetings/MeetingText.h"
+#include "meetings/MeetingReply.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -145,7 +146,7 @@ void GGRepostViewController::askQuestionWithContent(const std::string& content, 
     }
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
-    parameters["themeId"] = Value(meeting_text::of(themeId));
+    parameters["themeId"] = Value(shownText(themeId));
     std::weak_ptr<GGRepostViewController> weak = selfScreen();
     auto hide = [weak] {
         auto self = weak.lock();
@@ -160,10 +161,7 @@ void GGRepostViewController::askQuestionWithContent(const std::string& content, 
             hide();
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(meeting_text::of(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("留言成功");
             if (reply["question"].isDictionary()) {
                 auto question = GGQuestionItem::createByParameters(reply["question"]);

@@ -2,7 +2,8 @@
 
 #include <mutex>
 
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
+#include "meetings/MeetingLine.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -28,9 +29,7 @@ void buildNib(ui::NibContext& nib) {
     unit->setTextColor(ui::Color::rgb255(153, 153, 153));
     unit->setBackgroundColor(ui::Color::clear());
     content->addSubview(unit);
-    auto line = ui::make<ui::View>(ui::Rect(0, h - 0.5, 320, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(225, 225, 225));
-    content->addSubview(line);
+    addMeetingLine(*content, ui::Rect(0, h - 0.5, 320, 0.5));
     cell->connect(avatar, name, unit);
     cell->awakeFromNib();
     nib.addTopLevel(cell);
@@ -72,6 +71,6 @@ void GGSameQuestionNameListCell::layoutCellSubviews() {
     if (!questioners_) return;
     ZJLaunchProgress::setImageForView(avatarImageView_, questioners_->imageUrl,
                                       foundation::Value("placeholder_header_student"));
-    nameLabel_->setText(meeting_text::of(questioners_->userName()));
-    discriptionLabel_->setText(meeting_text::of(questioners_->compName));
+    nameLabel_->setText(shownText(questioners_->userName()));
+    discriptionLabel_->setText(shownText(questioners_->compName));
 }

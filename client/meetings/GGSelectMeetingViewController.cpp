@@ -6,10 +6,11 @@
 #include "campus/GGPostViewController.h"
 #include "core/APIEngine.h"
 #include "kit/QVScreenViewController.h"
+#include "kit/ShownText.h"
 #include "meetings/GGMeetingCell.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGPreViewMeetingViewController.h"
-#include "meetings/MeetingText.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
@@ -22,7 +23,6 @@
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
-using meeting_text::of;
 
 namespace {
 
@@ -134,10 +134,7 @@ void GGSelectMeetingViewController::loadMeetingsReset(bool) {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(of(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             const auto* subjects = reply["subjects"].asArray();
             if (!subjects) return;
             for (const Value& s : *subjects) self->meetings()->push_back(GGMeetingItem::createByParameter(s));
@@ -172,7 +169,7 @@ void GGSelectMeetingViewController::didClickAddButtonWithMeetingItem(const std::
 }
 
 bool GGSelectMeetingViewController::isTaken(const GGMeetingItem& meeting) const {
-    const std::string id = of(meeting.articleId);
+    const std::string id = shownText(meeting.articleId);
     return std::find(selectedTopicId_.begin(), selectedTopicId_.end(), id) != selectedTopicId_.end();
 }
 

@@ -7,11 +7,13 @@
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "foundation/UserDefaults.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMyViewController.h"
 #include "meetings/GGSiginUserListCell.h"
-#include "meetings/MeetingText.h"
+#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/SpinnerRequest.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -251,17 +253,14 @@ void GGSiginListViewController::hideTips() {
 
 void GGSiginListViewController::loadUserListReset(bool) {
     foundation::Dictionary parameters;
-    parameters["pmId"] = Value(topic_ ? meeting_text::of(topic_->topicId) : "");
+    parameters["pmId"] = Value(topic_ ? shownText(topic_->topicId) : "");
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
     APIEngine::GET(
         kUnsignedPath, Value(std::move(parameters)), [](bool) {},
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(meeting_text::of(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             const auto* users = reply["user"].asArray();
             if (!users) return;
             for (const Value& u : *users) self->unSinginUsers()->push_back(GGUserItem::createByParamters(u));
@@ -280,32 +279,21 @@ void GGSiginListViewController::didClickTipButtonWith(const std::shared_ptr<GGUs
         GGUtil::showAlert("您不是本班成员，暂时不能互动", "提示");
         return;
     }
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters;
-    parameters["statusId"] = Value(meeting_text::of(topic_->topicId));
-    parameters["uId"] = Value(user ? meeting_text::of(user->userId) : "");
+    parameters["statusId"] = Value(shownText(topic_->topicId));
+    parameters["uId"] = Value(user ? shownText(user->userId) : "");
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
-    APIEngine::GET(
-        kRemindPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak, user, indexPath](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (reply["code"].isEqualToString("00000")) {
-                self->reloadCellWithIndexPath(indexPath, user);
-            } else {
-                // The refusal says why the reminder did not go out.
-                widgets::ProgressPrompt::showWarning(meeting_text::of(reply["desc"]));
-            }
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
-        });
+    sendUnderSpinner(*this, SpinnerMethod::Get, kRemindPath, Value(std::move(parameters)),
+                     [weak, user, indexPath](const Value& reply) {
+                         auto self = weak.lock();
+                         if (!self) return;
+                         if (reply["code"].isEqualToString("00000")) {
+                             self->reloadCellWithIndexPath(indexPath, user);
+                         } else {
+                             // The refusal says why the reminder did not go out.
+                             widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
+                         }
+                     });
 }
 
 void GGSiginListViewController::reloadCellWithIndexPath(const ui::IndexPath& indexPath,
@@ -319,10 +307,6 @@ void GGSiginListViewController::reloadCellWithIndexPath(const ui::IndexPath& ind
         table->reloadRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::None);
         table->endUpdates();
     }
-}
-
-void GGSiginListViewController::hideSpinner() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
 }
 
 int GGSiginListViewController::numberOfRowsInSection(ui::TableView&, int) {

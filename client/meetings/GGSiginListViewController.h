@@ -87,7 +87,6 @@ class GGSiginListViewController : public SubBaseViewController,
   private:
     std::shared_ptr<GGSiginListViewController> selfScreen();
     const MutableList<GGUserItem>& shownList();
-    void hideSpinner();
 
     int meetingUserType_ = 0;
     std::shared_ptr<GGTopicItem> topic_;

@@ -3,7 +3,8 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
+#include "meetings/MeetingLine.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
@@ -41,9 +42,7 @@ void buildNib(ui::NibContext& nib) {
     tip->layer().setBorderColor(ui::Color::rgb255(200, 200, 200));
     tip->layer().setCornerRadius(3);
     content->addSubview(tip);
-    auto line = ui::make<ui::View>(ui::Rect(0, h - 0.5, 320, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(225, 225, 225));
-    content->addSubview(line);
+    addMeetingLine(*content, ui::Rect(0, h - 0.5, 320, 0.5));
     cell->connect(tip, avatar, name, unit);
     tip->addTarget<GGSiginUserListCell>(cell, ui::ControlEvent::TouchUpInside,
                                         [](GGSiginUserListCell& c, ui::Control& s) { c.tipButtonAction(&s); });
@@ -88,8 +87,8 @@ void GGSiginUserListCell::layoutCellSubviews() {
     if (!user_) return;
     ZJLaunchProgress::setImageForView(avatarImageView_, user_->imageUrl,
                                       foundation::Value("placeholder_header_student"));
-    nameLabel_->setText(meeting_text::of(user_->userName()));
-    discriptionLabel_->setText(meeting_text::of(user_->compName));
+    nameLabel_->setText(shownText(user_->userName()));
+    discriptionLabel_->setText(shownText(user_->compName));
     tipButton_->setSelected(user_->hasTips);
     tipButton_->setUserInteractionEnabled(!user_->hasTips);
 }

@@ -1,7 +1,8 @@
 #include "meetings/MeetingAlsoAsk.h"
 
 #include "core/APIEngine.h"
-#include "meetings/MeetingText.h"
+#include "kit/ShownText.h"
+#include "meetings/MeetingReply.h"
 #include "shell/GGAppDelegate.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -12,7 +13,7 @@ namespace meeting_also_ask {
 void send(const std::shared_ptr<ui::View>& host, const Value& questionId, std::function<void()> done) {
     if (host) widgets::ProgressPrompt::showAddedTo(host, true);
     foundation::Dictionary parameters;
-    parameters["themeQuestionId"] = Value(meeting_text::of(questionId));
+    parameters["themeQuestionId"] = Value(shownText(questionId));
     std::weak_ptr<ui::View> weak = host;
     auto hide = [weak] {
         if (auto h = weak.lock()) widgets::ProgressPrompt::hidePromptForView(*h, true);
@@ -25,10 +26,7 @@ void send(const std::shared_ptr<ui::View>& host, const Value& questionId, std::f
         [weak, hide, done = std::move(done)](const Value& reply) {
             if (!weak.lock()) return;
             hide();
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(meeting_text::of(reply["desc"]));
-                return;
-            }
+            if (!meetingReplyAccepted(reply)) return;
             widgets::ProgressPrompt::showSuccess("同问成功");
             if (done) done();
         },

@@ -1,24 +1,13 @@
 #include "meetings/MeetingCommentLayout.h"
 
 #include "core/GGUtil.h"
-#include "meetings/MeetingText.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 
 namespace meeting_comment {
-
-namespace {
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double fontSize, ui::Color colour) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::systemFont(fontSize));
-    l->setTextColor(colour);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
-
-}  // namespace
 
 Views build(ui::TableViewCell& cell, bool staff) {
     Views v;
@@ -33,10 +22,10 @@ Views build(ui::TableViewCell& cell, bool staff) {
     v.avatar = ui::make<ui::ImageView>(ui::Rect(avatarX, 10, 40, 40));
     content->addSubview(v.avatar);
     // Under the avatar, narrow: the text shrinks to fit.
-    v.date = label(ui::Rect(avatarX - 4, 54, 48, 14), 10, ui::Color::rgb255(153, 153, 153));
+    v.date = plainLabel(ui::Rect(avatarX - 4, 54, 48, 14), 10, ui::Color::rgb255(153, 153, 153));
     v.date->setTextAlignment(ui::TextAlignment::Center);
     content->addSubview(v.date);
-    v.name = label(ui::Rect(textX, kNameTop, 120, kNameHeight), 14, ui::Color::rgb255(48, 48, 48));
+    v.name = plainLabel(ui::Rect(textX, kNameTop, 120, kNameHeight), 14, ui::Color::rgb255(48, 48, 48));
     if (staff) v.name->setTextAlignment(ui::TextAlignment::Right);
     content->addSubview(v.name);
     v.floor = ui::make<ui::Button>(ui::Rect(staff ? 16 : 278, 14, 26, 18));
@@ -45,10 +34,10 @@ Views build(ui::TableViewCell& cell, bool staff) {
     v.floor->setUserInteractionEnabled(false);
     content->addSubview(v.floor);
     v.description =
-        label(ui::Rect(textX, kNameTop + kNameHeight + 2, kTextWidth, 14), 12, ui::Color::rgb255(140, 140, 140));
+        plainLabel(ui::Rect(textX, kNameTop + kNameHeight + 2, kTextWidth, 14), 12, ui::Color::rgb255(140, 140, 140));
     v.description->setNumberOfLines(0);
     content->addSubview(v.description);
-    v.content = label(ui::Rect(textX, 54, kTextWidth, 18), 14, ui::Color::rgb255(51, 51, 51));
+    v.content = plainLabel(ui::Rect(textX, 54, kTextWidth, 18), 14, ui::Color::rgb255(51, 51, 51));
     v.content->setNumberOfLines(0);
     content->addSubview(v.content);
     v.separator = ui::make<GGSeparatorView>();
@@ -57,7 +46,7 @@ Views build(ui::TableViewCell& cell, bool staff) {
     v.separator->awakeFromNib();
     content->addSubview(v.separator);
     if (staff) {
-        v.mark = label(ui::Rect(210, kNameTop + 1, 37, 16), 11, ui::Color::white());
+        v.mark = plainLabel(ui::Rect(210, kNameTop + 1, 37, 16), 11, ui::Color::white());
         v.mark->setBackgroundColor(ui::Color::rgb255(255, 150, 40));
         v.mark->setTextAlignment(ui::TextAlignment::Center);
         v.mark->setText("班主任");
@@ -72,13 +61,13 @@ double textHeight(const ui::Label& label, const std::string& text) {
 }
 
 double heightFor(const Views& prototype, const GGReplyMsgItem& reply) {
-    const std::string company = reply.replyUser ? meeting_text::of(reply.replyUser->compName) : std::string();
+    const std::string company = reply.replyUser ? shownText(reply.replyUser->compName) : std::string();
     auto frame = prototype.description->frame();
     prototype.description->setText(company);
     const double d = textHeight(*prototype.description, company);
     frame.size.height = d;
     prototype.description->setFrame(frame);
-    const double c = textHeight(*prototype.content, meeting_text::of(reply.replyContent));
+    const double c = textHeight(*prototype.content, shownText(reply.replyContent));
     return prototype.name->frame().maxY() + (d + 2) + c + 35;
 }
 

@@ -33,6 +33,16 @@ std::pair<const char*, Value> passwordRequest(bool isReset, bool isInvite, const
     return {kSetPath, parameters};
 }
 
+bool passwordAccepted(const Value& reply) {
+    const ReplyEnvelope envelope(reply);
+    if (!envelope.isSuccess()) {
+        widgets::ProgressPrompt::showError(envelope.desc());
+        return false;
+    }
+    ZJLaunchProgress::registPushNotificationServer();
+    return true;
+}
+
 Value loginParameters(const std::string& phone, const std::string& password) {
     return Value{{"phone", phone},
                  {"password", password},

@@ -21,6 +21,10 @@ inline constexpr const char* kSignInFailed = "登录失败，请重试";
 std::pair<const char*, foundation::Value> passwordRequest(bool isReset, bool isInvite, const std::string& phone,
                                                           const std::string& code, const std::string& password,
                                                           const std::string& role);
+// The first steps on the reply to passwordRequest, alike on every password screen: a
+// refusal shows its text as an error and answers false; an accepted reply registers the
+// device for push and answers true.
+bool passwordAccepted(const foundation::Value& reply);
 // The login parameters: number, password, device, source and push token.
 foundation::Value loginParameters(const std::string& phone, const std::string& password);
 // Signs in with the new password under the screen's spinner; a registered user leaves for

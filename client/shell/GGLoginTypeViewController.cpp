@@ -7,6 +7,7 @@
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Strings.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/AccountInput.h"
 #include "shell/AccountRoads.h"
@@ -230,8 +231,8 @@ void GGLoginTypeViewController::loggedIn(const Value& reply) {
         center.post(NOTI_LOGIN_SUCCESS);
     } else if (user && user->isZEZUser.boolValue()) {
         auto check = ui::make<GGXXTViewController>();
-        check->setPhone(user->phone.isNilOrNull() ? std::string() : user->phone.description());
-        check->setRole(user->role.isNilOrNull() ? std::string() : user->role.description());
+        check->setPhone(shownText(user->phone));
+        check->setRole(shownText(user->role));
         pushToController(check);
     } else {
         pushToController(ui::make<GGUserInfoViewController>());

@@ -6,6 +6,7 @@
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/AccountRoads.h"
 #include "shell/GGAppDelegate.h"
@@ -14,7 +15,6 @@
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
 #include "shell/SpinnerRequest.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
@@ -195,12 +195,7 @@ void GGSetupPasswordViewController::doneButtonAction() {
 }
 
 void GGSetupPasswordViewController::confirmed(const Value& reply, const std::string& password) {
-    const ReplyEnvelope envelope(reply);
-    if (!envelope.isSuccess()) {
-        widgets::ProgressPrompt::showError(envelope.desc());
-        return;
-    }
-    ZJLaunchProgress::registPushNotificationServer();
+    if (!account_roads::passwordAccepted(reply)) return;
     if (isReset_) {
         widgets::ProgressPrompt::showSuccess(kPasswordSet);
         loginToServerWithPhone(phoneNumber_, password);
@@ -217,8 +212,8 @@ void GGSetupPasswordViewController::confirmed(const Value& reply, const std::str
     auto user = GGAppDelegate::sharedDelegate()->currentUser();
     if (user && user->isZEZUser.boolValue()) {
         auto check = ui::make<GGXXTViewController>();
-        check->setPhone(user->phone.isNilOrNull() ? std::string() : user->phone.description());
-        check->setRole(user->role.isNilOrNull() ? std::string() : user->role.description());
+        check->setPhone(shownText(user->phone));
+        check->setRole(shownText(user->role));
         nav->pushViewController(check, true);
         return;
     }

@@ -1,7 +1,6 @@
 #include "shell/GGSiginViewController.h"
 
 #include "core/GGUtil.h"
-#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
 #include "services/AnalyticsReporter.h"
@@ -13,7 +12,6 @@
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
 #include "shell/SpinnerRequest.h"
-#include "shell/ZJLaunchProgress.h"
 #include "shell/ZJRegisteringViewController.h"
 #include "ui/AlertView.h"
 #include "ui/Animation.h"
@@ -289,12 +287,7 @@ void GGSiginViewController::getAuthCodeButtonAction() {
 }
 
 void GGSiginViewController::confirmed(const Value& reply, const std::string& phone, const std::string& password) {
-    const ReplyEnvelope envelope(reply);
-    if (!envelope.isSuccess()) {
-        widgets::ProgressPrompt::showError(envelope.desc());
-        return;
-    }
-    ZJLaunchProgress::registPushNotificationServer();
+    if (!account_roads::passwordAccepted(reply)) return;
     if (isReset_) {
         widgets::ProgressPrompt::showSuccess(kPasswordSet);
         loginToServerWithPhone(phone, password);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/Strings.h"
+#include "kit/ShownText.h"
 #include "shell/FeatureRoutes.h"
 #include "shell/ProfileFields.h"
 #include "ui/Color.h"
@@ -98,12 +99,11 @@ void GGTeacherInfoCell::setClassItem(std::shared_ptr<GGClassItem> item) {
 void GGTeacherInfoCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (!classItem_) return;
-    if (auto field = classTextField())
-        field->setText(classItem_->className.isNilOrNull() ? "" : classItem_->className.description());
+    if (auto field = classTextField()) field->setText(shownText(classItem_->className));
     // The platform's phone of a class is its own record; the row never shows it.
     if (classItem_->zezClasss) return;
     const auto& phone = classItem_->headerTeacherPhoneNumber;
-    if (auto field = headTeacherTextField()) field->setText(phone.isNilOrNull() ? "" : phone.description());
+    if (auto field = headTeacherTextField()) field->setText(shownText(phone));
 }
 
 void GGTeacherInfoCell::chooseClassButtonAction() {

@@ -4,6 +4,7 @@
 
 #include "core/GGUtil.h"
 #include "core/ServerAddress.h"
+#include "kit/ShownText.h"
 #include "shell/FeatureRoutes.h"
 #include "shell/GGChooseSchoolViewController.h"
 #include "shell/GGPickerClassView.h"
@@ -22,8 +23,6 @@ namespace {
 using foundation::Value;
 
 constexpr double kRowHeight = 270;
-
-std::string textOf(const Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
 
 void buildNib(ui::NibContext& nib) {
     auto cell = ui::make<GGUserInfoCell>(ui::Rect{0, 0, 320, kRowHeight}, ui::TableViewCellStyle::Default,
@@ -140,7 +139,7 @@ void GGUserInfoCell::layoutCellViews() {
     if (!student_) return;
     if (auto avatar = headImageView()) {
         avatar->setImage(ui::Image::named(kPlaceholderImage));
-        const std::string url = textOf(student_->imageUrl);
+        const std::string url = shownText(student_->imageUrl);
         if (!url.empty()) {
             std::weak_ptr<GGUserInfoCell> weak = self();
             ui::loadRemoteImage(ServerAddress::resolve(url),
@@ -152,17 +151,17 @@ void GGUserInfoCell::layoutCellViews() {
                                 });
         }
     }
-    if (auto field = childNameTextField()) field->setText(textOf(student_->studentName));
+    if (auto field = childNameTextField()) field->setText(shownText(student_->studentName));
     const auto buttons = genderButttons();
     if (buttons.size() == 2)
         profile_fields::choose(buttons, (student_->studentGender.intValue() != 0 ? buttons[0] : buttons[1]).get());
     const auto& cls = student_->classItem;
     const auto& school = student_->schoolItem;
-    if (auto field = classTextField()) field->setText(cls ? textOf(cls->className) : std::string());
-    if (auto field = chooseSchoolTextFeild()) field->setText(school ? textOf(school->schoolName) : std::string());
-    schoolId_ = school ? textOf(school->schoolId) : std::string();
-    gradeCode_ = cls ? textOf(cls->gradeNumber) : std::string();
-    classIndex_ = cls ? textOf(cls->gradeIndex) : std::string();
+    if (auto field = classTextField()) field->setText(cls ? shownText(cls->className) : std::string());
+    if (auto field = chooseSchoolTextFeild()) field->setText(school ? shownText(school->schoolName) : std::string());
+    schoolId_ = school ? shownText(school->schoolId) : std::string();
+    gradeCode_ = cls ? shownText(cls->gradeNumber) : std::string();
+    classIndex_ = cls ? shownText(cls->gradeIndex) : std::string();
 }
 
 void GGUserInfoCell::genderButtonAction(ui::Button& sender) {
@@ -181,8 +180,8 @@ void GGUserInfoCell::chooseSchoolAction() {
 
 void GGUserInfoCell::didSelectSchool(const std::shared_ptr<GGSchoolItem>& school) {
     if (!school) return;
-    if (auto field = chooseSchoolTextFeild()) field->setText(textOf(school->schoolName));
-    schoolId_ = textOf(school->schoolId);
+    if (auto field = chooseSchoolTextFeild()) field->setText(shownText(school->schoolName));
+    schoolId_ = shownText(school->schoolId);
     selectedSchool_ = school;
     if (auto d = delegate()) d->didChooseSchoolWithSchool(school);
 }

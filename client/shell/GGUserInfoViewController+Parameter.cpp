@@ -3,6 +3,7 @@
 // `teacherPhone`, and the server asks the head teacher itself; no number is made up.
 
 #include "core/GGUtil.h"
+#include "kit/ShownText.h"
 #include "shell/GGUserInfoCell.h"
 #include "shell/GGUserInfoViewController.h"
 #include "widgets/ProgressPrompt.h"
@@ -11,7 +12,6 @@ namespace {
 
 using foundation::Value;
 
-std::string textOf(const Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
 Value orEmpty(const Value& value) { return value.isNilOrNull() ? Value("") : value; }
 bool isEmpty(const std::string& text) { return GGUtil::stringIsEmpty(Value(text)); }
 
@@ -33,7 +33,7 @@ std::nullopt_t fail(const char* message) {
 bool GGUserInfoViewController::isUnchangedPlatformClass(std::size_t row) const {
     const auto& item = teacherClasses_[row];
     const std::string platformName = row < zezClassNames_.size() ? zezClassNames_[row] : std::string();
-    return shouldHideTeacherPoneTextField_ && item->zezClasss && textOf(item->className) == platformName;
+    return shouldHideTeacherPoneTextField_ && item->zezClasss && shownText(item->className) == platformName;
 }
 
 std::optional<Value> GGUserInfoViewController::getParameter() {
@@ -50,10 +50,10 @@ std::optional<Value> GGUserInfoViewController::teacherParameter() {
     foundation::Array classes;
     for (std::size_t row = 0; row < teacherClasses_.size(); ++row) {
         const auto& item = teacherClasses_[row];
-        const bool classMissing = isEmpty(textOf(item->gradeNumber)) || isEmpty(textOf(item->gradeIndex));
+        const bool classMissing = isEmpty(shownText(item->gradeNumber)) || isEmpty(shownText(item->gradeIndex));
         Value entry{{"grade", orEmpty(item->gradeNumber)}, {"index", orEmpty(item->gradeIndex)}};
         if (!isUnchangedPlatformClass(row)) {
-            const std::string phone = textOf(item->headerTeacherPhoneNumber);
+            const std::string phone = shownText(item->headerTeacherPhoneNumber);
             if (const char* message = phoneFailure(phone, kNoPhone, kBadPhone)) return fail(message);
             if (!phone.empty()) entry.set("teacherPhone", phone);
         }

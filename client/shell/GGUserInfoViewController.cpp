@@ -8,6 +8,7 @@
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/ShownText.h"
 #include "me/GGPickSubjectView.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
@@ -38,8 +39,6 @@ constexpr ui::Color kBarColor = ui::Color::rgb255(56, 204, 158);
 constexpr ui::Color kGround = ui::Color::rgb255(242, 242, 242);
 constexpr ui::Color kAvatarBorder = ui::Color::rgb255(230, 230, 230);
 constexpr double kWidth = 320;
-
-std::string textOf(const Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
 
 std::shared_ptr<ui::Label> rowLabel(const ui::Rect& frame, const std::string& text) {
     auto label = ui::make<ui::Label>(frame);
@@ -295,19 +294,19 @@ void GGUserInfoViewController::initDataFromZEZ() {
     if (isStaffForm()) {
         const auto genders = genderButttons();
         if (!genders.empty()) profile_fields::choose(genders, genders[0].get());
-        if (auto field = teacherNameTextField()) field->setText(textOf(user->userName()));
-        if (auto field = subjectTextField()) field->setText(textOf(user->subjectName));
-        subjectCode_ = textOf(user->subjectCode);
+        if (auto field = teacherNameTextField()) field->setText(shownText(user->userName()));
+        if (auto field = subjectTextField()) field->setText(shownText(user->subjectName));
+        subjectCode_ = shownText(user->subjectCode);
         if (user->schoolItem) {
-            schoolId_ = zezSchoolId_ = textOf(user->schoolItem->schoolId);
-            if (auto field = schoolTextField()) field->setText(textOf(user->schoolItem->schoolName));
+            schoolId_ = zezSchoolId_ = shownText(user->schoolItem->schoolId);
+            if (auto field = schoolTextField()) field->setText(shownText(user->schoolItem->schoolName));
         }
         if (user->classItems) {
             for (const auto& item : *user->classItems) {
                 if (!item) continue;
                 item->zezClasss = true;
                 teacherClasses_.push_back(item);
-                zezClassNames_.push_back(textOf(item->className));
+                zezClassNames_.push_back(shownText(item->className));
             }
         }
         shouldHideTeacherPoneTextField_ = true;
@@ -316,13 +315,13 @@ void GGUserInfoViewController::initDataFromZEZ() {
     }
     if (!user->studentItems || user->studentItems->empty() || !user->studentItems->front()) return;
     auto child = user->studentItems->front();
-    childName_ = textOf(child->studentName);
+    childName_ = shownText(child->studentName);
     if (auto field = nickNameTextField()) field->setText(childName_ + kFather);
     const auto parents = parentButtons();
     if (parents.size() == 2) profile_fields::choose(parents, parents[1].get());
     student_ = child;
-    zezSchoolId_ = child->schoolItem ? textOf(child->schoolItem->schoolId) : std::string();
-    zezClassName_ = child->classItem ? textOf(child->classItem->className) : std::string();
+    zezSchoolId_ = child->schoolItem ? shownText(child->schoolItem->schoolId) : std::string();
+    zezClassName_ = child->classItem ? shownText(child->classItem->className) : std::string();
     shouldHideTeacherPoneTextField_ = true;
 }
 
@@ -361,8 +360,8 @@ void GGUserInfoViewController::chooseSchoolButtonAction() {
 
 void GGUserInfoViewController::didSelectSchool(const std::shared_ptr<GGSchoolItem>& school) {
     if (!school) return;
-    if (auto field = schoolTextField()) field->setText(textOf(school->schoolName));
-    schoolId_ = textOf(school->schoolId);
+    if (auto field = schoolTextField()) field->setText(shownText(school->schoolName));
+    schoolId_ = shownText(school->schoolId);
     selectedSchool_ = school;
     if (isZEZ_) {
         shouldHideTeacherPoneTextField_ = schoolId_ == zezSchoolId_;
@@ -396,7 +395,7 @@ bool GGUserInfoViewController::didclickChooseClassbutton(const ui::IndexPath& in
 }
 
 bool GGUserInfoViewController::sameAsPlatformClass(std::size_t row) const {
-    return row < zezClassNames_.size() && textOf(teacherClasses_[row]->className) == zezClassNames_[row];
+    return row < zezClassNames_.size() && shownText(teacherClasses_[row]->className) == zezClassNames_[row];
 }
 
 void GGUserInfoViewController::didSelectedClassName(const std::string& className, const std::string& gradeCode,
@@ -475,8 +474,10 @@ bool GGUserInfoViewController::didChooseSchoolWithSchool(const std::shared_ptr<G
         student_->schoolItem->schoolId = school->schoolId;
         student_->schoolItem->schoolName = school->schoolName;
     }
-    const bool sameSchool = student_ && student_->schoolItem && textOf(student_->schoolItem->schoolId) == zezSchoolId_;
-    const bool sameClass = student_ && student_->classItem && textOf(student_->classItem->className) == zezClassName_;
+    const bool sameSchool =
+        student_ && student_->schoolItem && shownText(student_->schoolItem->schoolId) == zezSchoolId_;
+    const bool sameClass =
+        student_ && student_->classItem && shownText(student_->classItem->className) == zezClassName_;
     shouldHideTeacherPoneTextField_ = sameSchool && sameClass;
     reloadTable();
     return true;
@@ -492,8 +493,10 @@ bool GGUserInfoViewController::didChooseClassWithClassIndex(const std::string& c
         student_->classItem->gradeNumber = Value(gradeIndex);
         student_->classItem->className = Value(className);
     }
-    const bool sameSchool = student_ && student_->schoolItem && textOf(student_->schoolItem->schoolId) == zezSchoolId_;
-    const bool sameClass = student_ && student_->classItem && textOf(student_->classItem->className) == zezClassName_;
+    const bool sameSchool =
+        student_ && student_->schoolItem && shownText(student_->schoolItem->schoolId) == zezSchoolId_;
+    const bool sameClass =
+        student_ && student_->classItem && shownText(student_->classItem->className) == zezClassName_;
     shouldHideTeacherPoneTextField_ = sameSchool && sameClass;
     reloadTable();
     return true;
@@ -611,7 +614,7 @@ void GGUserInfoViewController::uploadImage(const Value& parameters, const ui::Im
             auto me = hide();
             if (!me || !reply.isDictionary()) return;
             if (!ReplyEnvelope(reply).isSuccess()) {
-                widgets::ProgressPrompt::showWarning(textOf(reply["desc"]));
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
                 return;
             }
             const Value& url = reply["image"]["url"];
@@ -641,7 +644,7 @@ void GGUserInfoViewController::saveUserInformation() {
 
 void GGUserInfoViewController::saveReply(const Value& reply) {
     if (!ReplyEnvelope(reply).isSuccess()) {
-        widgets::ProgressPrompt::showWarning(textOf(reply["desc"]));
+        widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
         return;
     }
     if (reply["user"].isDictionary()) {

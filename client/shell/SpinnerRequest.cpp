@@ -6,8 +6,8 @@
 #include "widgets/ProgressPrompt.h"
 
 void sendUnderSpinner(ui::ViewController& screen, SpinnerMethod method, std::string_view path,
-                      const foundation::Value& parameters,
-                      std::function<void(const foundation::Value& reply)> onReply) {
+                      const foundation::Value& parameters, std::function<void(const foundation::Value& reply)> onReply,
+                      SpinnerReply heard) {
     if (auto v = screen.view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<ui::ViewController> weak = std::static_pointer_cast<ui::ViewController>(screen.shared_from_this());
     auto hidePrompt = [weak] {
@@ -19,8 +19,9 @@ void sendUnderSpinner(ui::ViewController& screen, SpinnerMethod method, std::str
     auto reachable = [hidePrompt](bool isReachable) {
         if (!isReachable) hidePrompt();
     };
-    auto completion = [hidePrompt, onReply = std::move(onReply)](const foundation::Value& reply) {
-        if (hidePrompt() && reply.isDictionary() && onReply) onReply(reply);
+    auto completion = [hidePrompt, heard, onReply = std::move(onReply)](const foundation::Value& reply) {
+        const bool screenLives = hidePrompt();
+        if ((screenLives || heard == SpinnerReply::Always) && reply.isDictionary() && onReply) onReply(reply);
     };
     auto failure = [hidePrompt](const foundation::Error&) { hidePrompt(); };
     if (method == SpinnerMethod::Get) APIEngine::GET(path, parameters, reachable, completion, failure);

@@ -1,8 +1,8 @@
 #pragma once
 // A request sent under the screen's progress prompt, which goes away however the request
 // ends (offline, a failed transfer, a reply). `onReply` hears only a dictionary reply, and
-// only while the screen is alive. The account and profile screens and the choosers send
-// their requests this way.
+// by default only while the screen is alive. The account and profile screens, the choosers,
+// the meeting screens and the class screens send their requests this way.
 
 #include <functional>
 #include <string_view>
@@ -11,6 +11,10 @@
 #include "ui/ViewController.h"
 
 enum class SpinnerMethod { Get, Post };
+// `Always` for a reply whose effect outlives the screen (a prompt, the stored user): it is
+// heard even when the screen has closed meanwhile.
+enum class SpinnerReply { WhileScreenLives, Always };
 
 void sendUnderSpinner(ui::ViewController& screen, SpinnerMethod method, std::string_view path,
-                      const foundation::Value& parameters, std::function<void(const foundation::Value& reply)> onReply);
+                      const foundation::Value& parameters, std::function<void(const foundation::Value& reply)> onReply,
+                      SpinnerReply heard = SpinnerReply::WhileScreenLives);

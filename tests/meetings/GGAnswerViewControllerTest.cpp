@@ -13,6 +13,7 @@
 #include "foundation/UserDefaults.h"
 #include "meetings/GGAnswerViewController.h"
 #include "meetings/GGQuestionDetailViewController.h"
+#include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/test/Driver.h"
@@ -31,15 +32,9 @@ std::string repeat(const std::string& unit, int n) {
     return s;
 }
 
-class GGAnswerViewControllerTest : public tolvane::test::AppScreenTest {
+class GGAnswerViewControllerTest : public meeting_test::MeetingScreenTest {
   protected:
-    GGAnswerViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        root = ui::make<ui::ViewController>();
-        nav = showInNavigation(root);
-        foundation::Dictionary user{{"uId", Value("u9")}, {"role", Value(5)}, {"name", Value("王老师")}};
-        foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, Value(user));
-    }
+    GGAnswerViewControllerTest() { signIn("u9", 5, "王老师"); }
     std::shared_ptr<GGAnswerViewController> open(const std::string& start) {
         composer = ui::make<GGAnswerViewController>();
         composer->setQuestionId(Value("q1"));
@@ -50,9 +45,6 @@ class GGAnswerViewControllerTest : public tolvane::test::AppScreenTest {
     std::string count() { return composer->outlets().numLabel.lock()->text(); }
     std::shared_ptr<QVTextView> box() { return composer->outlets().contentTextView.lock(); }
 
-    tolvane::test::StubServer server;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<GGAnswerViewController> composer;
 };
 

@@ -26,6 +26,7 @@
 #include "services/SharingKit.h"
 #include "sharing/ShareEditViewController.h"
 #include "sharing/ShareType.h"
+#include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
@@ -76,19 +77,11 @@ std::string themeJson(int replies, int questions, const std::string& canInteract
                        replies, canInteract, r, q);
 }
 
-class GGMeetingDetailViewControllerTest : public tolvane::test::AppScreenTest {
+class GGMeetingDetailViewControllerTest : public meeting_test::MeetingScreenTest {
   protected:
-    GGMeetingDetailViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        root = ui::make<ui::ViewController>();
-        nav = showInNavigation(root);
-        signIn(0);
-    }
+    GGMeetingDetailViewControllerTest() { signIn(0); }
 
-    void signIn(int role, const std::string& id = "p1") {
-        foundation::Dictionary user{{"uId", Value(id)}, {"role", Value(role)}, {"name", Value("李妈妈")}};
-        foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, Value(user));
-    }
+    static void signIn(int role, const std::string& id = "p1") { MeetingScreenTest::signIn(id, role, "李妈妈"); }
     std::shared_ptr<GGMeetingDetailViewController> open(std::shared_ptr<GGTopicItem> topic = nullptr) {
         if (!topic) {
             topic = std::make_shared<GGTopicItem>();
@@ -100,18 +93,6 @@ class GGMeetingDetailViewControllerTest : public tolvane::test::AppScreenTest {
         push(nav, screen);
         return screen;
     }
-    std::vector<RecordedRequest> requestsTo(const std::string& path) {
-        std::vector<RecordedRequest> out;
-        for (auto& r : server.requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
-    void waitFor(const std::string& path, std::size_t n) {
-        ASSERT_TRUE(pump([&] { return requestsTo(path).size() >= n; })) << path;
-        // The reply is handled on the main loop after it arrives.
-        pump([&] { return false; }, 0.3);
-        settle();
-    }
     // The row's cell, scrolled into sight first.
     std::shared_ptr<ui::TableViewCell> cell(int section, int row) {
         screen->tableView()->scrollToRowAtIndexPath(ui::IndexPath{section, row}, ui::TableViewScrollPosition::Middle,
@@ -120,9 +101,6 @@ class GGMeetingDetailViewControllerTest : public tolvane::test::AppScreenTest {
         return screen->tableView()->cellForRowAtIndexPath(ui::IndexPath{section, row});
     }
 
-    tolvane::test::StubServer server;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<GGMeetingDetailViewController> screen;
 };
 

@@ -15,6 +15,7 @@
 #include "meetings/GGMeetingListViewController.h"
 #include "meetings/GGMeetingTableViewCell.h"
 #include "services/AnalyticsReporter.h"
+#include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/test/Driver.h"
@@ -40,14 +41,10 @@ std::string meeting(const char* id, long long time, long long start, int role, i
                        id, id, time, start, status, id, id, role);
 }
 
-class GGMeetingListViewControllerTest : public tolvane::test::AppScreenTest {
+class GGMeetingListViewControllerTest : public meeting_test::MeetingScreenTest {
   protected:
     GGMeetingListViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        root = ui::make<ui::ViewController>();
-        nav = showInNavigation(root);
-        foundation::Dictionary user{{"uId", Value("p1")}, {"role", Value(0)}, {"name", Value("李妈妈")}};
-        foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, Value(user));
+        signIn("p1", 0, "李妈妈");
         const std::string reply =
             fmt::format(R"({{"code":"00000","PMStatus":[{},{},{}],"hisPMStatus":[{}],"willPMStatus":[{}]}})",
                         meeting("n1", at(18, 9), at(18, 9), 5, 2), meeting("n2", at(16, 10), at(16, 10), 2, 3),
@@ -81,9 +78,6 @@ class GGMeetingListViewControllerTest : public tolvane::test::AppScreenTest {
         return out;
     }
 
-    tolvane::test::StubServer server;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<GGMeetingListViewController> screen;
 };
 

@@ -13,6 +13,7 @@
 #include "meetings/GGMyMeetingCell.h"
 #include "meetings/GGMyMeetingViewController.h"
 #include "services/AnalyticsReporter.h"
+#include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
@@ -33,15 +34,9 @@ std::string topics(int from, int count, bool images = false) {
     return "[" + out + "]";
 }
 
-class GGMyMeetingViewControllerTest : public tolvane::test::AppScreenTest {
+class GGMyMeetingViewControllerTest : public meeting_test::MeetingScreenTest {
   protected:
-    GGMyMeetingViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        root = ui::make<ui::ViewController>();
-        nav = showInNavigation(root);
-        foundation::Dictionary user{{"uId", Value("p1")}, {"role", Value(0)}, {"name", Value("李妈妈")}};
-        foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, Value(user));
-    }
+    GGMyMeetingViewControllerTest() { signIn("p1", 0, "李妈妈"); }
     std::shared_ptr<GGMyMeetingViewController> open(int type, const std::string& id) {
         screen = ui::make<GGMyMeetingViewController>();
         screen->setUserType(type);
@@ -57,9 +52,6 @@ class GGMyMeetingViewControllerTest : public tolvane::test::AppScreenTest {
     }
     int rows() { return screen->tableView()->numberOfRowsInSection(0); }
 
-    tolvane::test::StubServer server;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<GGMyMeetingViewController> screen;
 };
 

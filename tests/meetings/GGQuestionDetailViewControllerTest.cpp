@@ -16,6 +16,7 @@
 #include "meetings/GGQuestionDetailViewController.h"
 #include "meetings/GGSameQuestionNameListCell.h"
 #include "meetings/GGSameQuestionNameListViewController.h"
+#include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
@@ -46,12 +47,9 @@ constexpr const char* kFetched = R"({"code":"00000","question":{"id":"q1","conte
     "replies":[{"id":"r1","content":"我们会调整作业量。","time":1400000000000,
                 "user":{"uId":"u4","name":"孙辅导员","role":4}}]}})";
 
-class GGQuestionDetailViewControllerTest : public tolvane::test::AppScreenTest {
+class GGQuestionDetailViewControllerTest : public meeting_test::MeetingScreenTest {
   protected:
     GGQuestionDetailViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        root = ui::make<ui::ViewController>();
-        nav = showInNavigation(root);
         server.on("GET", "/theme/getThemeQuestion.do", StubReply::json(parseJson(kFetched)));
         signIn(0);
     }
@@ -74,9 +72,6 @@ class GGQuestionDetailViewControllerTest : public tolvane::test::AppScreenTest {
         settle();
     }
 
-    tolvane::test::StubServer server;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<GGQuestionDetailViewController> screen;
 };
 

@@ -11,6 +11,7 @@
 #include "foundation/UserDefaults.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGRepostViewController.h"
+#include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/test/Driver.h"
@@ -32,14 +33,10 @@ std::string themeWith(int questions) {
                        q);
 }
 
-class GGRepostViewControllerTest : public tolvane::test::AppScreenTest {
+class GGRepostViewControllerTest : public meeting_test::MeetingScreenTest {
   protected:
     GGRepostViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        root = ui::make<ui::ViewController>();
-        nav = showInNavigation(root);
-        foundation::Dictionary user{{"uId", Value("p1")}, {"role", Value(0)}, {"name", Value("李妈妈")}};
-        foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, Value(user));
+        signIn("p1", 0, "李妈妈");
         server.on("GET", "/pm/get.do", StubReply::json(parseJson(R"({"code":"00000","pm":{"id":"m1",
             "canInteracts":"1","isRead":1,"user":{"uId":"u9","name":"王老师","role":5},
             "themes":[{"id":"t1","content":"内容"}]}})")));
@@ -82,9 +79,6 @@ class GGRepostViewControllerTest : public tolvane::test::AppScreenTest {
         settle();
     }
 
-    tolvane::test::StubServer server;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<GGMeetingDetailViewController> detail;
 };
 

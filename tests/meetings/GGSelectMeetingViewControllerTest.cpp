@@ -16,6 +16,7 @@
 #include "meetings/GGPreViewMeetingViewController.h"
 #include "meetings/GGSelectMeetingViewController.h"
 #include "services/AnalyticsReporter.h"
+#include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
@@ -44,14 +45,10 @@ std::string subjectJson(int images) {
                        list);
 }
 
-class GGSelectMeetingViewControllerTest : public tolvane::test::AppScreenTest {
+class GGSelectMeetingViewControllerTest : public meeting_test::MeetingScreenTest {
   protected:
     GGSelectMeetingViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        root = ui::make<ui::ViewController>();
-        nav = showInNavigation(root);
-        foundation::Dictionary user{{"uId", Value("u9")}, {"role", Value(5)}, {"name", Value("王老师")}};
-        foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, Value(user));
+        signIn("u9", 5, "王老师");
         server.on("GET", "/cms/meetingSubject/list.do", StubReply::json(parseJson(kSubjects)));
         server.on("GET", "/cms/meetingSubject/get.do", StubReply::json(parseJson(subjectJson(8))));
     }
@@ -83,15 +80,6 @@ class GGSelectMeetingViewControllerTest : public tolvane::test::AppScreenTest {
         waitFor("/cms/meetingSubject/list.do", 1);
         return chooser;
     }
-    void waitFor(const std::string& path, std::size_t n) {
-        ASSERT_TRUE(pump([&] {
-            std::size_t count = 0;
-            for (auto& r : server.requests()) count += r.path == path;
-            return count >= n;
-        }));
-        pump([] { return false; }, 0.3);
-        settle();
-    }
     std::shared_ptr<GGMeetingCell> row(int i) {
         return std::dynamic_pointer_cast<GGMeetingCell>(
             chooser->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, i}));
@@ -113,9 +101,6 @@ class GGSelectMeetingViewControllerTest : public tolvane::test::AppScreenTest {
         return preview;
     }
 
-    tolvane::test::StubServer server;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<QVNavigationController> holder;
     std::shared_ptr<GGPostMeetingViewController> composer;
     std::shared_ptr<GGSelectMeetingViewController> chooser;

@@ -13,6 +13,7 @@
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGSiginListViewController.h"
 #include "meetings/GGSiginUserListCell.h"
+#include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
@@ -31,14 +32,10 @@ constexpr const char* kUnsigned = R"({"code":"00000","user":[
     {"uId":"p7","name":"黄爸爸","role":0,"compName":"初一(3)班"},
     {"uId":"p8","name":"吴妈妈","role":0,"compName":"初一(3)班"}]})";
 
-class GGSiginListViewControllerTest : public tolvane::test::AppScreenTest {
+class GGSiginListViewControllerTest : public meeting_test::MeetingScreenTest {
   protected:
     GGSiginListViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        root = ui::make<ui::ViewController>();
-        nav = showInNavigation(root);
-        foundation::Dictionary user{{"uId", Value("u9")}, {"role", Value(5)}, {"name", Value("王老师")}};
-        foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, Value(user));
+        signIn("u9", 5, "王老师");
         server.on("GET", "/pm/listUnSignInUser.do", StubReply::json(parseJson(kUnsigned)));
     }
 
@@ -56,24 +53,12 @@ class GGSiginListViewControllerTest : public tolvane::test::AppScreenTest {
         push(nav, screen);
         return screen;
     }
-    void waitFor(const std::string& path, std::size_t n) {
-        ASSERT_TRUE(pump([&] {
-            std::size_t count = 0;
-            for (auto& r : server.requests()) count += r.path == path;
-            return count >= n;
-        }));
-        pump([] { return false; }, 0.3);
-        settle();
-    }
     std::shared_ptr<GGSiginUserListCell> row(int i) {
         return std::dynamic_pointer_cast<GGSiginUserListCell>(
             screen->outlets().tableView.lock()->cellForRowAtIndexPath(ui::IndexPath{0, i}));
     }
     std::string title() { return screen->navigationItem()->title(); }
 
-    tolvane::test::StubServer server;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<GGSiginListViewController> screen;
 };
 

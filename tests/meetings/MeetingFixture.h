@@ -1,0 +1,53 @@
+#pragma once
+// What the meeting screens' tests share: the stub server the app talks to, a navigation
+// stack to push the screens on, a signed-in user, and waiting for a path's requests and
+// their replies.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/SessionStore.h"
+#include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
+
+namespace meeting_test {
+
+class MeetingScreenTest : public tolvane::test::AppScreenTest {
+  protected:
+    MeetingScreenTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        root = ui::make<ui::ViewController>();
+        nav = showInNavigation(root);
+    }
+
+    // Stores the signed-in user as a sign-in stores it.
+    static void signIn(const std::string& id, int role, const std::string& name) {
+        foundation::Dictionary user{
+            {"uId", foundation::Value(id)}, {"role", foundation::Value(role)}, {"name", foundation::Value(name)}};
+        foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, foundation::Value(user));
+    }
+    std::vector<tolvane::test::RecordedRequest> requestsTo(const std::string& path) {
+        std::vector<tolvane::test::RecordedRequest> out;
+        for (auto& r : server.requests())
+            if (r.path == path) out.push_back(r);
+        return out;
+    }
+    // Waits until `n` requests went to `path`, then until the reply was handled.
+    void waitFor(const std::string& path, std::size_t n) {
+        ASSERT_TRUE(pump([&] { return requestsTo(path).size() >= n; })) << path;
+        // The reply is handled on the main loop after it arrives.
+        pump([&] { return false; }, 0.3);
+        settle();
+    }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<QVNavigationController> nav;
+};
+
+}  // namespace meeting_test
