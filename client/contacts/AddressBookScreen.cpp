@@ -6,7 +6,6 @@
 #include <set>
 
 #include "contacts/GGGroupListViewController.h"
-#include "contacts/GGInviteViewController.h"
 #include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/GGStudentItem.h"
@@ -19,7 +18,6 @@
 #include "foundation/UserDefaults.h"
 #include "kit/GGLoadingView.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/FeatureRoutes.h"
 #include "shell/SearchMatching.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -45,11 +43,7 @@ std::shared_ptr<AddressBookScreen> AddressBookScreen::selfBase() {
     return std::static_pointer_cast<AddressBookScreen>(shared_from_this());
 }
 
-std::string AddressBookScreen::memberId(const foundation::Object* member) {
-    if (auto user = dynamic_cast<const GGUserItem*>(member)) return shownText(user->userId);
-    if (auto student = dynamic_cast<const GGStudentItem*>(member)) return shownText(student->studnetId);
-    return "";
-}
+std::string AddressBookScreen::memberId(const foundation::Object* member) { return address_book::memberId(member); }
 
 // --- Building the screen ---------------------------------------------------------------
 
@@ -129,7 +123,7 @@ void AddressBookScreen::setupInviteItem() {
                 inviteUser = fmt::format("{}的妈妈", shownText(child->studentName));
             }
         }
-        self->openInvite(inviteUser, isMother, std::nullopt);
+        address_book::pushInvite(*self, inviteUser, isMother, std::nullopt);
     });
 }
 
@@ -366,18 +360,8 @@ bool AddressBookScreen::isSearchTable(const ui::TableView& table) const {
 
 std::shared_ptr<GGContactCell> AddressBookScreen::memberCell(ui::TableView& table, const ui::IndexPath& path,
                                                              const Member& member, bool ticked) {
-    auto cell = std::dynamic_pointer_cast<GGContactCell>(
-        table.dequeueReusableCellWithIdentifier(GGContactCell::kReuseIdentifier));
-    if (!cell) {
-        cell = GGContactCell::cellFromNib();
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    }
-    cell->memberItem = member;
-    cell->contactType = contactType_;
-    cell->indexPath = path;
-    cell->delegate = std::static_pointer_cast<GGContactCellDelegate>(selfBase());
-    cell->changeCheckButtonWithChecked(ticked);
-    return cell;
+    return address_book::memberCell(table, path, member, contactType_,
+                                    std::static_pointer_cast<GGContactCellDelegate>(selfBase()), ticked);
 }
 
 std::shared_ptr<GGContactGroupCell> AddressBookScreen::groupCell(ui::TableView& table, const ui::IndexPath& path,
@@ -410,28 +394,6 @@ void AddressBookScreen::pullingTableViewDidStartRefreshing(PullingRefreshTableVi
 
 // --- Pages opened from the list --------------------------------------------------------
 
-void AddressBookScreen::openMember(const Member& member, bool warnWithoutId) {
-    auto me = SessionStore::currentUser();
-    const std::string myId = me ? shownText(me->userId) : std::string();
-    FeatureRoutes::UserPageIds ids;
-    if (auto user = std::dynamic_pointer_cast<GGUserItem>(member)) {
-        if (!myId.empty() && shownText(user->userId) == myId) return;
-        ids.uid = user->userId;
-    } else if (auto student = std::dynamic_pointer_cast<GGStudentItem>(member)) {
-        const bool mine = !myId.empty() && ((student->fatherItem && shownText(student->fatherItem->parentId) == myId) ||
-                                            (student->motherItem && shownText(student->motherItem->parentId) == myId));
-        if (mine) return;
-        ids.sid = student->studnetId;
-    } else {
-        return;
-    }
-    if (memberId(member.get()).empty()) {
-        if (warnWithoutId) widgets::ProgressPrompt::showWarning(kBadMemberWarning);
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(FeatureRoutes::userPage(ids), true);
-}
-
 void AddressBookScreen::openGroupList() {
     auto list = ui::make<GGGroupListViewController>();
     list->setHidesBottomBarWhenPushed(true);
@@ -445,18 +407,8 @@ void AddressBookScreen::searchStudentButtonAction() {
 void AddressBookScreen::clickInviteButtonWithIndexPath(const ui::IndexPath&, const Member& member) {
     if (!member) return;
     if (auto student = std::dynamic_pointer_cast<GGStudentItem>(member)) {
-        openInvite(std::nullopt, false, fmt::format("{}家长", shownText(student->studentName)));
+        address_book::pushInvite(*this, std::nullopt, false, fmt::format("{}家长", shownText(student->studentName)));
     } else {
-        openInvite(std::nullopt, false, fmt::format("{}老师", displayName(member.get())));
+        address_book::pushInvite(*this, std::nullopt, false, fmt::format("{}老师", displayName(member.get())));
     }
-}
-
-void AddressBookScreen::openInvite(const std::optional<std::string>& inviteUser, bool isMother,
-                                   const std::optional<std::string>& beInviteUser) {
-    auto invite = ui::make<GGInviteViewController>();
-    invite->setInviteUser(inviteUser);
-    invite->setIsMother(isMother);
-    invite->setBeInviteUser(beInviteUser);
-    invite->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(invite, true);
 }

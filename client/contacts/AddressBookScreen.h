@@ -52,7 +52,7 @@ class AddressBookScreen : public FirstBaseViewController,
     static constexpr const char* kCreatePath = "groupChat/create.do";
     static constexpr const char* kPageName = "addressbook_page";
     static constexpr const char* kNoNameWarning = "请输入讨论组名称";
-    static constexpr const char* kBadMemberWarning = "用户信息有误";
+    static constexpr const char* kBadMemberWarning = address_book::kBadMemberWarning;
 
     ~AddressBookScreen() override;
 
@@ -161,12 +161,7 @@ class AddressBookScreen : public FirstBaseViewController,
     std::shared_ptr<GGContactGroupCell> groupCell(ui::TableView& table, const ui::IndexPath& path,
                                                   const std::shared_ptr<GGContactGroupItem>& group, bool open,
                                                   bool ticked);
-    // The member's page; the signed-in user's own row and own child open nothing; a record
-    // without id warns when `warnWithoutId`.
-    void openMember(const Member& member, bool warnWithoutId);
     void openGroupList();
-    void openInvite(const std::optional<std::string>& inviteUser, bool isMother,
-                    const std::optional<std::string>& beInviteUser);
 
     int contactType_;
     std::vector<std::string> selectedMembers_;

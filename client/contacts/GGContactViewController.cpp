@@ -361,7 +361,8 @@ void GGContactViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
     table.deselectRowAtIndexPath(path, true);
     if (isSearchTable(table)) {
         const auto row = static_cast<std::size_t>(path.row);
-        if (!isChooser() && row < filteredCitiesArray_.size()) openMember(filteredCitiesArray_[row], true);
+        if (!isChooser() && row < filteredCitiesArray_.size())
+            address_book::openMemberPage(*this, filteredCitiesArray_[row], true);
         return;
     }
     if (path.section == 0) {
@@ -386,7 +387,7 @@ void GGContactViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
     if (isChooser()) {
         toggleMember(group, members[index], path.section);
     } else {
-        openMember(members[index], true);
+        address_book::openMemberPage(*this, members[index], true);
     }
 }
 

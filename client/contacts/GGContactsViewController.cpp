@@ -323,7 +323,7 @@ void GGContactsViewController::didSelectRowAtIndexPath(ui::TableView& table, con
     if (isSearchTable(table)) {
         const auto row = static_cast<std::size_t>(path.row);
         if (contactType_ == kAddressBook && row < filteredCitiesArray_.size())
-            openMember(filteredCitiesArray_[row], false);
+            address_book::openMemberPage(*this, filteredCitiesArray_[row], false);
         return;
     }
     if (path.section < 0 || static_cast<std::size_t>(path.section) >= groups_.size()) return;
@@ -339,7 +339,7 @@ void GGContactsViewController::didSelectRowAtIndexPath(ui::TableView& table, con
     if (contactType_ == kCreateGroup) {
         setCheckedButtonStateIndexPath(path);
     } else if (contactType_ == kAddressBook) {
-        openMember(members[index], true);
+        address_book::openMemberPage(*this, members[index], true);
     }
 }
 
