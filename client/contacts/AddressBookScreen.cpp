@@ -297,7 +297,7 @@ void AddressBookScreen::handleCreateGroupResult(const foundation::Value& groupCh
     group->groupName = groupChat["name"];
     group->createUser = groupChat["createUser"];
     group->messageCount = foundation::Value(0);
-    std::weak_ptr<GGContactViewControllerDelegate> delegate = resultDelegate();
+    std::weak_ptr<GGContactViewControllerDelegate> delegate = delegate_;
     dismissViewController(true, [delegate, group] {
         if (auto d = delegate.lock()) d->didSuccessCreateGroup(group);
     });

@@ -61,6 +61,9 @@ class AddressBookScreen : public FirstBaseViewController,
     void setContactType(int type) { contactType_ = type; }
     const std::vector<std::string>& selectedMembers() const { return selectedMembers_; }
     void setSelectedMembers(std::vector<std::string> ids) { selectedMembers_ = std::move(ids); }
+    // Hears of the choice made or the group created; not owned.
+    std::shared_ptr<GGContactViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<GGContactViewControllerDelegate> d) { delegate_ = std::move(d); }
 
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
@@ -147,7 +150,6 @@ class AddressBookScreen : public FirstBaseViewController,
     virtual void contactGroupsArrived(const foundation::Value& groups, bool reset) = 0;
     // An accepted counts reply, of the signed-in user's session.
     virtual void groupChatCountArrived(const foundation::Value& reply) = 0;
-    virtual std::weak_ptr<GGContactViewControllerDelegate> resultDelegate() const = 0;
 
     // What an empty list says about the user's classes; the failed-class alert once.
     // `noClassHolds`: the no-class message also holds back further list requests.
@@ -165,6 +167,7 @@ class AddressBookScreen : public FirstBaseViewController,
 
     int contactType_;
     std::vector<std::string> selectedMembers_;
+    std::weak_ptr<GGContactViewControllerDelegate> delegate_;
     std::vector<Member> allContactMembers_;
     std::vector<Member> filteredCitiesArray_;
     bool hasShowFailureClass_ = false;

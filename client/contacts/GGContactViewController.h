@@ -35,9 +35,7 @@ class GGContactViewController : public AddressBookScreen {
 
     void viewDidLoad() override;
 
-    // --- Set by the opener before the view loads ---
-    std::shared_ptr<GGContactViewControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<GGContactViewControllerDelegate> d) { delegate_ = std::move(d); }
+    // Modes 3 to 5: a tap ticks a member instead of opening the member's page.
     bool isChooser() const { return contactType_ != kAddressBook; }
 
     // --- Loading ---
@@ -77,7 +75,6 @@ class GGContactViewController : public AddressBookScreen {
     void contactListEnded(bool replied, bool current) override;
     void contactGroupsArrived(const foundation::Value& groups, bool reset) override;
     void groupChatCountArrived(const foundation::Value& reply) override;
-    std::weak_ptr<GGContactViewControllerDelegate> resultDelegate() const override { return delegate_; }
 
   private:
     std::shared_ptr<GGContactViewController> selfScreen();
@@ -88,7 +85,6 @@ class GGContactViewController : public AddressBookScreen {
     std::vector<Member>& tickedList(const GGContactGroupItem& group);
     void toggleMember(const std::shared_ptr<GGContactGroupItem>& group, const Member& member, int section);
 
-    std::weak_ptr<GGContactViewControllerDelegate> delegate_;
     std::vector<std::shared_ptr<GGContactGroupItem>> groups_;
     std::set<const GGContactGroupItem*> showingGroups_;
     // Ticked records by class id, in tick order.

@@ -31,8 +31,6 @@ class GGContactsViewController : public AddressBookScreen {
     ~GGContactsViewController() override;
 
     // --- Set by the opener before the view loads ---
-    void setDelegate(std::weak_ptr<GGContactsViewControllerDelegate> d) { delegate_ = std::move(d); }
-    std::shared_ptr<GGContactsViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setFromPostViewForChooseTheMessagePeople(bool on) { fromPostView_ = on; }
     bool fromPostViewForChooseTheMessagePeople() const { return fromPostView_; }
 
@@ -76,7 +74,6 @@ class GGContactsViewController : public AddressBookScreen {
     void contactListEnded(bool replied, bool current) override;
     void contactGroupsArrived(const foundation::Value& groups, bool reset) override;
     void groupChatCountArrived(const foundation::Value& reply) override;
-    std::weak_ptr<GGContactViewControllerDelegate> resultDelegate() const override { return delegate_; }
 
   private:
     std::shared_ptr<GGContactsViewController> selfScreen();
@@ -85,7 +82,6 @@ class GGContactsViewController : public AddressBookScreen {
     void reloadSectionAfterTick(int section);
     void buildAddressBookViews();
 
-    std::weak_ptr<GGContactsViewControllerDelegate> delegate_;
     bool fromPostView_ = false;
 
     std::vector<std::shared_ptr<GGContactGroupItem>> groups_;
