@@ -85,8 +85,8 @@ class AddressBookScreen : public FirstBaseViewController,
 
     // --- The discussion groups' counts (address-book mode) ---
     void getGroupChatCount();
-    // The last counts request sent has been answered or has failed, and what it said is
-    // shown.
+    // Counts have been asked for and every request for them has been answered or has
+    // failed, so what they said is on screen.
     bool groupChatCountLoaded() const { return countRequests_ > 0 && countsPending_ == 0; }
 
     // --- Creating a discussion group ---
