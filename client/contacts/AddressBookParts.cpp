@@ -2,19 +2,23 @@
 
 #include <fmt/format.h>
 
+#include "contacts/GGInviteViewController.h"
 #include "contacts/ShownText.h"
+#include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
 #include "me/GGModifyProfileViewController.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/FeatureRoutes.h"
 #include "shell/GGChooseClassViewController.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
 #include "widgets/BlockAlertView.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace address_book {
 
@@ -29,6 +33,61 @@ bool hasItems(const auto& list) { return list && !list->empty(); }
 long long currentRole() {
     auto me = SessionStore::currentUser();
     return me ? me->role.integerValue() : 0;
+}
+
+std::string memberId(const foundation::Object* member) {
+    if (auto user = dynamic_cast<const GGUserItem*>(member)) return shownText(user->userId);
+    if (auto student = dynamic_cast<const GGStudentItem*>(member)) return shownText(student->studnetId);
+    return "";
+}
+
+std::shared_ptr<GGContactCell> memberCell(ui::TableView& table, const ui::IndexPath& path,
+                                          const std::shared_ptr<foundation::Object>& member, int contactType,
+                                          const std::shared_ptr<GGContactCellDelegate>& delegate, bool ticked) {
+    auto cell = std::dynamic_pointer_cast<GGContactCell>(
+        table.dequeueReusableCellWithIdentifier(GGContactCell::kReuseIdentifier));
+    if (!cell) {
+        cell = GGContactCell::cellFromNib();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    cell->memberItem = member;
+    cell->contactType = contactType;
+    cell->indexPath = path;
+    cell->delegate = delegate;
+    cell->changeCheckButtonWithChecked(ticked);
+    return cell;
+}
+
+void openMemberPage(ui::ViewController& screen, const std::shared_ptr<foundation::Object>& member, bool warnWithoutId) {
+    auto me = SessionStore::currentUser();
+    const std::string myId = me ? shownText(me->userId) : std::string();
+    FeatureRoutes::UserPageIds ids;
+    if (auto user = std::dynamic_pointer_cast<GGUserItem>(member)) {
+        if (!myId.empty() && shownText(user->userId) == myId) return;
+        ids.uid = user->userId;
+    } else if (auto student = std::dynamic_pointer_cast<GGStudentItem>(member)) {
+        const bool mine = !myId.empty() && ((student->fatherItem && shownText(student->fatherItem->parentId) == myId) ||
+                                            (student->motherItem && shownText(student->motherItem->parentId) == myId));
+        if (mine) return;
+        ids.sid = student->studnetId;
+    } else {
+        return;
+    }
+    if (memberId(member.get()).empty()) {
+        if (warnWithoutId) widgets::ProgressPrompt::showWarning(kBadMemberWarning);
+        return;
+    }
+    if (auto nav = screen.navigationController()) nav->pushViewController(FeatureRoutes::userPage(ids), true);
+}
+
+void pushInvite(ui::ViewController& screen, const std::optional<std::string>& inviteUser, bool isMother,
+                const std::optional<std::string>& beInviteUser) {
+    auto invite = ui::make<GGInviteViewController>();
+    invite->setInviteUser(inviteUser);
+    invite->setIsMother(isMother);
+    invite->setBeInviteUser(beInviteUser);
+    invite->setHidesBottomBarWhenPushed(true);
+    if (auto nav = screen.navigationController()) nav->pushViewController(invite, true);
 }
 
 void setupSearchBar(ui::SearchBar& bar) {

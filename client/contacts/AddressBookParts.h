@@ -1,16 +1,20 @@
 #pragma once
-// What the two class address books (the class address book and the older contacts
-// chooser) show alike around their class list: the search bar's look, the grade heads' and
-// principals' way to other classes' parents, and what an empty list says about the
-// signed-in user's classes, with the profile editor to fix a failed one.
+// What the class address books (the class address book and the older contacts chooser)
+// and the member list of one class show alike: member rows and the pages and invitations
+// they lead to, the search bar's look, the grade heads' and principals' way to other
+// classes' parents, and what an empty list says about the signed-in user's classes, with
+// the profile editor to fix a failed one.
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "contacts/GGContactCell.h"
+#include "contacts/GGContactCellDelegate.h"
 #include "kit/GGLoadingViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/SearchBar.h"
+#include "ui/TableView.h"
 #include "ui/ViewController.h"
 
 namespace address_book {
@@ -21,8 +25,23 @@ inline constexpr const char* kNoClassText = "班级验证失败，您填写的�
 // The load type of the no-class placeholder, whose button opens the profile editor.
 inline constexpr long kNoClassLoadType = 4;
 
+inline constexpr const char* kBadMemberWarning = "用户信息有误";
+
 // The signed-in user's role (0 without a user).
 long long currentRole();
+
+// Every member's id: a teacher's userId, a pupil's studnetId, else the empty text.
+std::string memberId(const foundation::Object* member);
+// A member row of `table`, from its reuse queue or the cell's interface.
+std::shared_ptr<GGContactCell> memberCell(ui::TableView& table, const ui::IndexPath& path,
+                                          const std::shared_ptr<foundation::Object>& member, int contactType,
+                                          const std::shared_ptr<GGContactCellDelegate>& delegate, bool ticked);
+// Pushes the member's page, bottom bar hidden. The signed-in user's own row and own child
+// open nothing; a record without id shows kBadMemberWarning when `warnWithoutId`.
+void openMemberPage(ui::ViewController& screen, const std::shared_ptr<foundation::Object>& member, bool warnWithoutId);
+// Pushes the invitation screen, bottom bar hidden.
+void pushInvite(ui::ViewController& screen, const std::optional<std::string>& inviteUser, bool isMother,
+                const std::optional<std::string>& beInviteUser);
 
 // The grey background and, by the signed-in user's role, the placeholder.
 void setupSearchBar(ui::SearchBar& bar);

@@ -4,38 +4,17 @@
 
 #include <algorithm>
 
-#include "contacts/AddressBookParts.h"
-#include "contacts/GGContactCell.h"
 #include "contacts/GGContactFirstSectionCell.h"
-#include "contacts/GGContactGroupCell.h"
-#include "contacts/GGGroupListViewController.h"
-#include "contacts/GGInviteViewController.h"
 #include "contacts/ShownText.h"
-#include "core/APIEngine.h"
-#include "core/GGClassItem.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
-#include "core/NotificationNames.h"
 #include "core/SessionStore.h"
-#include "core/TbContact.h"
-#include "foundation/Json.h"
-#include "foundation/Strings.h"
-#include "foundation/UserDefaults.h"
 #include "kit/GGLoadingView.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/FeatureRoutes.h"
-#include "shell/SearchMatching.h"
 #include "shell/ZJLaunchProgress.h"
-#include "ui/Color.h"
-#include "ui/Device.h"
-#include "ui/Font.h"
-#include "ui/Layer.h"
 #include "ui/NavigationController.h"
-#include "widgets/ProgressPrompt.h"
 
 namespace {
-
-constexpr ui::Color kGround = ui::Color::rgb255(242, 242, 242);
 
 const char* titleOf(int type) {
     switch (type) {
@@ -48,12 +27,6 @@ const char* titleOf(int type) {
 
 long long roleOf(const std::shared_ptr<GGUserItem>& user) { return user ? user->role.integerValue() : 0; }
 
-std::string displayName(const foundation::Object* member) {
-    if (auto student = dynamic_cast<const GGStudentItem*>(member)) return shownText(student->studentName);
-    if (auto user = dynamic_cast<const GGUserItem*>(member)) return shownText(user->userName());
-    return "";
-}
-
 bool hasItems(const auto& list) { return list && !list->empty(); }
 
 }  // namespace
@@ -64,59 +37,14 @@ std::shared_ptr<GGContactViewController> GGContactViewController::selfScreen() {
     return std::static_pointer_cast<GGContactViewController>(shared_from_this());
 }
 
-std::string GGContactViewController::memberId(const foundation::Object* member) {
-    if (auto user = dynamic_cast<const GGUserItem*>(member)) return user->userId.description();
-    if (auto student = dynamic_cast<const GGStudentItem*>(member)) return student->studnetId.description();
-    return "";
-}
-
 // --- Loading the view -------------------------------------------------------------------
 
 void GGContactViewController::viewDidLoad() {
     FirstBaseViewController::viewDidLoad();
-    setupTableView();
+    setupTableView(view()->bounds());
     setupSubViews();
     setupSearchBar();
-    addNotification();
-    if (!foundation::UserDefaults::standard().boolForKey(SessionStore::kShouldReloadContactKey)) loadContactList(true);
-}
-
-void GGContactViewController::viewDidAppear(bool animated) {
-    FirstBaseViewController::viewDidAppear(animated);
-    services::AnalyticsReporter::shared().beginLogPageView(kPageName);
-    if (contactType_ == kAddressBook) getGroupChatCount();
-    auto& defaults = foundation::UserDefaults::standard();
-    if (defaults.boolForKey(SessionStore::kShouldReloadContactKey)) {
-        defaults.setBool(SessionStore::kShouldReloadContactKey, false);
-        loadContactList(true);
-        // The user and the role may have changed since the view loaded.
-        setTableFooterView();
-        setupSearchBar();
-    }
-}
-
-void GGContactViewController::viewDidDisappear(bool animated) {
-    FirstBaseViewController::viewDidDisappear(animated);
-    services::AnalyticsReporter::shared().endLogPageView(kPageName);
-}
-
-void GGContactViewController::setupTableView() {
-    auto root = view();
-    const bool addressBook = contactType_ == kAddressBook;
-    tableView_ = PullingRefreshTableView::initTableView(nullptr, ui::TableViewStyle::Plain, root->bounds(), kGround,
-                                                        true, !addressBook, ui::TableViewCellSeparatorStyle::None,
-                                                        ui::Color::rgb255(213, 213, 213), selfScreen());
-    root->addSubview(tableView_);
-
-    searchBar_ = ui::make<ui::SearchBar>(ui::Rect(0, 0, root->bounds().width(), ui::SearchBar::kHeight));
-    searchDisplay_ = ui::SearchDisplayController::create(searchBar_, selfScreen());
-    searchDisplay_->setDelegate(selfScreen());
-    searchDisplay_->setSearchResultsDataSource(selfScreen());
-    searchDisplay_->setSearchResultsDelegate(selfScreen());
-    if (auto results = searchDisplay_->searchResultsTableView()) {
-        results->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-        results->setBackgroundColor(kGround);
-    }
+    startLoading();
 }
 
 void GGContactViewController::setupSubViews() {
@@ -129,121 +57,37 @@ void GGContactViewController::setupSubViews() {
             self->setHidesBottomBarWhenPushed(false);
             if (auto nav = self->navigationController()) nav->popViewController(true);
         });
-        configRightItemWithTitle("邀请", [weak] {
-            if (auto self = weak.lock()) self->inviteAction();
-        });
+        setupInviteItem();
         tableView_->setTableHeaderView(searchBar_);
         setTableFooterView();
         return;
     }
     configLeftItemWithImgNornalName("btn_back_normal", "btn_back_selected", [weak] {
-        if (auto self = weak.lock()) self->dismissChooser();
+        if (auto self = weak.lock()) self->dismissViewController(true);
     });
-    if (contactType_ == kCreateGroup) {
-        const double w = view()->bounds().width();
-        groupNameHeaderView_ = ui::make<ui::View>(ui::Rect(0, 0, w, 54));
-        groupNameTextFiled_ = ui::make<ui::TextField>(ui::Rect(10, 8, w - 20, 38));
-        groupNameTextFiled_->setBackgroundColor(ui::Color::white());
-        groupNameTextFiled_->setPlaceholder(std::string("讨论组名称"));
-        groupNameTextFiled_->setFont(ui::Font::systemFont(15));
-        groupNameTextFiled_->layer().setBorderWidth(0.5);
-        groupNameTextFiled_->layer().setBorderColor(ui::Color::rgb255(199, 199, 199));
-        // The text starts 13 points in from the field's edge.
-        groupNameTextFiled_->setLeftView(ui::make<ui::View>(ui::Rect(0, 0, 13, 38)));
-        groupNameTextFiled_->setLeftViewMode(ui::TextFieldViewMode::Always);
-        groupNameTextFiled_->setDelegate(selfScreen());
-        groupNameHeaderView_->addSubview(groupNameTextFiled_);
-        tableView_->setTableHeaderView(groupNameHeaderView_);
-    }
+    if (contactType_ == kCreateGroup) tableView_->setTableHeaderView(groupNameHeaderView());
     setupRightButton();
-}
-
-void GGContactViewController::setupSearchBar() {
-    if (searchBar_) address_book::setupSearchBar(*searchBar_);
-}
-
-void GGContactViewController::setTableFooterView() {
-    if (!tableView_) return;
-    const std::optional<std::string> title = address_book::footerButtonTitle();
-    if (contactType_ != kAddressBook || !title) {
-        tableView_->setTableFooterView(nullptr);
-        return;
-    }
-    if (!footerView_) {
-        footerView_ = address_book::footerView(view()->bounds().width(), searchStudentButton_);
-        std::weak_ptr<GGContactViewController> weak = selfScreen();
-        searchStudentButton_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->searchStudentButtonAction();
-        });
-    }
-    searchStudentButton_->setTitle(*title, ui::ControlState::Normal);
-    tableView_->setTableFooterView(footerView_);
-}
-
-void GGContactViewController::addNotification() {
-    std::weak_ptr<GGContactViewController> weak = selfScreen();
-    reloadTopicToken_ = foundation::NotificationCenter::defaultCenter().addObserver(
-        NOTI_RELOAD_TOPIC_LIST, [weak](const foundation::Notification&) {
-            if (auto self = weak.lock()) self->reSetContact();
-        });
 }
 
 // --- The list --------------------------------------------------------------------------
 
 void GGContactViewController::loadContactList(bool reset) {
     loadContacFromDB();
-    if (hasShowFailureClass_) return;
-    const std::uint64_t generation = SessionStore::generation();
-    std::weak_ptr<GGContactViewController> weak = selfScreen();
-    auto failed = [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        if (self->tableView_) self->tableView_->tableViewDidFinishedLoading();
-        GGLoadingView::showLoadingErrorViewTo(self->view(), self);
-    };
-    APIEngine::GET(
-        kListPath, foundation::Value(),
-        [failed](bool reachable) {
-            if (!reachable) failed();
-        },
-        [weak, reset, generation](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self || !SessionStore::isGeneration(generation)) return;
-            if (self->tableView_) self->tableView_->tableViewDidFinishedLoading();
-            GGLoadingView::hideAllLoadingViews(self->view());
-            if (!reply.isDictionary()) return;
-            if (reply["code"].str() != "00000") {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
-            const foundation::Value& groups = reply["group"];
-            if (!groups.isArray()) return;
-            self->handleContactGroups(groups, reset);
-            auto me = SessionStore::currentUser();
-            self->saveContactToDBWithContactArray(groups, me ? me->userId : foundation::Value());
-        },
-        [failed](const foundation::Error&) { failed(); });
+    if (!hasShowFailureClass_) requestContactList(reset);
+}
+
+void GGContactViewController::contactListEnded(bool replied, bool current) {
+    if (replied && !current) return;
+    if (tableView_) tableView_->tableViewDidFinishedLoading();
+    if (replied) GGLoadingView::hideAllLoadingViews(view());
+}
+
+void GGContactViewController::contactGroupsArrived(const foundation::Value& groups, bool reset) {
+    handleContactGroups(groups, reset);
 }
 
 void GGContactViewController::loadContacFromDB() {
-    auto me = SessionStore::currentUser();
-    if (!me) return;
-    auto row = TbContact::getLatestContactWithUserId(me->userId);
-    if (!row) return;
-    const foundation::Value cached = foundation::parseJson(row->latestContact().description());
-    handleContactGroups(cached.isArray() ? cached : foundation::Value(foundation::Array{}), true);
-}
-
-void GGContactViewController::saveContactToDBWithContactArray(const foundation::Value& groups,
-                                                              const foundation::Value& userId) {
-    const std::optional<std::string> text = foundation::toJson(groups);
-    if (!text) return;
-    if (auto row = TbContact::getLatestContactWithUserId(userId)) {
-        row->setLatestContact(foundation::Value(*text));
-        row->save();
-    } else {
-        TbContact::saveLatestContactWithUserId(userId, foundation::Value(*text));
-    }
+    if (auto cached = cachedContactGroups()) handleContactGroups(*cached, true);
 }
 
 void GGContactViewController::handleContactGroups(const foundation::Value& groupList, bool reset) {
@@ -267,7 +111,7 @@ void GGContactViewController::handleContactGroups(const foundation::Value& group
     if (empty) checkFailureClass();
 
     auto me = SessionStore::currentUser();
-    const std::string myId = me ? me->userId.description() : std::string();
+    const std::string myId = me ? shownText(me->userId) : std::string();
     std::set<std::string> known;
     for (const auto& m : allContactMembers_) known.insert(memberId(m.get()));
     const std::set<std::string> preset(selectedMembers_.begin(), selectedMembers_.end());
@@ -283,15 +127,10 @@ void GGContactViewController::handleContactGroups(const foundation::Value& group
             const std::set<std::string>& wanted =
                 hadList && previous != previousTicks.end() ? previous->second : preset;
 
+            dropRepeatedMembers(*group);
             auto& members = *group->contactMembers();
-            std::set<std::string> inGroup;
             for (auto it = members.begin(); it != members.end();) {
                 const std::string id = memberId(it->get());
-                // A person listed twice in one class is one row.
-                if (!id.empty() && !inGroup.insert(id).second) {
-                    it = members.erase(it);
-                    continue;
-                }
                 if (isChooser()) {
                     if (!myId.empty() && id == myId) {
                         it = members.erase(it);
@@ -309,50 +148,26 @@ void GGContactViewController::handleContactGroups(const foundation::Value& group
 }
 
 void GGContactViewController::checkFailureClass() {
-    if (!SessionStore::currentUser()) return;
-    switch (address_book::emptyListCause()) {
-        case address_book::EmptyListCause::kJoined: return;
-        case address_book::EmptyListCause::kActivating: address_book::showActivating(*this); return;
-        case address_book::EmptyListCause::kFailed:
-            if (!hasShowFailureClass_) {
-                hasShowFailureClass_ = true;
-                address_book::showFailedClassAlert(*this);
-            }
-            return;
-        case address_book::EmptyListCause::kNoClass:
-            address_book::showNoClass(*this, selfScreen());
-            hasShowFailureClass_ = true;
-            return;
-    }
+    if (SessionStore::currentUser()) showEmptyListPrompt(true);
 }
 
-void GGContactViewController::getGroupChatCount() {
-    std::weak_ptr<GGContactViewController> weak = selfScreen();
-    const std::uint64_t generation = SessionStore::generation();
-    APIEngine::GET(
-        kCountPath, foundation::Value(), nullptr,
-        [weak, generation](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self || !SessionStore::isGeneration(generation)) return;
-            if (!reply.isDictionary() || reply["code"].str() != "00000") return;
-            self->groupBagde_ = GGGroupBadgeItem::creatByParameters(reply);
-            if (self->tableView_) self->tableView_->reloadSections({0}, ui::TableViewRowAnimation::None);
-            auto me = SessionStore::currentUser();
-            const long long role = roleOf(me);
-            auto& launch = *ZJLaunchProgress::sharedInstance();
-            if (role == 0 && self->groupBagde_->groupCount.integerValue() == 0) {
-                launch.didReadGroupChat();
-                return;
-            }
-            if ((me && hasItems(me->classItems)) || role == 2 || role == 3 || role == 4) {
-                if (self->groupBagde_->messageCount.integerValue() != 0) {
-                    launch.groupChatHasMoreInfomation();
-                } else {
-                    launch.didReadGroupChat();
-                }
-            }
-        },
-        nullptr);
+void GGContactViewController::groupChatCountArrived(const foundation::Value& reply) {
+    groupBagde_ = GGGroupBadgeItem::creatByParameters(reply);
+    if (tableView_) tableView_->reloadSections({0}, ui::TableViewRowAnimation::None);
+    auto me = SessionStore::currentUser();
+    const long long role = roleOf(me);
+    auto& launch = *ZJLaunchProgress::sharedInstance();
+    if (role == 0 && groupBagde_->groupCount.integerValue() == 0) {
+        launch.didReadGroupChat();
+        return;
+    }
+    if ((me && hasItems(me->classItems)) || role == 2 || role == 3 || role == 4) {
+        if (groupBagde_->messageCount.integerValue() != 0) {
+            launch.groupChatHasMoreInfomation();
+        } else {
+            launch.didReadGroupChat();
+        }
+    }
 }
 
 void GGContactViewController::reSetContact() {
@@ -468,106 +283,7 @@ void GGContactViewController::rightButtonAction() {
     dismissViewController(true);
 }
 
-void GGContactViewController::postGroupInformationStudents(const std::vector<std::string>& students,
-                                                           const std::vector<std::string>& teachers) {
-    const std::string name = groupNameTextFiled_ ? groupNameTextFiled_->text() : std::string();
-    if (name.empty()) {
-        widgets::ProgressPrompt::showWarning(kNoNameWarning);
-        return;
-    }
-    foundation::Array uIds, sIds;
-    for (const auto& id : teachers) uIds.emplace_back(id);
-    for (const auto& id : students) sIds.emplace_back(id);
-    foundation::Dictionary parameters;
-    parameters["name"] = foundation::Value(name);
-    parameters["uId"] = foundation::Value(std::move(uIds));
-    parameters["sId"] = foundation::Value(std::move(sIds));
-
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
-    const std::uint64_t generation = SessionStore::generation();
-    std::weak_ptr<GGContactViewController> weak = selfScreen();
-    auto hide = [weak] {
-        auto self = weak.lock();
-        if (self && self->view()) widgets::ProgressPrompt::hidePromptForView(*self->view(), true);
-        return self;
-    };
-    APIEngine::POST(
-        kCreatePath, foundation::Value(std::move(parameters)),
-        [hide](bool reachable) {
-            if (!reachable) hide();
-        },
-        [hide, generation](const foundation::Value& reply) {
-            auto self = hide();
-            if (!self || !SessionStore::isGeneration(generation)) return;
-            if (reply["code"].str() == "00000") {
-                self->handleCreateGroupResult(reply["groupChat"]);
-            } else if (reply.isDictionary()) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-            }
-        },
-        [hide](const foundation::Error&) { hide(); });
-}
-
-void GGContactViewController::handleCreateGroupResult(const foundation::Value& groupChat) {
-    auto group = std::make_shared<GGGroupChatItem>();
-    group->groupId = groupChat["id"];
-    group->groupName = groupChat["name"];
-    group->createUser = groupChat["createUser"];
-    group->messageCount = foundation::Value(0);
-    std::weak_ptr<GGContactViewControllerDelegate> delegate = delegate_;
-    dismissViewController(true, [delegate, group] {
-        if (auto d = delegate.lock()) d->didSuccessCreateGroup(group);
-    });
-}
-
-void GGContactViewController::dismissChooser() { dismissViewController(true); }
-
-// --- Search ----------------------------------------------------------------------------
-
-void GGContactViewController::updateFilteredContentForUserName(const std::string& text) {
-    filteredCitiesArray_.clear();
-    if (text.empty()) return;
-    for (const auto& member : allContactMembers_) {
-        const std::string name = displayName(member.get());
-        if (!name.empty() && containsIgnoringCaseAndDiacritics(name, text)) filteredCitiesArray_.push_back(member);
-    }
-}
-
-std::optional<bool> GGContactViewController::shouldReloadTableForSearchString(ui::SearchDisplayController&,
-                                                                              const std::string& searchString) {
-    services::AnalyticsReporter::shared().event("addressbook_search");
-    updateFilteredContentForUserName(searchString);
-    return true;
-}
-
-std::optional<bool> GGContactViewController::shouldReloadTableForSearchScope(ui::SearchDisplayController& controller,
-                                                                             int) {
-    updateFilteredContentForUserName(controller.searchBar() ? controller.searchBar()->text() : std::string());
-    return true;
-}
-
-void GGContactViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) {
-    if (controller.searchBar()) address_book::searchBarSearching(*controller.searchBar(), true);
-}
-
-void GGContactViewController::searchDisplayControllerWillEndSearch(ui::SearchDisplayController& controller) {
-    if (controller.searchBar()) address_book::searchBarSearching(*controller.searchBar(), false);
-}
-
-std::optional<bool> GGContactViewController::shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
-                                                                           const std::string& text) {
-    if (&field != groupNameTextFiled_.get()) return std::nullopt;
-    const std::size_t current = foundation::utf16Length(field.text());
-    const std::size_t replaced = std::min<std::size_t>(range.length, current);
-    const std::size_t next = current - replaced + foundation::utf16Length(text);
-    return next <= static_cast<std::size_t>(kMaxNameLength) || next < current;
-}
-
 // --- The table -------------------------------------------------------------------------
-
-bool GGContactViewController::isSearchTable(const ui::TableView& table) const {
-    return searchDisplay_ && searchDisplay_->searchResultsTableView().get() == &table;
-}
 
 std::shared_ptr<GGContactGroupItem> GGContactViewController::groupOfSection(int section) const {
     if (section < 1 || static_cast<std::size_t>(section - 1) >= groups_.size()) return nullptr;
@@ -602,23 +318,9 @@ int GGContactViewController::numberOfRowsInSection(ui::TableView& table, int sec
 
 std::shared_ptr<ui::TableViewCell> GGContactViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                   const ui::IndexPath& path) {
-    auto memberCell = [&](const Member& member, bool ticked) {
-        auto cell = std::dynamic_pointer_cast<GGContactCell>(
-            table.dequeueReusableCellWithIdentifier(GGContactCell::kReuseIdentifier));
-        if (!cell) {
-            cell = GGContactCell::cellFromNib();
-            cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        }
-        cell->memberItem = member;
-        cell->contactType = contactType_;
-        cell->indexPath = path;
-        cell->delegate = std::static_pointer_cast<GGContactCellDelegate>(selfScreen());
-        cell->changeCheckButtonWithChecked(ticked);
-        return std::static_pointer_cast<ui::TableViewCell>(cell);
-    };
     if (isSearchTable(table)) {
         const auto row = static_cast<std::size_t>(path.row);
-        return memberCell(row < filteredCitiesArray_.size() ? filteredCitiesArray_[row] : nullptr, false);
+        return memberCell(table, path, row < filteredCitiesArray_.size() ? filteredCitiesArray_[row] : nullptr, false);
     }
     if (path.section == 0) {
         auto cell = std::dynamic_pointer_cast<GGContactFirstSectionCell>(
@@ -639,25 +341,12 @@ std::shared_ptr<ui::TableViewCell> GGContactViewController::cellForRowAtIndexPat
         return cell;
     }
     auto group = groupOfSection(path.section);
-    if (path.row == 0 || !group) {
-        auto cell = std::dynamic_pointer_cast<GGContactGroupCell>(
-            table.dequeueReusableCellWithIdentifier(GGContactGroupCell::kReuseIdentifier));
-        if (!cell) {
-            cell = GGContactGroupCell::cellFromNib();
-            cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        }
-        cell->contactGroup = group;
-        cell->changeCellStateWithOpen(group && isShowing(*group));
-        cell->changeCheckButtonWithChecked(group && isGroupTicked(*group));
-        cell->contactType = contactType_;
-        cell->indexPath = path;
-        cell->delegate = std::static_pointer_cast<GGContactGroupCellDelegate>(selfScreen());
-        return cell;
-    }
+    if (path.row == 0 || !group)
+        return groupCell(table, path, group, group && isShowing(*group), group && isGroupTicked(*group));
     const auto& members = *group->contactMembers();
     const auto index = static_cast<std::size_t>(path.row - 1);
     Member member = index < members.size() ? members[index] : nullptr;
-    return memberCell(member, member && isTicked(*group, member));
+    return memberCell(table, path, member, member && isTicked(*group, member));
 }
 
 std::optional<double> GGContactViewController::heightForRowAtIndexPath(ui::TableView& table,
@@ -672,7 +361,8 @@ void GGContactViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
     table.deselectRowAtIndexPath(path, true);
     if (isSearchTable(table)) {
         const auto row = static_cast<std::size_t>(path.row);
-        if (!isChooser() && row < filteredCitiesArray_.size()) openMember(filteredCitiesArray_[row]);
+        if (!isChooser() && row < filteredCitiesArray_.size())
+            address_book::openMemberPage(*this, filteredCitiesArray_[row], true);
         return;
     }
     if (path.section == 0) {
@@ -697,34 +387,7 @@ void GGContactViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
     if (isChooser()) {
         toggleMember(group, members[index], path.section);
     } else {
-        openMember(members[index]);
-    }
-}
-
-void GGContactViewController::openMember(const Member& member) {
-    auto me = SessionStore::currentUser();
-    const std::string myId = me ? me->userId.description() : std::string();
-    if (auto user = std::dynamic_pointer_cast<GGUserItem>(member)) {
-        const std::string id = user->userId.description();
-        if (!myId.empty() && id == myId) return;
-        if (id.empty()) {
-            widgets::ProgressPrompt::showWarning(kBadMemberWarning);
-            return;
-        }
-        openUserPage(id, "");
-        return;
-    }
-    if (auto student = std::dynamic_pointer_cast<GGStudentItem>(member)) {
-        const bool mine =
-            !myId.empty() && ((student->fatherItem && student->fatherItem->parentId.description() == myId) ||
-                              (student->motherItem && student->motherItem->parentId.description() == myId));
-        if (mine) return;
-        const std::string id = student->studnetId.description();
-        if (id.empty()) {
-            widgets::ProgressPrompt::showWarning(kBadMemberWarning);
-            return;
-        }
-        openUserPage("", id);
+        address_book::openMemberPage(*this, members[index], true);
     }
 }
 
@@ -733,73 +396,3 @@ void GGContactViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (auto v = view()) v->endEditing(true);
     tableView_->tableViewDidScroll(scrollView);
 }
-
-void GGContactViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
-    if (&scrollView == tableView_.get()) tableView_->tableViewDidEndDragging(scrollView);
-}
-
-void GGContactViewController::pullingTableViewDidStartRefreshing(PullingRefreshTableView&) {
-    if (contactType_ != kAddressBook) return;
-    getGroupChatCount();
-    loadContactList(true);
-}
-
-// --- Buttons and links -----------------------------------------------------------------
-
-void GGContactViewController::refreshData() { loadContactList(true); }
-
-void GGContactViewController::didClickMessageViewWithLoadType(long) { openProfileEditor(); }
-
-void GGContactViewController::searchStudentButtonAction() {
-    if (auto nav = navigationController()) nav->pushViewController(address_book::otherClassesChooser(), true);
-}
-
-void GGContactViewController::inviteAction() {
-    auto me = SessionStore::currentUser();
-    std::optional<std::string> inviteUser;
-    bool isMother = false;
-    if (me && roleOf(me) == 0 && hasItems(me->studentItems)) {
-        const auto& child = me->studentItems->front();
-        if (!child->fatherItem) {
-            inviteUser = fmt::format("{}的爸爸", shownText(child->studentName));
-        } else if (!child->motherItem) {
-            isMother = true;
-            inviteUser = fmt::format("{}的妈妈", shownText(child->studentName));
-        }
-    }
-    openInvite(inviteUser, isMother, std::nullopt);
-}
-
-void GGContactViewController::clickInviteButtonWithIndexPath(const ui::IndexPath&, const Member& member) {
-    if (!member) return;
-    if (auto student = std::dynamic_pointer_cast<GGStudentItem>(member)) {
-        openInvite(std::nullopt, false, fmt::format("{}家长", shownText(student->studentName)));
-    } else {
-        openInvite(std::nullopt, false, fmt::format("{}老师", displayName(member.get())));
-    }
-}
-
-void GGContactViewController::openGroupList() {
-    auto list = ui::make<GGGroupListViewController>();
-    list->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(list, true);
-}
-
-void GGContactViewController::openUserPage(const std::string& uid, const std::string& sid) {
-    FeatureRoutes::UserPageIds ids;
-    if (!uid.empty()) ids.uid = foundation::Value(uid);
-    if (!sid.empty()) ids.sid = foundation::Value(sid);
-    if (auto nav = navigationController()) nav->pushViewController(FeatureRoutes::userPage(ids), true);
-}
-
-void GGContactViewController::openInvite(const std::optional<std::string>& inviteUser, bool isMother,
-                                         const std::optional<std::string>& beInviteUser) {
-    auto invite = ui::make<GGInviteViewController>();
-    invite->setInviteUser(inviteUser);
-    invite->setIsMother(isMother);
-    invite->setBeInviteUser(beInviteUser);
-    invite->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(invite, true);
-}
-
-void GGContactViewController::openProfileEditor() { address_book::pushProfileEditor(*this); }

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "contacts/AddressBookParts.h"
 #include "contacts/GGContactCell.h"
-#include "contacts/GGInviteViewController.h"
 #include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/GGParentsItem.h"
@@ -80,19 +80,9 @@ int GGMemberListViewController::numberOfRowsInSection(ui::TableView&, int) { ret
 
 std::shared_ptr<ui::TableViewCell> GGMemberListViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                      const ui::IndexPath& path) {
-    auto cell = std::dynamic_pointer_cast<GGContactCell>(
-        table.dequeueReusableCellWithIdentifier(GGContactCell::kReuseIdentifier));
-    if (!cell) {
-        cell = GGContactCell::cellFromNib();
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    }
     const auto row = static_cast<std::size_t>(path.row);
-    cell->memberItem = path.row >= 0 && row < members_.size() ? members_[row] : nullptr;
-    cell->delegate = std::static_pointer_cast<GGContactCellDelegate>(selfScreen());
-    cell->contactType = 0;
-    cell->indexPath = path;
-    cell->changeCheckButtonWithChecked(false);
-    return cell;
+    return address_book::memberCell(table, path, path.row >= 0 && row < members_.size() ? members_[row] : nullptr, 0,
+                                    std::static_pointer_cast<GGContactCellDelegate>(selfScreen()), false);
 }
 
 std::optional<double> GGMemberListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
@@ -103,27 +93,12 @@ void GGMemberListViewController::didSelectRowAtIndexPath(ui::TableView& table, c
     table.deselectRowAtIndexPath(path, true);
     const auto row = static_cast<std::size_t>(path.row);
     if (path.row < 0 || row >= members_.size()) return;
-    const auto& student = members_[row];
-    auto me = SessionStore::currentUser();
-    const std::string myId = me ? shownText(me->userId) : std::string();
-    const bool mine = !myId.empty() && ((student->fatherItem && shownText(student->fatherItem->parentId) == myId) ||
-                                        (student->motherItem && shownText(student->motherItem->parentId) == myId));
-    if (mine) return;
-    if (shownText(student->studnetId).empty()) {
-        widgets::ProgressPrompt::showWarning(kBadMemberWarning);
-        return;
-    }
-    FeatureRoutes::UserPageIds ids;
-    ids.sid = student->studnetId;
-    if (auto nav = navigationController()) nav->pushViewController(FeatureRoutes::userPage(ids), true);
+    address_book::openMemberPage(*this, members_[row], true);
 }
 
 void GGMemberListViewController::clickInviteButtonWithIndexPath(const ui::IndexPath&,
                                                                 const std::shared_ptr<foundation::Object>& member) {
     auto student = std::dynamic_pointer_cast<GGStudentItem>(member);
     if (!student) return;
-    auto invite = ui::make<GGInviteViewController>();
-    invite->setHidesBottomBarWhenPushed(true);
-    invite->setBeInviteUser(fmt::format("{}家长", shownText(student->studentName)));
-    if (auto nav = navigationController()) nav->pushViewController(invite, true);
+    address_book::pushInvite(*this, std::nullopt, false, fmt::format("{}家长", shownText(student->studentName)));
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "contacts/AddressBookParts.h"
 #include "contacts/GGContactCellDelegate.h"
 #include "core/GGClassItem.h"
 #include "core/GGStudentItem.h"
@@ -20,7 +21,7 @@ class GGMemberListViewController : public SubBaseViewController,
                                    public GGContactCellDelegate {
   public:
     static constexpr const char* kListPath = "contacts/student/list.do";
-    static constexpr const char* kBadMemberWarning = "用户信息有误";
+    static constexpr const char* kBadMemberWarning = address_book::kBadMemberWarning;
 
     GGMemberListViewController() = default;
     ~GGMemberListViewController() override;

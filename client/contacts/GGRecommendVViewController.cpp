@@ -3,6 +3,7 @@
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGSearchTeacherViewController.h"
 #include "contacts/ShownText.h"
+#include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
 #include "core/SubjectCodes.h"
@@ -242,35 +243,20 @@ bool GGRecommendVViewController::didSelectMenuItem(const foundation::Value& item
 // --- Searching by name -----------------------------------------------------------------
 
 void GGRecommendVViewController::updateFilteredContentForTeacherName(const std::string& name) {
-    const std::uint64_t serial = ++searchSerial_;
+    ++searchSerial_;
     filteredTeachersArray_.clear();
-    ++pending_;
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGRecommendVViewController> weak = selfScreen();
-    auto finish = [weak] {
-        auto self = weak.lock();
-        if (self) --self->pending_;
-        return self;
-    };
-    APIEngine::POST(
-        kSearchPath, foundation::Value{{"name", name}},
-        [finish](bool reachable) {
-            if (!reachable) finish();
-        },
-        [finish, serial, generation](const foundation::Value& reply) {
-            auto self = finish();
-            if (!self || !SessionStore::isGeneration(generation) || serial != self->searchSerial_) return;
-            if (!reply.isDictionary()) return;
-            if (reply["code"].str() != "00000") {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
-            if (const foundation::Array* list = reply["teachers"].asArray())
-                for (const auto& element : *list)
-                    self->filteredTeachersArray_.push_back(GGUserItem::createByParamters(element));
-            if (auto results = self->searchDisplay_->searchResultsTableView()) results->reloadData();
-        },
-        [finish](const foundation::Error&) { finish(); });
+    teacher_rows::searchByName(name,
+                               teacher_rows::latestSearchOf(selfScreen(), &GGRecommendVViewController::pending_,
+                                                            &GGRecommendVViewController::searchSerial_),
+                               [weak](teacher_rows::Users teachers) {
+                                   auto self = weak.lock();
+                                   if (!self) return;
+                                   self->filteredTeachersArray_.insert(self->filteredTeachersArray_.end(),
+                                                                       teachers.begin(), teachers.end());
+                                   if (auto results = self->searchDisplay_->searchResultsTableView())
+                                       results->reloadData();
+                               });
 }
 
 std::optional<bool> GGRecommendVViewController::shouldReloadTableForSearchString(ui::SearchDisplayController&,
@@ -318,14 +304,8 @@ void GGRecommendVViewController::didUnFollowUser(const std::shared_ptr<GGUserIte
 }
 
 void GGRecommendVViewController::openPage(const std::shared_ptr<GGUserItem>& user) {
-    if (!user || shownText(user->userId).empty()) return;
-    FeatureRoutes::UserPageIds ids;
-    if (user->role.boolValue()) {
-        ids.uid = user->userId;
-    } else {
-        ids.parentId = user->userId;
-    }
-    auto page = FeatureRoutes::userPage(ids, std::static_pointer_cast<GGMyViewControllerDelegate>(selfScreen()));
+    auto page = teacher_rows::page(user, std::static_pointer_cast<GGMyViewControllerDelegate>(selfScreen()));
+    if (!page) return;
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
@@ -360,29 +340,15 @@ int GGRecommendVViewController::numberOfRowsInSection(ui::TableView& table, int)
 
 std::shared_ptr<ui::TableViewCell> GGRecommendVViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                      const ui::IndexPath& path) {
-    auto cell = std::dynamic_pointer_cast<GGRecommendCell>(
-        table.dequeueReusableCellWithIdentifier(GGRecommendCell::kReuseIdentifier));
-    if (!cell) {
-        cell = GGRecommendCell::cellFromNib();
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    }
-    const auto& list = listOf(table);
-    const auto row = static_cast<std::size_t>(path.row);
-    if (path.row >= 0 && row < list.size()) {
-        cell->user = list[row];
-        cell->indexPath = path;
-        cell->delegate = std::static_pointer_cast<GGRecommendCellDelegate>(selfScreen());
-    }
+    auto cell = teacher_rows::cell(table, path, listOf(table),
+                                   std::static_pointer_cast<GGRecommendCellDelegate>(selfScreen()), true);
     cell->layoutCellSubviews();
     return cell;
 }
 
 std::optional<double> GGRecommendVViewController::heightForRowAtIndexPath(ui::TableView& table,
                                                                           const ui::IndexPath& path) {
-    const auto& list = listOf(table);
-    const auto row = static_cast<std::size_t>(path.row);
-    if (path.row < 0 || row >= list.size()) return 0.0;
-    return GGRecommendCell::cellHeightWith(list[row]);
+    return teacher_rows::height(listOf(table), path);
 }
 
 void GGRecommendVViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {

@@ -14,6 +14,7 @@
 #include "campus/GGMenuView.h"
 #include "campus/GGMenuViewDelegate.h"
 #include "contacts/GGRecommendCellDelegate.h"
+#include "contacts/TeacherRows.h"
 #include "core/GGUserItem.h"
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
@@ -41,7 +42,7 @@ class GGRecommendVViewController : public SubBaseViewController,
                                    public GGMyViewControllerDelegate {
   public:
     static constexpr const char* kListPath = "recommend/paging.do";
-    static constexpr const char* kSearchPath = "teacher/me.do";
+    static constexpr const char* kSearchPath = teacher_rows::kSearchPath;
     static constexpr const char* kTitle = "关注名师";
     static constexpr const char* kEmptyText = "没有更多推荐老师";
     static constexpr const char* kPageName = "school_bestteahcer_page";

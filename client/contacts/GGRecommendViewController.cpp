@@ -2,6 +2,7 @@
 
 #include "contacts/GGRecommendCell.h"
 #include "contacts/ShownText.h"
+#include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
@@ -180,21 +181,27 @@ void GGRecommendViewController::viewDidDisappear(bool animated) {
 
 // --- Follows and fans ------------------------------------------------------------------
 
-void GGRecommendViewController::loadUsersList(bool first) {
-    const int page = first ? 1 : nextPageFor(users_.size());
-    foundation::Value parameters{{"uId", uid_}, {"page", page}, {"size", kPageSize}};
-    auto root = view();
-    GGLoadingView::hideAllLoadingViews(root);
-    widgets::ProgressPrompt::showAddedTo(root, true);
+std::function<std::shared_ptr<GGRecommendViewController>()> GGRecommendViewController::showSpinnerForRequest() {
+    widgets::ProgressPrompt::showAddedTo(view(), true);
     ++pending_;
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGRecommendViewController> weak = selfScreen();
-    auto finish = [weak] {
+    return [weak] {
         auto self = weak.lock();
         if (!self) return self;
         --self->pending_;
-        if (self->tableView_) self->tableView_->tableViewDidFinishedLoading();
         if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+        return self;
+    };
+}
+
+void GGRecommendViewController::loadUsersList(bool first) {
+    const int page = first ? 1 : nextPageFor(users_.size());
+    foundation::Value parameters{{"uId", uid_}, {"page", page}, {"size", kPageSize}};
+    GGLoadingView::hideAllLoadingViews(view());
+    const std::uint64_t generation = SessionStore::generation();
+    auto finish = [ended = showSpinnerForRequest()] {
+        auto self = ended();
+        if (self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
         return self;
     };
     auto failed = [finish] {
@@ -239,18 +246,8 @@ void GGRecommendViewController::refreshData() { loadUsersList(true); }
 void GGRecommendViewController::loadRecomendUsersList(bool replace) {
     recommendPage_ = users_.size() % kPageSize == 0 ? recommendPage_ + 1 : 1;
     foundation::Value parameters{{"page", recommendPage_}, {"size", kPageSize}};
-    auto root = view();
-    widgets::ProgressPrompt::showAddedTo(root, true);
-    ++pending_;
     const std::uint64_t generation = SessionStore::generation();
-    std::weak_ptr<GGRecommendViewController> weak = selfScreen();
-    auto finish = [weak] {
-        auto self = weak.lock();
-        if (!self) return self;
-        --self->pending_;
-        if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-        return self;
-    };
+    auto finish = showSpinnerForRequest();
     APIEngine::POST(
         kRecommendPath, parameters,
         [finish](bool reachable) {
@@ -289,18 +286,8 @@ void GGRecommendViewController::followAllButtonAction() {
         if (i > 0) ids += ",";
         ids += shownText(users_[i]->userId);
     }
-    auto root = view();
-    widgets::ProgressPrompt::showAddedTo(root, true);
-    ++pending_;
     const std::uint64_t generation = SessionStore::generation();
-    std::weak_ptr<GGRecommendViewController> weak = selfScreen();
-    auto finish = [weak] {
-        auto self = weak.lock();
-        if (!self) return self;
-        --self->pending_;
-        if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-        return self;
-    };
+    auto finish = showSpinnerForRequest();
     APIEngine::GET(
         kFollowAllPath, foundation::Value{{"uId", ids}},
         [finish](bool reachable) {
@@ -366,27 +353,15 @@ int GGRecommendViewController::numberOfRowsInSection(ui::TableView&, int) { retu
 
 std::shared_ptr<ui::TableViewCell> GGRecommendViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                     const ui::IndexPath& path) {
-    auto cell = std::dynamic_pointer_cast<GGRecommendCell>(
-        table.dequeueReusableCellWithIdentifier(GGRecommendCell::kReuseIdentifier));
-    if (!cell) {
-        cell = GGRecommendCell::cellFromNib();
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    }
-    const auto row = static_cast<std::size_t>(path.row);
-    if (path.row >= 0 && row < users_.size()) {
-        cell->user = users_[row];
-        cell->delegate = std::static_pointer_cast<GGRecommendCellDelegate>(selfScreen());
-        cell->indexPath = path;
-        cell->listCellType = listCellType_;
-    }
+    auto cell =
+        teacher_rows::cell(table, path, users_, std::static_pointer_cast<GGRecommendCellDelegate>(selfScreen()), true);
+    if (path.row >= 0 && static_cast<std::size_t>(path.row) < users_.size()) cell->listCellType = listCellType_;
     cell->layoutCellSubviews();
     return cell;
 }
 
 std::optional<double> GGRecommendViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
-    const auto row = static_cast<std::size_t>(path.row);
-    if (path.row < 0 || row >= users_.size()) return 0.0;
-    return GGRecommendCell::cellHeightWith(users_[row]);
+    return teacher_rows::height(users_, path);
 }
 
 void GGRecommendViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {

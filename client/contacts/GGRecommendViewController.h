@@ -7,6 +7,7 @@
 //               that follows the whole batch
 // A staff member's row opens that user's page.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,9 @@ class GGRecommendViewController : public FirstBaseViewController,
 
   private:
     std::shared_ptr<GGRecommendViewController> selfScreen();
+    // Shows the spinner over the screen for one request; the callable given back ends it on
+    // the request's outcome and hands back the screen, or nothing once it has gone.
+    std::function<std::shared_ptr<GGRecommendViewController>()> showSpinnerForRequest();
     void buildBottomView();
     void setupNavigationBar();
     std::shared_ptr<ui::TableView> modeTable() const;

@@ -4,6 +4,7 @@
 
 #include "contacts/GGRecommendCell.h"
 #include "contacts/ShownText.h"
+#include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
@@ -130,36 +131,20 @@ void GGSearchTeacherViewController::reloadTables() {
 }
 
 void GGSearchTeacherViewController::searchTeacher(const std::string& name) {
-    const std::uint64_t serial = ++searchSerial_;
+    ++searchSerial_;
     recommends_.clear();
     if (auto table = tableView()) table->reloadData();
     if (name.empty()) return;
-    ++pending_;
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGSearchTeacherViewController> weak = selfScreen();
-    auto finish = [weak] {
-        auto self = weak.lock();
-        if (self) --self->pending_;
-        return self;
-    };
-    APIEngine::POST(
-        kSearchPath, foundation::Value{{"name", name}},
-        [finish](bool reachable) {
-            if (!reachable) finish();
-        },
-        [finish, serial, generation](const foundation::Value& reply) {
-            auto self = finish();
-            if (!self || !SessionStore::isGeneration(generation) || serial != self->searchSerial_) return;
-            if (!reply.isDictionary()) return;
-            if (reply["code"].str() != "00000") {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
-            if (const foundation::Array* list = reply["teachers"].asArray())
-                for (const auto& element : *list) self->recommends_.push_back(GGUserItem::createByParamters(element));
-            self->reloadTables();
-        },
-        [finish](const foundation::Error&) { finish(); });
+    teacher_rows::searchByName(name,
+                               teacher_rows::latestSearchOf(selfScreen(), &GGSearchTeacherViewController::pending_,
+                                                            &GGSearchTeacherViewController::searchSerial_),
+                               [weak](teacher_rows::Users teachers) {
+                                   auto self = weak.lock();
+                                   if (!self) return;
+                                   self->recommends_.insert(self->recommends_.end(), teachers.begin(), teachers.end());
+                                   self->reloadTables();
+                               });
 }
 
 void GGSearchTeacherViewController::searchAction() {
@@ -197,14 +182,9 @@ void GGSearchTeacherViewController::searchDisplayControllerWillEndSearch(ui::Sea
 // --- Rows ------------------------------------------------------------------------------
 
 void GGSearchTeacherViewController::showTeacherDetail(const std::shared_ptr<GGUserItem>& user) {
-    if (!user || shownText(user->userId).empty()) return;
-    FeatureRoutes::UserPageIds ids;
-    if (user->role.boolValue()) {
-        ids.uid = user->userId;
-    } else {
-        ids.parentId = user->userId;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(FeatureRoutes::userPage(ids), true);
+    auto page = teacher_rows::page(user);
+    if (!page) return;
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
 void GGSearchTeacherViewController::didFollowUser(const std::shared_ptr<GGUserItem>& user, const ui::IndexPath& path) {
@@ -219,24 +199,15 @@ int GGSearchTeacherViewController::numberOfRowsInSection(ui::TableView&, int) {
 
 std::shared_ptr<ui::TableViewCell> GGSearchTeacherViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                         const ui::IndexPath& path) {
-    auto cell = std::dynamic_pointer_cast<GGRecommendCell>(
-        table.dequeueReusableCellWithIdentifier(GGRecommendCell::kReuseIdentifier));
-    if (!cell) cell = GGRecommendCell::cellFromNib();
-    const auto row = static_cast<std::size_t>(path.row);
-    if (path.row >= 0 && row < recommends_.size()) {
-        cell->user = recommends_[row];
-        cell->delegate = std::static_pointer_cast<GGRecommendCellDelegate>(selfScreen());
-        cell->indexPath = path;
-    }
+    auto cell = teacher_rows::cell(table, path, recommends_,
+                                   std::static_pointer_cast<GGRecommendCellDelegate>(selfScreen()), false);
     cell->layoutCellSubviews();
     return cell;
 }
 
 std::optional<double> GGSearchTeacherViewController::heightForRowAtIndexPath(ui::TableView&,
                                                                              const ui::IndexPath& path) {
-    const auto row = static_cast<std::size_t>(path.row);
-    if (path.row < 0 || row >= recommends_.size()) return 0.0;
-    return GGRecommendCell::cellHeightWith(recommends_[row]);
+    return teacher_rows::height(recommends_, path);
 }
 
 void GGSearchTeacherViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contacts/GGRecommendCellDelegate.h"
+#include "contacts/TeacherRows.h"
 #include "core/GGUserItem.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/ImageView.h"
@@ -30,7 +31,7 @@ class GGSearchTeacherViewController : public SubBaseViewController,
                                       public GGRecommendCellDelegate {
   public:
     static constexpr const char* kNibName = "GGSearchTeacherViewController";
-    static constexpr const char* kSearchPath = "teacher/me.do";
+    static constexpr const char* kSearchPath = teacher_rows::kSearchPath;
     static constexpr const char* kPlaceholder = "输入老师姓名快速查找";
 
     GGSearchTeacherViewController() : SubBaseViewController(kNibName) {}

@@ -13,32 +13,24 @@
 #include "contacts/GGContactFirstSectionCell.h"
 #include "contacts/GGContactGroupCell.h"
 #include "contacts/GGContactViewController.h"
-#include "core/AppDatabase.h"
-#include "core/SessionStore.h"
 #include "core/TbContact.h"
-#include "foundation/Json.h"
 #include "foundation/Strings.h"
 #include "foundation/UserDefaults.h"
 #include "kit/GGLoadingView.h"
-#include "tests/support/AppScreenFixture.h"
-#include "tests/support/StubServer.h"
+#include "tests/contacts/AddressBookFixture.h"
 #include "ui/AlertView.h"
-#include "ui/BarButtonItem.h"
-#include "ui/NavigationItem.h"
-#include "ui/test/Driver.h"
-#include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
 
+using address_book_test::kCountPath;
+using address_book_test::kListPath;
 using foundation::parseJson;
 using foundation::Value;
 using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
-constexpr const char* kListPath = "/contacts/group/list.do";
-constexpr const char* kCountPath = "/groupChat/count.do";
 constexpr const char* kCreatePath = "/groupChat/create.do";
 
 // Class c1: teacher T, the signed-in teacher U, pupil S (mother joined), pupil R (none).
@@ -50,30 +42,12 @@ const char* kTwoClasses = R"({"code":"00000","group":[
     {"id":"c2","name":"一年级(2)班","teacher":[{"uId":"T","name":"Zhang San","role":1}],
      "student":[{"sId":"Q","name":"赵小红","father":{"pId":"f1"},"mother":{"pId":"m2"}}]}]})";
 
-struct Chosen : GGContactViewControllerDelegate {
-    void didSelectedMembers(const Students& s, const Teachers& t) override {
-        ++calls;
-        students.clear();
-        teachers.clear();
-        for (const auto& x : s) students.push_back(x->studnetId.description());
-        for (const auto& x : t) teachers.push_back(x->userId.description());
-    }
-    void didSelectedWithSelectedMember(const SelectedMember&, const Students&, const Teachers&) override { ++calls; }
-    void didSuccessCreateGroup(const std::shared_ptr<GGGroupChatItem>& g) override { created = g; }
-    int calls = 0;
-    std::vector<std::string> students, teachers;
-    std::shared_ptr<GGGroupChatItem> created;
-};
-
-class GGContactViewControllerTest : public tolvane::test::AppScreenTest {
+class GGContactViewControllerTest : public address_book_test::AddressBookTest {
   protected:
     GGContactViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        database = AppDatabase::initWithMigrations();
         signIn(R"({"uId":"U","name":"李","role":1,"classObj":[{"id":"c1","name":"一年级(1)班"}]})");
         server.on("GET", kCountPath, StubReply::json(parseJson(R"({"code":"00000","count":0,"messageCount":0})")));
     }
-    static void signIn(const char* json) { SessionStore::setStoredUser(parseJson(json)); }
 
     std::shared_ptr<GGContactViewController> open(int type, std::vector<std::string> preset = {}) {
         auto screen = ui::make<GGContactViewController>();
@@ -105,20 +79,6 @@ class GGContactViewControllerTest : public tolvane::test::AppScreenTest {
             ids.push_back(GGContactViewController::memberId(m.get()));
         return ids;
     }
-    static std::string rightTitle(GGContactViewController& screen) {
-        auto item = screen.navigationItem()->rightBarButtonItem();
-        if (!item || !item->customView()) return "";
-        return ui::test::textOf(*item->customView()).value_or("");
-    }
-    static void tapRight(GGContactViewController& screen) {
-        ui::test::tap(screen.navigationItem()->rightBarButtonItem()->customView());
-    }
-
-    tolvane::test::StubServer server;
-    std::shared_ptr<AppDatabase> database;
-    std::shared_ptr<ui::ViewController> host;
-    std::shared_ptr<QVNavigationController> nav;
-    std::shared_ptr<Chosen> chosen = std::make_shared<Chosen>();
 };
 
 TEST_F(GGContactViewControllerTest, TheCachedListShowsAtOnceAndTheServersReplacesAndUpdatesIt) {
@@ -329,43 +289,48 @@ TEST_F(GGContactViewControllerTest, AnEmptyListPromptsByTheUsersClasses) {
 }
 
 TEST_F(GGContactViewControllerTest, TheDiscussionRowFollowsTheCountsAndTheRole) {
-    struct Case {
-        const char* name;
-        const char* user;
-        const char* counts;
-        const char* forum;  // nullptr: no row
-        const char* badge;  // nullptr: hidden
-    };
-    const Case cases[] = {
-        {"parent in no group", R"({"uId":"U","role":0,"classObj":[{"id":"c1"}]})",
-         R"({"code":"00000","count":0,"messageCount":0})", nullptr, nullptr},
-        {"parent in two", R"({"uId":"U","role":0,"classObj":[{"id":"c1"}]})",
-         R"({"code":"00000","count":2,"messageCount":5})", "2个讨论组", "5"},
-        {"teacher", R"({"uId":"U","role":1,"classObj":[{"id":"c1"}]})",
-         R"({"code":"00000","count":0,"messageCount":0})", "讨论组", nullptr},
-    };
     server.on("GET", kListPath, StubReply::json(parseJson(kTwoClasses)));
-    for (const Case& c : cases) {
+    for (const auto& c : address_book_test::kEntryCases) {
         SCOPED_TRACE(c.name);
         signIn(c.user);
         server.on("GET", kCountPath, StubReply::json(parseJson(c.counts)));
-        server.clearRequests();
-        auto screen = open(GGContactViewController::kAddressBook);
-        waitForList(2);
+        auto screen = pushAddressBook<GGContactViewController>();
         auto table = screen->tableView();
         ASSERT_EQ(table->numberOfRowsInSection(0), c.forum ? 1 : 0);
-        if (c.forum) {
-            auto cell = std::dynamic_pointer_cast<GGContactFirstSectionCell>(table->cellForRowAtIndexPath({0, 0}));
-            ASSERT_TRUE(cell);
-            EXPECT_EQ(cell->forumLabel.lock()->text(), c.forum);
-            EXPECT_EQ(cell->badgeImageView.lock()->isHidden(), c.badge == nullptr);
-            if (c.badge) {
-                EXPECT_EQ(cell->groupMessageLabel.lock()->text(), c.badge);
-            }
+        if (!c.forum) continue;
+        auto cell = std::dynamic_pointer_cast<GGContactFirstSectionCell>(table->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->forumLabel.lock()->text(), c.forum);
+        EXPECT_EQ(cell->badgeImageView.lock()->isHidden(), c.badge == nullptr);
+        if (c.badge) {
+            EXPECT_EQ(cell->groupMessageLabel.lock()->text(), c.badge);
         }
-        nav->dismissViewController(false);
-        settle();
     }
+}
+
+TEST_F(GGContactViewControllerTest, AMemberWithoutAnIdKeepsItsRowWarnsAndIsNeverSentAsAnId) {
+    server.on("GET", kListPath, StubReply::json(parseJson(R"({"code":"00000","group":[{"id":"c1","name":"一班",
+        "teacher":[{"name":"甲"},{"name":"乙"},{"uId":"T","name":"Zhang San"}]}]})")));
+    auto book = pushAddressBook<GGContactViewController>();
+    ASSERT_TRUE(pump([&] { return book->groups().size() == 1; }));
+    settle();
+    EXPECT_EQ(memberIds(*book->groups()[0]), (std::vector<std::string>{"", "", "T"}))
+        << "two people without id are two rows";
+    ui::test::selectRow(*book->tableView(), {1, 0});
+    ui::test::selectRow(*book->tableView(), {1, 1});
+    settle();
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "用户信息有误");
+    EXPECT_EQ(nav->topViewController(), book) << "no page opens for a person without id";
+
+    server.on("POST", kCreatePath, StubReply::json(parseJson(R"({"code":"00000","groupChat":{"id":"g7"}})")));
+    auto chooser = open(GGContactViewController::kCreateGroup);
+    waitForList(3);
+    for (int row : {1, 2, 3}) chooser->didSelectMember(chooser->groups()[0]->contactMembers()->at(row - 1), {1, row});
+    EXPECT_EQ(rightTitle(*chooser), "开始(3)");
+    chooser->groupNameTextFiled()->setText("家委");
+    tapRight(*chooser);
+    waitForList(4);
+    EXPECT_EQ(server.requests().back().json["uId"], parseJson(R"(["T"])"));
 }
 
 TEST_F(GGContactViewControllerTest, Pictures) {

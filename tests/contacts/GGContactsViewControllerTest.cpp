@@ -11,31 +11,22 @@
 
 #include "contacts/GGContactsViewController.h"
 #include "contacts/GGGroupListViewController.h"
-#include "core/AppDatabase.h"
-#include "core/SessionStore.h"
 #include "core/TbContact.h"
-#include "foundation/Json.h"
 #include "me/GGModifyProfileViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGChooseClassViewController.h"
-#include "tests/support/AppScreenFixture.h"
-#include "tests/support/StubServer.h"
+#include "tests/contacts/AddressBookFixture.h"
 #include "ui/AlertView.h"
-#include "ui/BarButtonItem.h"
-#include "ui/NavigationItem.h"
-#include "ui/test/Driver.h"
-#include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
 
+using address_book_test::kCountPath;
+using address_book_test::kListPath;
 using foundation::parseJson;
 using foundation::Value;
 using tolvane::test::StubReply;
-
-constexpr const char* kListPath = "/contacts/group/list.do";
-constexpr const char* kCountPath = "/groupChat/count.do";
 
 // Teacher t1 teaches both classes.
 const char* kClasses = R"({"code":"00000","group":[
@@ -43,25 +34,9 @@ const char* kClasses = R"({"code":"00000","group":[
      "student":[{"sId":"s1","name":"小明"},{"sId":"s2","name":"小红"},{"sId":"s1","name":"小明"}]},
     {"id":"c2","name":"二班","teacher":[{"uId":"t1","name":"王","role":1}],"student":[{"sId":"s3","name":"小刚"}]}]})";
 
-struct Chosen : GGContactsViewControllerDelegate {
-    void didSelectedMembers(const Students& s, const Teachers& t) override {
-        ++calls;
-        for (const auto& p : s) pupils.push_back(p->studnetId.str());
-        for (const auto& u : t) teachers.push_back(u->userId.str());
-    }
-    void didSuccessCreateGroup(const std::shared_ptr<GGGroupChatItem>& g) override { created = g; }
-    int calls = 0;
-    std::vector<std::string> pupils, teachers;
-    std::shared_ptr<GGGroupChatItem> created;
-};
-
-class GGContactsViewControllerTest : public tolvane::test::AppScreenTest {
+class GGContactsViewControllerTest : public address_book_test::AddressBookTest {
   protected:
-    GGContactsViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        database = AppDatabase::initWithMigrations();
-        SessionStore::setStoredUser(parseJson(R"({"uId":"U","name":"李","role":1})"));
-    }
+    GGContactsViewControllerTest() { signIn(R"({"uId":"U","name":"李","role":1})"); }
     std::shared_ptr<GGContactsViewController> pushChooser() {
         auto screen = ui::make<GGContactsViewController>();
         screen->setContactType(GGContactsViewController::kChoosePostReaders);
@@ -73,21 +48,11 @@ class GGContactsViewControllerTest : public tolvane::test::AppScreenTest {
         settle();
         return screen;
     }
-    // The address book of `user`, pushed; it asks for the classes and the group counts.
+    // The address book of `user`, its classes and its discussion counts in.
     std::shared_ptr<GGContactsViewController> openAddressBook(const char* user) {
-        SessionStore::setStoredUser(parseJson(user));
-        server.clearRequests();
-        auto screen = ui::make<GGContactsViewController>();
-        screen->setContactType(GGContactsViewController::kAddressBook);
-        host = ui::make<ui::ViewController>();
-        nav = showInNavigation(host);
-        nav->pushViewController(screen, false);
-        settle();
+        signIn(user);
+        auto screen = pushAddressBook<GGContactsViewController>();
         waitIdle(*screen, 2);
-        // The discussion counts come in their own request and may land after the classes;
-        // their entry shows as the table's header (for most users).
-        pump([&] { return screen->tableView()->tableHeaderView() != nullptr; }, 1.0);
-        settle();
         return screen;
     }
     std::shared_ptr<ui::ViewController> pushedBy(const std::function<void()>& action) {
@@ -103,22 +68,11 @@ class GGContactsViewControllerTest : public tolvane::test::AppScreenTest {
         pump([&] { return !screen.isLoading(); });
         settle();
     }
-    static std::string rightTitle(GGContactsViewController& screen) {
-        auto item = screen.navigationItem()->rightBarButtonItem();
-        if (!item || !item->customView()) return "";
-        return ui::test::textOf(*item->customView()).value_or("");
-    }
     static void tapRight(GGContactsViewController& screen) {
-        ui::test::tap(screen.navigationItem()->rightBarButtonItem()->customView());
+        AddressBookTest::tapRight(screen);
         settle();
         advance(1);
     }
-
-    tolvane::test::StubServer server;
-    std::shared_ptr<AppDatabase> database;
-    std::shared_ptr<ui::ViewController> host;
-    std::shared_ptr<QVNavigationController> nav;
-    std::shared_ptr<Chosen> chosen = std::make_shared<Chosen>();
 };
 
 TEST_F(GGContactsViewControllerTest, ChosenReadersGoInClassOrderEachPersonOnce) {
@@ -144,7 +98,7 @@ TEST_F(GGContactsViewControllerTest, ChosenReadersGoInClassOrderEachPersonOnce) 
 
     tapRight(*screen);
     EXPECT_EQ(chosen->calls, 1);
-    EXPECT_EQ(chosen->pupils, (std::vector<std::string>{"s1", "s2", "s3"}));
+    EXPECT_EQ(chosen->students, (std::vector<std::string>{"s1", "s2", "s3"}));
     EXPECT_EQ(chosen->teachers, (std::vector<std::string>{"t1"})) << "a teacher ticked in two classes goes once";
     EXPECT_EQ(nav->topViewController(), host) << "the chooser pops";
 }
@@ -210,28 +164,20 @@ TEST_F(GGContactsViewControllerTest, CreatingAGroupNeedsANameOfAtMostTenUnits) {
 }
 
 TEST_F(GGContactsViewControllerTest, TheAddressBookShowsTheDiscussionEntryByTheCountsAndTheRole) {
-    struct Case {
-        const char* name;
-        const char* user;
-        const char* counts;
-        const char* forum;  // nullptr: no entry
-        const char* badge;  // nullptr: hidden
-    };
-    const Case cases[] = {
-        {"parent in no group", R"({"uId":"U","role":0,"classObj":[{"id":"c1"}]})",
-         R"({"code":"00000","count":0,"messageCount":0})", nullptr, nullptr},
-        {"parent in two", R"({"uId":"U","role":0,"classObj":[{"id":"c1"}]})",
-         R"({"code":"00000","count":2,"messageCount":5})", "2个讨论组", "5"},
-        {"teacher", R"({"uId":"U","role":1,"classObj":[{"id":"c1"}]})",
-         R"({"code":"00000","count":0,"messageCount":0})", "讨论组", nullptr},
+    // Besides the cases both address books share: a teacher without a joined class sees no
+    // entry here, and a refused count changes nothing.
+    const address_book_test::EntryCase own[] = {
         {"teacher of no class", R"({"uId":"U","role":1})", R"({"code":"00000","count":3,"messageCount":1})", nullptr,
          nullptr},
         {"counselor of no class", R"({"uId":"U","role":4})", R"({"code":"00000","count":1,"messageCount":0})",
          "1个讨论组", nullptr},
         {"refused counts", R"({"uId":"U","role":1,"classObj":[{"id":"c1"}]})", R"({"code":"50000"})", nullptr, nullptr},
     };
+    std::vector<address_book_test::EntryCase> cases(std::begin(address_book_test::kEntryCases),
+                                                    std::end(address_book_test::kEntryCases));
+    cases.insert(cases.end(), std::begin(own), std::end(own));
     server.on("GET", kListPath, StubReply::json(parseJson(kClasses)));
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on("GET", kCountPath, StubReply::json(parseJson(c.counts)));
         auto screen = openAddressBook(c.user);

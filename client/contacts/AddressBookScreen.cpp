@@ -1,0 +1,414 @@
+#include "contacts/AddressBookScreen.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <set>
+
+#include "contacts/GGGroupListViewController.h"
+#include "contacts/ShownText.h"
+#include "core/APIEngine.h"
+#include "core/GGStudentItem.h"
+#include "core/GGUserItem.h"
+#include "core/NotificationNames.h"
+#include "core/SessionStore.h"
+#include "core/TbContact.h"
+#include "foundation/Json.h"
+#include "foundation/Strings.h"
+#include "foundation/UserDefaults.h"
+#include "kit/GGLoadingView.h"
+#include "services/AnalyticsReporter.h"
+#include "shell/SearchMatching.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Layer.h"
+#include "ui/NavigationController.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+constexpr ui::Color kGround = ui::Color::rgb255(242, 242, 242);
+
+std::string displayName(const foundation::Object* member) {
+    if (auto student = dynamic_cast<const GGStudentItem*>(member)) return shownText(student->studentName);
+    if (auto user = dynamic_cast<const GGUserItem*>(member)) return shownText(user->userName());
+    return "";
+}
+
+}  // namespace
+
+AddressBookScreen::~AddressBookScreen() = default;
+
+std::shared_ptr<AddressBookScreen> AddressBookScreen::selfBase() {
+    return std::static_pointer_cast<AddressBookScreen>(shared_from_this());
+}
+
+std::string AddressBookScreen::memberId(const foundation::Object* member) { return address_book::memberId(member); }
+
+// --- Building the screen ---------------------------------------------------------------
+
+void AddressBookScreen::setupTableView(const ui::Rect& frame) {
+    auto root = view();
+    tableView_ = PullingRefreshTableView::initTableView(
+        nullptr, ui::TableViewStyle::Plain, frame, kGround, true, contactType_ != kAddressBook,
+        ui::TableViewCellSeparatorStyle::None, ui::Color::rgb255(213, 213, 213), selfBase());
+    root->addSubview(tableView_);
+
+    searchBar_ = ui::make<ui::SearchBar>(ui::Rect(0, 0, root->bounds().width(), ui::SearchBar::kHeight));
+    searchDisplay_ = ui::SearchDisplayController::create(searchBar_, selfBase());
+    searchDisplay_->setDelegate(selfBase());
+    searchDisplay_->setSearchResultsDataSource(selfBase());
+    searchDisplay_->setSearchResultsDelegate(selfBase());
+    if (auto results = searchDisplay_->searchResultsTableView()) {
+        results->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+        results->setBackgroundColor(kGround);
+    }
+}
+
+void AddressBookScreen::setupSearchBar() {
+    if (searchBar_) address_book::setupSearchBar(*searchBar_);
+}
+
+void AddressBookScreen::setTableFooterView() {
+    if (!tableView_) return;
+    const std::optional<std::string> title = address_book::footerButtonTitle();
+    if (contactType_ != kAddressBook || !title) {
+        tableView_->setTableFooterView(nullptr);
+        return;
+    }
+    if (!footerView_) {
+        footerView_ = address_book::footerView(view()->bounds().width(), searchStudentButton_);
+        std::weak_ptr<AddressBookScreen> weak = selfBase();
+        searchStudentButton_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->searchStudentButtonAction();
+        });
+    }
+    searchStudentButton_->setTitle(*title, ui::ControlState::Normal);
+    tableView_->setTableFooterView(footerView_);
+}
+
+const std::shared_ptr<ui::View>& AddressBookScreen::groupNameHeaderView() {
+    if (groupNameHeaderView_) return groupNameHeaderView_;
+    const double w = view()->bounds().width();
+    groupNameHeaderView_ = ui::make<ui::View>(ui::Rect(0, 0, w, 54));
+    groupNameTextFiled_ = ui::make<ui::TextField>(ui::Rect(10, 8, w - 20, 38));
+    groupNameTextFiled_->setBackgroundColor(ui::Color::white());
+    groupNameTextFiled_->setPlaceholder(std::string("讨论组名称"));
+    groupNameTextFiled_->setFont(ui::Font::systemFont(15));
+    groupNameTextFiled_->layer().setBorderWidth(0.5);
+    groupNameTextFiled_->layer().setBorderColor(ui::Color::rgb255(199, 199, 199));
+    // The text starts 13 points in from the field's edge.
+    groupNameTextFiled_->setLeftView(ui::make<ui::View>(ui::Rect(0, 0, 13, 38)));
+    groupNameTextFiled_->setLeftViewMode(ui::TextFieldViewMode::Always);
+    groupNameTextFiled_->setDelegate(selfBase());
+    groupNameHeaderView_->addSubview(groupNameTextFiled_);
+    return groupNameHeaderView_;
+}
+
+void AddressBookScreen::setupInviteItem() {
+    std::weak_ptr<AddressBookScreen> weak = selfBase();
+    configRightItemWithTitle("邀请", [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        // A parent invites the first child's missing father, else mother.
+        auto me = SessionStore::currentUser();
+        std::optional<std::string> inviteUser;
+        bool isMother = false;
+        if (me && me->role.integerValue() == 0 && me->studentItems && !me->studentItems->empty()) {
+            const auto& child = me->studentItems->front();
+            if (!child->fatherItem) {
+                inviteUser = fmt::format("{}的爸爸", shownText(child->studentName));
+            } else if (!child->motherItem) {
+                isMother = true;
+                inviteUser = fmt::format("{}的妈妈", shownText(child->studentName));
+            }
+        }
+        address_book::pushInvite(*self, inviteUser, isMother, std::nullopt);
+    });
+}
+
+void AddressBookScreen::startLoading() {
+    std::weak_ptr<AddressBookScreen> weak = selfBase();
+    reloadTopicToken_ = foundation::NotificationCenter::defaultCenter().addObserver(
+        NOTI_RELOAD_TOPIC_LIST, [weak](const foundation::Notification&) {
+            if (auto self = weak.lock()) self->reSetContact();
+        });
+    if (!foundation::UserDefaults::standard().boolForKey(SessionStore::kShouldReloadContactKey)) loadContactList(true);
+}
+
+void AddressBookScreen::viewDidAppear(bool animated) {
+    FirstBaseViewController::viewDidAppear(animated);
+    services::AnalyticsReporter::shared().beginLogPageView(kPageName);
+    if (contactType_ == kAddressBook) getGroupChatCount();
+    auto& defaults = foundation::UserDefaults::standard();
+    if (defaults.boolForKey(SessionStore::kShouldReloadContactKey)) {
+        defaults.setBool(SessionStore::kShouldReloadContactKey, false);
+        loadContactList(true);
+        // The user and the role may have changed since the view loaded.
+        setTableFooterView();
+        setupSearchBar();
+    }
+}
+
+void AddressBookScreen::viewDidDisappear(bool animated) {
+    FirstBaseViewController::viewDidDisappear(animated);
+    services::AnalyticsReporter::shared().endLogPageView(kPageName);
+}
+
+// --- The class list --------------------------------------------------------------------
+
+std::optional<foundation::Value> AddressBookScreen::cachedContactGroups() {
+    auto me = SessionStore::currentUser();
+    if (!me) return std::nullopt;
+    auto row = TbContact::getLatestContactWithUserId(me->userId);
+    if (!row) return std::nullopt;
+    foundation::Value cached = foundation::parseJson(row->latestContact().description());
+    return cached.isArray() ? cached : foundation::Value(foundation::Array{});
+}
+
+void AddressBookScreen::requestContactList(bool reset) {
+    const std::uint64_t generation = SessionStore::generation();
+    std::weak_ptr<AddressBookScreen> weak = selfBase();
+    auto failed = [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->contactListEnded(false, true);
+        GGLoadingView::showLoadingErrorViewTo(self->view(), self);
+    };
+    APIEngine::GET(
+        kListPath, foundation::Value(),
+        [failed](bool reachable) {
+            if (!reachable) failed();
+        },
+        [weak, reset, generation](const foundation::Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const bool current = SessionStore::isGeneration(generation);
+            self->contactListEnded(true, current);
+            if (!current || !reply.isDictionary()) return;
+            if (reply["code"].str() != "00000") {
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
+                return;
+            }
+            const foundation::Value& groups = reply["group"];
+            if (!groups.isArray()) return;
+            self->contactGroupsArrived(groups, reset);
+            auto me = SessionStore::currentUser();
+            self->saveContactToDBWithContactArray(groups, me ? me->userId : foundation::Value());
+        },
+        [failed](const foundation::Error&) { failed(); });
+}
+
+void AddressBookScreen::saveContactToDBWithContactArray(const foundation::Value& groups,
+                                                        const foundation::Value& userId) {
+    const std::optional<std::string> text = foundation::toJson(groups);
+    if (!text) return;
+    if (auto row = TbContact::getLatestContactWithUserId(userId)) {
+        row->setLatestContact(foundation::Value(*text));
+        row->save();
+    } else {
+        TbContact::saveLatestContactWithUserId(userId, foundation::Value(*text));
+    }
+}
+
+void AddressBookScreen::refreshData() { loadContactList(true); }
+
+void AddressBookScreen::showEmptyListPrompt(bool noClassHolds) {
+    switch (address_book::emptyListCause()) {
+        case address_book::EmptyListCause::kJoined: return;
+        case address_book::EmptyListCause::kActivating: address_book::showActivating(*this); return;
+        case address_book::EmptyListCause::kFailed:
+            if (hasShowFailureClass_) return;
+            hasShowFailureClass_ = true;
+            address_book::showFailedClassAlert(*this);
+            return;
+        case address_book::EmptyListCause::kNoClass:
+            address_book::showNoClass(*this, selfBase());
+            if (noClassHolds) hasShowFailureClass_ = true;
+            return;
+    }
+}
+
+void AddressBookScreen::didClickMessageViewWithLoadType(long) { address_book::pushProfileEditor(*this); }
+
+// --- The discussion groups' counts -----------------------------------------------------
+
+void AddressBookScreen::getGroupChatCount() {
+    ++countRequests_;
+    ++countsPending_;
+    std::weak_ptr<AddressBookScreen> weak = selfBase();
+    const std::uint64_t generation = SessionStore::generation();
+    APIEngine::GET(
+        kCountPath, foundation::Value(), nullptr,
+        [weak, generation](const foundation::Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (SessionStore::isGeneration(generation) && reply.isDictionary() && reply["code"].str() == "00000")
+                self->groupChatCountArrived(reply);
+            --self->countsPending_;
+        },
+        [weak](const foundation::Error&) {
+            if (auto self = weak.lock()) --self->countsPending_;
+        });
+}
+
+// --- Creating a discussion group -------------------------------------------------------
+
+void AddressBookScreen::postGroupInformationStudents(const std::vector<std::string>& students,
+                                                     const std::vector<std::string>& teachers) {
+    const std::string name = groupNameTextFiled_ ? groupNameTextFiled_->text() : std::string();
+    if (name.empty()) {
+        widgets::ProgressPrompt::showWarning(kNoNameWarning);
+        return;
+    }
+    foundation::Array uIds, sIds;
+    for (const auto& id : teachers) uIds.emplace_back(id);
+    for (const auto& id : students) sIds.emplace_back(id);
+    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    const std::uint64_t generation = SessionStore::generation();
+    std::weak_ptr<AddressBookScreen> weak = selfBase();
+    auto hide = [weak] {
+        auto self = weak.lock();
+        if (self && self->view()) widgets::ProgressPrompt::hidePromptForView(*self->view(), true);
+        return self;
+    };
+    APIEngine::POST(
+        kCreatePath,
+        foundation::Value{
+            {"name", name}, {"uId", foundation::Value(std::move(uIds))}, {"sId", foundation::Value(std::move(sIds))}},
+        [hide](bool reachable) {
+            if (!reachable) hide();
+        },
+        [hide, generation](const foundation::Value& reply) {
+            auto self = hide();
+            if (!self || !SessionStore::isGeneration(generation) || !reply.isDictionary()) return;
+            if (reply["code"].str() == "00000") {
+                self->handleCreateGroupResult(reply["groupChat"]);
+            } else {
+                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
+            }
+        },
+        [hide](const foundation::Error&) { hide(); });
+}
+
+void AddressBookScreen::handleCreateGroupResult(const foundation::Value& groupChat) {
+    auto group = std::make_shared<GGGroupChatItem>();
+    group->groupId = groupChat["id"];
+    group->groupName = groupChat["name"];
+    group->createUser = groupChat["createUser"];
+    group->messageCount = foundation::Value(0);
+    std::weak_ptr<GGContactViewControllerDelegate> delegate = delegate_;
+    dismissViewController(true, [delegate, group] {
+        if (auto d = delegate.lock()) d->didSuccessCreateGroup(group);
+    });
+}
+
+std::optional<bool> AddressBookScreen::shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
+                                                                     const std::string& text) {
+    if (&field != groupNameTextFiled_.get()) return std::nullopt;
+    const std::size_t current = foundation::utf16Length(field.text());
+    const std::size_t replaced = std::min<std::size_t>(range.length, current);
+    const std::size_t next = current - replaced + foundation::utf16Length(text);
+    return next <= static_cast<std::size_t>(nameLimit_) || next < current;
+}
+
+// --- Search ----------------------------------------------------------------------------
+
+void AddressBookScreen::updateFilteredContentForUserName(const std::string& text) {
+    filteredCitiesArray_.clear();
+    if (text.empty()) return;
+    for (const auto& member : allContactMembers_) {
+        const std::string name = displayName(member.get());
+        if (!name.empty() && containsIgnoringCaseAndDiacritics(name, text)) filteredCitiesArray_.push_back(member);
+    }
+}
+
+std::optional<bool> AddressBookScreen::shouldReloadTableForSearchString(ui::SearchDisplayController&,
+                                                                        const std::string& searchString) {
+    services::AnalyticsReporter::shared().event("addressbook_search");
+    updateFilteredContentForUserName(searchString);
+    return true;
+}
+
+std::optional<bool> AddressBookScreen::shouldReloadTableForSearchScope(ui::SearchDisplayController& controller, int) {
+    updateFilteredContentForUserName(controller.searchBar() ? controller.searchBar()->text() : std::string());
+    return true;
+}
+
+void AddressBookScreen::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) {
+    if (controller.searchBar()) address_book::searchBarSearching(*controller.searchBar(), true);
+}
+
+void AddressBookScreen::searchDisplayControllerWillEndSearch(ui::SearchDisplayController& controller) {
+    if (controller.searchBar()) address_book::searchBarSearching(*controller.searchBar(), false);
+}
+
+// --- The table -------------------------------------------------------------------------
+
+void AddressBookScreen::dropRepeatedMembers(GGContactGroupItem& group) {
+    auto& members = *group.contactMembers();
+    std::set<std::string> seen;
+    std::erase_if(members, [&seen](const Member& m) {
+        const std::string id = memberId(m.get());
+        return !id.empty() && !seen.insert(id).second;
+    });
+}
+
+bool AddressBookScreen::isSearchTable(const ui::TableView& table) const {
+    return searchDisplay_ && searchDisplay_->searchResultsTableView().get() == &table;
+}
+
+std::shared_ptr<GGContactCell> AddressBookScreen::memberCell(ui::TableView& table, const ui::IndexPath& path,
+                                                             const Member& member, bool ticked) {
+    return address_book::memberCell(table, path, member, contactType_,
+                                    std::static_pointer_cast<GGContactCellDelegate>(selfBase()), ticked);
+}
+
+std::shared_ptr<GGContactGroupCell> AddressBookScreen::groupCell(ui::TableView& table, const ui::IndexPath& path,
+                                                                 const std::shared_ptr<GGContactGroupItem>& group,
+                                                                 bool open, bool ticked) {
+    auto cell = std::dynamic_pointer_cast<GGContactGroupCell>(
+        table.dequeueReusableCellWithIdentifier(GGContactGroupCell::kReuseIdentifier));
+    if (!cell) {
+        cell = GGContactGroupCell::cellFromNib();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    cell->contactGroup = group;
+    cell->delegate = std::static_pointer_cast<GGContactGroupCellDelegate>(selfBase());
+    cell->indexPath = path;
+    cell->contactType = contactType_;
+    cell->changeCellStateWithOpen(open);
+    cell->changeCheckButtonWithChecked(ticked);
+    return cell;
+}
+
+void AddressBookScreen::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+    if (&scrollView == tableView_.get()) tableView_->tableViewDidEndDragging(scrollView);
+}
+
+void AddressBookScreen::pullingTableViewDidStartRefreshing(PullingRefreshTableView&) {
+    if (contactType_ != kAddressBook) return;
+    getGroupChatCount();
+    loadContactList(true);
+}
+
+// --- Pages opened from the list --------------------------------------------------------
+
+void AddressBookScreen::openGroupList() {
+    auto list = ui::make<GGGroupListViewController>();
+    list->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(list, true);
+}
+
+void AddressBookScreen::searchStudentButtonAction() {
+    if (auto nav = navigationController()) nav->pushViewController(address_book::otherClassesChooser(), true);
+}
+
+void AddressBookScreen::clickInviteButtonWithIndexPath(const ui::IndexPath&, const Member& member) {
+    if (!member) return;
+    if (auto student = std::dynamic_pointer_cast<GGStudentItem>(member)) {
+        address_book::pushInvite(*this, std::nullopt, false, fmt::format("{}家长", shownText(student->studentName)));
+    } else {
+        address_book::pushInvite(*this, std::nullopt, false, fmt::format("{}老师", displayName(member.get())));
+    }
+}
