@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "contacts/GGInviteViewController.h"
-#include "contacts/ShownText.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ShownText.h"
 #include "me/GGModifyProfileViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/FeatureRoutes.h"

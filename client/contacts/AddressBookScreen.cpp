@@ -6,7 +6,6 @@
 #include <set>
 
 #include "contacts/GGGroupListViewController.h"
-#include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
@@ -17,6 +16,7 @@
 #include "foundation/Strings.h"
 #include "foundation/UserDefaults.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/SearchMatching.h"
 #include "ui/Color.h"

@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "contacts/ShownText.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/ViewImageLoader.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"

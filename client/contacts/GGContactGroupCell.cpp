@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "contacts/ShownText.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "contacts/GGContactFirstSectionCell.h"
-#include "contacts/ShownText.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/NavigationController.h"

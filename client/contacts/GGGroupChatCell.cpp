@@ -4,10 +4,10 @@
 #include <cmath>
 #include <mutex>
 
-#include "contacts/ShownText.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Color.h"
 #include "ui/Font.h"

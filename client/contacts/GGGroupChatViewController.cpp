@@ -5,9 +5,9 @@
 
 #include "contacts/GGGroupChatCell.h"
 #include "contacts/GGSetupGroupViewController.h"
-#include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/FeatureRoutes.h"
 #include "ui/Animation.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "contacts/ShownText.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
+#include "kit/ShownText.h"
 #include "shell/GGSetupPasswordViewController.h"
 #include "ui/Color.h"
 #include "ui/Font.h"

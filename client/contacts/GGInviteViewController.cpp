@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 
 #include "contacts/GGInviteMomViewController.h"
-#include "contacts/ShownText.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/ServerAddress.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "services/MessageComposeViewController.h"
 #include "services/ShareContent.h"

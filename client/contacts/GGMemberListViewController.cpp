@@ -4,11 +4,11 @@
 
 #include "contacts/AddressBookParts.h"
 #include "contacts/GGContactCell.h"
-#include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/GGParentsItem.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
+#include "kit/ShownText.h"
 #include "shell/FeatureRoutes.h"
 #include "ui/Color.h"
 #include "ui/NavigationController.h"

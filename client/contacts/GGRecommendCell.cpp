@@ -4,12 +4,12 @@
 #include <cmath>
 #include <mutex>
 
-#include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "kit/GGSeparatorView.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"

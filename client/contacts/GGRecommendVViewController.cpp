@@ -2,12 +2,12 @@
 
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGSearchTeacherViewController.h"
-#include "contacts/ShownText.h"
 #include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
 #include "core/SubjectCodes.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/FeatureRoutes.h"
 #include "ui/Color.h"

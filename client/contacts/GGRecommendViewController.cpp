@@ -1,11 +1,11 @@
 #include "contacts/GGRecommendViewController.h"
 
 #include "contacts/GGRecommendCell.h"
-#include "contacts/ShownText.h"
 #include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/FeatureRoutes.h"
 #include "ui/Color.h"

@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "contacts/GGRecommendCell.h"
-#include "contacts/ShownText.h"
 #include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
+#include "kit/ShownText.h"
 #include "shell/FeatureRoutes.h"
 #include "ui/Color.h"
 #include "ui/Device.h"

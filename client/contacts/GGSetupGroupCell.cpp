@@ -5,11 +5,11 @@
 #include <mutex>
 
 #include "contacts/GGContactCell.h"
-#include "contacts/ShownText.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
+#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "contacts/ShownText.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
+#include "kit/ShownText.h"
 #include "shell/FeatureRoutes.h"
 #include "widgets/ProgressPrompt.h"
 

@@ -9,9 +9,9 @@
 
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGRecommendViewController.h"
-#include "contacts/ShownText.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
+#include "kit/ShownText.h"
 #include "me/GGMyViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "contacts/GGSearchTeacherViewController.h"
-#include "contacts/ShownText.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
+#include "kit/ShownText.h"
 #include "me/GGMyViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
