@@ -1,10 +1,8 @@
 #include "circles/GGGroup2ListTopBanner.h"
 
-#include <mutex>
-
+#include "circles/CircleNibs.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
-#include "ui/NibRegistry.h"
 
 namespace {
 
@@ -45,16 +43,10 @@ void buildBanner(ui::NibContext& nib) {
 
 }  // namespace
 
-void GGGroup2ListTopBanner::registerNib() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildBanner);
-    });
-}
+void GGGroup2ListTopBanner::registerNib() { circle_nibs::registerOnce<GGGroup2ListTopBanner>(kNibName, buildBanner); }
 
 std::shared_ptr<GGGroup2ListTopBanner> GGGroup2ListTopBanner::viewFromNib() {
-    registerNib();
-    return ui::NibRegistry::loadAs<GGGroup2ListTopBanner>(kNibName);
+    return circle_nibs::load<GGGroup2ListTopBanner>(kNibName, buildBanner);
 }
 
 GGGroup2ListTopBanner::~GGGroup2ListTopBanner() = default;

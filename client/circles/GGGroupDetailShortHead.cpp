@@ -3,14 +3,13 @@
 #include <fmt/format.h>
 
 #include <limits>
-#include <mutex>
 
+#include "circles/CircleNibs.h"
 #include "circles/PostHeaderParts.h"
 #include "kit/UIView+QVView.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
-#include "ui/NibRegistry.h"
 
 namespace {
 
@@ -65,15 +64,11 @@ void buildShortHead(ui::NibContext& nib) {
 }  // namespace
 
 void GGGroupDetailShortHead::registerNib() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildShortHead);
-    });
+    circle_nibs::registerOnce<GGGroupDetailShortHead>(kNibName, buildShortHead);
 }
 
 std::shared_ptr<GGGroupDetailShortHead> GGGroupDetailShortHead::view() {
-    registerNib();
-    return ui::NibRegistry::loadAs<GGGroupDetailShortHead>(kNibName);
+    return circle_nibs::load<GGGroupDetailShortHead>(kNibName, buildShortHead);
 }
 
 GGGroupDetailShortHead::~GGGroupDetailShortHead() = default;
