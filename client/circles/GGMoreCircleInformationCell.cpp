@@ -33,7 +33,7 @@ void GGMoreCircleInformationCell::buildFromNib(ui::NibContext& nib) {
     message->setBackgroundColor(ui::Color::clear());
     content->addSubview(message);
 
-    content->addSubview(label({20, 108, 80, 16}, 12, kCaptionColor, "圈子成员"));
+    content->addSubview(circle_nibs::label({20, 108, 80, 16}, 12, kCaptionColor, "圈子成员"));
     for (std::size_t i = 0; i < kMemberPhotos; ++i) {
         auto photo = ui::make<ui::ImageView>(ui::Rect{20 + 46.0 * static_cast<double>(i), 130, 36, 36});
         photo->setContentMode(ui::ContentMode::ScaleAspectFill);

@@ -1,5 +1,6 @@
 #include "circles/MoreCircleRow.h"
 
+#include "circles/CircleNibs.h"
 #include "circles/MoreCircleRows.h"
 #include "core/NotificationNames.h"
 #include "foundation/NotificationCenter.h"
@@ -17,16 +18,6 @@ constexpr ui::Color kCountColor = ui::Color::rgb255(120, 120, 120);
 
 MoreCircleRow::~MoreCircleRow() = default;
 
-std::shared_ptr<ui::Label> MoreCircleRow::label(const ui::Rect& frame, double size, ui::Color color,
-                                                const std::string& text) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::withName("MicrosoftYaHei", size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
-    if (!text.empty()) l->setText(text);
-    return l;
-}
-
 void MoreCircleRow::buildCard(const Card& card) {
     layoutIfNeeded();
     const auto& content = contentView();
@@ -38,13 +29,13 @@ void MoreCircleRow::buildCard(const Card& card) {
     cover->setClipsToBounds(true);
     content->addSubview(cover);
 
-    auto title = label(card.titleFrame, 19, kTitleColor);
+    auto title = circle_nibs::label(card.titleFrame, 19, kTitleColor);
     content->addSubview(title);
-    content->addSubview(label({110, 48, 30, 18}, 13, kCaptionColor, card.countCaption));
-    auto today = label({140, 48, 60, 18}, 13, kCountColor);
+    content->addSubview(circle_nibs::label({110, 48, 30, 18}, 13, kCaptionColor, card.countCaption));
+    auto today = circle_nibs::label({140, 48, 60, 18}, 13, kCountColor);
     content->addSubview(today);
-    content->addSubview(label({200, 48, 30, 18}, 13, kCaptionColor, "成员"));
-    auto members = label({230, 48, 70, 18}, 13, kCountColor);
+    content->addSubview(circle_nibs::label({200, 48, 30, 18}, 13, kCaptionColor, "成员"));
+    auto members = circle_nibs::label({230, 48, 70, 18}, 13, kCountColor);
     content->addSubview(members);
 
     auto join = ui::make<ui::Button>(card.joinFrame, ui::ButtonType::Custom);

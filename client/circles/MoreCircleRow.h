@@ -53,8 +53,6 @@ class MoreCircleRow : public ui::TableViewCell {
         double joinFontSize;
         ui::EdgeInsets joinTitleInsets;
     };
-    static std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color,
-                                            const std::string& text = "");
     // Adds the cover, the name, the counts and the join button to the content view and
     // connects them.
     void buildCard(const Card& card);
