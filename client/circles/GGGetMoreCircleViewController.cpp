@@ -77,14 +77,7 @@ void GGGetMoreCircleViewController::loadData() {
                 widgets::ProgressPrompt::showWarning(reply["desc"].description());
                 return;
             }
-            if (reply["moreCircleList"].isArray()) {
-                auto list = GGgetMoreCircleImformation::createArrayByArray(reply["moreCircleList"]);
-                screen->moreCircle_.assign(list->begin(), list->end());
-            }
-            if (reply["hotTeacherCircleList"].isArray()) {
-                auto list = GGgetMoreCircleImformation::createArrayByArray(reply["hotTeacherCircleList"]);
-                screen->moreTeacherCircle_.assign(list->begin(), list->end());
-            }
+            more_circles::takeLists(reply, screen->moreCircle_, screen->moreTeacherCircle_);
             screen->finishLoading();
             if (screen->tableView_) screen->tableView_->reloadData();
         },

@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "circles/CircleNibs.h"
 #include "foundation/Strings.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
@@ -16,14 +17,6 @@ namespace {
 
 constexpr double kRow = 78;
 constexpr double kTallRow = 104;
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::withName("MicrosoftYaHei", size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
 
 std::shared_ptr<ui::ImageView> mark(const ui::Rect& frame, const char* image) {
     auto v = ui::make<ui::ImageView>(frame);
@@ -53,10 +46,10 @@ void buildCell(ui::NibContext& nib) {
     auto essence = mark(ui::Rect{278, 34, 22, 14}, "icon_circle_essence");
     auto fire = mark(ui::Rect{278, 34, 22, 14}, "icon_circle_hot");
     const auto grey = ui::Color::rgb255(153, 153, 153);
-    auto author = label(ui::Rect{58, kRow - 26, 90, 16}, 12, grey);
-    auto school = label(ui::Rect{158, kRow - 26, 65, 16}, 12, grey);
-    auto time = label(ui::Rect{250, kRow - 26, 50, 16}, 12, grey);
-    auto count = label(ui::Rect{225, kRow - 26, 20, 16}, 12, grey);
+    auto author = circle_nibs::label(ui::Rect{58, kRow - 26, 90, 16}, 12, grey);
+    auto school = circle_nibs::label(ui::Rect{158, kRow - 26, 65, 16}, 12, grey);
+    auto time = circle_nibs::label(ui::Rect{250, kRow - 26, 50, 16}, 12, grey);
+    auto count = circle_nibs::label(ui::Rect{225, kRow - 26, 20, 16}, 12, grey);
     auto countMark = mark(ui::Rect{208, kRow - 24, 14, 12}, "icon_circle_replies");
     countMark->setHidden(false);
     for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{author, school, time, count, countMark}) {

@@ -1,20 +1,10 @@
 #include "circles/GGGroup2ListTopBanner.h"
 
-#include <mutex>
-
+#include "circles/CircleNibs.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
-#include "ui/NibRegistry.h"
 
 namespace {
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::withName("MicrosoftYaHei", size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
 
 void buildBanner(ui::NibContext& nib) {
     auto banner = ui::make<GGGroup2ListTopBanner>(ui::Rect{0, 0, 320, 150});
@@ -25,13 +15,13 @@ void buildBanner(ui::NibContext& nib) {
     auto shade = ui::make<ui::View>(ui::Rect{0, 90, 320, 60});
     shade->setBackgroundColor(ui::Color::black().withAlpha(0.35));
     shade->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    auto title = label(ui::Rect{15, 96, 200, 24}, 18, ui::Color::white());
-    auto only = label(ui::Rect{220, 98, 90, 20}, 11, ui::Color::white());
+    auto title = circle_nibs::label(ui::Rect{15, 96, 200, 24}, 18, ui::Color::white());
+    auto only = circle_nibs::label(ui::Rect{220, 98, 90, 20}, 11, ui::Color::white());
     only->setText("仅老师可以加入");
     only->setTextAlignment(ui::TextAlignment::Right);
-    auto today = label(ui::Rect{15, 124, 90, 18}, 12, ui::Color::white());
-    auto articles = label(ui::Rect{115, 124, 90, 18}, 12, ui::Color::white());
-    auto members = label(ui::Rect{215, 124, 90, 18}, 12, ui::Color::white());
+    auto today = circle_nibs::label(ui::Rect{15, 124, 90, 18}, 12, ui::Color::white());
+    auto articles = circle_nibs::label(ui::Rect{115, 124, 90, 18}, 12, ui::Color::white());
+    auto members = circle_nibs::label(ui::Rect{215, 124, 90, 18}, 12, ui::Color::white());
     auto button = ui::Button::withType(ui::ButtonType::Custom);
     button->setFrame(ui::Rect{0, 0, 320, 150});
     button->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
@@ -45,16 +35,10 @@ void buildBanner(ui::NibContext& nib) {
 
 }  // namespace
 
-void GGGroup2ListTopBanner::registerNib() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildBanner);
-    });
-}
+void GGGroup2ListTopBanner::registerNib() { circle_nibs::registerOnce<GGGroup2ListTopBanner>(kNibName, buildBanner); }
 
 std::shared_ptr<GGGroup2ListTopBanner> GGGroup2ListTopBanner::viewFromNib() {
-    registerNib();
-    return ui::NibRegistry::loadAs<GGGroup2ListTopBanner>(kNibName);
+    return circle_nibs::load<GGGroup2ListTopBanner>(kNibName, buildBanner);
 }
 
 GGGroup2ListTopBanner::~GGGroup2ListTopBanner() = default;

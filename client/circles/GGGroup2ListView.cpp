@@ -1,8 +1,8 @@
 #include "circles/GGGroup2ListView.h"
 
+#include "circles/CircleTables.h"
 #include "circles/GGGroup2ListCell.h"
 #include "circles/GGGroupDetailViewNoneCell.h"
-#include "foundation/Calendar.h"
 #include "foundation/RunLoop.h"
 #include "ui/Animation.h"
 
@@ -34,18 +34,9 @@ void GGGroup2ListView::initTopBanner() {
 }
 
 void GGGroup2ListView::initTableView() {
-    qvTable_ = QVTable::tableWithFrame(bounds());
-    qvTable_->setSupportRefresh(true);
-    qvTable_->setSupportLoadMore(true);
-    qvTable_->setRefreshLastEventDate(foundation::Calendar::now());
-    qvTable_->setLoadMoreLastEventDate(foundation::Calendar::now());
-    qvTable_->setIsLoadMoreInsideContent(false);
     auto me = selfView();
-    qvTable_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
-    qvTable_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
-    qvTable_->setLazyLoadDelegate(std::static_pointer_cast<QVTableLazyLoadDelegate>(me));
-    qvTable_->setTEdgeInsets(ui::EdgeInsets{64, 0, ZJCircleListSectionFooter::ZJCircleListSectionFooterHeight(), 0});
-    qvTable_->prepared();
+    qvTable_ =
+        circle_tables::makeTable(bounds(), true, ZJCircleListSectionFooter::ZJCircleListSectionFooterHeight(), me);
     GGGroup2ListCell::registerNib();
     GGGroupDetailViewNoneCell::registerNib();
     qvTable_->registerNib(GGGroup2ListCell::kNibName, kCellIdentifier);
@@ -170,21 +161,13 @@ void GGGroup2ListView::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool
 }
 
 bool GGGroup2ListView::qvTableRefreshChokeAction(Completion completion) {
-    if (auto d = delegate()) {
-        d->gGGroup2ListViewCellChokeRefreshAction(std::move(completion));
-    } else if (completion) {
-        completion();
-    }
-    return true;
+    return circle_tables::askDelegate(delegate(), &GGGroup2ListViewDelegate::gGGroup2ListViewCellChokeRefreshAction,
+                                      std::move(completion));
 }
 
 bool GGGroup2ListView::qvTableLoadMoreChokeAction(Completion completion) {
-    if (auto d = delegate()) {
-        d->gGGroup2ListViewCellChokeLoadMoreAction(std::move(completion));
-    } else if (completion) {
-        completion();
-    }
-    return true;
+    return circle_tables::askDelegate(delegate(), &GGGroup2ListViewDelegate::gGGroup2ListViewCellChokeLoadMoreAction,
+                                      std::move(completion));
 }
 
 std::optional<bool> GGGroup2ListView::qvTableLoadNotAnyMore() {

@@ -459,9 +459,9 @@ std::shared_ptr<ui::View> GGGroup2ListViewController::qvSwipeLockView(int identi
     if (url) {
         if (auto hit = cacheImages_.find(*url); hit != cacheImages_.end()) cached = &hit->second;
     }
-    if (identifier == kDescriptionIdentifier) {
-        auto page = std::dynamic_pointer_cast<ZJCircleDescCell>(swipeCell);
-        if (!page) page = ZJCircleDescCell::cell();
+    // The reusable page or a new one, filled from the cache or downloading its picture.
+    auto fill = [&](auto page, auto make) -> std::shared_ptr<ui::View> {
+        if (!page) page = make();
         if (!page || !inRange) return page;
         if (cached) {
             page->setAuthorImage(*cached, name, tips);
@@ -469,17 +469,12 @@ std::shared_ptr<ui::View> GGGroup2ListViewController::qvSwipeLockView(int identi
             page->setAuthorImageUrl(url, name, tips, store);
         }
         return page;
+    };
+    if (identifier == kDescriptionIdentifier) {
+        return fill(std::dynamic_pointer_cast<ZJCircleDescCell>(swipeCell), ZJCircleDescCell::cell);
     }
     if (identifier == kIntroIdentifier) {
-        auto page = std::dynamic_pointer_cast<ZJCircleIntroCell>(swipeCell);
-        if (!page) page = ZJCircleIntroCell::cell();
-        if (!page || !inRange) return page;
-        if (cached) {
-            page->setAuthorImage(*cached, name, tips);
-        } else {
-            page->setAuthorImageUrl(url, name, tips, store);
-        }
-        return page;
+        return fill(std::dynamic_pointer_cast<ZJCircleIntroCell>(swipeCell), ZJCircleIntroCell::cell);
     }
     return nullptr;
 }

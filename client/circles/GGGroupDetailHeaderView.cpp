@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "circles/CircleNibs.h"
 #include "circles/GGExpertView.h"
 #include "circles/PostHeaderParts.h"
 #include "kit/UIView+QVView.h"
@@ -21,15 +22,6 @@ constexpr ui::Color kPressedBorder = ui::Color::rgb255(204, 204, 204);
 
 std::string textOf(const foundation::Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
 
-template <class L = ui::Label>
-std::shared_ptr<L> label(const ui::Rect& frame, double size, const ui::Color& color) {
-    auto l = ui::make<L>(frame);
-    l->setFont(ui::Font::withName("MicrosoftYaHei", size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
-
 std::shared_ptr<GGGroupDetailHeaderView> buildHeader() {
     auto header = ui::make<GGGroupDetailHeaderView>(ui::Rect{0, 0, 320, 371});
     header->setBackgroundColor(ui::Color::rgb255(237, 237, 237));
@@ -39,9 +31,9 @@ std::shared_ptr<GGGroupDetailHeaderView> buildHeader() {
     avatar->setClipsToBounds(true);
     avatar->setContentMode(ui::ContentMode::ScaleAspectFill);
     avatar->setUserInteractionEnabled(true);
-    auto name = label(ui::Rect{60, 10, 120, 20}, 15, ui::Color::rgb255(51, 51, 51));
-    auto time = label(ui::Rect{190, 12, 90, 16}, 11, ui::Color::rgb255(153, 153, 153));
-    auto tips = label(ui::Rect{60, 32, 230, 16}, 12, ui::Color::rgb255(153, 153, 153));
+    auto name = circle_nibs::label(ui::Rect{60, 10, 120, 20}, 15, ui::Color::rgb255(51, 51, 51));
+    auto time = circle_nibs::label(ui::Rect{190, 12, 90, 16}, 11, ui::Color::rgb255(153, 153, 153));
+    auto tips = circle_nibs::label(ui::Rect{60, 32, 230, 16}, 12, ui::Color::rgb255(153, 153, 153));
     for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{avatar, name, time, tips}) {
         author->addSubview(v);
     }
@@ -60,7 +52,7 @@ std::shared_ptr<GGGroupDetailHeaderView> buildHeader() {
     praise->setTitleColor(kPraisedBorder, ui::ControlState::Selected);
     praise->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     if (auto l = praise->titleLabel()) l->setFont(ui::Font::withName("MicrosoftYaHei", 13));
-    auto praiseCount = label(ui::Rect{120, 15, 30, 25}, 13, ui::Color::rgb255(102, 102, 102));
+    auto praiseCount = circle_nibs::label(ui::Rect{120, 15, 30, 25}, 13, ui::Color::rgb255(102, 102, 102));
     auto reply = ui::Button::withType(ui::ButtonType::Custom);
     reply->setFrame(ui::Rect{180, 15, 70, 25});
     reply->setTitle("回复", ui::ControlState::Normal);
@@ -75,7 +67,8 @@ std::shared_ptr<GGGroupDetailHeaderView> buildHeader() {
     auto count = ui::make<ui::View>(ui::Rect{0, 231, 320, 135});
     auto countContent = ui::make<ui::View>(ui::Rect{0, 0, 320, 90});
     countContent->setBackgroundColor(ui::Color::white());
-    auto countText = label<widgets::LinkLabel>(ui::Rect{15, 5, 290, 20}, 13, ui::Color::rgb255(102, 102, 102));
+    auto countText =
+        circle_nibs::label<widgets::LinkLabel>(ui::Rect{15, 5, 290, 20}, 13, ui::Color::rgb255(102, 102, 102));
     auto strip = ui::make<ui::ScrollView>(ui::Rect{15, 28, 290, 60});
     strip->setShowsHorizontalScrollIndicator(false);
     countContent->addSubview(countText);
@@ -109,10 +102,10 @@ std::shared_ptr<GGGroupAttachView> buildReadersStrip() {
     auto strip = ui::make<GGGroupAttachView>(ui::Rect{0, 0, 270, 20});
     auto eye = ui::make<ui::ImageView>(ui::Rect{0, 3, 14, 14});
     eye->setImage(ui::Image::named("icon_circle_readers"));
-    auto readers = label(ui::Rect{18, 0, 30, 20}, 12, ui::Color::rgb255(153, 153, 153));
+    auto readers = circle_nibs::label(ui::Rect{18, 0, 30, 20}, 12, ui::Color::rgb255(153, 153, 153));
     auto icon = ui::make<ui::ImageView>(ui::Rect{58, 3, 14, 14});
     icon->setImage(ui::Image::named("icon_circle_replies"));
-    auto replies = label(ui::Rect{75, 0, 30, 20}, 12, ui::Color::rgb255(153, 153, 153));
+    auto replies = circle_nibs::label(ui::Rect{75, 0, 30, 20}, 12, ui::Color::rgb255(153, 153, 153));
     for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{eye, readers, icon, replies}) {
         strip->addSubview(v);
     }
@@ -123,8 +116,8 @@ std::shared_ptr<GGGroupAttachView> buildReadersStrip() {
 std::shared_ptr<GGGroupDetailTypeItem> buildTypeItem() {
     auto item = ui::make<GGGroupDetailTypeItem>(ui::Rect{0, 0, 103, 40});
     item->setBackgroundColor(ui::Color::white());
-    auto number = label(ui::Rect{0, 3, 103, 18}, 15, ui::Color::rgb255(102, 102, 102));
-    auto title = label(ui::Rect{0, 21, 103, 16}, 12, ui::Color::rgb255(153, 153, 153));
+    auto number = circle_nibs::label(ui::Rect{0, 3, 103, 18}, 15, ui::Color::rgb255(102, 102, 102));
+    auto title = circle_nibs::label(ui::Rect{0, 21, 103, 16}, 12, ui::Color::rgb255(153, 153, 153));
     for (const auto& l : {number, title}) {
         l->setTextAlignment(ui::TextAlignment::Center);
         l->setHighlightedTextColor(kGreen);
@@ -138,7 +131,7 @@ std::shared_ptr<GGGroupDetailTypeItem> buildTypeItem() {
 std::shared_ptr<GGExpertView> buildExpertBadge() {
     auto badge = ui::make<GGExpertView>(ui::Rect{0, 0, 100, 26});
     badge->setBackgroundColor(ui::Color::black().withAlpha(0.6));
-    auto text = label(ui::Rect{0, 0, 100, 26}, 12, ui::Color::white());
+    auto text = circle_nibs::label(ui::Rect{0, 0, 100, 26}, 12, ui::Color::white());
     text->setTextAlignment(ui::TextAlignment::Center);
     badge->addSubview(text);
     badge->setExpertsLabel(text);

@@ -3,14 +3,13 @@
 #include <fmt/format.h>
 
 #include <limits>
-#include <mutex>
 
+#include "circles/CircleNibs.h"
 #include "circles/PostHeaderParts.h"
 #include "kit/UIView+QVView.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
-#include "ui/NibRegistry.h"
 
 namespace {
 
@@ -19,14 +18,6 @@ constexpr const char* kAvatarPlaceholder = "placeholder_new_user";
 
 std::string textOf(const foundation::Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::withName("MicrosoftYaHei", size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
-
 void buildShortHead(ui::NibContext& nib) {
     auto head = ui::make<GGGroupDetailShortHead>(ui::Rect{0, 0, 320, 176});
     head->setBackgroundColor(ui::Color::rgb255(237, 237, 237));
@@ -34,12 +25,12 @@ void buildShortHead(ui::NibContext& nib) {
     top->setBackgroundColor(ui::Color::white());
     auto avatar = ui::make<ui::ImageView>(ui::Rect{10, 8, 40, 40});
     avatar->setClipsToBounds(true);
-    auto name = label(ui::Rect{60, 10, 120, 20}, 15, ui::Color::rgb255(51, 51, 51));
-    auto time = label(ui::Rect{190, 12, 90, 16}, 11, ui::Color::rgb255(153, 153, 153));
-    auto tips = label(ui::Rect{60, 32, 230, 16}, 12, ui::Color::rgb255(153, 153, 153));
+    auto name = circle_nibs::label(ui::Rect{60, 10, 120, 20}, 15, ui::Color::rgb255(51, 51, 51));
+    auto time = circle_nibs::label(ui::Rect{190, 12, 90, 16}, 11, ui::Color::rgb255(153, 153, 153));
+    auto tips = circle_nibs::label(ui::Rect{60, 32, 230, 16}, 12, ui::Color::rgb255(153, 153, 153));
     for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{avatar, name, time, tips}) top->addSubview(v);
     auto content = ui::make<ui::View>(ui::Rect{0, 66, 320, 40});
-    auto title = label(ui::Rect{15, 10, 290, 20}, 16, ui::Color::rgb255(51, 51, 51));
+    auto title = circle_nibs::label(ui::Rect{15, 10, 290, 20}, 16, ui::Color::rgb255(51, 51, 51));
     title->setNumberOfLines(0);
     content->addSubview(title);
     auto count = ui::make<ui::View>(ui::Rect{0, 106, 320, 70});
@@ -50,7 +41,7 @@ void buildShortHead(ui::NibContext& nib) {
     line->setBackgroundColor(ui::Color::rgb255(221, 221, 221));
     types->addSubview(line);
     auto experts = ui::make<ui::View>(ui::Rect{0, 45, 320, 20});
-    auto expertsLabel = label(ui::Rect{15, 0, 290, 20}, 12, ui::Color::rgb255(0, 213, 147));
+    auto expertsLabel = circle_nibs::label(ui::Rect{15, 0, 290, 20}, 12, ui::Color::rgb255(0, 213, 147));
     experts->addSubview(expertsLabel);
     experts->setHidden(true);
     count->addSubview(types);
@@ -65,15 +56,11 @@ void buildShortHead(ui::NibContext& nib) {
 }  // namespace
 
 void GGGroupDetailShortHead::registerNib() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildShortHead);
-    });
+    circle_nibs::registerOnce<GGGroupDetailShortHead>(kNibName, buildShortHead);
 }
 
 std::shared_ptr<GGGroupDetailShortHead> GGGroupDetailShortHead::view() {
-    registerNib();
-    return ui::NibRegistry::loadAs<GGGroupDetailShortHead>(kNibName);
+    return circle_nibs::load<GGGroupDetailShortHead>(kNibName, buildShortHead);
 }
 
 GGGroupDetailShortHead::~GGGroupDetailShortHead() = default;

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "circles/CircleTables.h"
 #include "circles/GGGroupDetailViewNoneCell.h"
 #include "circles/ZJCircleDetailViewCell.h"
-#include "foundation/Calendar.h"
 #include "foundation/RunLoop.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
@@ -125,18 +125,8 @@ void GGGroupDetailView::initHeaderView() {
 void GGGroupDetailView::initTableView() {
     const double w = bounds().width();
     const double h = bounds().height();
-    qvTable_ = QVTable::tableWithFrame(ui::Rect{0, 0, w, h - textView_->frame().height()});
-    qvTable_->setSupportRefresh(true);
-    qvTable_->setSupportLoadMore(true);
-    qvTable_->setRefreshLastEventDate(foundation::Calendar::now());
-    qvTable_->setLoadMoreLastEventDate(foundation::Calendar::now());
-    qvTable_->setIsLoadMoreInsideContent(false);
     auto me = selfView();
-    qvTable_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
-    qvTable_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
-    qvTable_->setLazyLoadDelegate(std::static_pointer_cast<QVTableLazyLoadDelegate>(me));
-    qvTable_->setTEdgeInsets(ui::EdgeInsets{64, 0, 0, 0});
-    qvTable_->prepared();
+    qvTable_ = circle_tables::makeTable(ui::Rect{0, 0, w, h - textView_->frame().height()}, true, 0, me);
     ZJCircleDetailViewCell::registerNib();
     GGGroupDetailViewNoneCell::registerNib();
     qvTable_->registerNib(ZJCircleDetailViewCell::kNibName, kCellIdentifier);
@@ -249,21 +239,13 @@ void GGGroupDetailView::willDisplayCell(ui::TableView& table, ui::TableViewCell&
 }
 
 bool GGGroupDetailView::qvTableRefreshChokeAction(Completion completion) {
-    if (auto d = delegate()) {
-        d->gGGroupDetailViewChokeRefreshAction(std::move(completion));
-    } else if (completion) {
-        completion();
-    }
-    return true;
+    return circle_tables::askDelegate(delegate(), &GGGroupDetailViewDelegate::gGGroupDetailViewChokeRefreshAction,
+                                      std::move(completion));
 }
 
 bool GGGroupDetailView::qvTableLoadMoreChokeAction(Completion completion) {
-    if (auto d = delegate()) {
-        d->gGGroupDetailViewChokeLoadMoreAction(std::move(completion));
-    } else if (completion) {
-        completion();
-    }
-    return true;
+    return circle_tables::askDelegate(delegate(), &GGGroupDetailViewDelegate::gGGroupDetailViewChokeLoadMoreAction,
+                                      std::move(completion));
 }
 
 std::optional<bool> GGGroupDetailView::qvTableLoadNotAnyMore() {

@@ -1,8 +1,8 @@
 #include "circles/GGGroupMainView.h"
 
+#include "circles/CircleTables.h"
 #include "circles/GGGroupMainViewCell.h"
 #include "circles/GGSwipeCell.h"
-#include "foundation/Calendar.h"
 #include "foundation/RunLoop.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/NibRegistry.h"
@@ -45,16 +45,7 @@ void GGGroupMainView::initSwipe() {
 }
 
 void GGGroupMainView::initTableView() {
-    qvTable_ = QVTable::tableWithFrame(bounds());
-    qvTable_->setSupportRefresh(true);
-    qvTable_->setRefreshLastEventDate(foundation::Calendar::now());
-    qvTable_->setSupportLoadMore(false);
-    auto me = selfView();
-    qvTable_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
-    qvTable_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
-    qvTable_->setLazyLoadDelegate(std::static_pointer_cast<QVTableLazyLoadDelegate>(me));
-    qvTable_->setTEdgeInsets(ui::EdgeInsets{64, 0, 0, 0});
-    qvTable_->prepared();
+    qvTable_ = circle_tables::makeTable(bounds(), false, 0, selfView());
     GGGroupMainViewCell::registerNib();
     qvTable_->registerNib(GGGroupMainViewCell::kNibName, kCellIdentifier);
     qvTable_->setBackgroundColor(ui::Color::clear());
@@ -160,11 +151,8 @@ void GGGroupMainView::willDisplayCell(ui::TableView& table, ui::TableViewCell& c
 }
 
 bool GGGroupMainView::qvTableRefreshChokeAction(Completion completion) {
-    if (auto d = delegate()) {
-        d->gGGroupMainViewChokeRefreshAction(std::move(completion));
-    } else if (completion) {
-        completion();
-    }
+    circle_tables::askDelegate(delegate(), &GGGroupMainViewDelegate::gGGroupMainViewChokeRefreshAction,
+                               std::move(completion));
     if (swipe_) swipe_->reloadData();
     return true;
 }

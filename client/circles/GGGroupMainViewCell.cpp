@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "circles/CircleNibs.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
 #include "kit/UIView+QVView.h"
@@ -21,14 +22,6 @@ constexpr ui::Color kShortTitleColor = ui::Color::rgb255(153, 153, 153);
 constexpr ui::Color kTimeColor = ui::Color::rgb255(204, 204, 204);
 constexpr ui::Color kHighlightColor = ui::Color::rgb255(236, 236, 236);
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setFont(ui::Font::withName("MicrosoftYaHei", size));
-    l->setTextColor(color);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
-
 }  // namespace
 
 struct GGGroupMainViewCellNib {
@@ -47,10 +40,10 @@ struct GGGroupMainViewCellNib {
         image->setClipsToBounds(true);
         content->addSubview(image);
 
-        auto title = label({120, 18, 128, 20}, 16, kTitleColor);
+        auto title = circle_nibs::label({120, 18, 128, 20}, 16, kTitleColor);
         content->addSubview(title);
 
-        auto teacher = label({252, 19, 50, 18}, 11, ui::Color::white());
+        auto teacher = circle_nibs::label({252, 19, 50, 18}, 11, ui::Color::white());
         teacher->setText(GGGroupMainViewCell::kOnlyTeacherText);
         teacher->setTextAlignment(ui::TextAlignment::Center);
         teacher->setBackgroundColor(kTeacherColor);
@@ -62,15 +55,15 @@ struct GGGroupMainViewCellNib {
         shortTitle->setBackgroundColor(ui::Color::clear());
         content->addSubview(shortTitle);
 
-        auto postsCaption = label({120, 88, 30, 16}, 12, kShortTitleColor);
+        auto postsCaption = circle_nibs::label({120, 88, 30, 16}, 12, kShortTitleColor);
         postsCaption->setText("话题");
         content->addSubview(postsCaption);
-        auto today = label({150, 88, 60, 16}, 12, kCountColor);
+        auto today = circle_nibs::label({150, 88, 60, 16}, 12, kCountColor);
         content->addSubview(today);
-        auto membersCaption = label({210, 88, 30, 16}, 12, kShortTitleColor);
+        auto membersCaption = circle_nibs::label({210, 88, 30, 16}, 12, kShortTitleColor);
         membersCaption->setText("成员");
         content->addSubview(membersCaption);
-        auto members = label({240, 88, 60, 16}, 12, kCountColor);
+        auto members = circle_nibs::label({240, 88, 60, 16}, 12, kCountColor);
         content->addSubview(members);
 
         auto strip = ui::make<ui::ScrollView>(ui::Rect{120, 110, 184, 24});

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/ImageUploadForm.h"
-#include "core/QVConvertor.h"
+#include "circles/CircleComposers.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "kit/UIView+QVView.h"
@@ -118,21 +117,9 @@ void GGGroupReplyViewController::doResponseAction() {
 }
 
 void GGGroupReplyViewController::sendReply() {
-    const ImageUploadForm form(photos().value_or(PhotoAlbumScreen::Urls{}), photoImags());
-    const auto json = QVConvertor::getJSONFromArrayOrDictionary(replyItem_->postDictionary());
-    if (!form.photosMatch() || !json) {
-        if (backBtn_) backBtn_->setEnabled(true);
-        hiddenPromt();
-        widgets::ProgressPrompt::showWarning(PhotoAlbumModel::kLookupFailedText);
-        return;
-    }
     std::weak_ptr<GGGroupReplyViewController> weak = selfScreen();
-    post(
-        kPath, foundation::Value(),
-        [form, json = *json](net::MultipartForm& parts) {
-            form.appendPhotoParts(parts, 0.8);
-            parts.appendText(kField, json);
-        },
+    const bool sent = circle_composers::postWithPhotos(
+        *this, kPath, kField, replyItem_->postDictionary(),
         [weak](const foundation::Value& reply) {
             auto screen = weak.lock();
             if (!screen) return;
@@ -151,7 +138,8 @@ void GGGroupReplyViewController::sendReply() {
             auto screen = weak.lock();
             if (screen && screen->backBtn_) screen->backBtn_->setEnabled(true);
         },
-        {}, {});
+        {});
+    if (!sent && backBtn_) backBtn_->setEnabled(true);
 }
 
 void GGGroupReplyViewController::doResponseActionSuccess(const foundation::Value& postReply) {

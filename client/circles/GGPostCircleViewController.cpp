@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "circles/CircleComposers.h"
 #include "circles/CircleLinks.h"
 #include "core/APIClient.h"
 #include "core/APIEngine.h"
@@ -112,20 +113,11 @@ std::vector<std::shared_ptr<ui::View>> GGPostCircleViewController::getQVHeaderLe
 }
 
 std::vector<std::shared_ptr<ui::View>> GGPostCircleViewController::getQVHeaderMidViewsGroup() {
-    auto holder = ui::make<ui::View>(ui::Rect{0, 0, 160, getQVHeaderHeight()});
-    auto up = ui::make<ui::Label>(ui::Rect{0, 0, 160, 20});
-    up->setText("发话题");
-    up->setTextColor(ui::Color::white());
-    up->setFont(ui::Font::systemFont(18));
-    up->setTextAlignment(ui::TextAlignment::Center);
-    circleLabel_ = ui::make<ui::Label>(ui::Rect{0, 20, 160, 15});
+    auto title = circle_composers::makeTitle(getQVHeaderHeight());
+    title.up->setText("发话题");
+    circleLabel_ = title.down;
     circleLabel_->setText(circleTitle_);
-    circleLabel_->setTextColor(ui::Color::black());
-    circleLabel_->setFont(ui::Font::systemFont(12));
-    circleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    holder->addSubview(up);
-    holder->addSubview(circleLabel_);
-    return {holder};
+    return {title.holder};
 }
 
 std::vector<std::shared_ptr<ui::View>> GGPostCircleViewController::getQVHeaderRightViewsGroup() {

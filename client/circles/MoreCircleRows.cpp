@@ -25,6 +25,15 @@ void loadImage(const std::shared_ptr<ui::ImageView>& view, const foundation::Val
     ZJLaunchProgress::setImageForView(view, url, foundation::Value(kCoverPlaceholder));
 }
 
+void takeLists(const foundation::Value& reply, Circles& moreCircle, Circles& moreTeacherCircle) {
+    for (auto [key, list] :
+         {std::pair{"moreCircleList", &moreCircle}, std::pair{"hotTeacherCircleList", &moreTeacherCircle}}) {
+        if (!reply[key].isArray()) continue;
+        auto records = GGgetMoreCircleImformation::createArrayByArray(reply[key]);
+        list->assign(records->begin(), records->end());
+    }
+}
+
 std::string countText(const foundation::Value& value) { return value.isNilOrNull() ? "0" : value.description(); }
 
 void joinOrQuit(const std::string& circleID, bool joined, std::function<void()> succeeded) {

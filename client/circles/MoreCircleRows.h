@@ -1,11 +1,13 @@
 #pragma once
-// What the two rows of the more-circles lists share: the join button's two looks, the
-// cover and the join-or-quit request a row sends by itself.
+// What the more-circles lists and their rows share: the lists taken from a reply, the join
+// button's two looks, the cover and the join-or-quit request a row sends by itself.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "circles/GGgetMoreCircleImformation.h"
 #include "foundation/Value.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -23,6 +25,11 @@ inline constexpr const char* kTeachersOnly = "只有老师可进入";
 inline constexpr ui::Color kJoinColor = ui::Color::rgb255(56, 205, 158);
 inline constexpr ui::Color kQuitColor = ui::Color::rgb255(151, 151, 151);
 inline constexpr ui::Color kHighlightColor = ui::Color::rgb255(236, 236, 236);
+
+using Circles = std::vector<std::shared_ptr<GGgetMoreCircleImformation>>;
+// A list whose key ("moreCircleList", "hotTeacherCircleList") holds an array in `reply` is
+// replaced by its records; an absent key or one that is no array leaves its list.
+void takeLists(const foundation::Value& reply, Circles& moreCircle, Circles& moreTeacherCircle);
 
 // "加入" on green with the join picture, or "退出" on grey with the back picture.
 void showJoinState(const std::shared_ptr<ui::Button>& button, const std::shared_ptr<ui::ImageView>& image, bool joined);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "circles/CircleNibs.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Font.h"
@@ -28,14 +29,6 @@ void configureTextView(GGDetailView& view) {
     view.contentLabel()->setTextColor(ui::Color::rgb255(51, 51, 51));
 }
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, const ui::Color& color) {
-    auto label = ui::make<ui::Label>(frame);
-    label->setFont(ui::Font::withName("MicrosoftYaHei", size));
-    label->setTextColor(color);
-    label->setBackgroundColor(ui::Color::clear());
-    return label;
-}
-
 void buildCell(ui::NibContext& nib) {
     auto cell = ui::make<ZJCircleDetailViewCell>(ui::Rect{0, 0, 320, ZJCircleDetailViewCell::kLayoutHeight},
                                                  ui::TableViewCellStyle::Default);
@@ -49,14 +42,14 @@ void buildCell(ui::NibContext& nib) {
     avatar->setClipsToBounds(true);
     avatar->setContentMode(ui::ContentMode::ScaleAspectFill);
     avatar->setUserInteractionEnabled(true);
-    auto name = makeLabel(ui::Rect{60, 10, kNameMaxWidth, 18}, 14, ui::Color::rgb255(77, 77, 77));
+    auto name = circle_nibs::label(ui::Rect{60, 10, kNameMaxWidth, 18}, 14, ui::Color::rgb255(77, 77, 77));
     auto mark = ui::make<ui::ImageView>(ui::Rect{0, 11, 16, 16});
     mark->setImage(ui::Image::named("icon_circle_expert"));
     mark->setHidden(true);
-    auto tips = makeLabel(ui::Rect{60, 30, 170, 16}, 11, ui::Color::rgb255(153, 153, 153));
-    auto floor = makeLabel(ui::Rect{235, 10, 70, 18}, 12, ui::Color::rgb255(153, 153, 153));
+    auto tips = circle_nibs::label(ui::Rect{60, 30, 170, 16}, 11, ui::Color::rgb255(153, 153, 153));
+    auto floor = circle_nibs::label(ui::Rect{235, 10, 70, 18}, 12, ui::Color::rgb255(153, 153, 153));
     floor->setTextAlignment(ui::TextAlignment::Right);
-    auto time = makeLabel(ui::Rect{205, 30, 100, 16}, 11, ui::Color::rgb255(153, 153, 153));
+    auto time = circle_nibs::label(ui::Rect{205, 30, 100, 16}, 11, ui::Color::rgb255(153, 153, 153));
     time->setTextAlignment(ui::TextAlignment::Right);
     for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{avatar, name, mark, tips, floor, time}) {
         top->addSubview(v);

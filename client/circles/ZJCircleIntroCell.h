@@ -2,21 +2,16 @@
 // One owner's page of a circle's intro panel: a round picture, the name and the owner's
 // introduction in the circle. Built from the interface "ZJCircleIntroCell".
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "kit/QVSwipeCell.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
+#include "circles/CircleOwnerPage.h"
 
-class ZJCircleIntroCell : public QVSwipeCell {
+class ZJCircleIntroCell : public CircleOwnerPage {
   public:
     static constexpr const char* kNibName = "ZJCircleIntroCell";
     static constexpr const char* kIdentifier = "ZJCIRCLEINTROCELLIDENTIFIER";
-    static constexpr const char* kPlaceholder = "icon_new_user";
-    using ImageLoaded = std::function<void(const ui::Image&)>;
 
     // From the interface, prepared.
     static std::shared_ptr<ZJCircleIntroCell> cell();
@@ -33,19 +28,15 @@ class ZJCircleIntroCell : public QVSwipeCell {
     // The text takes the height it needs, at most 60.
     void setDesc(const std::string& text);
 
-    std::shared_ptr<ui::ImageView> authorImageView() const { return authorImageView_.lock(); }
-    std::shared_ptr<ui::Label> authorTipsLabel() const { return authorTipsLabel_.lock(); }
+    std::shared_ptr<ui::Label> authorTipsLabel() const { return ownerNameLabel(); }
     const std::shared_ptr<ui::Label>& authorDescLabel() const { return authorDescLabel_; }
     void setOutlets(std::weak_ptr<ui::ImageView> image, std::weak_ptr<ui::Label> tips,
                     std::shared_ptr<ui::Label> desc) {
-        authorImageView_ = std::move(image);
-        authorTipsLabel_ = std::move(tips);
+        setPageOutlets(std::move(image), std::move(tips));
         authorDescLabel_ = std::move(desc);
     }
 
   private:
-    std::weak_ptr<ui::ImageView> authorImageView_;
-    std::weak_ptr<ui::Label> authorTipsLabel_;
+    static void buildFromNib(ui::NibContext& nib);
     std::shared_ptr<ui::Label> authorDescLabel_;
-    unsigned long long generation_ = 0;
 };

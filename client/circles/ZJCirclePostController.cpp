@@ -2,10 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "circles/CircleComposers.h"
 #include "circles/CircleLinks.h"
-#include "core/ImageUploadForm.h"
 #include "core/NotificationNames.h"
-#include "core/QVConvertor.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "services/AnalyticsReporter.h"
@@ -38,18 +37,10 @@ std::vector<std::shared_ptr<ui::View>> ZJCirclePostController::getQVHeaderLeftVi
 }
 
 std::vector<std::shared_ptr<ui::View>> ZJCirclePostController::getQVHeaderMidViewsGroup() {
-    auto holder = ui::make<ui::View>(ui::Rect{0, 0, 160, getQVHeaderHeight()});
-    upLabel_ = ui::make<ui::Label>(ui::Rect{0, 0, 160, 20});
-    upLabel_->setTextColor(ui::Color::white());
-    upLabel_->setFont(ui::Font::systemFont(18));
-    upLabel_->setTextAlignment(ui::TextAlignment::Center);
-    downLabel_ = ui::make<ui::Label>(ui::Rect{0, 20, 160, 15});
-    downLabel_->setTextColor(ui::Color::black());
-    downLabel_->setFont(ui::Font::systemFont(12));
-    downLabel_->setTextAlignment(ui::TextAlignment::Center);
-    holder->addSubview(upLabel_);
-    holder->addSubview(downLabel_);
-    return {holder};
+    auto title = circle_composers::makeTitle(getQVHeaderHeight());
+    upLabel_ = title.up;
+    downLabel_ = title.down;
+    return {title.holder};
 }
 
 std::vector<std::shared_ptr<ui::View>> ZJCirclePostController::getQVHeaderRightViewsGroup() {
@@ -127,20 +118,9 @@ void ZJCirclePostController::postToApiAction() {
 }
 
 void ZJCirclePostController::sendPost() {
-    const ImageUploadForm form(photos().value_or(PhotoAlbumScreen::Urls{}), photoImags());
-    const auto json = QVConvertor::getJSONFromArrayOrDictionary(postDictionary());
-    if (!form.photosMatch() || !json) {
-        hiddenPromt();
-        widgets::ProgressPrompt::showWarning(PhotoAlbumModel::kLookupFailedText);
-        return;
-    }
     std::weak_ptr<ZJCirclePostController> weak = selfScreen();
-    post(
-        kPath, foundation::Value(),
-        [form, json = *json](net::MultipartForm& parts) {
-            form.appendPhotoParts(parts, 0.8);
-            parts.appendText(kField, json);
-        },
+    circle_composers::postWithPhotos(
+        *this, kPath, kField, postDictionary(),
         [weak](const foundation::Value& reply) {
             auto screen = weak.lock();
             // A refused post stays open with the server's words, so nothing is lost.
@@ -155,8 +135,7 @@ void ZJCirclePostController::sendPost() {
         [weak](float fraction) {
             auto screen = weak.lock();
             if (screen && screen->promt() && screen->promt()->hud()) screen->promt()->hud()->setProgress(fraction);
-        },
-        {});
+        });
 }
 
 void ZJCirclePostController::postActionDoneWeakUpShareActionWithRecord(const foundation::Value& reply) {

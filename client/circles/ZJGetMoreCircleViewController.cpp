@@ -81,14 +81,7 @@ bool ZJGetMoreCircleViewController::qvTableRefreshChokeAction(Completion complet
             if (!screen) return;
             if (reply.isDictionary()) {
                 if (reply["code"].isEqualToString("00000")) {
-                    if (reply["moreCircleList"].isArray()) {
-                        auto list = GGgetMoreCircleImformation::createArrayByArray(reply["moreCircleList"]);
-                        screen->moreCircle_.assign(list->begin(), list->end());
-                    }
-                    if (reply["hotTeacherCircleList"].isArray()) {
-                        auto list = GGgetMoreCircleImformation::createArrayByArray(reply["hotTeacherCircleList"]);
-                        screen->moreTeacherCircle_.assign(list->begin(), list->end());
-                    }
+                    more_circles::takeLists(reply, screen->moreCircle_, screen->moreTeacherCircle_);
                 } else {
                     screen->showPromtWithWarnTitle(std::string(kPromtTitle), reply["desc"].description(), ui::Image(),
                                                    1.0);

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "circles/GGGroupDetailViewController.h"
@@ -317,6 +319,55 @@ TEST_F(GGGroupDetailViewControllerTest, AReplyToAReplyOpensTheComposerAnsweringI
     EXPECT_EQ(composer->replyItem()->circlePostId, "p1");
     EXPECT_EQ(composer->replyItem()->parentId, "r2");
     EXPECT_EQ(composer->replyItem()->defaultReplyText, "回复家长2:");
+}
+
+TEST_F(GGGroupDetailViewControllerTest, AScreenPoppedBeforeItsFirstRepliesIsFreedAndTheLateRepliesDoNothing) {
+    std::atomic<bool> release{false};
+    std::atomic<int> answered{0};
+    auto heldBack = [&](StubReply reply) {
+        return [&, reply](const tolvane::test::RecordedRequest&) {
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++answered;
+            return reply;
+        };
+    };
+    server.on("GET", kDetail, heldBack(StubReply::json(parseJson(post(0)))));
+    server.on("GET", kReplies,
+              heldBack(StubReply::json(parseJson(
+                  R"({"code":"00000","desc":"","replayCount":1,"expertReplayCount":0,
+                                       "authorReplayCount":0,"replyList":[{"id":"r1","content":"晚到的回复"}]})"))));
+    int refreshes = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        NOTI_CIRCLE_MAINVIEW_REFRESH, [&](const foundation::Notification&) { ++refreshes; });
+
+    nav = showInNavigation(QVViewController::controller<QVViewController>());
+    std::weak_ptr<GGGroupDetailViewController> watch;
+    {
+        auto post = QVViewController::controller<GGGroupDetailViewController>();
+        post->setArticleId("p1");
+        watch = post;
+        nav->pushViewController(post, false);
+    }
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return server.requestCount() >= 2;
+    }));
+    nav->popViewController(false);
+    settle();
+    advance(0.5);
+    settle();
+    EXPECT_TRUE(watch.expired()) << "the requests in flight must not keep the popped screen";
+
+    release = true;
+    ASSERT_TRUE(pump([&] { return answered.load() == 2; }));
+    // Let the replies reach the main loop, then whatever they would have started.
+    pump([] { return false; }, 0.5);
+    settle();
+    advance(0.5);
+    settle();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
 }  // namespace

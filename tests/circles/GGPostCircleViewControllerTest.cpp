@@ -19,8 +19,7 @@
 #include "services/AnalyticsReporter.h"
 #include "services/PhotoLibrary.h"
 #include "services/SharingKit.h"
-#include "tests/sharing/PhotoFixture.h"
-#include "tests/support/StubServer.h"
+#include "tests/circles/CircleComposerFixture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Keyboard.h"
@@ -44,17 +43,8 @@ Value uploaded(int n) {
                                  {"smallImage", Value{{"url", "image/upload/s" + std::to_string(n) + ".jpg"}}}}}};
 }
 
-class GGPostCircleViewControllerTest : public phototest::PhotoTest {
+class GGPostCircleViewControllerTest : public circletest::CircleComposerTest {
   protected:
-    GGPostCircleViewControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        auto& center = foundation::NotificationCenter::defaultCenter();
-        tokens.push_back(center.addObserver(NOTI_CIRCLE_LISTVIEW_REFRESH,
-                                            [this](const foundation::Notification&) { said.push_back("list"); }));
-        tokens.push_back(center.addObserver(NOTI_CIRCLE_MAINVIEW_REFRESH, [this](const foundation::Notification& n) {
-            said.push_back(n.object.boolValue() ? "main:YES" : "main:NO");
-        }));
-    }
     // Pushed in a kit navigation controller presented over the host: a success closes the
     // presentation, the back action pops.
     void open() {
@@ -113,11 +103,8 @@ class GGPostCircleViewControllerTest : public phototest::PhotoTest {
         return record ? record->text : std::string();
     }
 
-    tolvane::test::StubServer server;
     std::shared_ptr<GGPostCircleViewController> screen;
     std::shared_ptr<QVNavigationController> modal;
-    std::vector<std::string> said;
-    std::vector<foundation::ObserverToken> tokens;
 };
 
 TEST_F(GGPostCircleViewControllerTest, OnlyEmptyFieldsAreRefusedAndAPostCarriesItsFields) {

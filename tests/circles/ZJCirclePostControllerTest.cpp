@@ -11,8 +11,7 @@
 #include "core/NotificationNames.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
-#include "tests/sharing/PhotoFixture.h"
-#include "tests/support/StubServer.h"
+#include "tests/circles/CircleComposerFixture.h"
 
 namespace {
 
@@ -22,17 +21,8 @@ using tolvane::test::StubReply;
 
 constexpr const char* kPath = "/circle/publishPost.do";
 
-class ZJCirclePostControllerTest : public phototest::PhotoTest {
+class ZJCirclePostControllerTest : public circletest::CircleComposerTest {
   protected:
-    ZJCirclePostControllerTest() {
-        tolvane::test::useServerBase(server.baseUrl());
-        auto& center = foundation::NotificationCenter::defaultCenter();
-        tokens.push_back(center.addObserver(NOTI_CIRCLE_LISTVIEW_REFRESH,
-                                            [this](const foundation::Notification&) { said.push_back("list"); }));
-        tokens.push_back(center.addObserver(NOTI_CIRCLE_MAINVIEW_REFRESH, [this](const foundation::Notification& n) {
-            said.push_back(n.object.boolValue() ? "main:YES" : "main:NO");
-        }));
-    }
     void open(bool seekHelp) {
         screen = QVViewController::controller<ZJCirclePostController>();
         screen->setPostTitle("家庭教育");
@@ -50,10 +40,7 @@ class ZJCirclePostControllerTest : public phototest::PhotoTest {
         return promt && promt->hud() ? promt->hud()->detailsLabelText() : "";
     }
 
-    tolvane::test::StubServer server;
     std::shared_ptr<ZJCirclePostController> screen;
-    std::vector<std::string> said;
-    std::vector<foundation::ObserverToken> tokens;
 };
 
 TEST_F(ZJCirclePostControllerTest, TheTitleIsCheckedFirstAndSpacesCountAsEmpty) {
