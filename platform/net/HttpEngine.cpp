@@ -207,7 +207,14 @@ HttpEngine::~HttpEngine() {
     }
     wake();
     if (thread_.joinable()) thread_.join();
-    for (auto& [key, transfer] : active_) curl_multi_remove_handle(multiOf(multi_), transfer->easy);
+    // Requests still under way or in line end here without an answer; their blocks go now,
+    // so that a block holding its own request does not keep both for ever.
+    for (auto& [key, transfer] : active_) {
+        curl_multi_remove_handle(multiOf(multi_), transfer->easy);
+        if (transfer->task) transfer->task->abandon();
+    }
+    for (const auto& task : waiting_) task->abandon();
+    for (const auto& task : incoming_) task->abandon();
     active_.clear();
     waiting_.clear();
     for (void* easy : idleEasy_) curl_easy_cleanup(static_cast<CURL*>(easy));

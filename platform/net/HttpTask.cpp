@@ -40,6 +40,11 @@ void HttpTask::deliverFailure(const foundation::Error& error) {
     if (callbacks.failure) callbacks.failure(error);
 }
 
+void HttpTask::abandon() {
+    auto callbacks = std::move(callbacks_);
+    callbacks_ = {};
+}
+
 void HttpTask::deliverUploadProgress(std::int64_t bytes, std::int64_t total, std::int64_t expected) {
     if (finished_ || cancelled_.load() || !callbacks_.uploadProgress) return;
     auto block = callbacks_.uploadProgress;  // the block may cancel the task

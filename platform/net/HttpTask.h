@@ -49,6 +49,10 @@ class HttpTask : public std::enable_shared_from_this<HttpTask> {
     // Main loop: runs the block of the outcome (once) and lets go of every block.
     void deliverSuccess(const HttpResponse& response);
     void deliverFailure(const foundation::Error& error);
+    // Main loop: the engine that would end the request is gone. Lets go of every block
+    // without running one: a block may hold what holds this task, and nothing else would
+    // ever break that circle.
+    void abandon();
     void deliverUploadProgress(std::int64_t bytes, std::int64_t total, std::int64_t expected);
     void deliverDownloadProgress(std::int64_t bytes, std::int64_t total, std::int64_t expected);
 

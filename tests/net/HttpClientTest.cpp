@@ -1,5 +1,8 @@
 #include <curl/curl.h>
 
+#include <memory>
+#include <vector>
+
 #include "foundation/Json.h"
 #include "tests/net/NetTestSupport.h"
 
@@ -354,10 +357,25 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsRequestsInFlightWithoutCallingThe
     auto outcome = std::make_shared<Outcome>();
     client->send({.url = "slow"}, record(outcome));
     ASSERT_TRUE(server.waitForRequests(1));
+    // A block that holds its own request, as a batch of requests does, is let go as well,
+    // whether its request was under way or still in line.
+    struct Holder {
+        std::shared_ptr<net::HttpTask> task;
+    };
+    std::vector<std::weak_ptr<Holder>> holders;
+    for (int i = 0; i < 2; ++i) {
+        auto holder = std::make_shared<Holder>();
+        net::HttpCallbacks callbacks;
+        callbacks.success = [holder](const net::HttpResponse&) {};
+        holder->task = client->send({.url = "slow"}, std::move(callbacks));
+        holders.push_back(holder);
+    }
+    ASSERT_TRUE(server.waitForRequests(2));
     client.reset();
     foundation::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(outcome->done());
     EXPECT_EQ(outcome.use_count(), 1);  // the blocks are gone too
+    for (const auto& holder : holders) EXPECT_TRUE(holder.expired());
 }
 
 }  // namespace
