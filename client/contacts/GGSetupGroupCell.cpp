@@ -96,7 +96,8 @@ void GGSetupGroupCell::layoutSubviews() {
     auto line = separatorView.lock();
     const bool addRow = !member;
     if (add) add->setHidden(!addRow);
-    if (line) line->setHidden(addRow);
+    // The owner hides the line on a section's last row; layout only ever takes it away.
+    if (line && addRow) line->setHidden(true);
     if (name) name->setHidden(addRow);
     if (job) job->setHidden(addRow);
     if (remove) remove->setHidden(addRow || !canRemove);

@@ -251,8 +251,8 @@ std::shared_ptr<ui::TableViewCell> GGSetupGroupViewController::cellForRowAtIndex
             back->setImage(ui::Image::named("bg_white_content_middle"));
         }
     }
-    if (auto line = cell->separatorView.lock())
-        if (path.row == rows - 1 && path.row != 0) line->setHidden(true);
+    // Set both ways: a reused cell may come from a row that had no line.
+    if (auto line = cell->separatorView.lock()) line->setHidden(path.row == rows - 1 && path.row != 0);
     cell->setNeedsLayout();
     return cell;
 }

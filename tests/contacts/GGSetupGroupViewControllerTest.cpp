@@ -93,6 +93,15 @@ class GGSetupGroupViewControllerTest : public tolvane::test::AppScreenTest {
     std::shared_ptr<GGSetupGroupCell> row(GGSetupGroupViewController& screen, int section, int r) {
         return std::dynamic_pointer_cast<GGSetupGroupCell>(screen.tableView()->cellForRowAtIndexPath({section, r}));
     }
+    // A section's separator lines as laid out, a row a character: "|" shown, "-" hidden.
+    std::string lines(GGSetupGroupViewController& screen, int section) {
+        std::string out;
+        for (int r = 0; r < screen.tableView()->numberOfRowsInSection(section); ++r) {
+            auto line = row(screen, section, r)->separatorView.lock();
+            out += !line ? "?" : line->isHidden() ? "-" : "|";
+        }
+        return out;
+    }
 
     tolvane::test::StubServer server;
     std::shared_ptr<QVNavigationController> nav;
@@ -124,6 +133,20 @@ TEST_F(GGSetupGroupViewControllerTest, TheCreatorEditsAndAnyoneElseOnlyLooks) {
     EXPECT_EQ(member->exitGroupButton()->tag(), GGSetupGroupViewController::kLeaveTag);
     EXPECT_FALSE(member->groupNameTextField()->isEnabled());
     EXPECT_TRUE(row(*member, 0, 1)->removeButton.lock()->isHidden());
+}
+
+TEST_F(GGSetupGroupViewControllerTest, OnlyTheAddRowAndASectionsLastRowGoWithoutALine) {
+    auto creator = open("t1");
+    EXPECT_EQ(lines(*creator, 0), "-") << "the add row";
+    EXPECT_EQ(lines(*creator, 1), "|||-");
+    // After a removal the rows are filled again from reused cells: the old last row's cell
+    // gets its line back, the new last row loses it.
+    creator->didClickRemovebutton(creator->members()[1], {1, 1});
+    settle();
+    EXPECT_EQ(lines(*creator, 1), "||-");
+
+    auto member = open("t2");
+    EXPECT_EQ(lines(*member, 0), "|||-");
 }
 
 TEST_F(GGSetupGroupViewControllerTest, SavingSendsTheNameAndMembersOnceAndReturnsToTheChat) {
