@@ -1,6 +1,7 @@
 #include "ui/NavigationBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/Bundle.h"
 #include "foundation/RunLoop.h"
@@ -21,6 +22,19 @@ double edgeMargin() { return Device::current().systemVersionAtLeast("7.0") ? 16 
 constexpr double kItemGap = 8;
 // The bar's own fill when it has no tint.
 constexpr Color kDefaultFill = Color::rgb255(247, 247, 247);
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(const Color& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+double contrast(const Color& a, const Color& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// Below this the system blue is not read as text on the bar (large-text threshold).
+constexpr double kReadableContrast = 3;
 
 double placeSize(View& v, double maxHeight) {
     Size s = v.frame().size;
@@ -155,6 +169,21 @@ Color NavigationBar::faceColor() const {
     return Color{over(top.r, fill.r) / alpha, over(top.g, fill.g) / alpha, over(top.b, fill.b) / alpha, alpha};
 }
 
+Color NavigationBar::itemTintColor() const {
+    if (auto own = explicitTintColor()) return *own;
+    if (appearance().tintColor) return *appearance().tintColor;
+    const Color face = faceColor();
+    // A face mostly see-through shows what lies behind it, which the bar cannot know.
+    if (face.a < 0.5 || contrast(face, Color::systemBlue()) >= kReadableContrast) return Color::systemBlue();
+    const TextAttributes title = titleTextAttributes();
+    return title.foregroundColor ? *title.foregroundColor : Color::black();
+}
+
+void NavigationBar::tintColorDidChange() {
+    View::tintColorDidChange();
+    refresh();
+}
+
 // --- Showing the top item ---
 
 void NavigationBar::refresh() {
@@ -182,16 +211,21 @@ void NavigationBar::refresh() {
         shownTitleView_ = top->titleView();
         addSubview(shownTitleView_);
     }
+    const Color itemTint = itemTintColor();
     if (top) {
         for (const auto& list : {top->leftBarButtonItems(), top->rightBarButtonItems()}) {
             for (const auto& item : list) {
                 if (auto v = item ? item->itemView() : nullptr) {
+                    // A custom view keeps its own colours; a system item follows the bar
+                    // unless it has a tint of its own.
+                    if (!item->customView()) v->setTintColor(item->tintColor() ? item->tintColor() : itemTint);
                     addSubview(v);
                     shownItemViews_.push_back(v);
                 }
             }
         }
     }
+    backButton_->setTintColor(itemTint);
     backButton_->setHidden(!showsBackButton());
     if (auto back = backItem()) {
         // The system's own title speaks the app's language, like its other texts.

@@ -66,6 +66,10 @@ class NavigationBar : public View {
     // What a person sees behind the items: the middle of the default background image laid
     // over the bar's fill, so items can pick a picture that stands out from the bar.
     Color faceColor() const;
+    // The colour of the back button and the system-drawn items: a tint set on the bar (or
+    // above it) or by the appearance; else the system blue where it stands out from the
+    // face, and the title's colour on a coloured face, where the blue would not read.
+    Color itemTintColor() const;
     Image shadowImage() const;
     void setShadowImage(Image image) { shadowImage_ = std::move(image); }
     // Font, foreground colour and shadow of the title; own value, else the appearance's.
@@ -80,6 +84,7 @@ class NavigationBar : public View {
     bool showsBackButton() const;
 
     void layoutSubviews() override;
+    void tintColorDidChange() override;
     // The process-wide appearance may have changed since the bar was made: a bar takes it
     // again when it enters a window.
     void didMoveToWindow() override;

@@ -373,14 +373,16 @@ void View::setContentMode(ContentMode mode) {
     setNeedsDisplay();
 }
 
-Color View::tintColor() const {
+std::optional<Color> View::explicitTintColor() const {
     for (const View* v = this; v;) {
-        if (v->tintColor_) return *v->tintColor_;
+        if (v->tintColor_) return v->tintColor_;
         auto sup = v->superview();
         v = sup.get();
     }
-    return Color::systemBlue();
+    return std::nullopt;
 }
+
+Color View::tintColor() const { return explicitTintColor().value_or(Color::systemBlue()); }
 
 void View::setTintColor(std::optional<Color> color) {
     tintColor_ = color;

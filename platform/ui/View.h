@@ -145,6 +145,8 @@ class View : public Responder {
     virtual void setContentMode(ContentMode mode);
     // Inherited from the superview when unset; system blue at the root.
     Color tintColor() const;
+    // The tint set on this view or the nearest superview; none where all take the default.
+    std::optional<Color> explicitTintColor() const;
     virtual void setTintColor(std::optional<Color> color);
     virtual void tintColorDidChange() {}
     virtual EdgeInsets alignmentRectInsets() const { return {}; }

@@ -236,6 +236,56 @@ TEST_F(NavigationTest, TheSystemsOwnTextsSpeakTheAppsLanguage) {
     EXPECT_EQ(search->cancelButton()->currentTitle(), std::optional<std::string>("取消"));
 }
 
+TEST_F(NavigationTest, TheBackTitleAndSystemItemsStayReadableOnAColouredBar) {
+    const ui::Color green = ui::Color::rgb255(56, 204, 158);
+    const ui::Color red = ui::Color::rgb255(200, 30, 30);
+    struct Case {
+        const char* what;
+        std::optional<ui::Color> barImage;
+        std::optional<ui::Color> titleColor;
+        std::optional<ui::Color> barTint;
+        std::optional<ui::Color> appearanceTint;
+        ui::Color expected;
+    };
+    const Case cases[] = {
+        {"the default light bar", {}, {}, {}, {}, ui::Color::systemBlue()},
+        {"a white ground", ui::Color::white(), ui::Color::white(), {}, {}, ui::Color::systemBlue()},
+        {"green with a white title", green, ui::Color::white(), {}, {}, ui::Color::white()},
+        {"green with the default title", green, {}, {}, {}, ui::Color::black()},
+        {"green with the bar's own tint", green, ui::Color::white(), red, {}, red},
+        {"green with the appearance's tint", green, ui::Color::white(), {}, red, red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::NavigationBar::appearance().tintColor = c.appearanceTint;
+        auto nav = ui::make<ui::NavigationController>(controller("A"));
+        show(nav);
+        auto bar = nav->navigationBar();
+        if (c.barImage) bar->setBackgroundImage(ui::Image::filled({1, 1}, *c.barImage), ui::BarMetrics::Default);
+        if (c.titleColor) {
+            ui::TextAttributes attributes;
+            attributes.foregroundColor = c.titleColor;
+            bar->setTitleTextAttributes(attributes);
+        }
+        if (c.barTint) bar->setTintColor(c.barTint);
+        auto b = controller("B");
+        auto own = ui::Button::withType(ui::ButtonType::System);
+        own->setTitle(std::string("自己"), ui::ControlState::Normal);
+        own->setTitleColor(ui::Color::rgb255(1, 2, 3), ui::ControlState::Normal);
+        own->setFrame({0, 0, 40, 30});
+        b->navigationItem()->setRightBarButtonItems(
+            {ui::BarButtonItem::withTitle("编辑", ui::BarButtonItemStyle::Plain, {}),
+             ui::BarButtonItem::withCustomView(own)});
+        nav->pushViewController(b, false);
+        ASSERT_TRUE(bar->showsBackButton());
+        EXPECT_EQ(bar->backButton()->currentTitleColor(), c.expected);
+        auto system = std::dynamic_pointer_cast<ui::Button>(b->navigationItem()->rightBarButtonItems()[0]->itemView());
+        ASSERT_TRUE(system);
+        EXPECT_EQ(system->currentTitleColor(), c.expected);
+        EXPECT_EQ(own->currentTitleColor(), ui::Color::rgb255(1, 2, 3)) << "a custom view keeps its colours";
+    }
+}
+
 TEST_F(NavigationTest, TitleViewIsCentredInTheBar) {
     auto a = controller("A");
     auto nav = ui::make<ui::NavigationController>(a);
