@@ -88,15 +88,9 @@ class FeedTest : public tolvane::test::AppScreenTest {
         nav = showInNavigation(screen);
         return screen;
     }
-    std::vector<RecordedRequest> sent(const std::string& path) const {
-        std::vector<RecordedRequest> out;
-        for (auto& r : server.requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
     // Waits until `n` requests of the path have been answered and handled.
     void waitFor(const std::string& path, std::size_t n) {
-        ASSERT_TRUE(pumpWithBackground([&] { return sent(path).size() >= n && !spinnerShows(); }));
+        ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(path).size() >= n && !spinnerShows(); }));
         settle();
         pump([] { return false; }, 0.2);
         foundation::BackgroundQueue::runPending();

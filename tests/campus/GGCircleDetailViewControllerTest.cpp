@@ -66,7 +66,7 @@ class GGCircleDetailViewControllerTest : public FeedTest {
     }
     void waitForDetail(const std::string& path, std::size_t n) {
         ASSERT_TRUE(pumpWithBackground([&] {
-            return sent(path).size() >= n &&
+            return server.requestsTo(path).size() >= n &&
                    !(detail->isViewLoaded() && widgets::ProgressPrompt::promptForView(*detail->view()) &&
                      widgets::ProgressPrompt::promptForView(*detail->view())->isVisible());
         }));
@@ -86,7 +86,7 @@ TEST_F(GGCircleDetailViewControllerTest, ShowsTheTopicAndItsRepliesAndOffersTheR
     EXPECT_TRUE(detail->containerView()->isHidden()) << "a placeholder without canInteracts";
     ASSERT_TRUE(pump([&] { return detail->contentLabel()->text() != "加载中..."; }));
     settle();
-    auto request = sent(kGet)[0];
+    auto request = server.requestsTo(kGet)[0];
     EXPECT_EQ(q(request, "id"), "t1");
     EXPECT_EQ(q(request, "page"), "1");
     EXPECT_EQ(q(request, "size"), "15");
@@ -120,7 +120,7 @@ TEST_F(GGCircleDetailViewControllerTest, AReplyIsKeptUnlessTheServerTookIt) {
     EXPECT_TRUE(detail->sendButton()->isEnabled());
     ui::test::tap(detail->sendButton());
     waitForDetail(kReply, 1);
-    auto posted = sent(kReply)[0];
+    auto posted = server.requestsTo(kReply)[0];
     EXPECT_EQ(posted.json["content"].str(), "谢谢老师");
     EXPECT_EQ(posted.json["topicId"].str(), "t1");
     EXPECT_EQ(posted.json["parentId"].str(), "");
@@ -161,7 +161,7 @@ TEST_F(GGCircleDetailViewControllerTest, TheReplyBarRidesOnTheKeyboardAndSendsWh
 
     ui::test::tap(detail->sendButton());
     waitForDetail(kReply, 1);
-    EXPECT_EQ(sent(kReply)[0].json["content"].str(), "收到");
+    EXPECT_EQ(server.requestsTo(kReply)[0].json["content"].str(), "收到");
     EXPECT_FALSE(ui::Keyboard::shared().isVisible()) << "sending ends editing";
     EXPECT_DOUBLE_EQ(bar->frame().origin.y, restingTop) << "the bar is back at the bottom";
     ASSERT_EQ(detail->comments().size(), 2u);
@@ -185,13 +185,13 @@ TEST_F(GGCircleDetailViewControllerTest, AnsweringAReplySendsItsIdAndAPageOfRepl
     detail->textView()->setText("同意");
     detail->sendButtonAction();
     waitForDetail(kReply, 1);
-    EXPECT_EQ(sent(kReply)[0].json["parentId"].str(), "r3");
+    EXPECT_EQ(server.requestsTo(kReply)[0].json["parentId"].str(), "r3");
     EXPECT_EQ(detail->comments().size(), 15u) << "with 15 rows a new reply waits for a later page";
     EXPECT_EQ(detail->sendType(), 0);
 
     detail->pullingTableViewDidStartLoading(*detail->tableView());
     waitForDetail(kReplies, 1);
-    EXPECT_EQ(q(sent(kReplies)[0], "page"), "2");
+    EXPECT_EQ(q(server.requestsTo(kReplies)[0], "page"), "2");
     EXPECT_EQ(detail->comments().size(), 17u) << "r14 and r15 were listed already";
     EXPECT_EQ(detail->commentCountLabel()->text(), "全部17条回复");
 }
@@ -209,11 +209,11 @@ TEST_F(GGCircleDetailViewControllerTest, PraiseTogglesAndReloadsButNotForOutside
     EXPECT_FALSE(detail->praiseButton()->isSelected());
     ui::test::tap(detail->praiseButton());
     waitForDetail(kGet, 2);
-    EXPECT_EQ(q(sent(kPraise)[0], "operation"), "0");
+    EXPECT_EQ(q(server.requestsTo(kPraise)[0], "operation"), "0");
     EXPECT_TRUE(detail->praiseButton()->isSelected());
     ui::test::tap(detail->praiseButton());
     waitForDetail(kGet, 3);
-    EXPECT_EQ(q(sent(kPraise)[1], "operation"), "1");
+    EXPECT_EQ(q(server.requestsTo(kPraise)[1], "operation"), "1");
     EXPECT_FALSE(detail->praiseButton()->isSelected());
 
     server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 0, "0"))));
@@ -223,7 +223,7 @@ TEST_F(GGCircleDetailViewControllerTest, PraiseTogglesAndReloadsButNotForOutside
     auto alert = ui::test::topAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), "您不是本班成员，暂时不能互动");
-    EXPECT_EQ(sent(kPraise).size(), 2u);
+    EXPECT_EQ(server.requestsTo(kPraise).size(), 2u);
     EXPECT_TRUE(detail->containerView()->isHidden());
 }
 
@@ -266,7 +266,7 @@ TEST_F(GGCircleDetailViewControllerTest, TheFeedOpensItAndADeleteRemovesTheRowBy
     ASSERT_TRUE(ui::test::pressAlertButton("删除"));
     waitForDetail("/topic/del.do", 1);
     settle();
-    EXPECT_EQ(q(sent("/topic/del.do")[0], "id"), "t1");
+    EXPECT_EQ(q(server.requestsTo("/topic/del.do")[0], "id"), "t1");
     EXPECT_EQ(nav->topViewController(), screen);
     ASSERT_EQ(screen->topics().size(), 1u);
     EXPECT_EQ(screen->topics()[0]->topicId.description(), "t0");

@@ -39,7 +39,7 @@ class GGCircleViewControllerMenuTest : public FeedTest {
     // Opens the tab and waits until its menu was built from the refreshed user.
     void openAndSettle() {
         openTab();
-        ASSERT_TRUE(pumpWithBackground([&] { return !sent(kMyInfo).empty() && !spinnerShows(); }));
+        ASSERT_TRUE(pumpWithBackground([&] { return !server.requestsTo(kMyInfo).empty() && !spinnerShows(); }));
         settle();
     }
     bool postMenuShown() const { return GGPostMenuView::shareInstance()->superview() != nullptr; }
@@ -84,7 +84,7 @@ TEST_F(GGCircleViewControllerMenuTest, EntriesPerRole) {
             EXPECT_FALSE(screen->statusType());
             EXPECT_EQ(screen->titleLabel()->text(), "");
             pump([] { return false; }, 0.3);
-            EXPECT_TRUE(sent(kFeed).empty()) << "no entry, no feed";
+            EXPECT_TRUE(server.requestsTo(kFeed).empty()) << "no entry, no feed";
         }
     }
 }
@@ -98,13 +98,13 @@ TEST_F(GGCircleViewControllerMenuTest, ChoosingAnEntryRefetchesWithTheClassKept)
     ASSERT_EQ(school->typeName.str(), "同校");
     screen->didSelectTopicType(school);
     waitFor(kFeed, 2);
-    auto request = sent(kFeed).back();
+    auto request = server.requestsTo(kFeed).back();
     EXPECT_EQ(q(request, "type"), "3");
     EXPECT_EQ(q(request, "classObjId"), "c1") << "the school entry takes the chosen class";
     EXPECT_EQ(screen->titleLabel()->text(), "同校");
     screen->didSelectTopicType(school);
     pump([] { return false; }, 0.3);
-    EXPECT_EQ(sent(kFeed).size(), 2u) << "the chosen entry again does nothing";
+    EXPECT_EQ(server.requestsTo(kFeed).size(), 2u) << "the chosen entry again does nothing";
 }
 
 TEST_F(GGCircleViewControllerMenuTest, TheTitleOpensTheDropDownAndItsSearchPushesTheClassChooser) {
@@ -277,7 +277,7 @@ TEST_F(GGCircleViewControllerBannerTest, PagesInOrderWithTheirTitlesAndTheTimerW
     EXPECT_EQ(pages[2]->typeString.str(), "全校家长会");
     EXPECT_EQ(pages[3]->meetingTitle.str(), "1个 点此了解>");
     EXPECT_EQ(screen->pageControl()->numberOfPages(), 4);
-    EXPECT_EQ(q(sent(kMeetings)[0], "classObjId"), "c1");
+    EXPECT_EQ(q(server.requestsTo(kMeetings)[0], "classObjId"), "c1");
     EXPECT_EQ(screen->tableView()->numberOfSections(), 2);
     settle();
     snapshot("GGCircleViewController_banner");

@@ -50,7 +50,7 @@ TEST_F(GGCircleViewControllerTest, FirstPageOfTheFirstEntryIsShownAndCached) {
     openTab();
     waitFor(kFeed, 1);
 
-    auto requests = sent(kFeed);
+    auto requests = server.requestsTo(kFeed);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(q(requests[0], "timestamp"), "");
     EXPECT_EQ(q(requests[0], "statusId"), "");
@@ -96,7 +96,7 @@ TEST_F(GGCircleViewControllerTest, LoadMoreSendsTheLastRowsCursorAndAnEmptyPageK
     ASSERT_EQ(screen->topics().size(), 10u);
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitFor(kFeed, 2);
-    auto more = sent(kFeed).back();
+    auto more = server.requestsTo(kFeed).back();
     EXPECT_EQ(q(more, "statusId"), "t10");
     EXPECT_EQ(q(more, "timestamp"), "990");
     EXPECT_EQ(screen->topics().size(), 10u);
@@ -119,7 +119,7 @@ TEST_F(GGCircleViewControllerTest, BulletinPagesByNumber) {
     waitFor(kBulletin, 2);
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitFor(kBulletin, 3);
-    auto requests = sent(kBulletin);
+    auto requests = server.requestsTo(kBulletin);
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(q(requests[0], "page"), "1");
     EXPECT_EQ(q(requests[1], "page"), "2") << "after 10 rows";
@@ -135,7 +135,7 @@ TEST_F(GGCircleViewControllerTest, OtherModesAskTheirFeedAndShowTheirEmptyStates
     });
     waitFor(kBy, 1);
     EXPECT_EQ(screen->navigationItem()->title(), "实验中学");
-    auto req = sent(kBy)[0];
+    auto req = server.requestsTo(kBy)[0];
     EXPECT_EQ(q(req, "schoolId"), "7");
     EXPECT_EQ(q(req, "classObjId"), std::nullopt);
     auto placeholders = GGLoadingView::allLoadingViewForView(screen->view());
@@ -149,7 +149,7 @@ TEST_F(GGCircleViewControllerTest, OtherModesAskTheirFeedAndShowTheirEmptyStates
     });
     waitFor(kBy, 1);
     EXPECT_EQ(screen->navigationItem()->title(), "初二(3)班");
-    EXPECT_EQ(q(sent(kBy)[0], "classObjId"), "c9");
+    EXPECT_EQ(q(server.requestsTo(kBy)[0], "classObjId"), "c9");
     placeholders = GGLoadingView::allLoadingViewForView(screen->view());
     ASSERT_EQ(placeholders.size(), 1u);
     EXPECT_EQ(placeholders[0]->loadingType(), 3);

@@ -66,11 +66,11 @@ class GGExpertListViewControllerTest : public FeedTest {
         nav = showInNavigation(list);
     }
     void waitForList(std::size_t n) {
-        ASSERT_TRUE(pumpWithBackground([&] { return sent(kPaging).size() >= n; }));
+        ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(kPaging).size() >= n; }));
         pump([] { return false; }, 0.3);
         settle();
     }
-    Value lastBody() const { return sent(kPaging).back().json; }
+    Value lastBody() const { return server.requestsTo(kPaging).back().json; }
     std::vector<std::shared_ptr<GGLoadingView>> placeholders() const {
         return GGLoadingView::allLoadingViewForView(list->view());
     }
@@ -110,7 +110,7 @@ TEST_F(GGExpertListViewControllerTest, StaffAndParentsStartOnTheirOwnGroup) {
         SCOPED_TRACE(c.title);
         signIn(c.user);
         server.on("POST", kPaging, questions("[]"));
-        const std::size_t before = sent(kPaging).size();
+        const std::size_t before = server.requestsTo(kPaging).size();
         open(c.teacher);
         waitForList(before + 1);
         EXPECT_EQ(list->titleLabel()->text(), c.title);

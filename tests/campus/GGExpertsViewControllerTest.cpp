@@ -45,7 +45,7 @@ class GGExpertsViewControllerTest : public FeedTest {
     void waitForReply(const std::string& path, std::size_t n) {
         ASSERT_TRUE(pumpWithBackground([&] {
             auto prompt = widgets::ProgressPrompt::promptForView(*detail->view());
-            return sent(path).size() >= n && !(prompt && prompt->isVisible());
+            return server.requestsTo(path).size() >= n && !(prompt && prompt->isVisible());
         }));
         pump([] { return false; }, 0.3);
         settle();
@@ -64,7 +64,7 @@ TEST_F(GGExpertsViewControllerTest, AnswersComeInPagesOfTenAndTheLastRowHasNoLin
     waitForReply(kReplies, 1);
     EXPECT_EQ(detail->navigationItem()->title(), "专家答疑");
     EXPECT_EQ(detail->questionLabel()->text(), "孩子不愿意写作业怎么办？");
-    EXPECT_EQ(sent(kReplies)[0].json, (Value{{"page", 1}, {"size", 10}, {"id", "q1"}}));
+    EXPECT_EQ(server.requestsTo(kReplies)[0].json, (Value{{"page", 1}, {"size", 10}, {"id", "q1"}}));
     ASSERT_EQ(detail->replys().size(), 10u);
     EXPECT_FALSE(detail->tableView()->reachedTheEnd()) << "a full page leaves load-more open";
     EXPECT_FALSE(detail->containerView()->isHidden()) << "staff answer here";
@@ -72,7 +72,7 @@ TEST_F(GGExpertsViewControllerTest, AnswersComeInPagesOfTenAndTheLastRowHasNoLin
 
     detail->pullingTableViewDidStartLoading(*detail->tableView());
     waitForReply(kReplies, 2);
-    EXPECT_EQ(sent(kReplies)[1].json["page"].integerValue(), 2);
+    EXPECT_EQ(server.requestsTo(kReplies)[1].json["page"].integerValue(), 2);
     EXPECT_EQ(detail->replys().size(), 13u);
     EXPECT_TRUE(detail->tableView()->reachedTheEnd());
 
@@ -109,10 +109,10 @@ TEST_F(GGExpertsViewControllerTest, TheTypedAnswerStaysUntilTheServerTookItAndTh
     EXPECT_TRUE(detail->sendButton()->isEnabled());
     ui::test::tap(detail->sendButton());
     waitForReply(kReplies, 2);
-    EXPECT_EQ(sent(kReply)[0].json, (Value{{"id", "q1"}, {"replyContent", "多鼓励，少批评"}}));
+    EXPECT_EQ(server.requestsTo(kReply)[0].json, (Value{{"id", "q1"}, {"replyContent", "多鼓励，少批评"}}));
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "只有老师可以回答");
     EXPECT_EQ(detail->textView()->text(), "多鼓励，少批评") << "a refusal keeps the answer";
-    EXPECT_EQ(sent(kReplies)[1].json["page"].integerValue(), 1) << "the list reloads from page 1 anyway";
+    EXPECT_EQ(server.requestsTo(kReplies)[1].json["page"].integerValue(), 1) << "the list reloads from page 1 anyway";
 
     ui::test::tap(detail->sendButton());
     waitForReply(kReplies, 3);

@@ -91,7 +91,7 @@ class GGPostViewControllerTest : public FeedTest {
         ASSERT_TRUE(pumpWithBackground([&] {
             auto prompt =
                 composer->isViewLoaded() ? widgets::ProgressPrompt::promptForView(*composer->view()) : nullptr;
-            return sent(kPublish).size() >= n && !(prompt && prompt->isVisible());
+            return server.requestsTo(kPublish).size() >= n && !(prompt && prompt->isVisible());
         }));
         pump([] { return false; }, 0.3);
         settle();
@@ -133,7 +133,7 @@ TEST_F(GGPostViewControllerTest, PublishesTheTextAndPhotosInTheirOrderAndTellsTh
         [&](const foundation::Notification& n) { heard = n.userInfo["TOPIC"].as<GGTopicItem>(); });
     publish();
     waitForPublish(1);
-    const auto request = sent(kPublish).at(0);
+    const auto request = server.requestsTo(kPublish).at(0);
     const auto* topic = part(request, "topic");
     ASSERT_TRUE(topic);
     EXPECT_EQ(parseJson(topic->bytes), (Value{{"title", ""}, {"content", "春游照片"}, {"UIDs", ""}}));
@@ -170,11 +170,11 @@ TEST_F(GGPostViewControllerTest, RefusalsKeepTheDraftAndTheScreenUsable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         server.on("POST", kPublish, StubReply::json(parseJson(c.reply)));
-        const std::size_t before = sent(kPublish).size();
+        const std::size_t before = server.requestsTo(kPublish).size();
         openComposer();
         publish();
         EXPECT_EQ(lastPrompt(), "请输入发布的内容");
-        EXPECT_EQ(sent(kPublish).size(), before) << "an empty text is never sent";
+        EXPECT_EQ(server.requestsTo(kPublish).size(), before) << "an empty text is never sent";
 
         type("今天的作业");
         int notes = 0;
@@ -188,8 +188,10 @@ TEST_F(GGPostViewControllerTest, RefusalsKeepTheDraftAndTheScreenUsable) {
         EXPECT_TRUE(composer->view()->isUserInteractionEnabled());
         if (!c.closes) {
             EXPECT_EQ(composer->contentTextView()->text(), "今天的作业");
-            EXPECT_EQ(parseJson(part(sent(kPublish).back(), "topic")->bytes)["content"].str(), "今天的作业");
-            EXPECT_TRUE(part(sent(kPublish).back(), "images") == nullptr) << "no photos: the topic field alone";
+            EXPECT_EQ(parseJson(part(server.requestsTo(kPublish).back(), "topic")->bytes)["content"].str(),
+                      "今天的作业");
+            EXPECT_TRUE(part(server.requestsTo(kPublish).back(), "images") == nullptr)
+                << "no photos: the topic field alone";
             root->dismissViewController(false);
             settle();
         }
@@ -228,12 +230,13 @@ TEST_F(GGPostViewControllerTest, ChosenUsersAreNamedSentAndClearedByTheRow) {
     type("家长会通知");
     publish();
     EXPECT_EQ(lastPrompt(), "请选择可见用户");
-    EXPECT_TRUE(sent(kPublish).empty());
+    EXPECT_TRUE(server.requestsTo(kPublish).empty());
 
     composer->didSelectedMembers({}, {teacher});
     publish();
     waitForPublish(1);
-    EXPECT_EQ(parseJson(part(sent(kPublish)[0], "topic")->bytes)["UIDs"], (Value(foundation::Array{Value("u-8")})));
+    EXPECT_EQ(parseJson(part(server.requestsTo(kPublish)[0], "topic")->bytes)["UIDs"],
+              (Value(foundation::Array{Value("u-8")})));
 
     // Tapping the row with a choice clears it.
     openComposer();

@@ -51,7 +51,7 @@ class GGSchoolViewControllerTest : public FeedTest {
         nav = showInNavigation(page);
     }
     void waitForPage(std::size_t n) {
-        ASSERT_TRUE(pumpWithBackground([&] { return sent(kSchoolPage).size() >= n; }));
+        ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(kSchoolPage).size() >= n; }));
         ASSERT_TRUE(pump([&] { return !page->tableView()->isInLazyEvent(); }));
         advance(0.5);
         settle();
@@ -149,7 +149,7 @@ TEST_F(GGSchoolViewControllerTest, EntriesFollowWhatTheReplyHolds) {
         SCOPED_TRACE(c.name);
         signIn(c.user);
         server.on("GET", kSchoolPage, StubReply::json(parseJson(c.reply)));
-        const std::size_t before = sent(kSchoolPage).size();
+        const std::size_t before = server.requestsTo(kSchoolPage).size();
         open();
         waitForPage(before + 1);
         EXPECT_EQ(page->navigationItem()->title(), "翎川第二中学");
@@ -185,7 +185,7 @@ TEST_F(GGSchoolViewControllerTest, FailedRefreshesKeepThePageAndLoggingOutFoldsT
     for (auto answer :
          {StubReply::json(parseJson(R"({"code":"10001","desc":"没有学校"})")), StubReply::text("down", 500)}) {
         server.on("GET", kSchoolPage, answer);
-        const std::size_t before = sent(kSchoolPage).size();
+        const std::size_t before = server.requestsTo(kSchoolPage).size();
         page->tableView()->refreshing();
         advance(1);
         waitForPage(before + 1);

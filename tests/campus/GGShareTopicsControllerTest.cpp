@@ -44,7 +44,7 @@ class GGShareTopicsControllerTest : public FeedTest {
         ASSERT_TRUE(pumpWithBackground([&] {
             auto top = modal ? modal->topViewController() : nullptr;
             auto prompt = top && top->isViewLoaded() ? widgets::ProgressPrompt::promptForView(*top->view()) : nullptr;
-            return sent(path).size() >= n && !(prompt && prompt->isVisible());
+            return server.requestsTo(path).size() >= n && !(prompt && prompt->isVisible());
         }));
         pump([] { return false; }, 0.3);
         settle();
@@ -84,14 +84,14 @@ TEST_F(GGShareTopicsControllerTest, APreviewedTopicIsPublishedAndTheFeedReloads)
     auto preview = std::dynamic_pointer_cast<GGShareTopicsDetailController>(modal->topViewController());
     ASSERT_TRUE(preview);
     waitForReply(kGet, 1);
-    EXPECT_EQ(q(sent(kGet)[0], "id"), "m2");
+    EXPECT_EQ(q(server.requestsTo(kGet)[0], "id"), "m2");
     EXPECT_EQ(preview->navigationItem()->title(), "预览");
     EXPECT_EQ(preview->detailView()->detailView()->contentLabel()->text(),
               "春季是传染病高发季节，请家长注意孩子的个人卫生。");
     EXPECT_TRUE(preview->detailView()->detailView()->imageViews().empty());
     snapshot("GGShareTopicsDetailController_preview");
 
-    const std::size_t feedLoads = sent(kFeed).size();
+    const std::size_t feedLoads = server.requestsTo(kFeed).size();
     int notes = 0;
     bool withTopic = false;
     auto token = foundation::NotificationCenter::defaultCenter().addObserver(
@@ -101,12 +101,12 @@ TEST_F(GGShareTopicsControllerTest, APreviewedTopicIsPublishedAndTheFeedReloads)
         });
     ui::test::tap(preview->detailView()->pushBtn());
     waitForReply(kPublish, 1);
-    EXPECT_EQ(q(sent(kPublish)[0], "id"), "m2");
+    EXPECT_EQ(q(server.requestsTo(kPublish)[0], "id"), "m2");
     EXPECT_EQ(notes, 1);
     EXPECT_FALSE(withTopic) << "the feed reloads instead of inserting a topic";
     EXPECT_FALSE(screen->presentedViewController()) << "the whole stack closes";
     waitFor(kFeed, feedLoads + 1);
-    EXPECT_EQ(sent(kList).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kList).size(), 1u);
 }
 
 TEST_F(GGShareTopicsControllerTest, RefusalsShowTheServersWordsAndTheCustomButtonOpensTheComposer) {
@@ -134,7 +134,7 @@ TEST_F(GGShareTopicsControllerTest, RefusalsShowTheServersWordsAndTheCustomButto
     pump([] { return false; }, 0.5);
     settle();
     EXPECT_EQ(modal->topViewController(), list);
-    EXPECT_EQ(sent(kList).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kList).size(), 1u);
 
     ui::test::tap(list->topicsView()->userDefineBtn());
     settle();

@@ -31,7 +31,7 @@ class GGTiWenViewControllerTest : public FeedTest {
         push(nav, ask);
     }
     void waitForAsk(std::size_t n) {
-        ASSERT_TRUE(pumpWithBackground([&] { return sent(kAsk).size() >= n; }));
+        ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(kAsk).size() >= n; }));
         pump([] { return false; }, 0.3);
         settle();
     }
@@ -51,7 +51,7 @@ TEST_F(GGTiWenViewControllerTest, PublishesOnlyTheTextAndKeepsItWhenRefused) {
     EXPECT_EQ(ask->navigationItem()->title(), "提问");
     ask->publishAction();
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "请输入内容");
-    EXPECT_TRUE(sent(kAsk).empty());
+    EXPECT_TRUE(server.requestsTo(kAsk).empty());
 
     // A designated teacher is shown but not sent.
     ask->checkButtonAction();
@@ -68,7 +68,7 @@ TEST_F(GGTiWenViewControllerTest, PublishesOnlyTheTextAndKeepsItWhenRefused) {
     ASSERT_TRUE(ui::test::typeText(*ask->contentTextView(), " "));
     ask->publishAction();
     waitForAsk(1);
-    EXPECT_EQ(sent(kAsk)[0].json, (Value{{"content", " "}})) << "spaces are text; only the text goes";
+    EXPECT_EQ(server.requestsTo(kAsk)[0].json, (Value{{"content", " "}})) << "spaces are text; only the text goes";
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "问题太短");
     EXPECT_EQ(nav->topViewController(), ask);
     EXPECT_EQ(ask->contentTextView()->text(), " ");

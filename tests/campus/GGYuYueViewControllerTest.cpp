@@ -29,7 +29,7 @@ class GGYuYueViewControllerTest : public FeedTest {
         settle();
     }
     void waitFor(const char* path, std::size_t n) {
-        ASSERT_TRUE(pumpWithBackground([&] { return sent(path).size() >= n; }));
+        ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(path).size() >= n; }));
         pump([] { return false; }, 0.3);
         settle();
     }
@@ -47,7 +47,7 @@ TEST_F(GGYuYueViewControllerTest, TheStateShowsTheCountAndWhetherTheUserMayBook)
         SCOPED_TRACE(booked);
         server.on("GET", kState,
                   StubReply::json(Value{{"code", "00000"}, {"count", booked ? 13 : 12}, {"booked", booked ? 1 : 0}}));
-        const std::size_t before = sent(kState).size();
+        const std::size_t before = server.requestsTo(kState).size();
         open();
         waitFor(kState, before + 1);
         const auto& o = booking->outlets();
@@ -77,18 +77,18 @@ TEST_F(GGYuYueViewControllerTest, OnlyAMobileNumberIsSentAndARefusalKeepsIt) {
         ui::test::tap(book);
         EXPECT_EQ(lastPrompt(), "请输入正确的手机号码");
     }
-    EXPECT_TRUE(sent(kBook).empty());
+    EXPECT_TRUE(server.requestsTo(kBook).empty());
 
     server.on("GET", kBook, StubReply::json(parseJson(R"({"code":"10002","desc":"您已预约过了"})")));
     phone->setText("");
     ASSERT_TRUE(ui::test::typeText(*phone, "13812345678"));
     ui::test::tap(book);
     waitFor(kBook, 1);
-    EXPECT_EQ(sent(kBook)[0].queryValue("phone"), "13812345678");
+    EXPECT_EQ(server.requestsTo(kBook)[0].queryValue("phone"), "13812345678");
     EXPECT_EQ(lastPrompt(), "您已预约过了");
     EXPECT_EQ(nav->topViewController(), booking);
     EXPECT_EQ(phone->text(), "13812345678");
-    EXPECT_EQ(sent(kState).size(), 1u) << "the state is asked for again only when the screen shows";
+    EXPECT_EQ(server.requestsTo(kState).size(), 1u) << "the state is asked for again only when the screen shows";
 
     server.on("GET", kBook, StubReply::text("down", 500));
     ui::test::tap(book);

@@ -23,11 +23,6 @@ class GGDetailSwipeCellTest : public tolvane::test::AppScreenTest {
             server.on("GET", path, StubReply::text(std::string(bytes.begin(), bytes.end()), 200, "image/png"));
         }
     }
-    std::size_t fetched(const std::string& path) {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.path == path;
-        return n;
-    }
 
     tolvane::test::StubServer server;
 };
@@ -57,7 +52,7 @@ TEST_F(GGDetailSwipeCellTest, ThePictureIsFetchedOncePerAddress) {
     fill("a.png", "李老师");
     drain();
     EXPECT_EQ(page->nameLabel()->text(), "李老师");
-    EXPECT_EQ(fetched("/a.png"), 1u);
+    EXPECT_EQ(server.requestCount("/a.png"), 1u);
     EXPECT_EQ(loaded.size(), 1u);
     EXPECT_EQ(page->headerImageView()->image().pixelAt(30, 30), ui::Color::rgb255(40, 150, 90));
 
@@ -71,7 +66,7 @@ TEST_F(GGDetailSwipeCellTest, ThePictureIsFetchedOncePerAddress) {
     EXPECT_EQ(page->headerImageView()->image().size(), ui::Image::named("placeholder_topic_photo").size());
     ASSERT_TRUE(pumpWithBackground([&] { return loaded.size() == 2; }));
     EXPECT_EQ(page->cacheImageUrl(), server.url("b.png"));
-    EXPECT_EQ(fetched("/b.png"), 1u);
+    EXPECT_EQ(server.requestCount("/b.png"), 1u);
 }
 
 }  // namespace

@@ -78,11 +78,6 @@ class GGGroup2ListViewControllerTest : public tolvane::test::AppScreenTest {
         push(nav, screen);
         waitFor(2);
     }
-    std::size_t count(const char* path) {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.path == path;
-        return n;
-    }
     void waitFor(std::size_t requests) {
         ASSERT_TRUE(pump([&] {
             settle();
@@ -91,13 +86,6 @@ class GGGroup2ListViewControllerTest : public tolvane::test::AppScreenTest {
         settle();
         advance(1);
         settle();
-    }
-    RecordedRequest lastOf(const char* path) {
-        const auto all = server.requests();
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            if (it->path == path) return *it;
-        }
-        return {};
     }
     std::shared_ptr<QVTable> table() { return screen->listView()->qvTable(); }
     void loadMore() {
@@ -116,7 +104,7 @@ class GGGroup2ListViewControllerTest : public tolvane::test::AppScreenTest {
 TEST_F(GGGroup2ListViewControllerTest, TheFirstAppearanceLoadsTheListAndTheCircle) {
     serve({3});
     open();
-    const auto list = lastOf(kList);
+    const auto list = server.lastRequestTo(kList);
     EXPECT_EQ(list.queryValue("circleId"), "c1");
     EXPECT_EQ(list.queryValue("category"), "0");
     EXPECT_EQ(list.queryValue("viewType"), "0");
@@ -156,7 +144,7 @@ TEST_F(GGGroup2ListViewControllerTest, ACategoryReloadsOnlyTheListFromItsFirstPa
     open();
     loadMore();
     ASSERT_EQ(screen->circleListArray().size(), 20u);
-    const auto details = count(kDetail);
+    const auto details = server.requestCount(kDetail);
     auto help = screen->listView()->header()->rcontentView()->buttons()[1];
     ASSERT_TRUE(ui::test::tapReaches(help));
     EXPECT_TRUE(screen->circleListArray().empty());
@@ -166,16 +154,16 @@ TEST_F(GGGroup2ListViewControllerTest, ACategoryReloadsOnlyTheListFromItsFirstPa
         settle();
         return screen->circleListArray().size() == 10;
     }));
-    EXPECT_EQ(lastOf(kList).queryValue("category"), "64");
-    EXPECT_EQ(lastOf(kList).queryValue("pageNo"), "1");
-    EXPECT_EQ(count(kDetail), details);
+    EXPECT_EQ(server.lastRequestTo(kList).queryValue("category"), "64");
+    EXPECT_EQ(server.lastRequestTo(kList).queryValue("pageNo"), "1");
+    EXPECT_EQ(server.requestCount(kDetail), details);
     settle();
     EXPECT_DOUBLE_EQ(screen->listView()->header()->zjCircleListSectionHeaderHeight(), 138);
     // Tapping the chosen type again asks nothing.
-    const auto lists = count(kList);
+    const auto lists = server.requestCount(kList);
     ASSERT_TRUE(ui::test::tapReaches(help));
     settle();
-    EXPECT_EQ(count(kList), lists);
+    EXPECT_EQ(server.requestCount(kList), lists);
 }
 
 TEST_F(GGGroup2ListViewControllerTest, TheEmptyTextFollowsTheOrderAndTheCategory) {
@@ -231,8 +219,8 @@ TEST_F(GGGroup2ListViewControllerTest, JoiningSendsTheCircleAsAListAndLeavesTheP
     snapshot("GGGroup2ListViewController_description");
 
     ASSERT_TRUE(ui::test::tapReaches(panel->joinOrExitBtn()));
-    ASSERT_TRUE(pump([&] { return count(kJoin) == 1 && refreshes == 1; }));
-    const auto join = lastOf(kJoin);
+    ASSERT_TRUE(pump([&] { return server.requestCount(kJoin) == 1 && refreshes == 1; }));
+    const auto join = server.lastRequestTo(kJoin);
     EXPECT_EQ(join.json["type"].str(), "1");
     ASSERT_TRUE(join.json["circleId"].isArray());
     EXPECT_EQ(join.json["circleId"][0].str(), "c1");
@@ -277,7 +265,7 @@ TEST_F(GGGroup2ListViewControllerTest, ARowOpensItsPostAndBackLeavesAsTheOpenerA
     // The post loads itself; let it finish.
     ASSERT_TRUE(pump([&] {
         settle();
-        return count("/circle/replyList.do") == 1 && !post->detailView()->qvTable()->isInLazyEvent();
+        return server.requestCount("/circle/replyList.do") == 1 && !post->detailView()->qvTable()->isInLazyEvent();
     }));
 
     int stayMain = 0;

@@ -67,11 +67,6 @@ class GGGroupDetailViewControllerTest : public tolvane::test::AppScreenTest {
         tolvane::test::useServerBase(server.baseUrl());
         SessionStore::setStoredUser(parseJson(R"({"uId":"a1","userName":"王老师","role":1})"));
     }
-    std::size_t count(const char* path) {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.path == path;
-        return n;
-    }
     std::string promptTitle() {
         const auto& promt = screen->promt();
         return promt && promt->hud() ? promt->hud()->labelText() : "";
@@ -87,11 +82,6 @@ class GGGroupDetailViewControllerTest : public tolvane::test::AppScreenTest {
         nav = showInNavigation(screen);
         waitFor(2);
     }
-    std::size_t replyRequests() {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.path == kReplies;
-        return n;
-    }
     std::size_t requestsTotal() { return server.requests().size(); }
     void waitFor(std::size_t requests) {
         ASSERT_TRUE(pump([&] {
@@ -102,21 +92,8 @@ class GGGroupDetailViewControllerTest : public tolvane::test::AppScreenTest {
         advance(0.5);
         settle();
     }
-    tolvane::test::RecordedRequest lastOf(const char* path) {
-        const auto all = server.requests();
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            if (it->path == path) return *it;
-        }
-        return {};
-    }
     const tolvane::test::RecordedRequest& lastReplyRequest() {
-        const auto all = server.requests();
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            if (it->path == kReplies) {
-                last = *it;
-                return last;
-            }
-        }
+        last = server.lastRequestTo(kReplies);
         return last;
     }
     std::shared_ptr<QVTable> table() { return screen->detailView()->qvTable(); }
@@ -162,10 +139,10 @@ TEST_F(GGGroupDetailViewControllerTest, TheFirstAppearanceLoadsThePostAndItsFirs
     snapshot("GGGroupDetailViewController_last_page");
 
     // Page 1 again comes from the cache.
-    const auto asked = replyRequests();
+    const auto asked = server.requestCount(kReplies);
     screen->gGGroupDetailViewAskLoadPage(0);
     settle();
-    EXPECT_EQ(replyRequests(), asked);
+    EXPECT_EQ(server.requestCount(kReplies), asked);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 10);
 }
 
@@ -186,10 +163,10 @@ TEST_F(GGGroupDetailViewControllerTest, AFilterLoadsItsFirstPageAndEndsTheList) 
     EXPECT_TRUE(screen->gGGroupDetailViewNotAnyMoreResponse());
     EXPECT_TRUE(screen->detailView()->headerView()->getShortHeadView()->typeArray()[1]->isSelected());
     // Floor jumps belong to the "all" filter.
-    const auto asked = replyRequests();
+    const auto asked = server.requestCount(kReplies);
     screen->needJumpToFloorIndex(Value(15));
     settle();
-    EXPECT_EQ(replyRequests(), asked);
+    EXPECT_EQ(server.requestCount(kReplies), asked);
 }
 
 TEST_F(GGGroupDetailViewControllerTest, AFloorJumpLoadsThePageOfThatFloor) {
@@ -200,18 +177,18 @@ TEST_F(GGGroupDetailViewControllerTest, AFloorJumpLoadsThePageOfThatFloor) {
         const char* page;
     };
     for (const Case& c : {Case{1, "1"}, Case{10, "1"}, Case{11, "2"}, Case{20, "2"}, Case{21, "3"}}) {
-        const auto asked = replyRequests();
+        const auto asked = server.requestCount(kReplies);
         screen->needJumpToFloorIndex(Value(static_cast<long long>(c.floor)));
-        ASSERT_TRUE(pump([&] { return replyRequests() > asked; })) << c.floor;
+        ASSERT_TRUE(pump([&] { return server.requestCount(kReplies) > asked; })) << c.floor;
         EXPECT_EQ(lastReplyRequest().queryValue("pageNo"), c.page) << c.floor;
         settle();
     }
     // Floor 0 and none ask for nothing.
-    const auto asked = replyRequests();
+    const auto asked = server.requestCount(kReplies);
     screen->needJumpToFloorIndex(Value(0));
     screen->needJumpToFloorIndex(Value());
     settle();
-    EXPECT_EQ(replyRequests(), asked);
+    EXPECT_EQ(server.requestCount(kReplies), asked);
 }
 
 TEST_F(GGGroupDetailViewControllerTest, APostWithoutRepliesShowsTheEmptyRow) {
@@ -255,8 +232,8 @@ TEST_F(GGGroupDetailViewControllerTest, PraiseSendsItsWayAndMovesTheCountOnlyOnS
         settle();
         return header->praiseBtn()->isEnabled();
     }));
-    EXPECT_EQ(lastOf("/circle/praise.do").queryValue("opType"), "0");
-    EXPECT_EQ(lastOf("/circle/praise.do").queryValue("postId"), "p1");
+    EXPECT_EQ(server.lastRequestTo("/circle/praise.do").queryValue("opType"), "0");
+    EXPECT_EQ(server.lastRequestTo("/circle/praise.do").queryValue("postId"), "p1");
     EXPECT_EQ(header->praiseLabel()->text(), "4");
     EXPECT_TRUE(header->praiseBtn()->isSelected());
 
@@ -264,9 +241,9 @@ TEST_F(GGGroupDetailViewControllerTest, PraiseSendsItsWayAndMovesTheCountOnlyOnS
     ASSERT_TRUE(ui::test::tapReaches(header->praiseBtn()));
     ASSERT_TRUE(pump([&] {
         settle();
-        return count("/circle/praise.do") == 2 && header->praiseBtn()->isEnabled();
+        return server.requestCount("/circle/praise.do") == 2 && header->praiseBtn()->isEnabled();
     }));
-    EXPECT_EQ(lastOf("/circle/praise.do").queryValue("opType"), "1");
+    EXPECT_EQ(server.lastRequestTo("/circle/praise.do").queryValue("opType"), "1");
     EXPECT_EQ(header->praiseLabel()->text(), "4");
     EXPECT_TRUE(header->praiseBtn()->isSelected());
 }
@@ -291,7 +268,7 @@ TEST_F(GGGroupDetailViewControllerTest, OwnPostsAreNotReportedAndAReportedPostTa
     open();
     screen->reportAnOffenceOfThisArticle();
     EXPECT_EQ(promptTitle(), "不能举报自己的话题!");
-    EXPECT_EQ(count("/circle/report.do"), 0u);
+    EXPECT_EQ(server.requestCount("/circle/report.do"), 0u);
 
     // Reported by another user: the post counts as reported at once.
     SessionStore::setStoredUser(parseJson(R"({"uId":"u9","userName":"李妈妈","role":0})"));
@@ -301,7 +278,7 @@ TEST_F(GGGroupDetailViewControllerTest, OwnPostsAreNotReportedAndAReportedPostTa
         settle();
         return screen->hadReportAnOffence();
     }));
-    EXPECT_EQ(lastOf("/circle/report.do").queryValue("opType"), "0");
+    EXPECT_EQ(server.lastRequestTo("/circle/report.do").queryValue("opType"), "0");
     screen->gGGroupDetailViewAskForResponse();
     EXPECT_EQ(promptTitle(), "该内容正在审核中，暂不能回复");
     EXPECT_FALSE(screen->presentedViewController());

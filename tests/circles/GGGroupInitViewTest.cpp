@@ -57,20 +57,9 @@ class GGGroupInitViewTest : public tolvane::test::AppScreenTest {
     void waitForLoad(std::size_t requests) {
         ASSERT_TRUE(pump([&] {
             settle();
-            return count(kListPath) >= requests && !screen->mainView()->qvTable()->isInLazyEvent();
+            return server.requestCount(kListPath) >= requests && !screen->mainView()->qvTable()->isInLazyEvent();
         }));
         settle();
-    }
-    std::size_t count(const std::string& path) {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.path == path;
-        return n;
-    }
-    tolvane::test::RecordedRequest last(const std::string& path) {
-        tolvane::test::RecordedRequest found;
-        for (const auto& r : server.requests())
-            if (r.path == path) found = r;
-        return found;
     }
     std::shared_ptr<GGGroupInitView> grid() { return screen->groupInitView(); }
     void showPage(long page) {
@@ -168,11 +157,11 @@ TEST_F(GGGroupInitViewTest, ChoicesOnAnyPageGoIntoTheOneJoinRequest) {
     ASSERT_TRUE(ui::test::tapReaches(grid()->joinBtn()));
     ASSERT_TRUE(pump([&] {
         settle();
-        return count(kListPath) >= 2;
+        return server.requestCount(kListPath) >= 2;
     }));
     waitForLoad(2);
-    ASSERT_EQ(count(kJoinPath), 1u);
-    const auto join = last(kJoinPath);
+    ASSERT_EQ(server.requestCount(kJoinPath), 1u);
+    const auto join = server.lastRequestTo(kJoinPath);
     EXPECT_EQ(join.method, "POST");
     EXPECT_EQ(join.json["type"].description(), "1");
     ASSERT_EQ(join.json["circleId"].count(), 2u);
@@ -205,7 +194,7 @@ TEST_F(GGGroupInitViewTest, WithNothingToJoinTheGridWarnsAndSendsNothing) {
         ASSERT_TRUE(ui::test::tapReaches(grid()->joinBtn()));
         drain();
         EXPECT_EQ(promptText(), "提示|请至少选择一个圈子");
-        EXPECT_EQ(count(kJoinPath), 0u);
+        EXPECT_EQ(server.requestCount(kJoinPath), 0u);
         EXPECT_FALSE(grid()->isHidden());
         // The warning goes by itself.
         advance(3.1);
@@ -219,11 +208,11 @@ TEST_F(GGGroupInitViewTest, ARefusedJoinKeepsTheGridAndTheRefreshNotificationHid
     openWith(firstUse(3, {0}));
     server.on("POST", kJoinPath, StubReply::json(Value{{"code", Value("10001")}, {"desc", Value("圈子已满")}}));
     ASSERT_TRUE(ui::test::tapReaches(grid()->joinBtn()));
-    ASSERT_TRUE(pump([&] { return count(kJoinPath) == 1 && promptText() == "圈子已满|"; }));
+    ASSERT_TRUE(pump([&] { return server.requestCount(kJoinPath) == 1 && promptText() == "圈子已满|"; }));
     settle();
     EXPECT_FALSE(grid()->isHidden());
     EXPECT_EQ(chosen(), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(count(kListPath), 1u);
+    EXPECT_EQ(server.requestCount(kListPath), 1u);
 
     // Hidden at once, without a fade; the grid forgets its pages on the next turn.
     foundation::NotificationCenter::defaultCenter().post(NOTI_CIRCLE_MAINVIEW_REFRESH, Value(false));

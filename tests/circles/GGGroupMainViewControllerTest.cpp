@@ -53,15 +53,9 @@ class GGGroupMainViewControllerTest : public tolvane::test::AppScreenTest {
         // The pull by code animates into place before it starts the request.
         ASSERT_TRUE(pump([&] {
             settle();
-            return listRequests() >= requests && !table()->isInLazyEvent();
+            return server.requestCount(kPath) >= requests && !table()->isInLazyEvent();
         }));
         settle();
-    }
-    // The list's requests (the pictures it shows come from the same server).
-    std::size_t listRequests() {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.path == kPath;
-        return n;
     }
     std::shared_ptr<QVTable> table() { return screen->mainView()->qvTable(); }
     std::shared_ptr<GGGroupMainViewCell> row(int index) {
@@ -129,7 +123,7 @@ TEST_F(GGGroupMainViewControllerTest, ARefusalOrAFailureKeepsTheListAndEndsThePu
     setNetworkReachable(false);
     screen->mainView()->refreshing();
     ASSERT_TRUE(pump([&] { return !table()->isInLazyEvent(); }));
-    EXPECT_EQ(listRequests(), 4u);
+    EXPECT_EQ(server.requestCount(kPath), 4u);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
 }
 
@@ -199,7 +193,7 @@ TEST_F(GGGroupMainViewControllerTest, TheRefreshNotificationReloadsNowOrAtTheNex
     settle();
     EXPECT_EQ(table()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(screen->needRefresh());
-    EXPECT_EQ(listRequests(), 1u);
+    EXPECT_EQ(server.requestCount(kPath), 1u);
     nav->popViewController(false);
     settle();
     waitForLoad(2);

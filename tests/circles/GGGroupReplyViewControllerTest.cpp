@@ -43,12 +43,6 @@ class GGGroupReplyViewControllerTest : public phototest::PhotoTest {
         advance(0.3);
         settle();
     }
-    std::size_t sent() {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.path == kPath;
-        return n;
-    }
-
     tolvane::test::StubServer server;
     std::shared_ptr<GGGroupReplyViewController> screen;
     std::vector<Value> floors;
@@ -106,7 +100,7 @@ TEST_F(GGGroupReplyViewControllerTest, EmptyTextsAndThePlaceholderAreNotSent) {
         EXPECT_EQ(warnings().back(), "亲，回复内容不能为空") << text;
         EXPECT_TRUE(screen->backBtn()->isEnabled());
     }
-    EXPECT_EQ(sent(), 0u);
+    EXPECT_EQ(server.requestCount(kPath), 0u);
 
     // A reply to the post has no parentId; a reply without a numeric floor posts none.
     item->defaultReplyText.reset();
@@ -122,7 +116,7 @@ TEST_F(GGGroupReplyViewControllerTest, ARefusalKeepsTheScreenAndItsText) {
     item->circlePostId = "p1";
     open(item);
     send("再说一句");
-    ASSERT_TRUE(pump([&] { return sent() == 1 && screen->backBtn()->isEnabled(); }));
+    ASSERT_TRUE(pump([&] { return server.requestCount(kPath) == 1 && screen->backBtn()->isEnabled(); }));
     advance(1);
     settle();
     EXPECT_TRUE(host->presentedViewController());

@@ -75,17 +75,11 @@ class GGPostCircleViewControllerTest : public circletest::CircleComposerTest {
         ASSERT_TRUE(pump([&] { return screen->photoImags().size() == static_cast<std::size_t>(n); }));
         settle();
     }
-    std::vector<RecordedRequest> sent() {
-        std::vector<RecordedRequest> out;
-        for (const auto& r : server.requests())
-            if (r.path == kPath) out.push_back(r);
-        return out;
-    }
     void publishAndWait() {
         screen->postAction();
         ASSERT_TRUE(pumpWithBackground([&] {
             auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
-            return !sent().empty() && !(prompt && prompt->isVisible());
+            return !server.requestsTo(kPath).empty() && !(prompt && prompt->isVisible());
         }));
         settle();
     }
@@ -125,13 +119,13 @@ TEST_F(GGPostCircleViewControllerTest, OnlyEmptyFieldsAreRefusedAndAPostCarriesI
         settle();
         EXPECT_EQ(lastPrompt(), c.warning) << c.title << "/" << c.content;
     }
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(server.requestsTo(kPath).empty());
 
     // Spaces are a title: the check counts lengths only.
     write("   ", "推荐几本书");
     publishAndWait();
-    ASSERT_EQ(sent().size(), 1u);
-    const auto request = sent().back();
+    ASSERT_EQ(server.requestsTo(kPath).size(), 1u);
+    const auto request = server.requestsTo(kPath).back();
     ASSERT_EQ(request.parts.size(), 1u);
     EXPECT_EQ(request.parts[0].name, "publishCirclePost");
     const Value json = parseJson(request.parts[0].bytes);
@@ -171,8 +165,8 @@ TEST_F(GGPostCircleViewControllerTest, TheStripGrowsToTwoRowsAndThePhotosGoOutAs
     EXPECT_TRUE(screen->checkButton()->isSelected());
     write("手工作品", "孩子们的手工");
     publishAndWait();
-    ASSERT_EQ(sent().size(), 1u);
-    const auto request = sent().back();
+    ASSERT_EQ(server.requestsTo(kPath).size(), 1u);
+    const auto request = server.requestsTo(kPath).back();
     ASSERT_EQ(request.parts.size(), 6u);
     std::vector<std::string> names;
     for (const auto& p : request.parts) {
@@ -215,7 +209,7 @@ TEST_F(GGPostCircleViewControllerTest, APhotoTheLibraryCannotFindKeepsItsPlaceho
     EXPECT_FALSE(screen->view()->isUserInteractionEnabled());
     ASSERT_TRUE(pump([&] { return screen->view()->isUserInteractionEnabled(); }));
     pump([] { return false; }, 0.3);
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(server.requestsTo(kPath).empty());
 }
 
 TEST_F(GGPostCircleViewControllerTest, ARefusedPostStaysOpenWithTheServersWords) {
@@ -340,7 +334,7 @@ TEST_F(GGPostCircleViewControllerTest, PhotosFirstRoadUploadsInTurnThenPostsThei
     auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->mode(), widgets::ProgressPrompt::Mode::Determinate);
-    ASSERT_TRUE(pumpWithBackground([&] { return !sent().empty() && !prompt->isVisible(); }));
+    ASSERT_TRUE(pumpWithBackground([&] { return !server.requestsTo(kPath).empty() && !prompt->isVisible(); }));
     settle();
     EXPECT_DOUBLE_EQ(prompt->progress(), 1.0);
 
@@ -349,8 +343,8 @@ TEST_F(GGPostCircleViewControllerTest, PhotosFirstRoadUploadsInTurnThenPostsThei
         return std::string(bytes.begin(), bytes.end());
     };
     EXPECT_EQ(uploadedJpegs(), (std::vector<std::string>{jpeg(first), jpeg(second)}));
-    ASSERT_EQ(sent().size(), 1u);
-    const Value body = sent()[0].json;
+    ASSERT_EQ(server.requestsTo(kPath).size(), 1u);
+    const Value body = server.requestsTo(kPath)[0].json;
     for (const char* key : {"title", "content", "type", "circleId"}) EXPECT_EQ(body[key], fields[key]) << key;
     EXPECT_EQ(body["image"], (Value{foundation::Array{Value("image/upload/u1.jpg"), Value("image/upload/u2.jpg")}}));
     EXPECT_EQ(body["smallImage"],
@@ -394,7 +388,7 @@ TEST_F(GGPostCircleViewControllerTest, AFailedUploadEndsThePhotosFirstRoadWithNo
         pumpWithBackground([] { return false; }, 0.3);
         settle();
         EXPECT_EQ(uploadedJpegs().size(), 2u) << c.name;
-        EXPECT_TRUE(sent().empty()) << c.name;
+        EXPECT_TRUE(server.requestsTo(kPath).empty()) << c.name;
         EXPECT_EQ(widgets::ProgressPrompt::appPromptLog().size(), promptsBefore + 1) << c.name;
         EXPECT_EQ(lastPrompt(), c.warning) << c.name;
         auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());

@@ -30,11 +30,6 @@ class ZJCirclePostControllerTest : public circletest::CircleComposerTest {
         screen->setIsSeekHelp(seekHelp);
         push(nav, screen);
     }
-    std::size_t sent() {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.path == kPath;
-        return n;
-    }
     std::string promptText() {
         const auto& promt = screen->promt();
         return promt && promt->hud() ? promt->hud()->detailsLabelText() : "";
@@ -60,7 +55,7 @@ TEST_F(ZJCirclePostControllerTest, TheTitleIsCheckedFirstAndSpacesCountAsEmpty) 
         settle();
         EXPECT_EQ(promptText(), c.warning) << c.title;
     }
-    EXPECT_EQ(sent(), 0u);
+    EXPECT_EQ(server.requestCount(kPath), 0u);
     const auto& field = screen->postView()->titleField();
     field->setText("");
     ASSERT_TRUE(ui::test::beginEditing(*field));
@@ -122,7 +117,7 @@ TEST_F(ZJCirclePostControllerTest, ARefusedPostStaysOpenWithItsText) {
     screen->postView()->titleField()->setText("标题");
     screen->postView()->contentTextView()->setText("内容");
     screen->postAction();
-    ASSERT_TRUE(pump([&] { return sent() == 1; }));
+    ASSERT_TRUE(pump([&] { return server.requestCount(kPath) == 1; }));
     advance(3);
     settle();
     EXPECT_TRUE(said.empty());

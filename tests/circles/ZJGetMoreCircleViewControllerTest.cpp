@@ -61,7 +61,7 @@ class ZJGetMoreCircleViewControllerTest : public tolvane::test::AppScreenTest {
         nav = showInNavigation(tab);
         ASSERT_TRUE(pump([&] {
             settle();
-            return count(kTabPath) == 1 && !tab->mainView()->qvTable()->isInLazyEvent();
+            return server.requestCount(kTabPath) == 1 && !tab->mainView()->qvTable()->isInLazyEvent();
         }));
         tab->gGGroupMainViewBottomButtonAction();
         settle();
@@ -72,26 +72,15 @@ class ZJGetMoreCircleViewControllerTest : public tolvane::test::AppScreenTest {
     void waitForLoad(std::size_t requests) {
         ASSERT_TRUE(pump([&] {
             settle();
-            return count(kPath) >= requests && !screen->isInLazyEvent();
+            return server.requestCount(kPath) >= requests && !screen->isInLazyEvent();
         }));
         settle();
     }
     void reload(const std::string& reply, int status = 200) {
         server.on("GET", kPath, status == 200 ? StubReply::json(parseJson(reply)) : StubReply::text(reply, status));
-        const std::size_t before = count(kPath);
+        const std::size_t before = server.requestCount(kPath);
         screen->refreshing();
         waitForLoad(before + 1);
-    }
-    std::size_t count(const std::string& path) {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.path == path;
-        return n;
-    }
-    tolvane::test::RecordedRequest last(const std::string& path) {
-        tolvane::test::RecordedRequest found;
-        for (const auto& r : server.requests())
-            if (r.path == path) found = r;
-        return found;
     }
     std::shared_ptr<ui::TableView> table() { return screen->tableView(); }
     // The row brought into sight first: only rows in sight have cells.
@@ -126,7 +115,7 @@ class ZJGetMoreCircleViewControllerTest : public tolvane::test::AppScreenTest {
 TEST_F(ZJGetMoreCircleViewControllerTest, TheFooterOpensBothListsWithTheirCountsAndActivity) {
     openFromTheTab();
     EXPECT_TRUE(screen->hidesBottomBarWhenPushed());
-    EXPECT_EQ(last(kPath).rawQuery, "");
+    EXPECT_EQ(server.lastRequestTo(kPath).rawQuery, "");
 
     ASSERT_EQ(table()->numberOfSections(), 2);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
@@ -198,7 +187,7 @@ TEST_F(ZJGetMoreCircleViewControllerTest, TheButtonsJoinAndQuitAtOnceAndReloadTh
     auto row = circleRow(0);
     ASSERT_TRUE(ui::test::tapReaches(row->JoinButton()));
     ASSERT_TRUE(pump([&] { return row->isJoined(); }));
-    const auto join = last(kJoinPath);
+    const auto join = server.lastRequestTo(kJoinPath);
     EXPECT_EQ(join.json["type"].description(), "1");
     ASSERT_EQ(join.json["circleId"].count(), 1u);
     EXPECT_EQ(join.json["circleId"][0].description(), "m1");
@@ -209,7 +198,7 @@ TEST_F(ZJGetMoreCircleViewControllerTest, TheButtonsJoinAndQuitAtOnceAndReloadTh
 
     ASSERT_TRUE(ui::test::tapReaches(row->JoinButton()));
     ASSERT_TRUE(pump([&] { return !row->isJoined(); }));
-    EXPECT_EQ(last(kJoinPath).json["type"].description(), "0");
+    EXPECT_EQ(server.lastRequestTo(kJoinPath).json["type"].description(), "0");
     EXPECT_EQ(row->JoinButton()->titleForState(ui::ControlState::Normal), std::optional<std::string>("加入"));
     EXPECT_EQ(row->JoinButton()->backgroundColor(), ui::Color::rgb255(56, 205, 158));
     EXPECT_EQ(reloads, 2);
@@ -242,7 +231,7 @@ TEST_F(ZJGetMoreCircleViewControllerTest, ParentsMayNeitherOpenNorJoinATeachersC
     ASSERT_TRUE(widgets::ProgressPrompt::lastAppPrompt());
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "只有老师可进入");
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->kind, widgets::AppPromptKind::Warning);
-    EXPECT_EQ(count(kJoinPath), 0u);
+    EXPECT_EQ(server.requestCount(kJoinPath), 0u);
 
     // Their own section opens as for anyone.
     ASSERT_TRUE(ui::test::selectRow(*table(), {0, 1}));

@@ -68,11 +68,6 @@ class GGContactViewControllerTest : public address_book_test::AddressBookTest {
             settle();
         }
     }
-    std::size_t requestsTo(const std::string& path) const {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.path == path;
-        return n;
-    }
     static std::vector<std::string> memberIds(const GGContactGroupItem& g) {
         std::vector<std::string> ids;
         for (const auto& m : *const_cast<GGContactGroupItem&>(g).contactMembers())
@@ -202,13 +197,13 @@ TEST_F(GGContactViewControllerTest, CreatingAGroupNeedsANameAndHandsTheNewGroupO
     EXPECT_EQ(screen->navigationItem()->title(), "创建讨论组");
     EXPECT_EQ(rightTitle(*screen), "开始");
     tapRight(*screen);  // nothing ticked: nothing happens
-    EXPECT_EQ(requestsTo(kCreatePath), 0u);
+    EXPECT_EQ(server.requestCount(kCreatePath), 0u);
 
     screen->didSelectMember(screen->groups()[0]->contactMembers()->at(0), {1, 1});
     screen->didSelectMember(screen->groups()[0]->contactMembers()->at(1), {1, 2});
     tapRight(*screen);
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "请输入讨论组名称");
-    EXPECT_EQ(requestsTo(kCreatePath), 0u);
+    EXPECT_EQ(server.requestCount(kCreatePath), 0u);
 
     // The name holds 20 characters; a 21st is refused.
     auto field = screen->groupNameTextFiled();
@@ -278,10 +273,10 @@ TEST_F(GGContactViewControllerTest, AnEmptyListPromptsByTheUsersClasses) {
         EXPECT_EQ(alert ? alert->message() : "", c.alert ? c.alert : "");
         if (alert) ui::test::pressAlertButton("取消");
         // Loading again sends the list request only when no failed-class prompt stands.
-        const std::size_t before = requestsTo(kListPath);
+        const std::size_t before = server.requestCount(kListPath);
         screen->loadContactList(true);
         waitForList(server.requestCount());
-        EXPECT_EQ(requestsTo(kListPath) > before, c.asksAgain);
+        EXPECT_EQ(server.requestCount(kListPath) > before, c.asksAgain);
         while (ui::test::topAlert()) ui::test::pressAlertButton("取消");
         nav->dismissViewController(false);
         settle();

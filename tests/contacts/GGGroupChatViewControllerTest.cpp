@@ -83,7 +83,6 @@ class GGGroupChatViewControllerTest : public tolvane::test::AppScreenTest {
             for (const auto& m : *screen.messages()) out.push_back(m->chatId.description());
         return out;
     }
-    RecordedRequest last() const { return server.requests().back(); }
     void reachTop(GGGroupChatViewController& screen) {
         ui::test::scrollTo(*screen.tableView(), {0, 0});
         screen.scrollViewDidScroll(*screen.tableView());
@@ -116,8 +115,8 @@ TEST_F(GGGroupChatViewControllerTest, PagesGoBackFromTheOldestMessageHeldAndStac
 
     reachTop(*screen);
     waitFor(2);
-    EXPECT_EQ(last().queryValue("lastId"), "21");
-    EXPECT_EQ(last().queryValue("page"), "2");
+    EXPECT_EQ(server.lastRequest().queryValue("lastId"), "21");
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "2");
     ASSERT_EQ(ids(*screen).size(), 20u);
     EXPECT_EQ(ids(*screen).front(), "11") << "the oldest message at the very top";
     EXPECT_EQ(ids(*screen)[10], "21") << "the former first message follows the new page";
@@ -199,9 +198,9 @@ TEST_F(GGGroupChatViewControllerTest, AOneToOneChatAsksByTheOtherUserAndHasNoSet
         screen->setUserName(Value("张老师"));
         nav = showInNavigation(screen);
         waitFor(1);
-        EXPECT_EQ(last().path, kPrivatePath);
-        EXPECT_EQ(last().queryValue("uId"), c.sent);
-        EXPECT_FALSE(last().queryValue("gId"));
+        EXPECT_EQ(server.lastRequest().path, kPrivatePath);
+        EXPECT_EQ(server.lastRequest().queryValue("uId"), c.sent);
+        EXPECT_FALSE(server.lastRequest().queryValue("gId"));
         EXPECT_EQ(screen->navigationItem()->title(), "张老师");
         EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem());
     }
@@ -222,8 +221,8 @@ TEST_F(GGGroupChatViewControllerTest, TheTypedTextStaysUntilTheServerTakesIt) {
     ASSERT_TRUE(ui::test::typeText(*screen->textView()->internalTextView(), "  明天见 "));
     screen->sendButtonAction();
     waitFor(2);
-    EXPECT_EQ(last().json["content"].str(), "  明天见 ") << "sent as typed, untrimmed";
-    EXPECT_EQ(last().json["gId"].str(), "g1");
+    EXPECT_EQ(server.lastRequest().json["content"].str(), "  明天见 ") << "sent as typed, untrimmed";
+    EXPECT_EQ(server.lastRequest().json["gId"].str(), "g1");
     EXPECT_EQ(screen->textView()->text(), "  明天见 ");
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "发送太频繁");
     EXPECT_EQ(ids(*screen).size(), 3u);

@@ -64,13 +64,9 @@ class GGRecommendViewControllerTest : public tolvane::test::AppScreenTest {
         settle();
     }
     std::string lastQuery(const char* name) {
-        auto all = server.requests();
-        return all.empty() ? "" : all.back().queryValue(name).value_or("(none)");
+        return server.requestCount() == 0 ? "" : server.lastRequest().queryValue(name).value_or("(none)");
     }
-    Value lastBody() {
-        auto all = server.requests();
-        return all.empty() ? Value() : all.back().json;
-    }
+    Value lastBody() { return server.lastRequest().json; }
 
     tolvane::test::StubServer server;
     std::shared_ptr<QVNavigationController> nav;

@@ -73,22 +73,12 @@ class GGSetupGroupViewControllerTest : public tolvane::test::AppScreenTest {
         }
     }
     void waitForRequest(const std::string& path) {
-        pump([&] {
-            for (const auto& r : server.requests())
-                if (r.path == path) return true;
-            return false;
-        });
+        pump([&] { return server.requestCount(path) > 0; });
         for (int i = 0; i < 6; ++i) {
             pump([] { return false; }, 0.05);
             settle();
         }
         advance(1);
-    }
-    tolvane::test::RecordedRequest lastTo(const std::string& path) const {
-        tolvane::test::RecordedRequest found;
-        for (const auto& r : server.requests())
-            if (r.path == path) found = r;
-        return found;
     }
     std::shared_ptr<GGSetupGroupCell> row(GGSetupGroupViewController& screen, int section, int r) {
         return std::dynamic_pointer_cast<GGSetupGroupCell>(screen.tableView()->cellForRowAtIndexPath({section, r}));
@@ -160,7 +150,7 @@ TEST_F(GGSetupGroupViewControllerTest, SavingSendsTheNameAndMembersOnceAndReturn
     screen->groupNameTextField()->setText("新名字");
     screen->setupGroupAction();
     waitForRequest(kUpdatePath);
-    const auto sent = lastTo(kUpdatePath);
+    const auto sent = server.lastRequestTo(kUpdatePath);
     EXPECT_EQ(sent.json["gId"].str(), "g1");
     EXPECT_EQ(sent.json["name"].str(), "新名字");
     EXPECT_EQ(sent.json["uId"], parseJson(R"(["t1"])"));
@@ -180,8 +170,8 @@ TEST_F(GGSetupGroupViewControllerTest, LeavingOnlyTheCreatorAsksFirstAndADissolu
     EXPECT_EQ(alert->message(), "讨论组将被解散，您确定继续？");
     ui::test::pressAlertButton("继续");
     waitForRequest(kUpdatePath);
-    EXPECT_EQ(lastTo(kUpdatePath).json["uId"], parseJson(R"(["t1"])"));
-    EXPECT_EQ(lastTo(kUpdatePath).json["sId"], parseJson("[]"));
+    EXPECT_EQ(server.lastRequestTo(kUpdatePath).json["uId"], parseJson(R"(["t1"])"));
+    EXPECT_EQ(server.lastRequestTo(kUpdatePath).json["sId"], parseJson("[]"));
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "讨论组已解散");
     EXPECT_EQ(nav->topViewController(), list);
 }
@@ -206,7 +196,7 @@ TEST_F(GGSetupGroupViewControllerTest, AMemberLeavesAfterConfirmingAndReturnsToT
     EXPECT_EQ(alert->message(), "您确定退出此讨论组吗？");
     ui::test::pressAlertButton("退出");
     waitForRequest(kExitPath);
-    EXPECT_EQ(lastTo(kExitPath).queryValue("gId"), "g1");
+    EXPECT_EQ(server.lastRequestTo(kExitPath).queryValue("gId"), "g1");
     EXPECT_EQ(nav->topViewController(), list);
 }
 

@@ -85,7 +85,7 @@ TEST_F(APIEngineTest, HeadersFollowTheStoredSessionOnEveryRequest) {
         SCOPED_TRACE(step.what);
         step.change();
         get("user/myInfo.do");
-        const RecordedRequest r = last();
+        const RecordedRequest r = server.lastRequest();
         EXPECT_EQ(r.header("accessToken"), step.token);
         EXPECT_EQ(r.header("channel"), "elseiOS");
     }
@@ -111,7 +111,7 @@ TEST_F(APIEngineTest, OfflineWithANetworkBlockSendsNothing) {
     setNetworkReachable(true);
     get("user/myInfo.do", Value{{"after", 1}});
     ASSERT_EQ(server.requestCount(), 1u);
-    EXPECT_EQ(last().queryValue("after"), "1");
+    EXPECT_EQ(server.lastRequest().queryValue("after"), "1");
     EXPECT_FALSE(called);
 }
 
@@ -146,7 +146,7 @@ TEST_F(APIEngineTest, ParametersTravelAsTheMethodWants) {
         bool done = false;
         send([&](const Value&) { done = true; });
         EXPECT_TRUE(pump([&] { return done; }));
-        return last();
+        return server.lastRequest();
     };
 
     RecordedRequest r = run([](auto done) { APIEngine::GET("a.do", {}, nullptr, done, nullptr); });
@@ -215,7 +215,7 @@ TEST_F(APIEngineTest, POSTImageSendsTheParametersThenTheImageAndRecordsProgress)
     APIEngine::POSTImage(
         "image/upload.do", Value{{"type", "1"}}, jpeg, [](bool) {}, [&](const Value& v) { out.reply = v; }, nullptr);
     ASSERT_TRUE(pump([&] { return out.done(); }));
-    const RecordedRequest r = last();
+    const RecordedRequest r = server.lastRequest();
     ASSERT_EQ(r.parts.size(), 2u);
     EXPECT_EQ(r.parts[0].name, "type");
     EXPECT_EQ(r.parts[0].bytes, "1");

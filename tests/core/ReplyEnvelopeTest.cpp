@@ -107,7 +107,7 @@ class ImageUploadFormTest : public tolvane::test::ServerTest {
         blocks.failure = [&](const foundation::Error&) { done = true; };
         APIClient::sharedClient().send(std::move(request), blocks);
         EXPECT_TRUE(pump([&] { return done; }));
-        return last();
+        return server.lastRequest();
     }
 
     const std::string url1 = "assets-library://asset/asset.JPG?id=1";

@@ -13,11 +13,6 @@ class ServerTest : public TolvaneTest {
   protected:
     ServerTest() { useServerBase(server.baseUrl()); }
 
-    RecordedRequest last() const {
-        auto all = server.requests();
-        return all.empty() ? RecordedRequest{} : all.back();
-    }
-
     StubServer server;
 };
 

@@ -294,7 +294,7 @@ TEST_F(SessionTest, TheRefreshReplacesTheStoredUserButNotTheToken) {
               StubReply::json(Value{{"code", "00000"}, {"user", userDictionary("u1", "新")}, {"accessToken", "t2"}}));
     GGAPIUtil::updateUserInformation();
     ASSERT_TRUE(pump([&] { return SessionStore::storedUser()["name"] == Value("新"); }));
-    EXPECT_EQ(last().header("accessToken"), "t1");
+    EXPECT_EQ(server.lastRequest().header("accessToken"), "t1");
     EXPECT_EQ(SessionStore::accessToken(), "t1");
 
     // A refusal shows its text and changes nothing.
@@ -371,7 +371,7 @@ TEST_F(SessionTest, BadgeCountsReadNumbersOnly) {
     ZJUserManager::loadMessageType(4, [&](const Value& n, bool) { unreads = n; });
     ASSERT_TRUE(pump([&] { return unreads.has_value(); }));
     EXPECT_EQ(*unreads, Value(2));
-    EXPECT_EQ(last().queryValue("type"), "4");
+    EXPECT_EQ(server.lastRequest().queryValue("type"), "4");
 }
 
 TEST_F(SessionTest, UnjoinedMeetingsAreCountedForParentsOnly) {
@@ -392,7 +392,7 @@ TEST_F(SessionTest, UnjoinedMeetingsAreCountedForParentsOnly) {
     ASSERT_TRUE(pump([&] { return got.has_value(); }));
     EXPECT_EQ(got->first, Value(1));
     EXPECT_TRUE(got->second);
-    EXPECT_EQ(last().queryValue("uId"), "p1");
+    EXPECT_EQ(server.lastRequest().queryValue("uId"), "p1");
 }
 
 TEST_F(SessionTest, TheNewVersionTestShowsTheIntroOnlyToARegisteredUserOnANewVersion) {

@@ -90,10 +90,6 @@ class QVAFViewControllerTest : public tolvane::test::AppScreenTest {
         EXPECT_TRUE(pump([&] { return outcome.done(); }));
         return outcome;
     }
-    RecordedRequest lastRequest() const {
-        auto all = server.requests();
-        return all.empty() ? RecordedRequest{} : all.back();
-    }
 
     tolvane::test::StubServer server;
     std::shared_ptr<RequestScreen> screen;
@@ -152,7 +148,7 @@ TEST_F(QVAFViewControllerTest, ASuccessEnvelopeReachesTheBlockAndHidesTheSpinner
     advance(kFade);
     EXPECT_FALSE(hud());
 
-    const RecordedRequest sent = lastRequest();
+    const RecordedRequest sent = server.lastRequest();
     EXPECT_EQ(sent.method, "GET");
     EXPECT_EQ(sent.queryValue("userId"), "7");
 }
@@ -244,7 +240,7 @@ TEST_F(QVAFViewControllerTest, AServerErrorGoesToTheFailureRoadEvenWithAnEnvelop
     EXPECT_EQ(promptTitle(), "请求出错，请重试!");
     EXPECT_TRUE(promptShowsErrorIcon());
     EXPECT_FALSE(screen->isRequesting());
-    EXPECT_EQ(lastRequest().json, (Value{{"name", "王"}})) << "POST parameters go as JSON";
+    EXPECT_EQ(server.lastRequest().json, (Value{{"name", "王"}})) << "POST parameters go as JSON";
     letPromptExpire();
     EXPECT_FALSE(hud());
 }
@@ -266,7 +262,7 @@ TEST_F(QVAFViewControllerTest, WithoutBlocksTheReplyOnlyEndsTheRequest) {
 TEST_F(QVAFViewControllerTest, EveryRequestCarriesTheSessionHeadersAndLeavesNoneOnTheClient) {
     server.on("GET", "/h.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
     get("h.do");
-    RecordedRequest sent = lastRequest();
+    RecordedRequest sent = server.lastRequest();
     EXPECT_EQ(sent.header("accessToken"), "") << "signed out: the token is sent empty";
     EXPECT_EQ(sent.header("channel"), ZJLaunchProgress::currentChannel());
     EXPECT_FALSE(QVAFViewController::manager().header("accessToken"));
@@ -276,15 +272,15 @@ TEST_F(QVAFViewControllerTest, EveryRequestCarriesTheSessionHeadersAndLeavesNone
     APIEngine::GET(
         "h.do", {}, nullptr, [&](const Value&) { engineDone = true; }, nullptr);
     ASSERT_TRUE(pump([&] { return engineDone; }));
-    EXPECT_FALSE(lastRequest().header("accessToken"));
+    EXPECT_FALSE(server.lastRequest().header("accessToken"));
 
     ASSERT_TRUE(SessionStore::storeSignIn(
         foundation::Value{{"user", foundation::Value{{"uId", 7}}}, {"accessToken", "tok-123"}}));
     get("h.do");
-    EXPECT_EQ(lastRequest().header("accessToken"), "tok-123");
+    EXPECT_EQ(server.lastRequest().header("accessToken"), "tok-123");
     SessionStore::removeAccessToken();
     get("h.do");
-    EXPECT_EQ(lastRequest().header("accessToken"), "");
+    EXPECT_EQ(server.lastRequest().header("accessToken"), "");
 }
 
 TEST_F(QVAFViewControllerTest, PutAndDeleteCarryTheirParametersWhereTheirMethodDoes) {
@@ -293,14 +289,14 @@ TEST_F(QVAFViewControllerTest, PutAndDeleteCarryTheirParametersWhereTheirMethodD
     Outcome put;
     screen->put("r.do", Value{{"id", 3}}, put.success(), put.failure());
     ASSERT_TRUE(pump([&] { return put.done(); }));
-    EXPECT_EQ(lastRequest().method, "PUT");
-    EXPECT_EQ(lastRequest().json, (Value{{"id", 3}}));
+    EXPECT_EQ(server.lastRequest().method, "PUT");
+    EXPECT_EQ(server.lastRequest().json, (Value{{"id", 3}}));
 
     Outcome del;
     screen->deleteRequest("r.do", Value{{"id", 4}}, del.success(), del.failure());
     ASSERT_TRUE(pump([&] { return del.done(); }));
-    EXPECT_EQ(lastRequest().method, "DELETE");
-    EXPECT_EQ(lastRequest().queryValue("id"), "4");
+    EXPECT_EQ(server.lastRequest().method, "DELETE");
+    EXPECT_EQ(server.lastRequest().queryValue("id"), "4");
     EXPECT_EQ(put.successes + del.successes, 2);
 }
 
@@ -327,7 +323,7 @@ TEST_F(QVAFViewControllerTest, MultipartPostSendsFieldsThenPartsAndReportsUpload
     drain();
 
     EXPECT_EQ(outcome.successes, 1);
-    const RecordedRequest sent = lastRequest();
+    const RecordedRequest sent = server.lastRequest();
     ASSERT_EQ(sent.parts.size(), 3u);
     EXPECT_EQ(sent.parts[0].name, "classId");
     EXPECT_EQ(sent.parts[0].bytes, "c1");
@@ -388,7 +384,7 @@ TEST_F(QVAFViewControllerTest, ABatchRunsAtMostItsLimitAtOnceThroughTheEnvelopeC
         EXPECT_EQ(progress.size(), c.operations);
         EXPECT_EQ(server.requestCount(), c.operations);
         EXPECT_EQ(server.peakInFlight(), c.expectedPeak);
-        EXPECT_EQ(lastRequest().header("accessToken"), "");
+        EXPECT_EQ(server.lastRequest().header("accessToken"), "");
         EXPECT_FALSE(screen->isRequesting());
     }
 }

@@ -70,7 +70,7 @@ TEST_F(GGChangePassWordViewControllerTest, SixCharactersAreEnoughAndSuccessClose
     const std::string longPassword(40, 'x');
     type("密码密码密码", longPassword);
     awaitRequests(1, screen->view());
-    const auto sentBody = sent("/user/password/update.do");
+    const auto sentBody = server.requestsTo("/user/password/update.do");
     ASSERT_EQ(sentBody.size(), 1u);
     EXPECT_EQ(sentBody[0].json["password"], Value("密码密码密码"));
     EXPECT_EQ(sentBody[0].json["newPassword"], Value(longPassword));

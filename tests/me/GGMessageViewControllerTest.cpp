@@ -132,7 +132,7 @@ class GGMessageViewControllerTest : public MeScreenTest {
     }
     std::vector<std::string> pagesAsked() {
         std::vector<std::string> pages;
-        for (const auto& r : sent("/message/paging.do")) pages.push_back(r.json["page"].description());
+        for (const auto& r : server.requestsTo("/message/paging.do")) pages.push_back(r.json["page"].description());
         return pages;
     }
     std::shared_ptr<GGMessageCell> row(int i) {
@@ -149,7 +149,7 @@ TEST_F(GGMessageViewControllerTest, PagesLoadUntilAShortPageAndARefreshStartsAga
     EXPECT_EQ(list->navigationItem()->title(), "消息");
     ASSERT_EQ(list->messages().size(), 10u);
     EXPECT_FALSE(list->tableView()->reachedTheEnd());
-    EXPECT_EQ(sent("/message/paging.do")[0].json["size"], Value(10));
+    EXPECT_EQ(server.requestsTo("/message/paging.do")[0].json["size"], Value(10));
 
     list->pullingTableViewDidStartLoading(*list->tableView());
     awaitRequests(2, list->view());
@@ -179,12 +179,12 @@ TEST_F(GGMessageViewControllerTest, ASystemNoticeRefreshesTheUserEveryTimeItsPag
     Heard reload(NOTI_RELOAD_TOPIC_LIST);
     open({page(1, 2, 7)});
     awaitRequests(2, list->view());
-    EXPECT_EQ(count("/user/myInfo.do"), 1u);
+    EXPECT_EQ(server.requestCount("/user/myInfo.do"), 1u);
     EXPECT_EQ(reload.objects.size(), 1u);
     EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey(SessionStore::kShouldReloadContactKey));
     list->pullingTableViewDidStartRefreshing(*list->tableView());
     awaitRequests(4, list->view());
-    EXPECT_EQ(count("/user/myInfo.do"), 2u);
+    EXPECT_EQ(server.requestCount("/user/myInfo.do"), 2u);
     EXPECT_EQ(reload.objects.size(), 2u);
 }
 

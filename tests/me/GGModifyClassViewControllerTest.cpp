@@ -139,7 +139,7 @@ TEST_F(GGModifyClassViewControllerTest, EachValidationAnswerActsItsOwnWay) {
         screen->headerTeacherTextField()->setText("13812345678");
         submit();
         awaitRequests(c.reloads ? 2 : 1, screen->view());
-        const auto body = sent(kValid).at(0).json;
+        const auto body = server.requestsTo(kValid).at(0).json;
         // A new class has no id yet; grade and class come from the picker as decimal text.
         EXPECT_EQ(foundation::toJson(body).value_or(""),
                   R"({"grade":"7","id":"","index":"1","schoolId":"9","teacherPhone":"13812345678"})");
@@ -147,7 +147,7 @@ TEST_F(GGModifyClassViewControllerTest, EachValidationAnswerActsItsOwnWay) {
         EXPECT_EQ(told->count, c.told);
         const bool prompted = widgets::ProgressPrompt::appPromptLog().size() > promptsBefore;
         EXPECT_EQ(prompted ? widgets::ProgressPrompt::lastAppPrompt()->text : std::string(), c.prompt);
-        EXPECT_EQ(count(kMyInfo), c.reloads ? 1u : 0u);
+        EXPECT_EQ(server.requestCount(kMyInfo), c.reloads ? 1u : 0u);
         if (!onTop()) continue;
         nav->popToRootViewController(false);
         settle();
@@ -166,7 +166,7 @@ TEST_F(GGModifyClassViewControllerTest, AFailedClassIsNamedByItsReturnedIdFromTh
         submit();
         awaitRequests(2 * (round + 1), screen->view());
     }
-    const auto bodies = sent(kValid);
+    const auto bodies = server.requestsTo(kValid);
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0].json["id"], Value("c4"));
     EXPECT_EQ(bodies[0].json["grade"], Value(8));
@@ -193,7 +193,7 @@ TEST_F(GGModifyClassViewControllerTest, AReloadAfterLogoutStoresNothing) {
     server.on("GET", kMyInfo, slow);
     openForTeacher(R"({"id":"c4","name":"初二(4)班","grade":8,"index":4,"teacherPhone":"13800000000"})");
     submit();
-    ASSERT_TRUE(pump([&] { return count(kMyInfo) == 1; }));
+    ASSERT_TRUE(pump([&] { return server.requestCount(kMyInfo) == 1; }));
     SessionStore::logout();
     pump([] { return false; }, 0.6);
     EXPECT_FALSE(SessionStore::storedUser().isDictionary());
@@ -212,7 +212,8 @@ TEST_F(GGModifyClassViewControllerTest, LeavingAClassAsksFirstThenClosesTheScree
     settle();
     EXPECT_TRUE(ui::test::pressAlertButton("退出"));
     awaitRequests(2, nullptr);
-    EXPECT_EQ(sent("/user/class/exit.do").at(0).queryValue("classObjId"), std::optional<std::string>("c4"));
+    EXPECT_EQ(server.requestsTo("/user/class/exit.do").at(0).queryValue("classObjId"),
+              std::optional<std::string>("c4"));
     EXPECT_FALSE(onTop());
     EXPECT_EQ(told->count, 0);
 }
@@ -232,7 +233,7 @@ TEST_F(GGModifyClassViewControllerTest, AParentsChildClassIsFilledAndSentWithThe
     snapshot("me_modify_class_child");
     submit();
     awaitRequests(2, nullptr);
-    EXPECT_EQ(sent(kValid).at(0).json["id"], Value("c5"));
+    EXPECT_EQ(server.requestsTo(kValid).at(0).json["id"], Value("c5"));
     EXPECT_EQ(told->count, 1);
 }
 

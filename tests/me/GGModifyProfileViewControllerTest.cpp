@@ -177,7 +177,8 @@ TEST_F(GGModifyProfileViewControllerTest, TheNicknameIsSentAndKeptAndTheBoxRemem
     box->setText("芳芳");
     ui::test::tap(box->confirmBtn());
     awaitRequests(1, nullptr);
-    EXPECT_EQ(sent("/circle/modifyNickName.do").at(0).queryValue("nickName"), std::optional<std::string>("芳芳"));
+    EXPECT_EQ(server.requestsTo("/circle/modifyNickName.do").at(0).queryValue("nickName"),
+              std::optional<std::string>("芳芳"));
     EXPECT_EQ(lastPrompt(), "昵称设置成功!");
     EXPECT_EQ(field(screen->outlets().teacherNicknameField), "芳芳");
     EXPECT_EQ(SessionStore::storedUser()["nickName"], Value("芳芳"));
@@ -211,7 +212,8 @@ TEST_F(GGModifyProfileViewControllerTest, OnlyAnotherSchoolClearsTheClasses) {
     settle();
     chooseSchool(same);
     awaitRequests(1, nullptr);
-    EXPECT_EQ(sent("/user/school/change.do").at(0).queryValue("schoolId"), std::optional<std::string>("9"));
+    EXPECT_EQ(server.requestsTo("/user/school/change.do").at(0).queryValue("schoolId"),
+              std::optional<std::string>("9"));
     EXPECT_EQ(lastPrompt(), "更新校园信息成功!");
     EXPECT_EQ(screen->classes().size(), 3u);
 
@@ -250,7 +252,8 @@ TEST_F(GGModifyProfileViewControllerTest, ASubjectChangeIsStoredAndShown) {
     ASSERT_NE(sheet, nullptr);
     screen->didSelectedSubjectName("物理", "14");
     awaitRequests(1, screen->view());
-    EXPECT_EQ(sent("/user/baseInfo/update.do").at(0).queryValue("subjectCode"), std::optional<std::string>("14"));
+    EXPECT_EQ(server.requestsTo("/user/baseInfo/update.do").at(0).queryValue("subjectCode"),
+              std::optional<std::string>("14"));
     EXPECT_EQ(field(screen->outlets().teacherSubjectText), "物理");
     EXPECT_EQ(lastPrompt(), "修改科目成功");
     EXPECT_EQ(SessionStore::currentUser()->subjectName, Value("物理"));
@@ -275,7 +278,7 @@ TEST_F(GGModifyProfileViewControllerTest, WithoutACameraTheAlbumIsOfferedAndTheP
     EXPECT_EQ(picker->sourceType(), services::ImagePickerSourceType::SavedPhotosAlbum);
     picker->pickImage(GGUtil::imageWithColor(ui::Color::rgb255(200, 80, 80)));
     awaitRequests(2, nullptr);
-    const auto upload = sent("/image/head/modify.do");
+    const auto upload = server.requestsTo("/image/head/modify.do");
     ASSERT_EQ(upload.size(), 1u);
     ASSERT_EQ(upload[0].parts.size(), 1u);
     EXPECT_EQ(upload[0].parts[0].name, "image");

@@ -60,7 +60,7 @@ TEST_F(GGMyShareViewControllerTest, AnotherTeachersSharesPageBackwardsByTheLastT
     ASSERT_EQ(list->teacherShare().size(), 10u);
     list->pullingTableViewDidStartLoading(*list->shareListTableView());
     awaitRequests(2, list->view());
-    const auto asked = sent("/status/listByUId.do");
+    const auto asked = server.requestsTo("/status/listByUId.do");
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].queryValue("uId"), "12");
     EXPECT_EQ(asked[0].queryValue("timestamp"), "");

@@ -83,10 +83,10 @@ TEST_F(GGMyViewControllerTest, ATeachersOwnPageShowsTheRecordItsCountsAndTheFour
     awaitRequests(2, page->view());
 
     // One load for the first display, not two.
-    EXPECT_EQ(count("/contacts/user/get.do"), 1u);
-    EXPECT_EQ(count("/status/listByCId_SchId.do"), 1u);
-    EXPECT_EQ(sent("/contacts/user/get.do")[0].queryValue("uId"), "7");
-    const auto status = sent("/status/listByCId_SchId.do")[0];
+    EXPECT_EQ(server.requestCount("/contacts/user/get.do"), 1u);
+    EXPECT_EQ(server.requestCount("/status/listByCId_SchId.do"), 1u);
+    EXPECT_EQ(server.requestsTo("/contacts/user/get.do")[0].queryValue("uId"), "7");
+    const auto status = server.requestsTo("/status/listByCId_SchId.do")[0];
     EXPECT_EQ(status.queryValue("uId"), "7");
     EXPECT_EQ(status.queryValue("size"), "10");
     EXPECT_EQ(status.queryValue("timestamp"), "");
@@ -131,8 +131,8 @@ TEST_F(GGMyViewControllerTest, AParentsOwnPageShowsTheFirstChildAndInvitesAMissi
     awaitRequests(2, page->view());
 
     EXPECT_EQ(page->userType(), 0);
-    EXPECT_EQ(sent("/contacts/user/get.do")[0].queryValue("uId"), "20");
-    EXPECT_EQ(sent("/status/listByCId_SchId.do")[0].queryValue("sId"), "300");
+    EXPECT_EQ(server.requestsTo("/contacts/user/get.do")[0].queryValue("uId"), "20");
+    EXPECT_EQ(server.requestsTo("/status/listByCId_SchId.do")[0].queryValue("sId"), "300");
     EXPECT_EQ(refresh.objects.size(), 1u);
     auto h = header();
     ASSERT_TRUE(page->student());
@@ -160,7 +160,7 @@ TEST_F(GGMyViewControllerTest, AParentWithoutChildrenGetsTheirOwnHeader) {
         R"({"code":"00000","user":{"uId":"21","name":"赵亮","role":0,"nickName":"亮爸","cityName":"杭州","grades":[3]}})");
     openTab();
     awaitRequests(2, page->view());
-    EXPECT_EQ(sent("/status/listByCId_SchId.do")[0].queryValue("sId"), "");
+    EXPECT_EQ(server.requestsTo("/status/listByCId_SchId.do")[0].queryValue("sId"), "");
     auto h = header();
     ASSERT_EQ(h, page->noStudentsProfile());
     EXPECT_EQ(h->nameLabel()->text(), "亮爸");
@@ -203,8 +203,8 @@ TEST_F(GGMyViewControllerTest, AnotherTeachersPageFollowsAndUnfollowsAndTellsIts
     ui::test::tap(h->addfollowButton());
     awaitRequests(4, page->view());
     EXPECT_FALSE(h->followToggleState());
-    EXPECT_EQ(sent("/friendship/create.do")[0].queryValue("uId"), "7");
-    EXPECT_EQ(sent("/friendship/destroy.do").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/friendship/create.do")[0].queryValue("uId"), "7");
+    EXPECT_EQ(server.requestsTo("/friendship/destroy.do").size(), 1u);
     EXPECT_EQ(listener->heard, (std::vector<std::string>{"1:7", "0:7"}));
 }
 
@@ -216,8 +216,8 @@ TEST_F(GGMyViewControllerTest, AFamilyPageByChildIdAsksForTheChildAndPostsNoRefr
     pushPage([](GGMyViewController& p) { p.setSid(Value("301")); });
     awaitRequests(2, page->view());
     EXPECT_EQ(page->userType(), 1);
-    EXPECT_EQ(sent("/contacts/student/get.do")[0].queryValue("sId"), "301");
-    EXPECT_EQ(sent("/status/listByCId_SchId.do")[0].queryValue("sId"), "301");
+    EXPECT_EQ(server.requestsTo("/contacts/student/get.do")[0].queryValue("sId"), "301");
+    EXPECT_EQ(server.requestsTo("/status/listByCId_SchId.do")[0].queryValue("sId"), "301");
     EXPECT_TRUE(refresh.objects.empty());
     EXPECT_EQ(page->navigationItem()->title(), "林一");
     auto h = header();
@@ -254,7 +254,7 @@ TEST_F(GGMyViewControllerTest, TheSettingsButtonAndTheMessagesButtonOpenTheirScr
     nav->popViewController(false);
     // Each appearance loads the page again.
     awaitRequests(4, page->view());
-    EXPECT_EQ(count("/contacts/user/get.do"), 2u);
+    EXPECT_EQ(server.requestCount("/contacts/user/get.do"), 2u);
     ui::test::tap(header()->messageButton());
     settle();
     auto messages = std::dynamic_pointer_cast<GGMessageViewController>(nav->topViewController());

@@ -92,7 +92,7 @@ TEST_F(GGSetupViewControllerTest, TheInHouseCheckSaysUpToDateOnlyWhenTheServerSa
     setup->checkUpdateButtonAction(nullptr);
     awaitRequests(1, nullptr);
     EXPECT_EQ(prompt(), "检查更新失败，请稍后再试");
-    EXPECT_EQ(sent("/upgrade/check.do")[0].queryValue("versionCode"), "7");
+    EXPECT_EQ(server.requestsTo("/upgrade/check.do")[0].queryValue("versionCode"), "7");
 
     answer("GET", "/upgrade/check.do", R"({"code":"00000","type":0})");
     setup->checkUpdateButtonAction(nullptr);
@@ -120,8 +120,8 @@ TEST_F(GGSetupViewControllerTest, TheStoreBuildAsksTheStoreAndHearsItsAnswer) {
     setup->checkUpdateButtonAction(nullptr);
     ASSERT_TRUE(pump([&] { return server.requestCount() >= 1 && !checker.isChecking(); }));
     settle();
-    EXPECT_EQ(count("/upgrade/check.do"), 0u);
-    EXPECT_EQ(count("/lookup"), 1u);
+    EXPECT_EQ(server.requestCount("/upgrade/check.do"), 0u);
+    EXPECT_EQ(server.requestCount("/lookup"), 1u);
 }
 
 TEST_F(GGSetupViewControllerTest, CancellingTheLogoutChangesNothing) {

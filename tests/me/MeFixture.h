@@ -44,18 +44,6 @@ class MeScreenTest : public tolvane::test::AppScreenTest {
     void answer(const std::string& method, const std::string& path, const std::string& json) {
         server.on(method, path, StubReply::json(parseJson(json)));
     }
-    std::size_t count(const std::string& path) const {
-        std::size_t n = 0;
-        for (const auto& r : server.requests())
-            if (r.path == path) ++n;
-        return n;
-    }
-    std::vector<tolvane::test::RecordedRequest> sent(const std::string& path) const {
-        std::vector<tolvane::test::RecordedRequest> out;
-        for (const auto& r : server.requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
     // Waits until `n` requests reached the server, then until no spinner shows over `host`
     // and the loop is idle.
     void awaitRequests(std::size_t n, const std::shared_ptr<ui::View>& host) {

@@ -129,7 +129,7 @@ TEST_F(ZJAddChildViewControllerTest, ASuccessStoresTheUserAndClosesARefusalKeeps
         R"({"code":"00000","user":{"uId":"3","name":"李娜","role":0,"isRegist":1,"student":[{"sId":"s5","name":" 小明 "}]}})");
     submit();
     awaitRequests(2, screen->view());
-    const auto body = sent(kPath).back().json;
+    const auto body = server.requestsTo(kPath).back().json;
     // The name goes as typed; grade and class travel as numbers.
     EXPECT_EQ(foundation::toJson(body).value_or(""),
               R"({"grade":-2,"index":51,"name":" 小明 ","schoolId":"9","teacherPhone":"13812345678"})");

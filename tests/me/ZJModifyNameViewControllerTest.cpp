@@ -105,7 +105,7 @@ TEST_F(ZJModifyNameViewControllerTest, EachReplyEndsTheScreenItsOwnWay) {
         settle();
         EXPECT_EQ(isOpen(), !c.closes);
         EXPECT_EQ(SessionStore::currentUser()->userName().description(), c.storedName);
-        EXPECT_EQ(sent(kPath).back().queryValue("name"), std::optional<std::string>("李 明"));
+        EXPECT_EQ(server.requestsTo(kPath).back().queryValue("name"), std::optional<std::string>("李 明"));
         advance(2.1);
     }
 }

@@ -115,7 +115,7 @@ TEST_F(GGMeetingDetailViewControllerTest, BareRecordShowsLoadingUntilTheMeetingA
     waitFor("/pm/get.do", 1);
     pump([&] { return screen->meetingDetailType() == GGMeetingDetailViewController::kThemeList; });
     EXPECT_EQ(screen->outlets().contentLabel.lock()->text(), "欢迎各位家长");
-    EXPECT_EQ(requestsTo("/pm/get.do")[0].queryValue("pmId"), "m1");
+    EXPECT_EQ(server.requestsTo("/pm/get.do")[0].queryValue("pmId"), "m1");
 }
 
 // How many themes a meeting has decides the mode and what follows the meeting's reply.
@@ -135,7 +135,7 @@ TEST_F(GGMeetingDetailViewControllerTest, ModeFollowsTheNumberOfThemes) {
         waitFor("/pm/get.do", 1);
         if (c.loadsTheme) waitFor("/theme/get.do", 1);
         EXPECT_EQ(screen->meetingDetailType(), c.mode);
-        EXPECT_EQ(requestsTo("/theme/get.do").size(), c.loadsTheme ? 1u : 0u);
+        EXPECT_EQ(server.requestsTo("/theme/get.do").size(), c.loadsTheme ? 1u : 0u);
         EXPECT_EQ(screen->tableView()->numberOfSections(), c.sections);
         EXPECT_EQ(!screen->outlets().containerView.lock()->isHidden(), c.loadsTheme);  // the reply bar
         if (c.mode == 1) {
@@ -251,7 +251,7 @@ TEST_F(GGMeetingDetailViewControllerTest, SignersLineLinksToUsersAndSigningInRel
 
     ui::test::tap(screen->outlets().siginButton.lock());
     waitFor("/pm/signIn.do", 1);
-    EXPECT_EQ(requestsTo("/pm/signIn.do")[0].queryValue("id"), "m1");
+    EXPECT_EQ(server.requestsTo("/pm/signIn.do")[0].queryValue("id"), "m1");
     waitFor("/pm/get.do", 2);
 }
 
@@ -265,7 +265,7 @@ TEST_F(GGMeetingDetailViewControllerTest, SignInRefusedOrOutsideTheClass) {
     EXPECT_EQ(ui::test::topAlert()->message(), "您不是本班成员，暂时不能签到");
     ui::test::pressAlertButton(0);
     settle();
-    EXPECT_TRUE(requestsTo("/pm/signIn.do").empty());
+    EXPECT_TRUE(server.requestsTo("/pm/signIn.do").empty());
 
     server.on("GET", "/pm/get.do", StubReply::json(parseJson(meetingJson(2))));
     server.on("GET", "/pm/signIn.do", StubReply::json(parseJson(R"({"code":"30001","desc":"签到已结束"})")));
@@ -275,7 +275,7 @@ TEST_F(GGMeetingDetailViewControllerTest, SignInRefusedOrOutsideTheClass) {
     waitFor("/pm/signIn.do", 1);
     ASSERT_TRUE(widgets::ProgressPrompt::lastAppPrompt());
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "签到已结束");
-    EXPECT_EQ(requestsTo("/pm/get.do").size(), 2u);
+    EXPECT_EQ(server.requestsTo("/pm/get.do").size(), 2u);
 }
 
 TEST_F(GGMeetingDetailViewControllerTest, ThemeRowOpensThemeDetailWhichLoadsTheTheme) {
@@ -296,7 +296,7 @@ TEST_F(GGMeetingDetailViewControllerTest, ThemeRowOpensThemeDetailWhichLoadsTheT
     EXPECT_TRUE(detail->isTopicDetail());
     EXPECT_EQ(detail->parentTopic(), list->topic());
     waitFor("/theme/get.do", 1);
-    EXPECT_EQ(requestsTo("/theme/get.do")[0].queryValue("themeId"), "t1");
+    EXPECT_EQ(server.requestsTo("/theme/get.do")[0].queryValue("themeId"), "t1");
     EXPECT_EQ(detail->meetingDetailType(), GGMeetingDetailViewController::kThemeDetail);
     EXPECT_EQ(detail->comments()->size(), 2u);
     ASSERT_EQ(posted.size(), 1u);
@@ -421,7 +421,7 @@ TEST_F(GGMeetingDetailViewControllerTest, ReplyAppendsBelowAFullPageOnlyAndARefu
         settle();
         ui::test::tap(screen->outlets().sendButton.lock());
         waitFor("/theme/reply.do", 1);
-        const auto sent = requestsTo("/theme/reply.do")[0].json;
+        const auto sent = server.requestsTo("/theme/reply.do")[0].json;
         EXPECT_EQ(sent["content"].description(), "  ");  // blanks are sent as they are
         EXPECT_EQ(sent["themeId"].description(), "t1");
         EXPECT_EQ(screen->comments()->size(), c.after);
@@ -440,7 +440,7 @@ TEST_F(GGMeetingDetailViewControllerTest, EmptyReplyIsNotSent) {
     screen->sendButtonAction(nullptr);
     settle();
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "请输入内容");
-    EXPECT_TRUE(requestsTo("/theme/reply.do").empty());
+    EXPECT_TRUE(server.requestsTo("/theme/reply.do").empty());
 }
 
 TEST_F(GGMeetingDetailViewControllerTest, NextPageAsksFromTheLastReplyAndAShortPageEndsTheList) {
@@ -453,7 +453,7 @@ TEST_F(GGMeetingDetailViewControllerTest, NextPageAsksFromTheLastReplyAndAShortP
     EXPECT_FALSE(screen->tableView()->reachedTheEnd());
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitFor("/theme/listReplies.do", 1);
-    const auto request = requestsTo("/theme/listReplies.do")[0];
+    const auto request = server.requestsTo("/theme/listReplies.do")[0];
     EXPECT_EQ(request.queryValue("time"), std::to_string(1400000000000LL + 15 * 1000));
     EXPECT_EQ(request.queryValue("size"), "15");
     EXPECT_EQ(request.queryValue("themeId"), "t1");
@@ -478,7 +478,7 @@ TEST_F(GGMeetingDetailViewControllerTest, ReportedReplyLeavesOnlyForStaff) {
         EXPECT_EQ(ui::test::topAlert()->message(), "是否举报该评论？");
         ui::test::pressAlertButton("举报");
         waitFor("/theme/report.do", 1);
-        EXPECT_EQ(requestsTo("/theme/report.do")[0].queryValue("replyId"), "r2");
+        EXPECT_EQ(server.requestsTo("/theme/report.do")[0].queryValue("replyId"), "r2");
         EXPECT_EQ(screen->comments()->size(), role == 0 ? 2u : 1u);
         nav->popToRootViewController(false);
         settle();
@@ -532,7 +532,7 @@ TEST_F(GGMeetingDetailViewControllerTest, PublisherDeletesAndTheOpenerIsTold) {
     EXPECT_EQ(ui::test::topAlert()->message(), "您确定删除？");
     ui::test::pressAlertButton("删除");
     waitFor("/pm/del.do", 1);
-    EXPECT_EQ(requestsTo("/pm/del.do")[0].queryValue("id"), "m1");
+    EXPECT_EQ(server.requestsTo("/pm/del.do")[0].queryValue("id"), "m1");
     EXPECT_EQ(recorder->deleted, std::vector<int>{2});
     EXPECT_EQ(nav->topViewController(), root);
 }

@@ -31,15 +31,9 @@ class MeetingScreenTest : public tolvane::test::AppScreenTest {
             {"uId", foundation::Value(id)}, {"role", foundation::Value(role)}, {"name", foundation::Value(name)}};
         foundation::UserDefaults::standard().setObject(SessionStore::kCurrentUserKey, foundation::Value(user));
     }
-    std::vector<tolvane::test::RecordedRequest> requestsTo(const std::string& path) {
-        std::vector<tolvane::test::RecordedRequest> out;
-        for (auto& r : server.requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
     // Waits until `n` requests went to `path`, then until the reply was handled.
     void waitFor(const std::string& path, std::size_t n) {
-        ASSERT_TRUE(pump([&] { return requestsTo(path).size() >= n; })) << path;
+        ASSERT_TRUE(pump([&] { return server.requestsTo(path).size() >= n; })) << path;
         // The reply is handled on the main loop after it arrives.
         pump([&] { return false; }, 0.3);
         settle();

@@ -41,7 +41,7 @@ TEST_F(HttpClientTest, QueryCarriesEncodedParametersForGetAndDelete) {
         SCOPED_TRACE(std::string(c.method) + " " + c.url + " " + c.parameters.description());
         auto outcome = send({.method = c.method, .url = c.url, .parameters = c.parameters});
         ASSERT_TRUE(outcome->response);
-        auto r = last();
+        auto r = server.lastRequest();
         EXPECT_EQ(r.method, c.method);
         EXPECT_EQ(r.path, "/q.do");
         EXPECT_EQ(r.hasQuery, c.hasQuery);
@@ -50,7 +50,7 @@ TEST_F(HttpClientTest, QueryCarriesEncodedParametersForGetAndDelete) {
     }
     // The server reads back exactly what was meant.
     send({.url = "q.do", .parameters = Value{{"q", "张 三+&="}}});
-    EXPECT_EQ(last().queryValue("q"), "张 三+&=");
+    EXPECT_EQ(server.lastRequest().queryValue("q"), "张 三+&=");
 }
 
 TEST_F(HttpClientTest, PostAndPutCarryUtf8JsonBodyAndNilParametersAnEmptyBody) {
@@ -64,7 +64,7 @@ TEST_F(HttpClientTest, PostAndPutCarryUtf8JsonBodyAndNilParametersAnEmptyBody) {
     for (const char* method : {"POST", "PUT"}) {
         SCOPED_TRACE(method);
         send({.method = method, .url = "p.do", .parameters = parameters});
-        auto r = last();
+        auto r = server.lastRequest();
         EXPECT_EQ(r.method, method);
         EXPECT_FALSE(r.hasQuery);
         EXPECT_EQ(r.header("Content-Type"), "application/json; charset=utf-8");
@@ -73,7 +73,7 @@ TEST_F(HttpClientTest, PostAndPutCarryUtf8JsonBodyAndNilParametersAnEmptyBody) {
         EXPECT_EQ(r.json["big"].integerValue(), 9007199254740993LL);
     }
     send({.method = "POST", .url = "p.do"});
-    auto r = last();
+    auto r = server.lastRequest();
     EXPECT_EQ(r.body, "");
     EXPECT_EQ(r.header("Content-Length"), "0");
     // libcurl's own form type must not slip in for an empty body.
@@ -91,7 +91,7 @@ TEST_F(HttpClientTest, MultipartSendsFieldsFirstThenPartsInOrder) {
           .url = "upload.do",
           .parameters = Value{{"zezId", 12}, {"fromZez", "false"}, {"meta", Value{{"a", "b"}}}},
           .multipart = form});
-    auto r = last();
+    auto r = server.lastRequest();
     EXPECT_TRUE(r.header("Content-Type").value_or("").starts_with("multipart/form-data; boundary="));
     ASSERT_EQ(r.parts.size(), 6u) << r.body;
     struct Expected {
@@ -121,23 +121,23 @@ TEST_F(HttpClientTest, HeadersCanBeAbsentEmptyOrSetAndPersistOnTheClient) {
     server.on("GET", "/h.do", StubReply::json(Value{{"code", "00000"}}));
     client->setHeader("channel", "elseiOS");
     send({.url = "h.do"});
-    EXPECT_EQ(last().header("accessToken"), std::nullopt);
-    EXPECT_EQ(last().header("channel"), "elseiOS");
+    EXPECT_EQ(server.lastRequest().header("accessToken"), std::nullopt);
+    EXPECT_EQ(server.lastRequest().header("channel"), "elseiOS");
 
     client->setHeader("accessToken", "tok-1");
     send({.url = "h.do"});
-    EXPECT_EQ(last().header("accessToken"), "tok-1");
+    EXPECT_EQ(server.lastRequest().header("accessToken"), "tok-1");
     send({.url = "h.do"});  // still there on the next request
-    EXPECT_EQ(last().header("accessToken"), "tok-1");
+    EXPECT_EQ(server.lastRequest().header("accessToken"), "tok-1");
 
     client->setHeader("accessToken", "");
     send({.url = "h.do"});
-    EXPECT_EQ(last().header("accessToken"), "");  // present, empty
+    EXPECT_EQ(server.lastRequest().header("accessToken"), "");  // present, empty
 
     // Per request: override, send empty, suppress one the client or libcurl adds.
     send({.url = "h.do",
           .headers = {{"channel", "other"}, {"X-Empty", ""}, {"Accept", std::nullopt}, {"accessToken", std::nullopt}}});
-    auto r = last();
+    auto r = server.lastRequest();
     EXPECT_EQ(r.header("channel"), "other");
     EXPECT_EQ(r.header("X-Empty"), "");
     EXPECT_EQ(r.header("Accept"), std::nullopt);
@@ -145,8 +145,8 @@ TEST_F(HttpClientTest, HeadersCanBeAbsentEmptyOrSetAndPersistOnTheClient) {
 
     client->setHeader("accessToken", std::nullopt);
     send({.url = "h.do"});
-    EXPECT_EQ(last().header("accessToken"), std::nullopt);
-    EXPECT_EQ(last().header("channel"), "elseiOS");
+    EXPECT_EQ(server.lastRequest().header("accessToken"), std::nullopt);
+    EXPECT_EQ(server.lastRequest().header("channel"), "elseiOS");
     EXPECT_EQ(client->header("CHANNEL"), "elseiOS");
 }
 
@@ -306,7 +306,7 @@ TEST_F(HttpClientTest, ProgressArrivesOnTheMainLoopWithConsistentTotals) {
     auto outcome =
         send({.method = "POST", .url = "up", .parameters = Value{{"k", "v"}}, .multipart = form}, std::move(progress));
     ASSERT_TRUE(outcome->response);
-    check(up, static_cast<std::int64_t>(last().body.size()));
+    check(up, static_cast<std::int64_t>(server.lastRequest().body.size()));
 
     std::vector<Report> down;
     net::HttpCallbacks downProgress;

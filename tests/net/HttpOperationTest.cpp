@@ -41,8 +41,8 @@ TEST_F(HttpOperationTest, PreparedOperationSendsOnlyWhenStartedAndFinishesAfterI
     EXPECT_EQ(events, (std::vector<std::string>{"success 00000", "completion"}));
     ASSERT_TRUE(op->response());
     EXPECT_EQ(op->response()->status, 200);
-    EXPECT_EQ(last().header("accessToken"), "before");
-    EXPECT_EQ(last().queryValue("page"), "2");
+    EXPECT_EQ(server.lastRequest().header("accessToken"), "before");
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "2");
 }
 
 TEST_F(HttpOperationTest, BatchRunsAtMostThreeAtOnceAndCompletesLast) {

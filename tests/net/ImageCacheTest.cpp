@@ -69,12 +69,12 @@ TEST_F(ImageCacheTest, ImageFetchesCarryNoSessionHeaders) {
     client->setHeader("accessToken", "secret-token");
     client->setHeader("channel", "elseiOS");
     send({.url = "api.do"});
-    ASSERT_EQ(last().header("accessToken"), "secret-token");
+    ASSERT_EQ(server.lastRequest().header("accessToken"), "secret-token");
 
     auto& cache = ImageCache::shared();
     EXPECT_EQ(cache.folder(), foundation::AppHome::caches() / "ImageCache");
     EXPECT_EQ(bytesOf(fetch(cache, server.url("face.png"))), png);
-    auto r = last();
+    auto r = server.lastRequest();
     EXPECT_EQ(r.path, "/face.png");
     EXPECT_EQ(r.header("accessToken"), std::nullopt);
     EXPECT_EQ(r.header("channel"), std::nullopt);

@@ -68,10 +68,6 @@ class NetTest : public TolvaneTest {
         EXPECT_TRUE(pump([&] { return outcome->done(); }));
         return outcome;
     }
-    RecordedRequest last() const {
-        auto all = server.requests();
-        return all.empty() ? RecordedRequest{} : all.back();
-    }
 
     StubServer server;
     std::unique_ptr<net::HttpClient> client =

@@ -142,7 +142,7 @@ TEST_F(GGAppDelegateTest, EachActivationClearsTheBadgeChecksTheVersionAndAsksFor
     application.becomeActive();
     EXPECT_EQ(push.registrationCount(), 2);
     awaitReplies();
-    EXPECT_TRUE(requestsTo("/upgrade/check.do").empty());
+    EXPECT_TRUE(server.requestsTo("/upgrade/check.do").empty());
 }
 
 TEST_F(GGAppDelegateTest, AnInHouseBuildAsksTheServerAtEachActivation) {

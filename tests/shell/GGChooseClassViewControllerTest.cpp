@@ -188,9 +188,7 @@ TEST_F(GGChooseClassViewControllerTest, AChosenClassOpensItsFeedOverTheChooserAn
             EXPECT_EQ(nav->viewControllers().front(), screen);
         }
         EXPECT_EQ(rows(*screen).size(), 3u);
-        std::size_t classQueries = 0;
-        for (const auto& r : server.requests()) classQueries += r.path == kPath;
-        EXPECT_EQ(classQueries, contacts ? 1u : 2u) << "the list is not fetched again";
+        EXPECT_EQ(server.requestCount(kPath), contacts ? 1u : 2u) << "the list is not fetched again";
         settle();
     }
 }

@@ -75,7 +75,7 @@ TEST_F(GGSetupPasswordViewControllerTest, TheResendCountdownRunsFromTheStartAndR
     awaitRequests(1, screen->view());
     EXPECT_EQ(widgets::ProgressPrompt::appPrompt()->labelText(), "发送太频繁");
     EXPECT_TRUE(screen->resendButton()->isEnabled()) << "a refused resend starts no countdown";
-    EXPECT_EQ(sent("/user/regist/sendValidCode.do")[0].rawQuery, std::string("phone=") + kPhone);
+    EXPECT_EQ(server.requestsTo("/user/regist/sendValidCode.do")[0].rawQuery, std::string("phone=") + kPhone);
 
     answer("GET", "/user/regist/sendValidCode.do", R"({"code":"00000"})");
     ui::test::tap(screen->resendButton());
@@ -120,7 +120,7 @@ TEST_F(GGSetupPasswordViewControllerTest, EachModeSendsItsRequestAndGoesOnItsOwn
         const std::size_t before = server.requestCount();
         EXPECT_EQ(done("0123", "secret7"), "");
         awaitRequests(before + (mode.isReset ? 2 : 1), screen->view());
-        const auto body = sent(mode.path).back().json;
+        const auto body = server.requestsTo(mode.path).back().json;
         if (std::string(mode.name) == "set") {
             EXPECT_EQ(body, (Value{{"phone", kPhone},
                                    {"validCode", "0123"},
@@ -135,11 +135,12 @@ TEST_F(GGSetupPasswordViewControllerTest, EachModeSendsItsRequestAndGoesOnItsOwn
             EXPECT_EQ(body, (Value{{"phone", kPhone}, {"validCode", "0123"}, {"password", "secret7"}}));
         }
         if (mode.isReset) {
-            EXPECT_EQ(sent("/user/login.do").back().json, (Value{{"phone", kPhone},
-                                                                 {"password", "secret7"},
-                                                                 {"imei", GGUtil::getOpenUDID()},
-                                                                 {"source", 1},
-                                                                 {"token", ZJLaunchProgress::deviceToken()}}));
+            EXPECT_EQ(server.requestsTo("/user/login.do").back().json,
+                      (Value{{"phone", kPhone},
+                             {"password", "secret7"},
+                             {"imei", GGUtil::getOpenUDID()},
+                             {"source", 1},
+                             {"token", ZJLaunchProgress::deviceToken()}}));
             EXPECT_EQ(SessionStore::accessToken(), "tk2");
             // Not yet registered: on to the profile completion.
             EXPECT_NE(std::dynamic_pointer_cast<GGUserInfoViewController>(nav->topViewController()), nullptr);

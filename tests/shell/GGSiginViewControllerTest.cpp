@@ -96,7 +96,7 @@ TEST_F(GGSiginViewControllerTest, TheChosenIdentitySetsTheRoleAndANewAccountGoes
     screen->passWordTextFied()->setText("abc123");
     EXPECT_EQ(submit(), "");
     awaitRequests(1, screen->view());
-    const Value body = sent("/user/password/set.do").at(0).json;
+    const Value body = server.requestsTo("/user/password/set.do").at(0).json;
     EXPECT_EQ(body["role"], Value("1"));
     EXPECT_EQ(body["validCode"], Value(ZJRegisteringViewController::fixedValidCode()));
     EXPECT_EQ(body["password"], Value("abc123"));
@@ -158,11 +158,11 @@ TEST_F(GGLoginTypeViewControllerTest, ASignedInUserGoesWhereTheAccountStandsAndT
         const std::size_t before = server.requestCount();
         EXPECT_EQ(login(kPhone, "abc123"), "");
         awaitRequests(before + 1, screen->view());
-        EXPECT_EQ(sent("/user/login.do").back().json, (Value{{"phone", kPhone},
-                                                             {"password", "abc123"},
-                                                             {"imei", GGUtil::getOpenUDID()},
-                                                             {"source", 1},
-                                                             {"token", ZJLaunchProgress::deviceToken()}}));
+        EXPECT_EQ(server.requestsTo("/user/login.do").back().json, (Value{{"phone", kPhone},
+                                                                          {"password", "abc123"},
+                                                                          {"imei", GGUtil::getOpenUDID()},
+                                                                          {"source", 1},
+                                                                          {"token", ZJLaunchProgress::deviceToken()}}));
         EXPECT_EQ(reload.objects.size(), 1u);
         EXPECT_EQ(signedIn.objects.size(), c.tabs ? 1u : 0u);
         EXPECT_EQ(std::dynamic_pointer_cast<GGXXTViewController>(nav->topViewController()) != nullptr, c.identityCheck);
@@ -191,7 +191,8 @@ TEST_F(GGLoginTypeViewControllerTest, RecoveryStartsFromTheTypedNumberAndContinu
     recovery->phoneTextField()->setText(kPhone);
     recovery->sendButtonAction();
     awaitRequests(1, recovery->view());
-    EXPECT_EQ(sent("/user/sendValidCode.do").at(0).queryValue("phone"), std::optional<std::string>(kPhone));
+    EXPECT_EQ(server.requestsTo("/user/sendValidCode.do").at(0).queryValue("phone"),
+              std::optional<std::string>(kPhone));
     auto reset = std::dynamic_pointer_cast<GGSetupPasswordViewController>(nav->topViewController());
     ASSERT_NE(reset, nullptr);
     EXPECT_TRUE(reset->isReset());

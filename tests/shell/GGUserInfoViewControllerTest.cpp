@@ -150,11 +150,11 @@ TEST_F(GGUserInfoViewControllerTest, StaffBodyCarriesAPhoneOnlyWhereOneWasTypedA
     EXPECT_EQ(confirm(), "");
     awaitRequests(1, screen->view());
 
-    const auto saves = sent(kTeacherPath);
+    const auto saves = server.requestsTo(kTeacherPath);
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].json, parseJson(R"({"sex":"1","schoolId":"s1","name":"王芳","subjectCode":"02","imageUrl":"",
                  "classObj":[{"grade":"1","index":"3"},{"grade":"2","index":"1","teacherPhone":"13812345678"}]})"));
-    EXPECT_EQ(count(kUploadPath), 0u) << "the placeholder avatar is never uploaded";
+    EXPECT_EQ(server.requestCount(kUploadPath), 0u) << "the placeholder avatar is never uploaded";
     EXPECT_EQ(SessionStore::accessToken(), "token-2");
     EXPECT_EQ(SessionStore::storedUser()["isRegist"], Value(1));
     ASSERT_EQ(reload.objects.size(), 1u);
@@ -187,10 +187,10 @@ TEST_F(GGUserInfoViewControllerTest, APickedStaffAvatarIsUploadedFirstAndItsAddr
 
     EXPECT_EQ(confirm(), "");
     awaitRequests(2, screen->view());
-    ASSERT_EQ(count(kUploadPath), 1u);
-    EXPECT_EQ(sent(kUploadPath)[0].parts[0].bytes, "1");
-    ASSERT_EQ(sent(kTeacherPath).size(), 1u);
-    EXPECT_EQ(sent(kTeacherPath)[0].json["imageUrl"], Value("up/7.jpg"));
+    ASSERT_EQ(server.requestCount(kUploadPath), 1u);
+    EXPECT_EQ(server.requestsTo(kUploadPath)[0].parts[0].bytes, "1");
+    ASSERT_EQ(server.requestsTo(kTeacherPath).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kTeacherPath)[0].json["imageUrl"], Value("up/7.jpg"));
     services::Camera::shared().setAvailable(true);
 }
 
@@ -254,8 +254,8 @@ TEST_F(GGUserInfoViewControllerTest, ParentChecksInOrderThenTheChildIsSent) {
     ui::test::tap(child->genderButttons()[0]);
     EXPECT_EQ(confirm(), "");
     awaitRequests(1, screen->view());
-    ASSERT_EQ(sent(kParentPath).size(), 1u);
-    EXPECT_EQ(sent(kParentPath)[0].json, parseJson(R"({"sex":"0","name":"小明爸爸","student":[
+    ASSERT_EQ(server.requestsTo(kParentPath).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kParentPath)[0].json, parseJson(R"({"sex":"0","name":"小明爸爸","student":[
         {"sid":"","name":"小明","sId":"","sex":"1","schoolId":"s1","grade":"1","index":"3",
          "teacherPhone":"13812345678","imageUrl":""}]})"));
 }
@@ -335,8 +335,9 @@ TEST_F(GGUserInfoViewControllerTest, PlatformStaffStartFromTheirClassesAndSendNo
 
     EXPECT_EQ(confirm(), "");
     awaitRequests(1, screen->view());
-    ASSERT_EQ(sent(kTeacherPath).size(), 1u);
-    EXPECT_EQ(sent(kTeacherPath)[0].json["classObj"], parseJson(R"([{"grade":1,"index":3},{"grade":2,"index":1}])"));
+    ASSERT_EQ(server.requestsTo(kTeacherPath).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kTeacherPath)[0].json["classObj"],
+              parseJson(R"([{"grade":1,"index":3},{"grade":2,"index":1}])"));
 }
 
 }  // namespace

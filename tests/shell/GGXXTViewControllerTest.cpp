@@ -72,7 +72,8 @@ TEST_F(GGXXTViewControllerTest, EachKindOfFailureCountsToTwoOnItsOwnThenOpensThe
     const std::string mismatch = R"({"code":"20300","desc":"x"})";
     const std::string other = R"({"code":"20301","desc":"x"})";
     EXPECT_EQ(submit(" 王芳 ", mismatch), GGXXTViewController::kNameMismatch);
-    EXPECT_EQ(sent(kPath).back().queryValue("name"), std::optional<std::string>(" 王芳 ")) << "sent with its blanks";
+    EXPECT_EQ(server.requestsTo(kPath).back().queryValue("name"), std::optional<std::string>(" 王芳 "))
+        << "sent with its blanks";
     EXPECT_EQ(submit("王芳", other), GGXXTViewController::kFailed) << "the counters are separate";
     EXPECT_EQ(submit("王芳", mismatch), GGXXTViewController::kNameMismatchAgain);
     ASSERT_NE(profileShown(), nullptr);

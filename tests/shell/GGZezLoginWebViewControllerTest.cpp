@@ -74,7 +74,7 @@ TEST_F(GGZezLoginWebViewControllerTest, ATokenIsExchangedAndARegisteredUserLeave
     EXPECT_FALSE(follow(std::string(GGZezLoginWebViewController::kDefaultReturn) + "?a=1&Token=t%2B1&b"))
         << "the return page is never shown";
     awaitRequests(1, screen->view());
-    const auto sentCheck = sent(kCheck).at(0);
+    const auto sentCheck = server.requestsTo(kCheck).at(0);
     EXPECT_EQ(sentCheck.queryValue("Token"), std::optional<std::string>("t+1"));
     EXPECT_EQ(sentCheck.queryValue("imei"), std::optional<std::string>(GGUtil::getOpenUDID()));
     EXPECT_EQ(sentCheck.queryValue("source"), std::optional<std::string>("1"));

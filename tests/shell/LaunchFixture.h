@@ -76,17 +76,9 @@ class LaunchTest : public ScreenTest {
         return nav && root()->tabbarController() && nav->topViewController() == root()->tabbarController();
     }
 
-    // The requests to one path, in order.
-    std::vector<RecordedRequest> requestsTo(const std::string& path) const {
-        std::vector<RecordedRequest> found;
-        for (auto& r : server.requests()) {
-            if (r.path == path) found.push_back(r);
-        }
-        return found;
-    }
     // Pumps until `count` requests to `path` have been answered and handled.
     bool awaitRequests(const std::string& path, std::size_t count) {
-        const bool arrived = pump([&] { return requestsTo(path).size() >= count; });
+        const bool arrived = pump([&] { return server.requestsTo(path).size() >= count; });
         pump([] { return false; }, 0.2);
         drain();
         return arrived;

@@ -80,7 +80,7 @@ TEST_P(SilentSignInTest, TheTabsShowAtOnceAndTheUserIsFetchedAgain) {
     EXPECT_EQ(ui::test::visibleNavigationController(), tab(1));
 
     ASSERT_TRUE(awaitRequests("/user/myInfo.do", 1));
-    const auto myInfo = requestsTo("/user/myInfo.do");
+    const auto myInfo = server.requestsTo("/user/myInfo.do");
     ASSERT_EQ(myInfo.size(), 1u);
     EXPECT_EQ(myInfo[0].queryValue("deviceToken"), c.deviceToken);
     EXPECT_EQ(myInfo[0].queryValue("source"), c.deviceToken ? std::optional<std::string>("1") : std::nullopt);
@@ -109,8 +109,8 @@ TEST_P(NoRegisteredUserTest, TheRootScreenStaysOnTopAndNothingIsSent) {
     launch();
     awaitReplies();
     EXPECT_EQ(rootNavigation()->topViewController(), root());
-    EXPECT_TRUE(requestsTo("/user/myInfo.do").empty());
-    EXPECT_TRUE(requestsTo("/message/unreads.do").empty());
+    EXPECT_TRUE(server.requestsTo("/user/myInfo.do").empty());
+    EXPECT_TRUE(server.requestsTo("/message/unreads.do").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, NoRegisteredUserTest,
@@ -180,7 +180,7 @@ TEST_F(ZJIntroViewControllerTest, AfterAnUpdateARegisteredUserEntersThroughTheTr
     EXPECT_FALSE(landing->zjVersionTasteButton()->isHidden());
     EXPECT_TRUE(landing->zjLoginButton()->isHidden());
     awaitReplies();
-    EXPECT_TRUE(requestsTo("/user/myInfo.do").empty());
+    EXPECT_TRUE(server.requestsTo("/user/myInfo.do").empty());
 
     ui::test::tap(landing->zjVersionTasteButton());
     settle();
@@ -254,13 +254,13 @@ TEST_P(BadgeTest, TheMeTabBadgeFollowsTheThreeCounts) {
     awaitReplies();
 
     EXPECT_EQ(badge(), c.badge);
-    const auto meetings = requestsTo("/contacts/user/get.do");
+    const auto meetings = server.requestsTo("/contacts/user/get.do");
     ASSERT_EQ(meetings.size(), c.meetingAsked ? 1u : 0u);
     if (c.meetingAsked) {
         EXPECT_EQ(meetings[0].queryValue("uId"), "u1");
     }
-    EXPECT_EQ(requestsTo("/message/unreads.do")[0].queryValue("type"), "0");
-    EXPECT_EQ(requestsTo("/groupChat/count.do")[0].hasQuery, false);
+    EXPECT_EQ(server.requestsTo("/message/unreads.do")[0].queryValue("type"), "0");
+    EXPECT_EQ(server.requestsTo("/groupChat/count.do")[0].hasQuery, false);
     ASSERT_FALSE(messages.objects.empty());
     EXPECT_EQ(messages.objects.back(), Value(c.unreads));
     const auto launch = launchObject();
@@ -333,7 +333,7 @@ TEST_F(ZJIntroViewControllerTest, ADeviceTokenAfterSignInRefreshesTheUserThenThe
     ui::Application::shared().deliverDeviceToken({0x0f, 0xa0, 0x33});
     EXPECT_EQ(foundation::UserDefaults::standard().objectForKey(SessionStore::kDeviceTokenKey), Value("0fa033"));
     ASSERT_TRUE(awaitRequests("/user/myInfo.do", 2));
-    const auto myInfo = requestsTo("/user/myInfo.do");
+    const auto myInfo = server.requestsTo("/user/myInfo.do");
     ASSERT_EQ(myInfo.size(), 2u);
     EXPECT_EQ(myInfo[1].queryValue("deviceToken"), "0fa033&&1");
     EXPECT_EQ(myInfo[1].queryValue("source"), "1");
@@ -418,7 +418,7 @@ TEST_F(ZJIntroViewControllerTest, TheInHouseVersionCheck) {
         ASSERT_TRUE(awaitRequests("/upgrade/check.do", 1));
         settle();
 
-        const auto request = requestsTo("/upgrade/check.do")[0];
+        const auto request = server.requestsTo("/upgrade/check.do")[0];
         EXPECT_EQ(request.queryValue("osType"), "1");
         EXPECT_EQ(request.queryValue("channel"), "elseiOS");
         EXPECT_EQ(request.queryValue("versionCode"), "7");

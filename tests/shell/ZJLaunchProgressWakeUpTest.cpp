@@ -102,7 +102,7 @@ TEST_F(ZJLaunchProgressWakeUpTest, OnlyThePlatformsAppWakesTheAppAndASignedOutUs
                                                           services::OutsidePlatform::bundleId()));
     // Another app: taken, but nothing runs.
     EXPECT_TRUE(open("type=9&circleId=5&token=t", "com.example.other"));
-    EXPECT_TRUE(requestsTo(kCheck).empty());
+    EXPECT_TRUE(server.requestsTo(kCheck).empty());
     EXPECT_EQ(alertMessage(), "");
     // The platform's app without a token, nobody signed in.
     EXPECT_TRUE(open("type=9&circleId=5"));
@@ -113,8 +113,8 @@ TEST_F(ZJLaunchProgressWakeUpTest, AHandOverSignsInWithTheTokenAndShowsTheTabs) 
     server.on("GET", kCheck, StubReply::json(userReply(registeredUser())));
     launch();
     EXPECT_TRUE(open("type=9&circleId=5&token=zt-1"));
-    ASSERT_EQ(requestsTo(kCheck).size(), 1u);
-    const auto request = requestsTo(kCheck).front();
+    ASSERT_EQ(server.requestsTo(kCheck).size(), 1u);
+    const auto request = server.requestsTo(kCheck).front();
     EXPECT_EQ(request.queryValue("Token"), std::optional<std::string>("zt-1"));
     EXPECT_EQ(request.queryValue("source"), std::optional<std::string>("1"));
     EXPECT_TRUE(request.queryValue("imei").has_value());
@@ -143,7 +143,7 @@ TEST_F(ZJLaunchProgressWakeUpTest, AHandOverOfAnotherAccountIsRefusedAndAFailure
     awaitReplies();
     const auto tokenBefore = SessionStore::accessToken();
     EXPECT_TRUE(open("type=9&circleId=5&token=zt-9"));
-    EXPECT_EQ(requestsTo(kCheck).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kCheck).size(), 1u);
     EXPECT_EQ(SessionStore::storedUser()["uId"], Value("u1")) << "the stored user stays";
     EXPECT_EQ(SessionStore::accessToken(), tokenBefore);
     EXPECT_NE(alertMessage(), "");

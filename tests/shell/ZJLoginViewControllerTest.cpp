@@ -90,10 +90,6 @@ class ZJLoginViewControllerTest : public tolvane::test::AppScreenTest {
         auto hud = screen->promt() ? screen->promt()->hud() : nullptr;
         return hud && hud->isVisible() ? hud->labelText() : std::string();
     }
-    RecordedRequest lastRequest() const {
-        auto all = server.requests();
-        return all.empty() ? RecordedRequest{} : all.back();
-    }
     static void storeDeviceToken(const std::string& token) {
         foundation::UserDefaults::standard().setObject(SessionStore::kDeviceTokenKey, token);
     }
@@ -115,7 +111,7 @@ TEST_F(ZJLoginViewControllerTest, GoodInputSignsInAndHandsOverToTheRootScreen) {
     ASSERT_TRUE(pump([&] { return !screen->isRequesting(); }));
     drain();
 
-    const RecordedRequest request = lastRequest();
+    const RecordedRequest request = server.lastRequest();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, kPath);
     EXPECT_EQ(
@@ -136,15 +132,15 @@ TEST_F(ZJLoginViewControllerTest, TheBodyCarriesTheDeviceTokenOnlyWhenOneIsStore
     server.on("POST", kPath, StubReply::json(Value{{"code", "10001"}, {"desc", "x"}}));
     fill(kGoodPhone, kGoodPassword);
     login();
-    EXPECT_TRUE(lastRequest().json["token"].isNil());
+    EXPECT_TRUE(server.lastRequest().json["token"].isNil());
 
     storeDeviceToken("0a1b2c");
     const auto askedBefore = ui::Application::shared().registrationLog().size();
     openLogin();
     fill(kGoodPhone, kGoodPassword);
     login();
-    EXPECT_EQ(lastRequest().json["token"], Value(ZJLaunchProgress::deviceToken()));
-    EXPECT_TRUE(lastRequest().json["token"].str().starts_with("0a1b2c&&"));
+    EXPECT_EQ(server.lastRequest().json["token"], Value(ZJLaunchProgress::deviceToken()));
+    EXPECT_TRUE(server.lastRequest().json["token"].str().starts_with("0a1b2c&&"));
     EXPECT_EQ(ui::Application::shared().registrationLog().size(), askedBefore) << "a stored token: no new ask";
 }
 
@@ -184,8 +180,9 @@ TEST_F(ZJLoginViewControllerTest, EachFieldCheckStopsTheLoginOnItsField) {
         if (c.refused == kNone) {
             ASSERT_TRUE(pump([&] { return !screen->isRequesting(); }));
             ASSERT_EQ(server.requestCount(), 1u);
-            EXPECT_EQ(lastRequest().json["phone"], Value(std::string(kGoodPhone)));
-            EXPECT_EQ(lastRequest().json["password"], Value(c.sentPassword.empty() ? c.password : c.sentPassword));
+            EXPECT_EQ(server.lastRequest().json["phone"], Value(std::string(kGoodPhone)));
+            EXPECT_EQ(server.lastRequest().json["password"],
+                      Value(c.sentPassword.empty() ? c.password : c.sentPassword));
         } else {
             drain();
             EXPECT_EQ(server.requestCount(), 0u);

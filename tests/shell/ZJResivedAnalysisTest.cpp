@@ -20,7 +20,7 @@ using Route = ZJResivedAnalysis::Route;
 class ZJResivedAnalysisTest : public tolvane::test::LaunchTest {
   protected:
     std::size_t countRequests() const {
-        return requestsTo("/groupChat/count.do").size() + requestsTo("/message/unreads.do").size();
+        return server.requestsTo("/groupChat/count.do").size() + server.requestsTo("/message/unreads.do").size();
     }
 };
 
@@ -61,7 +61,7 @@ TEST_F(ZJResivedAnalysisTest, EveryPushRefreshesTheCountsAndOnlyATappedOneIsRepo
 
     // While active: the counts only.
     // Counted before the push: its request may reach the server at once.
-    const std::size_t unreads = requestsTo("/message/unreads.do").size();
+    const std::size_t unreads = server.requestsTo("/message/unreads.do").size();
     ui::Application::shared().deliverRemoteNotification(Value{{"type", "15"}, {"id", "9"}});
     EXPECT_TRUE(awaitRequests("/message/unreads.do", unreads + 1));
     EXPECT_GT(countRequests(), before);

@@ -92,17 +92,11 @@ class ZJUserInfoViewControllerTest : public tolvane::test::AppScreenTest {
         if (!hud || !hud->isVisible()) return {};
         return hud->labelText() + (hud->detailsLabelText().empty() ? "" : "|" + hud->detailsLabelText());
     }
-    std::vector<RecordedRequest> requestsTo(const std::string& path) const {
-        std::vector<RecordedRequest> out;
-        for (auto& r : server.requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
     // The save follows an upload a tenth of a second later.
     void waitForSave() {
         ASSERT_TRUE(pump([&] { return !screen->isRequesting(); }));
-        if (requestsTo(kSetInfo).empty()) advance(0.11);
-        ASSERT_TRUE(pump([&] { return !requestsTo(kSetInfo).empty() && !screen->isRequesting(); }));
+        if (server.requestsTo(kSetInfo).empty()) advance(0.11);
+        ASSERT_TRUE(pump([&] { return !server.requestsTo(kSetInfo).empty() && !screen->isRequesting(); }));
         drain();
     }
 
@@ -162,8 +156,8 @@ TEST_F(ZJUserInfoViewControllerTest, AParentWithoutAPhotoSavesAtOnceAndFinishesT
     fillParent();
     ui::test::tap(screen->comfirmBtn());
     waitForSave();
-    EXPECT_TRUE(requestsTo(kUpload).empty());
-    EXPECT_EQ(requestsTo(kSetInfo).front().json,
+    EXPECT_TRUE(server.requestsTo(kUpload).empty());
+    EXPECT_EQ(server.requestsTo(kSetInfo).front().json,
               (Value{{"grade", 2}, {"cityName", "杭州"}, {"nickName", "小鱼"}, {"sex", 1}}));
     EXPECT_EQ(promptText(), "提交成功");
     EXPECT_EQ(SessionStore::accessToken(), "tok-7");
@@ -200,7 +194,7 @@ TEST_F(ZJUserInfoViewControllerTest, ATeachersPhotoIsCroppedSquareAndUploadedBef
 
     ui::test::tap(screen->comfirmBtn());
     waitForSave();
-    const auto uploads = requestsTo(kUpload);
+    const auto uploads = server.requestsTo(kUpload);
     ASSERT_EQ(uploads.size(), 1u);
     ASSERT_EQ(uploads[0].parts.size(), 2u);
     EXPECT_EQ(uploads[0].parts[0].name, "type");
@@ -210,11 +204,11 @@ TEST_F(ZJUserInfoViewControllerTest, ATeachersPhotoIsCroppedSquareAndUploadedBef
     const auto& bytes = uploads[0].parts[1].bytes;
     const ui::Image sent = ui::Image::fromData(foundation::Bytes(bytes.begin(), bytes.end()));
     EXPECT_EQ(sent.size(), (ui::Size{300, 300}));
-    EXPECT_EQ(requestsTo(kSetInfo).front().json, (Value{{"grade", 12},
-                                                        {"cityName", "宁波"},
-                                                        {"nickName", "王老师"},
-                                                        {"subjectCode", "17"},
-                                                        {"imageUrl", "up/1.jpg"}}));
+    EXPECT_EQ(server.requestsTo(kSetInfo).front().json, (Value{{"grade", 12},
+                                                               {"cityName", "宁波"},
+                                                               {"nickName", "王老师"},
+                                                               {"subjectCode", "17"},
+                                                               {"imageUrl", "up/1.jpg"}}));
 }
 
 TEST_F(ZJUserInfoViewControllerTest, AnUploadWithoutAnAddressStopsWithAnError) {
@@ -223,10 +217,10 @@ TEST_F(ZJUserInfoViewControllerTest, AnUploadWithoutAnAddressStopsWithAnError) {
     fillParent();
     screen->setPhotoImags({ui::Image::filled({40, 40}, ui::Color::white())});
     ui::test::tap(screen->comfirmBtn());
-    ASSERT_TRUE(pump([&] { return !requestsTo(kUpload).empty() && !screen->isRequesting(); }));
+    ASSERT_TRUE(pump([&] { return !server.requestsTo(kUpload).empty() && !screen->isRequesting(); }));
     drain();
     advance(0.2);
-    EXPECT_TRUE(requestsTo(kSetInfo).empty());
+    EXPECT_TRUE(server.requestsTo(kSetInfo).empty());
     EXPECT_EQ(promptText(), ZJUserInfoViewController::kUploadFailedTitle);
     EXPECT_TRUE(posted.empty());
 }

@@ -543,6 +543,32 @@ std::size_t StubServer::requestCount() const {
     return impl_->requests.size();
 }
 
+std::vector<RecordedRequest> StubServer::requestsTo(std::string_view path) const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<RecordedRequest> out;
+    for (const auto& r : impl_->requests)
+        if (r.path == path) out.push_back(r);
+    return out;
+}
+
+std::size_t StubServer::requestCount(std::string_view path) const {
+    std::lock_guard lock(impl_->mutex);
+    return static_cast<std::size_t>(
+        std::count_if(impl_->requests.begin(), impl_->requests.end(), [&](const auto& r) { return r.path == path; }));
+}
+
+RecordedRequest StubServer::lastRequest() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests.empty() ? RecordedRequest{} : impl_->requests.back();
+}
+
+RecordedRequest StubServer::lastRequestTo(std::string_view path) const {
+    std::lock_guard lock(impl_->mutex);
+    for (auto it = impl_->requests.rbegin(); it != impl_->requests.rend(); ++it)
+        if (it->path == path) return *it;
+    return {};
+}
+
 bool StubServer::waitForRequests(std::size_t n, double timeoutSeconds) const {
     std::unique_lock lock(impl_->mutex);
     return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),

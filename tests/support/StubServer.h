@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,12 @@ class StubServer {
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
+    // The requests to one path (as recorded: without the query), in the order they came.
+    std::vector<RecordedRequest> requestsTo(std::string_view path) const;
+    std::size_t requestCount(std::string_view path) const;
+    // The latest request (to `path`); an empty record when none came.
+    RecordedRequest lastRequest() const;
+    RecordedRequest lastRequestTo(std::string_view path) const;
     // Waits (real time) until at least n requests arrived; false on time-out.
     bool waitForRequests(std::size_t n, double timeoutSeconds = 10) const;
     // The most requests that were being answered at the same time.
