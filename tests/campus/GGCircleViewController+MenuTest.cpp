@@ -305,6 +305,11 @@ TEST_F(GGCircleViewControllerBannerTest, ReminderForStaffWithUnreadMeetings) {
         const char* user;
         bool reminded;
     };
+    // The screen's other prompts (an invitation, a profile to finish) share the tips place
+    // and may come up on their own while it loads: only the reminder counts here.
+    auto reminds = [&] {
+        return screen->tipsView() && ui::test::isTextShown("本周家长会主题提醒", screen->tipsView());
+    };
     const std::vector<Case> cases{
         {R"({"uId":"u1","role":5,"classObj":[{"id":"c1","isActive":1}]})", true},
         {R"({"uId":"u1","role":0,"classObj":[{"id":"c1","isActive":1}]})", false},
@@ -319,18 +324,15 @@ TEST_F(GGCircleViewControllerBannerTest, ReminderForStaffWithUnreadMeetings) {
         screen = ui::make<GGCircleViewController>();
         nav = showInNavigation(screen);
         screen->handleMeetingData(reply);
-        EXPECT_EQ(screen->tipsView() != nullptr, k.reminded);
+        EXPECT_EQ(reminds(), k.reminded);
         EXPECT_EQ(!GGPostMenuView::shareInstance()->badeImageView()->isHidden(), k.reminded);
-        if (k.reminded) {
-            EXPECT_TRUE(ui::test::isTextShown("本周家长会主题提醒", screen->tipsView()));
-        }
     }
     // A teacher without joined classes is never reminded.
     signIn(R"({"uId":"u1","role":1})");
     screen = ui::make<GGCircleViewController>();
     nav = showInNavigation(screen);
     screen->handleMeetingData(parseJson(R"({"code":"00000","existsUnread":2})"));
-    EXPECT_FALSE(screen->tipsView());
+    EXPECT_FALSE(reminds());
 }
 
 TEST_F(GGCircleViewControllerBannerTest, AMeetingRowIsRefreshedByItsId) {
