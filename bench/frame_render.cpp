@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         for (int round = 1; round <= kRounds; ++round)
             if (double t = reporter.time(roundName(kind, rows, round) + "/" + std::to_string(rows)); t > 0)
-                times.push_back(t);
+                times.push_back(t * 1e6);  // the reporter keeps seconds
         return bench::median(times);
     };
     for (const char* kind : {"Still", "Scrolling"}) {
