@@ -42,14 +42,17 @@ class GGSetupPasswordViewControllerTest : public MeScreenTest {
         return button->titleForState(button->isEnabled() ? ui::ControlState::Normal : ui::ControlState::Disabled)
             .value_or("");
     }
+    // The warning of the checks, which come before anything is sent: read at once, since a
+    // quick reply would put its own prompt in the same place.
     std::string done(const std::string& code, const std::string& password) {
         widgets::ProgressPrompt::dismiss();
         screen->authCodeTextField()->setText(code);
         screen->passwordTextField()->setText(password);
         ui::test::tap(screen->doneButton());
-        settle();
         auto p = widgets::ProgressPrompt::appPrompt();
-        return p && p->isVisible() ? p->labelText() : std::string();
+        std::string warning = p && p->isVisible() ? p->labelText() : std::string();
+        settle();
+        return warning;
     }
 
     std::shared_ptr<ui::ViewController> root;
