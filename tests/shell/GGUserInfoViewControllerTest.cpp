@@ -61,13 +61,15 @@ class GGUserInfoViewControllerTest : public MeScreenTest {
         screen->didSelectedClassName(name, grade, number, ui::IndexPath{0, index});
         settle();
     }
+    // The checks' warning, read at once: a quick reply would put its own prompt there.
     std::string confirm() {
         widgets::ProgressPrompt::dismiss();
         settle();
         screen->onClickRight();
-        settle();
         auto p = widgets::ProgressPrompt::appPrompt();
-        return p && p->isVisible() ? p->labelText() : std::string();
+        std::string warning = p && p->isVisible() ? p->labelText() : std::string();
+        settle();
+        return warning;
     }
     void answerSaved(const char* path, const std::string& userJson) {
         answer("POST", path, R"({"code":"00000","accessToken":"token-2","user":)" + userJson + "}");
