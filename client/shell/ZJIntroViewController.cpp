@@ -128,6 +128,18 @@ bool ZJIntroViewController::shouldAutorotateToInterfaceOrientation(ui::Interface
 
 // --- Tab bar ---
 
+void ZJIntroViewController::applyAppearance() {
+    ui::NavigationBar::appearance().backgroundImages[ui::BarMetrics::Default] = GGUtil::imageWithColor(kBarGreen);
+    auto& tabAppearance = ui::TabBar::appearance();
+    tabAppearance.backgroundImage = ui::Image::named("tabbar_new_background");
+    tabAppearance.selectionIndicatorImage = GGUtil::imageWithColor(ui::Color::clear());
+    tabAppearance.shadowImage = ui::Image();
+    auto& itemAppearance = ui::TabBarItem::appearance();
+    itemAppearance.titleTextAttributes[ui::ControlState::Normal] = tabTitle(kTitleGrey);
+    itemAppearance.titleTextAttributes[ui::ControlState::Selected] = tabTitle(kBarGreen);
+    itemAppearance.titlePositionAdjustment = {0, 0};
+}
+
 void ZJIntroViewController::initTabbarController() {
     auto campus = ui::make<QVNavigationController>(ui::make<GGCircleViewController>());
     auto circles = QVViewController::navigationController<GGGroupMainViewController>();
@@ -140,16 +152,7 @@ void ZJIntroViewController::initTabbarController() {
 
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
 
-    // Process-wide: every bar of the app takes these.
-    ui::NavigationBar::appearance().backgroundImages[ui::BarMetrics::Default] = GGUtil::imageWithColor(kBarGreen);
-    auto& tabAppearance = ui::TabBar::appearance();
-    tabAppearance.backgroundImage = ui::Image::named("tabbar_new_background");
-    tabAppearance.selectionIndicatorImage = GGUtil::imageWithColor(ui::Color::clear());
-    tabAppearance.shadowImage = ui::Image();
-    auto& itemAppearance = ui::TabBarItem::appearance();
-    itemAppearance.titleTextAttributes[ui::ControlState::Normal] = tabTitle(kTitleGrey);
-    itemAppearance.titleTextAttributes[ui::ControlState::Selected] = tabTitle(kBarGreen);
-    itemAppearance.titlePositionAdjustment = {0, 0};
+    applyAppearance();
 
     auto bar = tabbarController_->tabBar();
     bar->setClipsToBounds(true);

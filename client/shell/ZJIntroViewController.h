@@ -52,6 +52,8 @@ class ZJIntroViewController : public QVAFViewController,
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void initTabbarController();
+    // The app's bar and tab looks, process-wide: every bar made from here on takes them.
+    static void applyAppearance();
     void initBadgeViews();
     // Phones: every orientation but upside down; tablets: any.
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;

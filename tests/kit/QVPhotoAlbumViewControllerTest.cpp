@@ -66,6 +66,8 @@ std::vector<ui::IndexPath> items(std::initializer_list<int> rows) {
 class QVPhotoAlbumViewControllerTest : public phototest::PhotoTest {
   protected:
     QVPhotoAlbumViewControllerTest() {
+        // The picker's own bar colour, which the app's bar image would cover.
+        ui::NavigationBar::appearance() = {};
         tolvane::test::useServerBase(server.baseUrl());
         screen = QVViewController::controller<AlbumScreen>();
         nav->pushViewController(screen, false);

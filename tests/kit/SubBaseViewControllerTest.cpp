@@ -101,6 +101,8 @@ class GuardedDetailScreen : public SubBaseViewController {
 class SubBaseViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     SubBaseViewControllerTest() {
+        // The bars here are dressed case by case, without the app's looks.
+        ui::NavigationBar::appearance() = {};
         home = ui::make<HomeScreen>();
         // The app dresses its bars itself, before their screens show; the bases leave the
         // bar's background alone.
