@@ -92,6 +92,15 @@ class GGPostCircleViewControllerTest : public circletest::CircleComposerTest {
                     if (p.name == "image") out.push_back(p.bytes);
         return out;
     }
+    // A published post tells the lists and the main screen, says so, and closes a moment
+    // later.
+    void expectPublishedAndClosed() {
+        EXPECT_EQ(said, (std::vector<std::string>{"list", "main:YES"}));
+        EXPECT_EQ(lastPrompt(), "发布成功");
+        advance(1);
+        settle();
+        EXPECT_FALSE(host->presentedViewController());
+    }
     static std::string lastPrompt() {
         auto* record = widgets::ProgressPrompt::lastAppPrompt();
         return record ? record->text : std::string();
@@ -133,11 +142,7 @@ TEST_F(GGPostCircleViewControllerTest, OnlyEmptyFieldsAreRefusedAndAPostCarriesI
     EXPECT_EQ(json["content"].str(), "推荐几本书");
     EXPECT_EQ(json["type"].str(), "8");
     EXPECT_EQ(json["circleId"].str(), "c7");
-    EXPECT_EQ(said, (std::vector<std::string>{"list", "main:YES"}));
-    EXPECT_EQ(lastPrompt(), "发布成功");
-    advance(1);
-    settle();
-    EXPECT_FALSE(host->presentedViewController());
+    expectPublishedAndClosed();
 }
 
 TEST_F(GGPostCircleViewControllerTest, TheStripGrowsToTwoRowsAndThePhotosGoOutAsJpegParts) {
@@ -350,11 +355,7 @@ TEST_F(GGPostCircleViewControllerTest, PhotosFirstRoadUploadsInTurnThenPostsThei
     EXPECT_EQ(body["smallImage"],
               (Value{foundation::Array{Value("image/upload/s1.jpg"), Value("image/upload/s2.jpg")}}));
     EXPECT_EQ(screen->uploadImageArray().size(), 2u);
-    EXPECT_EQ(said, (std::vector<std::string>{"list", "main:YES"}));
-    EXPECT_EQ(lastPrompt(), "发布成功");
-    advance(1);
-    settle();
-    EXPECT_FALSE(host->presentedViewController());
+    expectPublishedAndClosed();
 }
 
 TEST_F(GGPostCircleViewControllerTest, AFailedUploadEndsThePhotosFirstRoadWithNothingPosted) {
