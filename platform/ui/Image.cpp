@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
@@ -48,8 +49,50 @@ struct Image::Data {
 
 namespace internal {
 
+namespace {
+
+// Large bitmaps get pages of their own, handed back to the system the moment the picture
+// goes. From the heap they would come from whichever thread's arena decoded them and,
+// freed in any order, leave holes that the heap keeps: a list scrolling through a thousand
+// thumbnails would hold far more than the pictures it keeps.
+constexpr std::size_t kOwnPagesBytes = 64 * 1024;
+
+struct OwnPages {
+    void* start;
+    std::size_t bytes;
+};
+
+const cairo_user_data_key_t kOwnPagesKey{};
+
+void releaseOwnPages(void* data) {
+    auto* pages = static_cast<OwnPages*>(data);
+    ::munmap(pages->start, pages->bytes);
+    delete pages;
+}
+
+// An ARGB32 surface on pages of its own (zeroed, as Cairo's are); null when that fails.
+cairo_surface_t* surfaceOnOwnPages(int w, int h, int stride, std::size_t bytes) {
+    void* start = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) return nullptr;
+    auto* pages = new OwnPages{start, bytes};
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(start), CAIRO_FORMAT_ARGB32, w, h, stride);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &kOwnPagesKey, pages, releaseOwnPages) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        releaseOwnPages(pages);
+        return nullptr;
+    }
+    return s;
+}
+
+}  // namespace
+
 cairo_surface_t* newSurface(int w, int h) {
     if (!withinLimits(w, h)) return nullptr;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    if (stride > 0 && bytes >= kOwnPagesBytes) return surfaceOnOwnPages(w, h, stride, bytes);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
