@@ -886,7 +886,7 @@ Value parseJson(std::vector<Bytes>& pieces, int maxDepth) {
     }
     stream::Pieces in(pieces, true);
     stream::Reader<true, stream::Pieces> reader(in, maxDepth);
-    reader.read();
+    reader.read();  // answers as the check did: the same reader, building this time
     pieces.clear();
     return reader.take();
 }
