@@ -1,9 +1,12 @@
 // A campus feed reply of 1,000 topics, parsed and mapped to GGTopicItems the way the feed
 // screens do it, side by side with bare parses of the same bytes: nlohmann's DOM (the goal:
 // at most 1.0 times it, aiming at 0.5) and simdjson's DOM with a reused parser (the floor).
-// The same mapping at 10,000 and 100,000 topics should cost the same per topic. The copying
-// mapping (values copied out of a reply tree that is kept) runs too, to show what taking
-// them saves. The ratios are printed after the runs.
+// The same mapping at 10,000 and 100,000 topics should cost the same per topic. Replies past
+// kJsonIndexedReadBytes are read by the long reader; the same 1,000 topics read by it (blanks
+// in front push them there) and 2,000 topics (the most the fast reader still reads) tell its
+// share of the step from the share of the size itself (a larger tree, colder caches, a busier
+// allocator). The copying mapping (values copied out of a reply tree that is kept) runs too,
+// to show what taking them saves. The ratios are printed after the runs.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -121,6 +124,16 @@ void perTopic(benchmark::State& state, int topics) {
         static_cast<double>(topics), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The 1,000 topics again, through the long reader.
+void BM_ParseAndMapTopicsLongReader(benchmark::State& state) {
+    const std::string text = std::string(foundation::kJsonIndexedReadBytes, ' ') + feedReply();
+    for (auto _ : state) {
+        auto topics = mapFeed(text);
+        benchmark::DoNotOptimize(topics);
+    }
+    perTopic(state, 1000);
+}
+
 void BM_ParseAndMapTopics(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::string& text = feedReply(count);
@@ -132,6 +145,9 @@ void BM_ParseAndMapTopics(benchmark::State& state) {
     perTopic(state, count);
 }
 BENCHMARK(BM_ParseAndMapTopics)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Next to it, before the larger replies change the heap it runs on.
+BENCHMARK(BM_ParseAndMapTopicsLongReader)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseAndMapTopics)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParseAndMapTopics)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParseAndMapTopics)
     ->Arg(100000)
@@ -212,13 +228,20 @@ int main(int argc, char** argv) {
         const double t = reporter.time("BM_ParseAndMapTopics/" + std::to_string(n)) / n;
         if (base > 0 && t > 0) std::printf("per topic at %d / at 1000: %.2f (linear: 1.00)\n", n, t / base);
     }
-    // Above kJsonIndexedReadBytes the reader changes (simdjson's index would cost several
-    // times the text), so the step from 1,000 topics is that reader's; from 10,000 on one
-    // reader reads both sizes and the cost per topic must not grow.
+    // Above kJsonIndexedReadBytes the long reader takes over (the fast one's index would
+    // cost several times the text). At one size it should cost what the fast one does; what
+    // the step from 1,000 topics keeps beyond that is the size's own, which the fast reader
+    // shows as well at 2,000 topics.
+    reporter.printRatio("long reader / fast reader, 1000 topics (blanks in front)", "BM_ParseAndMapTopicsLongReader",
+                        "BM_ParseAndMapTopics/1000");
+    const double at2k = reporter.time("BM_ParseAndMapTopics/2000") / 2000;
+    if (base > 0 && at2k > 0)
+        std::printf("per topic at 2000 / at 1000 (fast reader, %zu bytes): %.2f (linear: 1.00)\n",
+                    feedReply(2000).size(), at2k / base);
     const double at10k = reporter.time("BM_ParseAndMapTopics/10000") / 10000;
     const double at100k = reporter.time("BM_ParseAndMapTopics/100000") / 100000;
     if (at10k > 0 && at100k > 0)
-        std::printf("per topic at 100000 / at 10000 (one reader: %zu and %zu bytes): %.2f (linear: 1.00)\n",
+        std::printf("per topic at 100000 / at 10000 (long reader: %zu and %zu bytes): %.2f (linear: 1.00)\n",
                     feedReply(10000).size(), feedReply(100000).size(), at100k / at10k);
     return 0;
 }

@@ -3,11 +3,16 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
-#include <nlohmann/json.hpp>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -142,15 +147,513 @@ class TreeAssembler {
     std::unordered_map<std::string_view, Value> texts_;
 };
 
+// Reads a number's text as both readers give it. False when it is not a JSON number or lies
+// beyond the double range. Integers keep their kind: within the signed 64-bit range signed,
+// above it up to the unsigned range unsigned (which Value can only keep as a double); longer
+// ones, and anything with a fraction or an exponent, are doubles, correctly rounded, and one
+// too small for a double reads as zero.
+bool readNumberText(std::string_view text, Value& out) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* const whole = p;
+    if (p == end) return false;
+    if (*p == '0') {
+        ++p;
+    } else if (digit(*p)) {
+        while (p < end && digit(*p)) ++p;
+    } else {
+        return false;
+    }
+    const char* const wholeEnd = p;
+    const char* fraction = p;
+    bool integral = true;
+    if (p < end && *p == '.') {
+        fraction = ++p;
+        while (p < end && digit(*p)) ++p;
+        if (p == fraction) return false;
+        integral = false;
+    }
+    const char* const fractionEnd = p;
+    long long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        const char* const digits = p;
+        // Held short of overflow: far beyond what any double needs.
+        for (; p < end && digit(*p); ++p) exponent = std::min(exponent * 10 + (*p - '0'), 1'000'000'000'000LL);
+        if (p == digits) return false;
+        if (down) exponent = -exponent;
+        integral = false;
+    }
+    if (p != end) return false;
+
+    if (integral) {
+        const auto length = wholeEnd - whole;
+        if (length <= 20) {
+            std::uint64_t u = 0;
+            bool fits = true;
+            for (const char* d = whole; d < wholeEnd && fits; ++d)
+                fits = !__builtin_mul_overflow(u, 10u, &u) &&
+                       !__builtin_add_overflow(u, static_cast<unsigned>(*d - '0'), &u);
+            constexpr auto kSignedMax = static_cast<std::uint64_t>(std::numeric_limits<long long>::max());
+            if (fits && !negative) {
+                out = u <= kSignedMax ? Value(static_cast<long long>(u)) : Value(static_cast<unsigned long long>(u));
+                return true;
+            }
+            if (fits && u <= kSignedMax + 1) {
+                out = Value(u == kSignedMax + 1 ? std::numeric_limits<long long>::min() : -static_cast<long long>(u));
+                return true;
+            }
+        }
+    }
+    double d = 0;
+    const auto [rest, error] = std::from_chars(text.data(), end, d);
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the range either way: too large to read, or too small and so zero. Which
+        // one shows in the place of the first digit that is not zero.
+        long long place = 0;
+        if (*whole != '0') {
+            place = wholeEnd - whole - 1;
+        } else {
+            const char* first = fraction;
+            while (first < fractionEnd && *first == '0') ++first;
+            place = -(first - fraction) - 1;
+        }
+        if (place + exponent >= 0) return false;
+        d = negative ? -0.0 : 0.0;
+    } else if (error != std::errc() || rest != end) {
+        return false;
+    }
+    out = Value(d);
+    return true;
+}
+
+// The reader for long texts, where simdjson's index would cost several times the text: one
+// pass straight into the tree, reading in place, its memory the tree it builds. It reads a
+// text in one run or held in pieces, and without building anything to check a text first.
+namespace stream {
+
+enum : std::uint8_t { kWhite = 1, kPlain = 2, kNumber = 4, kLetter = 8 };
+
+// kPlain: what a text holds as it is, needing no check (ASCII but the quote, the backslash
+// and control characters).
+constexpr std::array<std::uint8_t, 256> kClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (const unsigned char c : std::string_view(" \t\n\r")) classes[c] |= kWhite;
+    for (int c = 0x20; c < 0x80; ++c)
+        if (c != '"' && c != '\\') classes[static_cast<std::size_t>(c)] |= kPlain;
+    for (const unsigned char c : std::string_view("0123456789+-.eE")) classes[c] |= kNumber;
+    for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] |= kLetter;
+    return classes;
+}();
+
+inline bool is(char c, std::uint8_t cls) { return (kClasses[static_cast<unsigned char>(c)] & cls) != 0; }
+
+inline int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The four hex digits of a \u escape.
+inline bool hex4(const char* s, unsigned& unit) {
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int d = hexDigit(s[i]);
+        if (d < 0) return false;
+        unit = unit << 4 | static_cast<unsigned>(d);
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | cp >> 6));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | cp >> 12));
+        out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | cp >> 18));
+        out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+enum class Scan { Done, Short, Bad };
+
+// The length of the UTF-8 sequence that starts at s with a byte above ASCII: 0 when it is not
+// well formed (overlong, a surrogate, beyond U+10FFFF, a stray continuation byte), -1 when it
+// runs past `end`.
+inline int utf8Sequence(const char* s, const char* end) {
+    const auto lead = static_cast<unsigned char>(s[0]);
+    int length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead < 0xC2) return 0;
+    if (lead < 0xE0) {
+        length = 2;
+    } else if (lead < 0xF0) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead < 0xF5) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (end - s < length) return -1;
+    const auto second = static_cast<unsigned char>(s[1]);
+    if (second < low || second > high) return 0;
+    for (int i = 2; i < length; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// The whole text in one run of memory.
+class Run {
+  public:
+    static constexpr bool kOneRun = true;
+    explicit Run(std::string_view text) : p(text.data()), end(text.data() + text.size()) {}
+    static bool next() { return false; }
+
+    const char* p;
+    const char* end;
+};
+
+// A text held in pieces, read in order; with `release` each piece is freed once passed.
+class Pieces {
+  public:
+    static constexpr bool kOneRun = false;
+    Pieces(std::vector<Bytes>& pieces, bool release) : pieces_(pieces), release_(release) {}
+
+    // Moves on to the next piece that holds anything; false at the end of the text.
+    bool next() {
+        while (next_ < pieces_.size()) {
+            if (release_ && next_ > 0) Bytes().swap(pieces_[next_ - 1]);
+            const Bytes& piece = pieces_[next_++];
+            if (piece.empty()) continue;
+            p = reinterpret_cast<const char*>(piece.data());
+            end = p + piece.size();
+            return true;
+        }
+        if (release_ && next_ > 0) Bytes().swap(pieces_[next_ - 1]);
+        p = end;
+        return false;
+    }
+
+    const char* p = nullptr;
+    const char* end = nullptr;
+
+  private:
+    std::vector<Bytes>& pieces_;
+    bool release_;
+    std::size_t next_ = 0;  // the piece after the current one
+};
+
+// Reads one JSON text from `Source`; building into a tree, or with kBuild false only checking
+// it, with the same answer. The nesting is kept on a stack of its own, not the C++ stack.
+// Tokens are read in place; one that runs over into the next piece is gathered first.
+template <bool kBuild, class Source>
+class Reader {
+  public:
+    Reader(Source& in, int maxDepth) : in_(in), maxDepth_(maxDepth), out_(maxDepth) {}
+
+    // True when the text is one JSON value within the depth cap, with white space around
+    // it at most.
+    bool read() {
+        if (!skipWhite()) return false;
+        for (;;) {
+            // At the first character of a value.
+            switch (*in_.p) {
+                case '[':
+                case '{': {
+                    const bool object = *in_.p++ == '{';
+                    if (static_cast<std::ptrdiff_t>(open_.size()) >= maxDepth_) return false;
+                    open_.push_back(object);
+                    if constexpr (kBuild) {
+                        if (!(object ? out_.beginObject() : out_.beginArray())) return false;
+                    }
+                    if (!skipWhite()) return false;
+                    if (*in_.p == (object ? '}' : ']')) {
+                        ++in_.p;
+                        close();
+                        break;
+                    }
+                    if (object && !readKey()) return false;
+                    continue;
+                }
+                case '"':
+                    ++in_.p;
+                    if (!readString(false)) return false;
+                    break;
+                case 't':
+                case 'f':
+                case 'n':
+                    if (!readLiteral()) return false;
+                    break;
+                default:
+                    if (!readNumber()) return false;
+                    break;
+            }
+            // After a value: a comma and the next one, the ends of containers, or the end.
+            for (;;) {
+                if (open_.empty()) return !skipWhite();
+                if (!skipWhite()) return false;
+                const char c = *in_.p++;
+                if (c == ',') {
+                    if (!skipWhite() || (open_.back() && !readKey())) return false;
+                    break;
+                }
+                if (c != (open_.back() ? '}' : ']')) return false;
+                close();
+            }
+        }
+    }
+
+    Value take() {
+        if constexpr (kBuild) return out_.take();
+        return {};
+    }
+
+  private:
+    struct NoTree {
+        explicit NoTree(int) {}
+    };
+
+    // Past white space, across pieces; false at the end of the text.
+    bool skipWhite() {
+        for (;;) {
+            while (in_.p < in_.end) {
+                if (!is(*in_.p, kWhite)) return true;
+                ++in_.p;
+                // Long runs of blanks (indentation, padding) eight at a time.
+                while (in_.end - in_.p >= 8 && eightBlanks(in_.p)) in_.p += 8;
+            }
+            if (!in_.next()) return false;
+        }
+    }
+
+    static bool eightBlanks(const char* p) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        return word == 0x2020202020202020ULL;
+    }
+
+    void close() {
+        const bool object = open_.back();
+        open_.pop_back();
+        if constexpr (kBuild) object ? out_.endObject() : out_.endArray();
+    }
+
+    // A key and its colon, up to the value's first character.
+    bool readKey() {
+        if (*in_.p != '"') return false;
+        ++in_.p;
+        if (!readString(true) || !skipWhite() || *in_.p != ':') return false;
+        ++in_.p;
+        return skipWhite();
+    }
+
+    // The characters of class `cls` from here on, across pieces.
+    std::string_view readToken(std::uint8_t cls) {
+        const char* const begin = in_.p;
+        const char* q = begin;
+        while (q < in_.end && is(*q, cls)) ++q;
+        in_.p = q;
+        if (Source::kOneRun || q < in_.end) return {begin, q};
+        gathered_.assign(begin, q);
+        while (in_.next()) {
+            q = in_.p;
+            while (q < in_.end && is(*q, cls)) ++q;
+            gathered_.append(in_.p, q);
+            in_.p = q;
+            if (q < in_.end) break;
+        }
+        return gathered_;
+    }
+
+    bool readNumber() {
+        Value v;
+        if (!readNumberText(readToken(kNumber), v)) return false;
+        if constexpr (kBuild) out_.add(std::move(v));
+        return true;
+    }
+
+    bool readLiteral() {
+        const std::string_view word = readToken(kLetter);
+        Value v;
+        if (word == "true") {
+            v = Value(true);
+        } else if (word == "false") {
+            v = Value(false);
+        } else if (word == "null") {
+            v = Value::null();
+        } else {
+            return false;
+        }
+        if constexpr (kBuild) out_.add(std::move(v));
+        return true;
+    }
+
+    // A text, its opening quote passed.
+    bool readString(bool key) {
+        std::string_view text;
+        const char* s = in_.p;
+        switch (scanString(s, in_.end, text)) {
+            case Scan::Done: in_.p = s; break;
+            case Scan::Bad: return false;
+            case Scan::Short: {
+                if (Source::kOneRun || !gatherString()) return false;
+                const char* g = gathered_.data();
+                if (scanString(g, g + gathered_.size(), text) != Scan::Done) return false;
+                break;
+            }
+        }
+        if constexpr (kBuild) key ? out_.key(text) : out_.addString(text);
+        return true;
+    }
+
+    // The raw text from here to its closing quote, across pieces, into gathered_.
+    bool gatherString() {
+        gathered_.clear();
+        bool escaped = false;
+        for (;;) {
+            const char* q = in_.p;
+            while (q < in_.end) {
+                const char c = *q++;
+                if (escaped) {
+                    escaped = false;
+                } else if (c == '\\') {
+                    escaped = true;
+                } else if (c == '"') {
+                    gathered_.append(in_.p, q);
+                    in_.p = q;
+                    return true;
+                }
+            }
+            gathered_.append(in_.p, q);
+            in_.p = q;
+            if (!in_.next()) return false;
+        }
+    }
+
+    // Checks the text that starts at s up to its closing quote and, when building, gives its
+    // characters: a view of the input itself when it holds no escape. Short when it runs past
+    // `end` (the caller gathers it from its pieces and scans it again).
+    Scan scanString(const char*& s, const char* end, std::string_view& text) {
+        const char* run = s;  // not yet copied out
+        while (s < end && is(*s, kPlain)) ++s;
+        if (s < end && *s == '"') {
+            text = {run, s};
+            ++s;
+            return Scan::Done;
+        }
+        if constexpr (kBuild) decoded_.clear();
+        for (;;) {
+            while (s < end && is(*s, kPlain)) ++s;
+            if (s == end) return Scan::Short;
+            const auto c = static_cast<unsigned char>(*s);
+            if (c == '"') {
+                if constexpr (kBuild) {
+                    decoded_.append(run, s);
+                    text = decoded_;
+                }
+                ++s;
+                return Scan::Done;
+            }
+            if (c == '\\') {
+                if constexpr (kBuild) decoded_.append(run, s);
+                if (end - s < 2) return Scan::Short;
+                char plain = 0;
+                switch (s[1]) {
+                    case '"': plain = '"'; break;
+                    case '\\': plain = '\\'; break;
+                    case '/': plain = '/'; break;
+                    case 'b': plain = '\b'; break;
+                    case 'f': plain = '\f'; break;
+                    case 'n': plain = '\n'; break;
+                    case 'r': plain = '\r'; break;
+                    case 't': plain = '\t'; break;
+                    case 'u': {
+                        if (end - s < 6) return Scan::Short;
+                        unsigned cp = 0;
+                        if (!hex4(s + 2, cp)) return Scan::Bad;
+                        s += 6;
+                        // A surrogate counts only as the first of a pair.
+                        if (cp >= 0xD800 && cp < 0xDC00) {
+                            if (end - s < 6) return Scan::Short;
+                            unsigned second = 0;
+                            if (s[0] != '\\' || s[1] != 'u' || !hex4(s + 2, second) || second < 0xDC00 ||
+                                second >= 0xE000)
+                                return Scan::Bad;
+                            cp = 0x10000 + ((cp - 0xD800) << 10) + (second - 0xDC00);
+                            s += 6;
+                        } else if (cp >= 0xDC00 && cp < 0xE000) {
+                            return Scan::Bad;
+                        }
+                        if constexpr (kBuild) appendUtf8(decoded_, cp);
+                        run = s;
+                        continue;
+                    }
+                    default: return Scan::Bad;
+                }
+                if constexpr (kBuild) decoded_.push_back(plain);
+                s += 2;
+                run = s;
+                continue;
+            }
+            if (c < 0x80) return Scan::Bad;  // a raw control character
+            const int length = utf8Sequence(s, end);
+            if (length < 0) return Scan::Short;
+            if (length == 0) return Scan::Bad;
+            s += length;
+        }
+    }
+
+    Source& in_;
+    int maxDepth_;
+    [[no_unique_address]] std::conditional_t<kBuild, TreeAssembler, NoTree> out_;
+    std::vector<bool> open_;  // per open container: whether it is an object
+    std::string gathered_;    // a token that runs over into the next piece
+    std::string decoded_;     // a text with escapes, decoded
+};
+
+}  // namespace stream
+
 // The reader for most replies: simdjson's on-demand parser, walked once, every value
 // visited (on demand alone would leave unvisited parts unchecked).
 namespace fast {
 
 namespace od = simdjson::ondemand;
 
-// Numbers keep their kind: integers that fit 64 bits stay integers (above the signed
-// range they can only be doubles), anything with a fraction or exponent is a double.
-// Longer integers, which simdjson declines as integers, are read as doubles.
+// The text of the number just read, without the white space after it.
+std::string_view numberText(std::string_view token) {
+    while (!token.empty() && stream::is(token.back(), stream::kWhite)) token.remove_suffix(1);
+    return token;
+}
+std::string_view rawToken(od::value& v) { return numberText(v.raw_json_token()); }
+std::string_view rawToken(od::document& doc) {
+    std::string_view token;
+    if (doc.raw_json_token().get(token) != simdjson::SUCCESS) return {};
+    return numberText(token);
+}
+
+// Integers come from simdjson. Doubles are read again from their text, as the long reader
+// reads them: simdjson's own value of a double with more than 19 digits can be 0.0
+// ("0.30000000000000004441"). Longer integers, which simdjson declines as integers, are
+// doubles too.
 template <class V>
 bool readNumber(V& v, TreeAssembler& out) {
     od::number n;
@@ -160,13 +663,15 @@ bool readNumber(V& v, TreeAssembler& out) {
             case od::number_type::unsigned_integer:
                 out.add(Value(static_cast<unsigned long long>(n.get_uint64())));
                 return true;
-            case od::number_type::floating_point_number: out.add(Value(n.get_double())); return true;
+            case od::number_type::floating_point_number: break;
         }
-        return false;
+    } else {
+        double d = 0;
+        if (v.get_double().get(d) != simdjson::SUCCESS) return false;
     }
-    double d = 0;
-    if (v.get_double().get(d) != simdjson::SUCCESS) return false;
-    out.add(Value(d));
+    Value number;
+    if (!readNumberText(rawToken(v), number)) return false;
+    out.add(std::move(number));
     return true;
 }
 
@@ -251,144 +756,6 @@ Value parse(std::string_view text, int maxDepth) {
 }
 
 }  // namespace fast
-
-// The reader for very large texts: nlohmann's SAX events straight into the tree, reading in
-// place. simdjson's index of a text costs several times the text, so it is kept for the
-// common sizes, where it is fast.
-class SaxReader {
-  public:
-    using json = nlohmann::json;
-
-    explicit SaxReader(int maxDepth) : out_(maxDepth) {}
-
-    bool null() { return add(Value::null()); }
-    bool boolean(bool b) { return add(Value(b)); }
-    bool number_integer(json::number_integer_t i) { return add(Value(static_cast<long long>(i))); }
-    // Above the signed range an integer can only be kept as a double.
-    bool number_unsigned(json::number_unsigned_t u) { return add(Value(static_cast<unsigned long long>(u))); }
-    bool number_float(json::number_float_t d, const json::string_t&) { return add(Value(d)); }
-    // Texts and keys arrive in the lexer's one buffer. They are copied out at their own
-    // size rather than moved: a moved buffer keeps the slack of its growth in the tree.
-    bool string(json::string_t& s) {
-        out_.addString(s);
-        return true;
-    }
-    bool binary(json::binary_t&) { return false; }  // not produced by the text parser
-    bool start_object(std::size_t) { return out_.beginObject(); }
-    bool key(json::string_t& k) {
-        out_.key(k);
-        return true;
-    }
-    bool end_object() {
-        out_.endObject();
-        return true;
-    }
-    bool start_array(std::size_t) { return out_.beginArray(); }
-    bool end_array() {
-        out_.endArray();
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
-    Value take() { return out_.take(); }
-
-  private:
-    bool add(Value v) {
-        out_.add(std::move(v));
-        return true;
-    }
-    TreeAssembler out_;
-};
-
-// A text held in pieces as one run of characters for the streaming reader. Iterators share
-// one cursor; with `release` a piece is freed as soon as the cursor has passed it.
-class PieceCursor {
-  public:
-    PieceCursor(std::vector<Bytes>& pieces, bool release) : pieces_(pieces), release_(release) { skipDone(); }
-
-    class Iterator {
-      public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = char;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const char*;
-        using reference = const char&;
-
-        Iterator() = default;  // the end
-        explicit Iterator(PieceCursor* c) : cursor_(c) {}
-        reference operator*() const { return cursor_->current(); }
-        Iterator& operator++() {
-            cursor_->advance();
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const Iterator& other) const { return atEnd() == other.atEnd(); }
-
-      private:
-        bool atEnd() const { return !cursor_ || cursor_->done(); }
-        PieceCursor* cursor_ = nullptr;
-    };
-
-    Iterator begin() { return Iterator(this); }
-    static Iterator end() { return Iterator(); }
-
-  private:
-    const char& current() const { return reinterpret_cast<const char&>(pieces_[piece_][offset_]); }
-    bool done() const { return piece_ >= pieces_.size(); }
-    void advance() {
-        ++offset_;
-        skipDone();
-    }
-    void skipDone() {
-        while (piece_ < pieces_.size() && offset_ >= pieces_[piece_].size()) {
-            if (release_) Bytes().swap(pieces_[piece_]);
-            ++piece_;
-            offset_ = 0;
-        }
-    }
-
-    std::vector<Bytes>& pieces_;
-    bool release_;
-    std::size_t piece_ = 0;
-    std::size_t offset_ = 0;
-};
-
-// Reads a text through and keeps nothing: answers whether it is JSON within the depth cap,
-// as the tree-building reader would.
-class SaxCheck {
-  public:
-    using json = nlohmann::json;
-
-    explicit SaxCheck(int maxDepth) : maxDepth_(maxDepth) {}
-
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool number_integer(json::number_integer_t) { return true; }
-    bool number_unsigned(json::number_unsigned_t) { return true; }
-    bool number_float(json::number_float_t, const json::string_t&) { return true; }
-    bool string(json::string_t&) { return true; }
-    bool binary(json::binary_t&) { return false; }
-    bool start_object(std::size_t) { return ++depth_ <= maxDepth_; }
-    bool key(json::string_t&) { return true; }
-    bool end_object() {
-        --depth_;
-        return true;
-    }
-    bool start_array(std::size_t) { return ++depth_ <= maxDepth_; }
-    bool end_array() {
-        --depth_;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
-  private:
-    int maxDepth_;
-    int depth_ = 0;
-};
 
 // The text form of a double (shortest that reads back, fixed for ordinary magnitudes), and
 // still read as a double: an integral value gets ".0" so the integer/double distinction
@@ -486,24 +853,22 @@ bool write(std::string& out, const Value& v, int depth, int maxDepth) {
 }  // namespace
 
 Value parseJson(std::string_view text, int maxDepth) {
-    // simdjson takes a NUL byte for the end of a string and nlohmann for the end of input
-    // ("[1]\0junk"); JSON text never holds a raw NUL, so any NUL makes the text invalid.
+    if (text.size() > kJsonIndexedReadBytes) {
+        stream::Run run(text);
+        stream::Reader<true, stream::Run> reader(run, maxDepth);
+        if (!reader.read()) return {};
+        return reader.take();
+    }
+    // simdjson takes a NUL byte for the end of a string ("[1]\0junk"); JSON text never holds
+    // a raw NUL, so any NUL makes the text invalid. The long reader refuses it as any other
+    // stray byte.
     if (text.empty() || text.find('\0') != std::string_view::npos) return {};
-    if (text.size() <= kJsonIndexedReadBytes) return fast::parse(text, maxDepth);
-    SaxReader reader(maxDepth);
-    const bool ok = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &reader,
-                                              nlohmann::json::input_format_t::json, true, false);
-    if (!ok) return {};
-    return reader.take();
+    return fast::parse(text, maxDepth);
 }
 
 Value parseJson(std::vector<Bytes>& pieces, int maxDepth) {
     std::size_t size = 0;
-    for (const Bytes& piece : pieces) {
-        if (std::find(piece.begin(), piece.end(), std::uint8_t{0}) != piece.end()) return {};
-        size += piece.size();
-    }
-    if (size == 0) return {};
+    for (const Bytes& piece : pieces) size += piece.size();
     if (size <= kJsonIndexedReadBytes) {
         // The fast reader wants one run of text; at these sizes the copy is cheap.
         std::string text;
@@ -516,16 +881,12 @@ Value parseJson(std::vector<Bytes>& pieces, int maxDepth) {
     // Checked first without building anything, so that the pieces can be released while the
     // tree grows: a text that turns out invalid half way through keeps its bytes.
     {
-        SaxCheck check(maxDepth);
-        PieceCursor cursor(pieces, false);
-        if (!nlohmann::json::sax_parse(cursor.begin(), PieceCursor::end(), &check, nlohmann::json::input_format_t::json,
-                                       true, false))
-            return {};
+        stream::Pieces check(pieces, false);
+        if (!stream::Reader<false, stream::Pieces>(check, maxDepth).read()) return {};
     }
-    SaxReader reader(maxDepth);
-    PieceCursor cursor(pieces, true);
-    nlohmann::json::sax_parse(cursor.begin(), PieceCursor::end(), &reader, nlohmann::json::input_format_t::json, true,
-                              false);
+    stream::Pieces in(pieces, true);
+    stream::Reader<true, stream::Pieces> reader(in, maxDepth);
+    reader.read();  // answers as the check did: the same reader, building this time
     pieces.clear();
     return reader.take();
 }

@@ -14,9 +14,10 @@ namespace foundation {
 // Nested arrays and objects deeper than this are refused (hostile input).
 inline constexpr int kJsonMaxDepth = 64;
 
-// Texts up to this size are read with a fast parser whose working memory is several times
-// the text; longer ones (rare, and bounded by the reply caps) with a streaming reader whose
-// memory is the tree it builds. Both answer the same.
+// Texts up to this size are read with a fast parser whose index costs several times the
+// text; longer ones (rare, and bounded by the reply caps) with a streaming reader of our own
+// that reads in place, from one run or from pieces, at about the same cost per byte, its
+// memory the tree it builds. Both answer the same, down to the kind and bits of a number.
 inline constexpr std::size_t kJsonIndexedReadBytes = 2 * 1024 * 1024;
 
 // Parses any JSON value, fragments included ("null", "3", "\"x\""). Invalid or empty input,

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <utility>
@@ -22,12 +26,17 @@ std::string nested(int depth, const std::string& open, const std::string& close,
     return s;
 }
 
-// The text cut into pieces of `size` bytes, as a reply arrives.
-std::vector<Bytes> piecesOf(std::string_view text, std::size_t size) {
+// The text cut into pieces of `size` bytes, as a reply arrives; after `blanks` blanks, when
+// given, which push it past kJsonIndexedReadBytes.
+std::vector<Bytes> piecesOf(std::string_view text, std::size_t size, std::size_t blanks = 0) {
     std::vector<Bytes> pieces;
-    for (std::size_t at = 0; at < text.size(); at += size) {
-        const std::string_view part = text.substr(at, size);
-        pieces.emplace_back(part.begin(), part.end());
+    const std::size_t total = blanks + text.size();
+    for (std::size_t at = 0; at < total; at += size) {
+        Bytes& piece = pieces.emplace_back(std::min(size, total - at), std::uint8_t{' '});
+        if (at + piece.size() > blanks) {
+            const std::size_t from = std::max(at, blanks);
+            std::memcpy(piece.data() + (from - at), text.data() + (from - blanks), at + piece.size() - from);
+        }
     }
     return pieces;
 }
@@ -188,8 +197,11 @@ TEST(JsonParse, NumberBeyondDoubleRangeIsInvalid) {
 
 // Texts beyond kJsonIndexedReadBytes go through the other reader; blanks in front push a
 // text there. Both must answer alike: same acceptance, same tree, same kinds; and so must a
-// text read from pieces, which are let go when it is JSON and kept whole when it is not.
+// text read from pieces, which are let go when it is JSON and kept whole when it is not. The
+// long reader reads tokens in place and gathers those a piece boundary cuts, so the cases
+// hold every kind of token, long ones among them, and the pieces cut them everywhere.
 TEST(JsonParse, LongTextsAnswerAsShortOnes) {
+    const std::string plain(50, 'x');
     const std::string cases[] = {
         "null",
         "3",
@@ -222,29 +234,202 @@ TEST(JsonParse, LongTextsAnswerAsShortOnes) {
         "\"\xed\xa0\x80\"",
         "\"tab\there\"",
         "[1]\0"s,
+        "[1,\0 2]"s,
+        // Texts: long ones, escapes of every kind, UTF-8 well and badly formed.
+        "\"" + plain + "\"",
+        R"({")" + plain + R"(":")" + plain + R"(","k":[")" + plain + R"("]})",
+        "\"" + plain + R"(\"\\\/\b\f\n\r\t)" + plain + "\"",
+        R"("\u00e9\u4E2D\uD83D\uDE00\u0000\u001f\u007f\uffff")",
+        "\"中文 😀 é" + plain + "中\"",
+        "\"\x7f\"",
+        "\"\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf\xf4\x8f\xbf\xbf\"",
+        R"("\u12")",
+        R"("\u12G4")",
+        R"("\x41")",
+        R"("\'")",
+        R"("\udc00")",
+        R"("\ud800\u0041")",
+        R"("\ud800\ud800")",
+        R"("\ud800\")",
+        R"("\ud800x")",
+        "\"\xc0\x80\"",
+        "\"\xc1\xbf\"",
+        "\"\xe0\x80\x80\"",
+        "\"\xe0\x9f\xbf\"",
+        "\"\xf0\x8f\xbf\xbf\"",
+        "\"\xf4\x90\x80\x80\"",
+        "\"\xf5\x80\x80\x80\"",
+        "\"\x80\"",
+        "\"\xe4\xb8\"",
+        "\"\xe4\xb8"
+        "a\"",
+        "\"\x1f\"",
+        "\"" + plain,
+        "\"abc\\",
+        // Numbers of every kind, at the edges of their ranges.
+        "0",
+        "-0.0",
+        "0.5",
+        "-2.5e-07",
+        "1E+2",
+        "1e-2",
+        "0e99999999999999999999",
+        "1e-99999999999999999999",
+        "1e99999999999999999999",
+        "2e-324",
+        "3e-324",
+        "-1e-400",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "2.2250738585072011e-308",
+        "0.30000000000000004441",
+        "12345678901234567890.5",
+        "9007199254740993",
+        "9007199254740993.0",
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9223372036854775808",
+        "-18446744073709551615",
+        "1" + std::string(308, '0'),
+        "1" + std::string(309, '0'),
+        "0." + std::string(300, '0') + "1",
+        "0.0000000000000000000000000000000000000000001e43",
+        "[0,-0,1.5,-1.5e+3,123456789,-123456789,1e-7]",
+        "+1",
+        ".5",
+        "1.e5",
+        "1e",
+        "1e+",
+        "-01",
+        "0x10",
+        "1.5.",
+        "--1",
+        "1ee5",
+        "-Infinity",
+        "0.",
+        "-.5",
+        // White space, and what only looks like it.
+        " \t\n\r[ 1 , { \"a\" : [ ] } ]\r\n\t ",
+        "[1,\n        2,\n                3]",
+        "\f1",
+        "[1\f]",
+        "\xc2\xa0"
+        "1",
+        "\xef\xbb\xbf{}",
+        "[1,\v2]",
+        // Literals and structure.
+        "[true,false,null]",
+        "true",
+        "false",
+        "truex",
+        "tru",
+        "nulll",
+        "True",
+        "[nul]",
+        "[true1]",
+        R"([[],[[]],{},{"a":{}}])",
+        R"({"a" 1})",
+        "{,}",
+        "[,1]",
+        "[1 2]",
+        R"({"a":1 "b":2})",
+        "{1:2}",
+        "]",
+        "[}",
+        "{]",
+        "[1]]",
+        "{}}",
+        R"(["a":1])",
+        R"({"a",1})",
     };
     const std::string blanks(kJsonIndexedReadBytes, ' ');
+    std::string longText;  // one buffer for every case: a fresh one costs more than the read
     for (const std::string& text : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
         const Value shortRead = parseJson(text);
-        const Value longRead = parseJson(blanks + text);
+        longText.assign(blanks);
+        longText += text;
+        const Value longRead = parseJson(longText);
         ASSERT_EQ(longRead.isNil(), shortRead.isNil());
         EXPECT_TRUE(longRead == shortRead);
         EXPECT_EQ(toJson(longRead), toJson(shortRead));
-        const std::pair<std::string, std::vector<std::size_t>> readings[] = {{text, {1, 7}},
-                                                                             {blanks + text, {4093, 1 << 20}}};
-        for (const auto& [whole, sizes] : readings) {
-            for (const std::size_t size : sizes) {
-                std::vector<Bytes> pieces = piecesOf(whole, size);
-                const std::vector<Bytes> before = pieces;
-                const Value pieceRead = parseJson(pieces);
-                ASSERT_EQ(pieceRead.isNil(), shortRead.isNil()) << size;
-                EXPECT_TRUE(pieceRead == shortRead) << size;
-                if (pieceRead.isNil()) EXPECT_EQ(pieces, before) << size;
-                else EXPECT_TRUE(pieces.empty()) << size;
+        // Short texts in pieces are read whole by the fast reader; long ones in place, a
+        // boundary after every byte of the text or every few.
+        std::vector<std::pair<std::string, std::vector<Bytes>>> readings;
+        for (const std::size_t size : {1, 7}) {
+            readings.emplace_back("short, pieces of " + std::to_string(size), piecesOf(text, size));
+            std::vector<Bytes> pieces = piecesOf("", 1 << 16, blanks.size());
+            pieces.emplace_back();
+            for (Bytes& piece : piecesOf(text, size)) pieces.push_back(std::move(piece));
+            readings.emplace_back("long, pieces of " + std::to_string(size), std::move(pieces));
+        }
+        for (const std::size_t size : {4093, 1 << 20})
+            readings.emplace_back("long, pieces of " + std::to_string(size), piecesOf(text, size, blanks.size()));
+        for (auto& [how, pieces] : readings) {
+            SCOPED_TRACE(how);
+            // Kept to hold the pieces against when they must stay as they were.
+            const std::vector<Bytes> before = shortRead.isNil() ? pieces : std::vector<Bytes>{};
+            const Value pieceRead = parseJson(pieces);
+            ASSERT_EQ(pieceRead.isNil(), shortRead.isNil());
+            EXPECT_TRUE(pieceRead == shortRead);
+            EXPECT_EQ(toJson(pieceRead), toJson(shortRead));
+            if (pieceRead.isNil()) EXPECT_EQ(pieces, before);
+            else EXPECT_TRUE(pieces.empty());
+        }
+    }
+}
+
+// Doubles are correctly rounded by both readers, however many digits they come in: the
+// nearest double, halfway cases to the even one, too small ones to a zero of their sign.
+TEST(JsonParse, DoublesAreCorrectlyRounded) {
+    const std::pair<std::string, double> cases[] = {
+        {"0.30000000000000004441", 0.30000000000000004441},
+        {"3.0000000000000000444", 3.0000000000000000444},
+        {"12345678901234567890.5", 12345678901234567890.5},
+        {"1.00000000000000011102230246251565404236316680908203125", 1.0},
+        {"1.00000000000000011102230246251565404236316680908203126", 1.0000000000000002},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"2.4703282292062328e-324", 4.9406564584124654e-324},
+        {"123456789012345678901234567890", 123456789012345678901234567890.0},
+        {"-9223372036854775809", -9223372036854775809.0},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+    };
+    const std::string blanks(kJsonIndexedReadBytes, ' ');
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        for (const std::string& whole : {text, blanks + text}) {
+            const Value v = parseJson(whole);
+            ASSERT_TRUE(v.isDouble()) << whole.size();
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(v.doubleValue()), std::bit_cast<std::uint64_t>(expected))
+                << whole.size() << ": " << v.doubleValue();
+        }
+    }
+}
+
+// The cap a caller gives holds in every reader, a large one too (the user defaults nest
+// deeper by design), and the long reader keeps nesting off the C++ stack.
+TEST(JsonParse, EveryReaderKeepsTheCapItIsGiven) {
+    const std::string blanks(kJsonIndexedReadBytes, ' ');
+    for (const int cap : {0, 1, 513}) {
+        for (const auto& [open, close] : {std::pair{"[", "]"}, std::pair{R"({"a":)", "}"}}) {
+            for (const int depth : {cap, cap + 1}) {
+                SCOPED_TRACE(testing::Message() << cap << " " << open << " " << depth);
+                const std::string text = nested(depth, open, close);
+                const bool within = depth <= cap;
+                EXPECT_EQ(parseJson(text, cap).isNil(), !within);
+                EXPECT_EQ(parseJson(blanks + text, cap).isNil(), !within);
+                std::vector<Bytes> pieces = piecesOf(text, 4093, blanks.size());
+                EXPECT_EQ(parseJson(pieces, cap).isNil(), !within);
             }
         }
     }
+    // Far deeper than the C++ stack could follow: checked through to the stray byte at the
+    // end (a tree that deep could not even be let go of).
+    std::vector<Bytes> deep = piecesOf(nested(200000, "[", "]") + "x", 1 << 20, blanks.size());
+    EXPECT_TRUE(parseJson(deep, 1 << 20).isNil());
+    EXPECT_TRUE(parseJson(blanks + std::string(200000, '['), 1 << 20).isNil());
 }
 
 // A reply repeats a few keys and short texts in thousands of entries: each is made once.
