@@ -30,6 +30,8 @@ std::string toLower(std::string_view ascii);
 std::string toUpper(std::string_view ascii);
 // Invalid UTF-8 sequences are replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view s);
+// Appends a code point's UTF-8 bytes; the caller passes a valid scalar value.
+void appendUtf8(std::string& out, char32_t cp);
 // UTF-8 <-> UTF-16.
 std::u16string toUtf16(std::string_view s);
 std::string fromUtf16(std::u16string_view s);

@@ -48,6 +48,9 @@ struct Color {
     bool isClear() const { return a <= 0; }
     // Component-wise equality within about half a step of 255.
     bool nearlyEquals(const Color& other, double eps = 0.5 / 255.0) const;
+    // The contrast ratio of two opaque colours as the accessibility guidelines define it
+    // (1 to 21), from their relative luminance; alpha is not looked at.
+    double contrastWith(const Color& other) const;
     std::string description() const;
 };
 

@@ -23,16 +23,6 @@ constexpr double kItemGap = 8;
 // The bar's own fill when it has no tint.
 constexpr Color kDefaultFill = Color::rgb255(247, 247, 247);
 
-// Relative luminance and contrast ratio as the accessibility guidelines define them.
-double luminance(const Color& c) {
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-}
-double contrast(const Color& a, const Color& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 // Below this the system blue is not read as text on the bar (large-text threshold).
 constexpr double kReadableContrast = 3;
 
@@ -174,7 +164,7 @@ Color NavigationBar::itemTintColor() const {
     if (appearance().tintColor) return *appearance().tintColor;
     const Color face = faceColor();
     // A face mostly see-through shows what lies behind it, which the bar cannot know.
-    if (face.a < 0.5 || contrast(face, Color::systemBlue()) >= kReadableContrast) return Color::systemBlue();
+    if (face.a < 0.5 || face.contrastWith(Color::systemBlue()) >= kReadableContrast) return Color::systemBlue();
     const TextAttributes title = titleTextAttributes();
     return title.foregroundColor ? *title.foregroundColor : Color::black();
 }

@@ -172,18 +172,11 @@ TEST_F(QVPhotoAlbumViewControllerTest, ThePickerWearsAColouredBarItsTextsReadOn)
 
     const auto fill = picker->navigationBar()->barTintColor();
     ASSERT_TRUE(fill);
-    auto luminance = [](const ui::Color& c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-    };
-    auto contrast = [&](const ui::Color& a, const ui::Color& b) {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
     auto cancel = std::dynamic_pointer_cast<ui::Button>(ui::test::findByText("取消"));
     ASSERT_TRUE(cancel);
-    EXPECT_GT(contrast(cancel->titleColorForState(ui::ControlState::Normal).value_or(ui::Color::white()), *fill), 2.0);
-    EXPECT_GT(contrast(ui::Color::white(), *fill), 2.5);
+    EXPECT_GT(cancel->titleColorForState(ui::ControlState::Normal).value_or(ui::Color::white()).contrastWith(*fill),
+              2.0);
+    EXPECT_GT(ui::Color::white().contrastWith(*fill), 2.5);
 
     const ui::Image picture = snapshot(*window, "photo_album_picker");
     const double scale = picture.scale();
