@@ -1,0 +1,100 @@
+// Runs a fuzz target once over each input it is given (files, or folders of files), without
+// libFuzzer: the regression check of the test command, built into the sanitised test tree
+// with the rest of the tests, so that checking the corpora needs no second build of the
+// libraries with clang. What libFuzzer's own run would fail on fails here too: a sanitizer
+// report or an abort (the target's own checks), an input that runs past its time, and a
+// process that grows past its memory limit. Each failure names the input.
+//
+//   fuzz_<target> [-timeout=SECONDS] [-rss_limit_mb=MB] FILE_OR_FOLDER...
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+// The input being run, for the alarm's message (a signal handler may only read it).
+char current[4096] = "";
+
+void onAlarm(int) {
+    const char prefix[] = "fuzz replay: time-out on ";
+    (void)!::write(2, prefix, sizeof prefix - 1);
+    (void)!::write(2, current, std::strlen(current));
+    (void)!::write(2, "\n", 1);
+    ::_exit(70);
+}
+
+bool startsWith(const char* arg, const char* flag, long& value) {
+    const std::size_t n = std::strlen(flag);
+    if (std::strncmp(arg, flag, n) != 0) return false;
+    value = std::strtol(arg + n, nullptr, 10);
+    return true;
+}
+
+long peakRssMb() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;  // kilobytes on Linux
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long timeout = 25, rssLimitMb = 2048;
+    std::vector<std::filesystem::path> inputs;
+    for (int i = 1; i < argc; ++i) {
+        if (startsWith(argv[i], "-timeout=", timeout) || startsWith(argv[i], "-rss_limit_mb=", rssLimitMb)) continue;
+        const std::filesystem::path path(argv[i]);
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) {
+            for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+                if (entry.is_regular_file(ec)) inputs.push_back(entry.path());
+        } else {
+            inputs.push_back(path);
+        }
+    }
+    if (inputs.empty()) {
+        std::fprintf(stderr, "fuzz replay: no inputs (usage: %s [-timeout=S] [-rss_limit_mb=MB] FILE_OR_FOLDER...)\n",
+                     argv[0]);
+        return 2;
+    }
+    std::sort(inputs.begin(), inputs.end());
+    std::signal(SIGALRM, onAlarm);
+
+    for (const auto& input : inputs) {
+        std::ifstream in(input, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "fuzz replay: cannot read %s\n", input.c_str());
+            return 2;
+        }
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::snprintf(current, sizeof current, "%s", input.c_str());
+        std::fprintf(stderr, "fuzz replay: %s (%zu bytes)\n", current, bytes.size());
+        ::alarm(static_cast<unsigned>(timeout));
+        // A copy of just the input's size, so that the address sanitizer sees a read past its end.
+        std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+        LLVMFuzzerTestOneInput(data.empty() ? nullptr : data.data(), data.size());
+        ::alarm(0);
+        if (peakRssMb() > rssLimitMb) {
+            std::fprintf(stderr, "fuzz replay: %s took the process past %ld MB (%ld MB)\n", current, rssLimitMb,
+                         peakRssMb());
+            return 71;
+        }
+    }
+    std::fprintf(stderr, "fuzz replay: %zu inputs ran\n", inputs.size());
+    return 0;
+}
