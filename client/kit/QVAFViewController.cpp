@@ -71,10 +71,12 @@ void QVAFViewController::showErrorPromt(const std::string& title) {
 // --- Sending ---
 
 net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, FailureBlock failure,
-                                                      ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
+                                                      ProgressBlock uploadProgress, ProgressBlock downloadProgress,
+                                                      SuccessBlock confirmed) {
     std::weak_ptr<QVAFViewController> weak = std::static_pointer_cast<QVAFViewController>(weak_from_this().lock());
     net::HttpCallbacks callbacks;
-    callbacks.success = [weak, success, failure](const net::HttpResponse& response) {
+    callbacks.success = [weak, success, failure, confirmed](const net::HttpResponse& response) {
+        if (confirmed && ReplyEnvelope(response.json).isSuccess()) confirmed(response.json);
         auto screen = weak.lock();
         if (!screen) return;
         if (!success) {
@@ -98,7 +100,7 @@ net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, Fail
 }
 
 void QVAFViewController::send(std::string method, std::string_view path, const Value& parameters, SuccessBlock success,
-                              FailureBlock failure) {
+                              FailureBlock failure, SuccessBlock confirmed) {
     if (!checkNetWorkAvaliabel()) return;
     net::HttpRequest request;
     request.method = std::move(method);
@@ -106,12 +108,18 @@ void QVAFViewController::send(std::string method, std::string_view path, const V
     request.parameters = parameters;
     setUpHttpHeader(request);
     beforeRequestAction();
-    manager().send(std::move(request), replyCallbacks(std::move(success), std::move(failure), nullptr, nullptr));
+    manager().send(std::move(request),
+                   replyCallbacks(std::move(success), std::move(failure), nullptr, nullptr, std::move(confirmed)));
 }
 
 void QVAFViewController::get(std::string_view path, const Value& parameters, SuccessBlock success,
                              FailureBlock failure) {
     send("GET", path, parameters, std::move(success), std::move(failure));
+}
+
+void QVAFViewController::get(std::string_view path, const Value& parameters, SuccessBlock success, FailureBlock failure,
+                             SuccessBlock confirmed) {
+    send("GET", path, parameters, std::move(success), std::move(failure), std::move(confirmed));
 }
 
 void QVAFViewController::post(std::string_view path, const Value& parameters, SuccessBlock success,

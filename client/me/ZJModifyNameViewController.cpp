@@ -129,9 +129,11 @@ void ZJModifyNameViewController::editAction() {
     // The kit's road shows the refusal's `desc` itself and still calls this block.
     get(
         kPath, foundation::Value(foundation::Dictionary{{"name", foundation::Value(name)}}),
-        [weak, generation](const foundation::Value& reply) {
-            MeUserReply::storeUser(generation, reply["user"]);
+        [weak](const foundation::Value&) {
             if (auto self = weak.lock()) self->didBackAction();
         },
-        [](const foundation::Error&) {});
+        [](const foundation::Error&) {},
+        // The server renamed the user: the stored user follows even when the screen has
+        // closed before the reply.
+        [generation](const foundation::Value& reply) { MeUserReply::storeUser(generation, reply["user"]); });
 }
