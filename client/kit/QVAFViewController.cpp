@@ -71,12 +71,10 @@ void QVAFViewController::showErrorPromt(const std::string& title) {
 // --- Sending ---
 
 net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, FailureBlock failure,
-                                                      ProgressBlock uploadProgress, ProgressBlock downloadProgress,
-                                                      SuccessBlock confirmed) {
+                                                      ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
     std::weak_ptr<QVAFViewController> weak = std::static_pointer_cast<QVAFViewController>(weak_from_this().lock());
     net::HttpCallbacks callbacks;
-    callbacks.success = [weak, success, failure, confirmed](const net::HttpResponse& response) {
-        if (confirmed && ReplyEnvelope(response.json).isSuccess()) confirmed(response.json);
+    callbacks.success = [weak, success, failure](const net::HttpResponse& response) {
         auto screen = weak.lock();
         if (!screen) return;
         if (!success) {
@@ -100,7 +98,7 @@ net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, Fail
 }
 
 void QVAFViewController::send(std::string method, std::string_view path, const Value& parameters, SuccessBlock success,
-                              FailureBlock failure, SuccessBlock confirmed) {
+                              FailureBlock failure) {
     if (!checkNetWorkAvaliabel()) return;
     net::HttpRequest request;
     request.method = std::move(method);
@@ -108,18 +106,12 @@ void QVAFViewController::send(std::string method, std::string_view path, const V
     request.parameters = parameters;
     setUpHttpHeader(request);
     beforeRequestAction();
-    manager().send(std::move(request),
-                   replyCallbacks(std::move(success), std::move(failure), nullptr, nullptr, std::move(confirmed)));
+    manager().send(std::move(request), replyCallbacks(std::move(success), std::move(failure), nullptr, nullptr));
 }
 
 void QVAFViewController::get(std::string_view path, const Value& parameters, SuccessBlock success,
                              FailureBlock failure) {
     send("GET", path, parameters, std::move(success), std::move(failure));
-}
-
-void QVAFViewController::get(std::string_view path, const Value& parameters, SuccessBlock success, FailureBlock failure,
-                             SuccessBlock confirmed) {
-    send("GET", path, parameters, std::move(success), std::move(failure), std::move(confirmed));
 }
 
 void QVAFViewController::post(std::string_view path, const Value& parameters, SuccessBlock success,

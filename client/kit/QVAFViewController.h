@@ -98,11 +98,6 @@ class QVAFViewController : public QVCompoundViewController, public ShareActions<
 
     // GET: the parameters (a dictionary or nil) in the query string.
     void get(std::string_view path, const foundation::Value& parameters, SuccessBlock success, FailureBlock failure);
-    // The same for a change whose confirmation must outlive the screen (the stored user):
-    // `confirmed` hears a reply with code "00000" first, even when the screen has closed
-    // meanwhile; the other blocks are dropped then, as always.
-    void get(std::string_view path, const foundation::Value& parameters, SuccessBlock success, FailureBlock failure,
-             SuccessBlock confirmed);
     // POST: the parameters as a JSON body.
     void post(std::string_view path, const foundation::Value& parameters, SuccessBlock success, FailureBlock failure);
     // Multipart POST: the parameters as plain fields, then what `body` appends. The progress
@@ -147,9 +142,9 @@ class QVAFViewController : public QVCompoundViewController, public ShareActions<
     static const char* editorSeparator() { return " "; }
     void prepareShareSheet() { setMaxShareContentIndentifier(maxShareContent()); }
     void send(std::string method, std::string_view path, const foundation::Value& parameters, SuccessBlock success,
-              FailureBlock failure, SuccessBlock confirmed = {});
+              FailureBlock failure);
     net::HttpCallbacks replyCallbacks(SuccessBlock success, FailureBlock failure, ProgressBlock uploadProgress,
-                                      ProgressBlock downloadProgress, SuccessBlock confirmed = {});
+                                      ProgressBlock downloadProgress);
     void showErrorPromt(const std::string& title);
 
     bool isRequesting_ = false;

@@ -86,6 +86,8 @@ void QVCompoundViewController::preparedAlertView() {
 void QVCompoundViewController::showAlertViewWithIdentifier(const std::string& identifier, Text title, Text mess,
                                                            const std::vector<std::string>& buttonsTitle) {
     if (!alertView_) return;
+    // Shown over the window's top-most screen: a screen under the tabs or under a presented
+    // one would show it where nobody sees it.
     auto window = std::dynamic_pointer_cast<ui::Window>(isViewLoaded() ? view()->window() : nullptr);
     if (!window) window = ui::Application::shared().delegateWindow();
     if (auto root = window ? window->rootViewController() : nullptr) {

@@ -66,8 +66,7 @@ class QVCompoundViewController : public QVScreenViewController,
     // --- Alert ---
     void preparedAlertView();
     // Prepares the alert with the texts and item titles (none: only the close button) and
-    // shows it under `identifier`, over the window's top-most screen: a screen under the tabs
-    // or under a presented one would show it where nobody sees it.
+    // shows it under `identifier`.
     void showAlertViewWithIdentifier(const std::string& identifier, Text title, Text mess,
                                      const std::vector<std::string>& buttonsTitle);
     // Subclasses compare the identifier they passed and act on the index.
