@@ -113,7 +113,8 @@ TEST_F(ZJModifyNameViewControllerTest, ARenameConfirmedAfterTheScreenClosedIsSto
     ASSERT_TRUE(closed.expired());
     gate->release();
     EXPECT_TRUE(pump([] { return SessionStore::storedUser()["name"].description() == "王小芳"; }));
-    EXPECT_EQ(SessionStore::currentUser()->userName().description(), "王小芳");
+    // A teacher's shown name carries the title.
+    EXPECT_EQ(SessionStore::currentUser()->userName().description(), "王小芳老师");
 }
 
 TEST_F(ZJModifyNameViewControllerTest, EachReplyEndsTheScreenItsOwnWay) {
