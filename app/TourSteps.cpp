@@ -90,6 +90,27 @@ bool tabShown(std::size_t index) {
            ui::test::topPresentedController() != nullptr && tabs->view()->window() != nullptr;
 }
 
+// The circles tab with its joined circles listed.
+bool circlesListed() {
+    auto list = ui::test::find<GGGroupMainView>();
+    return tabShown(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
+           list->qvTable()->numberOfRowsInSection(0) > 0 && settled();
+}
+
+// The me tab with the signed-in user's page filled in.
+bool mePageShown() {
+    auto page = visible<GGMyViewController>();
+    return tabShown(2) && page && (page->teacher() || page->student()) && page->hasStudentsProfile() && settled();
+}
+
+// Taps the visible screen's right bar item, as a person taps it.
+void tapRightItem(const std::string& what) {
+    auto screen = ui::test::visibleViewController();
+    auto item = screen ? screen->navigationItem()->rightBarButtonItem() : nullptr;
+    if (!item) throw std::runtime_error("no " + what + " on screen");
+    ui::test::tapBarButtonItem(item);
+}
+
 }  // namespace
 
 std::vector<TourStep> clientTour(const std::string& phone, const std::string& password) {
@@ -110,7 +131,7 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] { return visible<ZJLoginViewController>() != nullptr; }});
     steps.push_back({"tab-circles",
                      [] { ui::test::tap(need(ui::test::findByText("登 录"), "login button \"登 录\"")); },
-                     [] { return tabShown(1); }});
+                     circlesListed});
     steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
     // The demo teacher has a class whose check failed: the feed says so first.
     steps.push_back({"campus-feed",
@@ -139,7 +160,7 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                              ui::test::tapBarButtonItem(detail->navigationItem()->leftBarButtonItem());
                      },
                      [] { return visible<GGCircleViewController>() != nullptr; }});
-    steps.push_back({"tab-me", [] { ui::test::tapTab(2); }, [] { return tabShown(2); }});
+    steps.push_back({"tab-me", [] { ui::test::tapTab(2); }, mePageShown});
     // The sign-up road, opened as the landing view's teacher button opens it, then its
     // profile completion; closing it returns to the tabs.
     steps.push_back({"registration",
@@ -165,10 +186,7 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      },
                      [] { return tabShown(2) && visible<ZJUserInfoViewController>() == nullptr; }});
     // The me tab: the signed-in user's page, the notices, the settings.
-    steps.push_back({"me-page", nullptr, [] {
-                         auto page = visible<GGMyViewController>();
-                         return page && (page->teacher() || page->student()) && settled();
-                     }});
+    steps.push_back({"me-page", nullptr, mePageShown});
     steps.push_back({"me-messages",
                      [] {
                          auto page = visible<GGMyViewController>();
@@ -185,9 +203,8 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          auto nav = ui::test::visibleNavigationController();
                          if (!nav) throw std::runtime_error("no navigation on screen");
                          nav->popViewController(false);
-                         auto page = visible<GGMyViewController>();
-                         if (!page) throw std::runtime_error("the me page is not on screen");
-                         page->pushSetupController();
+                         if (!visible<GGMyViewController>()) throw std::runtime_error("the me page is not on screen");
+                         tapRightItem("settings button");
                      },
                      [] {
                          auto setup = visible<GGSetupViewController>();
@@ -199,11 +216,7 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
                          ui::test::tapTab(1);
                      },
-                     [] {
-                         auto list = ui::test::find<GGGroupMainView>();
-                         return tabShown(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
-                                list->qvTable()->numberOfRowsInSection(0) > 0;
-                     }});
+                     circlesListed});
     // The signed-in teacher's profile form, opened for editing and closed again.
     steps.push_back({"profile-edit",
                      [] {
@@ -396,11 +409,7 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
                          ui::test::tapTab(1);
                      },
-                     [] {
-                         auto list = ui::test::find<GGGroupMainView>();
-                         return tabShown(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
-                                list->qvTable()->numberOfRowsInSection(0) > 0 && settled();
-                     }});
+                     circlesListed});
     // A circle's page (its intro panel the first time) and one of its posts.
     steps.push_back({"circle-page",
                      [] {
@@ -418,7 +427,8 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          auto page = visible<GGGroup2ListViewController>();
                          if (!page) throw std::runtime_error("the circle page is not on screen");
                          if (auto intro = page->circleIntro()) intro->hide();
-                         page->gGGroup2ListViewDidSelectedArticlesAtIndex(0);
+                         if (!ui::test::selectRow(*page->listView()->qvTable(), {0, 0}))
+                             throw std::runtime_error("no post row to open");
                      },
                      [] {
                          auto post = visible<GGGroupDetailViewController>();

@@ -5,6 +5,7 @@
 #include "core/NotificationNames.h"
 #include "core/ReplyEnvelope.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/SubmitGuard.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
@@ -70,9 +71,14 @@ void GGTiWenViewController::publishAction() {
 
 void GGTiWenViewController::askQuestion() {
     std::weak_ptr<GGTiWenViewController> weak = std::static_pointer_cast<GGTiWenViewController>(shared_from_this());
+    auto release = SubmitGuard::holdSubmitItem(*this);
     APIEngine::POST(
-        kAskPath, Value{{"content", contentTextView_->text()}}, [](bool) {},
-        [weak](const Value& reply) {
+        kAskPath, Value{{"content", contentTextView_->text()}},
+        [release](bool reachable) {
+            if (!reachable) release();
+        },
+        [weak, release](const Value& reply) {
+            release();
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
             if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
@@ -82,7 +88,7 @@ void GGTiWenViewController::askQuestion() {
             if (auto nav = self->navigationController()) nav->popViewController(true);
             foundation::NotificationCenter::defaultCenter().post(NOTI_REFRESH_ASK);
         },
-        [](const foundation::Error&) {});
+        [release](const foundation::Error&) { release(); });
 }
 
 void GGTiWenViewController::backBtnAction(ui::Control*) {

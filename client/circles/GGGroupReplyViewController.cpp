@@ -90,6 +90,9 @@ void GGGroupReplyViewController::gGGReplyViewDidClickAnonymousButton(bool anonym
 void GGGroupReplyViewController::gGGReplyViewDidClickReplyButton() {
     if (replyItem_ && replayView_) replyItem_->content = replayView_->text();
     if (backBtn_) backBtn_->setEnabled(false);
+    // The reply goes out after a short delay: a second tap meanwhile must not post it twice.
+    const auto& tool = replayView_ ? replayView_->toolView() : nullptr;
+    releaseReplyButton_ = SubmitGuard::hold(tool ? tool->replyBtn() : nullptr);
     std::weak_ptr<GGGroupReplyViewController> weak = selfScreen();
     foundation::dispatchAfter(kSendDelay, [weak] {
         if (auto screen = weak.lock()) screen->doResponseAction();
@@ -99,7 +102,7 @@ void GGGroupReplyViewController::gGGReplyViewDidClickReplyButton() {
 void GGGroupReplyViewController::doResponseAction() {
     services::AnalyticsReporter::shared().event("reply_issue");
     if (!replyItem_ || !replyItem_->avaliableCheck()) {
-        if (backBtn_) backBtn_->setEnabled(true);
+        endSending();
         hiddenPromt();
         widgets::ProgressPrompt::showWarning(kEmptyText);
         return;
@@ -107,7 +110,7 @@ void GGGroupReplyViewController::doResponseAction() {
     showPromtWithMode(QVPromt::Mode::Indeterminate, std::string("正在发布.."), std::nullopt, false, 0);
     // Offline the request road answers nothing: the screen stays closable.
     if (!checkNetWorkAvaliabel()) {
-        if (backBtn_) backBtn_->setEnabled(true);
+        endSending();
         return;
     }
     std::weak_ptr<GGGroupReplyViewController> weak = selfScreen();
@@ -123,11 +126,11 @@ void GGGroupReplyViewController::sendReply() {
         [weak](const foundation::Value& reply) {
             auto screen = weak.lock();
             if (!screen) return;
-            if (screen->backBtn_) screen->backBtn_->setEnabled(true);
             if (reply["postReply"].isDictionary()) {
                 screen->doResponseActionSuccess(reply["postReply"]);
                 return;
             }
+            screen->endSending();
             const auto& desc = reply["desc"];
             const std::string message = desc.isNilOrNull() || desc.description().empty()
                                             ? fmt::format("服务器错误代码:{}", reply["code"].description())
@@ -135,11 +138,15 @@ void GGGroupReplyViewController::sendReply() {
             screen->showPromtWithErrorTitle(std::string("服务器数据错误"), message, ui::Image(), 2);
         },
         [weak](const foundation::Error&) {
-            auto screen = weak.lock();
-            if (screen && screen->backBtn_) screen->backBtn_->setEnabled(true);
+            if (auto screen = weak.lock()) screen->endSending();
         },
         {});
-    if (!sent && backBtn_) backBtn_->setEnabled(true);
+    if (!sent) endSending();
+}
+
+void GGGroupReplyViewController::endSending() {
+    if (backBtn_) backBtn_->setEnabled(true);
+    releaseReplyButton_();
 }
 
 void GGGroupReplyViewController::doResponseActionSuccess(const foundation::Value& postReply) {

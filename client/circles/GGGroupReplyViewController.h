@@ -14,6 +14,7 @@
 #include "circles/GGGroupReplyView.h"
 #include "circles/GGGroupReplyViewDelegate.h"
 #include "kit/QVPhotoAlbumViewController.h"
+#include "kit/SubmitGuard.h"
 #include "ui/Button.h"
 
 class GGGroupReplyViewController : public QVPhotoAlbumViewController, public GGGroupReplyViewDelegate {
@@ -58,9 +59,12 @@ class GGGroupReplyViewController : public QVPhotoAlbumViewController, public GGG
         return std::static_pointer_cast<GGGroupReplyViewController>(shared_from_this());
     }
     void sendReply();
+    // The send ended without a reply posted: back and reply buttons answer again.
+    void endSending();
     void fitReplyView(double height, double duration);
 
     std::shared_ptr<GGGroupReplyItem> replyItem_;
     std::shared_ptr<GGGroupReplyView> replayView_;
     std::shared_ptr<ui::Button> backBtn_;
+    SubmitGuard::Release releaseReplyButton_ = [] {};
 };

@@ -9,6 +9,7 @@
 #include "core/APIEngine.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
+#include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "core/TbContact.h"
@@ -234,16 +235,19 @@ void AddressBookScreen::didClickMessageViewWithLoadType(long) { address_book::pu
 // --- The discussion groups' counts -----------------------------------------------------
 
 void AddressBookScreen::getGroupChatCount() {
-    ++countRequests_;
+    const std::uint64_t request = ++countRequests_;
     ++countsPending_;
     std::weak_ptr<AddressBookScreen> weak = selfBase();
     const std::uint64_t generation = SessionStore::generation();
     APIEngine::GET(
         kCountPath, foundation::Value(), nullptr,
-        [weak, generation](const foundation::Value& reply) {
+        [weak, generation, request](const foundation::Value& reply) {
             auto self = weak.lock();
             if (!self) return;
-            if (SessionStore::isGeneration(generation) && reply.isDictionary() && reply["code"].str() == "00000")
+            // Only the latest request's count is current: an older one landing last would
+            // bring back a badge already read.
+            if (request == self->countRequests_ && SessionStore::isGeneration(generation) && reply.isDictionary() &&
+                reply["code"].str() == "00000")
                 self->groupChatCountArrived(reply);
             --self->countsPending_;
         },
@@ -306,10 +310,8 @@ void AddressBookScreen::handleCreateGroupResult(const foundation::Value& groupCh
 std::optional<bool> AddressBookScreen::shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
                                                                      const std::string& text) {
     if (&field != groupNameTextFiled_.get()) return std::nullopt;
-    const std::size_t current = foundation::utf16Length(field.text());
-    const std::size_t replaced = std::min<std::size_t>(range.length, current);
-    const std::size_t next = current - replaced + foundation::utf16Length(text);
-    return next <= static_cast<std::size_t>(nameLimit_) || next < current;
+    // A pasted name too long is cut to the limit, as every name field does.
+    return GGUtil::textField(field, range, text, nameLimit_);
 }
 
 // --- Search ----------------------------------------------------------------------------

@@ -311,21 +311,27 @@ void GGGroupChatViewController::sendButtonAction() {
         [done](bool reachable) {
             if (!reachable) done();
         },
-        [done, generation](const foundation::Value& reply) {
+        [done, generation, text](const foundation::Value& reply) {
             auto self = done();
             if (!self || !SessionStore::isGeneration(generation)) return;
-            self->handleSendReply(reply);
+            self->handleSendReply(reply, text);
         },
         [done](const foundation::Error&) { done(); });
 }
 
-void GGGroupChatViewController::handleSendReply(const foundation::Value& reply) {
+void GGGroupChatViewController::handleSendReply(const foundation::Value& reply, const std::string& sentText) {
     if (!reply.isDictionary()) return;
     if (reply["code"].str() != "00000") {
         widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
         return;
     }
-    if (textView_) textView_->setText("");
+    // Words typed while the message was on its way stay: only the sent text leaves the input.
+    if (textView_) {
+        std::string left = textView_->text();
+        if (const auto at = left.find(sentText); at != std::string::npos) left.erase(at, sentText.size());
+        textView_->setText(left);
+        setupSendButtonEnable(!left.empty());
+    }
     const foundation::Value& sent = reply["message"];
     if (!sent.isDictionary()) return;
     auto record = GGGroupChatListItem::creatByparameter(sent);

@@ -106,7 +106,8 @@ class GGGroupChatViewController : public SubBaseViewController,
     void setUpInputBar();
     void setUpNavigationBar();
     void handleHistoryReply(const foundation::Value& reply, bool loadBefore);
-    void handleSendReply(const foundation::Value& reply);
+    // `sentText`: what the request carried, which leaves the input once taken.
+    void handleSendReply(const foundation::Value& reply, const std::string& sentText);
     void handleSubViewsKeyBoardShow(bool showing);
     void keyboardWillShow(const foundation::Notification& notification);
     void keyboardWillHide(const foundation::Notification& notification);

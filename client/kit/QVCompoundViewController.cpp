@@ -86,7 +86,16 @@ void QVCompoundViewController::preparedAlertView() {
 void QVCompoundViewController::showAlertViewWithIdentifier(const std::string& identifier, Text title, Text mess,
                                                            const std::vector<std::string>& buttonsTitle) {
     if (!alertView_) return;
+    // Shown over the window's top-most screen: a screen under the tabs or under a presented
+    // one would show it where nobody sees it.
+    auto window = std::dynamic_pointer_cast<ui::Window>(isViewLoaded() ? view()->window() : nullptr);
+    if (!window) window = ui::Application::shared().delegateWindow();
+    if (auto root = window ? window->rootViewController() : nullptr) {
+        if (auto top = root->topmostPresented(); top && top->isViewLoaded()) alertView_->setBindView(top->view());
+    }
     if (alertView_->preparedWithTitle(std::move(title), std::move(mess), buttonsTitle)) {
+        // Screens pushed or added since it was last shown must not cover it.
+        if (auto host = alertView_->superview()) host->bringSubviewToFront(alertView_.get());
         alertView_->setIdentifier(identifier);
         alertView_->show();
     }

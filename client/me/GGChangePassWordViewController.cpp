@@ -114,13 +114,15 @@ void GGChangePassWordViewController::updatePasswordAction() {
     foundation::Dictionary parameters{{"password", foundation::Value(oldPassword)},
                                       {"newPassword", foundation::Value(newPassword)}};
     std::weak_ptr<GGChangePassWordViewController> weak = selfScreen();
-    sendUnderSpinner(*this, SpinnerMethod::Post, kPath, foundation::Value(std::move(parameters)),
-                     [weak](const foundation::Value& reply) {
-                         auto self = weak.lock();
-                         if (!self || !MeUserReply::accepted(reply)) return;
-                         widgets::ProgressPrompt::showSuccess(kChanged);
-                         self->backBtnAction(nullptr);
-                     });
+    sendUnderSpinner(
+        *this, SpinnerMethod::Post, kPath, foundation::Value(std::move(parameters)),
+        [weak](const foundation::Value& reply) {
+            auto self = weak.lock();
+            if (!self || !MeUserReply::accepted(reply)) return;
+            widgets::ProgressPrompt::showSuccess(kChanged);
+            self->backBtnAction(nullptr);
+        },
+        SpinnerReply::WhileScreenLives, SpinnerSubmit::FromBarItem);
 }
 
 void GGChangePassWordViewController::backBtnAction(ui::Control*) {

@@ -35,8 +35,10 @@ std::shared_ptr<ui::Button> lineButton(ui::View& box, double top, const std::sha
                                        void (Cell::*action)(ui::Control*)) {
     auto button = ui::Button::withType(ui::ButtonType::Custom);
     button->setFrame({kTextLeft, top, 210, kLine});
-    button->addTarget<Cell>(cell, ui::ControlEvent::TouchUpInside,
-                            [action](Cell& c, ui::Control& sender) { (c.*action)(&sender); });
+    if (action) {
+        button->addTarget<Cell>(cell, ui::ControlEvent::TouchUpInside,
+                                [action](Cell& c, ui::Control& sender) { (c.*action)(&sender); });
+    }
     box.addSubview(button);
     return button;
 }
@@ -70,7 +72,9 @@ void buildNib(ui::NibContext& nib) {
     badge->setHidden(true);
     box->addSubview(badge);
     outlets.badge = badge;
-    outlets.nameButton = lineButton(*box, 0, cell, &Cell::nameButtonAction);
+    // The name editor would send the name as the signed-in parent's own `name`: no request
+    // renames a child, so the name line has a button that does nothing (and stays hidden).
+    outlets.nameButton = lineButton(*box, 0, cell, nullptr);
     outlets.schoolButton = lineButton(*box, kLine + 0.5, cell, &Cell::schoolButtonAction);
     outlets.classButton = lineButton(*box, 2 * kLine + 1, cell, &Cell::classButtonAction);
     cell->connect(std::move(outlets));
@@ -183,9 +187,4 @@ void GGClassTableViewCell::classButtonAction(ui::Control*) {
     auto field = classTextField();
     if (field && field->text().empty() && student_->classItem) classId = student_->classItem->classId;
     if (auto d = delegate()) d->didClickClassButtonWithStudent(student_, classId);
-}
-
-void GGClassTableViewCell::nameButtonAction(ui::Control*) {
-    // The name editor would send the name as the signed-in parent's own `name`: no request
-    // renames a child, so this line offers no editing.
 }

@@ -39,8 +39,6 @@ class GGClassTableViewCell : public ui::TableViewCell, public GGChooseSchoolView
     void tapHeadImageView();
     void schoolButtonAction(ui::Control* sender);
     void classButtonAction(ui::Control* sender);
-    // Hidden and without effect: renaming here would rename the signed-in parent.
-    void nameButtonAction(ui::Control* sender);
     void uploadCallBack();
     // The school chooser's answer; passed on only while the row has a school.
     void didSelectSchool(const std::shared_ptr<GGSchoolItem>& school) override;

@@ -56,7 +56,7 @@ class GGModifyClassViewController : public SubBaseViewController,
     // The right bar item "提交".
     void updateClassProfile();
     void hadleSubmitResultWithFlag(long long flag, const foundation::Value& record);
-    // The phone address-book picker; it is not part of the app yet.
+    // Pushes the phone address-book picker; the number picked fills the head teacher's phone.
     void contactButtonAction(ui::Control* sender);
     void selectContactPhone(const std::string& phone) override;
     // Reloads the signed-in user in the background; pops the screen at once when `pop`.

@@ -580,8 +580,7 @@ void GGMyViewController::editButtonAction(ui::Control*) {
     openUserInfoEditor();
 }
 
-// --- Screens opened from the rows and the header; those of other features are inert until
-// they are part of the app ---
+// --- Screens opened from the rows and the header ---
 
 void GGMyViewController::openAddressBook() { pushHidingBottomBar(ui::make<GGContactViewController>()); }
 

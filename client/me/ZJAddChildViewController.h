@@ -39,7 +39,7 @@ class ZJAddChildViewController : public SubBaseViewController,
 
     void schoolDidClick(ui::Control* sender);
     void classDidClick(ui::Control* sender);
-    // The phone address-book picker; it is not part of the app yet.
+    // Pushes the phone address-book picker; the number picked fills the head teacher's phone.
     void contactButtonAction(ui::Control* sender);
     void submitDidClick(ui::Control* sender);
     // The name, phone, school or class text is blank.

@@ -4,6 +4,7 @@
 
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
+#include "kit/ConfirmedReply.h"
 #include "kit/QVHeaderView.h"
 #include "me/MeUserReply.h"
 #include "ui/Button.h"
@@ -127,11 +128,13 @@ void ZJModifyNameViewController::editAction() {
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ZJModifyNameViewController> weak = selfScreen();
     // The kit's road shows the refusal's `desc` itself and still calls this block.
-    get(
-        kPath, foundation::Value(foundation::Dictionary{{"name", foundation::Value(name)}}),
-        [weak, generation](const foundation::Value& reply) {
-            MeUserReply::storeUser(generation, reply["user"]);
+    ConfirmedReply::get(
+        *this, kPath, foundation::Value(foundation::Dictionary{{"name", foundation::Value(name)}}),
+        [weak](const foundation::Value&) {
             if (auto self = weak.lock()) self->didBackAction();
         },
-        [](const foundation::Error&) {});
+        [](const foundation::Error&) {},
+        // The server renamed the user: the stored user follows even when the screen has
+        // closed before the reply.
+        [generation](const foundation::Value& reply) { MeUserReply::storeUser(generation, reply["user"]); });
 }

@@ -85,11 +85,11 @@ void GGAnswerListCell::layoutCellSubviews() {
     QVView::setHeight(*answerContent_, contentHeight(*answerContent_, content));
     static const char* const kMarks[] = {"级长", "校长", "辅导员", "班主任"};
     const int role = user ? user->role.intValue() : 0;
-    if (role == 1) markLabel_->setHidden(true);
-    if (role >= 2 && role <= 5) {
-        markLabel_->setHidden(false);
-        markLabel_->setText(kMarks[role - 2]);
-    }
+    // A reused cell must not keep the badge of the answer it showed before: only the staff
+    // roles have one.
+    const bool staff = role >= 2 && role <= 5;
+    markLabel_->setHidden(!staff);
+    markLabel_->setText(staff ? kMarks[role - 2] : "");
     teacherName_->sizeToFit();
     markLabel_->sizeToFit();
     QVView::setWidth(*markLabel_, markLabel_->frame().width() + 6);

@@ -8,6 +8,7 @@
 #include "core/APIEngine.h"
 #include "foundation/Strings.h"
 #include "kit/ShownText.h"
+#include "kit/SubmitGuard.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
@@ -166,7 +167,8 @@ void GGAnswerViewController::rapelyQuestionWithContent(const std::string& conten
     parameters["content"] = Value(content);
     parameters["themeQuestionId"] = Value(shownText(questionId_));
     std::weak_ptr<GGAnswerViewController> weak = selfScreen();
-    auto hide = [weak] {
+    auto hide = [weak, release = SubmitGuard::holdSubmitItem(*this)] {
+        release();
         auto self = weak.lock();
         if (self && self->view()) widgets::ProgressPrompt::hidePromptForView(*self->view(), true);
     };

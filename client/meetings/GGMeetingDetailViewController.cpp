@@ -283,10 +283,7 @@ void GGMeetingDetailViewController::backBtnAction(ui::Control*) {
     if (auto nav = navigationController()) nav->popViewController(true);
 }
 
-void GGMeetingDetailViewController::popToZEZ() {
-    // Handing control back to the outside school platform's app belongs to the shell's
-    // launch object; until it offers that hand-over the dismissal is all that happens.
-}
+void GGMeetingDetailViewController::popToZEZ() { ZJLaunchProgress::popToZEZ(); }
 
 void GGMeetingDetailViewController::closeScreen() { backBtnAction(nullptr); }
 
@@ -1103,12 +1100,27 @@ void GGMeetingDetailViewController::reportWithStatusId(const Value& statusId, co
     }
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     sendUnderSpinner(*this, SpinnerMethod::Get, kReportPath, Value(std::move(parameters)),
-                     [weak, indexPath](const Value& reply) {
+                     [weak, replyMsgId, indexPath](const Value& reply) {
                          auto self = weak.lock();
                          if (!self) return;
                          if (!meetingReplyAccepted(reply)) return;
                          widgets::ProgressPrompt::showSuccess("举报成功");
-                         if (roleOf(currentUser()) != 0) self->removeCommentWithIndexPath(indexPath);
+                         if (roleOf(currentUser()) == 0) return;
+                         if (replyMsgId.isNil()) {
+                             self->removeCommentWithIndexPath(indexPath);
+                             return;
+                         }
+                         // The list may have been reloaded meanwhile: the reply goes by its id,
+                         // never by the row it had when it was reported.
+                         const auto list = self->comments();
+                         const std::string id = shownText(replyMsgId);
+                         for (std::size_t row = 0; row < list->size(); ++row) {
+                             const auto& comment = (*list)[row];
+                             if (comment && shownText(comment->replyId) == id) {
+                                 self->removeCommentWithIndexPath(ui::IndexPath{1, static_cast<int>(row)});
+                                 return;
+                             }
+                         }
                      });
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/APIEngine.h"
 #include "kit/ShownText.h"
+#include "kit/SubmitGuard.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/MeetingReply.h"
 #include "ui/Animation.h"
@@ -148,7 +149,8 @@ void GGRepostViewController::askQuestionWithContent(const std::string& content, 
     parameters["content"] = Value(content);
     parameters["themeId"] = Value(shownText(themeId));
     std::weak_ptr<GGRepostViewController> weak = selfScreen();
-    auto hide = [weak] {
+    auto hide = [weak, release = SubmitGuard::holdSubmitItem(*this)] {
+        release();
         auto self = weak.lock();
         if (self && self->view()) widgets::ProgressPrompt::hidePromptForView(*self->view(), true);
     };

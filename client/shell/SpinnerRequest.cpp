@@ -3,14 +3,18 @@
 #include <memory>
 
 #include "core/APIEngine.h"
+#include "kit/SubmitGuard.h"
 #include "widgets/ProgressPrompt.h"
 
 void sendUnderSpinner(ui::ViewController& screen, SpinnerMethod method, std::string_view path,
                       const foundation::Value& parameters, std::function<void(const foundation::Value& reply)> onReply,
-                      SpinnerReply heard) {
+                      SpinnerReply heard, SpinnerSubmit submit) {
     if (auto v = screen.view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<ui::ViewController> weak = std::static_pointer_cast<ui::ViewController>(screen.shared_from_this());
-    auto hidePrompt = [weak] {
+    SubmitGuard::Release release = [] {};
+    if (submit == SpinnerSubmit::FromBarItem) release = SubmitGuard::holdSubmitItem(screen);
+    auto hidePrompt = [weak, release] {
+        release();
         auto self = weak.lock();
         if (!self) return false;
         if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);

@@ -14,7 +14,10 @@ enum class SpinnerMethod { Get, Post };
 // `Always` for a reply whose effect outlives the screen (a prompt, the stored user): it is
 // heard even when the screen has closed meanwhile.
 enum class SpinnerReply { WhileScreenLives, Always };
+// `FromBarItem` for a request the bar's submit item sends: the item is off until the request
+// ends (kit/SubmitGuard.h).
+enum class SpinnerSubmit { None, FromBarItem };
 
 void sendUnderSpinner(ui::ViewController& screen, SpinnerMethod method, std::string_view path,
                       const foundation::Value& parameters, std::function<void(const foundation::Value& reply)> onReply,
-                      SpinnerReply heard = SpinnerReply::WhileScreenLives);
+                      SpinnerReply heard = SpinnerReply::WhileScreenLives, SpinnerSubmit submit = SpinnerSubmit::None);

@@ -14,6 +14,7 @@
 #include "kit/QVAFViewController.h"
 #include "kit/QVTextField.h"
 #include "kit/QVTextFieldDelegate.h"
+#include "shell/PasswordRule.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
@@ -33,7 +34,7 @@ class ZJRegisteringViewController : public QVAFViewController, public QVTextFiel
     static constexpr int kPhoneTag = 0;
     static constexpr int kSecretTag = 1;
     static constexpr int kMinPasswordLength = 6;
-    static constexpr int kMaxPasswordLength = 20;
+    static constexpr int kMaxPasswordLength = PasswordRule::kMaxLength;
 
     ~ZJRegisteringViewController() override;
 

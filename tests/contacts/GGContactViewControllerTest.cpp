@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -208,7 +211,8 @@ TEST_F(GGContactViewControllerTest, CreatingAGroupNeedsANameAndHandsTheNewGroupO
     // The name holds 20 characters; a 21st is refused.
     auto field = screen->groupNameTextFiled();
     ASSERT_TRUE(ui::test::typeText(*field, " 家委 "));
-    ASSERT_TRUE(ui::test::typeText(*field, "一二三四五六七八九十一二三四五六"));
+    // The character that fills the name is written by the field's filter itself.
+    ui::test::typeText(*field, "一二三四五六七八九十一二三四五六");
     EXPECT_EQ(foundation::utf16Length(field->text()), 20u);
     ui::test::typeText(*field, "多");
     EXPECT_EQ(foundation::utf16Length(field->text()), 20u);
@@ -301,6 +305,55 @@ TEST_F(GGContactViewControllerTest, TheDiscussionRowFollowsTheCountsAndTheRole) 
             EXPECT_EQ(cell->groupMessageLabel.lock()->text(), c.badge);
         }
     }
+}
+
+// A pull asks the counts again; the older answer, held up, lands last and is not taken.
+TEST_F(GGContactViewControllerTest, AnOlderDiscussionCountLandingLastIsNotTaken) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct Opener {
+        std::shared_ptr<Gate> gate;
+        ~Opener() { gate->release(); }
+    } opener{gate};
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    signIn(R"({"uId":"U","role":0,"classObj":[{"id":"c1"}]})");
+    server.on("GET", kListPath, StubReply::json(parseJson(kTwoClasses)));
+    server.on("GET", kCountPath, [gate, asked](const RecordedRequest&) {
+        if (++*asked == 1) {
+            std::unique_lock lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->open; });
+            return StubReply::json(parseJson(R"({"code":"00000","count":2,"messageCount":5})"));
+        }
+        return StubReply::json(parseJson(R"({"code":"00000","count":2,"messageCount":0})"));
+    });
+    auto screen = ui::make<GGContactViewController>();
+    screen->setContactType(GGContactViewController::kAddressBook);
+    host = ui::make<ui::ViewController>();
+    nav = showInNavigation(host);
+    nav->pushViewController(screen, false);
+    settle();
+    ASSERT_TRUE(pump([&] { return server.requestCount(kCountPath) == 1; }));
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    ASSERT_TRUE(pump([&] { return server.requestCount(kCountPath) == 2; }));
+    pump([] { return false; }, 0.3);
+    gate->release();
+    ASSERT_TRUE(pump([&] { return screen->groupChatCountLoaded(); }));
+    settle();
+    auto cell =
+        std::dynamic_pointer_cast<GGContactFirstSectionCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->badgeImageView.lock()->isHidden()) << "the latest count has nothing unread";
 }
 
 TEST_F(GGContactViewControllerTest, AMemberWithoutAnIdKeepsItsRowWarnsAndIsNeverSentAsAnId) {

@@ -141,6 +141,11 @@ TEST_F(GGContactsViewControllerTest, CreatingAGroupNeedsANameOfAtMostTenUnits) {
     ui::test::typeText(*field, "一二三四五六七八九十");
     ui::test::typeText(*field, "多");
     EXPECT_EQ(field->text(), "一二三四五六七八九十") << "the eleventh unit is refused";
+    // A pasted name too long is cut to ten units, not refused whole.
+    field->setText("");
+    ASSERT_TRUE(ui::test::paste(*field, "春游"));
+    ui::test::paste(*field, "一二三四五六七八九十");
+    EXPECT_EQ(field->text(), "春游一二三四五六七八");
 
     ui::test::selectRow(*screen->tableView(), {0, 2});
     EXPECT_EQ(rightTitle(*screen), "开始(1)") << "in this mode a row ticks";

@@ -236,6 +236,18 @@ TEST_F(GGGroupChatViewControllerTest, TheTypedTextStaysUntilTheServerTakesIt) {
     EXPECT_EQ(screen->textView()->text(), "");
     EXPECT_EQ(ids(*screen).back(), "77");
     EXPECT_FALSE(screen->sendButton()->isUserInteractionEnabled());
+
+    // Words typed while a message is on its way stay when its reply lands.
+    server.on("POST", kPushPath,
+              StubReply::json(
+                  Value{{"code", "00000"}, {"message", Value{{"id", "78"}, {"content", "好的"}, {"senderId", "me"}}}}));
+    ASSERT_TRUE(ui::test::typeText(*screen->textView()->internalTextView(), "好的"));
+    screen->sendButtonAction();
+    ASSERT_TRUE(ui::test::typeText(*screen->textView()->internalTextView(), "，几点？"));
+    waitFor(4);
+    EXPECT_EQ(screen->textView()->text(), "，几点？");
+    EXPECT_EQ(ids(*screen).back(), "78");
+    EXPECT_TRUE(screen->sendButton()->isUserInteractionEnabled());
 }
 
 TEST_F(GGGroupChatViewControllerTest, AReplyOfAFormerSessionIsDropped) {

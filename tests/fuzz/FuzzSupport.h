@@ -34,9 +34,23 @@ inline void readEverything(const foundation::Value& v, int depth = 0) {
         for (const auto& [key, item] : *members) readEverything(item, depth + 1);
 }
 
-// True when the value equals itself: a NaN somewhere inside never does, so comparisons
-// of round trips skip those.
-inline bool selfEqual(const foundation::Value& v) { return v == v; }
+// True when the value equals itself all through: a NaN somewhere inside never does, so
+// comparisons of round trips skip those. Containers are looked into, since comparing one
+// with itself answers equal at once, NaN or not, while its copy read back does not.
+inline bool selfEqual(const foundation::Value& v, int depth = 0) {
+    if (depth > 80) return true;  // the parsers cap nesting far below this
+    if (const auto* items = v.asArray()) {
+        for (const auto& item : *items)
+            if (!selfEqual(item, depth + 1)) return false;
+        return true;
+    }
+    if (const auto* members = v.asDictionary()) {
+        for (const auto& [key, item] : *members)
+            if (!selfEqual(item, depth + 1)) return false;
+        return true;
+    }
+    return v == v;
+}
 
 // A folder of this process's own, made once and removed at exit.
 inline const std::filesystem::path& scratchFolder() {

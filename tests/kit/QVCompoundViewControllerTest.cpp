@@ -212,6 +212,34 @@ TEST_F(QVCompoundViewControllerTest, AlertsReportTheScreensIdentifierAndIndex) {
     EXPECT_EQ(screen->alertTaps.size(), 1u);
 }
 
+// A screen covered by another (the tabs pushed over the root, a composer presented over
+// it) still shows its alert where the user can answer it.
+TEST_F(QVCompoundViewControllerTest, AlertsOfACoveredScreenShowOnTheTopMostScreen) {
+    for (const bool presented : {false, true}) {
+        SCOPED_TRACE(presented ? "under a presented screen" : "under a pushed screen");
+        auto screen = pushTitled();
+        auto cover = QVViewController::controller<TitledScreen>();
+        std::shared_ptr<ui::ViewController> top = nav;
+        if (presented) {
+            top = ui::make<QVNavigationController>(cover);
+            present(top, nav);
+        } else {
+            push(nav, cover);
+        }
+        screen->showAlertViewWithIdentifier("role", "温馨提示", "只有老师能发布", {"返回", "留下"});
+        settle();
+        auto alert = screen->alertView();
+        EXPECT_EQ(alert->superview(), top->view());
+        ASSERT_EQ(alert->buttonsInView().size(), 2u);
+        EXPECT_TRUE(ui::test::tapReaches(alert->buttonsInView()[0]));
+        settle();
+        EXPECT_EQ(screen->alertTaps, (std::vector<std::pair<std::string, long>>{{"role", 0}}));
+        if (presented) top->dismissViewController(false);
+        nav->popToRootViewController(false);
+        settle();
+    }
+}
+
 TEST_F(QVCompoundViewControllerTest, AReleasedScreenTakesItsAlertOffTheNavigationView) {
     auto countAlerts = [&] {
         return std::count_if(nav->view()->subviews().begin(), nav->view()->subviews().end(),

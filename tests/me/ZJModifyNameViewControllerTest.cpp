@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/GGUserItem.h"
+#include "core/SessionStore.h"
 #include "kit/QVPromt.h"
 #include "me/ZJModifyNameViewController.h"
 #include "tests/me/MeFixture.h"
@@ -73,6 +76,45 @@ TEST_F(ZJModifyNameViewControllerTest, ABlankNameIsNotSent) {
     }
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_TRUE(isOpen());
+}
+
+// The user went back before the reply: the server renamed them, so the app does too.
+TEST_F(ZJModifyNameViewControllerTest, ARenameConfirmedAfterTheScreenClosedIsStored) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct Opener {
+        std::shared_ptr<Gate> gate;
+        ~Opener() { gate->release(); }
+    } opener{gate};
+    server.on("GET", kPath, [gate](const tolvane::test::RecordedRequest&) {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
+        return StubReply::json(
+            parseJson(R"({"code":"00000","user":{"uId":"7","name":"王小芳","role":1,"isRegist":1}})"));
+    });
+    screen->nameField()->setText("王小芳");
+    screen->editAction();
+    ASSERT_TRUE(server.waitForRequests(1));
+    std::weak_ptr<ZJModifyNameViewController> closed = screen;
+    screen->didBackAction();
+    screen.reset();
+    settle();
+    ASSERT_TRUE(closed.expired());
+    gate->release();
+    EXPECT_TRUE(pump([] { return SessionStore::storedUser()["name"].description() == "王小芳"; }));
+    // A teacher's shown name carries the title.
+    EXPECT_EQ(SessionStore::currentUser()->userName().description(), "王小芳老师");
 }
 
 TEST_F(ZJModifyNameViewControllerTest, EachReplyEndsTheScreenItsOwnWay) {

@@ -23,6 +23,7 @@
 #include "meetings/GGMeetingTopicListCell.h"
 #include "services/AnalyticsReporter.h"
 #include "services/MessageComposeViewController.h"
+#include "services/OutsidePlatform.h"
 #include "services/SharingKit.h"
 #include "sharing/ShareEditViewController.h"
 #include "sharing/ShareType.h"
@@ -30,6 +31,7 @@
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
+#include "ui/Application.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
@@ -320,6 +322,32 @@ TEST_F(GGMeetingDetailViewControllerTest, DeletedMeetingAlertsAndCloses) {
     EXPECT_EQ(nav->topViewController(), root);
 }
 
+// A meeting opened from the outside platform hands the user back to it once closed; one
+// opened from a push only closes.
+TEST_F(GGMeetingDetailViewControllerTest, ClosingAMeetingFromTheOutsidePlatformGoesBackToIt) {
+    server.on("GET", "/pm/get.do", StubReply::json(parseJson(meetingJson(1))));
+    ui::Application::shared().setCanOpenURLPredicate([](const std::string&) { return true; });
+    for (const bool fromZEZ : {false, true}) {
+        SCOPED_TRACE(fromZEZ ? "from the platform" : "from a push");
+        const std::size_t opened = ui::Application::shared().openedURLs().size();
+        auto topic = std::make_shared<GGTopicItem>();
+        topic->topicId = Value("m1");
+        screen = ui::make<GGMeetingDetailViewController>();
+        screen->setTopic(topic);
+        screen->setShouldDismiss(true);
+        screen->setIsFromZEZ(fromZEZ);
+        present(ui::make<QVNavigationController>(screen), nav);
+        screen->backBtnAction(nullptr);
+        settle();
+        EXPECT_FALSE(nav->presentedViewController());
+        const auto& urls = ui::Application::shared().openedURLs();
+        ASSERT_EQ(urls.size(), opened + (fromZEZ ? 1 : 0));
+        if (fromZEZ) {
+            EXPECT_EQ(urls.back(), services::OutsidePlatform::baseUrl());
+        }
+    }
+}
+
 TEST_F(GGMeetingDetailViewControllerTest, OtherRefusalKeepsTheContentAndSaysWhy) {
     server.on("GET", "/pm/get.do", StubReply::json(parseJson(R"({"code":"40000","desc":"服务繁忙"})")));
     open();
@@ -483,6 +511,28 @@ TEST_F(GGMeetingDetailViewControllerTest, ReportedReplyLeavesOnlyForStaff) {
         nav->popToRootViewController(false);
         settle();
     }
+}
+
+// The discussion changed while the report was on its way: the reported reply leaves, not
+// the one now in its row.
+TEST_F(GGMeetingDetailViewControllerTest, AReportRemovesTheReportedReplyWhereverItIsNow) {
+    signIn(1);
+    server.on("GET", "/pm/get.do", StubReply::json(parseJson(meetingJson(1))));
+    server.on("GET", "/theme/get.do", StubReply::json(parseJson(themeJson(3, 0))));
+    server.on("GET", "/theme/report.do", StubReply::json(parseJson(R"({"code":"00000"})")));
+    open();
+    waitFor("/theme/get.do", 1);
+    auto bubble = std::dynamic_pointer_cast<GGMeetingCommentLeftCell>(cell(1, 1))->bgImageView();
+    ui::test::longPress(bubble);
+    settle();
+    ui::test::pressAlertButton("举报");
+    // A newer comment came in at the top before the report's reply.
+    screen->comments()->insert(screen->comments()->begin(), GGReplyMsgItem::createByparameter(parseJson(replyJson(9))));
+    waitFor("/theme/report.do", 1);
+    EXPECT_EQ(server.requestsTo("/theme/report.do")[0].queryValue("replyId"), "r2");
+    std::vector<std::string> left;
+    for (const auto& comment : *screen->comments()) left.push_back(comment->replyId.description());
+    EXPECT_EQ(left, (std::vector<std::string>{"r9", "r1", "r3"}));
 }
 
 TEST_F(GGMeetingDetailViewControllerTest, UnreadTipOnlyForAParentWhoStays) {

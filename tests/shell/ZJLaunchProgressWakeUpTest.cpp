@@ -8,12 +8,14 @@
 #include <string>
 
 #include "core/SessionStore.h"
+#include "kit/QVAlertView.h"
 #include "services/OutsidePlatform.h"
 #include "shell/GGXXTParamItem.h"
 #include "shell/ZJUserInfoViewController.h"
 #include "tests/shell/LaunchFixture.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 
 namespace {
@@ -121,6 +123,27 @@ TEST_F(ZJLaunchProgressWakeUpTest, AHandOverSignsInWithTheTokenAndShowsTheTabs) 
     EXPECT_EQ(SessionStore::accessToken(), "token-2");
     EXPECT_TRUE(tabsShown());
     EXPECT_FALSE(root()->needJumpToCircle()) << "the kept action ran";
+}
+
+// A parent woken by a meeting link is told why nothing opens, over the tabs, and can go
+// back to the platform from there.
+TEST_F(ZJLaunchProgressWakeUpTest, AParentWokenToPublishAMeetingSeesTheRoleAlertOverTheTabs) {
+    server.on("GET", kCheck, StubReply::json(userReply(registeredUser(0))));
+    launch();
+    EXPECT_TRUE(open("type=2&token=zt-2"));
+    settle();
+    ASSERT_TRUE(tabsShown());
+    auto alert = root()->alertView();
+    ASSERT_TRUE(alert);
+    EXPECT_FALSE(alert->isHidden());
+    EXPECT_NE(alert->messLabel()->text().find("您不是老师，不能发布家长会"), std::string::npos);
+    ASSERT_FALSE(alert->buttonsInView().empty());
+    ui::Application::shared().setCanOpenURLPredicate([](const std::string&) { return true; });
+    const std::size_t opened = ui::Application::shared().openedURLs().size();
+    EXPECT_TRUE(ui::test::tapReaches(alert->buttonsInView()[0]));  // "返回校讯通"
+    settle();
+    ASSERT_EQ(ui::Application::shared().openedURLs().size(), opened + 1);
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), services::OutsidePlatform::baseUrl());
 }
 
 TEST_F(ZJLaunchProgressWakeUpTest, AnUnregisteredHandOverGoesToTheProfileCompletionFromThePlatform) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/GGUtil.h"
@@ -101,14 +102,16 @@ TEST_F(ZJRegisteringViewControllerTest, FieldChecksStopTheRequest) {
     struct Case {
         const char* phone;
         std::string password;
-        bool sent;
+        std::optional<std::string> sent;  // the password sent; none: nothing sent
     };
+    // The one password rule: 6 to 30 characters, as login and the setting screens take it.
     const Case cases[] = {
-        {"", "abc123", false},
-        {"14812345678", "abc123", false},
-        {"13812345678", "abc12", false},
-        {"13812345678", "abc 123", false},
-        {"13812345678", std::string(25, 'a'), true},  // cut to 20 while typing
+        {"", "abc123", std::nullopt},
+        {"14812345678", "abc123", std::nullopt},
+        {"13812345678", "abc12", std::nullopt},
+        {"13812345678", "abc 123", std::nullopt},
+        {"13812345678", std::string(25, 'a'), std::string(25, 'a')},
+        {"13812345678", std::string(35, 'a'), std::string(30, 'a')},  // cut to 30 while typing
     };
     server.on("POST", kPath, StubReply::json(Value{{"code", "10002"}, {"desc", "x"}}));
     for (const Case& c : cases) {
@@ -120,8 +123,8 @@ TEST_F(ZJRegisteringViewControllerTest, FieldChecksStopTheRequest) {
         pump([&] { return !screen->isRequesting(); });
         drain();
         EXPECT_EQ(server.requestCount(), c.sent ? 1u : 0u);
-        if (c.sent) {
-            EXPECT_EQ(server.requests().back().json["password"], Value(std::string(20, 'a')));
+        if (c.sent && server.requestCount() == 1u) {
+            EXPECT_EQ(server.requests().back().json["password"], Value(*c.sent));
         }
     }
 }
