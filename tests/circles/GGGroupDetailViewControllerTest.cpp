@@ -236,6 +236,7 @@ TEST_F(GGGroupDetailViewControllerTest, ARefusedPageStaysSaidWhenThePostLandsAft
     }));
     settle();
     EXPECT_EQ(promptTitle(), "回复暂时无法查看");
+    ASSERT_TRUE(screen->promt()->hud());
     EXPECT_TRUE(screen->promt()->hud()->isVisible());
 }
 
