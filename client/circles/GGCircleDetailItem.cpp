@@ -70,7 +70,10 @@ bool GGCircleDetailItem::isPraised() const { return praised.boolValue(); }
 
 int GGCircleDetailItem::numberOfPages() const {
     if (replayCount.isNilOrNull()) return 1;
-    return static_cast<int>(std::ceil(replayCount.doubleValue() / kRepliesPerPage));
+    const double pages = std::ceil(replayCount.doubleValue() / kRepliesPerPage);
+    // Also NaN: a broken count gives no pages rather than an undefined conversion.
+    if (!(pages > 0)) return 0;
+    return pages >= kMaxReplyPages ? kMaxReplyPages : static_cast<int>(pages);
 }
 
 std::string GGCircleDetailItem::getUpdateTime() const { return circle_post::relativeTime(time); }

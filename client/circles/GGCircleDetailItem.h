@@ -21,6 +21,8 @@ class GGCircleDetailItem : public foundation::Object {
     static constexpr const char* kDefaultShareImage = "image/icon/icon_logo.png";
     // Replies come ten to a page.
     static constexpr int kRepliesPerPage = 10;
+    // The page menu offers no more pages than this, whatever count a server sends.
+    static constexpr int kMaxReplyPages = 1000;
     // Longer texts are cut to this many UTF-16 units and "..." in a share.
     static constexpr std::size_t kShareContentLength = 20;
 
@@ -65,7 +67,8 @@ class GGCircleDetailItem : public foundation::Object {
     std::optional<std::string> notAvaliableString() const;
     std::optional<std::string> getAuthorStatus() const;
     bool isPraised() const;
-    // Pages of ten replies: 1 while the count is unknown.
+    // Pages of ten replies: 1 while the count is unknown, none for a count below 1, at
+    // most kMaxReplyPages.
     int numberOfPages() const;
     std::string getUpdateTime() const;
     std::string getShareContentWithType(ShareType type) const;

@@ -133,7 +133,7 @@ class GGGroup2ListViewController : public QVAFViewController,
     }
     foundation::Value listParameters() const;
     void openPostComposer(bool isSeekHelp);
-    // Users' pages: nothing yet.
+    // The user's page (the me folder's), pushed.
     void openUserPage(const foundation::Value& userId);
 
     std::string circleId_;

@@ -31,6 +31,13 @@ namespace {
 constexpr ui::Size kBackButtonSize{50, 21};
 constexpr ui::Size kOtherButtonSize{50, 34};
 
+// The name a reply row quotes, as the row draws it and as its height is measured.
+std::optional<std::string> parentNameOf(const GGCircleResponseItem& reply) {
+    const auto name = reply.getParentName();
+    if (!name) return std::nullopt;
+    return name->isNilOrNull() ? std::string() : name->description();
+}
+
 }  // namespace
 
 GGGroupDetailViewController::~GGGroupDetailViewController() = default;
@@ -308,7 +315,7 @@ double GGGroupDetailViewController::gGGroupDetailViewCellHeightAtIndex(int index
     const auto parentContent = reply->getParentContent();
     return ZJCircleDetailViewCell::cellHeightForContent(
         reply->getContent(), images ? *images : std::vector<std::shared_ptr<GGImageItem>>{},
-        static_cast<bool>(reply->parent),
+        ZJCircleDetailViewCell::showsResponsedBubble(parentNameOf(*reply)),
         parentContent ? std::optional<std::string>(parentContent->description()) : std::nullopt);
 }
 
@@ -318,12 +325,10 @@ void GGGroupDetailViewController::gGGroupDetailViewCell(ui::TableViewCell& cell,
     if (!reply || !row) return;
     auto textOf = [](const foundation::Value& v) { return v.isNilOrNull() ? std::string() : v.description(); };
     auto images = reply->getImages();
-    const auto parentName = reply->getParentName();
     const auto parentContent = reply->getParentContent();
     row->setName(textOf(reply->getAuthorName()), reply->isExpert(), reply->index.intValue(),
                  textOf(reply->getAuthorTips()), reply->getSendTime(), behavoirsOfIndex, reply->getContent(),
-                 images ? *images : std::vector<std::shared_ptr<GGImageItem>>{},
-                 parentName ? std::optional<std::string>(textOf(*parentName)) : std::nullopt,
+                 images ? *images : std::vector<std::shared_ptr<GGImageItem>>{}, parentNameOf(*reply),
                  static_cast<int>(reply->getParentIndex()),
                  parentContent ? std::optional<std::string>(textOf(*parentContent)) : std::nullopt);
     const auto key = reply->getAuthorImages();
@@ -518,19 +523,26 @@ void GGGroupDetailViewController::loadReplyByPageNo(int page, int index) {
         return;
     }
     std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    // The page is kept under the page and filter it was asked for, and shown only while
+    // they are still the chosen ones: a page that answers late never replaces a later choice.
+    const std::string key = cacheKeyFor(page);
     get(
         kReplyPath, replyParameters(page),
-        [weak, index](const foundation::Value& reply) {
+        [weak, index, key](const foundation::Value& reply) {
             auto screen = weak.lock();
             if (!screen) return;
             screen->applyReplyCounts(reply);
+            const bool stillChosen = screen->cacheKeyFor(screen->pageNo_) == key;
             if (reply["replyList"].isArray()) {
-                screen->responseArray_ = repliesOf(reply["replyList"]);
-                screen->cacheDictionary_[screen->cacheKeyFor(screen->pageNo_)] = screen->responseArray_;
+                auto page = repliesOf(reply["replyList"]);
+                screen->cacheDictionary_[key] = page;
+                if (!stillChosen) return;
+                screen->responseArray_ = std::move(page);
                 if (index == -1) {
                     screen->listNotAnyMore_ = static_cast<int>(screen->responseArray_.size()) < kPageSize;
                 }
             }
+            if (!stillChosen) return;
             if (screen->detailView_) {
                 if (index < 0) {
                     screen->detailView_->reloadData();

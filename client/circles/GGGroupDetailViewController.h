@@ -164,7 +164,7 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
     std::string cacheKeyFor(int page) const { return viewFlag_ + "/" + std::to_string(page); }
     // The reply composer, for the post (nullptr) or one of its replies.
     void openReplyComposer(const std::shared_ptr<GGCircleResponseItem>& reply);
-    // Users' pages: nothing yet.
+    // The user's page (the me folder's), pushed.
     void openUserPage(const foundation::Value& userId, bool isTeacher);
     bool isMember() const;
     static std::string signedInUserId();

@@ -167,8 +167,9 @@ void GGGroupMainViewController::gGGroupMainViewChokeRefreshAction(std::function<
                 if (!reply["focusPicList"].isNil()) {
                     auto list = GGFocusItem::createByArray(reply["focusPicList"]);
                     screen->focusArray_.assign(list->begin(), list->end());
-                    if (screen->mainView_) screen->mainView_->reloadTopBanner();
                 }
+                // Also without banners: the old ones must not stay over the new list.
+                if (screen->mainView_) screen->mainView_->reloadTopBanner();
                 screen->recommendArray_.clear();
                 if (!reply["recommendCircles"].isNil()) {
                     auto list = GGCircleInitItem::arrayWithArray(reply["recommendCircles"]);

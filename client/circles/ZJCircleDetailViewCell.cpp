@@ -111,6 +111,10 @@ double ZJCircleDetailViewCell::cellHeightForContent(const foundation::Value& con
     return height + (kLayoutHeight - kMiddleHeight);
 }
 
+bool ZJCircleDetailViewCell::showsResponsedBubble(const std::optional<std::string>& responsedName) {
+    return responsedName && !responsedName->empty();
+}
+
 ZJCircleDetailViewCell::~ZJCircleDetailViewCell() = default;
 
 void ZJCircleDetailViewCell::awakeFromNib() {
@@ -166,7 +170,7 @@ void ZJCircleDetailViewCell::setName(const std::string& name, bool isTeacher, in
         QVView::setHeight(*textView_, textView_->contentHeight());
         QVView::setHeight(*mid, textView_->contentHeight());
     }
-    const bool showsBubble = responsedName && !responsedName->empty() && responsedView_;
+    const bool showsBubble = showsResponsedBubble(responsedName) && responsedView_;
     if (showsBubble) {
         responsedView_->setName(*responsedName, responsedContent, responsedIndex);
         responsedView_->setHidden(false);

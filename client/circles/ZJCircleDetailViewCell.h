@@ -43,6 +43,10 @@ class ZJCircleDetailViewCell : public ui::TableViewCell {
     static double cellHeightForContent(const foundation::Value& content,
                                        const std::vector<std::shared_ptr<GGImageItem>>& contentImages,
                                        bool hasResponsed, const std::optional<std::string>& responseContent);
+    // Whether a row quoting a reply by `responsedName` draws the quote bubble: only for a
+    // quoted author with a name. The height is asked with this, so the row is measured as
+    // it is drawn.
+    static bool showsResponsedBubble(const std::optional<std::string>& responsedName);
 
     using ui::TableViewCell::TableViewCell;
     ~ZJCircleDetailViewCell() override;

@@ -73,15 +73,16 @@ void QVAFViewController::showErrorPromt(const std::string& title) {
 net::HttpCallbacks QVAFViewController::replyCallbacks(SuccessBlock success, FailureBlock failure,
                                                       ProgressBlock uploadProgress, ProgressBlock downloadProgress) {
     std::weak_ptr<QVAFViewController> weak = std::static_pointer_cast<QVAFViewController>(weak_from_this().lock());
+    const unsigned long sentAtShow = promt() ? promt()->shownCount() : 0;
     net::HttpCallbacks callbacks;
-    callbacks.success = [weak, success, failure](const net::HttpResponse& response) {
+    callbacks.success = [weak, success, failure, sentAtShow](const net::HttpResponse& response) {
         auto screen = weak.lock();
         if (!screen) return;
         if (!success) {
             screen->isRequesting_ = false;
             return;
         }
-        screen->analysisResponseObject(response.json, success, failure);
+        screen->analysisResponseObject(response.json, success, failure, sentAtShow);
     };
     callbacks.failure = [weak, failure](const foundation::Error& error) {
         auto screen = weak.lock();
@@ -199,7 +200,7 @@ void QVAFViewController::queue(std::vector<std::shared_ptr<net::HttpOperation>> 
 // --- Replies ---
 
 void QVAFViewController::analysisResponseObject(const Value& reply, const SuccessBlock& block,
-                                                const FailureBlock& failure) {
+                                                const FailureBlock& failure, unsigned long sentAtShow) {
     isRequesting_ = false;
     Value envelope = reply;
     if (const auto* bytes = reply.asBytes()) {
@@ -209,7 +210,7 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
         const ReplyEnvelope checked(envelope);
         if (checked.isSuccess()) {
             // Hidden before the block runs, so a prompt the block shows stays up.
-            if (auto screenPromt = promt()) screenPromt->hide();
+            if (auto screenPromt = promt()) screenPromt->hideSpinnerShownBy(sentAtShow);
         } else {
             std::string message = checked.desc();
             if (message.empty()) message = fmt::format(kServerCodeFormat, checked.code().description());

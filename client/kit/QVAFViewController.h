@@ -6,11 +6,14 @@
 //
 //   offline                      "网络不给力" for 2 s; nothing sent, no block called
 //   transport failure, non-2xx   "请求出错，请重试!" for 2 s; the failure block
-//   envelope with code "00000"   the screen's prompt is hidden; the success block
+//   envelope with code "00000"   the screen's spinner is hidden; the success block
 //   envelope with another code   its `desc` (or "服务器错误代码:<code>") for 2 s; the
 //                                success block all the same: it must not assume a payload
 //   anything else                "不可用的返回数据格式，请联系开发人员!" for 2 s; the failure
 //                                block with an error of kEnvelopeErrorDomain
+//
+// A success takes away only a spinner that was up when its request was sent: another
+// request's failure prompt, or the spinner of a request sent later, stays.
 //
 // The blocks run on the main loop and hold the screen weakly: a screen released before its
 // reply arrives sees nothing, neither the reply nor progress nor a batch's progress and
@@ -21,6 +24,7 @@
 // and `channel`, built from the session as of sending; nothing is left on the shared client.
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,8 +128,11 @@ class QVAFViewController : public QVCompoundViewController, public ShareActions<
 
     // The envelope check of a reply (raw bytes are parsed as JSON first). A reply that is
     // no envelope shows its prompt, then goes to `failure` when there is one.
+    // `sentAtShow` is the screen prompt's shownCount() when the request went out; a
+    // success hides a spinner only when it was put up by then.
     void analysisResponseObject(const foundation::Value& reply, const SuccessBlock& block,
-                                const FailureBlock& failure = {});
+                                const FailureBlock& failure = {},
+                                unsigned long sentAtShow = std::numeric_limits<unsigned long>::max());
     // The failure road: the "请求出错，请重试!" prompt (not for a cancelled request), then
     // the block.
     void failureResponseError(const foundation::Error& error, const FailureBlock& block);

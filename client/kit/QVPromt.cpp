@@ -118,7 +118,15 @@ void QVPromt::showWithMode(Mode mode, Text title, Text mess, bool dimBackground,
 
 // --- Showing ---
 
-void QVPromt::applyTexts(Mode mode, const Text& title, const Text& mess, bool dimBackground) {
+bool QVPromt::isSpinner(Mode mode) { return mode != Mode::CustomView && mode != Mode::Text; }
+
+void QVPromt::applyTexts(Mode mode, Text title, Text mess, bool dimBackground) {
+    if (isSpinner(hud_->mode()) && !isSpinner(mode)) {
+        // "正在发布.." must not stand above the "发布成功" that ends it.
+        if (!title) title = std::string();
+        if (!mess) mess = std::string();
+    }
+    overlayShow_ = ++shownCount_;
     hud_->setMode(mode);
     if (title) hud_->setLabelText(*title);
     if (mess) hud_->setDetailsLabelText(*mess);
@@ -149,4 +157,8 @@ bool QVPromt::createHudView() {
 
 void QVPromt::hide() {
     if (hud_) hud_->hide(true);
+}
+
+void QVPromt::hideSpinnerShownBy(unsigned long count) {
+    if (hud_ && isSpinner(hud_->mode()) && overlayShow_ <= count) hud_->hide(true);
 }

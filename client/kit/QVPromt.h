@@ -4,8 +4,14 @@
 // hidden, so the next prompt starts from a fresh overlay.
 //
 // Texts are optional: nullopt leaves the text the reused overlay already shows, "" clears
-// it. A delay greater than 0 hides the prompt that many seconds later; 0 or less keeps it
-// up until hide().
+// it; but a warning, error, success or text prompt that takes over from a spinner (shown,
+// or still fading out) never keeps the spinner's texts, which spoke of the work just ended.
+// A delay greater than 0 hides the prompt that many seconds later; 0 or less keeps it up
+// until hide().
+//
+// Every show is counted. A request notes shownCount() when it is sent, and its success
+// takes away only a spinner shown no later than that (hideSpinnerShownBy): never a
+// failure prompt or a spinner that a later request put up.
 //
 // Make it with promtWithView<T>(host), which runs initParams() after construction. The
 // prompt does not keep its host alive; once the host is gone every show does nothing.
@@ -90,6 +96,11 @@ class QVPromt : public foundation::Object, public widgets::ProgressPromptDelegat
     bool createHudView();
     // Hides the overlay (animated) when there is one.
     void hide();
+    // How many prompts this object has shown so far.
+    unsigned long shownCount() const { return shownCount_; }
+    // Hides the overlay only while it shows a spinner or progress indicator that was put up
+    // at or before show number `count`.
+    void hideSpinnerShownBy(unsigned long count);
 
     // --- Accessors ---
     const std::shared_ptr<widgets::ProgressPrompt>& hud() const { return hud_; }
@@ -108,7 +119,8 @@ class QVPromt : public foundation::Object, public widgets::ProgressPromptDelegat
 
   private:
     void showIcon(const ui::Image& image, const ui::Image& fallback, Text title, Text mess, double hiddenAfter);
-    void applyTexts(Mode mode, const Text& title, const Text& mess, bool dimBackground);
+    void applyTexts(Mode mode, Text title, Text mess, bool dimBackground);
+    static bool isSpinner(Mode mode);
 
     std::shared_ptr<widgets::ProgressPrompt> hud_;
     std::weak_ptr<ui::View> bindView_;
@@ -116,4 +128,7 @@ class QVPromt : public foundation::Object, public widgets::ProgressPromptDelegat
     ui::Image errorImage_;
     ui::Image completeImage_;
     std::shared_ptr<ui::ImageView> imageView_;
+    unsigned long shownCount_ = 0;
+    // The show that put the current overlay in its mode.
+    unsigned long overlayShow_ = 0;
 };

@@ -40,7 +40,11 @@ TEST_F(GGCircleDetailItemTest, RepliesComeInPagesOfTen) {
                  {R"({"replayCount":10})", 1},
                  {R"({"replayCount":11})", 2},
                  {R"({"replayCount":25})", 3},
-                 {R"({"replayCount":null})", 1}};
+                 {R"({"replayCount":null})", 1},
+                 // A broken server's counts: the menu stays bounded.
+                 {R"({"replayCount":1e9})", GGCircleDetailItem::kMaxReplyPages},
+                 {R"({"replayCount":1e300})", GGCircleDetailItem::kMaxReplyPages},
+                 {R"({"replayCount":-25})", 0}};
     for (const auto& c : cases) EXPECT_EQ(post(c.json)->numberOfPages(), c.pages) << c.json;
 }
 

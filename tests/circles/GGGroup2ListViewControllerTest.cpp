@@ -5,8 +5,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "circles/GGGroup2ListCell.h"
@@ -250,6 +253,35 @@ TEST_F(GGGroup2ListViewControllerTest, TheIntroShowsOncePerCircleAndUser) {
 
     open();
     EXPECT_FALSE(screen->circleIntro());
+}
+
+TEST_F(GGGroup2ListViewControllerTest, ARefusedListStaysSaidWhenTheCircleLandsAfterIt) {
+    std::atomic<bool> release{false};
+    server.on("GET", kDetail, [&](const RecordedRequest&) {
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return StubReply::json(parseJson(kCircleDetail));
+    });
+    server.on("GET", kList, StubReply::json(parseJson(R"({"code":"10001","desc":"圈子正在整理"})")));
+    root = QVViewController::controller<QVViewController>();
+    nav = showInNavigation(root);
+    screen = QVViewController::controller<GGGroup2ListViewController>();
+    screen->setCircleId("c1");
+    push(nav, screen);
+    auto prompt = [&] {
+        const auto& promt = screen->promt();
+        return promt && promt->hud() && promt->hud()->isVisible() ? promt->hud()->labelText() : std::string();
+    };
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return prompt() == "圈子正在整理";
+    }));
+    release = true;
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return screen->circleIntroItem() != nullptr;
+    }));
+    settle();
+    EXPECT_EQ(prompt(), "圈子正在整理");
 }
 
 TEST_F(GGGroup2ListViewControllerTest, ARowOpensItsPostAndBackLeavesAsTheOpenerAsked) {

@@ -20,6 +20,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
@@ -146,6 +147,99 @@ TEST_F(GGGroupDetailViewControllerTest, TheFirstAppearanceLoadsThePostAndItsFirs
     EXPECT_EQ(table()->numberOfRowsInSection(0), 10);
 }
 
+TEST_F(GGGroupDetailViewControllerTest, APageThatAnswersLateIsKeptAsItselfAndReplacesNoLaterChoice) {
+    serve(25);
+    open();
+    std::atomic<bool> release{false};
+    server.on("GET", kReplies, [&](const tolvane::test::RecordedRequest& r) {
+        if (r.queryValue("pageNo") != "3") return replies(r, 25);
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Told apart by its count of the author's replies.
+        return StubReply::json(parseJson(R"({"code":"00000","desc":"","replayCount":25,"expertReplayCount":2,
+          "authorReplayCount":7,"replyList":[{"id":"r21","content":"第21楼的回复","index":21}]})"));
+    });
+    auto firstFloor = [&] {
+        auto row = std::dynamic_pointer_cast<ZJCircleDetailViewCell>(table()->cellForRowAtIndexPath({0, 0}));
+        return row ? row->topIndexLabel()->text() : std::string();
+    };
+    // Page 3 is asked for, then page 2 before page 3 has answered.
+    screen->gGGroupDetailViewAskLoadPage(2);
+    ASSERT_TRUE(pump([&] { return server.requestCount(kReplies) == 2; }));
+    screen->gGGroupDetailViewAskLoadPage(1);
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return firstFloor() == "11楼";
+    }));
+    release = true;
+    auto authors = screen->detailView()->headerView()->typeArray()[2]->numberLabel();
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return authors->text() == "7";
+    }));
+    settle();
+    EXPECT_EQ(screen->pageNo(), 2);
+    EXPECT_EQ(firstFloor(), "11楼") << "the late page must not replace the page chosen after it";
+    EXPECT_EQ(screen->responseArray().size(), 10u);
+
+    // Each page comes back from the cache as itself.
+    const auto asked = server.requestCount(kReplies);
+    screen->gGGroupDetailViewAskLoadPage(2);
+    settle();
+    EXPECT_EQ(firstFloor(), "21楼");
+    screen->gGGroupDetailViewAskLoadPage(1);
+    settle();
+    EXPECT_EQ(firstFloor(), "11楼");
+    EXPECT_EQ(server.requestCount(kReplies), asked);
+}
+
+TEST_F(GGGroupDetailViewControllerTest, AQuotedReplyIsMeasuredAsItIsDrawn) {
+    server.on("GET", kDetail, StubReply::json(parseJson(post(3))));
+    server.on("GET", kReplies, StubReply::json(parseJson(R"({"code":"00000","desc":"","replayCount":3,
+      "expertReplayCount":0,"authorReplayCount":0,"replyList":[
+        {"id":"r1","content":"谢谢","authorName":"家长1","index":1,"parent":{"content":"原话","index":0}},
+        {"id":"r2","content":"谢谢","authorName":"家长2","index":2,
+         "parent":{"authorName":"张爸爸","content":"原话","index":1}},
+        {"id":"r3","content":"谢谢","authorName":"家长3","index":3}]})")));
+    open();
+    ASSERT_EQ(table()->numberOfRowsInSection(0), 3);
+    struct Case {
+        int row;
+        bool bubble;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.row);
+        auto row = ZJCircleDetailViewCell::cell();
+        screen->gGGroupDetailViewCell(*row, c.row);
+        EXPECT_EQ(row->responsedView()->superview() != nullptr, c.bubble);
+        EXPECT_DOUBLE_EQ(screen->gGGroupDetailViewCellHeightAtIndex(c.row), row->bottomView()->frame().maxY() + 1);
+    }
+}
+
+TEST_F(GGGroupDetailViewControllerTest, ARefusedPageStaysSaidWhenThePostLandsAfterIt) {
+    std::atomic<bool> release{false};
+    server.on("GET", kDetail, [&](const tolvane::test::RecordedRequest&) {
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return StubReply::json(parseJson(post(3)));
+    });
+    server.on("GET", kReplies, StubReply::json(parseJson(R"({"code":"10001","desc":"回复暂时无法查看"})")));
+    screen = QVViewController::controller<GGGroupDetailViewController>();
+    screen->setArticleId("p1");
+    nav = showInNavigation(screen);
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return promptTitle() == "回复暂时无法查看";
+    }));
+    release = true;
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return screen->detailItem() != nullptr;
+    }));
+    settle();
+    EXPECT_EQ(promptTitle(), "回复暂时无法查看");
+    ASSERT_TRUE(screen->promt()->hud());
+    EXPECT_TRUE(screen->promt()->hud()->isVisible());
+}
+
 TEST_F(GGGroupDetailViewControllerTest, AFilterLoadsItsFirstPageAndEndsTheList) {
     serve(25);
     open();
@@ -220,6 +314,17 @@ TEST_F(GGGroupDetailViewControllerTest, BackLeavesAsTheOpenerAsked) {
     EXPECT_EQ(stayMain, 1);
     ASSERT_TRUE(screen->alertView());
     EXPECT_EQ(screen->alertView()->titleLabel()->text(), "温馨提示");
+}
+
+TEST_F(GGGroupDetailViewControllerTest, TheAuthorsPictureOpensTheAuthorsPage) {
+    serve(3);
+    server.on("GET", "/user/myInfo.do", StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
+    open();
+    ASSERT_TRUE(ui::test::tapReaches(screen->detailView()->headerView()->authorImageView()));
+    settle();
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+    ASSERT_TRUE(page) << "the author's page is pushed on top";
+    EXPECT_EQ(page->uid().description(), "a1");
 }
 
 TEST_F(GGGroupDetailViewControllerTest, PraiseSendsItsWayAndMovesTheCountOnlyOnSuccess) {

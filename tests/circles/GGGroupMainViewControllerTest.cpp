@@ -140,10 +140,21 @@ TEST_F(GGGroupMainViewControllerTest, RepliesWithoutBannersOrHasMoreKeepTheirDef
     waitForLoad(2);
     EXPECT_EQ(table()->tableHeaderView(), screen->mainView()->swipe());
 
+    // A reply without the banner list takes the old banners away with the old circles.
+    server.on("GET", kPath, StubReply::json(parseJson(R"({"code":"00000","desc":"","myCircleList":[]})")));
+    screen->mainView()->refreshing();
+    waitForLoad(3);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(table()->tableHeaderView(), nullptr);
+
+    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    screen->mainView()->refreshing();
+    waitForLoad(4);
+    EXPECT_EQ(table()->tableHeaderView(), screen->mainView()->swipe());
     server.on("GET", kPath,
               StubReply::json(parseJson(R"({"code":"00000","desc":"","focusPicList":[],"hasMore":"1"})")));
     screen->mainView()->refreshing();
-    waitForLoad(3);
+    waitForLoad(5);
     EXPECT_EQ(table()->tableHeaderView(), nullptr);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 0);
     EXPECT_FALSE(screen->hasMore()) << "a hasMore that is no number is ignored";

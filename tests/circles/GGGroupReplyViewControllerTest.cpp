@@ -80,6 +80,10 @@ TEST_F(GGGroupReplyViewControllerTest, AReplyToAReplySendsItsPhotoThenTheJsonAnd
     EXPECT_TRUE(json["type"].isInteger());
     EXPECT_EQ(json["type"].integerValue(), 8);
     EXPECT_EQ(floors[0].integerValue(), 12);
+    // The success prompt says only that: the spinner's "正在发布.." went with the spinner.
+    ASSERT_TRUE(screen->promt()->hud());
+    EXPECT_EQ(screen->promt()->hud()->labelText(), "");
+    EXPECT_EQ(screen->promt()->hud()->detailsLabelText(), "发布成功");
     advance(0.3);
     settle();
     advance(0.5);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,6 +170,38 @@ TEST_F(QVAFViewControllerTest, APromptTheSuccessBlockShowsStaysUp) {
     drain();
     advance(1);
     EXPECT_EQ(promptTitle(), "已保存");
+}
+
+TEST_F(QVAFViewControllerTest, ASuccessTakesAwayOnlyTheSpinnerThatWasUpWhenItWasSent) {
+    std::atomic<bool> release{false};
+    server.on("GET", "/slow.do", [&](const RecordedRequest&) {
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return StubReply::json(Value{{"code", "00000"}, {"desc", ""}});
+    });
+    server.on("GET", "/refused.do", StubReply::json(Value{{"code", "10001"}, {"desc", "用户不存在"}}));
+
+    // Two requests under one spinner: the refusal lands first, then the other succeeds.
+    screen->showPromtWithIndeterminateTitle("加载中", std::nullopt, false);
+    Outcome slow;
+    screen->get("slow.do", {}, slow.success(), slow.failure());
+    const Outcome refused = get("refused.do");
+    EXPECT_EQ(promptTitle(), "用户不存在");
+    release = true;
+    ASSERT_TRUE(pump([&] { return slow.done(); }));
+    EXPECT_EQ(promptTitle(), "用户不存在") << "the success must not take the other request's failure away";
+    EXPECT_TRUE(promptShowsErrorIcon());
+    letPromptExpire();
+    EXPECT_FALSE(hud());
+
+    // A spinner put up after the request went out belongs to a later request.
+    release = false;
+    Outcome early;
+    screen->get("slow.do", {}, early.success(), early.failure());
+    screen->showPromtWithIndeterminateTitle("正在发布..", std::nullopt, false);
+    release = true;
+    ASSERT_TRUE(pump([&] { return early.done(); }));
+    drain();
+    EXPECT_EQ(promptTitle(), "正在发布..");
 }
 
 TEST_F(QVAFViewControllerTest, RefusedEnvelopesShowTheirTextAndStillReachTheSuccessBlock) {

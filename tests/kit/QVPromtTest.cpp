@@ -48,7 +48,7 @@ TEST_F(QVPromtTest, StartsWithTheWarningIconAndNoOverlay) {
     EXPECT_EQ(overlaysOnHost(), 0u);
 }
 
-TEST_F(QVPromtTest, ErrorOverASpinnerReusesTheOverlayKeepsItsDetailAndHidesAfterItsDelay) {
+TEST_F(QVPromtTest, ErrorOverASpinnerReusesTheOverlayDropsItsDetailAndHidesAfterItsDelay) {
     promt->showWithIndeterminateTitle("加载中", "请稍候", false);
     auto hud = promt->hud();
     ASSERT_TRUE(hud);
@@ -64,7 +64,7 @@ TEST_F(QVPromtTest, ErrorOverASpinnerReusesTheOverlayKeepsItsDetailAndHidesAfter
     EXPECT_EQ(hud->customView(), promt->imageView());
     EXPECT_EQ(icon(), promt->errorImage());
     EXPECT_EQ(hud->labelText(), "请求出错，请重试!");
-    EXPECT_EQ(hud->detailsLabelText(), "请稍候") << "a nil message leaves the old detail";
+    EXPECT_EQ(hud->detailsLabelText(), "") << "the spinner's detail does not outlive it";
 
     advance(1.9);
     EXPECT_TRUE(hud->isVisible());
@@ -73,6 +73,40 @@ TEST_F(QVPromtTest, ErrorOverASpinnerReusesTheOverlayKeepsItsDetailAndHidesAfter
     advance(kFade);
     EXPECT_FALSE(promt->hud()) << "the prompt lets go of a hidden overlay";
     EXPECT_EQ(overlaysOnHost(), 0u);
+}
+
+TEST_F(QVPromtTest, APromptThatEndsASpinnerShowsNoneOfTheSpinnersTexts) {
+    using Show = void (*)(QVPromt&);
+    struct Case {
+        const char* name;
+        Show show;
+    };
+    const std::vector<Case> cases = {
+        {"success", [](QVPromt& p) { p.showWithCompleteTitle(std::nullopt, "发布成功", {}, 1); }},
+        {"warning", [](QVPromt& p) { p.showWithWarnTitle(std::nullopt, "内容不能为空哦", {}, 1); }},
+        {"error", [](QVPromt& p) { p.showWithErrorTitle("发布失败", std::nullopt, {}, 1); }},
+        {"text", [](QVPromt& p) { p.showWithTitle(std::nullopt, "已复制", 1); }},
+    };
+    for (const Mode spinner : {Mode::Indeterminate, Mode::DeterminateHorizontalBar}) {
+        for (const bool fading : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (fading ? " after a fading spinner" : " over a spinner"));
+                promt->showWithMode(spinner, "正在发布..", "请稍候", false, 0);
+                if (fading) promt->hide();
+                c.show(*promt);
+                auto hud = promt->hud();
+                ASSERT_TRUE(hud);
+                EXPECT_NE(hud->labelText(), "正在发布..");
+                EXPECT_NE(hud->detailsLabelText(), "请稍候");
+                advance(1 + kFade);
+                EXPECT_FALSE(promt->hud());
+            }
+        }
+    }
+    // Between two prompts that are not spinners a nil text still keeps the overlay's.
+    promt->showWithWarnTitle("提示", "第一条", {}, 0);
+    promt->showWithCompleteTitle(std::nullopt, "第二条", {}, 0);
+    EXPECT_EQ(promt->hud()->labelText(), "提示");
 }
 
 TEST_F(QVPromtTest, ASecondPromptReplacesTheTextAndDropsTheEarlierDelayedHide) {
