@@ -273,6 +273,9 @@ int depthOf(const GumboNode* root) {
 // elements closed by others) and the page is cut before the tag that passes kScanDepth.
 // Ordinary pages, however sloppy, stay far below it.
 constexpr std::size_t kScanDepth = 320;
+// Every formatting element closed by another is opened again before the next content: the
+// page is also cut where those openings would add up past this.
+constexpr std::size_t kScanReopenings = 150000;
 
 bool isFormatting(std::string_view name) {
     static constexpr std::string_view kNames[] = {"a",    "b", "big",   "code",   "em",     "font", "i",
@@ -328,6 +331,7 @@ std::string_view withinNesting(std::string_view page) {
     };
     std::vector<Open> open;
     std::vector<std::string> formatting;  // closed by another element, opened again later
+    std::size_t reopenings = 0;
     std::size_t i = 0;
     while ((i = page.find('<', i)) != std::string_view::npos) {
         const std::size_t tagStart = i;
@@ -349,6 +353,8 @@ std::string_view withinNesting(std::string_view page) {
             name += lower(page[n++]);
         const std::size_t tagEnd = page.find('>', n);
         if (tagEnd == std::string_view::npos) break;
+        reopenings += formatting.size();
+        if (reopenings > kScanReopenings) return page.substr(0, tagStart);
         i = tagEnd + 1;
         if (closing) {
             for (std::size_t k = open.size(); k-- > 0;) {

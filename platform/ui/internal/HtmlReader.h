@@ -16,8 +16,8 @@ namespace ui::internal {
 
 struct HtmlBounds {
     static constexpr std::size_t kMaxInputBytes = 2u << 20;
-    static constexpr int kMaxDepth = 96;
-    static constexpr std::size_t kMaxElements = 12000;
+    static constexpr int kMaxDepth = 48;
+    static constexpr std::size_t kMaxElements = 5000;
     static constexpr std::size_t kMaxTextBytes = 384u << 10;
     static constexpr std::size_t kMaxStyleBytes = 48u << 10;
 };

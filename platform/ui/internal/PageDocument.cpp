@@ -70,6 +70,11 @@ col { display: table-column; }
 colgroup { display: table-column-group; }
 caption { display: table-caption; text-align: center; }
 input, select, textarea, button { display: inline-block; }
+input, select, textarea { width: 200px; height: 28px; border: 1px solid #bbbbbb; background-color: #ffffff; }
+input[type="hidden"] { display: none; }
+input[type="checkbox"], input[type="radio"] { width: 14px; height: 14px; }
+textarea { height: 60px; }
+button { padding: 5px 18px; border: 1px solid #0aadca; border-radius: 4px; background-color: #0aadca; color: #ffffff; }
 )css";
 
 litehtml::context& sharedContext() {
