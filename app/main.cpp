@@ -22,6 +22,7 @@
 #include "services/UrlPolicy.h"
 #include "shell/GGAppDelegate.h"
 #include "ui/Application.h"
+#include "window/DesktopBrowser.h"
 #include "window/Run.h"
 
 namespace {
@@ -174,6 +175,8 @@ int main(int argc, char** argv) {
         if (toured) std::printf("tolvane: the tour's pictures are in %s\n", options.tourDir.c_str());
         status = toured ? 0 : 1;
     } else {
+        // In a window on a display, web addresses the app opens go to the desktop's browser.
+        if (auto browser = window::desktopBrowser()) ui::setDesktopURLOpener(std::move(browser));
         status = window::run();
     }
     if (server) server->stop();

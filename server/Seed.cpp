@@ -118,9 +118,19 @@ void writeStaticFiles(const Settings& settings) {
     ensure("image/icon/anonymous_head.jpg", [] { return makeJpeg(120, 120, {149, 165, 166}, {127, 140, 141}); });
     ensure("terms.html", [] {
         return std::string(
-            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>服务条款</title></head><body>"
-            "<h1>翎川汇服务条款</h1><p>这是演示服务器提供的服务条款页面。使用本服务即表示您同意遵守学校与家庭"
-            "沟通的基本规范，尊重他人隐私，不发布违法或不良信息。</p></body></html>");
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>服务条款</title>"
+            "<style>body{margin:12px 14px;color:#333;line-height:1.6}h1{font-size:20px;text-align:center}"
+            "h2{font-size:16px;margin-top:18px}p,li{font-size:14px}.updated{color:#999;text-align:center;"
+            "font-size:12px}</style></head><body>"
+            "<h1>翎川汇服务条款</h1><p class=\"updated\">演示服务器 · 最近更新：2026年9月1日</p>"
+            "<p>这是演示服务器提供的服务条款页面。使用本服务即表示您同意遵守学校与家庭"
+            "沟通的基本规范，尊重他人隐私，不发布违法或不良信息。</p>"
+            "<h2>一、账号</h2><ol><li>请使用本人手机号注册，并妥善保管密码。</li>"
+            "<li>老师账号由学校核实身份后开通。</li></ol>"
+            "<h2>二、内容</h2><ol><li>发布的话题、照片与评论仅在所在学校与班级内可见。</li>"
+            "<li>请勿发布学生的住址、证件号等个人信息。</li><li>不当内容经举报核实后将被删除。</li></ol>"
+            "<h2>三、隐私</h2><p>我们只为提供服务保存必要的资料，不向第三方出售。"
+            "您可以随时在“设置”中退出登录。</p></body></html>");
     });
 }
 

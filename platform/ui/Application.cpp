@@ -10,6 +10,7 @@
 #include "net/NetworkActivity.h"
 #include "ui/Animation.h"
 #include "ui/ApplicationDelegate.h"
+#include "ui/DesktopOpener.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
@@ -35,6 +36,11 @@ bool defaultCanOpen(const std::string& url) {
     static const char* const known[] = {"http", "https", "tel", "sms", "mailto", "itms-apps", "itms-services"};
     std::string scheme = schemeOf(url);
     return std::any_of(std::begin(known), std::end(known), [&](const char* k) { return scheme == k; });
+}
+
+URLOpener& desktopOpener() {
+    static URLOpener opener;
+    return opener;
 }
 
 void collectForRotation(const std::shared_ptr<ViewController>& c, std::vector<std::shared_ptr<ViewController>>& out) {
@@ -65,8 +71,12 @@ void Application::hookNetworkActivity() {
     networkActivityVisible_ = activity.isEnabled() && activity.isVisible();
 }
 
+void setDesktopURLOpener(URLOpener opener) { desktopOpener() = std::move(opener); }
+bool hasDesktopURLOpener() { return static_cast<bool>(desktopOpener()); }
+
 void Application::reset() {
     delegate_.reset();
+    desktopOpener() = nullptr;
     canOpen_ = nullptr;
     openedURLs_.clear();
     registrationLog_.clear();
@@ -162,10 +172,18 @@ void Application::deliverMemoryWarning() {
 
 bool Application::openURL(const std::string& url) {
     openedURLs_.push_back(url);
-    return canOpenURL(url);
+    if (!canOpenURL(url)) return false;
+    if (const auto& opener = desktopOpener()) return opener(url);
+    return true;
 }
 
-bool Application::canOpenURL(const std::string& url) const { return canOpen_ ? canOpen_(url) : defaultCanOpen(url); }
+bool Application::canOpenURL(const std::string& url) const {
+    if (desktopOpener()) {
+        const std::string scheme = schemeOf(url);
+        if (scheme != "http" && scheme != "https") return false;
+    }
+    return canOpen_ ? canOpen_(url) : defaultCanOpen(url);
+}
 
 // --- Remote notifications ---
 

@@ -1,13 +1,22 @@
 #pragma once
-// A web view without a web engine: it records what it is asked to load (a request, an HTML
-// string or data with a base address), asks its delegate before every load, and reports
-// the start at once. Tests drive the rest: a page that finishes or fails loading, a link
-// the user follows, a redirect. Back and forward walk the loads that started.
+// A web view that shows documents: it asks its delegate before every load, reports the
+// start at once, then fetches the page through the platform's HTTP client (http and https;
+// HTML strings and text data show as given) and draws it with the embedded HTML/CSS
+// renderer in the app's fonts, in a scroll view. Pictures in the page come through the
+// image cache. A tap on a link asks the delegate (link clicked) and follows it when allowed.
+// Back and forward walk the loads that started. No script runs: evaluating one answers
+// the test's answerer, else "". Redirects are not followed: a 3xx reply fails the load.
+//
+// Every load is recorded for tests, which may also drive a page's side by hand (finish,
+// fail, follow a link). In tests pages are fetched only from this machine (the stub and
+// sample servers): a load elsewhere stays recorded and loading until the test ends it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Error.h"
@@ -15,7 +24,17 @@
 #include "ui/View.h"
 #include "ui/WebViewDelegate.h"
 
+namespace net {
+class HttpTask;
+}
+
 namespace ui {
+
+class ScrollView;
+namespace internal {
+class PageDocument;
+class PageView;
+}  // namespace internal
 
 class WebView : public View {
   public:
@@ -31,6 +50,11 @@ class WebView : public View {
 
     WebView();
     ~WebView() override;
+    void setUp() override;
+    void layoutSubviews() override;
+
+    // The page scrolls in it, as the platform's.
+    std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
 
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
@@ -70,12 +94,37 @@ class WebView : public View {
     // A navigation the page starts (a link, a redirect): asked, then started when allowed.
     // Returns whether it started.
     bool navigate(const net::HttpRequest& request, WebViewNavigationType type = WebViewNavigationType::LinkClicked);
-    // The current load finishes or fails (nothing when not loading).
+    // The current load finishes or fails (nothing when not loading); a fetch under way ends.
     void finishLoad();
     void failLoad(const foundation::Error& error);
+    // A tap on the page at `point` (page coordinates): the link there, if any, is followed
+    // as a user's tap would be. Returns the link's address ("" when none).
+    std::string tapPageAt(Point point);
+    // The page shown: its title and laid-out size (empty before one shows).
+    std::string pageTitle() const;
+    Size pageSize() const;
+    // Pictures of the pages that arrived and took their place, since the view was made.
+    int picturesShown() const { return picturesShown_; }
+
+    // Which page and picture addresses may be fetched (http and https ones only ever):
+    // every one by default; tests reset it to this machine's only.
+    static void setFetchPolicy(std::function<bool(const std::string& url)> policy);
 
   private:
     bool start(Load load, bool addToHistory);
+    void begin(const Load& load);
+    void show(std::string_view page, const std::string& baseURL);
+    void endLoad(std::optional<foundation::Error> error);
+    void relayout();
+    void fetchImage(const std::string& url);
+    std::shared_ptr<ScrollView> scrollView_;
+    std::shared_ptr<internal::PageView> pageView_;
+    std::shared_ptr<internal::PageDocument> page_;
+    std::shared_ptr<net::HttpTask> task_;
+    // Counts loads begun: what arrives for an older one is dropped.
+    std::uint64_t generation_ = 0;
+    double laidOutWidth_ = -1;
+    int picturesShown_ = 0;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::vector<Load> loads_;
     std::vector<net::HttpRequest> asked_;

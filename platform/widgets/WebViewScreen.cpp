@@ -6,8 +6,11 @@
 #include "ui/ActionSheet.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
+#include "ui/Device.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 #include "ui/Pasteboard.h"
+#include "ui/ScrollView.h"
 #include "ui/Window.h"
 
 namespace widgets {
@@ -121,6 +124,13 @@ void WebViewScreen::viewDidLoad() {
     webView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     webView_->setScalesPageToFit(true);
     webView_->setDelegate(std::static_pointer_cast<WebViewScreen>(shared_from_this()));
+    // From 7.0 the translucent status and navigation bars lie over the top of the view: the
+    // page starts below them, as the platform adjusts a screen's first scroll view.
+    if (ui::Device::current().systemVersionAtLeast("7.0") && webView_->scrollView()) {
+        const ui::EdgeInsets below{20 + ui::NavigationBar::kHeight, 0, 0, 0};
+        webView_->scrollView()->setContentInset(below);
+        webView_->scrollView()->setScrollIndicatorInsets(below);
+    }
     root->addSubview(webView_);
     std::weak_ptr<WebViewScreen> weak = std::static_pointer_cast<WebViewScreen>(shared_from_this());
     navigationItem()->setRightBarButtonItem(

@@ -13,6 +13,7 @@
 #include "foundation/Strings.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
+#include "ui/EscapeKey.h"
 #include "ui/Image.h"
 #include "ui/Rendering.h"
 #include "ui/Responder.h"
@@ -305,6 +306,10 @@ struct ScreenWindow::Impl {
     }
 
     void key(SDL_Keycode code) {
+        if (code == SDLK_ESCAPE) {
+            if (auto window = ui::Window::keyWindow(); window && ui::deliverEscapeKey(*window)) dirty = true;
+            return;
+        }
         std::shared_ptr<ui::Responder> holder;
         ui::TextInput* input = focusedTextInput(holder);
         // While a composition shows, these keys belong to the IME.

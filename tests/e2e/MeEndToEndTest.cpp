@@ -6,6 +6,8 @@
 #include "Server.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
+#include "foundation/AppHome.h"
+#include "foundation/Config.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/QVTabBarController.h"
 #include "me/GGChangePassWordViewController.h"
@@ -13,6 +15,7 @@
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/GGSetupViewController.h"
+#include "services/FeedbackViewController.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJIntroMainView.h"
@@ -24,9 +27,14 @@
 #include "ui/Application.h"
 #include "ui/NavigationItem.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
+#include "ui/WebView.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
+#include "widgets/ProgressPrompt.h"
+#include "widgets/WebViewScreen.h"
 
 namespace {
 
@@ -141,6 +149,81 @@ TEST_F(MeEndToEndTest, TheTeacherChangesTheNicknameInTheProfileEditorAndSeesItOn
     ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == page && idle(); }));
     ASSERT_TRUE(waitFor([] { return ui::test::isTextShown("春风老师"); }))
         << ::testing::PrintToString(ui::test::shownTexts());
+}
+
+TEST_F(MeEndToEndTest, TheSettingsShowTheTermsPageAndTheFeedbackScreenThatAlwaysLetsGo) {
+    launch();
+    logIn(kTeacherPhone, kPassword);
+    ASSERT_TRUE(ui::test::tapTab(2));
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->teacher() && idle(); }));
+    page->pushSetupController();
+    ASSERT_TRUE(waitFor([] { return ui::test::findByText("使用条款") != nullptr; }));
+    auto setup = ui::test::visibleViewController();
+
+    // The terms, as the sample server serves them.
+    ui::test::tap(ui::test::findByText("使用条款"));
+    std::shared_ptr<widgets::WebViewScreen> terms;
+    ASSERT_TRUE(waitFor([&] {
+        terms = std::dynamic_pointer_cast<widgets::WebViewScreen>(ui::test::visibleViewController());
+        return terms && terms->webView() && !terms->webView()->isLoading();
+    }));
+    EXPECT_EQ(terms->webView()->pageTitle(), "服务条款");
+    settle();
+    snapshot("settings_terms_page");
+    ASSERT_TRUE(ui::test::tapBackButton());
+    ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == setup; }));
+
+    auto openFeedback = [&] {
+        ui::test::tap(ui::test::findByText("意见反馈"));
+        std::shared_ptr<services::FeedbackViewController> feedback;
+        EXPECT_TRUE(waitFor([&] {
+            feedback = std::dynamic_pointer_cast<services::FeedbackViewController>(ui::test::topPresentedController());
+            return feedback != nullptr;
+        }));
+        settle();
+        return feedback;
+    };
+    auto closed = [&] {
+        return waitFor([] {
+            return !std::dynamic_pointer_cast<services::FeedbackViewController>(ui::test::topPresentedController());
+        });
+    };
+
+    // Left by the close button, and by the Escape key.
+    auto feedback = openFeedback();
+    ASSERT_TRUE(feedback);
+    EXPECT_TRUE(ui::test::isTextShown("意见反馈"));
+    EXPECT_FALSE(feedback->sendItem()->isEnabled()) << "nothing to send yet";
+    snapshot("settings_feedback_screen");
+    ui::test::tapBarButtonItem(feedback->closeItem());
+    EXPECT_TRUE(closed());
+    ASSERT_TRUE(openFeedback());
+    EXPECT_TRUE(ui::test::pressEscape());
+    EXPECT_TRUE(closed());
+
+    // Sent: kept in the outbox, thanked, then closed.
+    feedback = openFeedback();
+    ASSERT_TRUE(feedback);
+    ASSERT_TRUE(ui::test::typeText(*feedback->textView(), "   "));
+    EXPECT_FALSE(feedback->sendItem()->isEnabled()) << "blanks are not feedback";
+    ASSERT_TRUE(ui::test::typeText(*feedback->textView(), "希望能按班级筛选通知"));
+    ASSERT_TRUE(ui::test::typeText(*feedback->contactField(), "13800000003"));
+    EXPECT_TRUE(feedback->sendItem()->isEnabled());
+    ui::test::tapBarButtonItem(feedback->sendItem());
+    ASSERT_TRUE(widgets::ProgressPrompt::lastAppPrompt());
+    EXPECT_EQ(widgets::ProgressPrompt::appPrompt()->labelText(), "感谢您的反馈");
+    EXPECT_TRUE(std::dynamic_pointer_cast<services::FeedbackViewController>(ui::test::topPresentedController()))
+        << "the thanks show before it closes";
+    advance(services::FeedbackViewController::kThanksSeconds);
+    EXPECT_TRUE(closed());
+    const std::string outbox = foundation::readFile(services::FeedbackViewController::outboxFile()).value_or("");
+    EXPECT_NE(outbox.find("希望能按班级筛选通知"), std::string::npos);
+    EXPECT_NE(outbox.find("\"contact\":\"13800000003\""), std::string::npos);
+    EXPECT_NE(outbox.find("\"version\""), std::string::npos);
+    EXPECT_NE(outbox.find("\"appKeySha256\""), std::string::npos);
+    EXPECT_EQ(outbox.find(foundation::Config::analyticsKey()), std::string::npos) << "the key itself never is";
 }
 
 }  // namespace

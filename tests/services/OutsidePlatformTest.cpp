@@ -12,6 +12,7 @@
 #include "tests/support/TestFixture.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/DesktopOpener.h"
 #include "ui/Window.h"
 
 namespace {
@@ -76,6 +77,46 @@ TEST_F(OutsidePlatformTest, SignInAndShareOpenThePlatformOrItsInstallPage) {
     ASSERT_EQ(app.openedURLs().size(), 4u);
     EXPECT_EQ(app.openedURLs()[2], OutsidePlatform::installPageUrl());
     EXPECT_EQ(app.openedURLs()[3], OutsidePlatform::installPageUrl());
+}
+
+TEST_F(OutsidePlatformTest, OnADesktopOnlyWebAddressesLeaveAndSignInFallsBackToTheInstallPage) {
+    // As the app runs in a window: the policy it installs, and the desktop's browser.
+    app.setCanOpenURLPredicate(UrlPolicy::allows);
+    std::vector<std::string> browsed;
+    ui::setDesktopURLOpener([&browsed](const std::string& url) {
+        browsed.push_back(url);
+        return true;
+    });
+    const struct {
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {"http://example.org/page", true},
+        {"HTTPS://example.org/page", true},
+        {"tel:10086", false},
+        {"itms-services://?action=download-manifest&url=https://x/y.plist", false},
+        {"sms:10086", false},
+        {"javascript:alert(1)", false},
+        {"http://exa mple.org", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app.canOpenURL(c.url), c.opens) << c.url;
+        EXPECT_EQ(app.openURL(c.url), c.opens) << c.url;
+    }
+    EXPECT_EQ(app.openedURLs().size(), std::size(cases)) << "every address is recorded";
+    EXPECT_EQ(browsed, (std::vector<std::string>{"http://example.org/page", "HTTPS://example.org/page"}));
+
+    // No app takes the platform's scheme on a desktop: sign-in opens the install page.
+    browsed.clear();
+    OutsidePlatform::requestSignIn();
+    EXPECT_EQ(browsed, (std::vector<std::string>{OutsidePlatform::installPageUrl()}));
+
+    // Under test and headless nothing leaves.
+    ui::setDesktopURLOpener(nullptr);
+    browsed.clear();
+    EXPECT_TRUE(app.openURL("tel:10086"));
+    EXPECT_TRUE(app.openURL("http://example.org/page"));
+    EXPECT_TRUE(browsed.empty());
 }
 
 TEST_F(OutsidePlatformTest, ReturnOpensTheBaseOrShowsTheErrorAlert) {

@@ -226,6 +226,11 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
 
 }  // namespace ui::internal
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1  // clang's way of saying it
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps process-wide caches it never frees (they are not ours to free: its
 // FcFini would pull them from under Pango). Linked in exactly when text is laid out.

@@ -1,0 +1,423 @@
+#include "ui/internal/HtmlReader.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace ui::internal {
+
+namespace {
+
+// Gumbo frees its tree recursively, which a hostile page nested a million deep would turn
+// into a stack overflow: its nodes come from this arena instead and go all at once.
+class Arena {
+  public:
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    void* allocate(std::size_t size) {
+        size = (size + 15) & ~std::size_t(15);
+        // Large blocks get their own; the bump chunk stays current.
+        if (size > kChunk / 4) {
+            chunks_.emplace_back(new (std::align_val_t(16)) unsigned char[size]);
+            return chunks_.back().get();
+        }
+        if (used_ + size > kChunk || chunks_.empty()) {
+            chunks_.emplace_back(new (std::align_val_t(16)) unsigned char[kChunk]);
+            current_ = chunks_.back().get();
+            used_ = 0;
+        }
+        void* p = current_ + used_;
+        used_ += size;
+        return p;
+    }
+
+    static void* allocateFor(void* arena, std::size_t size) { return static_cast<Arena*>(arena)->allocate(size); }
+    static void release(void*, void*) {}
+
+  private:
+    static constexpr std::size_t kChunk = 1u << 20;
+    struct Free {
+        void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t(16)); }
+    };
+    std::vector<std::unique_ptr<unsigned char[], Free>> chunks_;
+    unsigned char* current_ = nullptr;
+    std::size_t used_ = kChunk;
+};
+
+struct Parsed {
+    Arena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    GumboOutput* output = nullptr;
+
+    explicit Parsed(std::string_view html) {
+        options.allocator = &Arena::allocateFor;
+        options.deallocator = &Arena::release;
+        options.userdata = &arena;
+        // Errors are not kept: a page of nothing but errors would otherwise keep them all.
+        options.max_errors = 0;
+        output = gumbo_parse_with_options(&options, html.data(), html.size());
+    }
+};
+
+const GumboVector* childrenOf(const GumboNode* node) {
+    if (node->type == GUMBO_NODE_DOCUMENT) return &node->v.document.children;
+    if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) return &node->v.element.children;
+    return nullptr;
+}
+
+// Never rendered: left out with everything inside them.
+bool leftOut(const GumboNode* node) {
+    if (node->type == GUMBO_NODE_TEMPLATE) return true;
+    const GumboElement& e = node->v.element;
+    if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return true;
+    switch (e.tag) {
+        case GUMBO_TAG_SCRIPT:
+        case GUMBO_TAG_TEMPLATE:
+        case GUMBO_TAG_IFRAME:
+        case GUMBO_TAG_FRAME:
+        case GUMBO_TAG_FRAMESET:
+        case GUMBO_TAG_NOEMBED:
+        case GUMBO_TAG_NOFRAMES:
+        case GUMBO_TAG_OBJECT:
+        case GUMBO_TAG_EMBED:
+        case GUMBO_TAG_APPLET:
+        case GUMBO_TAG_LINK:
+        case GUMBO_TAG_META:
+        case GUMBO_TAG_SVG:
+        case GUMBO_TAG_MATH:
+        case GUMBO_TAG_AUDIO:
+        case GUMBO_TAG_VIDEO:
+        case GUMBO_TAG_CANVAS: return true;
+        default: return false;
+    }
+}
+
+bool isVoid(GumboTag tag) {
+    switch (tag) {
+        case GUMBO_TAG_AREA:
+        case GUMBO_TAG_BASE:
+        case GUMBO_TAG_BR:
+        case GUMBO_TAG_COL:
+        case GUMBO_TAG_HR:
+        case GUMBO_TAG_IMG:
+        case GUMBO_TAG_INPUT:
+        case GUMBO_TAG_KEYGEN:
+        case GUMBO_TAG_PARAM:
+        case GUMBO_TAG_SOURCE:
+        case GUMBO_TAG_TRACK:
+        case GUMBO_TAG_WBR: return true;
+        default: return false;
+    }
+}
+
+// The name written for an element; empty: its tags are dropped and its content kept.
+std::string_view nameFor(GumboTag tag) {
+    switch (tag) {
+        case GUMBO_TAG_UNKNOWN:
+        case GUMBO_TAG_LAST: return {};
+        // Their content is raw text to the parser: written as preformatted text instead,
+        // which the parser reads back as the same.
+        case GUMBO_TAG_PLAINTEXT:
+        case GUMBO_TAG_XMP:
+        case GUMBO_TAG_LISTING: return "pre";
+        default: return gumbo_normalized_tagname(tag);
+    }
+}
+
+bool safeAttributeName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == ':' || c == '.';
+    });
+}
+
+void appendEscaped(std::string& out, std::string_view text, bool attribute) {
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"':
+                if (attribute) out += "&quot;";
+                else out += c;
+                break;
+            case '\0': break;
+            default: out += c;
+        }
+    }
+}
+
+class Writer {
+  public:
+    std::string run(const GumboNode* root) {
+        struct Frame {
+            const GumboNode* node;
+            unsigned next;
+            std::string_view closing;  // empty: no end tag to write
+            bool counted;              // counts toward the depth
+        };
+        std::vector<Frame> stack;
+        stack.push_back({root, 0, {}, false});
+        while (!stack.empty() && !full()) {
+            Frame& top = stack.back();
+            const GumboVector* children = childrenOf(top.node);
+            if (!children || top.next >= children->length) {
+                if (!top.closing.empty()) (out_ += "</").append(top.closing) += '>';
+                if (top.counted) --depth_;
+                stack.pop_back();
+                continue;
+            }
+            const auto* child = static_cast<const GumboNode*>(children->data[top.next++]);
+            const bool rawText = top.node->type == GUMBO_NODE_ELEMENT && top.node->v.element.tag == GUMBO_TAG_STYLE;
+            switch (child->type) {
+                case GUMBO_NODE_TEXT:
+                case GUMBO_NODE_WHITESPACE:
+                case GUMBO_NODE_CDATA: text(child->v.text.text, rawText); break;
+                case GUMBO_NODE_ELEMENT: {
+                    if (leftOut(child)) break;
+                    std::string_view name = nameFor(child->v.element.tag);
+                    if (depth_ >= HtmlBounds::kMaxDepth) name = {};
+                    if (!name.empty()) {
+                        if (++elements_ > HtmlBounds::kMaxElements) {
+                            stopped_ = true;
+                            break;
+                        }
+                        open(child->v.element, name);
+                        if (isVoid(child->v.element.tag)) break;
+                        ++depth_;
+                    }
+                    stack.push_back({child, 0, name, !name.empty()});
+                    break;
+                }
+                default: break;  // comments, the doctype
+            }
+        }
+        // Whatever is still open closes, so a page cut short is still one document.
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if (!it->closing.empty()) (out_ += "</").append(it->closing) += '>';
+        return std::move(out_);
+    }
+
+  private:
+    bool full() const { return stopped_ || text_ > HtmlBounds::kMaxTextBytes; }
+
+    void open(const GumboElement& e, std::string_view name) {
+        (out_ += '<').append(name);
+        for (unsigned i = 0; i < e.attributes.length; ++i) {
+            const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+            if (!safeAttributeName(a->name)) continue;
+            std::string_view value = a->value ? a->value : "";
+            if (value.size() > 2048) continue;
+            text_ += value.size();
+            ((out_ += ' ').append(a->name) += "=\"");
+            appendEscaped(out_, value, true);
+            out_ += '"';
+        }
+        out_ += '>';
+    }
+
+    void text(const char* raw, bool style) {
+        std::string_view t = raw ? raw : "";
+        if (style) {
+            if (style_ + t.size() > HtmlBounds::kMaxStyleBytes) return;
+            style_ += t.size();
+            // The parser ended the style sheet at its end tag, so none is inside.
+            out_.append(t);
+            return;
+        }
+        const std::size_t room = HtmlBounds::kMaxTextBytes + 1 - std::min(text_, HtmlBounds::kMaxTextBytes + 1);
+        if (t.size() > room) {
+            std::size_t cut = room;
+            // Never in the middle of a character.
+            while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+            t = t.substr(0, cut);
+        }
+        text_ += t.size();
+        appendEscaped(out_, t, false);
+        if (t.size() < (raw ? std::string_view(raw).size() : 0)) text_ = HtmlBounds::kMaxTextBytes + 1;
+    }
+
+    std::string out_;
+    int depth_ = 0;
+    std::size_t elements_ = 0;
+    std::size_t text_ = 0;
+    std::size_t style_ = 0;
+    bool stopped_ = false;
+};
+
+int depthOf(const GumboNode* root) {
+    int deepest = 0;
+    std::vector<std::pair<const GumboNode*, int>> todo{{root, 0}};
+    while (!todo.empty()) {
+        auto [node, depth] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, depth);
+        if (const GumboVector* children = childrenOf(node))
+            for (unsigned i = 0; i < children->length; ++i)
+                todo.emplace_back(static_cast<const GumboNode*>(children->data[i]), depth + 1);
+    }
+    return deepest;
+}
+
+// The parser keeps the HTML5 rules, whose costs grow with the nesting: every tag looks
+// through the open elements, and formatting elements that a block closed are opened again
+// (all of them) before the next text. So before it runs, a quick look over the tags
+// estimates from above how deep the parser will nest (open elements, plus formatting
+// elements closed by others) and the page is cut before the tag that passes kScanDepth.
+// Ordinary pages, however sloppy, stay far below it.
+constexpr std::size_t kScanDepth = 320;
+// Every formatting element closed by another is opened again before the next content: the
+// page is also cut where those openings would add up past this.
+constexpr std::size_t kScanReopenings = 150000;
+
+bool isFormatting(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"a",    "b", "big",   "code",   "em",     "font", "i",
+                                                  "nobr", "s", "small", "strike", "strong", "tt",   "u"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+bool isVoidName(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"area",  "base",     "br",      "col",   "embed", "hr",      "img",
+                                                  "input", "keygen",   "link",    "meta",  "param", "source",  "track",
+                                                  "wbr",   "basefont", "bgsound", "frame", "image", "menuitem"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// Content up to the element's own end tag is text to the parser.
+bool isRawText(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"script", "style",   "textarea", "title",   "xmp",
+                                                  "iframe", "noembed", "noframes", "noscript"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// Ends the formatting elements opened inside it (the parser's markers).
+bool isMarker(std::string_view name) {
+    return name == "td" || name == "th" || name == "caption" || name == "object" || name == "marquee" ||
+           name == "applet" || name == "template";
+}
+
+// Opening one ends an open one of these close above it.
+bool closesSibling(std::string_view opened, std::string_view open) {
+    if (opened == open)
+        return opened == "li" || opened == "p" || opened == "dt" || opened == "dd" || opened == "option" ||
+               opened == "tr" || opened == "td" || opened == "th" || opened == "optgroup" || opened == "a";
+    return (opened == "dt" && open == "dd") || (opened == "dd" && open == "dt") || (opened == "td" && open == "th") ||
+           (opened == "th" && open == "td");
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::size_t findNoCase(std::string_view text, std::string_view needle, std::size_t from) {
+    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < needle.size() && lower(text[i + k]) == needle[k]) ++k;
+        if (k == needle.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::string_view withinNesting(std::string_view page) {
+    struct Open {
+        std::string name;
+        std::size_t formattingMark;  // formatting elements remembered when it opened
+    };
+    std::vector<Open> open;
+    std::vector<std::string> formatting;  // closed by another element, opened again later
+    std::size_t reopenings = 0;
+    std::size_t i = 0;
+    while ((i = page.find('<', i)) != std::string_view::npos) {
+        const std::size_t tagStart = i;
+        if (page.compare(i, 4, "<!--") == 0) {
+            const std::size_t end = page.find("-->", i + 4);
+            if (end == std::string_view::npos) break;
+            i = end + 3;
+            continue;
+        }
+        const bool closing = i + 1 < page.size() && page[i + 1] == '/';
+        std::size_t n = i + (closing ? 2 : 1);
+        if (n >= page.size() || !isLetter(page[n])) {
+            ++i;
+            continue;
+        }
+        std::string name;
+        while (n < page.size() && page[n] != '>' && page[n] != '/' && page[n] != ' ' && page[n] != '\t' &&
+               page[n] != '\n' && page[n] != '\r' && page[n] != '\f')
+            name += lower(page[n++]);
+        const std::size_t tagEnd = page.find('>', n);
+        if (tagEnd == std::string_view::npos) break;
+        reopenings += formatting.size();
+        if (reopenings > kScanReopenings) return page.substr(0, tagStart);
+        i = tagEnd + 1;
+        if (closing) {
+            for (std::size_t k = open.size(); k-- > 0;) {
+                if (open[k].name != name) continue;
+                // What closes on the way: formatting elements stay to be opened again,
+                // unless a marker in between drops them.
+                for (std::size_t j = open.size(); j-- > k + 1;) {
+                    if (isMarker(open[j].name)) formatting.resize(std::min(formatting.size(), open[j].formattingMark));
+                    else if (isFormatting(open[j].name)) formatting.push_back(open[j].name);
+                }
+                if (isMarker(name)) formatting.resize(std::min(formatting.size(), open[k].formattingMark));
+                open.resize(k);
+                break;
+            }
+            if (isFormatting(name)) {
+                auto it = std::find(formatting.rbegin(), formatting.rend(), name);
+                if (it != formatting.rend()) formatting.erase(std::next(it).base());
+            }
+            continue;
+        }
+        if (name == "plaintext") break;  // the rest is text
+        if (isVoidName(name)) continue;
+        for (std::size_t k = open.size(), seen = 0; k-- > 0 && seen < 4; ++seen) {
+            if (!closesSibling(name, open[k].name)) continue;
+            if (isMarker(open[k].name)) formatting.resize(std::min(formatting.size(), open[k].formattingMark));
+            open.resize(k);
+            break;
+        }
+        if (open.size() + formatting.size() >= kScanDepth) return page.substr(0, tagStart);
+        open.push_back({name, formatting.size()});
+        if (isRawText(name)) {
+            const std::size_t end = findNoCase(page, "</" + name, i);
+            if (end == std::string_view::npos) break;
+            open.pop_back();
+            i = end;
+        }
+    }
+    return page;
+}
+
+}  // namespace
+
+std::string boundedHtml(std::string_view page) {
+    constexpr const char* kEmpty = "<html><body></body></html>";
+    if (page.size() > HtmlBounds::kMaxInputBytes) page = page.substr(0, HtmlBounds::kMaxInputBytes);
+    page = withinNesting(page);
+    std::string html;
+    {
+        Parsed parsed(page);
+        if (!parsed.output || !parsed.output->document) return kEmpty;
+        html = Writer().run(parsed.output->document);
+    }
+    // Written back, the page could in principle parse into another shape (tables move
+    // content, formatting elements reopen): the renderer only gets it when it stays
+    // within the bound.
+    if (html.empty() || htmlDepth(html) > HtmlBounds::kMaxDepth + 8) return kEmpty;
+    return html;
+}
+
+int htmlDepth(std::string_view html) {
+    Parsed parsed(html);
+    if (!parsed.output || !parsed.output->document) return 0;
+    return depthOf(parsed.output->document);
+}
+
+}  // namespace ui::internal

@@ -1,0 +1,31 @@
+#pragma once
+// Internal: turns the bytes of a page from anywhere into HTML the page renderer can take
+// without running out of stack, memory or time. The page is parsed once (HTML5 rules),
+// then written back out with what the renderer never shows left out (scripts, frames,
+// embedded objects, SVG and MathML, comments, stylesheets it would have to fetch) and
+// within fixed bounds: elements nested deeper than kMaxDepth keep their text but lose
+// their tags, and the page ends after kMaxElements elements or kMaxTextBytes of text.
+// Pages longer than kMaxInputBytes are read up to that length, and a page whose tags would
+// make the parser nest far deeper than any page people read is read up to that point.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ui::internal {
+
+struct HtmlBounds {
+    static constexpr std::size_t kMaxInputBytes = 2u << 20;
+    static constexpr int kMaxDepth = 48;
+    static constexpr std::size_t kMaxElements = 5000;
+    static constexpr std::size_t kMaxTextBytes = 384u << 10;
+    static constexpr std::size_t kMaxStyleBytes = 48u << 10;
+};
+
+// The bounded page (UTF-8). Always a whole document, "<html><body></body></html>" at least.
+std::string boundedHtml(std::string_view page);
+
+// The deepest element nesting of `html` as the renderer's parser builds it.
+int htmlDepth(std::string_view html);
+
+}  // namespace ui::internal

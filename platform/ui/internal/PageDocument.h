@@ -1,0 +1,50 @@
+#pragma once
+// Internal: one web page as the web view shows it: read within fixed bounds (HtmlReader),
+// laid out and drawn by the embedded HTML/CSS renderer through a container on the UI's own
+// drawing and text (Cairo, Pango, the app's font). No script runs. The page asks for its
+// pictures by absolute URL and gets them when they arrive; a tap answers the link under it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/Geometry.h"
+#include "ui/Image.h"
+
+namespace ui {
+class GraphicsContext;
+}
+
+namespace ui::internal {
+
+class PageDocument {
+  public:
+    // An absolute picture URL the page shows (asked once per URL).
+    using ImageRequest = std::function<void(const std::string& url)>;
+
+    PageDocument(std::string_view page, const std::string& baseURL, ImageRequest imageRequest);
+    ~PageDocument();
+    PageDocument(const PageDocument&) = delete;
+    PageDocument& operator=(const PageDocument&) = delete;
+
+    // Lays the page out for a view of this size; answers the page's size (at least the
+    // view's width).
+    Size layout(Size viewport);
+    Size size() const;
+    void draw(GraphicsContext& ctx, const Rect& clip);
+    // The link under a tap at `point` (page coordinates), resolved against the page's
+    // address; nullopt when there is none.
+    std::optional<std::string> linkAt(Point point);
+    // A picture the page asked for arrived; lay out again to give it its size.
+    void setImage(const std::string& url, const Image& image);
+    const std::string& title() const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ui::internal

@@ -1,0 +1,207 @@
+// The web view as a person meets it: pages fetched from a server, drawn, scrolled, links
+// that ask first and are followed, back and forward, failures; and hostile pages read
+// within bounds.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/support/StubServer.h"
+#include "ui/Image.h"
+#include "ui/ScrollView.h"
+#include "ui/WebView.h"
+#include "ui/internal/HtmlReader.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
+
+namespace {
+
+using tolvane::test::StubReply;
+using Calls = std::vector<std::string>;
+
+class PageRecorder : public ui::WebViewDelegate {
+  public:
+    std::optional<bool> shouldStartLoadWithRequest(ui::WebView&, const net::HttpRequest& r,
+                                                   ui::WebViewNavigationType type) override {
+        calls.push_back("should " + r.url + " " + std::to_string(int(type)));
+        return allow;
+    }
+    void webViewDidStartLoad(ui::WebView&) override { calls.push_back("start"); }
+    void webViewDidFinishLoad(ui::WebView&) override { calls.push_back("finish"); }
+    void didFailLoadWithError(ui::WebView&, const foundation::Error& e) override {
+        calls.push_back("fail " + e.domain);
+    }
+    bool allow = true;
+    Calls calls;
+};
+
+// A small page with what pages are made of.
+constexpr const char* kSmallPage =
+    "<!DOCTYPE html><html><head><title>小页面</title>"
+    "<style>.note { color: #888888; }</style></head><body>"
+    "<h1>欢迎来到翎川</h1>"
+    "<p>这是第一段文字，说明这个页面的用途。</p>"
+    "<p class=\"note\">第二段是一段灰色的说明。</p>"
+    "<ul><li>第一项</li><li>第二项</li><li>第三项</li></ul>"
+    "<p><img src=\"/logo.png\" width=\"60\" height=\"40\"></p>"
+    "<p><a href=\"/next.html\">下一页</a></p>"
+    "<script>document.body.innerHTML = 'scripted';</script>"
+    "</body></html>";
+
+class WebViewTest : public tolvane::test::ScreenTest {
+  protected:
+    WebViewTest() {
+        const auto logo = ui::Image::filled({60, 40}, ui::Color::rgb255(230, 126, 34)).pngData();
+        server.on("GET", "/page.html", StubReply::text(kSmallPage, 200, "text/html; charset=utf-8"));
+        server.on("GET", "/logo.png", StubReply::text(std::string(logo.begin(), logo.end()), 200, "image/png"));
+        server.on("GET", "/next.html",
+                  StubReply::text("<html><body><h2>第二页</h2><p>到了。</p></body></html>", 200, "text/html"));
+        std::string tall = "<html><body>";
+        for (int i = 0; i < 80; ++i) tall += "<p>第 " + std::to_string(i) + " 段</p>";
+        server.on("GET", "/tall.html", StubReply::text(tall + "</body></html>", 200, "text/html"));
+        web = ui::make<ui::WebView>(ui::Rect{0, 0, 320, 480});
+        web->setDelegate(recorder);
+        addHostView()->addSubview(web);
+    }
+
+    void open(const std::string& path) {
+        net::HttpRequest request;
+        request.url = server.url(path);
+        web->loadRequest(request);
+        ASSERT_TRUE(pumpWithBackground([&] { return !web->isLoading(); }));
+    }
+
+    // The link of the small page, in page coordinates: found by trying the left column.
+    ui::Point linkPoint() {
+        for (double y = 0; y < web->pageSize().height; y += 4) {
+            if (linkAt(ui::Point{20, y})) return ui::Point{20, y};
+        }
+        ADD_FAILURE() << "no link on the page";
+        return {};
+    }
+    bool linkAt(ui::Point p) {
+        // Asked of a refusing delegate, so nothing moves.
+        const bool allow = std::exchange(recorder->allow, false);
+        const std::size_t calls = recorder->calls.size();
+        const bool found = !web->tapPageAt(p).empty();
+        recorder->calls.resize(calls);
+        recorder->allow = allow;
+        return found;
+    }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<PageRecorder> recorder = std::make_shared<PageRecorder>();
+    std::shared_ptr<ui::WebView> web;
+};
+
+TEST_F(WebViewTest, APageFromTheServerIsDrawnWithItsPictureAndNoScriptRuns) {
+    open("page.html");
+    // The picture arrives through the image cache and takes its place.
+    ASSERT_TRUE(pumpWithBackground([&] { return web->picturesShown() == 1; }));
+    EXPECT_EQ(server.requestsTo("/logo.png").size(), 1u);
+    settle();
+    EXPECT_EQ(recorder->calls, (Calls{"should " + server.url("page.html") + " 5", "start", "finish"}));
+    EXPECT_EQ(web->pageTitle(), "小页面");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "");
+    snapshot("web_view_small_page");
+}
+
+TEST_F(WebViewTest, ATappedLinkAsksTheDelegateAndIsFollowedOnlyWhenAllowed) {
+    open("page.html");
+    const ui::Point link = linkPoint();
+    recorder->calls.clear();
+
+    recorder->allow = false;
+    EXPECT_EQ(web->tapPageAt(link), server.url("next.html"));
+    EXPECT_EQ(recorder->calls, (Calls{"should " + server.url("next.html") + " 0"}));
+    EXPECT_EQ(web->currentURL(), server.url("page.html"));
+
+    // As a finger does: through the window's hit testing onto the page.
+    recorder->allow = true;
+    recorder->calls.clear();
+    ui::test::tapAt(ui::Point{link.x, link.y + 2});
+    EXPECT_EQ(recorder->calls, (Calls{"should " + server.url("next.html") + " 0", "start"}));
+    ASSERT_TRUE(pumpWithBackground([&] { return !web->isLoading(); }));
+    EXPECT_EQ(web->currentURL(), server.url("next.html"));
+    EXPECT_FALSE(linkAt(link));
+
+    // Back shows the first page again, forward the second.
+    ASSERT_TRUE(web->canGoBack());
+    web->goBack();
+    ASSERT_TRUE(pumpWithBackground([&] { return !web->isLoading(); }));
+    EXPECT_EQ(web->pageTitle(), "小页面");
+    EXPECT_TRUE(linkAt(link));
+    web->goForward();
+    ASSERT_TRUE(pumpWithBackground([&] { return !web->isLoading(); }));
+    EXPECT_EQ(web->currentURL(), server.url("next.html"));
+    EXPECT_EQ(server.requestsTo("/page.html").size(), 2u);
+}
+
+TEST_F(WebViewTest, ALongPageScrollsAndAFailedOneReachesTheDelegate) {
+    open("tall.html");
+    auto scroll = web->scrollView();
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(web->pageSize().height, 1000);
+    EXPECT_EQ(scroll->contentSize(), web->pageSize());
+    EXPECT_TRUE(ui::test::scrollTo(*scroll, ui::Point{0, 400}));
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 400}));
+
+    recorder->calls.clear();
+    open("missing.html");
+    EXPECT_EQ(recorder->calls, (Calls{"should " + server.url("missing.html") + " 5", "start", "fail http"}));
+
+    // Addresses no page lives at fail as on the phone; HTML given as text shows as given.
+    recorder->calls.clear();
+    web->loadRequest(net::HttpRequest{"GET", "tel:10086"});
+    ASSERT_TRUE(pump([&] { return !web->isLoading(); }));
+    web->loadHTMLString("<p>给定的文字</p>", "");
+    EXPECT_TRUE(web->isLoading());
+    ASSERT_TRUE(pump([&] { return !web->isLoading(); }));
+    EXPECT_EQ(recorder->calls,
+              (Calls{"should tel:10086 5", "start", "fail web", "should about:blank 5", "start", "finish"}));
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 0})) << "a new page starts at its top";
+}
+
+TEST_F(WebViewTest, PagesElsewhereStayInTheProcessUnderTest) {
+    web->loadRequest(net::HttpRequest{"GET", "http://open.example.org/login"});
+    foundation::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(web->isLoading()) << "recorded; the test ends it";
+    web->finishLoad();
+    EXPECT_EQ(recorder->calls, (Calls{"should http://open.example.org/login 5", "start", "finish"}));
+}
+
+TEST(HtmlReaderTest, HostilePagesAreReadWithinBounds) {
+    using ui::internal::HtmlBounds;
+    struct Case {
+        const char* name;
+        std::string page;
+    };
+    std::string nested, reopened, longText, manyElements;
+    for (int i = 0; i < 200000; ++i) nested += "<div>";
+    for (int i = 0; i < 20000; ++i) reopened += "<div><b id=\"" + std::to_string(i) + "\"></div>";
+    reopened += "text";
+    longText.assign(10u << 20, 'a');
+    for (int i = 0; i < 100000; ++i) manyElements += "<span>x</span>";
+    const Case cases[] = {
+        {"nested a million deep", nested},
+        {"formatting elements reopened", reopened},
+        {"10 MB of text", "<p>" + longText},
+        {"a hundred thousand elements", manyElements},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string html = ui::internal::boundedHtml(c.page);
+        EXPECT_LE(ui::internal::htmlDepth(html), HtmlBounds::kMaxDepth + 8);
+        EXPECT_LE(html.size(), HtmlBounds::kMaxTextBytes + 64 * HtmlBounds::kMaxElements);
+    }
+    // What never shows is left out; text and attributes stay text.
+    const std::string html =
+        ui::internal::boundedHtml("<p title='a\"b'>1 &lt; 2<script>alert(1)</script><svg><text>s</text></svg></p>");
+    EXPECT_EQ(html, "<html><head></head><body><p title=\"a&quot;b\">1 &lt; 2</p></body></html>");
+}
+
+}  // namespace
