@@ -390,6 +390,11 @@ TEST_F(GGCircleDetailViewControllerTest, TheHeaderNamesThePraisersAsLinksAndQuot
     snapshot("GGCircleDetailViewController_header");
 
     ASSERT_FALSE(detail->moreFavorButton()->isHidden());
+    // The praise area lies under the six photos: scroll it into view first.
+    const ui::Rect more =
+        detail->moreFavorButton()->convertRectToView(detail->moreFavorButton()->bounds(), detail->tableView().get());
+    detail->tableView()->setContentOffset({0, more.y() - 100});
+    settle();
     ui::test::tap(detail->moreFavorButton());
     settle();
     EXPECT_EQ(detail->favorLabel()->text(), "王芳老师 赵刚级长 孙明校长 刘妈妈");
@@ -413,12 +418,18 @@ TEST_F(GGCircleDetailViewControllerTest, TheHeaderNamesThePraisersAsLinksAndQuot
         nav->popViewController(false);
         settle();
     }
+    detail->tableView()->setContentOffset({0, 0});
+    settle();
     ui::test::tap(detail->headerImageView());
     settle();
     auto author = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
     ASSERT_TRUE(author);
     EXPECT_EQ(author->uid().description(), "a9");
     nav->popViewController(false);
+    settle();
+    const ui::Rect block =
+        detail->repostView()->convertRectToView(detail->repostView()->bounds(), detail->tableView().get());
+    detail->tableView()->setContentOffset({0, block.y() - 100});
     settle();
     ui::test::tap(detail->repostView());
     settle();
