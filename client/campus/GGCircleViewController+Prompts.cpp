@@ -395,7 +395,9 @@ void GGCircleViewController::setUpNoneClassView() {
         noneClassView_->removeFromSuperview();
         if (navLabel_) navLabel_->removeFromSuperview();
         if (navigationItem()->titleView() == navLabel_) navigationItem()->setTitleView(nullptr);
-        reloadTopicList();
+        // The classes came: the feed starts again from the first of them.
+        shouldGetFailureClass_ = true;
+        forgetFeed();
     }
 }
 

@@ -491,11 +491,11 @@ TEST_F(GGCircleViewControllerLinksTest, EachRoadToTheProfileEditorOpensIt) {
          R"({"uId":"u1","role":1,"classObj":[{"id":"c1","name":"一班","isActive":1}],
              "classFail":[{"id":"c1","name":"一班","isActive":1}]})",
          [this] {
-             ui::test::pressAlertButton("取消");
+             ASSERT_TRUE(ui::test::pressAlertButton("取消"));
              settle();
              screen->showTopTipsViewWithClassItem(screen->statusType()->classObj, true);
              ASSERT_TRUE(ui::test::isTextShown("身份验证失败,点此重新验证", screen->tipsView()));
-             ui::test::tap(screen->tipsView());
+             screen->tapTipsViewWithType(2);
          }},
         {"the staff's no-class placeholder", R"({"uId":"u1","role":1})",
          [this] {
