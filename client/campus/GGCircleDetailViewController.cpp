@@ -87,34 +87,7 @@ void GGCircleDetailViewController::buildViews() {
     tableView_->setContentInset({0, 0, 5, 0});
     root->addSubview(tableView_);
 
-    headerView_ = ui::make<ui::View>(ui::Rect(0, 0, bounds.width(), 120));
-    headerView_->setBackgroundColor(ui::Color::white());
-    avatarImageView_ = ui::make<ui::ImageView>(ui::Rect(10, 10, 40, 40));
-    avatarImageView_->layer().setCornerRadius(4);
-    avatarImageView_->setClipsToBounds(true);
-    userNameLabel_ = plainLabel(ui::Rect(60, 12, 200, 18), 15, ui::Color::rgb255(87, 107, 149));
-    timeLabel_ = plainLabel(ui::Rect(60, 32, 200, 16), 11, ui::Color::rgb255(153, 153, 153));
-    contentLabel_ = plainLabel(ui::Rect(10, 60, bounds.width() - 20, 20), 15, ui::Color::rgb255(51, 51, 51));
-    contentLabel_->setNumberOfLines(0);
-    praiseButton_ = ui::make<ui::Button>(ui::Rect(bounds.width() - 70, 0, 60, 26));
-    praiseButton_->setTitle(std::string("赞"), ui::ControlState::Normal);
-    praiseButton_->setTitle(std::string("已赞"), ui::ControlState::Selected);
-    praiseButton_->setTitleColor(ui::Color::rgb255(56, 204, 158), ui::ControlState::Normal);
-    praiseButton_->setTitleColor(ui::Color::rgb255(240, 82, 82), ui::ControlState::Selected);
-    praiseButton_->layer().setCornerRadius(4);
-    praiseButton_->layer().setBorderWidth(0.5);
-    praiseButton_->layer().setBorderColor(ui::Color::rgb255(56, 204, 158));
-    praiseButton_->addTarget<GGCircleDetailViewController>(
-        selfScreen(), ui::ControlEvent::TouchUpInside,
-        [](GGCircleDetailViewController& self, ui::Control&) { self.praiseButtonAction(); });
-    praiseNamesLabel_ = plainLabel(ui::Rect(10, 0, bounds.width() - 90, 26), 12, ui::Color::rgb255(87, 107, 149));
-    replyView_ = ui::make<ui::View>(ui::Rect(0, 0, bounds.width(), 30));
-    replyView_->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
-    commentCountLabel_ = plainLabel(ui::Rect(10, 0, 200, 30), 13, ui::Color::rgb255(136, 136, 136));
-    replyView_->addSubview(commentCountLabel_);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             avatarImageView_, userNameLabel_, timeLabel_, contentLabel_, praiseButton_, praiseNamesLabel_, replyView_})
-        headerView_->addSubview(v);
+    buildHeaderViews();
 
     containerView_ = ui::make<ui::View>(ui::Rect(0, bounds.height() - kBarHeight, bounds.width(), kBarHeight));
     containerView_->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
@@ -218,21 +191,6 @@ void GGCircleDetailViewController::setCountText(const char* format, std::size_t 
     commentCountLabel_->setText(fmt::format(fmt::runtime(format), count));
 }
 
-void GGCircleDetailViewController::layoutHeader() {
-    const double width = headerView_->bounds().width();
-    const double textHeight =
-        std::ceil(contentLabel_->sizeThatFits({width - 20, std::numeric_limits<double>::max()}).height);
-    contentLabel_->setFrame(ui::Rect(10, 60, width - 20, textHeight));
-    double y = 60 + textHeight + 10;
-    praiseButton_->setFrame(ui::Rect(width - 70, y, 60, 26));
-    praiseNamesLabel_->setFrame(ui::Rect(10, y, width - 90, 26));
-    y += 36;
-    replyView_->setFrame(ui::Rect(0, y, width, 30));
-    if (!replyView_->isHidden()) y += 30;
-    headerView_->setFrame(ui::Rect(0, 0, width, y));
-    tableView_->setTableHeaderView(headerView_);
-}
-
 // ---------------------------------------------------------------------------------------
 // Showing a topic
 
@@ -264,33 +222,27 @@ void GGCircleDetailViewController::initializedDataWithTopic(const std::shared_pt
     replyView_->setHidden(replies == 0);
     praiseButton_->setSelected(topic->isPraise.boolValue());
 
-    const auto& user = topic->topicUser;
-    ViewImageLoader::setImageForView(avatarImageView_, user ? user->imageUrl : Value(),
-                                     Value("placeholder_header_teacher"));
-    userNameLabel_->setText(user ? shownText(user->userName()) : std::string());
-    timeLabel_->setText(topic->topicTime.isNil() ? std::string()
-                                                 : GGUtil::timeToText(foundation::Date{
-                                                       static_cast<double>(topic->topicTime.integerValue() / 1000)}));
-    const std::string title = shownText(topic->topicTitle);
-    const std::string content = shownText(topic->topicContent);
-    contentLabel_->setText(title.empty() || title == content ? content : title + "\n" + content);
-    std::string names;
-    if (topic->praiseUsers) {
-        std::size_t shown = 0;
-        for (const auto& u : *topic->praiseUsers) {
-            if (!u || shown == 3) break;
-            if (!names.empty()) names += "、";
-            names += shownText(u->userName());
-            ++shown;
-        }
-    }
-    praiseNamesLabel_->setText(names.empty() ? std::string() : "♥ " + names);
-    layoutHeader();
+    fillHeader(*topic);
 
     if (topic->replys && !topic->replys->empty()) {
         comments_.assign(topic->replys->begin(), topic->replys->end());
         tableView_->reloadData();
     }
+}
+
+bool GGCircleDetailViewController::keepRowsBeyond(const std::vector<std::shared_ptr<GGReplyMsgItem>>& rows) {
+    bool added = false;
+    for (const auto& row : rows) {
+        const std::string id = shownText(row->replyId);
+        const bool listed = std::any_of(comments_.begin(), comments_.end(), [&](const auto& c) {
+            return c == row || (!id.empty() && shownText(c->replyId) == id);
+        });
+        if (listed) continue;
+        comments_.push_back(row);
+        added = true;
+    }
+    if (added) setCountText("全部{}条回复", comments_.size());
+    return added;
 }
 
 void GGCircleDetailViewController::endLoading() {
@@ -312,7 +264,11 @@ void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topi
             if (isSuccess(reply) && reply["status"].isDictionary()) {
                 if (reply["status"].count() > 0 && reset) self->comments_.clear();
                 auto topic = GGTopicItem::createByParameter(reply["status"]);
+                // A load that keeps the list (after a praise) brings only the first page:
+                // the pages loaded by "more" stay below it.
+                const auto kept = reset ? decltype(self->comments_){} : self->comments_;
                 self->initializedDataWithTopic(topic);
+                if (self->keepRowsBeyond(kept)) self->tableView_->reloadData();
                 if (shouldCallBack) {
                     if (auto d = self->delegate()) d->didSuccessfullyReplyTopic(*topic, self->topicIndex_);
                 }

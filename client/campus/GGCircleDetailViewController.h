@@ -28,6 +28,9 @@
 #include "ui/TableViewDelegate.h"
 #include "widgets/GrowingTextView.h"
 #include "widgets/GrowingTextViewDelegate.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/LinkLabelDelegate.h"
+#include "widgets/MarkupLabel.h"
 
 class GGCircleDetailViewController : public SubBaseViewController,
                                      public ui::TableViewDataSource,
@@ -36,6 +39,7 @@ class GGCircleDetailViewController : public SubBaseViewController,
                                      public MoreMenuHelperDelegate,
                                      public GGDetailCommentTableViewCellDelegate,
                                      public widgets::GrowingTextViewDelegate,
+                                     public widgets::LinkLabelDelegate,
                                      public services::MessageComposeViewControllerDelegate {
   public:
     static constexpr const char* kTitle = "详情";
@@ -50,6 +54,11 @@ class GGCircleDetailViewController : public SubBaseViewController,
     static constexpr const char* kDeletedCode = "20150";
     static constexpr int kPageSize = 15;
     static constexpr double kBarHeight = 50;
+    static constexpr const char* kRepostGoneText = "原话题已被屏蔽或删除";
+    static constexpr const char* kRemainFavorFormat = "等{}人赞";
+    // Praise names shown while the list is collapsed.
+    static constexpr std::size_t kFavorNames = 3;
+    static constexpr std::size_t kMaxPhotos = 6;
 
     GGCircleDetailViewController();
     ~GGCircleDetailViewController() override;
@@ -62,6 +71,20 @@ class GGCircleDetailViewController : public SubBaseViewController,
     void loadTopicDetail(bool reset, const foundation::Value& topicId, bool shouldCallBack, bool scrollToBottom);
     void loadMoreComment();
     void initializedDataWithTopic(const std::shared_ptr<GGTopicItem>& topic);
+
+    // --- The header: author, text, photos, the quoted topic of a repost, praise names ---
+    void initializedFavorLabelWithFavors(const MutableList<GGUserItem>& favors, std::size_t maxCount, bool animation);
+    // The praise names as mark-up: one link per user, a parent's address marked "?Parent".
+    static std::string creatUserLinkString(const MutableList<GGUserItem>& users, std::size_t maxCount);
+    static std::string linkStringWith(const GGUserItem& user);
+    void setupHeaderButtomWithFavorLabelSize(ui::Size favorLabelSize, const std::shared_ptr<GGTopicItem>& topic,
+                                             bool animation);
+    // Stacks up to six photos down the view, each as wide as the view.
+    static void addPhotoToView(ui::View& view, const MutableList<GGImageItem>& photos);
+    void moreFavorUserButtonAction();
+    void didClickHeaderView();
+    void tapParentContent();
+    void didSelectLinkWithURL(widgets::LinkLabel& label, const std::string& url) override;
 
     // --- Actions ---
     void praiseButtonAction();
@@ -140,8 +163,19 @@ class GGCircleDetailViewController : public SubBaseViewController,
     const std::shared_ptr<ui::Label>& commentCountLabel() const { return commentCountLabel_; }
     const std::shared_ptr<ui::View>& replyView() const { return replyView_; }
     const std::shared_ptr<ui::View>& containerView() const { return containerView_; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return contentLabel_; }
+    const std::shared_ptr<widgets::LinkLabel>& contentLabel() const { return contentLabel_; }
     const std::shared_ptr<ui::Label>& userNameLabel() const { return userNameLabel_; }
+    const std::shared_ptr<ui::Label>& noteLabel() const { return noteLabel_; }
+    const std::shared_ptr<ui::ImageView>& headerImageView() const { return avatarImageView_; }
+    const std::shared_ptr<ui::View>& headerView() const { return headerView_; }
+    const std::shared_ptr<ui::View>& photoView() const { return photoView_; }
+    const std::shared_ptr<ui::View>& repostView() const { return repostView_; }
+    const std::shared_ptr<ui::Label>& repostUserNameLabel() const { return repostUserNameLabel_; }
+    const std::shared_ptr<widgets::LinkLabel>& repostContentLabel() const { return repostContentLabel_; }
+    const std::shared_ptr<ui::View>& repostPhotoView() const { return repostPhotoView_; }
+    const std::shared_ptr<widgets::MarkupLabel>& favorLabel() const { return favorLabel_; }
+    const std::shared_ptr<ui::Label>& remainFavorCountLabel() const { return remainFavorCountLabel_; }
+    const std::shared_ptr<ui::Button>& moreFavorButton() const { return moreFavorButton_; }
 
   protected:
     virtual void openUserPage(const std::shared_ptr<GGReplyMsgItem>& reply);
@@ -149,7 +183,12 @@ class GGCircleDetailViewController : public SubBaseViewController,
   private:
     std::shared_ptr<GGCircleDetailViewController> selfScreen();
     void buildViews();
+    void buildHeaderViews();
+    void fillHeader(const GGTopicItem& topic);
     void layoutHeader();
+    void pushUserPage(const foundation::Value& uid, const foundation::Value& parentId);
+    // Appends the rows of `rows` that are not listed; whether any was.
+    bool keepRowsBeyond(const std::vector<std::shared_ptr<GGReplyMsgItem>>& rows);
     void setupCommentView();
     void setCountText(const char* format, std::size_t count);
     void showSpinner();
@@ -177,11 +216,24 @@ class GGCircleDetailViewController : public SubBaseViewController,
 
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<ui::View> headerView_;
+    std::shared_ptr<ui::View> topicContentView_;
     std::shared_ptr<ui::ImageView> avatarImageView_;
     std::shared_ptr<ui::Label> userNameLabel_;
+    std::shared_ptr<ui::Label> noteLabel_;
     std::shared_ptr<ui::Label> timeLabel_;
-    std::shared_ptr<ui::Label> contentLabel_;
-    std::shared_ptr<ui::Label> praiseNamesLabel_;
+    std::shared_ptr<widgets::LinkLabel> contentLabel_;
+    std::shared_ptr<ui::View> photoView_;
+    std::shared_ptr<ui::View> repostView_;
+    std::shared_ptr<ui::ImageView> repostSeparatorImageView_;
+    std::shared_ptr<ui::Label> repostUserNameLabel_;
+    std::shared_ptr<ui::Label> repostVipImageView_;
+    std::shared_ptr<widgets::LinkLabel> repostContentLabel_;
+    std::shared_ptr<ui::View> repostPhotoView_;
+    std::shared_ptr<ui::View> bottomView_;
+    std::shared_ptr<widgets::MarkupLabel> favorLabel_;
+    std::shared_ptr<ui::Label> remainFavorCountLabel_;
+    std::shared_ptr<ui::Button> moreFavorButton_;
+    std::shared_ptr<ui::View> separatorView1_;
     std::shared_ptr<ui::Button> praiseButton_;
     std::shared_ptr<ui::View> replyView_;
     std::shared_ptr<ui::Label> commentCountLabel_;

@@ -12,6 +12,7 @@
 #include "core/UserRole.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/FeatureRoutes.h"
 #include "ui/Font.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -128,6 +129,9 @@ void GGCircleViewController::setupDDPageControl() {
 
 void GGCircleViewController::startTimer() {
     if (timer_) timer_->invalidate();
+    timer_ = nullptr;
+    bannerTimerPaused_ = !onScreen_;
+    if (bannerTimerPaused_) return;
     timer_ = foundation::Timer::scheduled(kBannerInterval, true, selfScreen(),
                                           [](GGCircleViewController& self, foundation::Timer&) { self.nextFeature(); });
 }
@@ -237,8 +241,8 @@ void GGCircleViewController::didSelectItemAtIndex(widgets::SwipeView&, long inde
     openMeetingDetail(topic, -1);
 }
 
-void GGCircleViewController::openMeetingList(const std::shared_ptr<GGClassItem>&, int) {
-    // The meeting list belongs to the meetings folder; it opens here once it is in the app.
+void GGCircleViewController::openMeetingList(const std::shared_ptr<GGClassItem>& classItem, int meetingType) {
+    pushHidingBottomBar(FeatureRoutes::meetingList(classItem, meetingType));
 }
 
 void GGCircleViewController::showHaveUnReadMeetingTipsView() {

@@ -17,9 +17,12 @@
 #include "kit/QVNavigationController.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
+#include "shell/FeatureRoutes.h"
 #include "shell/GGChooseClassViewController.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
@@ -82,6 +85,7 @@ void GGCircleViewController::setupMenuViewReset(bool reset) {
     }
     if (!statusType_ && !menuArray_.empty()) {
         statusType_ = menuArray_.front();
+        shownGeneration_ = SessionStore::generation();
         applyTitle(statusType_->typeName.isString() ? statusType_->typeName.str() : std::string());
     }
     handMenuToDropDown();
@@ -331,17 +335,22 @@ void GGCircleViewController::didClickShareButton() {
 }
 
 void GGCircleViewController::openMeetingChooser() {
-    // The meeting subject chooser belongs to the meetings folder; it is presented here once
-    // it is in the app.
+    auto wrapper = ui::make<QVNavigationController>(FeatureRoutes::meetingChooser());
+    if (auto bar = wrapper->navigationBar())
+        bar->setBackgroundImage(GGUtil::imageWithColor(ui::Color::rgb255(244, 244, 244)), ui::BarMetrics::Default);
+    presentViewController(wrapper, true,
+                          [] { ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default); });
 }
 
 void GGCircleViewController::openReadyMadeTopics() {
     presentViewController(ui::make<QVNavigationController>(ui::make<GGShareTopicsController>()), true);
 }
 
-void GGCircleViewController::openAddChild() {
-    // The add-a-child screen belongs to the me folder; it opens here once it is in the app.
-}
+void GGCircleViewController::openAddChild() { pushHidingBottomBar(FeatureRoutes::addChild()); }
+
+void GGCircleViewController::openProfileEditing() { pushHidingBottomBar(FeatureRoutes::profileEditor()); }
+
+void GGCircleViewController::openInvitation() { pushHidingBottomBar(FeatureRoutes::invitation()); }
 
 // ---------------------------------------------------------------------------------------
 // The no-class placeholder
@@ -386,7 +395,9 @@ void GGCircleViewController::setUpNoneClassView() {
         noneClassView_->removeFromSuperview();
         if (navLabel_) navLabel_->removeFromSuperview();
         if (navigationItem()->titleView() == navLabel_) navigationItem()->setTitleView(nullptr);
-        reloadTopicList();
+        // The classes came: the feed starts again from the first of them.
+        shouldGetFailureClass_ = true;
+        forgetFeed();
     }
 }
 

@@ -100,9 +100,8 @@ bool listContainsClassId(const MutableList<GGClassItem>& list, const Value& clas
 
 GGCircleViewController::GGCircleViewController() = default;
 
-GGCircleViewController::~GGCircleViewController() {
-    // The placeholders hold the screen only weakly; they go with the view.
-}
+// The placeholders hold the screen only weakly; they go with the view.
+GGCircleViewController::~GGCircleViewController() = default;
 
 std::shared_ptr<GGCircleViewController> GGCircleViewController::selfScreen() {
     return std::static_pointer_cast<GGCircleViewController>(shared_from_this());
@@ -248,6 +247,8 @@ void GGCircleViewController::addNotifiCation() {
 
 void GGCircleViewController::viewDidAppear(bool animated) {
     FirstBaseViewController::viewDidAppear(animated);
+    onScreen_ = true;
+    if (bannerTimerPaused_) startTimer();
     auto& analytics = services::AnalyticsReporter::shared();
     const Mode m = mode();
     if (m == Mode::Tab) {
@@ -258,7 +259,7 @@ void GGCircleViewController::viewDidAppear(bool animated) {
                                role == UserRoleGradeHead || role == UserRolePrincipal;
         setupPostButtonWithHidden(!showsPost);
         if (auto pages = bannerView()) pages->reloadData();
-        if (statusType_) {
+        if (statusType_ && !pendingReload_) {
             GGAPIUtil::updateUserInformation();
             setupMenuViewReset(true);
         } else {
@@ -277,6 +278,13 @@ void GGCircleViewController::viewDidAppear(bool animated) {
 
 void GGCircleViewController::viewDidDisappear(bool animated) {
     FirstBaseViewController::viewDidDisappear(animated);
+    // A covered banner does not turn (nor keep the idle window redrawing).
+    onScreen_ = false;
+    if (timer_) {
+        timer_->invalidate();
+        timer_ = nullptr;
+        bannerTimerPaused_ = true;
+    }
     const Mode m = mode();
     if (m == Mode::Tab) services::AnalyticsReporter::shared().endLogPageView(kPageTab);
     if (m == Mode::Class) services::AnalyticsReporter::shared().endLogPageView(kPageClass);
@@ -299,9 +307,13 @@ void GGCircleViewController::topicListUpdateUserInformation() {
             auto self = weak.lock();
             if (!self) return;
             self->hideSpinner();
-            if (!reply.isDictionary()) return;
+            if (!reply.isDictionary()) {
+                self->userRequestFailed();
+                return;
+            }
             // A reply that lands after a logout must not put the former user back.
             if (!SessionStore::isGeneration(generation)) return;
+            if (self->pendingReload_) self->forgetFeed();
             if (isSuccess(reply) && reply["user"].isDictionary()) {
                 SessionStore::setCurrentUser(GGUserItem::createByParamters(reply["user"]));
                 SessionStore::setStoredUser(reply["user"]);
@@ -311,8 +323,16 @@ void GGCircleViewController::topicListUpdateUserInformation() {
             self->setupMenuViewReset(true);
         },
         [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideSpinner();
+            self->userRequestFailed();
         });
+}
+
+void GGCircleViewController::userRequestFailed() {
+    // What was shown stays; the next appearance asks again.
+    widgets::ProgressPrompt::showError(kRequestFailedText);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -554,6 +574,17 @@ void GGCircleViewController::pullingTableViewDidStartLoading(PullingRefreshTable
 
 void GGCircleViewController::reloadTopicList() {
     shouldGetFailureClass_ = true;
+    // For the same signed-in user what shows stays until the refreshed user has come, so
+    // a server that is down leaves the feed as it was rather than blank.
+    if (statusType_ && SessionStore::isGeneration(shownGeneration_)) {
+        pendingReload_ = true;
+        return;
+    }
+    forgetFeed();
+}
+
+void GGCircleViewController::forgetFeed() {
+    pendingReload_ = false;
     if (titleLabel_) titleLabel_->setText("");
     if (arrowImageView_) arrowImageView_->setHidden(true);
     statusType_ = nullptr;
@@ -742,14 +773,6 @@ void GGCircleViewController::openMeetingDetail(const std::shared_ptr<GGTopicItem
     detail->setTopicIndex(static_cast<int>(index));
     detail->setDelegate(selfScreen());
     pushHidingBottomBar(detail);
-}
-
-void GGCircleViewController::openProfileEditing() {
-    // The profile editing screen belongs to the me folder; it opens here once it is in the app.
-}
-
-void GGCircleViewController::openInvitation() {
-    // The invitation screen belongs to the contacts folder; it opens here once it is in the app.
 }
 
 void GGCircleViewController::didClickUserWithUserId(const std::string& userId) {

@@ -10,6 +10,7 @@
 // Rows are found by topic id whenever the list may have changed since an index was handed
 // out, and a cached page never replaces rows that a reply has already brought.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,7 @@ class GGCircleViewController : public FirstBaseViewController,
     static constexpr const char* kSchoolSearchPlaceholder = "输入学校名查看学校班级话题";
     static constexpr const char* kQuietSchoolText = "班里静悄悄，去校园首页逛逛吧";
     static constexpr const char* kLoadingTopicText = "加载中...";
+    static constexpr const char* kRequestFailedText = "请求出错，请重试!";
     static constexpr const char* kNoInteractionText = "您没有通过班级验证，暂时不能互动哦！";
     // The tips bar ends with a full-width "！", the post placeholder with an ASCII "!".
     static constexpr const char* kQuietTipsText = "班里静悄悄！快来发布吧！";
@@ -230,7 +232,7 @@ class GGCircleViewController : public FirstBaseViewController,
     void setBannerView(std::weak_ptr<widgets::SwipeView> v) { bannerView_ = std::move(v); }
 
   protected:
-    // Links into screens that are not in the app yet; each stays inert until it is.
+    // Links into other screens; those of other folders go through FeatureRoutes.
     virtual void openTopicDetail(const std::shared_ptr<GGTopicItem>& topic, long index);
     virtual void openMeetingDetail(const std::shared_ptr<GGTopicItem>& topic, long index);
     virtual void openProfileEditing();
@@ -250,6 +252,9 @@ class GGCircleViewController : public FirstBaseViewController,
     void hideSpinner();
     void showEmptyState(const std::shared_ptr<GGClassItem>& classItem);
     void applyTitle(const std::string& text);
+    // Forgets the chosen entry, the title, the tips and the rows.
+    void forgetFeed();
+    void userRequestFailed();
     bool hasMeetingSections() const;
     void showTabbar(ui::ScrollView& scrollView);
     // Gives the entries to the drop-down list / resets its marked row.
@@ -258,6 +263,11 @@ class GGCircleViewController : public FirstBaseViewController,
 
     bool shouldGetFailureClass_ = false;
     bool shouldRefreshTable_ = false;
+    // A reload was asked while a feed was shown: it is forgotten once the refreshed user
+    // has come, and kept when that request fails.
+    bool pendingReload_ = false;
+    // The session the chosen entry was built for.
+    std::uint64_t shownGeneration_ = 0;
     std::shared_ptr<GGClassItem> seletedClassItem_;
     std::shared_ptr<GGSchoolItem> selectedSchool_;
     std::optional<std::string> headmasterId_;
@@ -272,6 +282,9 @@ class GGCircleViewController : public FirstBaseViewController,
     std::shared_ptr<widgets::ExtendedPageControl> pageControl_;
     std::vector<std::shared_ptr<GGMeetingItem>> parentMeetings_;
     std::shared_ptr<foundation::Timer> timer_;
+    // The banner timer waits while the screen is covered and starts again when it shows.
+    bool onScreen_ = false;
+    bool bannerTimerPaused_ = false;
     // Each banner request moves this on; a reply to an older one, or for another class,
     // is dropped.
     unsigned long meetingGeneration_ = 0;

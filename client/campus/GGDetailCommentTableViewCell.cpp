@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "core/GGUtil.h"
@@ -16,14 +17,26 @@
 
 namespace {
 
-constexpr double kTextTop = 34;
-constexpr double kQuoteHeight = 22;
+constexpr double kNameTop = 10;
+constexpr double kNameWidth = 214;
+constexpr double kNoteTop = 30;
+constexpr double kQuoteLine = 22;
+constexpr double kQuoteHeight = kQuoteLine + 6;
+constexpr double kBottomHeight = 24;
+constexpr double kQuoteFloorWidth = 30;
 
-double textHeight(const std::string& text) {
-    auto probe = plainLabel(ui::Rect(0, 0, GGDetailCommentTableViewCell::kTextWidth, 10), 14, ui::Color::black());
-    probe->setNumberOfLines(0);
-    probe->setText(text);
-    return std::ceil(probe->sizeThatFits({GGDetailCommentTableViewCell::kTextWidth, 100000}).height);
+// The height the text needs in a label like `label` at the text column's width.
+double fittedHeight(ui::Label& label, const std::string& text) {
+    if (text.empty()) return 0;
+    label.setText(text);
+    return std::ceil(label.sizeThatFits({GGDetailCommentTableViewCell::kTextWidth, 100000}).height);
+}
+
+// The note line under the name: a VIP's signature, else the company name.
+std::string noteText(const GGUserItem* user, bool byRole) {
+    if (!user) return {};
+    const bool vip = user->isVip.boolValue() && (!byRole || user->role.integerValue() != 0);
+    return shownText(vip ? user->signature : user->compName);
 }
 
 }  // namespace
@@ -40,30 +53,55 @@ std::shared_ptr<GGDetailCommentTableViewCell> GGDetailCommentTableViewCell::cell
 void GGDetailCommentTableViewCell::build() {
     setBackgroundColor(ui::Color::white());
     auto content = contentView();
+    const ui::Color grey = ui::Color::rgb255(153, 153, 153);
     avatar_ = ui::make<ui::ImageView>(ui::Rect(10, 10, 36, 36));
     avatar_->layer().setCornerRadius(4);
     avatar_->setClipsToBounds(true);
-    name_ = plainLabel(ui::Rect(kTextLeft, 10, 150, 18), 14, ui::Color::rgb255(87, 107, 149));
-    time_ = plainLabel(ui::Rect(200, 10, 70, 18), 11, ui::Color::rgb255(153, 153, 153));
-    time_->setTextAlignment(ui::TextAlignment::Right);
-    floor_ = ui::make<ui::Button>(ui::Rect(272, 10, 38, 18));
-    floor_->setTitleColor(ui::Color::rgb255(153, 153, 153), ui::ControlState::Normal);
+    name_ = plainLabel(ui::Rect(kTextLeft, kNameTop, kNameWidth, 18), 14, ui::Color::rgb255(87, 107, 149));
+    floor_ = ui::make<ui::Button>(ui::Rect(272, kNameTop, 38, 18));
+    floor_->setTitleColor(grey, ui::ControlState::Normal);
+    floor_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
     if (auto t = floor_->titleLabel()) {
         t->setFont(ui::Font::systemFont(11));
         t->setAdjustsFontSizeToFitWidth(true);
     }
     floor_->setUserInteractionEnabled(false);
-    quote_ = plainLabel(ui::Rect(kTextLeft, kTextTop, kTextWidth, kQuoteHeight), 12, ui::Color::rgb255(136, 136, 136));
-    quote_->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
-    quote_->setLineBreakMode(ui::LineBreakMode::TruncateTail);
-    text_ = plainLabel(ui::Rect(kTextLeft, kTextTop, kTextWidth, 20), 14, ui::Color::rgb255(51, 51, 51));
+    note_ = plainLabel(ui::Rect(kTextLeft, kNoteTop, kTextWidth, 0), 12, grey);
+    note_->setNumberOfLines(0);
+    text_ = plainLabel(ui::Rect(kTextLeft, kNoteTop, kTextWidth, 20), 14, ui::Color::rgb255(51, 51, 51));
     text_->setNumberOfLines(0);
-    replyButton_ = ui::make<ui::Button>(ui::Rect(270, 30, 44, 24));
+
+    quoteView_ = ui::make<ui::View>(ui::Rect(kTextLeft, 0, kTextWidth, kQuoteHeight));
+    quoteView_->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
+    quoteLine_ = ui::make<ui::View>(ui::Rect(0, 0, 2, kQuoteHeight));
+    quoteLine_->setBackgroundColor(ui::Color::rgb255(210, 210, 210));
+    quote_ = plainLabel(ui::Rect(8, 3, kTextWidth - 8 - kQuoteFloorWidth - 4, kQuoteLine), 12,
+                        ui::Color::rgb255(136, 136, 136));
+    quote_->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+    quoteFloor_ = ui::make<ui::Button>(ui::Rect(kTextWidth - kQuoteFloorWidth - 4, 3, kQuoteFloorWidth, kQuoteLine));
+    quoteFloor_->setTitleColor(grey, ui::ControlState::Normal);
+    quoteFloor_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
+    if (auto t = quoteFloor_->titleLabel()) {
+        t->setFont(ui::Font::systemFont(11));
+        t->setAdjustsFontSizeToFitWidth(true);
+    }
+    quoteFloor_->setUserInteractionEnabled(false);
+    for (const std::shared_ptr<ui::View>& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{quoteLine_, quote_, quoteFloor_})
+        quoteView_->addSubview(v);
+
+    bottom_ = ui::make<ui::View>(ui::Rect(kTextLeft, 0, kTextWidth, kBottomHeight));
+    time_ = plainLabel(ui::Rect(0, 3, 150, 18), 11, grey);
+    replyButton_ = ui::make<ui::Button>(ui::Rect(kTextWidth - 44, 0, 44, kBottomHeight));
     replyButton_->setTitle(std::string("回复"), ui::ControlState::Normal);
     replyButton_->setTitleColor(ui::Color::rgb255(56, 204, 158), ui::ControlState::Normal);
+    replyButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
     if (auto t = replyButton_->titleLabel()) t->setFont(ui::Font::systemFont(12));
+    bottom_->addSubview(time_);
+    bottom_->addSubview(replyButton_);
+
     for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{avatar_, name_, time_, floor_, quote_, text_, replyButton_})
+         std::initializer_list<std::shared_ptr<ui::View>>{avatar_, name_, floor_, note_, text_, quoteView_, bottom_})
         content->addSubview(v);
     std::weak_ptr<GGDetailCommentTableViewCell> weak = std::static_pointer_cast<GGDetailCommentTableViewCell>(self());
     for (auto* v : {static_cast<ui::View*>(avatar_.get()), static_cast<ui::View*>(name_.get())}) {
@@ -86,15 +124,20 @@ void GGDetailCommentTableViewCell::build() {
 std::string GGDetailCommentTableViewCell::quotedText(const GGReplyMsgItem& reply) {
     const auto& parent = reply.parentReply;
     if (!parent) return {};
+    if (parent->flag.boolValue()) return kBlockedText;
     const std::string name = parent->replyUser ? shownText(parent->replyUser->userName()) : shownText(parent->userName);
-    return fmt::format("回复{}楼 {}：{}", parent->replyIndex.integerValue(), name, shownText(parent->replyContent));
+    return fmt::format("{}:{}", name, shownText(parent->replyContent));
 }
 
 double GGDetailCommentTableViewCell::cellHeightWith(const std::shared_ptr<GGReplyMsgItem>& reply) {
     if (!reply) return 60;
-    double height = kTextTop + textHeight(shownText(reply->replyContent)) + 12;
-    if (reply->parentReply) height += kQuoteHeight + 4;
-    return std::max(60.0, height);
+    auto probe = plainLabel(ui::Rect(0, 0, kTextWidth, 10), 12, ui::Color::black());
+    probe->setNumberOfLines(0);
+    const double below = kNoteTop + fittedHeight(*probe, noteText(reply->replyUser.get(), false));
+    probe->setFont(ui::Font::systemFont(14));
+    double height = below + fittedHeight(*probe, shownText(reply->replyContent));
+    if (reply->parentReply) height += 6 + kQuoteLine + 10;
+    return std::max(60.0, height + kBottomHeight + 22);
 }
 
 void GGDetailCommentTableViewCell::layoutCellSubviews() {
@@ -104,21 +147,34 @@ void GGDetailCommentTableViewCell::layoutCellSubviews() {
     ViewImageLoader::setImageForView(
         avatar_, user ? user->imageUrl : foundation::Value(),
         foundation::Value(role != 0 ? "placeholder_header_teacher" : "placeholder_header_student"));
-    floor_->setTitle(fmt::format("{}楼", reply_->replyIndex.integerValue()), ui::ControlState::Normal);
+    floor_->setTitle(fmt::format("{}", reply_->replyIndex.integerValue()), ui::ControlState::Normal);
     time_->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(reply_->replyTime.integerValue() / 1000)}));
     name_->setText(user ? shownText(user->userName()) : shownText(reply_->userName));
     ui::Rect f = name_->frame();
-    f.size.width = std::min(name_->sizeThatFits({std::numeric_limits<double>::max(), 18}).width, 150.0);
+    f.size.width = std::min(std::ceil(name_->sizeThatFits({std::numeric_limits<double>::max(), 18}).width), kNameWidth);
     name_->setFrame(f);
 
-    double top = kTextTop;
-    const std::string quote = quotedText(*reply_);
-    quote_->setHidden(quote.empty());
-    quote_->setText(quote);
-    if (!quote.empty()) top += kQuoteHeight + 4;
+    const std::string note = noteText(user.get(), true);
+    note_->setFrame(ui::Rect(kTextLeft, kNoteTop, kTextWidth, fittedHeight(*note_, note)));
+    note_->setText(note);
     const std::string text = shownText(reply_->replyContent);
+    text_->setFrame(ui::Rect(kTextLeft, QVView::bottom(*note_) + 4, kTextWidth, fittedHeight(*text_, text)));
     text_->setText(text);
-    text_->setFrame(ui::Rect(kTextLeft, top, kTextWidth, textHeight(text)));
+
+    const std::string quote = quotedText(*reply_);
+    if (reply_->parentReply) {
+        quote_->setText(quote);
+        quoteFloor_->setTitle(fmt::format("{}", reply_->parentReply->replyIndex.integerValue()),
+                              ui::ControlState::Normal);
+        quoteView_->setFrame(ui::Rect(kTextLeft, QVView::bottom(*text_) + 6, kTextWidth, kQuoteHeight));
+        quoteView_->setHidden(false);
+    } else {
+        quoteView_->setFrame(ui::Rect(kTextLeft, QVView::bottom(*text_), kTextWidth, 0));
+        quoteView_->setHidden(true);
+    }
+    QVView::setHeight(*quoteLine_, quoteView_->frame().height());
+    const double bodyEnd = QVView::bottom(*quoteView_) + 4;
+    QVView::setTop(*bottom_, bodyEnd + 6);
 }
 
 void GGDetailCommentTableViewCell::tapHeaderImageView() {

@@ -28,10 +28,12 @@
 #include "services/AnalyticsReporter.h"
 #include "services/ShareContent.h"
 #include "services/SharingKit.h"
+#include "sharing/GGEditImageViewController.h"
 #include "sharing/GGPhotoPoupView.h"
 #include "sharing/ShareRoads.h"
 #include "sharing/ShareType.h"
 #include "shell/ZJLaunchProgress.h"
+#include "ui/ActivityIndicatorView.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
@@ -40,6 +42,7 @@
 #include "ui/Keyboard.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
+#include "ui/TapGestureRecognizer.h"
 #include "widgets/BlockAlertView.h"
 #include "widgets/ProgressPrompt.h"
 #include "widgets/StatusBarBanner.h"
@@ -142,6 +145,20 @@ void GGPostViewController::buildViews() {
     photoView_ = ui::make<ui::View>(ui::Rect(8, 5 + kMinTextHeight + 4, width - 16, 82));
     photoView_->setHidden(true);
     contentScrollView_->addSubview(photoView_);
+
+    // The text view ends under its last line; a tap on the free space below it edits the
+    // text too. Taps on the text itself, the title and the photos go on to them.
+    std::weak_ptr<GGPostViewController> weak = selfComposer();
+    auto editBelow = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& tap) {
+        auto self = weak.lock();
+        if (!self) return;
+        const ui::Point at = tap.locationInView(self->contentScrollView_.get());
+        const bool onPhotos = !self->photoView_->isHidden() && self->photoView_->frame().contains(at);
+        if (at.y >= self->contentTextView_->frame().maxY() && !onPhotos) self->contentTextView_->becomeFirstResponder();
+    });
+    editBelow->setCancelsTouchesInView(false);
+    editBelow->setDelaysTouchesEnded(false);
+    contentScrollView_->addGestureRecognizer(editBelow);
 
     // The tool bar rides on the keyboard: the visible-users row over the buttons.
     bottomView_ = ui::make<ui::View>(
@@ -337,8 +354,7 @@ void GGPostViewController::buttonAction(const std::shared_ptr<ui::Button>& butto
 // Photos
 
 void GGPostViewController::didReselectedImages() {
-    for (const auto& sub : photoView_->subviews()) sub->removeFromSuperview();
-    const auto& views = photoImageViews();
+    for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(photoView_->subviews())) sub->removeFromSuperview();
     const std::size_t count = photos() ? photos()->size() : 0;
     weiboImage_ = photoImags().empty() ? ui::Image() : photoImags().front();
     if (count == 0) {
@@ -347,19 +363,51 @@ void GGPostViewController::didReselectedImages() {
         return;
     }
     photoView_->setHidden(false);
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        const auto& v = views[i];
-        const long position = v->tag();
-        v->setFrame(ui::Rect(static_cast<double>(position % 4) * kThumbPitch,
-                             static_cast<double>(position / 4) * kThumbPitch, kThumb, kThumb));
-        v->setContentMode(ui::ContentMode::ScaleAspectFill);
-        v->setClipsToBounds(true);
-        photoView_->addSubview(v);
+    // The loaded thumbnails by their photo's position; a photo the library has not answered
+    // for shows the placeholder under a spinner.
+    std::vector<ui::Image> thumbnails(count);
+    const auto& loaded = photoImageViews();
+    for (std::size_t i = 0; i < loaded.size() && i < photoImags().size(); ++i) {
+        const long position = loaded[i]->tag();
+        if (position >= 0 && static_cast<std::size_t>(position) < count) thumbnails[position] = photoImags()[i];
+    }
+    std::weak_ptr<GGPostViewController> weak = selfComposer();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto thumb = ui::make<ui::ImageView>(ui::Rect(static_cast<double>(i % 4) * kThumbPitch,
+                                                      static_cast<double>(i / 4) * kThumbPitch, kThumb, kThumb));
+        thumb->setContentMode(ui::ContentMode::ScaleAspectFill);
+        thumb->setClipsToBounds(true);
+        thumb->setTag(kPhotoTagBase + static_cast<int>(i));
+        thumb->setUserInteractionEnabled(true);
+        thumb->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& tap) {
+            if (auto self = weak.lock()) self->tapThumbnail(tap);
+        }));
+        if (thumbnails[i]) {
+            thumb->setImage(thumbnails[i]);
+        } else {
+            thumb->setImage(ui::Image::named("btn_photo_normal"));
+            auto spinner = ui::make<ui::ActivityIndicatorView>(ui::Rect(kThumb / 2 - 10, kThumb / 2 - 10, 20, 20));
+            spinner->startAnimating();
+            thumb->addSubview(spinner);
+        }
+        photoView_->addSubview(thumb);
     }
     ui::Rect f = photoView_->frame();
     f.size.height = count > 4 ? 152 : 82;
     photoView_->setFrame(f);
     layoutResting();
+}
+
+void GGPostViewController::tapThumbnail(ui::GestureRecognizer& recognizer) {
+    auto tapped = recognizer.view();
+    if (!tapped || !photos()) return;
+    const long position = static_cast<long>(tapped->tag()) - kPhotoTagBase;
+    if (position < 0 || static_cast<std::size_t>(position) >= photos()->size()) return;
+    auto editor = ui::make<GGEditImageViewController>();
+    editor->setDelegate(std::static_pointer_cast<GGEditImageViewControllerDelegate>(selfComposer()));
+    editor->setAlasset((*photos())[static_cast<std::size_t>(position)]);
+    editor->setSelectItemIndex(static_cast<std::int32_t>(position));
+    presentViewController(editor, true, [] { ui::Application::shared().setStatusBarHidden(true); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -42,6 +42,8 @@ class GGPostViewController : public FirstBaseViewController,
     static constexpr const char* kPublishPath = "topic/publish.do";
     static constexpr long kTitleLimit = 40;
     static constexpr long kTextLimit = 1000;
+    // Photo thumbnails are tagged from here on, in the order of the photos.
+    static constexpr int kPhotoTagBase = 200;
     static constexpr const char* kNoUserText = "未验证或激活的用户，不能发布";
     static constexpr const char* kEmptyText = "请输入发布的内容";
     static constexpr const char* kEmptyTitle = "请输入家长会主题名称";
@@ -78,6 +80,8 @@ class GGPostViewController : public FirstBaseViewController,
 
     // --- Photos ---
     void didReselectedImages() override;
+    // A thumbnail's tap: the editor for the photo at the thumbnail's tag minus 200.
+    void tapThumbnail(ui::GestureRecognizer& recognizer);
 
     // --- Text limits ---
     std::optional<bool> shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,

@@ -12,6 +12,20 @@
 
 namespace QVBarItemSupport {
 
+namespace {
+
+// The bars push an image button's picture past its right edge, nearer the screen's edge:
+// the button answers wherever its picture shows, not only inside its frame.
+class BarImageButton : public ui::Button {
+  public:
+    BarImageButton() : ui::Button(ui::ButtonType::Custom) {}
+    bool pointInside(ui::Point p, const ui::Event* event) const override {
+        return ui::Button::pointInside(p, event) || imageRectForContentRect(contentRectForBounds(bounds())).contains(p);
+    }
+};
+
+}  // namespace
+
 bool isRelease7() { return ui::Device::current().systemVersionAtLeast("7.0"); }
 
 bool isShortTitle(const std::string& title) { return foundation::utf16Length(title) <= 2; }
@@ -23,7 +37,7 @@ std::shared_ptr<ui::Button> imageButton(const std::string& normalName, const std
 
 std::shared_ptr<ui::Button> imageButton(const ui::Image& normal, const ui::Image& highlight) {
     const ui::Size size = normal ? normal.size() : ui::Size{0, 0};
-    auto button = ui::make<ui::Button>(ui::Rect{0, 0, size.width, size.height}, ui::ButtonType::Custom);
+    std::shared_ptr<ui::Button> button = ui::make<BarImageButton>(ui::Rect{0, 0, size.width, size.height});
     button->setImage(normal, ui::ControlState::Normal);
     if (highlight) button->setImage(highlight, ui::ControlState::Highlighted);
     return button;

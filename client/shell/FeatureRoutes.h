@@ -65,6 +65,16 @@ struct UserPageIds {
 std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
                                              std::weak_ptr<GGMyViewControllerDelegate> delegate = {});
 
+// --- Links of the campus tab ---
+// The meeting subject chooser, to be presented in its own navigation controller.
+std::shared_ptr<ui::ViewController> meetingChooser();
+// The parent meetings of `classItem`, starting on the past (1) or future (2) tab.
+std::shared_ptr<ui::ViewController> meetingList(const std::shared_ptr<GGClassItem>& classItem, int meetingType);
+// The invitation screen, the profile editor and the add-a-child form, each to be pushed.
+std::shared_ptr<ui::ViewController> invitation();
+std::shared_ptr<ui::ViewController> profileEditor();
+std::shared_ptr<ui::ViewController> addChild();
+
 // --- The phone's address book ---
 // Pushes the address-book picker, animated, on the navigation controller of `screen` (none:
 // nothing opens). The picker keeps `delegate` and hands it the number picked.

@@ -14,6 +14,7 @@
 #include "core/ServerAddress.h"
 #include "foundation/Config.h"
 #include "foundation/Strings.h"
+#include "me/GGMyViewController.h"
 #include "services/MessageComposeViewController.h"
 #include "services/SharingKit.h"
 #include "sharing/ShareEditViewController.h"
@@ -355,6 +356,178 @@ TEST_F(GGCircleDetailViewControllerTest, SharingSendsTheQuotedTopicToEachTarget)
     settle();
     EXPECT_FALSE(detail->presentedViewController());
     EXPECT_EQ(widgets::StatusBarBanner::last()->text, "发送成功");
+}
+
+TEST_F(GGCircleDetailViewControllerTest, TheHeaderNamesThePraisersAsLinksAndQuotesTheReposted) {
+    signIn(kParent);
+    std::string images;
+    for (int i = 0; i < 7; ++i)
+        images += fmt::format(R"({}{{"url":"img/{}.jpg","width":300,"height":150}})", i ? "," : "", i);
+    server.on("GET", kGet,
+              StubReply::json(parseJson(fmt::format(
+                  R"({{"code":"00000","status":{{"id":"t1","content":"转发一下","canInteracts":"1",)"
+                  R"("user":{{"uId":"a9","name":"王","role":5,"compName":"实验中学"}},)"
+                  R"("praiseUsers":[{{"uId":"u1","name":"王芳","role":1}},{{"uId":"u2","name":"赵刚","role":2}},)"
+                  R"({{"uId":"u3","name":"孙明","role":3}},{{"uId":"p4","name":"刘妈妈","role":0}}],)"
+                  R"("smallImage":[{{"url":"img/s.jpg"}}],"image":[{}],"parentId":"t0",)"
+                  R"("parent":{{"id":"t0","content":"原话题的话","user":{{"uId":"a1","name":"李","role":1}}}}}}}})",
+                  images))));
+    openDetail();
+    ASSERT_TRUE(pump([&] { return detail->contentLabel()->text() == "转发一下"; }));
+    settle();
+
+    EXPECT_EQ(detail->favorLabel()->text(), "王芳老师 赵刚级长 孙明校长") << "three names while collapsed";
+    EXPECT_EQ(detail->favorLabel()->links().size(), 3u);
+    EXPECT_FALSE(detail->remainFavorCountLabel()->isHidden());
+    EXPECT_EQ(detail->remainFavorCountLabel()->text(), "等4人赞");
+    EXPECT_EQ(detail->noteLabel()->text(), "实验中学");
+    EXPECT_FALSE(detail->repostView()->isHidden());
+    EXPECT_EQ(detail->repostUserNameLabel()->text(), "李老师");
+    EXPECT_EQ(detail->repostContentLabel()->text(), "原话题的话");
+    EXPECT_EQ(detail->photoView()->subviews().size(), 6u) << "six photos at most";
+    EXPECT_DOUBLE_EQ(detail->photoView()->subviews()[1]->frame().height(), detail->photoView()->bounds().width() / 2)
+        << "each at its own aspect";
+    snapshot("GGCircleDetailViewController_header");
+
+    ASSERT_FALSE(detail->moreFavorButton()->isHidden());
+    // The praise area lies under the six photos: scroll it into view first.
+    const ui::Rect more =
+        detail->moreFavorButton()->convertRectToView(detail->moreFavorButton()->bounds(), detail->tableView().get());
+    detail->tableView()->setContentOffset({0, more.y() - 100});
+    settle();
+    ui::test::tap(detail->moreFavorButton());
+    settle();
+    EXPECT_EQ(detail->favorLabel()->text(), "王芳老师 赵刚级长 孙明校长 刘妈妈");
+    EXPECT_TRUE(detail->remainFavorCountLabel()->isHidden());
+    EXPECT_DOUBLE_EQ(detail->headerView()->frame().height(), detail->tableView()->tableHeaderView()->frame().height());
+
+    // A praiser's name opens that user's page: a parent's by the parent id.
+    struct Link {
+        std::size_t index;
+        const char* uid;
+        const char* parentId;
+    };
+    for (const Link& k : {Link{0, "u1", nullptr}, Link{3, nullptr, "p4"}}) {
+        SCOPED_TRACE(k.index);
+        detail->favorLabel()->tapLink(k.index);
+        settle();
+        auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->uid().isNil() ? "" : page->uid().description(), k.uid ? k.uid : "");
+        EXPECT_EQ(page->parentId().isNil() ? "" : page->parentId().description(), k.parentId ? k.parentId : "");
+        nav->popViewController(false);
+        settle();
+    }
+    detail->tableView()->setContentOffset({0, 0});
+    settle();
+    ui::test::tap(detail->headerImageView());
+    settle();
+    auto author = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+    ASSERT_TRUE(author);
+    EXPECT_EQ(author->uid().description(), "a9");
+    nav->popViewController(false);
+    settle();
+    const ui::Rect block =
+        detail->repostView()->convertRectToView(detail->repostView()->bounds(), detail->tableView().get());
+    detail->tableView()->setContentOffset({0, block.y() - 100});
+    settle();
+    ui::test::tap(detail->repostView());
+    settle();
+    auto quoted = std::dynamic_pointer_cast<GGCircleDetailViewController>(nav->topViewController());
+    ASSERT_TRUE(quoted && quoted != detail);
+    EXPECT_EQ(quoted->topicId().description(), "t0");
+}
+
+TEST_F(GGCircleDetailViewControllerTest, AQuotedTopicBlockedOrDeletedSaysSo) {
+    signIn(kParent);
+    const std::vector<const char*> parents{R"({"id":"t0","content":"坏话","flag":1})", R"({"id":"t0"})"};
+    for (const char* parent : parents) {
+        SCOPED_TRACE(parent);
+        server.clearRequests();
+        server.on(
+            "GET", kGet,
+            StubReply::json(parseJson(fmt::format(
+                R"({{"code":"00000","status":{{"id":"t1","content":"转发","parentId":"t0","parent":{}}}}})", parent))));
+        openDetail();
+        waitForDetail(kGet, 1);
+        EXPECT_EQ(detail->repostUserNameLabel()->text(), "原话题已被屏蔽或删除");
+    }
+    // Without a parent id no quoted block shows, and it takes no room.
+    server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 0))));
+    openDetail();
+    waitForDetail(kGet, 2);
+    EXPECT_TRUE(detail->repostView()->isHidden());
+    EXPECT_DOUBLE_EQ(detail->repostView()->frame().height(), 0);
+    EXPECT_TRUE(detail->favorLabel()->links().size() == 1u && detail->remainFavorCountLabel()->isHidden());
+}
+
+TEST_F(GGCircleDetailViewControllerTest, AReplyRowQuotesItsAnsweredReplyOrSaysItWasBlocked) {
+    struct Case {
+        const char* parent;
+        const char* quote;
+    };
+    const std::vector<Case> cases{
+        {R"({"id":"r1","content":"不当言论","index":3,"flag":"1","user":{"name":"张","role":0}})", "原回复已经被屏蔽"},
+        {R"({"id":"r1","content":"同意","index":3,"flag":"0","user":{"name":"张","role":1}})", "张老师:同意"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.quote);
+        auto reply = GGReplyMsgItem::createByparameter(parseJson(fmt::format(
+            R"({{"id":"r2","content":"回复内容","index":5,"user":{{"name":"李","role":0}},"parent":{}}})", k.parent)));
+        EXPECT_EQ(GGDetailCommentTableViewCell::quotedText(*reply), k.quote);
+        auto cell = GGDetailCommentTableViewCell::cell();
+        cell->setReply(reply);
+        cell->layoutCellSubviews();
+        EXPECT_EQ(cell->subCommentLabel()->text(), k.quote);
+        EXPECT_EQ(cell->subFlooterButton()->currentTitle(), std::optional<std::string>("3"));
+        EXPECT_EQ(cell->flooterButton()->currentTitle(), std::optional<std::string>("5"));
+        EXPECT_FALSE(cell->subContentView()->isHidden());
+        EXPECT_GE(cell->subContentView()->frame().y(), cell->commentLabel()->frame().maxY()) << "under the text";
+    }
+}
+
+TEST_F(GGCircleDetailViewControllerTest, ALongReplyStaysClearOfTheReplyLink) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "这是一条很长很长的回复";
+    for (const bool quoting : {false, true}) {
+        SCOPED_TRACE(quoting);
+        auto reply = GGReplyMsgItem::createByparameter(
+            parseJson(fmt::format(R"({{"id":"r2","content":"{}","index":5,"user":{{"name":"李","role":0}}{}}})", text,
+                                  quoting ? R"(,"parent":{"id":"r1","content":"同意","index":3})" : "")));
+        auto cell = GGDetailCommentTableViewCell::cell();
+        cell->setReply(reply);
+        cell->layoutCellSubviews();
+        auto content = cell->contentView();
+        const ui::Rect link = cell->commentButton()->convertRectToView(cell->commentButton()->bounds(), content.get());
+        const ui::Rect body = cell->commentLabel()->convertRectToView(cell->commentLabel()->bounds(), content.get());
+        EXPECT_FALSE(link.intersects(body)) << "the text runs under the green 回复";
+        EXPECT_GE(link.y(), body.maxY());
+        EXPECT_LE(link.maxY(), GGDetailCommentTableViewCell::cellHeightWith(reply)) << "the row holds the link";
+    }
+}
+
+TEST_F(GGCircleDetailViewControllerTest, PraisingKeepsThePagesLoadedByMore) {
+    signIn(kParent);
+    bool praised = false;
+    server.on("GET", kGet, [&](const RecordedRequest&) { return StubReply::json(parseJson(topicJson(praised, 15))); });
+    server.on("GET", kReplies,
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","replyMsg":{}}})", repliesJson(16, 5)))));
+    server.on("GET", kPraise, [&](const RecordedRequest&) {
+        praised = true;
+        return StubReply::json(parseJson(R"({"code":"00000"})"));
+    });
+    openDetail();
+    waitForDetail(kGet, 1);
+    detail->pullingTableViewDidStartLoading(*detail->tableView());
+    waitForDetail(kReplies, 1);
+    ASSERT_EQ(detail->comments().size(), 20u);
+    ui::test::tap(detail->praiseButton());
+    waitForDetail(kGet, 2);
+    EXPECT_TRUE(detail->praiseButton()->isSelected());
+    ASSERT_EQ(detail->comments().size(), 20u) << "the second page stays";
+    EXPECT_EQ(detail->comments().back()->replyId.description(), "r20");
+    EXPECT_EQ(detail->tableView()->numberOfRowsInSection(0), 20);
+    EXPECT_EQ(detail->commentCountLabel()->text(), "全部20条回复");
 }
 
 }  // namespace

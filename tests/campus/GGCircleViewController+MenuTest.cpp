@@ -3,19 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "campus/GGCircleViewController.h"
 #include "campus/GGPostMenuView.h"
+#include "contacts/GGInviteViewController.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/GGLoadingView.h"
+#include "me/GGModifyProfileViewController.h"
+#include "me/ZJAddChildViewController.h"
+#include "meetings/GGMeetingListViewController.h"
+#include "meetings/GGSelectMeetingViewController.h"
 #include "shell/GGChooseClassViewController.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/AlertView.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -93,11 +101,15 @@ TEST_F(GGCircleViewControllerMenuTest, ChoosingAnEntryRefetchesWithTheClassKept)
     signIn(kParent);
     server.on("GET", kFeed, page(topicsJson(1, 2)));
     openTab();
-    waitFor(kFeed, 1);
+    // Each wait is for the reply shown, not for the request sent.
+    ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 2; }));
+    settle();
     auto school = screen->menuArray()[2];
     ASSERT_EQ(school->typeName.str(), "同校");
     screen->didSelectTopicType(school);
-    waitFor(kFeed, 2);
+    ASSERT_TRUE(
+        pumpWithBackground([&] { return server.requestsTo(kFeed).size() == 2 && screen->topics().size() == 2; }));
+    settle();
     auto request = server.requestsTo(kFeed).back();
     EXPECT_EQ(q(request, "type"), "3");
     EXPECT_EQ(q(request, "classObjId"), "c1") << "the school entry takes the chosen class";
@@ -315,22 +327,29 @@ TEST_F(GGCircleViewControllerBannerTest, ReminderForStaffWithUnreadMeetings) {
         {R"({"uId":"u1","role":0,"classObj":[{"id":"c1","isActive":1}]})", false},
         {R"({"uId":"u1","role":2,"grades":[7]})", true},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.user);
-        signIn(k.user);
-        GGPostMenuView::setBadeImageViewHidden(true);
-        auto reply = parseJson(R"({"code":"00000","existsUnread":1})");
-        auto user = parseJson(k.user);
+    // Each screen first runs its own loading to the end (the refreshed user stored, the
+    // feed request failed), so that no reply of it lands over the next case's user.
+    auto openSettled = [&](const char* user) {
+        signIn(user);
+        server.clearRequests();
         screen = ui::make<GGCircleViewController>();
         nav = showInNavigation(screen);
-        screen->handleMeetingData(reply);
+        ASSERT_TRUE(pumpWithBackground([&] {
+            return !server.requestsTo(kMyInfo).empty() && !spinnerShows() &&
+                   ui::test::isTextShown("服务器君开小差了，暂时没有数据！", screen->view());
+        }));
+        settle();
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.user);
+        openSettled(k.user);
+        GGPostMenuView::setBadeImageViewHidden(true);
+        screen->handleMeetingData(parseJson(R"({"code":"00000","existsUnread":1})"));
         EXPECT_EQ(reminds(), k.reminded);
         EXPECT_EQ(!GGPostMenuView::shareInstance()->badeImageView()->isHidden(), k.reminded);
     }
     // A teacher without joined classes is never reminded.
-    signIn(R"({"uId":"u1","role":1})");
-    screen = ui::make<GGCircleViewController>();
-    nav = showInNavigation(screen);
+    openSettled(R"({"uId":"u1","role":1})");
     screen->handleMeetingData(parseJson(R"({"code":"00000","existsUnread":2})"));
     EXPECT_FALSE(reminds());
 }
@@ -353,6 +372,207 @@ TEST_F(GGCircleViewControllerBannerTest, AMeetingRowIsRefreshedByItsId) {
     EXPECT_EQ(screen->topics()[2]->amountNewReply.integerValue(), 5);
     EXPECT_TRUE(screen->topics()[2]->topicType.isEqualToString("1"));
     EXPECT_EQ(screen->topics()[1]->topicId.description(), "t1");
+}
+
+// Every link of the campus tab opens its screen on top, tapped as a user taps it.
+class GGCircleViewControllerLinksTest : public FeedTest {
+  protected:
+    // A class teacher in an active class, so the feed has the banner and the post button.
+    const char* kStaff = R"({"uId":"u1","name":"王","role":5,
+        "classObj":[{"id":"c1","name":"初一(1)班","isActive":1,"isJoined":1}]})";
+
+    template <class T>
+    std::shared_ptr<T> pushedOnTop() {
+        settle();
+        return std::dynamic_pointer_cast<T>(nav->topViewController());
+    }
+    // The screen presented over the feed in its own navigation controller.
+    template <class T>
+    std::shared_ptr<T> presentedOnTop() {
+        settle();
+        auto wrapper = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+        return wrapper ? std::dynamic_pointer_cast<T>(wrapper->topViewController()) : nullptr;
+    }
+    void openStaffFeed() {
+        signIn(kStaff);
+        server.on("GET", kFeed, page(topicsJson(1, 1)));
+        server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":2,"existsUnread":0,
+            "PMStatus":[{"id":"m1","title":"期中家长会","curStatus":2,"user":{"name":"王","role":5}}],
+            "willPMStatus":[{"id":"m3","title":"下周"}]})")));
+        openTab();
+        ASSERT_TRUE(
+            pumpWithBackground([&] { return screen->topics().size() == 1 && screen->parentMeetings().size() == 3; }));
+        settle();
+    }
+    // Opens the tab as `user` and waits until its menu was built from the refreshed user.
+    void openSettled(const char* user) {
+        signIn(user);
+        server.on("GET", kFeed, page("[]"));
+        openTab();
+        ASSERT_TRUE(pumpWithBackground([&] { return !server.requestsTo(kMyInfo).empty() && !spinnerShows(); }));
+        settle();
+    }
+    bool postMenuShown() const { return GGPostMenuView::shareInstance()->superview() != nullptr; }
+};
+
+TEST_F(GGCircleViewControllerLinksTest, ThePencilAnswersOverItsWholePictureAndItsMeetingButtonOpensTheChooser) {
+    openStaffFeed();
+    auto item = screen->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(item);
+    auto pencil = std::dynamic_pointer_cast<ui::Button>(item->itemView());
+    ASSERT_TRUE(pencil);
+    // The bar draws the picture partly past the button's frame, nearer the screen's edge.
+    auto picture = pencil->imageView();
+    const ui::Rect drawn = picture->convertRectToView(picture->bounds(), nullptr);
+    ui::test::tapAt({drawn.maxX() - 2, drawn.midY()});
+    settle();
+    EXPECT_TRUE(postMenuShown()) << "the right half of the pencil answers too";
+
+    ui::test::tap(GGPostMenuView::shareInstance()->meetingButton());
+    auto chooser = presentedOnTop<GGSelectMeetingViewController>();
+    ASSERT_TRUE(chooser) << "发起家长会 opens the meeting chooser";
+    EXPECT_FALSE(chooser->shouldDismiss()) << "a subject taken there starts a new meeting";
+}
+
+TEST_F(GGCircleViewControllerLinksTest, TheBannersSummaryPagesOpenTheMeetingList) {
+    openStaffFeed();
+    auto swipe = screen->bannerView();
+    struct Case {
+        long page;
+        int meetingType;
+    };
+    for (const Case& k : {Case{0, 1}, Case{2, 2}}) {
+        SCOPED_TRACE(k.page);
+        swipe->setCurrentItemIndex(k.page);
+        settle();
+        ui::test::tap(swipe);
+        auto list = pushedOnTop<GGMeetingListViewController>();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->meetingType(), k.meetingType);
+        ASSERT_TRUE(list->classItem());
+        EXPECT_EQ(list->classItem()->classId.description(), "c1");
+        EXPECT_TRUE(list->hidesBottomBarWhenPushed());
+        nav->popViewController(false);
+        settle();
+    }
+}
+
+TEST_F(GGCircleViewControllerLinksTest, TheMeetingReminderOpensTheChooser) {
+    openStaffFeed();
+    screen->handleMeetingData(parseJson(R"({"code":"00000","existsUnread":1})"));
+    auto bar = screen->tipsView();
+    ASSERT_TRUE(bar && ui::test::isTextShown("本周家长会主题提醒", bar));
+    ui::test::tap(bar);
+    EXPECT_TRUE(presentedOnTop<GGSelectMeetingViewController>());
+    EXPECT_FALSE(screen->tableView()->tableHeaderView()) << "the reminder goes once tapped";
+}
+
+TEST_F(GGCircleViewControllerLinksTest, TheInvitationPictureOpensTheInvitation) {
+    signIn(kParent);  // its class is not active
+    server.on("GET", kFeed, page(topicsJson(1, 1)));
+    openTab();
+    ASSERT_TRUE(pumpWithBackground([&] { return screen->liuchengImageView() != nullptr; }));
+    settle();
+    ui::test::tap(ui::test::findByText("马上邀请", screen->liuchengImageView()));
+    EXPECT_TRUE(pushedOnTop<GGInviteViewController>());
+}
+
+TEST_F(GGCircleViewControllerLinksTest, EachRoadToTheProfileEditorOpensIt) {
+    struct Case {
+        const char* name;
+        const char* user;
+        std::function<void()> tap;
+    };
+    const std::vector<Case> cases{
+        {"重新验证 in the failed-class alert",
+         R"({"uId":"u1","role":0,"classFail":[{"id":"c7","name":"初一(7)班","isActive":1}]})",
+         [] { ASSERT_TRUE(ui::test::pressAlertButton("重新验证")); }},
+        {"the tips bar of a failed class",
+         R"({"uId":"u1","role":1,"classObj":[{"id":"c1","name":"一班","isActive":1}],
+             "classFail":[{"id":"c1","name":"一班","isActive":1}]})",
+         [this] {
+             ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+             settle();
+             screen->showTopTipsViewWithClassItem(screen->statusType()->classObj, true);
+             ASSERT_TRUE(ui::test::isTextShown("身份验证失败,点此重新验证", screen->tipsView()));
+             screen->tapTipsViewWithType(2);
+         }},
+        {"the staff's no-class placeholder", R"({"uId":"u1","role":1})",
+         [this] {
+             ASSERT_TRUE(screen->noneClassView());
+             ui::test::tap(screen->noneClassView()->addClassBtn());
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        openSettled(k.user);
+        k.tap();
+        EXPECT_TRUE(pushedOnTop<GGModifyProfileViewController>());
+    }
+}
+
+TEST_F(GGCircleViewControllerLinksTest, AParentsNoClassPlaceholderOpensAddAChild) {
+    openSettled(R"({"uId":"u1","role":0})");
+    ASSERT_TRUE(screen->noneClassView());
+    auto button = screen->noneClassView()->addClassBtn();
+    ASSERT_EQ(button->currentTitle(), std::optional<std::string>("加入我孩子的班级"));
+    ui::test::tap(button);
+    EXPECT_TRUE(pushedOnTop<ZJAddChildViewController>());
+}
+
+TEST_F(GGCircleViewControllerLinksTest, AReloadWithTheServerDownKeepsTheFeedAndSaysTheRequestFailed) {
+    signIn(kParent);
+    server.on("GET", kFeed, page(topicsJson(1, 2)));
+    openTab();
+    ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 2; }));
+    settle();
+    const std::string title = screen->titleLabel()->text();
+    ASSERT_FALSE(title.empty());
+
+    // The message list was read meanwhile (it asks the tab to reload), and the server went
+    // down: the tab shows again.
+    nav->pushViewController(ui::make<ui::ViewController>(), false);
+    settle();
+    server.on("GET", kMyInfo, StubReply::text("", 502));
+    server.on("GET", kFeed, StubReply::text("", 502));
+    foundation::NotificationCenter::defaultCenter().post(NOTI_RELOAD_TOPIC_LIST);
+    server.clearRequests();
+    nav->popViewController(false);
+    ASSERT_TRUE(pumpWithBackground([&] {
+        auto* prompt = widgets::ProgressPrompt::lastAppPrompt();
+        return prompt && prompt->text == GGCircleViewController::kRequestFailedText;
+    }));
+    settle();
+    EXPECT_EQ(screen->topics().size(), 2u);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(screen->topicSection()), 2);
+    EXPECT_EQ(screen->titleLabel()->text(), title);
+    ASSERT_TRUE(screen->statusType());
+    screen->tableView()->launchRefreshing();
+    ASSERT_TRUE(pumpWithBackground([&] { return !server.requestsTo(kFeed).empty(); })) << "a pull still asks";
+}
+
+TEST_F(GGCircleViewControllerBannerTest, TheBannerWaitsWhileTheFeedIsCovered) {
+    signIn(kTeacher);
+    server.on("GET", kFeed, page(topicsJson(1, 1)));
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":1,
+        "PMStatus":[{"id":"m1","title":"期中家长会","curStatus":2,"user":{"name":"王","role":5}}],
+        "willPMStatus":[{"id":"m3"}]})")));
+    openTab();
+    ASSERT_TRUE(pumpWithBackground([&] { return screen->parentMeetings().size() == 3; }));
+    settle();
+    auto swipe = screen->bannerView();
+    ASSERT_TRUE(screen->timer());
+    nav->pushViewController(ui::make<ui::ViewController>(), false);
+    settle();
+    EXPECT_FALSE(screen->timer()) << "no timer runs while the feed is covered";
+    const long covered = swipe->currentItemIndex();
+    for (int i = 0; i < 3; ++i) advance(5.4);
+    EXPECT_EQ(swipe->currentItemIndex(), covered);
+    nav->popViewController(false);
+    settle();
+    ASSERT_TRUE(screen->timer());
+    advance(5.4);
+    EXPECT_EQ(swipe->currentItemIndex(), (covered + 1) % 3) << "it turns again once shown";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGPrePostMeetingItem.h"
 #include "services/PhotoLibrary.h"
+#include "sharing/GGEditImageViewController.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
@@ -390,6 +391,16 @@ TEST_F(GGPostViewControllerTest, ThePhotoGridGrowsWithTheSetAndTheFirstPhotoIsTh
     EXPECT_DOUBLE_EQ(composer->photoView()->frame().height(), 152);
     ASSERT_EQ(composer->photoView()->subviews().size(), 5u);
     EXPECT_EQ(composer->photoView()->subviews()[4]->frame(), ui::Rect(0, 78, 74, 74));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(composer->photoView()->subviews()[i]->tag(), 200 + i);
+    // A thumbnail opens the editor on its own photo.
+    ui::test::tap(composer->photoView()->subviews()[2]);
+    settle();
+    auto editor = std::dynamic_pointer_cast<GGEditImageViewController>(composer->presentedViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->selectItemIndex(), 2);
+    EXPECT_EQ(editor->alasset(), services::PhotoLibrary::urlForAsset(ids[2]));
+    composer->dismissViewController(false);
+    settle();
     EXPECT_EQ(composer->weiboImage().pixelAt(1, 1), composer->photoImags()[0].pixelAt(1, 1));
 
     composer->didDeletePhotoWithAlAsset("", 0);
@@ -401,6 +412,20 @@ TEST_F(GGPostViewControllerTest, ThePhotoGridGrowsWithTheSetAndTheFirstPhotoIsTh
     ASSERT_TRUE(pump([&] { return composer->photoImags().empty(); }));
     settle();
     EXPECT_TRUE(composer->photoView()->isHidden());
+}
+
+TEST_F(GGPostViewControllerTest, ATapBelowTheTextStartsEditing) {
+    signIn(kTeacher);
+    openComposer();
+    auto text = composer->contentTextView();
+    type("第一行");
+    composer->view()->endEditing(true);
+    settle();
+    ASSERT_FALSE(text->isFirstResponder());
+    const ui::Rect frame = text->convertRectToView(text->bounds(), nullptr);
+    ui::test::tapAt({frame.midX(), frame.maxY() + 40});
+    settle();
+    EXPECT_TRUE(text->isFirstResponder()) << "the free space under the text edits it";
 }
 
 }  // namespace
