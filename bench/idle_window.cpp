@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -192,7 +193,9 @@ std::string spread(const std::vector<double>& v, const char* format) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 30;
+    // A number first is the seconds of a run; scripts/bench passes the benchmark flags on.
+    const bool given = argc > 1 && std::isdigit(static_cast<unsigned char>(argv[1][0]));
+    const double seconds = given ? std::max(1.0, std::atof(argv[1])) : 30;
     std::optional<pid_t> xvfb;
     if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
         xvfb = startXvfb();
