@@ -1,11 +1,12 @@
-// What a 10 MB JSON reply costs in memory while HttpClient receives it, parses it on the
-// transfer thread and hands it to the main loop: the peak of the heap above what was in
-// use before the request, as a multiple of the reply's size. Target: <= 3.
+// What a JSON reply costs in memory while HttpClient receives it, parses it on the transfer
+// thread and hands it to the main loop: the peak of the heap above what was in use before the
+// request, as a multiple of the reply's size, for replies of 1 KB to 40 MB (the small ones are
+// nearly every real reply; the large ones take the streaming reader). Target: <= 3 at every
+// size. Beside it, the anchor: the same text parsed into a Value on its own.
 //
 // The heap is counted by replacing the global operator new and delete (the C allocations
 // of libcurl are a few small buffers and stay out). The stub server runs in a child
-// process, so that its own copies of the reply are not counted. For comparison the same
-// text parsed into a Value on its own is measured too.
+// process, so that its own copies of the replies are not counted.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -18,8 +19,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "bench/FeedReply.h"
 #include "foundation/Json.h"
@@ -117,18 +120,26 @@ namespace {
 
 using foundation::Value;
 
-constexpr std::size_t kReplyBytes = 10'000'000;
+// 1 KB, 100 KB, 1 MB, 2 MB, 10 MB and 40 MB.
+constexpr std::size_t kReplySizes[] = {1'000, 100'000, 1'000'000, 2'000'000, 10'000'000, 40'000'000};
+constexpr int kSizes = static_cast<int>(std::size(kReplySizes));
+constexpr int kRuns = 5;
+constexpr const char* kTinyReply = R"({"code":"00000","data":{"list":[]}})";
 
-std::string* gReply = nullptr;  // made by main() before the server process forks
+std::vector<std::string>* gReplies = nullptr;  // made by main() before the server process forks
 int gPort = 0;
-double gRequestRatio = 0;
-double gParseRatio = 0;
+// Per size: the peak of each run, as a multiple of the reply's size.
+std::vector<double> gRequestRatios[kSizes];
+std::vector<double> gParseRatios[kSizes];
 
 void JsonReplyThroughHttpClient(benchmark::State& state) {
-    net::HttpClient client;
-    const std::string url = fmt::format("http://127.0.0.1:{}/feed.json", gPort);
-    const auto size = static_cast<double>(gReply->size());
-    double worst = 0;
+    const auto index = static_cast<std::size_t>(state.range(0));
+    // Room for the largest reply: the client's own cap for JSON replies is below 40 MB.
+    net::HttpClient::Settings settings;
+    settings.maxJsonBodyBytes = 64u << 20;
+    net::HttpClient client(settings);
+    const std::string url = fmt::format("http://127.0.0.1:{}/reply/{}.json", gPort, index);
+    const auto size = static_cast<double>((*gReplies)[index].size());
     for (auto _ : state) {
         bool done = false;
         bool ok = false;
@@ -140,37 +151,77 @@ void JsonReplyThroughHttpClient(benchmark::State& state) {
         };
         callbacks.failure = [&](const foundation::Error&) { done = true; };
         client.send({.url = url}, std::move(callbacks));
-        foundation::RunLoop::main().runUntil([&] { return done; }, 60);
+        foundation::RunLoop::main().runUntil([&] { return done; }, 120);
         if (!ok) {
             state.SkipWithError("request failed");
             break;
         }
-        worst = std::max(worst, static_cast<double>(gPeak.load() - before) / size);
+        gRequestRatios[index].push_back(static_cast<double>(gPeak.load() - before) / size);
     }
-    state.counters["peak/reply"] = worst;
-    gRequestRatio = worst;
 }
-BENCHMARK(JsonReplyThroughHttpClient)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(JsonReplyThroughHttpClient)
+    ->DenseRange(0, kSizes - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRuns)
+    ->UseRealTime();
+
+// What a request costs whatever its reply (the task, the transfer, the prepared request):
+// the peak of a request whose reply is a few bytes, in bytes.
+std::vector<double> gFixedBytes;
+
+void JsonRequestFixedCost(benchmark::State& state) {
+    net::HttpClient client;
+    const std::string url = fmt::format("http://127.0.0.1:{}/reply/tiny.json", gPort);
+    for (auto _ : state) {
+        bool done = false;
+        bool ok = false;
+        const std::int64_t before = resetPeak();
+        net::HttpCallbacks callbacks;
+        callbacks.success = [&](const net::HttpResponse& r) {
+            ok = r.json.isDictionary();
+            done = true;
+        };
+        callbacks.failure = [&](const foundation::Error&) { done = true; };
+        client.send({.url = url}, std::move(callbacks));
+        foundation::RunLoop::main().runUntil([&] { return done; }, 120);
+        if (!ok) {
+            state.SkipWithError("request failed");
+            break;
+        }
+        gFixedBytes.push_back(static_cast<double>(gPeak.load() - before));
+    }
+}
+BENCHMARK(JsonRequestFixedCost)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseRealTime();
 
 void JsonParseOnly(benchmark::State& state) {
-    const auto size = static_cast<double>(gReply->size());
-    double worst = 0;
+    const auto index = static_cast<std::size_t>(state.range(0));
+    const std::string& reply = (*gReplies)[index];
+    const auto size = static_cast<double>(reply.size());
     for (auto _ : state) {
         const std::int64_t before = resetPeak();
-        Value v = foundation::parseJson(*gReply);
+        Value v = foundation::parseJson(reply);
         benchmark::DoNotOptimize(v);
-        worst = std::max(worst, static_cast<double>(gPeak.load() - before) / size);
+        gParseRatios[index].push_back(static_cast<double>(gPeak.load() - before) / size);
     }
-    state.counters["peak/reply"] = worst;
-    gParseRatio = worst;
 }
-BENCHMARK(JsonParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(JsonParseOnly)->DenseRange(0, kSizes - 1)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
-// The child: serves the reply until the parent closes the pipe.
+// "min/median/max" of the runs.
+std::string spread(std::vector<double> v) {
+    if (v.empty()) return "-";
+    std::sort(v.begin(), v.end());
+    return fmt::format("{:.2f}/{:.2f}/{:.2f}", v.front(), v[v.size() / 2], v.back());
+}
+
+// The child: serves the replies until the parent closes the pipe.
 [[noreturn]] void serve(int portPipe, int quitPipe) {
     {
         tolvane::test::StubServer stub;
-        stub.on("GET", "/feed.json", tolvane::test::StubReply::text(*gReply, 200, "application/json"));
+        for (std::size_t i = 0; i < gReplies->size(); ++i) {
+            stub.on("GET", fmt::format("/reply/{}.json", i),
+                    tolvane::test::StubReply::text((*gReplies)[i], 200, "application/json"));
+        }
+        stub.on("GET", "/reply/tiny.json", tolvane::test::StubReply::text(kTinyReply, 200, "application/json"));
         const int port = stub.directPort();
         (void)!::write(portPipe, &port, sizeof port);
         ::close(portPipe);
@@ -184,7 +235,8 @@ BENCHMARK(JsonParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-    gReply = new std::string(bench::feedReply(kReplyBytes, 1 << 30));
+    gReplies = new std::vector<std::string>;
+    for (std::size_t bytes : kReplySizes) gReplies->push_back(bench::feedReply(bytes, 1 << 30));
     // Before any thread exists, so that the child is a clean copy.
     int portPipe[2], quitPipe[2];
     if (::pipe(portPipe) != 0 || ::pipe(quitPipe) != 0) return 1;
@@ -201,11 +253,25 @@ int main(int argc, char** argv) {
     ::close(portPipe[0]);
 
     benchmark::Initialize(&argc, argv);
-    std::printf("reply: %.1f MB of JSON\n", static_cast<double>(gReply->size()) / 1e6);
     benchmark::RunSpecifiedBenchmarks();
-    if (gRequestRatio > 0)
-        std::printf("peak memory of the reply through HttpClient / its size: %.2f (target <= 3.00)\n", gRequestRatio);
-    if (gParseRatio > 0) std::printf("peak memory of parsing the text alone / its size: %.2f\n", gParseRatio);
+    std::vector<double> fixed = gFixedBytes;
+    std::sort(fixed.begin(), fixed.end());
+    const double fixedBytes = fixed.empty() ? 0 : fixed[fixed.size() / 2];
+    std::printf("\npeak memory / reply size, min/median/max of %d runs (target <= 3.00 through HttpClient)\n", kRuns);
+    std::printf("a request's own peak, whatever its reply (median): %.0f bytes\n", fixedBytes);
+    std::printf("%12s  %18s  %22s  %18s\n", "reply bytes", "through HttpClient", "less the request's own",
+                "parse alone");
+    bool met = true;
+    for (int i = 0; i < kSizes; ++i) {
+        const auto& through = gRequestRatios[i];
+        if (through.empty() || *std::max_element(through.begin(), through.end()) > 3.0) met = false;
+        const auto size = static_cast<double>((*gReplies)[i].size());
+        std::vector<double> net;
+        for (double r : through) net.push_back(r - fixedBytes / size);
+        std::printf("%12zu  %18s  %22s  %18s\n", (*gReplies)[i].size(), spread(through).c_str(), spread(net).c_str(),
+                    spread(gParseRatios[i]).c_str());
+    }
+    std::printf("target met at every size: %s\n", met ? "yes" : "no");
     benchmark::Shutdown();
 
     ::close(quitPipe[1]);

@@ -834,13 +834,19 @@ bool write(std::string& out, const Value& v, int depth, int maxDepth) {
 
 }  // namespace
 
+namespace {
+
+Value readStreaming(std::string_view text, int maxDepth) {
+    stream::Run run(text);
+    stream::Reader<true, stream::Run> reader(run, maxDepth);
+    if (!reader.read()) return {};
+    return reader.take();
+}
+
+}  // namespace
+
 Value parseJson(std::string_view text, int maxDepth) {
-    if (text.size() > kJsonIndexedReadBytes) {
-        stream::Run run(text);
-        stream::Reader<true, stream::Run> reader(run, maxDepth);
-        if (!reader.read()) return {};
-        return reader.take();
-    }
+    if (text.size() > kJsonIndexedReadBytes) return readStreaming(text, maxDepth);
     // simdjson takes a NUL byte for the end of a string ("[1]\0junk"); JSON text never holds
     // a raw NUL, so any NUL makes the text invalid. The long reader refuses it as any other
     // stray byte.
@@ -849,14 +855,13 @@ Value parseJson(std::string_view text, int maxDepth) {
 }
 
 Value parseJson(std::vector<Bytes>& pieces, int maxDepth) {
-    std::size_t size = 0;
-    for (const Bytes& piece : pieces) size += piece.size();
-    if (size <= kJsonIndexedReadBytes) {
-        // The fast reader wants one run of text; at these sizes the copy is cheap.
-        std::string text;
-        text.reserve(size);
-        for (const Bytes& piece : pieces) text.append(piece.begin(), piece.end());
-        Value v = parseJson(text, maxDepth);
+    // A reply is read by the streaming reader at every size: the indexed reader would want
+    // the pieces joined, a padded copy of that and an index of several times the text, which
+    // made a reply of a few hundred kilobytes peak at nearly seven times its size. One piece
+    // is read in place, kept until the tree is whole.
+    if (pieces.size() == 1) {
+        const Bytes& piece = pieces.front();
+        Value v = readStreaming({reinterpret_cast<const char*>(piece.data()), piece.size()}, maxDepth);
         if (!v.isNil()) pieces.clear();
         return v;
     }

@@ -25,9 +25,10 @@ inline constexpr std::size_t kJsonIndexedReadBytes = 2 * 1024 * 1024;
 // format that nests deeper by design (the user defaults) passes its own cap.
 Value parseJson(std::string_view text, int maxDepth = kJsonMaxDepth);
 
-// The same for a text that arrived in pieces, read in order. When the text is valid JSON the
-// pieces are released as the tree is built, so that a large reply is not held twice, as text
-// and as tree; otherwise they are left as they were.
+// The same for a text that arrived in pieces (a reply), read in order by the streaming
+// reader at every size, so that its working memory is the tree it builds. When the text is
+// valid JSON the pieces are released as the tree is built, so that a large reply is not held
+// twice, as text and as tree; otherwise they are left as they were.
 Value parseJson(std::vector<Bytes>& pieces, int maxDepth = kJsonMaxDepth);
 
 // Compact UTF-8 JSON without added white space; invalid UTF-8 in texts and keys becomes

@@ -49,10 +49,9 @@ struct HttpEngine::Transfer {
             std::size_t have = receivedBytes;
             while (n > 0) {
                 if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) {
-                    // A declared length is met exactly; an unknown one grows in steps.
-                    const std::size_t want = declaredBytes > have ? declaredBytes - have
-                                                                  : std::clamp(std::max(n, have), kMinPiece, kMaxPiece);
-                    pieces.emplace_back().reserve(std::min(want, kMaxPiece));
+                    // The last piece of a declared length is cut to what remains.
+                    const std::size_t want = declaredBytes > have ? declaredBytes - have : kPiece;
+                    pieces.emplace_back().reserve(std::min(want, kPiece));
                 }
                 foundation::Bytes& last = pieces.back();
                 const std::size_t take = std::min(n, last.capacity() - last.size());
@@ -79,8 +78,10 @@ struct HttpEngine::Transfer {
         pieces.clear();
         return out;
     }
-    static constexpr std::size_t kMinPiece = 16u << 10;
-    static constexpr std::size_t kMaxPiece = 1u << 20;
+    // Small pieces, as libcurl hands the body over: the reader frees each once passed, so
+    // while the tree grows at most one piece of the text is held beside it (with pieces of
+    // 1 MiB a reply of up to that size was held whole, peaking at 3.3 times its size).
+    static constexpr std::size_t kPiece = 16u << 10;
 
     // Hands the easy handle back for the next transfer (saves making one per request).
     CURL* releaseEasy() {

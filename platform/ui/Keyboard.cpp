@@ -9,6 +9,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "ui/DisplayChanges.h"
 #include "ui/Font.h"
 #include "ui/GeometryValue.h"
 #include "ui/GraphicsContext.h"
@@ -162,6 +163,7 @@ void Keyboard::update() {
     bool wanted = input != nullptr && input->usesKeyboard();
     if (wanted == visible_) return;
     visible_ = wanted;
+    noteDisplayChange();
     if (wanted) {
         post(kKeyboardWillShowNotification, hiddenFrame(), shownFrame());
         post(kKeyboardDidShowNotification, hiddenFrame(), shownFrame());

@@ -8,6 +8,7 @@
 #include "foundation/RunLoop.h"
 #include "ui/Animation.h"
 #include "ui/AnimationLog.h"
+#include "ui/DisplayChanges.h"
 #include "ui/GraphicsContext.h"
 #include "ui/View.h"
 #include "ui/internal/Painting.h"
@@ -32,39 +33,47 @@ void Layer::setFrame(const Rect& f) {
     Rect s = f.standardized();
     bounds_.size = s.size;
     position_ = {s.origin.x + anchorPoint_.x * s.size.width, s.origin.y + anchorPoint_.y * s.size.height};
+    noteDisplayChange(*this);
 }
 
 Rect Layer::bounds() const { return view_ ? view_->bounds() : bounds_; }
 void Layer::setBounds(const Rect& b) {
-    if (view_) view_->setBounds(b);
-    else bounds_ = b;
+    if (view_) return view_->setBounds(b);
+    bounds_ = b;
+    noteDisplayChange(*this);
 }
 Point Layer::position() const { return view_ ? view_->center() : position_; }
 void Layer::setPosition(Point p) {
-    if (view_) view_->setCenter(p);
-    else position_ = p;
+    if (view_) return view_->setCenter(p);
+    position_ = p;
+    noteDisplayChange(*this);
 }
 
 void Layer::setTransform(const Transform3D& t) {
     transform_ = t;
     if (view_) noteAnimatedChange(view_, "transform");
+    noteDisplayChange(*this);
 }
 
 void Layer::setOpacity(double o) {
-    if (view_) view_->setAlpha(o);
-    else opacity_ = std::clamp(o, 0.0, 1.0);
+    if (view_) return view_->setAlpha(o);
+    opacity_ = std::clamp(o, 0.0, 1.0);
+    noteDisplayChange(*this);
 }
 void Layer::setHidden(bool h) {
-    if (view_) view_->setHidden(h);
-    else hidden_ = h;
+    if (view_) return view_->setHidden(h);
+    hidden_ = h;
+    noteDisplayChange(*this);
 }
 void Layer::setBackgroundColor(std::optional<Color> c) {
-    if (view_) view_->setBackgroundColor(c);
-    else backgroundColor_ = c;
+    if (view_) return view_->setBackgroundColor(c);
+    backgroundColor_ = c;
+    noteDisplayChange(*this);
 }
 void Layer::setMasksToBounds(bool m) {
-    if (view_) view_->setClipsToBounds(m);
-    else masksToBounds_ = m;
+    if (view_) return view_->setClipsToBounds(m);
+    masksToBounds_ = m;
+    noteDisplayChange(*this);
 }
 
 // --- Sublayers ---
@@ -80,11 +89,13 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t inde
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
     layer->superlayer_ = me;
+    noteDisplayChange(*this);
 }
 
 void Layer::removeFromSuperlayer() {
     auto sup = superlayer_.lock();
     if (!sup) return;
+    noteDisplayChange(*sup);
     auto& s = sup->sublayers_;
     s.erase(std::remove_if(s.begin(), s.end(), [&](auto& l) { return l.get() == this; }), s.end());
     superlayer_.reset();

@@ -6,6 +6,7 @@
 
 #include "foundation/RunLoop.h"
 #include "ui/Animation.h"
+#include "ui/DisplayChanges.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Layer.h"
 
@@ -113,6 +114,7 @@ void View::setFrame(const Rect& f0) {
     }
     layer_->bounds_.size = size;
     noteAnimatedChange(this, "frame");
+    noteDisplayChange(*this);
     if (!(old == size)) boundsSizeChanged(old);
 }
 
@@ -122,17 +124,20 @@ void View::setBounds(const Rect& b0) {
     Size old = layer_->bounds_.size;
     layer_->bounds_ = b;
     noteAnimatedChange(this, "bounds");
+    noteDisplayChange(*this);
     if (!(old == b.size)) boundsSizeChanged(old);
 }
 
 void View::setCenter(Point c) {
     layer_->position_ = c;
     noteAnimatedChange(this, "center");
+    noteDisplayChange(*this);
 }
 
 void View::setTransform(const AffineTransform& t) {
     layer_->transform_ = Transform3D::makeAffine(t);
     noteAnimatedChange(this, "transform");
+    noteDisplayChange(*this);
 }
 
 void View::boundsSizeChanged(Size oldSize) {
@@ -221,6 +226,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
         subviews_.erase(it);
         subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
+        noteDisplayChange(*this);
         return;
     }
     insertAt(view, index);
@@ -232,6 +238,7 @@ void View::insertSubviewBelow(const std::shared_ptr<View>& view, const View* sib
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
         auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == sibling; });
         subviews_.insert(it == subviews_.end() ? subviews_.end() : it, view);
+        noteDisplayChange(*this);
         return;
     }
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == sibling; });
@@ -244,6 +251,7 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View* sib
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
         auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == sibling; });
         subviews_.insert(it == subviews_.end() ? subviews_.end() : it + 1, view);
+        noteDisplayChange(*this);
         return;
     }
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == sibling; });
@@ -310,17 +318,21 @@ void View::detachFromSuperview(bool notify) {
 void View::bringSubviewToFront(const View* view) {
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == view; });
     if (it == subviews_.end()) return;
+    noteDisplayChange(*this);
     std::rotate(it, it + 1, subviews_.end());
 }
 
 void View::sendSubviewToBack(const View* view) {
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == view; });
     if (it == subviews_.end()) return;
+    noteDisplayChange(*this);
     std::rotate(subviews_.begin(), it, it + 1);
 }
 
 void View::exchangeSubviews(std::size_t i, std::size_t j) {
-    if (i < subviews_.size() && j < subviews_.size()) std::swap(subviews_[i], subviews_[j]);
+    if (i >= subviews_.size() || j >= subviews_.size()) return;
+    std::swap(subviews_[i], subviews_[j]);
+    noteDisplayChange(*this);
 }
 
 bool View::isDescendantOf(const View* view) const {
@@ -354,11 +366,13 @@ bool View::isHidden() const { return layer_->hidden_; }
 void View::setHidden(bool hidden) {
     layer_->hidden_ = hidden;
     noteAnimatedChange(this, "hidden");
+    noteDisplayChange(*this);
 }
 double View::alpha() const { return layer_->opacity_; }
 void View::setAlpha(double alpha) {
     layer_->opacity_ = std::clamp(alpha, 0.0, 1.0);
     noteAnimatedChange(this, "alpha");
+    noteDisplayChange(*this);
 }
 std::optional<Color> View::backgroundColor() const { return layer_->backgroundColor_; }
 void View::setBackgroundColor(std::optional<Color> color) {
@@ -367,7 +381,10 @@ void View::setBackgroundColor(std::optional<Color> color) {
     setNeedsDisplay();
 }
 bool View::clipsToBounds() const { return layer_->masksToBounds_; }
-void View::setClipsToBounds(bool clips) { layer_->masksToBounds_ = clips; }
+void View::setClipsToBounds(bool clips) {
+    layer_->masksToBounds_ = clips;
+    noteDisplayChange(*this);
+}
 void View::setContentMode(ContentMode mode) {
     contentMode_ = mode;
     setNeedsDisplay();
@@ -386,6 +403,7 @@ Color View::tintColor() const { return explicitTintColor().value_or(Color::syste
 
 void View::setTintColor(std::optional<Color> color) {
     tintColor_ = color;
+    noteDisplayChange(*this);
     tintColorDidChange();
 }
 
@@ -399,6 +417,7 @@ void View::layoutSubviews() {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
+    noteDisplayChange(*this);
     scheduleLayoutPass();
 }
 
@@ -453,6 +472,7 @@ void View::drawRect(GraphicsContext&, const Rect&) {}
 void View::setNeedsDisplay() {
     needsDisplay_ = true;
     ++displayRequests_;
+    noteDisplayChange(*this);
 }
 
 void View::setNeedsDisplayInRect(const Rect&) { setNeedsDisplay(); }

@@ -13,6 +13,7 @@
 #include "foundation/Strings.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
+#include "ui/DisplayChanges.h"
 #include "ui/EscapeKey.h"
 #include "ui/Image.h"
 #include "ui/Rendering.h"
@@ -86,7 +87,12 @@ struct ScreenWindow::Impl {
     std::thread::id loopThread = std::this_thread::get_id();
     // One wake event in SDL's queue at a time is enough.
     std::atomic<bool> wakeQueued{false};
+    // Input reached the view tree or the window was uncovered: draw whatever the tree says.
     bool dirty = true;
+    // Work was posted from the loop's own thread while it was not asleep.
+    bool posted = false;
+    // The key window the last frame showed.
+    std::weak_ptr<ui::Window> shown;
     bool closed = false;
     bool textInputOn = false;
     SDL_Rect textInputPlace{};
@@ -113,6 +119,14 @@ struct ScreenWindow::Impl {
     }
 
     // --- Drawing ---
+
+    // A frame is drawn only when something it shows may have changed: input or an uncovered
+    // window, a change in the view tree (ui::takeDisplayChange), or another key window. A
+    // timer or a posted task that changes nothing on screen draws nothing.
+    bool needsFrame() {
+        const bool changed = ui::takeDisplayChange();
+        return dirty || changed || ui::Window::keyWindow() != shown.lock();
+    }
 
     void draw() {
         dirty = false;
@@ -142,6 +156,9 @@ struct ScreenWindow::Impl {
         }
         SDL_UpdateWindowSurface(window);
         ++frames;
+        shown = keyWindow;
+        // What the frame's own layout changed is in the frame.
+        ui::takeDisplayChange();
     }
 
     // Keyboard text flows only while a text input is the first responder; the IME's
@@ -336,8 +353,8 @@ struct ScreenWindow::Impl {
 
     void handle(SDL_Event& event) {
         if (event.type == wakeEvent) {
+            // The loop runs what was posted; what that changes on screen counts as a change.
             wakeQueued = false;
-            dirty = true;
             return;
         }
         switch (event.type) {
@@ -446,26 +463,22 @@ std::uint64_t ScreenWindow::framesDrawn() const { return impl_->frames; }
 void ScreenWindow::processEvents() {
     impl_->drain();
     impl_->syncTextInput();
-    if (impl_->dirty) impl_->draw();
+    if (impl_->needsFrame()) impl_->draw();
 }
 
 void ScreenWindow::wait(std::optional<double> seconds) {
     Impl& d = *impl_;
     d.syncTextInput();
-    if (d.dirty) {
-        d.draw();
-        // Drawing lays the tree out, which may post work: run it before sleeping.
-        if (d.dirty) return;
-    }
+    d.posted = false;
+    if (d.needsFrame()) d.draw();
+    // Drawing lays the tree out, which may post work: run it before sleeping.
+    if (d.posted) return;
     SDL_Event event;
     int got = 0;
     if (seconds) {
         got = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(std::min(*seconds, 3600.0) * 1000)));
-        if (got == 0) {
-            // The timer or delayed task is due: the loop runs it next.
-            d.dirty = true;
-            return;
-        }
+        // The timer or delayed task is due: the loop runs it next.
+        if (got == 0) return;
     } else {
         got = SDL_WaitEvent(&event);
         if (got == 0) {
@@ -481,7 +494,7 @@ void ScreenWindow::wait(std::optional<double> seconds) {
 void ScreenWindow::wake() {
     // The loop's own thread is not asleep when it posts: the next wait() sees the mark.
     if (std::this_thread::get_id() == impl_->loopThread) {
-        impl_->dirty = true;
+        impl_->posted = true;
         return;
     }
     if (impl_->wakeQueued.exchange(true)) return;

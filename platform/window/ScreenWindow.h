@@ -10,9 +10,11 @@
 // - typed text, IME composition (as marked text), Backspace and Return go to the first
 //   responder when it takes text.
 //
-// It draws only when something may have changed: input reached the view tree, the main
-// loop ran work, or the window was uncovered. As the main loop's waiter it sleeps in SDL's
-// event wait until input, posted work or the next timer, so an idle client uses no CPU.
+// It draws only when something shown may have changed: input reached the view tree, a view
+// in a window changed (ui::takeDisplayChange), another window became key, or the window was
+// uncovered; a timer or a task whose work leaves the screen as it was draws nothing. As the
+// main loop's waiter it sleeps in SDL's event wait until input, posted work or the next
+// timer, so an idle client uses no CPU.
 
 #include <cstdint>
 #include <memory>
@@ -44,8 +46,8 @@ class ScreenWindow final : public foundation::RunLoop::Waiter {
     // Frames drawn so far (lets tests see that an idle window draws nothing).
     std::uint64_t framesDrawn() const;
 
-    // Handles every waiting event without blocking, then draws when something may have
-    // changed. For callers that drive the main loop themselves (tests).
+    // Handles every waiting event without blocking, then draws when something shown may
+    // have changed. For callers that drive the main loop themselves (tests).
     void processEvents();
 
     // --- The main loop's waiter (install with RunLoop::main().setWaiter) ---

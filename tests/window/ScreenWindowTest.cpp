@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +15,8 @@
 #include "tests/support/ScreenFixture.h"
 #include "tests/window/OffscreenVideo.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -181,6 +184,49 @@ TEST_F(ScreenWindowTest, AnIdleWindowDrawsNothing) {
     press({50, 50});
     screen->processEvents();
     EXPECT_EQ(screen->framesDrawn(), drawn + 1);
+}
+
+// The loop sleeps in the window until a timer is due, runs it, and sleeps again: a frame is
+// drawn only when the timer's work changed what a window shows.
+TEST_F(ScreenWindowTest, ATimerFiringDrawsAFrameOnlyWhenItsWorkChangedWhatShows) {
+    auto label = make<Label>(Rect{10, 100, 200, 30});
+    label->setText("3 new");
+    auto aside = make<View>(Rect{0, 0, 50, 50});  // in no window, as a screen behind another tab
+    auto badge = std::make_shared<Layer>();
+    host->layer().addSublayer(badge);
+    host->addSubview(label);
+    settle();
+    screen->processEvents();
+
+    struct Case {
+        const char* work;
+        std::function<void()> run;
+        std::uint64_t frames;
+    };
+    const Case cases[] = {
+        {"nothing shown", [] {}, 0},
+        {"a view in no window moves",
+         [&] {
+             aside->setFrame({10, 10, 50, 50});
+         },
+         0},
+        {"a label's text", [&] { label->setText("4 new"); }, 1},
+        {"a view's colour", [&] { host->setBackgroundColor(Color::red()); }, 1},
+        {"a layer under a view",
+         [&] {
+             badge->setFrame({5, 5, 10, 10});
+         },
+         1},
+        {"a view leaves the window", [&] { label->removeFromSuperview(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.work);
+        const auto drawn = screen->framesDrawn();
+        screen->wait(0.0);  // the sleep ends: a timer is due
+        c.run();
+        screen->wait(0.0);
+        EXPECT_EQ(screen->framesDrawn(), drawn + c.frames);
+    }
 }
 
 TEST_F(ScreenWindowTest, APressHeldInPlaceIsALongPress) {
