@@ -52,6 +52,7 @@ struct Ctx {
     std::string token;
     int64_t now = 0;
     std::string baseUrl;
+    std::string clientAddress;  // the peer's IP address, as text
 
     bool has(const std::string& key) const;
     // A required text parameter (numbers are accepted and printed in decimal).

@@ -21,6 +21,19 @@ struct Settings {
     size_t bodyCap = 8 * 1024 * 1024;
     int hashIterations = 100000;
     std::filesystem::path certFile, keyFile;
+    // Threads answering requests (each with its own database connection), and the separate
+    // few that answer requests which hash a password, so a burst of logins does not hold up
+    // everyone else.
+    int workers = 8;
+    int slowWorkers = 2;
+    // A request's headers must arrive within headerTimeoutMs of the connection opening (or of
+    // its previous request ending), its body within bodyTimeoutMs after; a connection that
+    // moves nothing for idleTimeoutSeconds is closed; one client address holds at most
+    // connectionsPerAddress connections.
+    int headerTimeoutMs = 15000;
+    int bodyTimeoutMs = 120000;
+    int idleTimeoutSeconds = 30;
+    int connectionsPerAddress = 32;
     bool quiet = false;
 };
 
