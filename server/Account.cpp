@@ -9,12 +9,7 @@ namespace tolvane_server {
 
 namespace {
 
-std::optional<json> userByPhone(Ctx& c, const std::string& phone) {
-    for (auto& user : c.db.all("user")) {
-        if (str(user, "phone") == phone) return user;
-    }
-    return std::nullopt;
-}
+std::optional<json> userByPhone(Ctx& c, const std::string& phone) { return c.db.first("user", "phone", phone); }
 
 void checkPhone(const std::string& phone) {
     bool digits =
@@ -342,9 +337,10 @@ json classQuery(Ctx& c) {
 // Unread messages of a discussion group for one member.
 int64_t unreadIn(Ctx& c, const json& group, const std::string& uid) {
     int64_t total = 0;
-    for (auto& message : c.db.all("chat")) {
-        if (str(message, "gId") == str(group, "id") && str(message, "senderId") != uid) ++total;
-    }
+    c.db.each("chat", "gId", str(group, "id"), [&](json& message) {
+        if (str(message, "senderId") != uid) ++total;
+        return true;
+    });
     return std::max<int64_t>(0, total - group.value("read", json::object()).value(uid, int64_t{0}));
 }
 

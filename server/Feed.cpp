@@ -1,5 +1,6 @@
 // The campus feed, topics, ready-made topics, the school page and the expert questions.
 #include <algorithm>
+#include <set>
 
 #include "Model.h"
 
@@ -41,6 +42,36 @@ json page(Ctx& c, std::vector<json> topics, const char* timeKey, bool withId, in
     return out;
 }
 
+// The same page read straight from the index, which already holds the topics newest first
+// by last activity, then by id: only the rows up to the page's end are read.
+json indexedPage(Ctx& c, const char* field, const std::vector<std::string>& values, int64_t size) {
+    int64_t cursor = c.optNum("timestamp", INT64_MAX);
+    int64_t cursorId = c.optNum("statusId", INT64_MAX);
+    json out = json::array();
+    if (values.empty()) return out;
+    c.db.each("topic", field, values, [&](json& t) {
+        if (static_cast<int64_t>(out.size()) >= size) return false;
+        if (t.value("flag", false)) return true;
+        int64_t at = t.value("updateTime", int64_t{0});
+        bool after = at < cursor || (at == cursor && std::stoll(str(t, "id")) < cursorId);
+        if (cursor != INT64_MAX && !after) return true;
+        json row = topicOut(c, t, false);
+        if (str(row, "title").empty()) row["title"] = str(row, "content");
+        out.push_back(std::move(row));
+        return true;
+    });
+    return out;
+}
+
+std::vector<json> visibleTopics(Ctx& c, const char* field, const std::string& value) {
+    std::vector<json> rows;
+    c.db.each("topic", field, value, [&](json& t) {
+        if (!t.value("flag", false)) rows.push_back(std::move(t));
+        return true;
+    });
+    return rows;
+}
+
 int64_t pageSize(Ctx& c, int64_t fallback) {
     int64_t size = c.optNum("size", fallback);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
@@ -54,73 +85,60 @@ json feed(Ctx& c) {
     int64_t size = pageSize(c, 10);
     auto mine = memberClassIds(c, c.me);
     std::string cls = c.opt("classObjId");
-    std::vector<json> rows;
-    auto all = c.db.all("topic");
     if (type == 0 || type == 2) {
         if (cls.empty() && !mine.empty()) cls = mine.front();
         if (cls.empty()) return {{"status", json::array()}};
         if (std::find(mine.begin(), mine.end(), cls) == mine.end()) noRight("您不是该班级的成员");
         auto chosen = c.db.get("class", cls);
         if (!chosen) refuse(codes::notFound, "班级不存在");
-        json wanted = json::array({cls});
+        std::vector<std::string> wanted = {cls};
         if (type == 2) {
-            for (auto& other : c.db.all("class")) {
-                if (str(other, "schoolId") == str(*chosen, "schoolId") &&
-                    other.value("grade", 0) == chosen->value("grade", 0)) {
+            for (auto& other : c.db.find("class", "schoolId", str(*chosen, "schoolId"))) {
+                if (other.value("grade", 0) == chosen->value("grade", 0) && str(other, "id") != cls) {
                     wanted.push_back(str(other, "id"));
                 }
             }
         }
-        for (auto& t : all) {
-            bool hit = false;
-            for (auto& id : strings(t.value("classIds", json::array()))) hit = hit || contains(wanted, id);
-            if (hit && visibleInFeeds(t)) rows.push_back(t);
-        }
-    } else if (type == 1) {
-        json follows = c.me.value("follows", json::array());
-        for (auto& t : all) {
-            if (contains(follows, str(t, "authorId")) && visibleInFeeds(t)) rows.push_back(t);
-        }
-    } else if (type == 3) {
-        std::string school = schoolOf(c, c.me);
-        for (auto& t : all) {
-            if (!school.empty() && str(t, "schoolId") == school && visibleInFeeds(t)) rows.push_back(t);
-        }
-    } else {
-        refuse(codes::badParams, "参数type超出范围");
+        return {{"status", indexedPage(c, "classIds", wanted, size)}};
     }
-    return {{"status", page(c, rows, "updateTime", true, size)}};
+    if (type == 1) {
+        return {{"status", indexedPage(c, "authorId", strings(c.me.value("follows", json::array())), size)}};
+    }
+    if (type == 3) {
+        std::string school = schoolOf(c, c.me);
+        return {{"status",
+                 indexedPage(c, "schoolId",
+                             school.empty() ? std::vector<std::string>{} : std::vector<std::string>{school}, size)}};
+    }
+    refuse(codes::badParams, "参数type超出范围");
 }
 
 json feedBy(Ctx& c) {
     int64_t size = pageSize(c, 10);
     std::vector<json> rows;
-    auto all = c.db.all("topic");
     if (c.has("classObjId")) {
         std::string cls = c.text("classObjId");
         auto mine = memberClassIds(c, c.me);
         if (std::find(mine.begin(), mine.end(), cls) == mine.end()) noRight("您不是该班级的成员");
-        for (auto& t : all) {
-            if (contains(t.value("classIds", json::array()), cls) && visibleInFeeds(t)) rows.push_back(t);
-        }
+        rows = visibleTopics(c, "classIds", cls);
     } else if (c.has("schoolId")) {
         std::string school = c.text("schoolId");
         if (school != schoolOf(c, c.me)) noRight("您不是该学校的成员");
-        for (auto& t : all) {
-            if (str(t, "schoolId") == school && visibleInFeeds(t)) rows.push_back(t);
-        }
+        rows = visibleTopics(c, "schoolId", school);
     } else if (c.has("sId")) {
         auto student = must(c, "student", c.text("sId"), "学生不存在");
-        for (auto& t : all) {
-            bool family = str(t, "sId") == str(student, "id") || str(t, "authorId") == str(student, "fatherId") ||
-                          str(t, "authorId") == str(student, "motherId");
-            if (family && visibleInFeeds(t)) rows.push_back(t);
-        }
+        std::set<std::string> seen;
+        auto add = [&](const char* field, const std::string& value) {
+            if (value.empty()) return;
+            for (auto& t : visibleTopics(c, field, value)) {
+                if (seen.insert(str(t, "id")).second) rows.push_back(std::move(t));
+            }
+        };
+        add("sId", str(student, "id"));
+        add("authorId", str(student, "fatherId"));
+        add("authorId", str(student, "motherId"));
     } else if (c.has("uId")) {
-        std::string uid = c.text("uId");
-        for (auto& t : all) {
-            if (str(t, "authorId") == uid && visibleInFeeds(t)) rows.push_back(t);
-        }
+        rows = visibleTopics(c, "authorId", c.text("uId"));
     } else {
         refuse(codes::badParams, "缺少参数classObjId");
     }
@@ -133,7 +151,7 @@ json masterTopics(Ctx& c) {
     int64_t number = c.pageNumber("page");
     std::string school = schoolOf(c, c.me);
     std::vector<json> rows;
-    for (auto& t : c.db.all("topic")) {
+    for (auto& t : c.db.find("topic", "schoolId", school)) {
         auto author = c.db.get("user", str(t, "authorId"));
         if (author && author->value("role", 0) == 3 && str(t, "schoolId") == school &&
             t.value("classIds", json::array()).empty()) {
@@ -168,18 +186,17 @@ json byUser(Ctx& c) {
         }
         return {{"status", out}};
     }
-    for (auto& t : c.db.all("topic")) {
-        if (str(t, "authorId") == uid && visibleInFeeds(t)) rows.push_back(t);
-    }
+    rows = visibleTopics(c, "authorId", uid);
     return {{"status", page(c, rows, "time", false, size)}};
 }
 
 std::vector<json> repliesOf(Ctx& c, const std::string& topicId) {
     std::vector<json> out;
-    for (auto& r : c.db.all("reply")) {
+    c.db.each("reply", "topicId", topicId, [&](json& r) {
         // A reply the viewer reported is gone for them.
-        if (str(r, "topicId") == topicId && !contains(r.value("reporters", json::array()), c.uid())) out.push_back(r);
-    }
+        if (!contains(r.value("reporters", json::array()), c.uid())) out.push_back(std::move(r));
+        return true;
+    });
     std::sort(out.begin(), out.end(), [](const json& a, const json& b) { return a["index"] < b["index"]; });
     return out;
 }
@@ -258,10 +275,9 @@ json replyTo(Ctx& c) {
         if (!found || str(*found, "topicId") != str(topic, "id")) refuse(codes::notFound, "回复的内容不存在");
         parent = *found;
     }
+    // The index keeps a topic's replies by their number, highest first.
     int index = 0;
-    for (auto& r : c.db.all("reply")) {
-        if (str(r, "topicId") == str(topic, "id")) index = std::max(index, r.value("index", 0));
-    }
+    if (auto last = c.db.first("reply", "topicId", str(topic, "id"))) index = last->value("index", 0);
     json reply = {{"id", c.db.nextId()},       {"topicId", str(topic, "id")}, {"content", content},   {"time", c.now},
                   {"authorId", c.uid()},       {"index", index + 1},          {"parentId", parentId}, {"flag", false},
                   {"reporters", json::array()}};
@@ -281,9 +297,7 @@ json removeTopic(Ctx& c) {
     if (!topic) refuse(codes::deleted, kTopicDeleted);
     if (str(*topic, "authorId") != c.uid()) noRight("只有作者可以删除");
     c.db.erase("topic", str(*topic, "id"));
-    for (auto& r : c.db.all("reply")) {
-        if (str(r, "topicId") == str(*topic, "id")) c.db.erase("reply", str(r, "id"));
-    }
+    for (auto& r : c.db.find("reply", "topicId", str(*topic, "id"))) c.db.erase("reply", str(r, "id"));
     return json::object();
 }
 

@@ -49,9 +49,7 @@ json notices(Ctx& c) {
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
     int64_t number = c.pageNumber("page");
     std::vector<json> rows;
-    for (auto& n : c.db.all("notice")) {
-        if (str(n, "toUid") == c.uid()) rows.push_back(n);
-    }
+    rows = c.db.find("notice", "toUid", c.uid());
     std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
         return a["time"] != b["time"] ? a["time"] > b["time"] : std::stoll(str(a, "id")) > std::stoll(str(b, "id"));
     });

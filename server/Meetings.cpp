@@ -14,9 +14,10 @@ const char* statusText(int status) { return status == 1 ? "未开始" : status =
 
 std::vector<json> themeReplies(Ctx& c, const std::string& themeId) {
     std::vector<json> out;
-    for (auto& r : c.db.all("treply")) {
-        if (str(r, "themeId") == themeId && !contains(r.value("reporters", json::array()), c.uid())) out.push_back(r);
-    }
+    c.db.each("treply", "themeId", themeId, [&](json& r) {
+        if (!contains(r.value("reporters", json::array()), c.uid())) out.push_back(std::move(r));
+        return true;
+    });
     std::sort(out.begin(), out.end(), [](const json& a, const json& b) {
         return a["time"] != b["time"] ? a["time"] < b["time"] : std::stoll(str(a, "id")) < std::stoll(str(b, "id"));
     });
@@ -86,9 +87,8 @@ json themeOut(Ctx& c, const json& theme, bool canInteract, bool full) {
         for (size_t i = 0; i < replies.size() && i < 15; ++i) first.push_back(themeReplyOut(c, replies[i]));
         out["replies"] = first;
         json questions = json::array();
-        for (auto& q : c.db.all("tquestion")) {
-            if (str(q, "themeId") == str(theme, "id")) questions.push_back(questionOut(c, q));
-        }
+        auto asked = c.db.find("tquestion", "themeId", str(theme, "id"));
+        for (auto it = asked.rbegin(); it != asked.rend(); ++it) questions.push_back(questionOut(c, *it));
         out["questions"] = questions;
     }
     return out;
@@ -223,12 +223,8 @@ json removeMeeting(Ctx& c) {
     if (str(*meeting, "authorId") != c.uid()) noRight("只有发布者可以删除");
     for (auto& themeId : strings(meeting->value("themeIds", json::array()))) {
         c.db.erase("theme", themeId);
-        for (auto& r : c.db.all("treply")) {
-            if (str(r, "themeId") == themeId) c.db.erase("treply", str(r, "id"));
-        }
-        for (auto& q : c.db.all("tquestion")) {
-            if (str(q, "themeId") == themeId) c.db.erase("tquestion", str(q, "id"));
-        }
+        for (auto& r : c.db.find("treply", "themeId", themeId)) c.db.erase("treply", str(r, "id"));
+        for (auto& q : c.db.find("tquestion", "themeId", themeId)) c.db.erase("tquestion", str(q, "id"));
     }
     c.db.erase("meeting", str(*meeting, "id"));
     return json::object();

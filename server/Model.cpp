@@ -110,8 +110,8 @@ std::vector<std::string> memberClassIds(Ctx& c, const json& user) {
         if (role == 2 || role == 3) {
             std::string school = str(user, "schoolId");
             json grades = user.value("grades", json::array());
-            for (auto& cls : c.db.all("class")) {
-                if (str(cls, "schoolId") != school || school.empty()) continue;
+            for (auto& cls : c.db.find("class", "schoolId", school)) {
+                if (school.empty()) continue;
                 bool inGrade = std::find(grades.begin(), grades.end(), cls.value("grade", 0)) != grades.end();
                 if (role == 3 || inGrade) ids.insert(str(cls, "id"));
             }
@@ -136,20 +136,17 @@ bool canCall(Ctx& c, const json& viewer, const json& other) {
 
 std::vector<std::string> classPeople(Ctx& c, const std::vector<std::string>& classIds) {
     std::set<std::string> people;
-    json wanted = json(classIds);
-    for (auto& user : c.db.all("user")) {
-        if (isStaff(user)) {
-            for (auto& cid : strings(user.value("classes", json::array()))) {
-                if (contains(wanted, cid)) people.insert(str(user, "id"));
-            }
-        }
-    }
-    for (auto& student : c.db.all("student")) {
-        if (!contains(wanted, str(student, "classId"))) continue;
+    if (classIds.empty()) return {};
+    c.db.each("user", "classes", classIds, [&](json& user) {
+        if (isStaff(user)) people.insert(str(user, "id"));
+        return true;
+    });
+    c.db.each("student", "classId", classIds, [&](json& student) {
         for (const char* key : {"fatherId", "motherId"}) {
             if (!str(student, key).empty()) people.insert(str(student, key));
         }
-    }
+        return true;
+    });
     return {people.begin(), people.end()};
 }
 
@@ -202,21 +199,9 @@ std::string compName(Ctx& c, const json& user) {
 
 namespace {
 
-int fansOf(Ctx& c, const std::string& uid) {
-    int fans = 0;
-    for (auto& other : c.db.all("user")) {
-        if (contains(other.value("follows", json::array()), uid)) ++fans;
-    }
-    return fans;
-}
+int fansOf(Ctx& c, const std::string& uid) { return static_cast<int>(c.db.count("user", "follows", uid)); }
 
-int topicsOf(Ctx& c, const std::string& uid) {
-    int count = 0;
-    for (auto& topic : c.db.all("topic")) {
-        if (str(topic, "authorId") == uid) ++count;
-    }
-    return count;
-}
+int topicsOf(Ctx& c, const std::string& uid) { return static_cast<int>(c.db.count("topic", "authorId", uid)); }
 
 }  // namespace
 
@@ -309,10 +294,7 @@ json selfOut(Ctx& c, const json& user) {
         if (auto student = c.db.get("student", sid)) children.push_back(studentOut(c, *student, true));
     }
     out["student"] = children;
-    int circles = 0;
-    for (auto& circle : c.db.all("circle")) {
-        if (contains(circle.value("members", json::array()), str(user, "id"))) ++circles;
-    }
+    int circles = static_cast<int>(c.db.count("circle", "members", str(user, "id")));
     out["hasCircle"] = circles > 0 ? 1 : 0;
     out["circleCount"] = circles;
     return out;
@@ -337,10 +319,7 @@ json topicOut(Ctx& c, const json& topic, bool detail) {
     std::string id = str(topic, "id");
     json praise = topic.value("praise", json::array());
     std::string viewer = c.me.is_null() ? "" : c.uid();
-    int replies = 0;
-    for (auto& reply : c.db.all("reply")) {
-        if (str(reply, "topicId") == id) ++replies;
-    }
+    int64_t replies = c.db.count("reply", "topicId", id);
     json out = {
         {"id", id},
         {"title", str(topic, "title")},
