@@ -71,9 +71,11 @@ void ServerTest::TearDown() {
     std::filesystem::remove_all(dir);
 }
 
-void ServerTest::restart() {
+void ServerTest::restart() { restart(testSettings(dir)); }
+
+void ServerTest::restart(const Settings& settings) {
     server.reset();
-    server = std::make_unique<Server>(testSettings(dir));
+    server = std::make_unique<Server>(settings);
     ASSERT_GT(server->start(), 0);
 }
 

@@ -27,6 +27,8 @@ class ServerTest : public ::testing::Test {
 
   protected:
     void restart();
+    // The same data folder served with other settings.
+    void restart(const Settings& settings);
 
     httplib::Client client() const;
     // GET with query parameters; answers the envelope (or {"status": n} on a non-200 reply).
