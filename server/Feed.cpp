@@ -190,24 +190,22 @@ json byUser(Ctx& c) {
     return {{"status", page(c, rows, "time", false, size)}};
 }
 
-std::vector<json> repliesOf(Ctx& c, const std::string& topicId) {
-    std::vector<json> out;
-    c.db.each("reply", "topicId", topicId, [&](json& r) {
-        // A reply the viewer reported is gone for them.
-        if (!contains(r.value("reporters", json::array()), c.uid())) out.push_back(std::move(r));
-        return true;
-    });
-    std::sort(out.begin(), out.end(), [](const json& a, const json& b) { return a["index"] < b["index"]; });
-    return out;
-}
-
+// One page of a topic's replies in their order, read from the index up to the page's end.
 json replySlice(Ctx& c, const std::string& topicId, int64_t number, int64_t size) {
-    auto replies = repliesOf(c, topicId);
+    int64_t skip = (number - 1) * size;
+    std::vector<json> replies;
+    c.db.eachOldest("reply", "topicId", topicId, [&](json& r) {
+        // A reply the viewer reported is gone for them.
+        if (contains(r.value("reporters", json::array()), c.uid())) return true;
+        if (skip > 0) {
+            --skip;
+            return true;
+        }
+        replies.push_back(std::move(r));
+        return static_cast<int64_t>(replies.size()) < size;
+    });
     json out = json::array();
-    for (size_t i = static_cast<size_t>((number - 1) * size);
-         i < replies.size() && out.size() < static_cast<size_t>(size); ++i) {
-        out.push_back(replyOut(c, replies[i]));
-    }
+    for (auto& reply : replies) out.push_back(replyOut(c, reply));
     return out;
 }
 

@@ -6,7 +6,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -40,9 +42,12 @@ using Clock = std::chrono::steady_clock;
 // Threads taking jobs from one queue, in order.
 class Lane {
   public:
-    void start(int threads, int firstWorker, const std::function<void(std::function<void(int)>&, int)>& run) {
+    // `niceness` above 0 lets the lane's threads give way to the others' for the processor.
+    void start(int threads, int firstWorker, int niceness,
+               const std::function<void(std::function<void(int)>&, int)>& run) {
         for (int i = 0; i < threads; ++i) {
-            threads_.emplace_back([this, worker = firstWorker + i, run] {
+            threads_.emplace_back([this, worker = firstWorker + i, run, niceness] {
+                if (niceness > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
                 for (;;) {
                     std::function<void(int)> job;
                     {
@@ -300,8 +305,9 @@ int HttpServer::start() {
     bool tls = !s.options.certPem.empty() && !s.options.keyPem.empty();
     if (tls) flags |= MHD_USE_TLS;
     auto runJob = [](std::function<void(int)>& job, int worker) { job(worker); };
-    s.fast.start(s.options.workers, 0, runJob);
-    s.slowLane.start(s.options.slowWorkers, s.options.workers, runJob);
+    s.fast.start(s.options.workers, 0, 0, runJob);
+    // A burst of password hashes must not take the processor from everyone else's requests.
+    s.slowLane.start(s.options.slowWorkers, s.options.workers, 10, runJob);
     const sockaddr* address = reinterpret_cast<const sockaddr*>(&s.bindAddress);
     if (tls) {
         s.daemon = MHD_start_daemon(

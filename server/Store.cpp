@@ -141,6 +141,9 @@ Store::Store(const std::filesystem::path& file) {
     sqlite3_busy_timeout(db_, 10000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    // Every worker's connection reads the same pages: mapped, they are shared through the
+    // system's cache instead of copied into each connection's own.
+    exec("PRAGMA mmap_size=268435456");
     exec("BEGIN IMMEDIATE");
     try {
         exec(
@@ -193,8 +196,10 @@ void Store::exec(const char* sql) {
     }
 }
 
-void Store::checkWritable() const {
-    if (readOnly_) throw NeedsWrite();
+void Store::checkWritable() {
+    if (!readOnly_) return;
+    wantedWrite_ = true;
+    throw NeedsWrite();
 }
 
 void Store::dropStaleCache() {
@@ -323,6 +328,19 @@ void Store::each(std::string_view kind, std::string_view field, std::string_view
     }
 }
 
+void Store::eachOldest(std::string_view kind, std::string_view field, std::string_view value,
+                       const std::function<bool(json&)>& visit) {
+    Use s(db_, statement("SELECT d.body FROM keys k JOIN docs d ON d.kind = k.kind AND d.id = k.id "
+                         "WHERE k.kind = ?1 AND k.field = ?2 AND k.value = ?3 ORDER BY k.ord, k.num"));
+    s.bind(1, kind);
+    s.bind(2, field);
+    s.bind(3, value);
+    while (s.row()) {
+        json doc = json::parse(s.text(0));
+        if (!visit(doc)) return;
+    }
+}
+
 void Store::each(std::string_view kind, std::string_view field, const std::vector<std::string>& values,
                  const std::function<bool(json&)>& visit) {
     if (values.size() == 1) return each(kind, field, values.front(), visit);
@@ -390,16 +408,21 @@ void Store::begin() {
 void Store::beginRead() {
     exec("BEGIN");
     readOnly_ = true;
+    wantedWrite_ = false;
     dropStaleCache();
 }
 
 void Store::commit() {
+    // A reader whose write was refused must not end as if it had done its work, even when
+    // something on the way caught the refusal.
+    if (std::exchange(wantedWrite_, false)) throw NeedsWrite();
     readOnly_ = false;
     exec("COMMIT");
 }
 
 void Store::rollback() {
     readOnly_ = false;
+    wantedWrite_ = false;
     cache_.clear();
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }

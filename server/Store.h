@@ -54,6 +54,9 @@ class Store {
     // whether to go on. Only the fields the index keeps (see Store.cpp) can be asked.
     void each(std::string_view kind, std::string_view field, std::string_view value,
               const std::function<bool(json&)>& visit);
+    // The same, oldest first.
+    void eachOldest(std::string_view kind, std::string_view field, std::string_view value,
+                    const std::function<bool(json&)>& visit);
     // The same over several values at once (each document once, newest first).
     void each(std::string_view kind, std::string_view field, const std::vector<std::string>& values,
               const std::function<bool(json&)>& visit);
@@ -74,10 +77,11 @@ class Store {
     void exec(const char* sql);
     void index(std::string_view kind, std::string_view id, const json* doc);
     void reindexAll();
-    void checkWritable() const;
+    void checkWritable();
     void dropStaleCache();
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    bool wantedWrite_ = false;
     int64_t dataVersion_ = -1;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
     // Whole kinds as last read, dropped on a write to the kind, on a rollback, and when
