@@ -141,9 +141,6 @@ Store::Store(const std::filesystem::path& file) {
     sqlite3_busy_timeout(db_, 10000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
-    // Every worker's connection reads the same pages: mapped, they are shared through the
-    // system's cache instead of copied into each connection's own.
-    exec("PRAGMA mmap_size=268435456");
     exec("BEGIN IMMEDIATE");
     try {
         exec(
