@@ -12,7 +12,11 @@
 #include <thread>
 
 #include "Api.h"
+#include "DataFolder.h"
+#include "Input.h"
+#include "Limits.h"
 #include "Model.h"
+#include "Sessions.h"
 
 namespace tolvane_server {
 
@@ -37,19 +41,6 @@ json envelope(const std::string& code, const std::string& desc) { return {{"code
 void answer(httplib::Response& res, const json& body, int status = 200) {
     res.status = status;
     res.set_content(dump(body), "application/json; charset=utf-8");
-}
-
-bool validUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        size_t extra = byte < 0x80 ? 0 : (byte >> 5) == 6 ? 1 : (byte >> 4) == 14 ? 2 : (byte >> 3) == 30 ? 3 : 4;
-        if (extra == 4 || i + extra >= text.size() + (extra == 0 ? 1 : 0)) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-        }
-        i += extra + 1;
-    }
-    return true;
 }
 
 // Nesting deeper than any request of the app is refused before it is parsed.
@@ -171,10 +162,16 @@ std::vector<std::string> Ctx::optList(const std::string& key) const {
 }
 
 struct Server::Impl {
+    // Held while the server lives (released after the store closes): one server per data folder.
+    struct FolderLock {
+        int fd = -1;
+        ~FolderLock() { unlockDataFolder(fd); }
+    } folderLock;
     Settings settings;
     std::unique_ptr<Store> store;
     std::unique_ptr<httplib::Server> http;
     Routes routes;
+    Limits limits;
     std::mutex writer;  // one request at a time against the database: no write is lost
     std::thread thread;
     std::atomic<bool> listening{false};
@@ -219,24 +216,18 @@ void Server::Impl::serveApi(const httplib::Request& req, httplib::Response& res,
     }
     std::lock_guard lock(writer);
     Ctx c(*store, settings);
-    c.now = nowMs();
+    c.now = settings.clock ? settings.clock() : nowMs();
+    c.address = req.remote_addr;
+    c.limits = &limits;
     std::string host = req.get_header_value("Host");
     c.baseUrl = std::string(http->is_valid() && !settings.certFile.empty() ? "https://" : "http://") +
                 (host.empty() ? settings.host + ":" + std::to_string(port) : host) + "/";
     try {
         c.params = readParams(req, c.files);
-        for (auto& [key, value] : c.params.items()) {
-            if (!validUtf8(key) || (value.is_string() && !validUtf8(value.get_ref<const std::string&>()))) {
-                refuse(codes::badParams, "参数不是有效的UTF-8文本");
-            }
-        }
+        checkInput(path, c.params);
         json reply = transaction(*store, [&] {
             c.token = req.get_header_value("accessToken");
-            if (!c.token.empty()) {
-                if (auto session = store->get("token", c.token)) {
-                    if (auto user = store->get("user", str(*session, "uid"))) c.me = *user;
-                }
-            }
+            c.me = sessionUser(c);
             if (c.me.is_null() && !route->second.open) refuse(codes::notSignedIn, "请重新登录");
             return route->second.handler(c);
         });
@@ -250,7 +241,11 @@ void Server::Impl::serveApi(const httplib::Request& req, httplib::Response& res,
         answer(res, envelope(refusal.code, refusal.what()));
     } catch (const std::exception& error) {
         if (!settings.quiet) std::cerr << "tolvane-server: " << path << ": " << error.what() << "\n";
-        answer(res, envelope(codes::badParams, "请求无法处理"));
+        if (outOfSpace(error)) {
+            answer(res, envelope(codes::noSpace, "服务器存储空间已满，暂时无法保存，请稍后再试"));
+        } else {
+            answer(res, envelope(codes::badParams, "请求无法处理"));
+        }
     }
 }
 
@@ -301,10 +296,15 @@ Server::Server(Settings settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = std::move(settings);
     auto& s = impl_->settings;
     if (s.dataDir.empty()) s.dataDir = defaultDataDir();
-    std::filesystem::create_directories(s.dataDir);
+    impl_->folderLock.fd = lockDataFolder(s.dataDir);
     bool fresh = !std::filesystem::exists(s.dataDir / "tolvane.sqlite");
-    impl_->store = std::make_unique<Store>(s.dataDir / "tolvane.sqlite");
-    writeStaticFiles(s);
+    try {
+        impl_->store = std::make_unique<Store>(s.dataDir / "tolvane.sqlite");
+        writeStaticFiles(s);
+    } catch (const std::exception& error) {
+        // Say which folder: a read-only or damaged one is what the operator has to fix.
+        throw std::runtime_error("the data folder " + s.dataDir.string() + " cannot be used: " + error.what());
+    }
     bool seed = s.seed == "demo" || (s.seed.empty() && (fresh || impl_->store->empty()));
     if (seed && impl_->store->empty()) {
         transaction(*impl_->store, [&] { seedDemo(*impl_->store, s, nowMs()); });
