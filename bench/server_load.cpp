@@ -260,9 +260,11 @@ int main() {
 
     // 2. The feed while 16 clients sign in (each login hashes the password at full strength).
     std::vector<double> aloneP99, loginP99, loginRatios;
-    const std::vector<std::string> phones = {"13800000001", "13800000002", "13800000003", "13800000004",
-                                             "13800000005", "13800000006", "13800000007", "13900000001",
-                                             "13900000002", "13900000003", "13900000004", "13900000005"};
+    // Not the feed's own account: an account keeps only its newest sessions, and the logins
+    // would end the feed client's one.
+    const std::vector<std::string> phones = {"13800000001", "13800000002", "13800000004", "13800000005",
+                                             "13800000006", "13800000007", "13900000001", "13900000002",
+                                             "13900000003", "13900000004", "13900000005"};
     int logins = 0;
     double loginSeconds = 0;
     for (int round = 0; round < kRounds; ++round) {

@@ -36,8 +36,8 @@ json person(Ctx& c) {
 }
 
 json upgrade(Ctx& c) {
-    c.optNum("osType", 1);
-    c.optNum("versionCode", 0);
+    c.optNum("osType", 1, 0, 9);
+    c.optNum("versionCode", 0, 0, INT32_MAX);
     return {{"type", 0}, {"versionDesc", ""}, {"dlUrl", ""}};
 }
 

@@ -191,8 +191,8 @@ void author(Ctx& c, json& out, const json& item, bool anonymous, const char* des
 
 json postList(Ctx& c) {
     json circle = openCircle(c, c.text("circleId"));
-    int64_t category = c.optNum("category", 0);
-    int64_t view = c.optNum("viewType", 0);
+    int64_t category = c.optNum("category", 0, 0, 1024);
+    int64_t view = c.optNum("viewType", 0, 0, 2);
     int64_t number = c.pageNumber("pageNo");
     int64_t size = c.optNum("pageSize", 25);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数pageSize超出范围");
@@ -516,9 +516,11 @@ json postReply(Ctx& c) {
     circle["newReplayTitle"] = str(post, "title");
     c.db.put("circle", circle);
     std::string floor = std::to_string(index + 1);
-    notify(c, str(post, "authorId"), 23, str(post, "id"), content, str(post, "title"), floor);
+    // An anonymous reply names nobody in the notices either.
+    bool anonymous = type == kAnonymous;
+    notify(c, str(post, "authorId"), 23, str(post, "id"), content, str(post, "title"), floor, anonymous);
     if (!parent.is_null())
-        notify(c, str(parent, "authorId"), 24, str(post, "id"), content, str(parent, "content"), floor);
+        notify(c, str(parent, "authorId"), 24, str(post, "id"), content, str(parent, "content"), floor, anonymous);
     return {{"postReply", {{"index", index + 1}}}};
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "Model.h"
+#include "Rights.h"
 
 namespace tolvane_server {
 
@@ -37,7 +38,7 @@ json classGroups(Ctx& c) {
             if (isStaff(user)) teachers.push_back(userRow(c, user));
         }
         for (auto& student : byId(c.db.find("student", "classId", cid))) {
-            students.push_back(studentOut(c, student, true));
+            if (verifiedChild(student)) students.push_back(studentOut(c, student, true));
         }
         groups.push_back({{"id", cid}, {"name", str(*cls, "name")}, {"teacher", teachers}, {"student", students}});
     }
@@ -49,7 +50,9 @@ json classStudents(Ctx& c) {
     auto mine = memberClassIds(c, c.me);
     if (std::find(mine.begin(), mine.end(), cid) == mine.end()) noRight("您不是该班级的成员");
     json students = json::array();
-    for (auto& student : byId(c.db.find("student", "classId", cid))) students.push_back(studentOut(c, student, true));
+    for (auto& student : byId(c.db.find("student", "classId", cid))) {
+        if (verifiedChild(student)) students.push_back(studentOut(c, student, true));
+    }
     return {{"students", students}};
 }
 
@@ -60,13 +63,21 @@ json groupFor(Ctx& c, const std::string& id) {
     return *group;
 }
 
-// Members must be people the creator may reach: users and pupils that exist.
+// Members must be people the creator may reach: the teachers and parents of the creator's
+// classes (a principal's school, a grade head's grade), and the pupils of those classes.
 void checkMembers(Ctx& c, const std::vector<std::string>& users, const std::vector<std::string>& students) {
+    auto mine = memberClassIds(c, c.me);
     for (auto& uid : users) {
-        if (!c.db.get("user", uid)) refuse(codes::notFound, "成员不存在");
+        auto user = c.db.get("user", uid);
+        if (!user) refuse(codes::notFound, "成员不存在");
+        if (!canCall(c, c.me, *user)) noRight("只能邀请您班级的老师和家长");
     }
     for (auto& sid : students) {
-        if (!c.db.get("student", sid)) refuse(codes::notFound, "学生不存在");
+        auto student = c.db.get("student", sid);
+        if (!student) refuse(codes::notFound, "学生不存在");
+        if (std::find(mine.begin(), mine.end(), str(*student, "classId")) == mine.end()) {
+            noRight("只能邀请您班级的学生家长");
+        }
     }
 }
 

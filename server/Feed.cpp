@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Model.h"
+#include "Rights.h"
 
 namespace tolvane_server {
 
@@ -19,8 +20,15 @@ std::string schoolOf(Ctx& c, const json& user) {
     return "";
 }
 
+// What the viewer may read of the topics, whichever road they came by.
+std::vector<json> readable(Ctx& c, std::vector<json> topics) {
+    std::erase_if(topics, [&](const json& t) { return !canReadTopic(c, t); });
+    return topics;
+}
+
 // Newest first by last activity, then by id; rows strictly after the cursor.
 json page(Ctx& c, std::vector<json> topics, const char* timeKey, bool withId, int64_t size) {
+    topics = readable(c, std::move(topics));
     auto id = [](const json& t) { return std::stoll(str(t, "id")); };
     std::sort(topics.begin(), topics.end(), [&](const json& a, const json& b) {
         int64_t ta = a.value(timeKey, int64_t{0}), tb = b.value(timeKey, int64_t{0});
@@ -51,7 +59,7 @@ json indexedPage(Ctx& c, const char* field, const std::vector<std::string>& valu
     if (values.empty()) return out;
     c.db.each("topic", field, values, [&](json& t) {
         if (static_cast<int64_t>(out.size()) >= size) return false;
-        if (t.value("flag", false)) return true;
+        if (t.value("flag", false) || !canReadTopic(c, t)) return true;
         int64_t at = t.value("updateTime", int64_t{0});
         bool after = at < cursor || (at == cursor && std::stoll(str(t, "id")) < cursorId);
         if (cursor != INT64_MAX && !after) return true;
@@ -142,6 +150,7 @@ json feedBy(Ctx& c) {
     } else {
         refuse(codes::badParams, "缺少参数classObjId");
     }
+    rows = readable(c, std::move(rows));
     int64_t count = static_cast<int64_t>(rows.size());
     return {{"status", page(c, rows, "updateTime", true, size)}, {"statusNum", count}};
 }
@@ -171,7 +180,7 @@ json byUser(Ctx& c) {
     std::string uid = c.opt("uId");
     if (uid.empty()) uid = c.uid();
     int64_t size = pageSize(c, 10);
-    int64_t type = c.optNum("type", 0);
+    int64_t type = c.optNum("type", 0, 0, 1);
     std::vector<json> rows;
     if (type == 1) {
         for (auto& m : c.db.all("meeting")) {
@@ -212,6 +221,7 @@ json replySlice(Ctx& c, const std::string& topicId, int64_t number, int64_t size
 json topicDetail(Ctx& c) {
     auto topic = c.db.get("topic", c.text("id"));
     if (!topic) refuse(codes::deleted, kTopicDeleted);
+    if (!canReadTopic(c, *topic)) noRight("该分享只对本班成员开放");
     int64_t size = pageSize(c, 15);
     json out = topicOut(c, *topic, true);
     out["replyMsg"] = replySlice(c, str(*topic, "id"), 1, size);
@@ -221,6 +231,7 @@ json topicDetail(Ctx& c) {
 json topicReplies(Ctx& c) {
     auto topic = c.db.get("topic", c.text("topicId"));
     if (!topic) refuse(codes::deleted, kTopicDeleted);
+    if (!canReadTopic(c, *topic)) noRight("该分享只对本班成员开放");
     int64_t number = c.pageNumber("page");
     return {{"replyMsg", replySlice(c, str(*topic, "id"), number, pageSize(c, 15))}};
 }
@@ -307,7 +318,8 @@ json audience(Ctx& c) {
         auto classes = memberClassIds(c, c.me);
         if (classes.empty()) noRight("请先添加孩子的班级");
         for (auto& sid : strings(c.me.value("children", json::array()))) {
-            if (auto student = c.db.get("student", sid); student && !str(*student, "classId").empty()) {
+            auto student = c.db.get("student", sid);
+            if (student && !str(*student, "classId").empty() && verifiedChild(*student)) {
                 return json::array({str(*student, "classId")});
             }
         }
@@ -367,6 +379,7 @@ json publish(Ctx& c) {
     // A repost: the content quotes the original topic.
     auto original = c.db.get("topic", c.text("parentId"));
     if (!original) refuse(codes::deleted, kTopicDeleted);
+    if (!canReadTopic(c, *original)) noRight("该分享只对本班成员开放");
     json topic = newTopic(c, c.opt("content"), classes);
     topic["parentId"] = str(*original, "id");
     c.db.put("topic", topic);
@@ -443,7 +456,7 @@ json schoolPage(Ctx& c) {
         out["school"] = schoolOut(c, school);
         std::vector<json> topics;
         for (auto& t : c.db.all("topic")) {
-            if (str(t, "schoolId") == school && visibleInFeeds(t)) topics.push_back(t);
+            if (str(t, "schoolId") == school && visibleInFeeds(t) && canReadTopic(c, t)) topics.push_back(t);
         }
         if (!topics.empty()) {
             auto latest = *std::max_element(topics.begin(), topics.end(),

@@ -261,7 +261,7 @@ json listReplies(Ctx& c) {
     json meeting;
     json theme = themeFor(c, c.text("themeId"), meeting);
     int64_t cursor = c.optNum("time", INT64_MIN);
-    int64_t size = c.optNum("size", 15);
+    int64_t size = c.optNum("size", 15, 1, 100);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
     json out = json::array();
     for (auto& r : themeReplies(c, str(theme, "id"))) {
@@ -368,7 +368,7 @@ json subjects(Ctx& c) {
 json subject(Ctx& c) { return {{"subject", subjectOut(must(c, "subject", c.text("id"), "主题不存在"), true)}}; }
 
 json personMeetings(Ctx& c) {
-    int64_t size = c.optNum("size", 10);
+    int64_t size = c.optNum("size", 10, 1, 100);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
     int64_t cursor = c.optNum("timestamp", INT64_MAX);
     std::vector<std::string> people;
@@ -423,15 +423,21 @@ json publish(Ctx& c) {
     json invitees = json::array();
     for (auto& uid : fields.value("uids", json::array())) {
         if (!uid.is_string()) refuse(codes::badParams, "参数uids格式不正确");
-        if (!c.db.get("user", uid.get<std::string>())) refuse(codes::notFound, "邀请的用户不存在");
+        auto invitee = c.db.get("user", uid.get<std::string>());
+        if (!invitee) refuse(codes::notFound, "邀请的用户不存在");
+        if (!canCall(c, c.me, *invitee)) noRight("只能邀请您班级的老师和家长");
         addUnique(invitees, uid.get<std::string>());
     }
     // No class travels with a meeting: it is for the publisher's classes and the invitees'.
-    json classes = json(memberClassIds(c, c.me));
+    auto reach = memberClassIds(c, c.me);
+    json classes = json(reach);
     if (c.me.value("role", 0) == 2 || c.me.value("role", 0) == 3) classes = c.me.value("classes", json::array());
+    // An invited parent brings the classes of their children that the publisher reaches, no other.
     for (auto& uid : strings(invitees)) {
         if (auto user = c.db.get("user", uid); user && !isStaff(*user)) {
-            for (auto& cid : memberClassIds(c, *user)) addUnique(classes, cid);
+            for (auto& cid : memberClassIds(c, *user)) {
+                if (std::find(reach.begin(), reach.end(), cid) != reach.end()) addUnique(classes, cid);
+            }
         }
     }
     std::map<std::string, const Upload*> files;

@@ -6,6 +6,7 @@
 #include "Images.h"
 #include "Model.h"
 #include "Server.h"
+#include "Sessions.h"
 
 namespace tolvane_server {
 
@@ -680,8 +681,9 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
     notice(liuMum, 2, head, str(t3, "id"), "推荐得好，班级读书角也会放一本。", "分享一本书", "", 2 * kHour);
     notice(head, 17, liuMum, runId, "刘妈妈已签到", "", "", 40 * kMinute);
 
-    // A hand-over grant from the outside platform, for the wake-up sign-in.
-    s.put("zez", {{"id", "demo-platform-token"}, {"uid", teacher["id"]}});
+    // A hand-over grant from the outside platform, for the wake-up sign-in: it signs in once,
+    // within a quarter of an hour of the seed. Kept as its hash, like every session.
+    s.put("zez", {{"id", sha256Hex(kDemoHandOver)}, {"uid", teacher["id"]}, {"expires", now + kHandOverLife}});
     teacher["isZEZ"] = false;
 
     for (json* u : {&principal, &head, &teacher, &gradeHead, &counsellor, &head2, &teacher3, &expert, &liuMum, &liuDad,

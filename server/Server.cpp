@@ -13,8 +13,12 @@
 
 #include "Api.h"
 #include "Crypto.h"
+#include "DataFolder.h"
 #include "Http.h"
+#include "Input.h"
+#include "Limits.h"
 #include "Model.h"
+#include "Sessions.h"
 
 namespace tolvane_server {
 
@@ -40,19 +44,6 @@ void answer(HttpResponse& res, const json& body, int status = 200) {
     res.status = status;
     res.body = dump(body);
     res.contentType = "application/json; charset=utf-8";
-}
-
-bool validUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        size_t extra = byte < 0x80 ? 0 : (byte >> 5) == 6 ? 1 : (byte >> 4) == 14 ? 2 : (byte >> 3) == 30 ? 3 : 4;
-        if (extra == 4 || i + extra >= text.size() + (extra == 0 ? 1 : 0)) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-        }
-        i += extra + 1;
-    }
-    return true;
 }
 
 // Nesting deeper than any request of the app is refused before it is parsed.
@@ -174,11 +165,17 @@ std::vector<std::string> Ctx::optList(const std::string& key) const {
 }
 
 struct Server::Impl {
+    // Held while the server lives (released after the store closes): one server per data folder.
+    struct FolderLock {
+        int fd = -1;
+        ~FolderLock() { unlockDataFolder(fd); }
+    } folderLock;
     Settings settings;
     std::unique_ptr<Store> store;                // the operator's and the tests' own connection
     std::vector<std::unique_ptr<Store>> stores;  // one per worker
     std::unique_ptr<HttpServer> http;
     Routes routes;
+    Limits limits;
     std::mutex writer;  // one writing request at a time: a writer never waits on the database's lock
     std::mutex hashingMutex;
     std::set<std::string> hashing;  // paths whose requests hashed a password: they go to the slow lane
@@ -307,20 +304,17 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
         answer(res, envelope(codes::notFound, "没有这个地址"), 404);
         return;
     }
-    int64_t now = nowMs();
+    int64_t now = settings.clock ? settings.clock() : nowMs();
     std::string host = req.header("Host");
     std::string baseUrl = std::string(settings.certFile.empty() ? "http://" : "https://") +
                           (host.empty() ? settings.host + ":" + std::to_string(port) : host) + "/";
     HashMemo memo;
+    std::set<std::string> counted;
     try {
         json params;
         std::vector<Upload> files;
         params = readParams(req, files);
-        for (auto& [key, value] : params.items()) {
-            if (!validUtf8(key) || (value.is_string() && !validUtf8(value.get_ref<const std::string&>()))) {
-                refuse(codes::badParams, "参数不是有效的UTF-8文本");
-            }
-        }
+        checkInput(path, params);
         // Every request first runs as a reader beside the others; one that writes runs again
         // as the one writer, from a fresh start.
         auto run = [&](bool readOnly) {
@@ -328,17 +322,15 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
             c.now = now;
             c.baseUrl = baseUrl;
             c.clientAddress = req.clientAddress;
+            c.limits = &limits;
+            c.counted = &counted;
             c.params = params;
             c.files = files;
             return transaction(
                 db,
                 [&] {
                     c.token = req.header("accessToken");
-                    if (!c.token.empty()) {
-                        if (auto session = db.get("token", c.token)) {
-                            if (auto user = db.get("user", str(*session, "uid"))) c.me = *user;
-                        }
-                    }
+                    c.me = sessionUser(c);
                     if (c.me.is_null() && !route->second.open) refuse(codes::notSignedIn, "请重新登录");
                     return route->second.handler(c);
                 },
@@ -361,7 +353,11 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
         answer(res, envelope(refusal.code, refusal.what()));
     } catch (const std::exception& error) {
         if (!settings.quiet) std::cerr << "tolvane-server: " << path << ": " << error.what() << "\n";
-        answer(res, envelope(codes::badParams, "请求无法处理"));
+        if (outOfSpace(error)) {
+            answer(res, envelope(codes::noSpace, "服务器存储空间已满，暂时无法保存，请稍后再试"));
+        } else {
+            answer(res, envelope(codes::badParams, "请求无法处理"));
+        }
     }
     if (memo.hashed()) {
         std::lock_guard lock(hashingMutex);
@@ -419,10 +415,15 @@ Server::Server(Settings settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = std::move(settings);
     auto& s = impl_->settings;
     if (s.dataDir.empty()) s.dataDir = defaultDataDir();
-    std::filesystem::create_directories(s.dataDir);
+    impl_->folderLock.fd = lockDataFolder(s.dataDir);
     bool fresh = !std::filesystem::exists(s.dataDir / "tolvane.sqlite");
-    impl_->store = std::make_unique<Store>(s.dataDir / "tolvane.sqlite");
-    writeStaticFiles(s);
+    try {
+        impl_->store = std::make_unique<Store>(s.dataDir / "tolvane.sqlite");
+        writeStaticFiles(s);
+    } catch (const std::exception& error) {
+        // Say which folder: a read-only or damaged one is what the operator has to fix.
+        throw std::runtime_error("the data folder " + s.dataDir.string() + " cannot be used: " + error.what());
+    }
     bool seed = s.seed == "demo" || (s.seed.empty() && (fresh || impl_->store->empty()));
     if (seed && impl_->store->empty()) {
         transaction(*impl_->store, [&] { seedDemo(*impl_->store, s, nowMs()); });

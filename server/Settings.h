@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace tolvane_server {
@@ -35,6 +37,10 @@ struct Settings {
     int idleTimeoutSeconds = 30;
     int connectionsPerAddress = 32;
     bool quiet = false;
+    // Bytes of pictures one account may upload in all.
+    int64_t uploadQuota = int64_t{200} * 1024 * 1024;
+    // Milliseconds since 1970 for the requests; empty: the system clock (tests move time with it).
+    std::function<int64_t()> clock;
 };
 
 // The data home's folder for the server: $XDG_DATA_HOME/tolvane-server or
