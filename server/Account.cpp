@@ -93,6 +93,16 @@ void sendCode(Ctx& c, const std::string& purpose, const std::string& phone, cons
 // A refusal whose writes are kept: a wrong code counts against it although the request fails.
 json keptRefusal(const std::string& desc) { return {{"__code", codes::badParams}, {"__desc", desc}}; }
 
+// Whether the code is right and in time, without spending it: a handler that sets a password
+// makes its hash before its first write, so the hash runs in the reading run, outside the
+// writer's lock.
+bool codeRight(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& code) {
+    auto sms = c.db.get("sms", purpose + ":" + phone);
+    if (!sms || c.now - sms->value("time", int64_t{0}) > kCodeLife) return false;
+    std::string expected = str(*sms, "code");
+    return code.size() == expected.size() && CRYPTO_memcmp(code.data(), expected.data(), code.size()) == 0;
+}
+
 // The code's record when `code` is right; otherwise a kept refusal (see keptRefusal).
 json takeCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& code) {
     std::string id = purpose + ":" + phone;
@@ -219,9 +229,11 @@ json resetPassword(Ctx& c) {
     checkPassword(password);
     auto user = userByPhone(c, phone);
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
-    json sms = takeCode(c, "reset", phone, c.text("validCode"));
+    std::string code = c.text("validCode");
+    std::string hash = codeRight(c, "reset", phone, code) ? hashPassword(password, c.settings.hashIterations) : "";
+    json sms = takeCode(c, "reset", phone, code);
     if (sms.contains("__code")) return sms;
-    (*user)["pw"] = hashPassword(password, c.settings.hashIterations);
+    (*user)["pw"] = hash.empty() ? hashPassword(password, c.settings.hashIterations) : hash;
     c.db.put("user", *user);
     // Whoever knew the old password is signed out everywhere.
     endSessions(c, str(*user, "id"), "");
@@ -242,7 +254,9 @@ json acceptInvite(Ctx& c) {
     std::string phone = c.text("phone");
     std::string password = c.text("password");
     checkPassword(password);
-    json sms = takeCode(c, "invite", phone, c.text("validCode"));
+    std::string code = c.text("validCode");
+    std::string hash = codeRight(c, "invite", phone, code) ? hashPassword(password, c.settings.hashIterations) : "";
+    json sms = takeCode(c, "invite", phone, code);
     if (sms.contains("__code")) return sms;
     if (str(sms, "inviter") != c.uid()) noRight("邀请已失效，请重新获取验证码");
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
@@ -254,7 +268,7 @@ json acceptInvite(Ctx& c) {
     }
     json user = {{"id", c.db.nextId()},
                  {"phone", phone},
-                 {"pw", hashPassword(password, c.settings.hashIterations)},
+                 {"pw", hash.empty() ? hashPassword(password, c.settings.hashIterations) : hash},
                  {"role", 0},
                  {"name", ""},
                  {"nickName", ""},
