@@ -1,20 +1,20 @@
 // Account and session paths, badges and the version check.
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <iostream>
 
 #include "Crypto.h"
+#include "Limits.h"
 #include "Model.h"
+#include "Rights.h"
+#include "Sessions.h"
 
 namespace tolvane_server {
 
 namespace {
 
-std::optional<json> userByPhone(Ctx& c, const std::string& phone) {
-    for (auto& user : c.db.all("user")) {
-        if (str(user, "phone") == phone) return user;
-    }
-    return std::nullopt;
-}
+std::optional<json> userByPhone(Ctx& c, const std::string& phone) { return c.db.first("user", "phone", phone); }
 
 void checkPhone(const std::string& phone) {
     bool digits =
@@ -42,7 +42,42 @@ json signIn(Ctx& c, const json& user) {
     return session(c, *c.db.get("user", str(user, "id")), value);
 }
 
-// SMS codes: one per phone and purpose, at most one per interval, valid for half an hour.
+constexpr int64_t kMinute = 60 * 1000;
+constexpr int64_t kHour = 60 * kMinute;
+// An SMS code lives ten minutes and survives five wrong tries; then a new one must be asked for.
+constexpr int64_t kCodeLife = 10 * kMinute;
+constexpr int kCodeTries = 5;
+// Codes and registrations asked for per phone and per client address in an hour.
+constexpr int kPerPhone = 5;
+constexpr int kPerAddress = 20;
+// Failed logins: per account slower from the 3rd and locked at the 10th for a quarter of an
+// hour; per address (many people may share one) from the 10th and locked at the 30th.
+const Limits::Policy kAccountLogins{3, 10, 15 * kMinute};
+const Limits::Policy kAddressLogins{10, 30, 15 * kMinute};
+
+Limits& limits(Ctx& c) {
+    if (!c.limits) throw std::logic_error("no limits for the request");
+    return *c.limits;
+}
+
+// Records an attempt under the key once per request: a request that writes runs again as the
+// writer after its reading run, and that second run must not count it again.
+bool allowOnce(Ctx& c, const std::string& key, int most) {
+    if (c.counted && c.counted->count(key)) return true;
+    if (!limits(c).allow(key, most, kHour, c.now)) return false;
+    if (c.counted) c.counted->insert(key);
+    return true;
+}
+
+// Counts a request for a code (or a registration) against the phone and the address.
+void spendAttempt(Ctx& c, const char* what, const std::string& phone, const std::string& tooMany) {
+    if (!allowOnce(c, std::string(what) + ":" + phone, kPerPhone) ||
+        !allowOnce(c, std::string(what) + "@" + c.clientAddress, kPerAddress)) {
+        refuse(codes::tooSoon, tooMany);
+    }
+}
+
+// SMS codes: one per phone and purpose, at most one per interval and a few an hour.
 void sendCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& inviter) {
     std::string id = purpose + ":" + phone;
     if (auto old = c.db.get("sms", id)) {
@@ -51,16 +86,44 @@ void sendCode(Ctx& c, const std::string& purpose, const std::string& phone, cons
         }
     }
     std::string code = c.settings.smsCode.empty() ? randomDigits(4) : c.settings.smsCode;
-    c.db.put("sms", {{"id", id}, {"code", code}, {"time", c.now}, {"inviter", inviter}});
+    c.db.put("sms", {{"id", id}, {"code", code}, {"time", c.now}, {"inviter", inviter}, {"tries", 0}});
     if (!c.settings.quiet) std::cout << "tolvane-server: SMS code for " << phone << ": " << code << std::endl;
 }
 
-json takeCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& code) {
+// A refusal whose writes are kept: a wrong code counts against it although the request fails.
+json keptRefusal(const std::string& desc) { return {{"__code", codes::badParams}, {"__desc", desc}}; }
+
+// Whether the code is right and in time, without spending it: a handler that sets a password
+// makes its hash before its first write, so the hash runs in the reading run, outside the
+// writer's lock.
+bool codeRight(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& code) {
     auto sms = c.db.get("sms", purpose + ":" + phone);
-    if (!sms || str(*sms, "code") != code || c.now - sms->value("time", int64_t{0}) > 30 * 60 * 1000) {
-        refuse(codes::badParams, "验证码不正确或已过期");
+    if (!sms || c.now - sms->value("time", int64_t{0}) > kCodeLife) return false;
+    std::string expected = str(*sms, "code");
+    return code.size() == expected.size() && CRYPTO_memcmp(code.data(), expected.data(), code.size()) == 0;
+}
+
+// The code's record when `code` is right; otherwise a kept refusal (see keptRefusal).
+json takeCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& code) {
+    std::string id = purpose + ":" + phone;
+    auto sms = c.db.get("sms", id);
+    if (!sms) return keptRefusal("验证码不正确或已过期，请重新获取");
+    if (c.now - sms->value("time", int64_t{0}) > kCodeLife) {
+        c.db.erase("sms", id);
+        return keptRefusal("验证码已过期，请重新获取");
     }
-    c.db.erase("sms", purpose + ":" + phone);
+    std::string expected = str(*sms, "code");
+    if (code.size() != expected.size() || CRYPTO_memcmp(code.data(), expected.data(), code.size()) != 0) {
+        int tries = sms->value("tries", 0) + 1;
+        if (tries >= kCodeTries) {
+            c.db.erase("sms", id);
+            return keptRefusal("验证码错误次数过多，请重新获取验证码");
+        }
+        (*sms)["tries"] = tries;
+        c.db.put("sms", *sms);
+        return keptRefusal("验证码不正确");
+    }
+    c.db.erase("sms", id);
     return *sms;
 }
 
@@ -98,21 +161,40 @@ int asInt(const json& value) {
     refuse(codes::badParams, "年级或班级格式不正确");
 }
 
+std::string waitText(int64_t wait) {
+    if (wait > kMinute) return "登录失败次数过多，请" + std::to_string((wait + kMinute - 1) / kMinute) + "分钟后再试";
+    return "登录失败次数过多，请" + std::to_string((wait + 999) / 1000) + "秒后再试";
+}
+
 json login(Ctx& c) {
-    auto user = userByPhone(c, c.text("phone"));
-    if (!user || !verifyPassword(c.text("password"), str(*user, "pw"))) refuse(codes::noRight, "手机号码或密码错误");
+    std::string phone = c.text("phone");
+    std::string password = c.text("password");
+    std::string account = "login:" + phone, address = "login@" + c.clientAddress;
+    int64_t wait =
+        std::max(limits(c).wait(account, kAccountLogins, c.now), limits(c).wait(address, kAddressLogins, c.now));
+    if (wait > 0) refuse(codes::tooSoon, waitText(wait));
+    auto user = userByPhone(c, phone);
+    if (!user || !verifyPassword(password, str(*user, "pw"))) {
+        limits(c).failed(account, kAccountLogins, c.now);
+        limits(c).failed(address, kAddressLogins, c.now);
+        refuse(codes::noRight, "手机号码或密码错误");
+    }
+    limits(c).succeeded(account);
     return signIn(c, *user);
 }
 
 json registerUser(Ctx& c) {
     std::string phone = c.text("phone");
     checkPhone(phone);
+    spendAttempt(c, "register", phone, "注册过于频繁，请稍后再试");
     if (c.text("validCode") != c.settings.registrationCode) refuse(codes::badParams, "验证码不正确");
     std::string password = c.text("password");
     checkPassword(password);
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册，请直接登录");
-    int role = static_cast<int>(c.num("role"));
-    if (role < 0 || role > 5) refuse(codes::badParams, "身份不正确");
+    int role = static_cast<int>(c.num("role", 0, 5));
+    // Parents and teachers sign themselves up; the school's other staff get their role from
+    // the server's operator.
+    if (role != 0 && role != 1) noRight("级长、校长、辅导员和班主任的身份由学校开通，请以老师或家长身份注册");
     json user = {{"id", c.db.nextId()},
                  {"phone", phone},
                  {"pw", hashPassword(password, c.settings.hashIterations)},
@@ -135,6 +217,7 @@ json registerUser(Ctx& c) {
 json sendResetCode(Ctx& c) {
     std::string phone = c.text("phone");
     checkPhone(phone);
+    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (!userByPhone(c, phone)) refuse(codes::notFound, "该手机号码尚未注册");
     sendCode(c, "reset", phone, "");
     return json::object();
@@ -146,9 +229,14 @@ json resetPassword(Ctx& c) {
     checkPassword(password);
     auto user = userByPhone(c, phone);
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
-    takeCode(c, "reset", phone, c.text("validCode"));
-    (*user)["pw"] = hashPassword(password, c.settings.hashIterations);
+    std::string code = c.text("validCode");
+    std::string hash = codeRight(c, "reset", phone, code) ? hashPassword(password, c.settings.hashIterations) : "";
+    json sms = takeCode(c, "reset", phone, code);
+    if (sms.contains("__code")) return sms;
+    (*user)["pw"] = hash.empty() ? hashPassword(password, c.settings.hashIterations) : hash;
     c.db.put("user", *user);
+    // Whoever knew the old password is signed out everywhere.
+    endSessions(c, str(*user, "id"), "");
     return json::object();
 }
 
@@ -156,6 +244,7 @@ json sendInviteCode(Ctx& c) {
     std::string phone = c.text("phone");
     checkPhone(phone);
     if (isStaff(c.me) || c.me.value("children", json::array()).empty()) noRight("只有孩子的家长可以邀请另一位家长");
+    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
     sendCode(c, "invite", phone, c.uid());
     return json::object();
@@ -165,7 +254,10 @@ json acceptInvite(Ctx& c) {
     std::string phone = c.text("phone");
     std::string password = c.text("password");
     checkPassword(password);
-    json sms = takeCode(c, "invite", phone, c.text("validCode"));
+    std::string code = c.text("validCode");
+    std::string hash = codeRight(c, "invite", phone, code) ? hashPassword(password, c.settings.hashIterations) : "";
+    json sms = takeCode(c, "invite", phone, code);
+    if (sms.contains("__code")) return sms;
     if (str(sms, "inviter") != c.uid()) noRight("邀请已失效，请重新获取验证码");
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
     json children = c.me.value("children", json::array());
@@ -176,7 +268,7 @@ json acceptInvite(Ctx& c) {
     }
     json user = {{"id", c.db.nextId()},
                  {"phone", phone},
-                 {"pw", hashPassword(password, c.settings.hashIterations)},
+                 {"pw", hash.empty() ? hashPassword(password, c.settings.hashIterations) : hash},
                  {"role", 0},
                  {"name", ""},
                  {"nickName", ""},
@@ -220,8 +312,10 @@ json zezValid(Ctx& c) {
 }
 
 json checkOauth(Ctx& c) {
-    auto grant = c.db.get("zez", c.text("Token"));
-    if (!grant) refuse(codes::noRight, "平台登录已失效，请重新登录");
+    // A hand-over signs in once, within minutes of being issued.
+    auto grant = c.db.get("zez", sha256Hex(c.text("Token")));
+    if (!grant || c.now > grant->value("expires", int64_t{0})) refuse(codes::noRight, "平台登录已失效，请重新登录");
+    c.db.erase("zez", str(*grant, "id"));
     auto user = c.db.get("user", str(*grant, "uid"));
     if (!user) refuse(codes::notFound, "用户不存在");
     return signIn(c, *user);
@@ -236,17 +330,29 @@ json myInfo(Ctx& c) {
     return session(c, c.me, c.token);
 }
 
+std::string subjectCode(Ctx& c) {
+    std::string code = c.opt("subjectCode");
+    if (!code.empty() && subjectName(code).empty()) refuse(codes::badParams, "科目不正确");
+    return code;
+}
+
+std::string pictureAddress(Ctx& c, const std::string& url) {
+    if (!url.empty() && !ownPicture(c.settings, url)) refuse(codes::badParams, "头像地址不正确，请先上传头像");
+    return url;
+}
+
 json setInfo(Ctx& c) {
     json& me = c.me;
-    me["grades"] = json::array({static_cast<int>(c.num("grade"))});
+    me["grades"] = json::array({static_cast<int>(c.num("grade", -7, 12))});
     me["cityName"] = c.text("cityName");
     me["nickName"] = c.text("nickName");
     if (me.value("role", 0) == 1) {
-        me["subjectCode"] = c.text("subjectCode");
+        c.text("subjectCode");
+        me["subjectCode"] = subjectCode(c);
     } else {
-        me["sex"] = static_cast<int>(c.num("sex"));
+        me["sex"] = static_cast<int>(c.num("sex", 0, 1));
     }
-    if (c.has("imageUrl")) me["imageUrl"] = c.text("imageUrl");
+    if (c.has("imageUrl")) me["imageUrl"] = pictureAddress(c, c.text("imageUrl"));
     me["isRegist"] = true;
     c.db.put("user", me);
     return session(c, me, c.token);
@@ -255,12 +361,15 @@ json setInfo(Ctx& c) {
 json teacherSetInfo(Ctx& c) {
     if (!isStaff(c.me)) noRight("只有老师可以填写老师资料");
     json& me = c.me;
-    me["sex"] = static_cast<int>(c.num("sex"));
+    me["sex"] = static_cast<int>(c.num("sex", 0, 1));
     me["name"] = c.text("name");
-    me["subjectCode"] = c.opt("subjectCode");
-    me["imageUrl"] = c.opt("imageUrl", str(me, "imageUrl"));
+    me["subjectCode"] = subjectCode(c);
+    me["imageUrl"] = pictureAddress(c, c.opt("imageUrl", str(me, "imageUrl")));
     std::string school = c.text("schoolId");
     if (!c.db.get("school", school)) refuse(codes::notFound, "学校不存在");
+    if (operatorRole(me.value("role", 0)) && !str(me, "schoolId").empty() && school != str(me, "schoolId")) {
+        noRight("您的学校由学校管理员设置，不能修改");
+    }
     me["schoolId"] = school;
     json classes = c.params.value("classObj", json::array());
     if (!classes.is_array()) refuse(codes::badParams, "参数classObj格式不正确");
@@ -273,9 +382,10 @@ json teacherSetInfo(Ctx& c) {
         if (cls.is_null()) {
             cls = newClass(c, school, grade, index, phone);
             addUnique(me["classNew"], str(cls, "id"));
-        } else if (phone.empty() || phone == str(cls, "teacherPhone")) {
+        } else if (contains(me["classes"], str(cls, "id")) || (!phone.empty() && phone == str(cls, "teacherPhone"))) {
             addUnique(me["classes"], str(cls, "id"));
         } else {
+            // Without the head teacher's phone nobody joins: the class waits for a verification.
             addUnique(me["classFail"], str(cls, "id"));
         }
     }
@@ -287,7 +397,7 @@ json teacherSetInfo(Ctx& c) {
 json parentSetInfo(Ctx& c) {
     if (isStaff(c.me)) noRight("只有家长可以填写家长资料");
     json& me = c.me;
-    me["sex"] = static_cast<int>(c.num("sex"));
+    me["sex"] = static_cast<int>(c.num("sex", 0, 1));
     me["name"] = c.text("name");
     json students = c.params.value("student", json::array());
     if (!students.is_array()) refuse(codes::badParams, "参数student格式不正确");
@@ -306,9 +416,17 @@ json parentSetInfo(Ctx& c) {
         }
         student["name"] = entry.value("name", std::string());
         student["sex"] = asInt(entry.value("sex", json("0")));
-        student["imageUrl"] = entry.value("imageUrl", std::string());
+        student["imageUrl"] = pictureAddress(c, entry.value("imageUrl", std::string()));
         student["schoolId"] = school;
+        // The family joins the class only with its head teacher's phone; otherwise the child
+        // waits for a verification and the class shows as failed until one succeeds.
+        std::string phone = entry.value("teacherPhone", std::string());
+        bool sameClass = str(student, "classId") == str(cls, "id") && verifiedChild(student);
+        bool verified = sameClass || (!phone.empty() && phone == str(cls, "teacherPhone"));
         student["classId"] = str(cls, "id");
+        student["verified"] = verified;
+        if (verified) removeAll(me["classFail"], str(cls, "id"));
+        else addUnique(me["classFail"], str(cls, "id"));
         c.db.put("student", student);
         addUnique(me["children"], str(student, "id"));
         me["schoolId"] = school;
@@ -329,12 +447,12 @@ json schoolQuery(Ctx& c) {
 
 json classQuery(Ctx& c) {
     std::string school = c.opt("schoolId");
-    int64_t grade = c.optNum("grade", INT64_MIN);
+    int64_t grade = c.optNum("grade", INT64_MIN, -7, 12);
     json classes = json::array();
     for (auto& cls : c.db.all("class")) {
         if (str(cls, "schoolId") != school) continue;
         if (grade != INT64_MIN && cls.value("grade", 0) != grade) continue;
-        classes.push_back(classOut(cls));
+        classes.push_back(classOut(c, cls));
     }
     return {{"classObj", classes}};
 }
@@ -342,9 +460,10 @@ json classQuery(Ctx& c) {
 // Unread messages of a discussion group for one member.
 int64_t unreadIn(Ctx& c, const json& group, const std::string& uid) {
     int64_t total = 0;
-    for (auto& message : c.db.all("chat")) {
-        if (str(message, "gId") == str(group, "id") && str(message, "senderId") != uid) ++total;
-    }
+    c.db.each("chat", "gId", str(group, "id"), [&](json& message) {
+        if (str(message, "senderId") != uid) ++total;
+        return true;
+    });
     return std::max<int64_t>(0, total - group.value("read", json::object()).value(uid, int64_t{0}));
 }
 

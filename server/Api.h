@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ inline constexpr const char* notSignedIn = "10002";
 inline constexpr const char* noRight = "10003";
 inline constexpr const char* notFound = "10004";
 inline constexpr const char* tooSoon = "10005";
+inline constexpr const char* noSpace = "10006";
 inline constexpr const char* dissolved = "20120";
 inline constexpr const char* deleted = "20150";
 inline constexpr const char* nameMismatch = "20300";
@@ -36,6 +38,8 @@ struct Refusal : std::runtime_error {
 [[noreturn]] inline void refuse(const char* code, const std::string& desc) { throw Refusal(code, desc); }
 [[noreturn]] inline void noRight(const std::string& desc) { throw Refusal(codes::noRight, desc); }
 
+class Limits;
+
 struct Upload {
     std::string name, filename, contentType, content;
 };
@@ -51,6 +55,11 @@ struct Ctx {
     json me;  // null when the request carries no valid token
     std::string token;
     int64_t now = 0;
+    std::string clientAddress;  // the peer's IP address, as text
+    Limits* limits = nullptr;   // the server's counters of attempts per phone, account and address
+    // The attempts this request has already counted. A request that writes runs twice (first
+    // as a reader, then as the writer), and its attempts count once.
+    std::set<std::string>* counted = nullptr;
     std::string baseUrl;
 
     bool has(const std::string& key) const;
@@ -59,6 +68,9 @@ struct Ctx {
     std::string opt(const std::string& key, const std::string& fallback = "") const;
     int64_t num(const std::string& key) const;
     int64_t optNum(const std::string& key, int64_t fallback) const;
+    // A number that must lie in [lowest, highest] (the fallback is taken as it is).
+    int64_t num(const std::string& key, int64_t lowest, int64_t highest) const;
+    int64_t optNum(const std::string& key, int64_t fallback, int64_t lowest, int64_t highest) const;
     // An array of texts, or one text of ids joined by ",".
     // A page number from 1 (absent or empty: 1); refused when beyond any real list.
     int64_t pageNumber(const std::string& key) const;

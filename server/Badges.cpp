@@ -5,21 +5,9 @@ namespace tolvane_server {
 
 namespace {
 
-json unreads(Ctx& c) {
-    int64_t count = 0;
-    for (auto& notice : c.db.all("notice")) {
-        if (str(notice, "toUid") == c.uid() && !notice.value("read", false)) ++count;
-    }
-    return {{"unreads", count}};
-}
+json unreads(Ctx& c) { return {{"unreads", c.db.count("notice", "unreadFor", c.uid())}}; }
 
-int64_t shareCount(Ctx& c, const std::string& uid) {
-    int64_t count = 0;
-    for (auto& topic : c.db.all("topic")) {
-        if (str(topic, "authorId") == uid) ++count;
-    }
-    return count;
-}
+int64_t shareCount(Ctx& c, const std::string& uid) { return c.db.count("topic", "authorId", uid); }
 
 json person(Ctx& c) {
     std::string uid = c.opt("uId");
@@ -48,8 +36,8 @@ json person(Ctx& c) {
 }
 
 json upgrade(Ctx& c) {
-    c.optNum("osType", 1);
-    c.optNum("versionCode", 0);
+    c.optNum("osType", 1, 0, 9);
+    c.optNum("versionCode", 0, 0, INT32_MAX);
     return {{"type", 0}, {"versionDesc", ""}, {"dlUrl", ""}};
 }
 

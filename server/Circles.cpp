@@ -29,18 +29,15 @@ json imageOrEmpty(const json& doc, const char* key) {
 }
 
 std::vector<json> postsOf(Ctx& c, const std::string& circleId) {
-    std::vector<json> out;
-    for (auto& p : c.db.all("post")) {
-        if (str(p, "circleId") == circleId) out.push_back(p);
-    }
+    auto out = c.db.find("post", "circleId", circleId);
+    // In the order they were written.
+    std::sort(out.begin(), out.end(),
+              [](const json& a, const json& b) { return std::stoll(str(a, "id")) < std::stoll(str(b, "id")); });
     return out;
 }
 
 std::vector<json> repliesOf(Ctx& c, const std::string& postId) {
-    std::vector<json> out;
-    for (auto& r : c.db.all("creply")) {
-        if (str(r, "postId") == postId) out.push_back(r);
-    }
+    auto out = c.db.find("creply", "postId", postId);
     std::sort(out.begin(), out.end(), [](const json& a, const json& b) { return a["index"] < b["index"]; });
     return out;
 }
@@ -194,8 +191,8 @@ void author(Ctx& c, json& out, const json& item, bool anonymous, const char* des
 
 json postList(Ctx& c) {
     json circle = openCircle(c, c.text("circleId"));
-    int64_t category = c.optNum("category", 0);
-    int64_t view = c.optNum("viewType", 0);
+    int64_t category = c.optNum("category", 0, 0, 1024);
+    int64_t view = c.optNum("viewType", 0, 0, 2);
     int64_t number = c.pageNumber("pageNo");
     int64_t size = c.optNum("pageSize", 25);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数pageSize超出范围");
@@ -220,7 +217,7 @@ json postList(Ctx& c) {
         json row = {{"circlePostId", str(p, "id")},
                     {"title", str(p, "title")},
                     {"updateTime", p["updateTime"]},
-                    {"replayCount", repliesOf(c, str(p, "id")).size()},
+                    {"replayCount", c.db.count("creply", "postId", str(p, "id"))},
                     {"type", p.value("type", kOrdinary)},
                     {"hasPic", p.value("images", json::array()).empty() ? 0 : 1},
                     {"hasVideo", str(p, "videoId").empty() ? 0 : 1}};
@@ -294,7 +291,7 @@ json postDetail(Ctx& c) {
                 {"time", post["time"]},
                 {"editStatus", "0"},
                 {"praiseCount", post.value("praise", json::array()).size()},
-                {"replayCount", repliesOf(c, str(post, "id")).size()},
+                {"replayCount", c.db.count("creply", "postId", str(post, "id"))},
                 {"circleOwner", 0},
                 {"praised", contains(post.value("praise", json::array()), c.uid()) ? 1 : 0},
                 {"type", type},
@@ -417,8 +414,8 @@ json reportItem(Ctx& c) {
 
 json countDownload(Ctx& c) {
     std::string id = c.text("attachementId");
-    for (auto& p : c.db.all("post")) {
-        if (!id.empty() && str(p, "attachementId") == id) {
+    for (auto& p : c.db.find("post", "attachementId", id)) {
+        if (!id.empty()) {
             openCircle(c, str(p, "circleId"));
             p["downloads"] = p.value("downloads", 0) + 1;
             c.db.put("post", p);
@@ -504,7 +501,7 @@ json postReply(Ctx& c) {
     }
     int type = textOf(fields, "type") == "4" ? kAnonymous : kOrdinary;
     int index = 0;
-    for (auto& r : repliesOf(c, str(post, "id"))) index = std::max(index, r.value("index", 0));
+    if (auto last = c.db.first("creply", "postId", str(post, "id"))) index = last->value("index", 0);
     json reply = {{"id", c.db.nextId()},     {"postId", str(post, "id")}, {"index", index + 1}, {"content", content},
                   {"images", json::array()}, {"authorId", c.uid()},       {"type", type},       {"time", c.now},
                   {"parentId", parentId},    {"reporters", json::array()}};
@@ -519,9 +516,11 @@ json postReply(Ctx& c) {
     circle["newReplayTitle"] = str(post, "title");
     c.db.put("circle", circle);
     std::string floor = std::to_string(index + 1);
-    notify(c, str(post, "authorId"), 23, str(post, "id"), content, str(post, "title"), floor);
+    // An anonymous reply names nobody in the notices either.
+    bool anonymous = type == kAnonymous;
+    notify(c, str(post, "authorId"), 23, str(post, "id"), content, str(post, "title"), floor, anonymous);
     if (!parent.is_null())
-        notify(c, str(parent, "authorId"), 24, str(post, "id"), content, str(parent, "content"), floor);
+        notify(c, str(parent, "authorId"), 24, str(post, "id"), content, str(parent, "content"), floor, anonymous);
     return {{"postReply", {{"index", index + 1}}}};
 }
 

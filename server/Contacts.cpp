@@ -2,10 +2,18 @@
 #include <algorithm>
 
 #include "Model.h"
+#include "Rights.h"
 
 namespace tolvane_server {
 
 namespace {
+
+// Records in the order they were made, as lists show them.
+std::vector<json> byId(std::vector<json> rows) {
+    std::sort(rows.begin(), rows.end(),
+              [](const json& a, const json& b) { return std::stoll(str(a, "id")) < std::stoll(str(b, "id")); });
+    return rows;
+}
 
 json chatOut(Ctx& c, const json& m) {
     json out = {{"id", str(m, "id")}, {"content", str(m, "content")}, {"time", m["time"]},
@@ -26,13 +34,11 @@ json classGroups(Ctx& c) {
         auto cls = c.db.get("class", cid);
         if (!cls) continue;
         json teachers = json::array(), students = json::array();
-        for (auto& user : c.db.all("user")) {
-            if (isStaff(user) && contains(user.value("classes", json::array()), cid)) {
-                teachers.push_back(userRow(c, user));
-            }
+        for (auto& user : byId(c.db.find("user", "classes", cid))) {
+            if (isStaff(user)) teachers.push_back(userRow(c, user));
         }
-        for (auto& student : c.db.all("student")) {
-            if (str(student, "classId") == cid) students.push_back(studentOut(c, student, true));
+        for (auto& student : byId(c.db.find("student", "classId", cid))) {
+            if (verifiedChild(student)) students.push_back(studentOut(c, student, true));
         }
         groups.push_back({{"id", cid}, {"name", str(*cls, "name")}, {"teacher", teachers}, {"student", students}});
     }
@@ -44,8 +50,8 @@ json classStudents(Ctx& c) {
     auto mine = memberClassIds(c, c.me);
     if (std::find(mine.begin(), mine.end(), cid) == mine.end()) noRight("您不是该班级的成员");
     json students = json::array();
-    for (auto& student : c.db.all("student")) {
-        if (str(student, "classId") == cid) students.push_back(studentOut(c, student, true));
+    for (auto& student : byId(c.db.find("student", "classId", cid))) {
+        if (verifiedChild(student)) students.push_back(studentOut(c, student, true));
     }
     return {{"students", students}};
 }
@@ -57,13 +63,21 @@ json groupFor(Ctx& c, const std::string& id) {
     return *group;
 }
 
-// Members must be people the creator may reach: users and pupils that exist.
+// Members must be people the creator may reach: the teachers and parents of the creator's
+// classes (a principal's school, a grade head's grade), and the pupils of those classes.
 void checkMembers(Ctx& c, const std::vector<std::string>& users, const std::vector<std::string>& students) {
+    auto mine = memberClassIds(c, c.me);
     for (auto& uid : users) {
-        if (!c.db.get("user", uid)) refuse(codes::notFound, "成员不存在");
+        auto user = c.db.get("user", uid);
+        if (!user) refuse(codes::notFound, "成员不存在");
+        if (!canCall(c, c.me, *user)) noRight("只能邀请您班级的老师和家长");
     }
     for (auto& sid : students) {
-        if (!c.db.get("student", sid)) refuse(codes::notFound, "学生不存在");
+        auto student = c.db.get("student", sid);
+        if (!student) refuse(codes::notFound, "学生不存在");
+        if (std::find(mine.begin(), mine.end(), str(*student, "classId")) == mine.end()) {
+            noRight("只能邀请您班级的学生家长");
+        }
     }
 }
 
@@ -112,9 +126,7 @@ json getGroup(Ctx& c) {
 }
 
 void dissolve(Ctx& c, const json& group) {
-    for (auto& m : c.db.all("chat")) {
-        if (str(m, "gId") == str(group, "id")) c.db.erase("chat", str(m, "id"));
-    }
+    for (auto& m : c.db.find("chat", "gId", str(group, "id"))) c.db.erase("chat", str(m, "id"));
     c.db.erase("group", str(group, "id"));
 }
 
@@ -184,10 +196,9 @@ json groupHistory(Ctx& c) {
     json group = groupFor(c, c.text("gId"));
     std::vector<json> rows;
     int64_t others = 0;
-    for (auto& m : c.db.all("chat")) {
-        if (str(m, "gId") != str(group, "id")) continue;
-        rows.push_back(m);
+    for (auto& m : c.db.find("chat", "gId", str(group, "id"))) {
         if (str(m, "senderId") != c.uid()) ++others;
+        rows.push_back(std::move(m));
     }
     json out = pageOf(c, rows);
     group["read"][c.uid()] = others;
@@ -205,10 +216,12 @@ json otherUser(Ctx& c) {
 json privateHistory(Ctx& c) {
     json other = otherUser(c);
     std::vector<json> rows;
-    for (auto& m : c.db.all("chat")) {
-        bool pair = (str(m, "senderId") == c.uid() && str(m, "to") == str(other, "id")) ||
-                    (str(m, "senderId") == str(other, "id") && str(m, "to") == c.uid());
-        if (str(m, "gId").empty() && pair) rows.push_back(m);
+    for (auto& m : c.db.find("chat", "senderId", c.uid())) {
+        if (str(m, "gId").empty() && str(m, "to") == str(other, "id")) rows.push_back(std::move(m));
+    }
+    for (auto& m : c.db.find("chat", "senderId", str(other, "id"))) {
+        if (str(m, "gId").empty() && str(m, "to") == c.uid() && str(other, "id") != c.uid())
+            rows.push_back(std::move(m));
     }
     return {{"message", pageOf(c, rows)}};
 }

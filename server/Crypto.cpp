@@ -52,12 +52,37 @@ std::string randomDigits(int digits) {
     return out;
 }
 
+namespace {
+thread_local HashMemo* currentMemo = nullptr;
+}  // namespace
+
+HashMemo::HashMemo() : outer_(currentMemo) { currentMemo = this; }
+HashMemo::~HashMemo() { currentMemo = outer_; }
+
 std::string hashPassword(const std::string& password, int iterations) {
+    if (HashMemo* memo = currentMemo) {
+        memo->hashed_ = true;
+        auto key = std::make_pair(password, iterations);
+        if (auto it = memo->made_.find(key); it != memo->made_.end()) return it->second;
+        currentMemo = nullptr;
+        std::string made = hashPassword(password, iterations);
+        currentMemo = memo;
+        return memo->made_[key] = made;
+    }
     std::string salt = randomHex(16);
     return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + salt + "$" + derive(password, salt, iterations);
 }
 
 bool verifyPassword(const std::string& password, const std::string& stored) {
+    if (HashMemo* memo = currentMemo) {
+        memo->hashed_ = true;
+        auto key = std::make_pair(password, stored);
+        if (auto it = memo->checked_.find(key); it != memo->checked_.end()) return it->second;
+        currentMemo = nullptr;
+        bool matches = verifyPassword(password, stored);
+        currentMemo = memo;
+        return memo->checked_[key] = matches;
+    }
     auto first = stored.find('$');
     auto second = stored.find('$', first + 1);
     auto third = stored.find('$', second + 1);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace tolvane_server {
 
@@ -11,5 +13,25 @@ std::string randomDigits(int digits);
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>": salted and slow, never the password.
 std::string hashPassword(const std::string& password, int iterations);
 bool verifyPassword(const std::string& password, const std::string& stored);
+
+// While one lives on a thread, the hashes above are kept and given again for the same input:
+// a request that runs a second time (as a writer) does not pay for its hash twice. It also
+// tells whether the request hashed at all.
+class HashMemo {
+  public:
+    HashMemo();
+    ~HashMemo();
+    HashMemo(const HashMemo&) = delete;
+    HashMemo& operator=(const HashMemo&) = delete;
+    bool hashed() const { return hashed_; }
+
+  private:
+    friend std::string hashPassword(const std::string&, int);
+    friend bool verifyPassword(const std::string&, const std::string&);
+    HashMemo* outer_;
+    bool hashed_ = false;
+    std::map<std::pair<std::string, int>, std::string> made_;
+    std::map<std::pair<std::string, std::string>, bool> checked_;
+};
 
 }  // namespace tolvane_server

@@ -1,7 +1,9 @@
 // The campus feed, topics, ready-made topics, the school page and the expert questions.
 #include <algorithm>
+#include <set>
 
 #include "Model.h"
+#include "Rights.h"
 
 namespace tolvane_server {
 
@@ -18,8 +20,15 @@ std::string schoolOf(Ctx& c, const json& user) {
     return "";
 }
 
+// What the viewer may read of the topics, whichever road they came by.
+std::vector<json> readable(Ctx& c, std::vector<json> topics) {
+    std::erase_if(topics, [&](const json& t) { return !canReadTopic(c, t); });
+    return topics;
+}
+
 // Newest first by last activity, then by id; rows strictly after the cursor.
 json page(Ctx& c, std::vector<json> topics, const char* timeKey, bool withId, int64_t size) {
+    topics = readable(c, std::move(topics));
     auto id = [](const json& t) { return std::stoll(str(t, "id")); };
     std::sort(topics.begin(), topics.end(), [&](const json& a, const json& b) {
         int64_t ta = a.value(timeKey, int64_t{0}), tb = b.value(timeKey, int64_t{0});
@@ -41,6 +50,36 @@ json page(Ctx& c, std::vector<json> topics, const char* timeKey, bool withId, in
     return out;
 }
 
+// The same page read straight from the index, which already holds the topics newest first
+// by last activity, then by id: only the rows up to the page's end are read.
+json indexedPage(Ctx& c, const char* field, const std::vector<std::string>& values, int64_t size) {
+    int64_t cursor = c.optNum("timestamp", INT64_MAX);
+    int64_t cursorId = c.optNum("statusId", INT64_MAX);
+    json out = json::array();
+    if (values.empty()) return out;
+    c.db.each("topic", field, values, [&](json& t) {
+        if (static_cast<int64_t>(out.size()) >= size) return false;
+        if (t.value("flag", false) || !canReadTopic(c, t)) return true;
+        int64_t at = t.value("updateTime", int64_t{0});
+        bool after = at < cursor || (at == cursor && std::stoll(str(t, "id")) < cursorId);
+        if (cursor != INT64_MAX && !after) return true;
+        json row = topicOut(c, t, false);
+        if (str(row, "title").empty()) row["title"] = str(row, "content");
+        out.push_back(std::move(row));
+        return true;
+    });
+    return out;
+}
+
+std::vector<json> visibleTopics(Ctx& c, const char* field, const std::string& value) {
+    std::vector<json> rows;
+    c.db.each("topic", field, value, [&](json& t) {
+        if (!t.value("flag", false)) rows.push_back(std::move(t));
+        return true;
+    });
+    return rows;
+}
+
 int64_t pageSize(Ctx& c, int64_t fallback) {
     int64_t size = c.optNum("size", fallback);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
@@ -54,76 +93,64 @@ json feed(Ctx& c) {
     int64_t size = pageSize(c, 10);
     auto mine = memberClassIds(c, c.me);
     std::string cls = c.opt("classObjId");
-    std::vector<json> rows;
-    auto all = c.db.all("topic");
     if (type == 0 || type == 2) {
         if (cls.empty() && !mine.empty()) cls = mine.front();
         if (cls.empty()) return {{"status", json::array()}};
         if (std::find(mine.begin(), mine.end(), cls) == mine.end()) noRight("您不是该班级的成员");
         auto chosen = c.db.get("class", cls);
         if (!chosen) refuse(codes::notFound, "班级不存在");
-        json wanted = json::array({cls});
+        std::vector<std::string> wanted = {cls};
         if (type == 2) {
-            for (auto& other : c.db.all("class")) {
-                if (str(other, "schoolId") == str(*chosen, "schoolId") &&
-                    other.value("grade", 0) == chosen->value("grade", 0)) {
+            for (auto& other : c.db.find("class", "schoolId", str(*chosen, "schoolId"))) {
+                if (other.value("grade", 0) == chosen->value("grade", 0) && str(other, "id") != cls) {
                     wanted.push_back(str(other, "id"));
                 }
             }
         }
-        for (auto& t : all) {
-            bool hit = false;
-            for (auto& id : strings(t.value("classIds", json::array()))) hit = hit || contains(wanted, id);
-            if (hit && visibleInFeeds(t)) rows.push_back(t);
-        }
-    } else if (type == 1) {
-        json follows = c.me.value("follows", json::array());
-        for (auto& t : all) {
-            if (contains(follows, str(t, "authorId")) && visibleInFeeds(t)) rows.push_back(t);
-        }
-    } else if (type == 3) {
-        std::string school = schoolOf(c, c.me);
-        for (auto& t : all) {
-            if (!school.empty() && str(t, "schoolId") == school && visibleInFeeds(t)) rows.push_back(t);
-        }
-    } else {
-        refuse(codes::badParams, "参数type超出范围");
+        return {{"status", indexedPage(c, "classIds", wanted, size)}};
     }
-    return {{"status", page(c, rows, "updateTime", true, size)}};
+    if (type == 1) {
+        return {{"status", indexedPage(c, "authorId", strings(c.me.value("follows", json::array())), size)}};
+    }
+    if (type == 3) {
+        std::string school = schoolOf(c, c.me);
+        return {{"status",
+                 indexedPage(c, "schoolId",
+                             school.empty() ? std::vector<std::string>{} : std::vector<std::string>{school}, size)}};
+    }
+    refuse(codes::badParams, "参数type超出范围");
 }
 
 json feedBy(Ctx& c) {
     int64_t size = pageSize(c, 10);
     std::vector<json> rows;
-    auto all = c.db.all("topic");
     if (c.has("classObjId")) {
         std::string cls = c.text("classObjId");
         auto mine = memberClassIds(c, c.me);
         if (std::find(mine.begin(), mine.end(), cls) == mine.end()) noRight("您不是该班级的成员");
-        for (auto& t : all) {
-            if (contains(t.value("classIds", json::array()), cls) && visibleInFeeds(t)) rows.push_back(t);
-        }
+        rows = visibleTopics(c, "classIds", cls);
     } else if (c.has("schoolId")) {
         std::string school = c.text("schoolId");
         if (school != schoolOf(c, c.me)) noRight("您不是该学校的成员");
-        for (auto& t : all) {
-            if (str(t, "schoolId") == school && visibleInFeeds(t)) rows.push_back(t);
-        }
+        rows = visibleTopics(c, "schoolId", school);
     } else if (c.has("sId")) {
         auto student = must(c, "student", c.text("sId"), "学生不存在");
-        for (auto& t : all) {
-            bool family = str(t, "sId") == str(student, "id") || str(t, "authorId") == str(student, "fatherId") ||
-                          str(t, "authorId") == str(student, "motherId");
-            if (family && visibleInFeeds(t)) rows.push_back(t);
-        }
+        std::set<std::string> seen;
+        auto add = [&](const char* field, const std::string& value) {
+            if (value.empty()) return;
+            for (auto& t : visibleTopics(c, field, value)) {
+                if (seen.insert(str(t, "id")).second) rows.push_back(std::move(t));
+            }
+        };
+        add("sId", str(student, "id"));
+        add("authorId", str(student, "fatherId"));
+        add("authorId", str(student, "motherId"));
     } else if (c.has("uId")) {
-        std::string uid = c.text("uId");
-        for (auto& t : all) {
-            if (str(t, "authorId") == uid && visibleInFeeds(t)) rows.push_back(t);
-        }
+        rows = visibleTopics(c, "authorId", c.text("uId"));
     } else {
         refuse(codes::badParams, "缺少参数classObjId");
     }
+    rows = readable(c, std::move(rows));
     int64_t count = static_cast<int64_t>(rows.size());
     return {{"status", page(c, rows, "updateTime", true, size)}, {"statusNum", count}};
 }
@@ -133,7 +160,7 @@ json masterTopics(Ctx& c) {
     int64_t number = c.pageNumber("page");
     std::string school = schoolOf(c, c.me);
     std::vector<json> rows;
-    for (auto& t : c.db.all("topic")) {
+    for (auto& t : c.db.find("topic", "schoolId", school)) {
         auto author = c.db.get("user", str(t, "authorId"));
         if (author && author->value("role", 0) == 3 && str(t, "schoolId") == school &&
             t.value("classIds", json::array()).empty()) {
@@ -153,7 +180,7 @@ json byUser(Ctx& c) {
     std::string uid = c.opt("uId");
     if (uid.empty()) uid = c.uid();
     int64_t size = pageSize(c, 10);
-    int64_t type = c.optNum("type", 0);
+    int64_t type = c.optNum("type", 0, 0, 1);
     std::vector<json> rows;
     if (type == 1) {
         for (auto& m : c.db.all("meeting")) {
@@ -168,35 +195,33 @@ json byUser(Ctx& c) {
         }
         return {{"status", out}};
     }
-    for (auto& t : c.db.all("topic")) {
-        if (str(t, "authorId") == uid && visibleInFeeds(t)) rows.push_back(t);
-    }
+    rows = visibleTopics(c, "authorId", uid);
     return {{"status", page(c, rows, "time", false, size)}};
 }
 
-std::vector<json> repliesOf(Ctx& c, const std::string& topicId) {
-    std::vector<json> out;
-    for (auto& r : c.db.all("reply")) {
-        // A reply the viewer reported is gone for them.
-        if (str(r, "topicId") == topicId && !contains(r.value("reporters", json::array()), c.uid())) out.push_back(r);
-    }
-    std::sort(out.begin(), out.end(), [](const json& a, const json& b) { return a["index"] < b["index"]; });
-    return out;
-}
-
+// One page of a topic's replies in their order, read from the index up to the page's end.
 json replySlice(Ctx& c, const std::string& topicId, int64_t number, int64_t size) {
-    auto replies = repliesOf(c, topicId);
+    int64_t skip = (number - 1) * size;
+    std::vector<json> replies;
+    c.db.eachOldest("reply", "topicId", topicId, [&](json& r) {
+        // A reply the viewer reported is gone for them.
+        if (contains(r.value("reporters", json::array()), c.uid())) return true;
+        if (skip > 0) {
+            --skip;
+            return true;
+        }
+        replies.push_back(std::move(r));
+        return static_cast<int64_t>(replies.size()) < size;
+    });
     json out = json::array();
-    for (size_t i = static_cast<size_t>((number - 1) * size);
-         i < replies.size() && out.size() < static_cast<size_t>(size); ++i) {
-        out.push_back(replyOut(c, replies[i]));
-    }
+    for (auto& reply : replies) out.push_back(replyOut(c, reply));
     return out;
 }
 
 json topicDetail(Ctx& c) {
     auto topic = c.db.get("topic", c.text("id"));
     if (!topic) refuse(codes::deleted, kTopicDeleted);
+    if (!canReadTopic(c, *topic)) noRight("该分享只对本班成员开放");
     int64_t size = pageSize(c, 15);
     json out = topicOut(c, *topic, true);
     out["replyMsg"] = replySlice(c, str(*topic, "id"), 1, size);
@@ -206,6 +231,7 @@ json topicDetail(Ctx& c) {
 json topicReplies(Ctx& c) {
     auto topic = c.db.get("topic", c.text("topicId"));
     if (!topic) refuse(codes::deleted, kTopicDeleted);
+    if (!canReadTopic(c, *topic)) noRight("该分享只对本班成员开放");
     int64_t number = c.pageNumber("page");
     return {{"replyMsg", replySlice(c, str(*topic, "id"), number, pageSize(c, 15))}};
 }
@@ -258,10 +284,9 @@ json replyTo(Ctx& c) {
         if (!found || str(*found, "topicId") != str(topic, "id")) refuse(codes::notFound, "回复的内容不存在");
         parent = *found;
     }
+    // The index keeps a topic's replies by their number, highest first.
     int index = 0;
-    for (auto& r : c.db.all("reply")) {
-        if (str(r, "topicId") == str(topic, "id")) index = std::max(index, r.value("index", 0));
-    }
+    if (auto last = c.db.first("reply", "topicId", str(topic, "id"))) index = last->value("index", 0);
     json reply = {{"id", c.db.nextId()},       {"topicId", str(topic, "id")}, {"content", content},   {"time", c.now},
                   {"authorId", c.uid()},       {"index", index + 1},          {"parentId", parentId}, {"flag", false},
                   {"reporters", json::array()}};
@@ -281,9 +306,7 @@ json removeTopic(Ctx& c) {
     if (!topic) refuse(codes::deleted, kTopicDeleted);
     if (str(*topic, "authorId") != c.uid()) noRight("只有作者可以删除");
     c.db.erase("topic", str(*topic, "id"));
-    for (auto& r : c.db.all("reply")) {
-        if (str(r, "topicId") == str(*topic, "id")) c.db.erase("reply", str(r, "id"));
-    }
+    for (auto& r : c.db.find("reply", "topicId", str(*topic, "id"))) c.db.erase("reply", str(r, "id"));
     return json::object();
 }
 
@@ -295,7 +318,8 @@ json audience(Ctx& c) {
         auto classes = memberClassIds(c, c.me);
         if (classes.empty()) noRight("请先添加孩子的班级");
         for (auto& sid : strings(c.me.value("children", json::array()))) {
-            if (auto student = c.db.get("student", sid); student && !str(*student, "classId").empty()) {
+            auto student = c.db.get("student", sid);
+            if (student && !str(*student, "classId").empty() && verifiedChild(*student)) {
                 return json::array({str(*student, "classId")});
             }
         }
@@ -355,6 +379,7 @@ json publish(Ctx& c) {
     // A repost: the content quotes the original topic.
     auto original = c.db.get("topic", c.text("parentId"));
     if (!original) refuse(codes::deleted, kTopicDeleted);
+    if (!canReadTopic(c, *original)) noRight("该分享只对本班成员开放");
     json topic = newTopic(c, c.opt("content"), classes);
     topic["parentId"] = str(*original, "id");
     c.db.put("topic", topic);
@@ -431,7 +456,7 @@ json schoolPage(Ctx& c) {
         out["school"] = schoolOut(c, school);
         std::vector<json> topics;
         for (auto& t : c.db.all("topic")) {
-            if (str(t, "schoolId") == school && visibleInFeeds(t)) topics.push_back(t);
+            if (str(t, "schoolId") == school && visibleInFeeds(t) && canReadTopic(c, t)) topics.push_back(t);
         }
         if (!topics.empty()) {
             auto latest = *std::max_element(topics.begin(), topics.end(),

@@ -3,6 +3,8 @@
 
 #include "Crypto.h"
 #include "Model.h"
+#include "Rights.h"
+#include "Sessions.h"
 
 namespace tolvane_server {
 
@@ -49,9 +51,7 @@ json notices(Ctx& c) {
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
     int64_t number = c.pageNumber("page");
     std::vector<json> rows;
-    for (auto& n : c.db.all("notice")) {
-        if (str(n, "toUid") == c.uid()) rows.push_back(n);
-    }
+    rows = c.db.find("notice", "toUid", c.uid());
     std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
         return a["time"] != b["time"] ? a["time"] > b["time"] : std::stoll(str(a, "id")) > std::stoll(str(b, "id"));
     });
@@ -79,6 +79,8 @@ json changePassword(Ctx& c) {
     if (!verifyPassword(old, str(c.me, "pw"))) noRight("原密码不正确");
     c.me["pw"] = hashPassword(fresh, c.settings.hashIterations);
     c.db.put("user", c.me);
+    // Every other device signs in again with the new password.
+    endSessions(c, c.uid(), c.token);
     return json::object();
 }
 
@@ -163,8 +165,37 @@ json findClass(Ctx& c, const std::string& school, int grade, int index) {
     return nullptr;
 }
 
+// A parent verifies the class of a child that waits for it, with the head teacher's phone.
+json validateChildClass(Ctx& c) {
+    std::vector<json> waiting;
+    for (auto& sid : strings(c.me.value("children", json::array()))) {
+        if (auto student = c.db.get("student", sid); student && !verifiedChild(*student)) waiting.push_back(*student);
+    }
+    if (waiting.empty()) noRight("没有需要验证班级的孩子");
+    std::string id = c.opt("id");
+    json cls = nullptr;
+    if (auto found = c.db.get("class", id)) cls = *found;
+    if (cls.is_null()) cls = findClass(c, c.text("schoolId"), gradeOrIndex(c, "grade"), gradeOrIndex(c, "index"));
+    if (cls.is_null()) refuse(codes::notFound, "没有找到该班级");
+    std::string phone = c.text("teacherPhone");
+    bool right = !phone.empty() && phone == str(cls, "teacherPhone");
+    bool any = false;
+    for (auto& student : waiting) {
+        if (str(student, "classId") != str(cls, "id")) continue;
+        any = true;
+        if (right) {
+            student["verified"] = true;
+            c.db.put("student", student);
+        }
+    }
+    if (!any) noRight("没有需要验证该班级的孩子");
+    if (right) removeAll(c.me["classFail"], str(cls, "id"));
+    c.db.put("user", c.me);
+    return {{"flag", right ? 1 : 2}, {"classObjId", str(cls, "id")}};
+}
+
 json validateClass(Ctx& c) {
-    if (!isStaff(c.me)) noRight("只有老师可以验证班级");
+    if (!isStaff(c.me)) return validateChildClass(c);
     std::string school = c.text("schoolId");
     if (!c.db.get("school", school)) refuse(codes::notFound, "学校不存在");
     std::string phone = c.text("teacherPhone");
@@ -223,10 +254,13 @@ json addChild(Ctx& c) {
     std::string school = c.text("schoolId");
     json cls = findClass(c, school, gradeOrIndex(c, "grade"), gradeOrIndex(c, "index"));
     if (cls.is_null()) refuse(codes::notFound, "没有找到该班级");
-    if (str(cls, "teacherPhone") != c.text("teacherPhone")) noRight("班主任手机号码不正确");
+    // Without the head teacher's phone the child waits for a verification; a wrong one is refused.
+    std::string phone = c.opt("teacherPhone");
+    if (!phone.empty() && str(cls, "teacherPhone") != phone) noRight("班主任手机号码不正确");
     json student = {{"id", c.db.nextId()}, {"name", name},       {"sex", 0},
                     {"imageUrl", ""},      {"schoolId", school}, {"classId", str(cls, "id")},
-                    {"fatherId", ""},      {"motherId", ""}};
+                    {"fatherId", ""},      {"motherId", ""},     {"verified", !phone.empty()}};
+    if (phone.empty()) addUnique(c.me["classFail"], str(cls, "id"));
     student[c.me.value("sex", 0) == 1 ? "motherId" : "fatherId"] = c.uid();
     c.db.put("student", student);
     addUnique(c.me["children"], str(student, "id"));

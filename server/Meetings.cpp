@@ -14,9 +14,10 @@ const char* statusText(int status) { return status == 1 ? "未开始" : status =
 
 std::vector<json> themeReplies(Ctx& c, const std::string& themeId) {
     std::vector<json> out;
-    for (auto& r : c.db.all("treply")) {
-        if (str(r, "themeId") == themeId && !contains(r.value("reporters", json::array()), c.uid())) out.push_back(r);
-    }
+    c.db.each("treply", "themeId", themeId, [&](json& r) {
+        if (!contains(r.value("reporters", json::array()), c.uid())) out.push_back(std::move(r));
+        return true;
+    });
     std::sort(out.begin(), out.end(), [](const json& a, const json& b) {
         return a["time"] != b["time"] ? a["time"] < b["time"] : std::stoll(str(a, "id")) < std::stoll(str(b, "id"));
     });
@@ -86,9 +87,8 @@ json themeOut(Ctx& c, const json& theme, bool canInteract, bool full) {
         for (size_t i = 0; i < replies.size() && i < 15; ++i) first.push_back(themeReplyOut(c, replies[i]));
         out["replies"] = first;
         json questions = json::array();
-        for (auto& q : c.db.all("tquestion")) {
-            if (str(q, "themeId") == str(theme, "id")) questions.push_back(questionOut(c, q));
-        }
+        auto asked = c.db.find("tquestion", "themeId", str(theme, "id"));
+        for (auto it = asked.rbegin(); it != asked.rend(); ++it) questions.push_back(questionOut(c, *it));
         out["questions"] = questions;
     }
     return out;
@@ -223,12 +223,8 @@ json removeMeeting(Ctx& c) {
     if (str(*meeting, "authorId") != c.uid()) noRight("只有发布者可以删除");
     for (auto& themeId : strings(meeting->value("themeIds", json::array()))) {
         c.db.erase("theme", themeId);
-        for (auto& r : c.db.all("treply")) {
-            if (str(r, "themeId") == themeId) c.db.erase("treply", str(r, "id"));
-        }
-        for (auto& q : c.db.all("tquestion")) {
-            if (str(q, "themeId") == themeId) c.db.erase("tquestion", str(q, "id"));
-        }
+        for (auto& r : c.db.find("treply", "themeId", themeId)) c.db.erase("treply", str(r, "id"));
+        for (auto& q : c.db.find("tquestion", "themeId", themeId)) c.db.erase("tquestion", str(q, "id"));
     }
     c.db.erase("meeting", str(*meeting, "id"));
     return json::object();
@@ -265,7 +261,7 @@ json listReplies(Ctx& c) {
     json meeting;
     json theme = themeFor(c, c.text("themeId"), meeting);
     int64_t cursor = c.optNum("time", INT64_MIN);
-    int64_t size = c.optNum("size", 15);
+    int64_t size = c.optNum("size", 15, 1, 100);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
     json out = json::array();
     for (auto& r : themeReplies(c, str(theme, "id"))) {
@@ -372,7 +368,7 @@ json subjects(Ctx& c) {
 json subject(Ctx& c) { return {{"subject", subjectOut(must(c, "subject", c.text("id"), "主题不存在"), true)}}; }
 
 json personMeetings(Ctx& c) {
-    int64_t size = c.optNum("size", 10);
+    int64_t size = c.optNum("size", 10, 1, 100);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
     int64_t cursor = c.optNum("timestamp", INT64_MAX);
     std::vector<std::string> people;
@@ -427,15 +423,21 @@ json publish(Ctx& c) {
     json invitees = json::array();
     for (auto& uid : fields.value("uids", json::array())) {
         if (!uid.is_string()) refuse(codes::badParams, "参数uids格式不正确");
-        if (!c.db.get("user", uid.get<std::string>())) refuse(codes::notFound, "邀请的用户不存在");
+        auto invitee = c.db.get("user", uid.get<std::string>());
+        if (!invitee) refuse(codes::notFound, "邀请的用户不存在");
+        if (!canCall(c, c.me, *invitee)) noRight("只能邀请您班级的老师和家长");
         addUnique(invitees, uid.get<std::string>());
     }
     // No class travels with a meeting: it is for the publisher's classes and the invitees'.
-    json classes = json(memberClassIds(c, c.me));
+    auto reach = memberClassIds(c, c.me);
+    json classes = json(reach);
     if (c.me.value("role", 0) == 2 || c.me.value("role", 0) == 3) classes = c.me.value("classes", json::array());
+    // An invited parent brings the classes of their children that the publisher reaches, no other.
     for (auto& uid : strings(invitees)) {
         if (auto user = c.db.get("user", uid); user && !isStaff(*user)) {
-            for (auto& cid : memberClassIds(c, *user)) addUnique(classes, cid);
+            for (auto& cid : memberClassIds(c, *user)) {
+                if (std::find(reach.begin(), reach.end(), cid) != reach.end()) addUnique(classes, cid);
+            }
         }
     }
     std::map<std::string, const Upload*> files;

@@ -1,11 +1,16 @@
 #include "Model.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <set>
+#include <system_error>
 
 #include "Crypto.h"
+#include "Decode.h"
 #include "Images.h"
+#include "Rights.h"
+#include "Sessions.h"
 
 namespace tolvane_server {
 
@@ -78,6 +83,7 @@ std::string subjectName(const std::string& code) {
     static const char* names[] = {"语文", "数学",     "英语",     "自然", "社会", "音乐", "美术",
                                   "体育", "思想品德", "劳动",     "地理", "生物", "化学", "物理",
                                   "历史", "政治",     "信息技术", "俄语", "日语"};
+    if (code.size() > 2) return "";
     int index = 0;
     for (char ch : code) {
         if (ch < '0' || ch > '9') return "";
@@ -101,7 +107,7 @@ std::vector<std::string> memberClassIds(Ctx& c, const json& user) {
     int role = user.value("role", 0);
     if (role == 0) {
         for (auto& sid : strings(user.value("children", json::array()))) {
-            if (auto student = c.db.get("student", sid)) {
+            if (auto student = c.db.get("student", sid); student && verifiedChild(*student)) {
                 if (!str(*student, "classId").empty()) ids.insert(str(*student, "classId"));
             }
         }
@@ -110,8 +116,8 @@ std::vector<std::string> memberClassIds(Ctx& c, const json& user) {
         if (role == 2 || role == 3) {
             std::string school = str(user, "schoolId");
             json grades = user.value("grades", json::array());
-            for (auto& cls : c.db.all("class")) {
-                if (str(cls, "schoolId") != school || school.empty()) continue;
+            for (auto& cls : c.db.find("class", "schoolId", school)) {
+                if (school.empty()) continue;
                 bool inGrade = std::find(grades.begin(), grades.end(), cls.value("grade", 0)) != grades.end();
                 if (role == 3 || inGrade) ids.insert(str(cls, "id"));
             }
@@ -136,20 +142,18 @@ bool canCall(Ctx& c, const json& viewer, const json& other) {
 
 std::vector<std::string> classPeople(Ctx& c, const std::vector<std::string>& classIds) {
     std::set<std::string> people;
-    json wanted = json(classIds);
-    for (auto& user : c.db.all("user")) {
-        if (isStaff(user)) {
-            for (auto& cid : strings(user.value("classes", json::array()))) {
-                if (contains(wanted, cid)) people.insert(str(user, "id"));
-            }
-        }
-    }
-    for (auto& student : c.db.all("student")) {
-        if (!contains(wanted, str(student, "classId"))) continue;
+    if (classIds.empty()) return {};
+    c.db.each("user", "classes", classIds, [&](json& user) {
+        if (isStaff(user)) people.insert(str(user, "id"));
+        return true;
+    });
+    c.db.each("student", "classId", classIds, [&](json& student) {
+        if (!verifiedChild(student)) return true;
         for (const char* key : {"fatherId", "motherId"}) {
             if (!str(student, key).empty()) people.insert(str(student, key));
         }
-    }
+        return true;
+    });
     return {people.begin(), people.end()};
 }
 
@@ -166,18 +170,20 @@ json imagesOut(const json& images, bool small) {
     return out;
 }
 
-json classOut(const json& cls) {
-    return {{"id", str(cls, "id")},
-            {"name", str(cls, "name")},
-            {"grade", cls.value("grade", 0)},
-            {"index", cls.value("index", 0)},
-            {"schoolId", str(cls, "schoolId")},
-            {"teacherUId", str(cls, "teacherUId")},
-            {"teacherName", str(cls, "teacherName")},
-            {"teacherPhone", str(cls, "teacherPhone")},
-            {"isActive", cls.value("isActive", false) ? 1 : 0},
-            {"year", cls.value("year", 2014)},
-            {"dateCreate", cls.value("dateCreate", int64_t{0})}};
+json classOut(Ctx& c, const json& cls) {
+    json out = {{"id", str(cls, "id")},
+                {"name", str(cls, "name")},
+                {"grade", cls.value("grade", 0)},
+                {"index", cls.value("index", 0)},
+                {"schoolId", str(cls, "schoolId")},
+                {"teacherUId", str(cls, "teacherUId")},
+                {"teacherName", str(cls, "teacherName")},
+                {"teacherPhone", str(cls, "teacherPhone")},
+                {"isActive", cls.value("isActive", false) ? 1 : 0},
+                {"year", cls.value("year", 2014)},
+                {"dateCreate", cls.value("dateCreate", int64_t{0})}};
+    if (!mayKnowClassPhone(c, cls)) out["teacherPhone"] = "";
+    return out;
 }
 
 json schoolOut(Ctx& c, const std::string& schoolId) {
@@ -202,21 +208,9 @@ std::string compName(Ctx& c, const json& user) {
 
 namespace {
 
-int fansOf(Ctx& c, const std::string& uid) {
-    int fans = 0;
-    for (auto& other : c.db.all("user")) {
-        if (contains(other.value("follows", json::array()), uid)) ++fans;
-    }
-    return fans;
-}
+int fansOf(Ctx& c, const std::string& uid) { return static_cast<int>(c.db.count("user", "follows", uid)); }
 
-int topicsOf(Ctx& c, const std::string& uid) {
-    int count = 0;
-    for (auto& topic : c.db.all("topic")) {
-        if (str(topic, "authorId") == uid) ++count;
-    }
-    return count;
-}
+int topicsOf(Ctx& c, const std::string& uid) { return static_cast<int>(c.db.count("topic", "authorId", uid)); }
 
 }  // namespace
 
@@ -257,7 +251,7 @@ json studentOut(Ctx& c, const json& student, bool withParents) {
                 {"teacherName", ""},
                 {"canCalled", 0}};
     if (auto cls = c.db.get("class", str(student, "classId"))) {
-        out["classObj"] = classOut(*cls);
+        out["classObj"] = classOut(c, *cls);
         out["teacherName"] = str(*cls, "teacherName");
     }
     out["school"] = schoolOut(c, str(student, "schoolId"));
@@ -296,7 +290,7 @@ json selfOut(Ctx& c, const json& user) {
     auto classList = [&](const std::vector<std::string>& ids) {
         json list = json::array();
         for (auto& id : ids) {
-            if (auto cls = c.db.get("class", id)) list.push_back(classOut(*cls));
+            if (auto cls = c.db.get("class", id)) list.push_back(classOut(c, *cls));
         }
         return list;
     };
@@ -309,10 +303,7 @@ json selfOut(Ctx& c, const json& user) {
         if (auto student = c.db.get("student", sid)) children.push_back(studentOut(c, *student, true));
     }
     out["student"] = children;
-    int circles = 0;
-    for (auto& circle : c.db.all("circle")) {
-        if (contains(circle.value("members", json::array()), str(user, "id"))) ++circles;
-    }
+    int circles = static_cast<int>(c.db.count("circle", "members", str(user, "id")));
     out["hasCircle"] = circles > 0 ? 1 : 0;
     out["circleCount"] = circles;
     return out;
@@ -337,10 +328,7 @@ json topicOut(Ctx& c, const json& topic, bool detail) {
     std::string id = str(topic, "id");
     json praise = topic.value("praise", json::array());
     std::string viewer = c.me.is_null() ? "" : c.uid();
-    int replies = 0;
-    for (auto& reply : c.db.all("reply")) {
-        if (str(reply, "topicId") == id) ++replies;
-    }
+    int64_t replies = c.db.count("reply", "topicId", id);
     json out = {
         {"id", id},
         {"title", str(topic, "title")},
@@ -368,6 +356,7 @@ json topicOut(Ctx& c, const json& topic, bool detail) {
     if (!str(topic, "parentId").empty()) {
         out["parentId"] = str(topic, "parentId");
         auto parent = c.db.get("topic", str(topic, "parentId"));
+        if (parent && !canReadTopic(c, *parent)) parent.reset();
         if (parent && detail) {
             out["parent"] = topicOut(c, *parent, false);
         } else if (parent) {
@@ -392,8 +381,21 @@ json topicOut(Ctx& c, const json& topic, bool detail) {
 std::filesystem::path filesDir(const Settings& settings) { return settings.dataDir / "files"; }
 
 json saveUpload(Ctx& c, const Upload& upload, const std::string& folder) {
-    ImageSize size = imageSize(upload.content);
-    if (size.width <= 0 || size.height <= 0) refuse(codes::badParams, "图片格式不正确");
+    ImageSize size = decodePicture(upload.content);
+    if (size.width <= 0 || size.height <= 0) {
+        refuse(codes::badParams, "图片格式不正确或太大（最多" + std::to_string(kMaxPictureSide) + "像素见方）");
+    }
+    // Each account stores at most its quota of pictures.
+    if (!c.me.is_null()) {
+        json used = c.db.get("quota", c.uid()).value_or(json{{"id", c.uid()}, {"bytes", 0}});
+        int64_t total = used.value("bytes", int64_t{0}) + static_cast<int64_t>(upload.content.size());
+        if (total > c.settings.uploadQuota) {
+            refuse(codes::noRight,
+                   "您上传的图片已达" + std::to_string(c.settings.uploadQuota / (1024 * 1024)) + "MB上限，不能再上传");
+        }
+        used["bytes"] = total;
+        c.db.put("quota", used);
+    }
     bool png = upload.content.size() > 4 && upload.content[1] == 'P';
     // The file name is ours, never the client's, so no upload can reach outside its folder.
     std::string name = c.db.nextId() + "_" + randomHex(4) + (png ? ".png" : ".jpg");
@@ -401,14 +403,21 @@ json saveUpload(Ctx& c, const Upload& upload, const std::string& folder) {
     std::filesystem::create_directories(dir);
     std::ofstream out(dir / name, std::ios::binary);
     out.write(upload.content.data(), static_cast<std::streamsize>(upload.content.size()));
-    if (!out) throw std::runtime_error("cannot write upload");
+    out.flush();
+    if (!out) {
+        int error = errno;
+        std::error_code ignored;
+        std::filesystem::remove(dir / name, ignored);
+        throw std::system_error(error, std::generic_category(), "cannot write upload");
+    }
     return {{"url", "image/" + folder + "/" + name}, {"width", size.width}, {"height", size.height}};
 }
 
 void notify(Ctx& c, const std::string& to, int type, const std::string& contentId, const std::string& content,
-            const std::string& exContent, const std::string& remark) {
+            const std::string& exContent, const std::string& remark, bool anonymous) {
     std::string sender = c.me.is_null() ? "" : c.uid();
     if (to.empty() || to == sender) return;
+    if (anonymous) sender.clear();
     json notice = {
         {"id", c.db.nextId()},    {"toUid", to},   {"type", type},       {"contentId", contentId}, {"content", content},
         {"exContent", exContent}, {"time", c.now}, {"senderId", sender}, {"remark", remark},       {"read", false}};
@@ -416,8 +425,7 @@ void notify(Ctx& c, const std::string& to, int type, const std::string& contentI
 }
 
 std::string token(Ctx& c, const std::string& uid, const std::string& deviceToken) {
-    std::string value = randomHex(20);
-    c.db.put("token", {{"id", value}, {"uid", uid}, {"time", c.now}});
+    std::string value = openSession(c, uid);
     if (!deviceToken.empty()) {
         if (auto user = c.db.get("user", uid)) {
             (*user)["deviceToken"] = deviceToken;

@@ -39,7 +39,7 @@ std::vector<std::string> classPeople(Ctx& c, const std::vector<std::string>& cla
 
 json imageOut(const json& image);
 json imagesOut(const json& images, bool small);
-json classOut(const json& cls);
+json classOut(Ctx& c, const json& cls);
 json schoolOut(Ctx& c, const std::string& schoolId);
 // A user as a row (author, member, follow row): the viewer decides `isFollowed`.
 json userRow(Ctx& c, const json& user);
@@ -57,7 +57,7 @@ std::string compName(Ctx& c, const json& user);
 // Stores an uploaded picture under the data folder and answers its image record.
 json saveUpload(Ctx& c, const Upload& upload, const std::string& folder);
 void notify(Ctx& c, const std::string& to, int type, const std::string& contentId, const std::string& content,
-            const std::string& exContent, const std::string& remark = "");
+            const std::string& exContent, const std::string& remark = "", bool anonymous = false);
 std::string token(Ctx& c, const std::string& uid, const std::string& deviceToken);
 
 std::filesystem::path filesDir(const Settings& settings);

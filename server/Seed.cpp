@@ -6,12 +6,18 @@
 #include "Images.h"
 #include "Model.h"
 #include "Server.h"
+#include "Sessions.h"
 
 namespace tolvane_server {
 
 namespace {
 
 constexpr const char* kDemoPassword = "demo1234";
+// kDemoPassword hashed ahead at the default strength, so that a fresh server starts at once
+// instead of spending a hash on every demo account.
+constexpr const char* kDemoPasswordHash =
+    "pbkdf2-sha256$100000$1e429cf37d7ccdfb9537f7e31b29b3ae$"
+    "07356ad2bf948cc978ce0865af7d58772668aca0b552dfd9dc88ad3ab6b37811";
 constexpr int64_t kMinute = 60 * 1000;
 constexpr int64_t kHour = 60 * kMinute;
 constexpr int64_t kDay = 24 * kHour;
@@ -36,6 +42,17 @@ class Seeder {
 
     std::string id() { return db.nextId(); }
 
+    // A server set to another strength hashes the demo password itself, once.
+    const std::string& demoHash() {
+        if (demoHash_.empty()) {
+            demoHash_ = settings.hashIterations == Settings{}.hashIterations
+                            ? kDemoPasswordHash
+                            : hashPassword(kDemoPassword, settings.hashIterations);
+        }
+        return demoHash_;
+    }
+    std::string demoHash_;
+
     // A picture drawn for the seed, stored under image/seed/, as an image record.
     json picture(int width, int height, bool jpeg = true) {
         int n = pictures++;
@@ -59,7 +76,7 @@ class Seeder {
     json user(const std::string& phone, int role, const std::string& name, int sex) {
         json u = {{"id", id()},
                   {"phone", phone},
-                  {"pw", hashPassword(kDemoPassword, settings.hashIterations)},
+                  {"pw", demoHash()},
                   {"role", role},
                   {"name", name},
                   {"nickName", name},
@@ -674,8 +691,9 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
     notice(liuMum, 2, head, str(t3, "id"), "推荐得好，班级读书角也会放一本。", "分享一本书", "", 2 * kHour);
     notice(head, 17, liuMum, runId, "刘妈妈已签到", "", "", 40 * kMinute);
 
-    // A hand-over grant from the outside platform, for the wake-up sign-in.
-    s.put("zez", {{"id", "demo-platform-token"}, {"uid", teacher["id"]}});
+    // A hand-over grant from the outside platform, for the wake-up sign-in: it signs in once,
+    // within a quarter of an hour of the seed. Kept as its hash, like every session.
+    s.put("zez", {{"id", sha256Hex(kDemoHandOver)}, {"uid", teacher["id"]}, {"expires", now + kHandOverLife}});
     teacher["isZEZ"] = false;
 
     for (json* u : {&principal, &head, &teacher, &gradeHead, &counsellor, &head2, &teacher3, &expert, &liuMum, &liuDad,

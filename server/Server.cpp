@@ -1,6 +1,6 @@
 #include "Server.h"
 
-#include <httplib.h>
+#include <strings.h>
 
 #include <atomic>
 #include <chrono>
@@ -8,11 +8,17 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
-#include <thread>
 
 #include "Api.h"
+#include "Crypto.h"
+#include "DataFolder.h"
+#include "Http.h"
+#include "Input.h"
+#include "Limits.h"
 #include "Model.h"
+#include "Sessions.h"
 
 namespace tolvane_server {
 
@@ -34,22 +40,10 @@ std::string dump(const json& value) { return value.dump(-1, ' ', false, json::er
 
 json envelope(const std::string& code, const std::string& desc) { return {{"code", code}, {"desc", desc}}; }
 
-void answer(httplib::Response& res, const json& body, int status = 200) {
+void answer(HttpResponse& res, const json& body, int status = 200) {
     res.status = status;
-    res.set_content(dump(body), "application/json; charset=utf-8");
-}
-
-bool validUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        size_t extra = byte < 0x80 ? 0 : (byte >> 5) == 6 ? 1 : (byte >> 4) == 14 ? 2 : (byte >> 3) == 30 ? 3 : 4;
-        if (extra == 4 || i + extra >= text.size() + (extra == 0 ? 1 : 0)) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-        }
-        i += extra + 1;
-    }
-    return true;
+    res.body = dump(body);
+    res.contentType = "application/json; charset=utf-8";
 }
 
 // Nesting deeper than any request of the app is refused before it is parsed.
@@ -171,34 +165,110 @@ std::vector<std::string> Ctx::optList(const std::string& key) const {
 }
 
 struct Server::Impl {
+    // Held while the server lives (released after the store closes): one server per data folder.
+    struct FolderLock {
+        int fd = -1;
+        ~FolderLock() { unlockDataFolder(fd); }
+    } folderLock;
     Settings settings;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<Store> store;                // the operator's and the tests' own connection
+    std::vector<std::unique_ptr<Store>> stores;  // one per worker
+    std::unique_ptr<HttpServer> http;
     Routes routes;
-    std::mutex writer;  // one request at a time against the database: no write is lost
-    std::thread thread;
-    std::atomic<bool> listening{false};
+    Limits limits;
+    std::mutex writer;  // one writing request at a time: a writer never waits on the database's lock
+    std::mutex hashingMutex;
+    std::set<std::string> hashing;  // paths whose requests hashed a password: they go to the slow lane
     int port = 0;
 
-    void serveApi(const httplib::Request& req, httplib::Response& res, const std::string& path);
-    void serveFile(const httplib::Request& req, httplib::Response& res, const std::string& path);
-    void serveMeetingPage(const httplib::Request& req, httplib::Response& res);
-    json readParams(const httplib::Request& req, std::vector<Upload>& files);
+    void handle(const HttpRequest& req, HttpResponse& res, int worker);
+    void serveApi(const HttpRequest& req, HttpResponse& res, const std::string& path, Store& db);
+    void serveFile(const HttpRequest& req, HttpResponse& res, const std::string& path);
+    void serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db);
+    json readParams(const HttpRequest& req, std::vector<Upload>& files);
+    bool slowLane(const HttpRequest& req);
 };
 
-json Server::Impl::readParams(const httplib::Request& req, std::vector<Upload>& files) {
+namespace {
+
+struct Part {
+    std::string name, filename, contentType, content;
+};
+
+// The value of `key="..."` (or key=value) in a header such as Content-Disposition.
+std::string headerParam(const std::string& header, const std::string& key) {
+    size_t at = 0;
+    while ((at = header.find(key + "=", at)) != std::string::npos) {
+        bool start = at == 0 || header[at - 1] == ';' || header[at - 1] == ' ' || header[at - 1] == '\t';
+        at += key.size() + 1;
+        if (!start) continue;
+        if (at < header.size() && header[at] == '"') {
+            auto close = header.find('"', at + 1);
+            if (close == std::string::npos) return "";
+            return header.substr(at + 1, close - at - 1);
+        }
+        auto close = header.find(';', at);
+        return header.substr(at, close == std::string::npos ? std::string::npos : close - at);
+    }
+    return "";
+}
+
+// A multipart/form-data body as its parts; refused when it is not one.
+std::vector<Part> multipartParts(const std::string& body, const std::string& contentType) {
+    std::string boundary = headerParam(contentType, "boundary");
+    if (boundary.empty()) refuse(codes::badParams, "请求格式不正确");
+    const std::string delimiter = "--" + boundary;
+    std::vector<Part> parts;
+    size_t at = body.find(delimiter);
+    if (at == std::string::npos) refuse(codes::badParams, "请求格式不正确");
+    at += delimiter.size();
+    for (;;) {
+        if (body.compare(at, 2, "--") == 0) return parts;
+        if (body.compare(at, 2, "\r\n") != 0) refuse(codes::badParams, "请求格式不正确");
+        at += 2;
+        size_t headersEnd = body.find("\r\n\r\n", at);
+        if (headersEnd == std::string::npos) refuse(codes::badParams, "请求格式不正确");
+        Part part;
+        std::stringstream lines(body.substr(at, headersEnd - at));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            auto colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            std::string name = line.substr(0, colon), value = line.substr(colon + 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+            if (strcasecmp(name.c_str(), "Content-Disposition") == 0) {
+                part.name = headerParam(value, "name");
+                part.filename = headerParam(value, "filename");
+            } else if (strcasecmp(name.c_str(), "Content-Type") == 0) {
+                part.contentType = value;
+            }
+        }
+        size_t contentStart = headersEnd + 4;
+        size_t next = body.find("\r\n" + delimiter, contentStart);
+        if (next == std::string::npos) refuse(codes::badParams, "请求格式不正确");
+        part.content = body.substr(contentStart, next - contentStart);
+        parts.push_back(std::move(part));
+        at = next + 2 + delimiter.size();
+    }
+}
+
+}  // namespace
+
+json Server::Impl::readParams(const HttpRequest& req, std::vector<Upload>& files) {
     json params = json::object();
-    for (auto& [key, value] : req.params) {
+    for (auto& [key, value] : req.query) {
         if (!params.contains(key)) params[key] = value;
     }
     if (req.method != "POST") return params;
-    if (req.is_multipart_form_data()) {
-        for (auto& [key, part] : req.files) {
-            if (part.name.empty() || key.empty()) refuse(codes::badParams, "表单字段缺少名称");
+    std::string contentType = req.header("Content-Type");
+    if (contentType.rfind("multipart/form-data", 0) == 0) {
+        for (auto& part : multipartParts(req.body, contentType)) {
+            if (part.name.empty()) refuse(codes::badParams, "表单字段缺少名称");
             if (part.filename.empty()) {
                 if (!params.contains(part.name)) params[part.name] = part.content;
             } else {
-                files.push_back({part.name, part.filename, part.content_type, part.content});
+                files.push_back({part.name, part.filename, part.contentType, part.content});
             }
         }
         return params;
@@ -211,35 +281,68 @@ json Server::Impl::readParams(const httplib::Request& req, std::vector<Upload>& 
     return params;
 }
 
-void Server::Impl::serveApi(const httplib::Request& req, httplib::Response& res, const std::string& path) {
+bool Server::Impl::slowLane(const HttpRequest& req) {
+    std::lock_guard lock(hashingMutex);
+    return hashing.contains(req.path.empty() ? "" : req.path.substr(1));
+}
+
+void Server::Impl::handle(const HttpRequest& req, HttpResponse& res, int worker) {
+    if (res.status == 413) return answer(res, envelope(codes::badParams, "请求数据过大"), 413);
+    std::string path = req.path.empty() ? "" : req.path.substr(1);
+    if (req.method == "GET" && path == "mini/zez/getPM.do") return serveMeetingPage(req, res, *stores.at(worker));
+    if ((req.method == "GET" || req.method == "POST") && path.size() > 3 &&
+        path.compare(path.size() - 3, 3, ".do") == 0) {
+        return serveApi(req, res, path, *stores.at(worker));
+    }
+    if (req.method == "GET") return serveFile(req, res, path);
+    answer(res, envelope(codes::notFound, "没有这个地址"), 404);
+}
+
+void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std::string& path, Store& db) {
     auto route = routes.find(path);
     if (route == routes.end()) {
         answer(res, envelope(codes::notFound, "没有这个地址"), 404);
         return;
     }
-    std::lock_guard lock(writer);
-    Ctx c(*store, settings);
-    c.now = nowMs();
-    std::string host = req.get_header_value("Host");
-    c.baseUrl = std::string(http->is_valid() && !settings.certFile.empty() ? "https://" : "http://") +
-                (host.empty() ? settings.host + ":" + std::to_string(port) : host) + "/";
+    int64_t now = settings.clock ? settings.clock() : nowMs();
+    std::string host = req.header("Host");
+    std::string baseUrl = std::string(settings.certFile.empty() ? "http://" : "https://") +
+                          (host.empty() ? settings.host + ":" + std::to_string(port) : host) + "/";
+    HashMemo memo;
+    std::set<std::string> counted;
     try {
-        c.params = readParams(req, c.files);
-        for (auto& [key, value] : c.params.items()) {
-            if (!validUtf8(key) || (value.is_string() && !validUtf8(value.get_ref<const std::string&>()))) {
-                refuse(codes::badParams, "参数不是有效的UTF-8文本");
-            }
+        json params;
+        std::vector<Upload> files;
+        params = readParams(req, files);
+        checkInput(path, params);
+        // Every request first runs as a reader beside the others; one that writes runs again
+        // as the one writer, from a fresh start.
+        auto run = [&](bool readOnly) {
+            Ctx c(db, settings);
+            c.now = now;
+            c.baseUrl = baseUrl;
+            c.clientAddress = req.clientAddress;
+            c.limits = &limits;
+            c.counted = &counted;
+            c.params = params;
+            c.files = files;
+            return transaction(
+                db,
+                [&] {
+                    c.token = req.header("accessToken");
+                    c.me = sessionUser(c);
+                    if (c.me.is_null() && !route->second.open) refuse(codes::notSignedIn, "请重新登录");
+                    return route->second.handler(c);
+                },
+                readOnly);
+        };
+        json reply;
+        try {
+            reply = run(true);
+        } catch (const Store::NeedsWrite&) {
+            std::lock_guard lock(writer);
+            reply = run(false);
         }
-        json reply = transaction(*store, [&] {
-            c.token = req.get_header_value("accessToken");
-            if (!c.token.empty()) {
-                if (auto session = store->get("token", c.token)) {
-                    if (auto user = store->get("user", str(*session, "uid"))) c.me = *user;
-                }
-            }
-            if (c.me.is_null() && !route->second.open) refuse(codes::notSignedIn, "请重新登录");
-            return route->second.handler(c);
-        });
         // A handler may answer a refusal code whose effect is kept (a dissolved group).
         json body = envelope(reply.value("__code", std::string(codes::ok)), reply.value("__desc", std::string()));
         for (auto& [key, value] : reply.items()) {
@@ -250,11 +353,19 @@ void Server::Impl::serveApi(const httplib::Request& req, httplib::Response& res,
         answer(res, envelope(refusal.code, refusal.what()));
     } catch (const std::exception& error) {
         if (!settings.quiet) std::cerr << "tolvane-server: " << path << ": " << error.what() << "\n";
-        answer(res, envelope(codes::badParams, "请求无法处理"));
+        if (outOfSpace(error)) {
+            answer(res, envelope(codes::noSpace, "服务器存储空间已满，暂时无法保存，请稍后再试"));
+        } else {
+            answer(res, envelope(codes::badParams, "请求无法处理"));
+        }
+    }
+    if (memo.hashed()) {
+        std::lock_guard lock(hashingMutex);
+        hashing.insert(path);
     }
 }
 
-void Server::Impl::serveFile(const httplib::Request&, httplib::Response& res, const std::string& path) {
+void Server::Impl::serveFile(const HttpRequest&, HttpResponse& res, const std::string& path) {
     auto refuseFile = [&] { answer(res, envelope(codes::notFound, "没有这个文件"), 404); };
     // Only plain relative names: no parent steps, no absolute paths, no hidden files.
     if (path.empty() || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) {
@@ -273,12 +384,13 @@ void Server::Impl::serveFile(const httplib::Request&, httplib::Response& res, co
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     res.status = 200;
-    res.set_content(bytes, mimeType(file));
+    res.body = std::move(bytes);
+    res.contentType = mimeType(file);
 }
 
-void Server::Impl::serveMeetingPage(const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(writer);
-    auto meeting = store->get("meeting", req.get_param_value("PM_ID"));
+void Server::Impl::serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db) {
+    auto meeting = transaction(
+        db, [&] { return db.get("meeting", req.param("PM_ID")); }, true);
     std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>家长会</title></head><body>";
     if (!meeting) {
         page += "<p>该家长会主题已被删除</p>";
@@ -286,7 +398,8 @@ void Server::Impl::serveMeetingPage(const httplib::Request& req, httplib::Respon
         page +=
             "<h1>" + htmlEscape(str(*meeting, "title")) + "</h1><p>" + htmlEscape(str(*meeting, "content")) + "</p>";
         for (auto& themeId : strings(meeting->value("themeIds", json::array()))) {
-            if (auto theme = store->get("theme", themeId)) {
+            if (auto theme = transaction(
+                    db, [&] { return db.get("theme", themeId); }, true)) {
                 page += "<h2>" + htmlEscape(str(*theme, "title")) + "</h2><p>" + htmlEscape(str(*theme, "content")) +
                         "</p>";
             }
@@ -294,17 +407,23 @@ void Server::Impl::serveMeetingPage(const httplib::Request& req, httplib::Respon
     }
     page += "</body></html>";
     res.status = 200;
-    res.set_content(page, "text/html; charset=utf-8");
+    res.body = std::move(page);
+    res.contentType = "text/html; charset=utf-8";
 }
 
 Server::Server(Settings settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = std::move(settings);
     auto& s = impl_->settings;
     if (s.dataDir.empty()) s.dataDir = defaultDataDir();
-    std::filesystem::create_directories(s.dataDir);
+    impl_->folderLock.fd = lockDataFolder(s.dataDir);
     bool fresh = !std::filesystem::exists(s.dataDir / "tolvane.sqlite");
-    impl_->store = std::make_unique<Store>(s.dataDir / "tolvane.sqlite");
-    writeStaticFiles(s);
+    try {
+        impl_->store = std::make_unique<Store>(s.dataDir / "tolvane.sqlite");
+        writeStaticFiles(s);
+    } catch (const std::exception& error) {
+        // Say which folder: a read-only or damaged one is what the operator has to fix.
+        throw std::runtime_error("the data folder " + s.dataDir.string() + " cannot be used: " + error.what());
+    }
     bool seed = s.seed == "demo" || (s.seed.empty() && (fresh || impl_->store->empty()));
     if (seed && impl_->store->empty()) {
         transaction(*impl_->store, [&] { seedDemo(*impl_->store, s, nowMs()); });
@@ -320,57 +439,51 @@ Server::Server(Settings settings) : impl_(std::make_unique<Impl>()) {
 
 Server::~Server() { stop(); }
 
+namespace {
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
 int Server::start() {
     auto& s = impl_->settings;
+    HttpOptions options;
+    options.host = s.host;
+    options.port = s.port;
+    options.bodyCap = s.bodyCap;
+    options.workers = s.workers;
+    options.slowWorkers = s.slowWorkers;
+    options.headerTimeoutMs = s.headerTimeoutMs;
+    options.bodyTimeoutMs = s.bodyTimeoutMs;
+    options.idleTimeoutSeconds = s.idleTimeoutSeconds;
+    options.connectionsPerAddress = s.connectionsPerAddress;
     if (!s.certFile.empty() || !s.keyFile.empty()) {
-        impl_->http = std::make_unique<httplib::SSLServer>(s.certFile.c_str(), s.keyFile.c_str());
-    } else {
-        impl_->http = std::make_unique<httplib::Server>();
+        options.certPem = readAll(s.certFile);
+        options.keyPem = readAll(s.keyFile);
+        if (options.certPem.empty() || options.keyPem.empty()) return 0;
     }
-    auto& http = *impl_->http;
-    if (!http.is_valid()) return 0;
-    http.set_payload_max_length(s.bodyCap);
-    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-        std::string path = req.path.empty() ? "" : req.path.substr(1);
-        if (path == "mini/zez/getPM.do" && req.method == "GET") return impl_->serveMeetingPage(req, res);
-        if (path.size() > 3 && path.compare(path.size() - 3, 3, ".do") == 0) return impl_->serveApi(req, res, path);
-        if (req.method == "GET") return impl_->serveFile(req, res, path);
-        answer(res, envelope(codes::notFound, "没有这个地址"), 404);
-    };
-    http.Get(".*", handle);
-    http.Post(".*", handle);
-    http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        if (res.status == 413) {
-            answer(res, envelope(codes::badParams, "请求数据过大"), 413);
-        } else if (res.status == 404) {
-            answer(res, envelope(codes::notFound, "没有这个地址"), 404);
-        } else {
-            // A body the transport could not read (a broken multipart form): the app reads
-            // only 200 envelopes, so it gets one with the refusal.
-            answer(res, envelope(codes::badParams, "请求格式不正确"), 200);
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    impl_->port = s.port == 0 ? http.bind_to_any_port(s.host) : (http.bind_to_port(s.host, s.port) ? s.port : 0);
-    if (impl_->port <= 0) return 0;
-    impl_->listening = true;
-    impl_->thread = std::thread([this] {
-        impl_->http->listen_after_bind();
-        impl_->listening = false;
-    });
-    // stop() only reaches a listener that runs: wait for it, so an early stop is not lost.
-    while (impl_->listening && !impl_->http->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl_->stores.clear();
+    for (int i = 0; i < options.workers + options.slowWorkers; ++i) {
+        impl_->stores.push_back(std::make_unique<Store>(s.dataDir / "tolvane.sqlite"));
+    }
+    Impl* impl = impl_.get();
+    impl_->http = std::make_unique<HttpServer>(
+        options, [impl](const HttpRequest& req, HttpResponse& res, int worker) { impl->handle(req, res, worker); },
+        [impl](const HttpRequest& req) { return impl->slowLane(req); });
+    impl_->port = impl_->http->start();
+    if (impl_->port <= 0) impl_->http.reset();
     return impl_->port;
 }
 
 void Server::wait() {
-    if (impl_->thread.joinable()) impl_->thread.join();
+    if (impl_->http) impl_->http->wait();
 }
 
 void Server::stop() {
     if (impl_->http) impl_->http->stop();
-    if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 int Server::port() const { return impl_->port; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +13,17 @@ namespace tolvane_server {
 struct DemoAccount {
     std::string phone, password, who;
 };
+// The outside platform's hand-over token the demo seed issues for the demo teacher, and how
+// long a hand-over stays valid (milliseconds).
+inline constexpr const char* kDemoHandOver = "demo-platform-token";
+inline constexpr int64_t kHandOverLife = 15 * 60 * 1000;
 // The demo accounts the seed creates, with their (demo) passwords.
 const std::vector<DemoAccount>& demoAccounts();
 // Fills an empty store with the demo school; pictures go under the data folder.
 void seedDemo(Store& store, const Settings& settings, int64_t now);
+// The operator's command: gives the account with this phone a role (0 parent ... 5 head
+// teacher); the staff roles 2-5 are given only this way. Answers a line that says what was done.
+std::string grantRole(Store& store, const std::string& phone, int role);
 // Writes the fixed files every data folder serves (logo, anonymous avatar, terms page).
 void writeStaticFiles(const Settings& settings);
 

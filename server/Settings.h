@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace tolvane_server {
@@ -21,7 +23,24 @@ struct Settings {
     size_t bodyCap = 8 * 1024 * 1024;
     int hashIterations = 100000;
     std::filesystem::path certFile, keyFile;
+    // Threads answering requests (each with its own database connection), and the separate
+    // few that answer requests which hash a password, so a burst of logins does not hold up
+    // everyone else.
+    int workers = 8;
+    int slowWorkers = 2;
+    // A request's headers must arrive within headerTimeoutMs of the connection opening (or of
+    // its previous request ending), its body within bodyTimeoutMs after; a connection that
+    // moves nothing for idleTimeoutSeconds is closed; one client address holds at most
+    // connectionsPerAddress connections.
+    int headerTimeoutMs = 15000;
+    int bodyTimeoutMs = 120000;
+    int idleTimeoutSeconds = 30;
+    int connectionsPerAddress = 32;
     bool quiet = false;
+    // Bytes of pictures one account may upload in all.
+    int64_t uploadQuota = int64_t{200} * 1024 * 1024;
+    // Milliseconds since 1970 for the requests; empty: the system clock (tests move time with it).
+    std::function<int64_t()> clock;
 };
 
 // The data home's folder for the server: $XDG_DATA_HOME/tolvane-server or

@@ -2,50 +2,187 @@
 
 #include <sqlite3.h>
 
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace tolvane_server {
 
 namespace {
 
-struct Statement {
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
-        }
-    }
-    ~Statement() { sqlite3_finalize(stmt); }
-    void bind(int index, std::string_view text) {
-        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    sqlite3_stmt* stmt = nullptr;
+// The keys requests look up, by kind, and the time that orders each kind newest first.
+// A list field (a topic's classes, a user's follows) is indexed by each of its items.
+struct IndexedKind {
+    const char* order;
+    std::vector<const char*> fields;
 };
 
-std::string columnText(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+const std::map<std::string, IndexedKind, std::less<>>& indexedKinds() {
+    static const std::map<std::string, IndexedKind, std::less<>> kinds = {
+        {"topic", {"updateTime", {"classIds", "authorId", "schoolId", "parentId", "sId"}}},
+        {"reply", {"index", {"topicId", "authorId", "parentId"}}},
+        {"post", {"updateTime", {"circleId", "authorId", "attachementId"}}},
+        {"creply", {"index", {"postId", "authorId"}}},
+        {"meeting", {"time", {"authorId", "classIds", "signIns"}}},
+        {"treply", {"time", {"themeId"}}},
+        {"tquestion", {"time", {"themeId"}}},
+        {"chat", {"time", {"gId", "senderId", "to"}}},
+        {"group", {"time", {"members", "creatorId"}}},
+        {"notice", {"time", {"toUid"}}},
+        {"token", {"time", {"uid"}}},
+        {"user", {"time", {"phone", "follows", "classes", "schoolId"}}},
+        {"student", {"time", {"classId", "fatherId", "motherId"}}},
+        {"class", {"dateCreate", {"schoolId"}}},
+        {"circle", {"time", {"members"}}},
+    };
+    return kinds;
 }
+
+// Raised when the layout of the index changes: an older database is indexed again on open.
+constexpr int kIndexVersion = 1;
+
+using Key = std::pair<std::string, std::string>;
+
+std::set<Key> keysOf(const IndexedKind& kind, const json& doc) {
+    std::set<Key> keys;
+    auto add = [&](const char* field, const json& value) {
+        if (value.is_string() && !value.get_ref<const std::string&>().empty()) {
+            keys.emplace(field, value.get<std::string>());
+        } else if (value.is_number_integer()) {
+            keys.emplace(field, std::to_string(value.get<int64_t>()));
+        }
+    };
+    for (const char* field : kind.fields) {
+        auto it = doc.find(field);
+        if (it == doc.end()) continue;
+        if (it->is_array()) {
+            for (auto& item : *it) add(field, item);
+        } else {
+            add(field, *it);
+        }
+    }
+    // Unread notices are counted for every badge: a key of their own.
+    if (doc.contains("toUid") && !doc.value("read", false)) add("unreadFor", doc["toUid"]);
+    return keys;
+}
+
+int64_t orderOf(const IndexedKind& kind, const json& doc) {
+    auto it = doc.find(kind.order);
+    if (it == doc.end()) return 0;
+    if (it->is_number_integer()) return it->get<int64_t>();
+    if (it->is_number()) return static_cast<int64_t>(it->get<double>());
+    return 0;
+}
+
+int64_t numberOf(std::string_view id) {
+    int64_t n = 0;
+    for (char ch : id) {
+        if (ch < '0' || ch > '9' || n > INT64_MAX / 10 - 10) return 0;
+        n = n * 10 + (ch - '0');
+    }
+    return n;
+}
+
+// A prepared statement of the connection's cache, reset when done; when the cached one is
+// still stepping (a lookup inside a lookup's callback) a fresh one is made for this use.
+class Use {
+  public:
+    Use(sqlite3* db, sqlite3_stmt* cached) : db_(db), stmt_(cached) {
+        if (sqlite3_stmt_busy(cached)) {
+            if (sqlite3_prepare_v2(db, sqlite3_sql(cached), -1, &stmt_, nullptr) != SQLITE_OK) {
+                throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
+            }
+            own_ = true;
+        }
+    }
+    ~Use() {
+        if (own_) sqlite3_finalize(stmt_);
+        else {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    void bind(int index, std::string_view text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+    bool row() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
+    }
+    void run() {
+        if (row()) throw std::runtime_error("sqlite: a write answered rows");
+    }
+    std::string text(int column) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+    int64_t number(int column) { return sqlite3_column_int64(stmt_, column); }
+
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+    bool own_ = false;
+};
 
 }  // namespace
 
 Store::Store(const std::filesystem::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         throw std::runtime_error("cannot open " + file.string() + ": " + message);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, 10000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
-    exec(
-        "CREATE TABLE IF NOT EXISTS docs (kind TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, "
-        "PRIMARY KEY (kind, id))");
-    exec("CREATE TABLE IF NOT EXISTS counter (n INTEGER NOT NULL)");
-    exec("INSERT INTO counter (n) SELECT 1000 WHERE NOT EXISTS (SELECT 1 FROM counter)");
+    exec("BEGIN IMMEDIATE");
+    try {
+        exec(
+            "CREATE TABLE IF NOT EXISTS docs (kind TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, "
+            "PRIMARY KEY (kind, id))");
+        exec("CREATE TABLE IF NOT EXISTS counter (n INTEGER NOT NULL)");
+        exec("INSERT INTO counter (n) SELECT 1000 WHERE NOT EXISTS (SELECT 1 FROM counter)");
+        exec(
+            "CREATE TABLE IF NOT EXISTS keys (kind TEXT NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL, "
+            "ord INTEGER NOT NULL, num INTEGER NOT NULL, id TEXT NOT NULL)");
+        exec("CREATE INDEX IF NOT EXISTS keys_lookup ON keys (kind, field, value, ord, num)");
+        exec("CREATE INDEX IF NOT EXISTS keys_doc ON keys (kind, id)");
+        exec(
+            "CREATE TABLE IF NOT EXISTS counts (kind TEXT NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL, "
+            "n INTEGER NOT NULL, PRIMARY KEY (kind, field, value)) WITHOUT ROWID");
+        Use version(db_, statement("PRAGMA user_version"));
+        int64_t indexed = version.row() ? version.number(0) : 0;
+        if (indexed != kIndexVersion) {
+            reindexAll();
+            exec(("PRAGMA user_version = " + std::to_string(kIndexVersion)).c_str());
+        }
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* Store::statement(const char* sql) {
+    auto& stmt = statements_[sql];
+    if (!stmt && sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::string message = sqlite3_errmsg(db_);
+        statements_.erase(sql);
+        throw std::runtime_error("sqlite prepare: " + message);
+    }
+    return stmt;
+}
 
 void Store::exec(const char* sql) {
     char* error = nullptr;
@@ -56,60 +193,233 @@ void Store::exec(const char* sql) {
     }
 }
 
+void Store::checkWritable() {
+    if (!readOnly_) return;
+    wantedWrite_ = true;
+    throw NeedsWrite();
+}
+
+void Store::dropStaleCache() {
+    Use s(db_, statement("PRAGMA data_version"));
+    int64_t version = s.row() ? s.number(0) : 0;
+    if (version != dataVersion_) cache_.clear();
+    dataVersion_ = version;
+}
+
 std::optional<json> Store::get(std::string_view kind, std::string_view id) {
-    Statement s(db_, "SELECT body FROM docs WHERE kind = ?1 AND id = ?2");
+    Use s(db_, statement("SELECT body FROM docs WHERE kind = ?1 AND id = ?2"));
     s.bind(1, kind);
     s.bind(2, id);
-    if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
-    return json::parse(columnText(s.stmt, 0));
+    if (!s.row()) return std::nullopt;
+    return json::parse(s.text(0));
 }
 
 std::vector<json> Store::all(std::string_view kind) {
+    dropStaleCache();
     if (auto hit = cache_.find(kind); hit != cache_.end()) return hit->second;
-    Statement s(db_, "SELECT body FROM docs WHERE kind = ?1 ORDER BY CAST(id AS INTEGER), id");
+    Use s(db_, statement("SELECT body FROM docs WHERE kind = ?1 ORDER BY CAST(id AS INTEGER), id"));
     s.bind(1, kind);
     std::vector<json> out;
-    while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(json::parse(columnText(s.stmt, 0)));
+    while (s.row()) out.push_back(json::parse(s.text(0)));
     cache_.emplace(std::string(kind), out);
     return out;
 }
 
 void Store::put(std::string_view kind, const json& doc) {
+    checkWritable();
     if (auto hit = cache_.find(kind); hit != cache_.end()) cache_.erase(hit);
-    Statement s(db_, "INSERT OR REPLACE INTO docs (kind, id, body) VALUES (?1, ?2, ?3)");
-    s.bind(1, kind);
     std::string id = doc.at("id").get<std::string>();
-    s.bind(2, id);
-    s.bind(3, doc.dump(-1, ' ', false, json::error_handler_t::replace));
-    if (sqlite3_step(s.stmt) != SQLITE_DONE)
-        throw std::runtime_error(std::string("sqlite put: ") + sqlite3_errmsg(db_));
+    {
+        Use s(db_, statement("INSERT OR REPLACE INTO docs (kind, id, body) VALUES (?1, ?2, ?3)"));
+        s.bind(1, kind);
+        s.bind(2, id);
+        s.bind(3, doc.dump(-1, ' ', false, json::error_handler_t::replace));
+        s.run();
+    }
+    index(kind, id, &doc);
 }
 
 void Store::erase(std::string_view kind, std::string_view id) {
+    checkWritable();
     if (auto hit = cache_.find(kind); hit != cache_.end()) cache_.erase(hit);
-    Statement s(db_, "DELETE FROM docs WHERE kind = ?1 AND id = ?2");
-    s.bind(1, kind);
-    s.bind(2, id);
-    if (sqlite3_step(s.stmt) != SQLITE_DONE) {
-        throw std::runtime_error(std::string("sqlite erase: ") + sqlite3_errmsg(db_));
+    {
+        Use s(db_, statement("DELETE FROM docs WHERE kind = ?1 AND id = ?2"));
+        s.bind(1, kind);
+        s.bind(2, id);
+        s.run();
+    }
+    index(kind, id, nullptr);
+}
+
+// Brings the index rows and running counts of one document in line with it (none when it
+// is gone). Only the counts of keys that changed are touched.
+void Store::index(std::string_view kind, std::string_view id, const json* doc) {
+    auto config = indexedKinds().find(kind);
+    if (config == indexedKinds().end()) return;
+    std::set<Key> before;
+    {
+        Use s(db_, statement("SELECT field, value FROM keys WHERE kind = ?1 AND id = ?2"));
+        s.bind(1, kind);
+        s.bind(2, id);
+        while (s.row()) before.emplace(s.text(0), s.text(1));
+    }
+    std::set<Key> after = doc ? keysOf(config->second, *doc) : std::set<Key>{};
+    auto adjust = [&](const Key& key, int64_t by) {
+        Use s(db_, statement("INSERT INTO counts (kind, field, value, n) VALUES (?1, ?2, ?3, ?4) "
+                             "ON CONFLICT (kind, field, value) DO UPDATE SET n = n + ?4"));
+        s.bind(1, kind);
+        s.bind(2, key.first);
+        s.bind(3, key.second);
+        s.bind(4, by);
+        s.run();
+    };
+    for (auto& key : before) {
+        if (!after.contains(key)) adjust(key, -1);
+    }
+    for (auto& key : after) {
+        if (!before.contains(key)) adjust(key, 1);
+    }
+    if (!before.empty()) {
+        Use s(db_, statement("DELETE FROM keys WHERE kind = ?1 AND id = ?2"));
+        s.bind(1, kind);
+        s.bind(2, id);
+        s.run();
+    }
+    if (after.empty()) return;
+    int64_t order = orderOf(config->second, *doc), number = numberOf(id);
+    for (auto& [field, value] : after) {
+        Use s(db_, statement("INSERT INTO keys (kind, field, value, ord, num, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+        s.bind(1, kind);
+        s.bind(2, field);
+        s.bind(3, value);
+        s.bind(4, order);
+        s.bind(5, number);
+        s.bind(6, id);
+        s.run();
     }
 }
 
+void Store::reindexAll() {
+    exec("DELETE FROM keys");
+    exec("DELETE FROM counts");
+    for (auto& [kind, config] : indexedKinds()) {
+        Use s(db_, statement("SELECT id, body FROM docs WHERE kind = ?1"));
+        s.bind(1, kind);
+        while (s.row()) {
+            json doc = json::parse(s.text(1));
+            index(kind, s.text(0), &doc);
+        }
+    }
+}
+
+void Store::each(std::string_view kind, std::string_view field, std::string_view value,
+                 const std::function<bool(json&)>& visit) {
+    Use s(db_, statement("SELECT d.body FROM keys k JOIN docs d ON d.kind = k.kind AND d.id = k.id "
+                         "WHERE k.kind = ?1 AND k.field = ?2 AND k.value = ?3 ORDER BY k.ord DESC, k.num DESC"));
+    s.bind(1, kind);
+    s.bind(2, field);
+    s.bind(3, value);
+    while (s.row()) {
+        json doc = json::parse(s.text(0));
+        if (!visit(doc)) return;
+    }
+}
+
+void Store::eachOldest(std::string_view kind, std::string_view field, std::string_view value,
+                       const std::function<bool(json&)>& visit) {
+    Use s(db_, statement("SELECT d.body FROM keys k JOIN docs d ON d.kind = k.kind AND d.id = k.id "
+                         "WHERE k.kind = ?1 AND k.field = ?2 AND k.value = ?3 ORDER BY k.ord, k.num"));
+    s.bind(1, kind);
+    s.bind(2, field);
+    s.bind(3, value);
+    while (s.row()) {
+        json doc = json::parse(s.text(0));
+        if (!visit(doc)) return;
+    }
+}
+
+void Store::each(std::string_view kind, std::string_view field, const std::vector<std::string>& values,
+                 const std::function<bool(json&)>& visit) {
+    if (values.size() == 1) return each(kind, field, values.front(), visit);
+    Use s(db_, statement("SELECT d.id, d.body FROM keys k JOIN docs d ON d.kind = k.kind AND d.id = k.id "
+                         "WHERE k.kind = ?1 AND k.field = ?2 AND k.value IN (SELECT value FROM json_each(?3)) "
+                         "ORDER BY k.ord DESC, k.num DESC"));
+    s.bind(1, kind);
+    s.bind(2, field);
+    s.bind(3, json(values).dump());
+    std::set<std::string> seen;
+    while (s.row()) {
+        if (!seen.insert(s.text(0)).second) continue;
+        json doc = json::parse(s.text(1));
+        if (!visit(doc)) return;
+    }
+}
+
+std::vector<json> Store::find(std::string_view kind, std::string_view field, std::string_view value) {
+    std::vector<json> out;
+    each(kind, field, value, [&](json& doc) {
+        out.push_back(std::move(doc));
+        return true;
+    });
+    return out;
+}
+
+std::optional<json> Store::first(std::string_view kind, std::string_view field, std::string_view value) {
+    std::optional<json> out;
+    each(kind, field, value, [&](json& doc) {
+        out = std::move(doc);
+        return false;
+    });
+    return out;
+}
+
+int64_t Store::count(std::string_view kind, std::string_view field, std::string_view value) {
+    Use s(db_, statement("SELECT n FROM counts WHERE kind = ?1 AND field = ?2 AND value = ?3"));
+    s.bind(1, kind);
+    s.bind(2, field);
+    s.bind(3, value);
+    return s.row() ? s.number(0) : 0;
+}
+
 std::string Store::nextId() {
-    exec("UPDATE counter SET n = n + 1");
-    Statement s(db_, "SELECT n FROM counter");
-    if (sqlite3_step(s.stmt) != SQLITE_ROW) throw std::runtime_error("sqlite: no counter");
-    return std::to_string(sqlite3_column_int64(s.stmt, 0));
+    checkWritable();
+    Use s(db_, statement("UPDATE counter SET n = n + 1 RETURNING n"));
+    if (!s.row()) throw std::runtime_error("sqlite: no counter");
+    int64_t n = s.number(0);
+    while (s.row()) {
+    }
+    return std::to_string(n);
 }
 
 bool Store::empty() {
-    Statement s(db_, "SELECT COUNT(*) FROM docs");
-    return sqlite3_step(s.stmt) == SQLITE_ROW && sqlite3_column_int64(s.stmt, 0) == 0;
+    Use s(db_, statement("SELECT NOT EXISTS (SELECT 1 FROM docs)"));
+    return s.row() && s.number(0) == 1;
 }
 
-void Store::begin() { exec("BEGIN IMMEDIATE"); }
-void Store::commit() { exec("COMMIT"); }
+void Store::begin() {
+    exec("BEGIN IMMEDIATE");
+    readOnly_ = false;
+    dropStaleCache();
+}
+
+void Store::beginRead() {
+    exec("BEGIN");
+    readOnly_ = true;
+    wantedWrite_ = false;
+    dropStaleCache();
+}
+
+void Store::commit() {
+    // A reader whose write was refused must not end as if it had done its work, even when
+    // something on the way caught the refusal.
+    if (std::exchange(wantedWrite_, false)) throw NeedsWrite();
+    readOnly_ = false;
+    exec("COMMIT");
+}
+
 void Store::rollback() {
+    readOnly_ = false;
+    wantedWrite_ = false;
     cache_.clear();
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }

@@ -1,29 +1,44 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tolvane_server {
 
 using json = nlohmann::json;
 
-// The server's records: one SQLite database (WAL) holding JSON documents by kind and id.
-// The sample data is small, so readers load a kind and filter in memory; every request runs
-// inside one transaction, so a refused or failed request leaves nothing behind. One thread
-// at a time: the server calls it under its one lock.
+// The server's records: one SQLite database (WAL) holding JSON documents by kind and id, and
+// beside them an index of the keys requests look up (a reply's topic, a topic's classes and
+// author, ...), each with the document's time, so that a request reads the records it
+// answers with and not every record of the kind. Every request runs inside one transaction,
+// so a refused or failed request leaves nothing behind.
+//
+// One Store is one connection, used by one thread at a time; the server opens one per
+// worker. Readers run side by side; a write transaction takes the database's write lock.
 class Store {
   public:
     explicit Store(const std::filesystem::path& file);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
+
+    // Thrown by a write inside a read transaction: the caller runs the request again as a
+    // writer. Nothing was written.
+    struct NeedsWrite : std::runtime_error {
+        NeedsWrite() : std::runtime_error("a read transaction tried to write") {}
+    };
 
     std::optional<json> get(std::string_view kind, std::string_view id);
     std::vector<json> all(std::string_view kind);
@@ -34,22 +49,51 @@ class Store {
     std::string nextId();
     bool empty();
 
+    // The documents of a kind whose `field` holds `value` (a text field equal to it, or a list
+    // field containing it), newest first by the kind's time, then by id. The callback answers
+    // whether to go on. Only the fields the index keeps (see Store.cpp) can be asked.
+    void each(std::string_view kind, std::string_view field, std::string_view value,
+              const std::function<bool(json&)>& visit);
+    // The same, oldest first.
+    void eachOldest(std::string_view kind, std::string_view field, std::string_view value,
+                    const std::function<bool(json&)>& visit);
+    // The same over several values at once (each document once, newest first).
+    void each(std::string_view kind, std::string_view field, const std::vector<std::string>& values,
+              const std::function<bool(json&)>& visit);
+    std::vector<json> find(std::string_view kind, std::string_view field, std::string_view value);
+    std::optional<json> first(std::string_view kind, std::string_view field, std::string_view value);
+    // How many documents of the kind hold the value in the field, kept as a running count.
+    int64_t count(std::string_view kind, std::string_view field, std::string_view value);
+
+    // A write transaction (it waits for the write lock).
     void begin();
+    // A read transaction: a write inside it throws NeedsWrite.
+    void beginRead();
     void commit();
     void rollback();
 
   private:
+    sqlite3_stmt* statement(const char* sql);
     void exec(const char* sql);
+    void index(std::string_view kind, std::string_view id, const json* doc);
+    void reindexAll();
+    void checkWritable();
+    void dropStaleCache();
     sqlite3* db_ = nullptr;
-    // Whole kinds as last read, dropped on every write to the kind and on a rollback: the
-    // store is this connection's alone, so what it read stays true until it writes.
+    bool readOnly_ = false;
+    bool wantedWrite_ = false;
+    int64_t dataVersion_ = -1;
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    // Whole kinds as last read, dropped on a write to the kind, on a rollback, and when
+    // another connection has written since.
     std::map<std::string, std::vector<json>, std::less<>> cache_;
 };
 
 // Runs the body in a transaction: commits when it returns, rolls back when it throws.
 template <class F>
-auto transaction(Store& store, F&& body) {
-    store.begin();
+auto transaction(Store& store, F&& body, bool readOnly = false) {
+    if (readOnly) store.beginRead();
+    else store.begin();
     try {
         if constexpr (std::is_void_v<decltype(body())>) {
             body();

@@ -13,17 +13,21 @@ namespace {
 void usage() {
     std::cout << "usage: tolvane-server [--data DIR] [--seed demo|none] [--listen HOST:PORT]\n"
                  "                      [--cert FILE --key FILE] [--registration-code CODE] [--sms-code CODE]\n"
-                 "                      [--body-cap BYTES] [--quiet]\n"
+                 "                      [--body-cap BYTES] [--quiet] [--grant-role PHONE ROLE]\n"
                  "  --data DIR     data folder (default $XDG_DATA_HOME/tolvane-server)\n"
                  "  --seed demo    seed the demo school when the folder holds no data (the default for a new folder)\n"
                  "  --listen       address to listen on (default 127.0.0.1:0, 0 = any free port)\n"
-                 "  --cert/--key   serve HTTPS with this certificate and key (PEM)\n";
+                 "  --cert/--key   serve HTTPS with this certificate and key (PEM)\n"
+                 "  --grant-role   give an account a role and exit: 0 parent, 1 teacher, 2 grade head,\n"
+                 "                 3 principal, 4 counsellor, 5 head teacher (2-5 only this way)\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     tolvane_server::Settings settings;
+    std::string grantPhone;
+    int grantRole = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -62,6 +66,9 @@ int main(int argc, char** argv) {
                 settings.smsCode = value();
             } else if (arg == "--body-cap") {
                 settings.bodyCap = std::stoul(value());
+            } else if (arg == "--grant-role") {
+                grantPhone = value();
+                grantRole = std::stoi(value());
             } else if (arg == "--quiet") {
                 settings.quiet = true;
             } else if (arg == "--help" || arg == "-h") {
@@ -90,6 +97,10 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     try {
         tolvane_server::Server server(settings);
+        if (grantRole >= 0 || !grantPhone.empty()) {
+            std::cout << tolvane_server::grantRole(server.store(), grantPhone, grantRole) << "\n";
+            return 0;
+        }
         if (server.start() == 0) {
             std::cerr << "tolvane-server: cannot listen on " << settings.host << ":" << settings.port << "\n";
             return 1;

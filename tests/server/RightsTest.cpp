@@ -37,6 +37,17 @@ TEST_F(ServerTest, RightsAreEnforcedOnTheServer) {
     std::string chenMumId = idOf("user", "phone", kChenMum);
     std::string cms = idOf("cms", "articleId", "A101");
     std::string topicField = json({{"title", ""}, {"content", "x"}, {"UIDs", ""}}).dump();
+    std::string huangDadId = idOf("user", "phone", kHuangDad);
+    std::string childlessId = idOf("user", "phone", kChildless);
+    auto meetingInviting = [](const std::string& uid) {
+        return json({{"title", "t"},
+                     {"content", "c"},
+                     {"startTime", 1},
+                     {"endTime", 2},
+                     {"uids", {uid}},
+                     {"themes", {{{"title", "x"}, {"content", ""}, {"articleId", ""}, {"images", ""}}}}})
+            .dump();
+    };
 
     std::vector<Right> rights = {
         {kOtherTeacher,
@@ -200,6 +211,36 @@ TEST_F(ServerTest, RightsAreEnforcedOnTheServer) {
          false,
          {{"phone", ""}, {"name", "李老师"}},
          "20301"},
+        {kHeadTeacher,
+         "a group with a parent of another class",
+         "groupChat/create.do",
+         true,
+         {{"name", "g"}, {"uId", {huangDadId}}, {"sId", json::array()}},
+         "10003"},
+        {kHeadTeacher,
+         "a group with a pupil of another class",
+         "groupChat/create.do",
+         true,
+         {{"name", "g"}, {"uId", json::array()}, {"sId", {huangyi}}},
+         "10003"},
+        {kHeadTeacher,
+         "a group of one's own class",
+         "groupChat/create.do",
+         true,
+         {{"name", "g"}, {"uId", {chenMumId}}, {"sId", json::array()}},
+         "00000"},
+        {kTeacher,
+         "a meeting that invites a parent outside one's classes",
+         "pm/publish.do",
+         true,
+         {{"pm", meetingInviting(childlessId)}},
+         "10003"},
+        {kTeacher,
+         "a meeting that invites a parent of one's class",
+         "pm/publish.do",
+         true,
+         {{"pm", meetingInviting(huangDadId)}},
+         "00000"},
         {kHeadTeacher, "the author deletes the topic", "topic/del.do", false, {{"id", t1}}, "00000"},
     };
     std::map<std::string, std::string> tokens;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "Images.h"
 
@@ -71,11 +72,27 @@ void ServerTest::TearDown() {
     std::filesystem::remove_all(dir);
 }
 
-void ServerTest::restart() {
+void ServerTest::restart() { restart(testSettings(dir)); }
+
+void ServerTest::restart(const Settings& settings) {
     server.reset();
-    server = std::make_unique<Server>(testSettings(dir));
+    server = std::make_unique<Server>(settings);
     ASSERT_GT(server->start(), 0);
 }
+
+void ServerTest::restartWith(const std::function<void(Settings&)>& change) {
+    Settings settings = testSettings(dir);
+    change(settings);
+    restart(settings);
+}
+
+void ServerTest::useTestClock() {
+    *clock = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                 .count();
+    restartWith([clock = clock](Settings& s) { s.clock = [clock] { return clock->load(); }; });
+}
+
+void ServerTest::advance(int64_t milliseconds) { *clock += milliseconds; }
 
 httplib::Client ServerTest::client() const {
     httplib::Client cli("127.0.0.1", server->port());

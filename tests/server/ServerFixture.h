@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -27,6 +29,13 @@ class ServerTest : public ::testing::Test {
 
   protected:
     void restart();
+    // The same data folder served with other settings.
+    void restart(const Settings& settings);
+    // Restarts the server on the same data with changed settings.
+    void restartWith(const std::function<void(Settings&)>& change);
+    // Restarts the server on a clock that stands still until the test moves it.
+    void useTestClock();
+    void advance(int64_t milliseconds);
 
     httplib::Client client() const;
     // GET with query parameters; answers the envelope (or {"status": n} on a non-200 reply).
@@ -47,6 +56,7 @@ class ServerTest : public ::testing::Test {
 
     std::filesystem::path dir;
     std::unique_ptr<Server> server;
+    std::shared_ptr<std::atomic<int64_t>> clock = std::make_shared<std::atomic<int64_t>>(0);
 };
 
 inline constexpr const char* kTeacher = "13800000003";
@@ -65,5 +75,10 @@ inline constexpr const char* kExpert = "13700000001";
 
 // A small JPEG picture, as the app uploads them.
 std::string samplePicture();
+
+inline constexpr int64_t kSecond = 1000;
+inline constexpr int64_t kMinute = 60 * kSecond;
+inline constexpr int64_t kHour = 60 * kMinute;
+inline constexpr int64_t kDay = 24 * kHour;
 
 }  // namespace tolvane_server::test

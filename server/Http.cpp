@@ -1,0 +1,370 @@
+#include "Http.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <strings.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace tolvane_server {
+
+std::string HttpRequest::header(const std::string& name) const {
+    for (auto& [key, value] : headers) {
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+    }
+    return "";
+}
+
+std::string HttpRequest::param(const std::string& name) const {
+    for (auto& [key, value] : query) {
+        if (key == name) return value;
+    }
+    return "";
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Threads taking jobs from one queue, in order.
+class Lane {
+  public:
+    // `niceness` above 0 lets the lane's threads give way to the others' for the processor.
+    void start(int threads, int firstWorker, int niceness,
+               const std::function<void(std::function<void(int)>&, int)>& run) {
+        for (int i = 0; i < threads; ++i) {
+            threads_.emplace_back([this, worker = firstWorker + i, run, niceness] {
+                if (niceness > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
+                for (;;) {
+                    std::function<void(int)> job;
+                    {
+                        std::unique_lock lock(mutex_);
+                        ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+                        if (jobs_.empty()) return;
+                        job = std::move(jobs_.front());
+                        jobs_.pop_front();
+                    }
+                    run(job, worker);
+                }
+            });
+        }
+    }
+    bool submit(std::function<void(int)> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+            jobs_.push_back(std::move(job));
+        }
+        ready_.notify_one();
+        return true;
+    }
+    // Finishes the queued jobs, then ends the threads.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        for (auto& thread : threads_) thread.join();
+        threads_.clear();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void(int)>> jobs_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+// One request between its headers and its answer.
+struct Exchange {
+    HttpRequest request;
+    HttpResponse response;
+    bool tooLarge = false;
+    bool dispatched = false;
+};
+
+// Where a connection is, for the header and body deadlines.
+enum class Phase { awaitingHeaders, readingBody, working };
+struct Tracked {
+    int fd = -1;
+    Phase phase = Phase::awaitingHeaders;
+    Clock::time_point since;
+};
+
+std::string addressText(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!address) return "";
+    if (address->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    } else if (address->sa_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    }
+    return text;
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+    HttpOptions options;
+    Handler handler;
+    LaneChooser slow;
+    MHD_Daemon* daemon = nullptr;
+    Lane fast, slowLane;
+    std::atomic<bool> stopping{false};
+    sockaddr_storage bindAddress{};
+
+    std::mutex trackMutex;
+    std::unordered_map<MHD_Connection*, Tracked> tracked;
+    std::condition_variable sweepWake;
+    std::thread sweeper;
+    bool sweeperStop = false;
+
+    std::mutex runMutex;
+    std::condition_variable stopped;
+    bool running = false;
+
+    void setPhase(MHD_Connection* connection, Phase phase) {
+        std::lock_guard lock(trackMutex);
+        auto it = tracked.find(connection);
+        if (it == tracked.end()) return;
+        it->second.phase = phase;
+        it->second.since = Clock::now();
+    }
+
+    // Shuts the socket of a connection past its deadline; the event thread then sees it
+    // closed and lets it go like any other.
+    void sweep() {
+        std::unique_lock lock(trackMutex);
+        while (!sweeperStop) {
+            sweepWake.wait_for(lock, std::chrono::milliseconds(100));
+            auto now = Clock::now();
+            for (auto& [connection, t] : tracked) {
+                int limit = t.phase == Phase::awaitingHeaders ? options.headerTimeoutMs
+                            : t.phase == Phase::readingBody   ? options.bodyTimeoutMs
+                                                              : 0;
+                if (limit > 0 && t.fd >= 0 && now - t.since > std::chrono::milliseconds(limit)) {
+                    shutdown(t.fd, SHUT_RDWR);
+                    t.fd = -1;
+                }
+            }
+        }
+    }
+
+    static void onConnection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+        auto* self = static_cast<Impl*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            int fd = info ? info->connect_fd : -1;
+            if (fd >= 0) {
+                // Small replies go out at once, not after the peer's delayed acknowledgement.
+                int on = 1;
+                setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            }
+            std::lock_guard lock(self->trackMutex);
+            self->tracked[connection] = {fd, Phase::awaitingHeaders, Clock::now()};
+        } else {
+            std::lock_guard lock(self->trackMutex);
+            self->tracked.erase(connection);
+        }
+    }
+
+    static void onCompleted(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
+        auto* self = static_cast<Impl*>(cls);
+        delete static_cast<Exchange*>(*context);
+        *context = nullptr;
+        self->setPhase(connection, Phase::awaitingHeaders);
+    }
+
+    static MHD_Result collect(void* cls, MHD_ValueKind, const char* key, const char* value) {
+        static_cast<std::vector<std::pair<std::string, std::string>>*>(cls)->emplace_back(key ? key : "",
+                                                                                          value ? value : "");
+        return MHD_YES;
+    }
+
+    static MHD_Result reply(MHD_Connection* connection, const HttpResponse& response) {
+        MHD_Response* out = MHD_create_response_from_buffer(
+            response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
+        if (!out) return MHD_NO;
+        MHD_add_response_header(out, "Content-Type", response.contentType.c_str());
+        MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), out);
+        MHD_destroy_response(out);
+        return queued;
+    }
+
+    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                                const char* upload, size_t* uploadSize, void** context) {
+        auto* self = static_cast<Impl*>(cls);
+        auto* exchange = static_cast<Exchange*>(*context);
+        if (!exchange) {
+            exchange = new Exchange;
+            *context = exchange;
+            auto& request = exchange->request;
+            request.method = method ? method : "";
+            if (request.method == "HEAD") request.method = "GET";
+            request.path = url ? url : "";
+            MHD_get_connection_values(connection, MHD_HEADER_KIND, collect, &request.headers);
+            MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collect, &request.query);
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            request.clientAddress = addressText(info ? info->client_addr : nullptr);
+            const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
+            if (length && std::strtoull(length, nullptr, 10) > self->options.bodyCap) exchange->tooLarge = true;
+            self->setPhase(connection, Phase::readingBody);
+            return MHD_YES;
+        }
+        if (*uploadSize > 0) {
+            // A body beyond the cap is read and dropped, so that the client reads the refusal.
+            if (!exchange->tooLarge) {
+                if (exchange->request.body.size() + *uploadSize > self->options.bodyCap) {
+                    exchange->tooLarge = true;
+                    exchange->request.body.clear();
+                    exchange->request.body.shrink_to_fit();
+                } else {
+                    exchange->request.body.append(upload, *uploadSize);
+                }
+            }
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        if (exchange->dispatched) return reply(connection, exchange->response);
+        exchange->dispatched = true;
+        self->setPhase(connection, Phase::working);
+        if (exchange->tooLarge) {
+            exchange->response.status = 413;
+            exchange->response.body.clear();
+            self->handler(exchange->request, exchange->response, -1);
+            return reply(connection, exchange->response);
+        }
+        if (self->stopping) {
+            exchange->response = {503, "", "text/plain"};
+            return reply(connection, exchange->response);
+        }
+        MHD_suspend_connection(connection);
+        auto job = [self, connection, exchange](int worker) {
+            try {
+                self->handler(exchange->request, exchange->response, worker);
+            } catch (...) {
+                exchange->response = {500, "", "text/plain"};
+            }
+            MHD_resume_connection(connection);
+        };
+        Lane& lane = self->slow && self->slow(exchange->request) ? self->slowLane : self->fast;
+        if (!lane.submit(job)) {
+            exchange->response = {503, "", "text/plain"};
+            MHD_resume_connection(connection);
+        }
+        return MHD_YES;
+    }
+
+    bool resolve() {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        std::string port = std::to_string(options.port);
+        if (getaddrinfo(options.host.empty() ? nullptr : options.host.c_str(), port.c_str(), &hints, &found) != 0 ||
+            !found) {
+            return false;
+        }
+        std::memcpy(&bindAddress, found->ai_addr, found->ai_addrlen);
+        freeaddrinfo(found);
+        return true;
+    }
+};
+
+HttpServer::HttpServer(HttpOptions options, Handler handler, LaneChooser slow) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+    impl_->handler = std::move(handler);
+    impl_->slow = std::move(slow);
+}
+
+HttpServer::~HttpServer() { stop(); }
+
+int HttpServer::workerCount() const { return impl_->options.workers + impl_->options.slowWorkers; }
+
+int HttpServer::start() {
+    auto& s = *impl_;
+    if (!s.resolve()) return 0;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    if (s.bindAddress.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
+    bool tls = !s.options.certPem.empty() && !s.options.keyPem.empty();
+    if (tls) flags |= MHD_USE_TLS;
+    auto runJob = [](std::function<void(int)>& job, int worker) { job(worker); };
+    s.fast.start(s.options.workers, 0, 0, runJob);
+    // A burst of password hashes must not take the processor from everyone else's requests.
+    s.slowLane.start(s.options.slowWorkers, s.options.workers, 10, runJob);
+    const sockaddr* address = reinterpret_cast<const sockaddr*>(&s.bindAddress);
+    if (tls) {
+        s.daemon = MHD_start_daemon(
+            flags, static_cast<uint16_t>(s.options.port), nullptr, nullptr, &Impl::onRequest, &s, MHD_OPTION_SOCK_ADDR,
+            address, MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, &s, MHD_OPTION_NOTIFY_COMPLETED,
+            &Impl::onCompleted, &s, MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(s.options.idleTimeoutSeconds),
+            MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(s.options.connectionsPerAddress),
+            MHD_OPTION_HTTPS_MEM_KEY, s.options.keyPem.c_str(), MHD_OPTION_HTTPS_MEM_CERT, s.options.certPem.c_str(),
+            MHD_OPTION_END);
+    } else {
+        s.daemon = MHD_start_daemon(
+            flags, static_cast<uint16_t>(s.options.port), nullptr, nullptr, &Impl::onRequest, &s, MHD_OPTION_SOCK_ADDR,
+            address, MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, &s, MHD_OPTION_NOTIFY_COMPLETED,
+            &Impl::onCompleted, &s, MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(s.options.idleTimeoutSeconds),
+            MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(s.options.connectionsPerAddress), MHD_OPTION_END);
+    }
+    if (!s.daemon) {
+        s.fast.stop();
+        s.slowLane.stop();
+        return 0;
+    }
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
+    int port = info ? info->port : 0;
+    s.sweeper = std::thread([&s] { s.sweep(); });
+    {
+        std::lock_guard lock(s.runMutex);
+        s.running = true;
+    }
+    return port;
+}
+
+void HttpServer::stop() {
+    auto& s = *impl_;
+    if (!s.daemon) return;
+    s.stopping = true;
+    {
+        std::lock_guard lock(s.trackMutex);
+        s.sweeperStop = true;
+    }
+    s.sweepWake.notify_all();
+    if (s.sweeper.joinable()) s.sweeper.join();
+    // The workers finish what they hold and resume those connections before the daemon,
+    // which refuses to stop with a connection suspended, is stopped.
+    s.fast.stop();
+    s.slowLane.stop();
+    MHD_stop_daemon(s.daemon);
+    s.daemon = nullptr;
+    {
+        std::lock_guard lock(s.runMutex);
+        s.running = false;
+    }
+    s.stopped.notify_all();
+}
+
+void HttpServer::wait() {
+    std::unique_lock lock(impl_->runMutex);
+    impl_->stopped.wait(lock, [&] { return !impl_->running; });
+}
+
+}  // namespace tolvane_server

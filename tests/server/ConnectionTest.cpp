@@ -1,0 +1,169 @@
+// Idle, slow and numerous connections: each costs the server a socket, not a thread that
+// others wait for, and is let go when it overstays.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "ServerFixture.h"
+
+namespace tolvane_server::test {
+
+namespace {
+
+// A raw loopback connection that sends what the test says, when it says it.
+class RawConnection {
+  public:
+    explicit RawConnection(int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() {
+        if (fd_ >= 0) close(fd_);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return connected_; }
+    void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Whether the server has closed its end (or reset it), without waiting.
+    bool closedByServer() {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return false;
+        char byte;
+        ssize_t got = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return got <= 0;
+    }
+    // Waits for the server to close the connection, for at most `limit`, sending one byte of
+    // `drip` at every step of `step` meanwhile. Answers whether it closed.
+    bool closesWhileDripping(const std::string& drip, std::chrono::milliseconds step, std::chrono::milliseconds limit) {
+        size_t next = 0;
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(step.count())) > 0) {
+                char buffer[256];
+                ssize_t got = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (got <= 0) return true;
+                continue;  // a refusal the server sent first; read on until it closes
+            }
+            if (next < drip.size()) send(drip.substr(next++, 1));
+        }
+        return false;
+    }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+}  // namespace
+
+// Connections that hold a request half-sent (or none) outnumber any pool of threads; an
+// ordinary request is answered while every one of them is still open, so none of them had
+// to be dropped to make room for it.
+TEST_F(ServerTest, IdleAndHalfSentConnectionsDoNotHoldUpOthers) {
+    Settings settings = testSettings(dir);
+    settings.headerTimeoutMs = 120000;
+    settings.bodyTimeoutMs = 120000;
+    settings.idleTimeoutSeconds = 120;
+    settings.connectionsPerAddress = 100;
+    restart(settings);
+    std::string teacher = login(kTeacher);
+    struct Case {
+        const char* what;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"connections that send nothing", ""},
+        {"requests stopped inside their headers", "GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "},
+        {"requests stopped inside their bodies",
+         "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+         "Content-Length: 400\r\n\r\n{\"content\":\""},
+    };
+    for (auto& c : cases) {
+        std::vector<std::unique_ptr<RawConnection>> stalled;
+        for (int i = 0; i < 40; ++i) {
+            stalled.push_back(std::make_unique<RawConnection>(server->port()));
+            ASSERT_TRUE(stalled.back()->connected()) << c.what;
+            if (!c.sent.empty()) stalled.back()->send(c.sent);
+        }
+        EXPECT_EQ(get("user/myInfo.do", {}, teacher)["code"], "00000") << c.what;
+        int closed = 0;
+        for (auto& connection : stalled) closed += connection->closedByServer() ? 1 : 0;
+        EXPECT_EQ(closed, 0) << c.what;
+    }
+}
+
+// A client that sends its request a byte at a time is let go when its headers (or its body)
+// take longer than the server allows, however steadily the bytes come.
+TEST_F(ServerTest, DrippingClientsAreCutOffAtTheHeaderAndBodyDeadlines) {
+    Settings settings = testSettings(dir);
+    settings.headerTimeoutMs = 500;
+    settings.bodyTimeoutMs = 500;
+    settings.idleTimeoutSeconds = 120;
+    restart(settings);
+    const std::string headers =
+        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Content-Length: 4000\r\n";
+    struct Case {
+        const char* what;
+        std::string sentAtOnce, dripped;
+    };
+    const Case cases[] = {
+        {"headers", "", headers + std::string(4000, 'x')},
+        {"body", headers + "\r\n", std::string(4000, ' ')},
+    };
+    for (auto& c : cases) {
+        RawConnection slow(server->port());
+        ASSERT_TRUE(slow.connected());
+        slow.send(c.sentAtOnce);
+        EXPECT_TRUE(slow.closesWhileDripping(c.dripped, std::chrono::milliseconds(50), std::chrono::seconds(30)))
+            << c.what;
+    }
+    // And the server still answers.
+    EXPECT_FALSE(login(kTeacher).empty());
+}
+
+// One address holds at most its share of connections; the next is refused at once, and a
+// connection is let in again when one of them closes.
+TEST_F(ServerTest, ConnectionsPerAddressAreCapped) {
+    Settings settings = testSettings(dir);
+    settings.connectionsPerAddress = 4;
+    settings.headerTimeoutMs = 120000;
+    settings.idleTimeoutSeconds = 120;
+    restart(settings);
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawConnection>(server->port()));
+    RawConnection extra(server->port());
+    EXPECT_TRUE(extra.closesWhileDripping("", std::chrono::milliseconds(50), std::chrono::seconds(10)));
+    for (auto& connection : held) EXPECT_FALSE(connection->closedByServer());
+    held.pop_back();
+    // The server sees the close on its own time: ask until it lets a request in.
+    json answer;
+    for (int i = 0; i < 200 && !answer.contains("code"); ++i) answer = get("user/myInfo.do", {}, "");
+    EXPECT_EQ(answer.value("code", ""), "10002") << answer.dump();
+}
+
+// A fresh demo server at the default strength signs the demo accounts in with the password
+// the README gives, though it spent no hash on them at start.
+TEST_F(ServerTest, TheDemoSeedSignsInWithTheDocumentedPassword) {
+    Settings settings = testSettings(dir.string() + "-default");
+    settings.hashIterations = Settings{}.hashIterations;
+    server.reset();
+    server = std::make_unique<Server>(settings);
+    ASSERT_GT(server->start(), 0);
+    EXPECT_FALSE(login(kTeacher, "demo1234").empty());
+    json wrong = post("user/login.do", {{"phone", kTeacher}, {"password", "demo12345"}, {"imei", "t"}, {"source", 1}});
+    EXPECT_NE(wrong.value("code", "00000"), "00000");
+    server.reset();
+    std::filesystem::remove_all(settings.dataDir);
+}
+
+}  // namespace tolvane_server::test

@@ -1,0 +1,264 @@
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "Images.h"
+#include "ServerFixture.h"
+
+namespace tolvane_server::test {
+
+namespace {
+
+std::string code(const json& answer) { return answer.value("code", "?"); }
+
+// A PNG signature and a well-formed header that claims 2^31 x 2^31 pixels: 33 bytes, no image.
+std::string giantPngHeader() {
+    std::string chunk("IHDR\x80\0\0\0\x80\0\0\0\x08\x02\0\0\0", 17);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0d", 12);
+    bytes += chunk;
+    for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<char>((crc >> shift) & 0xff));
+    return bytes;
+}
+
+size_t filesUnder(const std::filesystem::path& dir) {
+    size_t count = 0;
+    std::error_code error;
+    for (auto& entry : std::filesystem::recursive_directory_iterator(dir, error)) count += entry.is_regular_file();
+    return count;
+}
+
+}  // namespace
+
+TEST_F(ServerTest, TextsMustBeStrictUtf8WithoutNulBytes) {
+    std::string teacher = login(kTeacher);
+    std::string t1 = idOf("topic", "content", "本周数学作业：课本第45页第1至8题，周五前交。有疑问可以在这里留言。");
+    std::string family = idOf("circle", "name", "家庭教育");
+    std::string nickName = find("user", "phone", kTeacher).value("nickName", "");
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        {"an overlong slash", "a\xc0\xaf"},
+        {"an overlong three-byte form", "a\xe0\x80\xaf"},
+        {"an overlong four-byte form", "a\xf0\x80\x80\xaf"},
+        {"a surrogate", "a\xed\xa0\x80"},
+        {"beyond U+10FFFF", "a\xf4\x90\x80\x80"},
+        {"a cut-off sequence", "a\xe4\xbd"},
+        {"a NUL byte", std::string("a\0b", 3)},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(code(get("circle/modifyNickName.do", {{"nickName", c.text}}, teacher)), "10001") << c.what;
+        EXPECT_EQ(code(multipart("topic/reply.do", {{"topicId", t1, "", ""}, {"content", c.text, "", ""}}, teacher)),
+                  "10001")
+            << c.what;
+        json form = {{"circleId", family}, {"title", "t"}, {"content", "x"}, {"type", "8"}};
+        std::string field = form.dump();
+        field.replace(field.find("\"x\""), 3, "\"" + c.text + "\"");
+        EXPECT_EQ(code(multipart("circle/publishPost.do", {{"publishCirclePost", field, "", ""}}, teacher)), "10001")
+            << c.what << " inside a form";
+    }
+    EXPECT_EQ(code(post("topic/reply.do", {{"topicId", t1}, {"content", std::string("a\0b", 3)}}, teacher)), "10001");
+    EXPECT_EQ(find("user", "phone", kTeacher).value("nickName", ""), nickName) << "nothing stored";
+    // Good text in every script still passes, four-byte characters included.
+    EXPECT_EQ(code(post("topic/reply.do", {{"topicId", t1}, {"content", "好的 👍 ok"}}, teacher)), "00000");
+}
+
+TEST_F(ServerTest, NumbersOutsideTheirRangeAreRefused) {
+    std::string teacher = login(kTeacher), newcomer = login(kNewcomer);
+    auto subjectBefore = find("user", "phone", kTeacher).value("subjectCode", "");
+    struct Case {
+        const char* what;
+        json answer;
+    };
+    std::vector<Case> cases = {
+        {"a subject beyond an int", get("user/baseInfo/update.do", {{"subjectCode", "4294967301"}}, teacher)},
+        {"a sex beyond an int",
+         post("user/setInfo.do", {{"grade", 7}, {"cityName", "深圳市"}, {"nickName", "新人"}, {"sex", 4294967297}},
+              newcomer)},
+        {"a grade beyond an int",
+         post("user/setInfo.do", {{"grade", 4294967303}, {"cityName", "深圳市"}, {"nickName", "新人"}, {"sex", 1}},
+              newcomer)},
+        {"a grade out of the table",
+         post("user/setInfo.do", {{"grade", 13}, {"cityName", "深圳市"}, {"nickName", "新人"}, {"sex", 1}}, newcomer)},
+    };
+    for (auto& c : cases) EXPECT_EQ(code(c.answer), "10001") << c.what << ": " << c.answer.dump();
+    EXPECT_EQ(find("user", "phone", kTeacher).value("subjectCode", ""), subjectBefore);
+    EXPECT_FALSE(find("user", "phone", kNewcomer).value("isRegist", true));
+}
+
+TEST_F(ServerTest, UploadsAreDecodedBeforeTheyAreStoredAndAvatarsAreOurOwnPictures) {
+    std::string mother = login(kMother), newcomer = login(kNewcomer);
+    std::string picture = samplePicture();
+    size_t before = filesUnder(dir / "files");
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {
+        {"a PNG header claiming 2^31 x 2^31 pixels", giantPngHeader()},
+        {"half a JPEG", picture.substr(0, picture.size() / 2)},
+        {"a JPEG header alone", picture.substr(0, 200)},
+        {"a PNG with a broken checksum",
+         [] {
+             std::string png = makePng(16, 16, {1, 2, 3}, {4, 5, 6});
+             png[png.size() - 20] ^= 0x55;
+             return png;
+         }()},
+        {"a picture wider than the limit", makePng(12000, 1, {1, 2, 3}, {4, 5, 6})},
+    };
+    for (auto& c : cases) {
+        for (const char* path : {"image/upload.do", "image/head/modify.do"}) {
+            json answer =
+                multipart(path, {{"type", "1", "", ""}, {"image", c.bytes, "picture.jpg", "image/jpeg"}}, mother);
+            EXPECT_EQ(code(answer), "10001") << c.what << " to " << path;
+        }
+    }
+    EXPECT_EQ(filesUnder(dir / "files"), before);
+
+    json uploaded =
+        multipart("image/upload.do", {{"type", "1", "", ""}, {"image", picture, "picture.jpg", "image/jpeg"}}, mother);
+    ASSERT_EQ(code(uploaded), "00000");
+    json png = multipart(
+        "image/upload.do",
+        {{"type", "1", "", ""}, {"image", makePng(40, 30, {9, 9, 9}, {200, 0, 0}), "a.png", "image/png"}}, mother);
+    EXPECT_EQ(code(png), "00000");
+    auto profile = [&](const std::string& avatar) {
+        return post("user/setInfo.do",
+                    {{"grade", 7}, {"cityName", "深圳市"}, {"nickName", "新人"}, {"sex", 1}, {"imageUrl", avatar}},
+                    newcomer);
+    };
+    for (const char* avatar :
+         {"http://evil.example/a.jpg", "image/../../tolvane.sqlite", "image/upload/none.jpg", "terms.html"}) {
+        EXPECT_EQ(code(profile(avatar)), "10001") << avatar;
+    }
+    EXPECT_EQ(code(profile(uploaded["image"]["url"])), "00000");
+}
+
+TEST_F(ServerTest, TextsAreCappedAtWhatTheirScreensAllow) {
+    std::string teacher = login(kTeacher);
+    std::string t1 = idOf("topic", "content", "本周数学作业：课本第45页第1至8题，周五前交。有疑问可以在这里留言。");
+    std::string chenMumId = idOf("user", "phone", kChenMum);
+    auto chars = [](size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i) out += "字";
+        return out;
+    };
+    auto meeting = [](const std::string& title, const std::string& content = "c") {
+        return json({{"title", title},
+                     {"content", content},
+                     {"startTime", 1},
+                     {"endTime", 2},
+                     {"uids", json::array()},
+                     {"themes", {{{"title", "x"}, {"content", ""}, {"articleId", ""}, {"images", ""}}}}})
+            .dump();
+    };
+    struct Case {
+        const char* what;
+        std::string path;
+        json params;
+        const char* code;
+    };
+    std::vector<Case> cases = {
+        {"a reply at its cap", "topic/reply.do", {{"topicId", t1}, {"content", chars(1000)}}, "00000"},
+        {"a reply beyond it", "topic/reply.do", {{"topicId", t1}, {"content", chars(1001)}}, "10001"},
+        {"a 300 KB reply", "topic/reply.do", {{"topicId", t1}, {"content", std::string(300'000, 'a')}}, "10001"},
+        {"a meeting title beyond 40", "pm/publish.do", {{"pm", meeting(chars(41))}}, "10001"},
+        {"a meeting content beyond 1000", "pm/publish.do", {{"pm", meeting("t", chars(1001))}}, "10001"},
+        {"a group name beyond 20",
+         "groupChat/create.do",
+         {{"name", chars(21)}, {"uId", {chenMumId}}, {"sId", json::array()}},
+         "10001"},
+    };
+    for (auto& c : cases) {
+        json answer = post(c.path, c.params, teacher);
+        EXPECT_EQ(code(answer), c.code) << c.what << ": " << answer.dump().substr(0, 200);
+    }
+    EXPECT_EQ(code(get("circle/modifyNickName.do", {{"nickName", chars(9)}}, teacher)), "10001");
+}
+
+TEST_F(ServerTest, UploadsStopAtTheAccountsQuota) {
+    std::string picture = samplePicture();
+    restartWith([&](Settings& s) { s.uploadQuota = static_cast<int64_t>(picture.size()) * 2; });
+    std::string mother = login(kMother), father = login(kFather);
+    auto upload = [&](const std::string& token) {
+        return code(multipart("image/upload.do",
+                              {{"type", "1", "", ""}, {"image", picture, "picture.jpg", "image/jpeg"}}, token));
+    };
+    EXPECT_EQ(upload(mother), "00000");
+    EXPECT_EQ(upload(mother), "00000");
+    EXPECT_EQ(upload(mother), "10003");
+    EXPECT_EQ(upload(father), "00000") << "a quota per account";
+}
+
+TEST_F(ServerTest, AFullDiskIsSaidSoAndStoresNothing) {
+    std::string mother = login(kMother);
+    size_t before = filesUnder(dir / "files");
+    // The process may write no file past one byte: every write of the upload fails as on a full disk.
+    auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit tiny = old;
+    tiny.rlim_cur = 1;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    json answer = multipart("image/upload.do",
+                            {{"type", "1", "", ""}, {"image", samplePicture(), "picture.jpg", "image/jpeg"}}, mother);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(code(answer), "10006") << answer.dump();
+    EXPECT_NE(answer.value("desc", "").find("空间"), std::string::npos);
+    EXPECT_EQ(filesUnder(dir / "files"), before);
+    EXPECT_EQ(code(get("user/myInfo.do", {}, mother)), "00000");
+}
+
+TEST_F(ServerTest, ASecondServerOnTheSameDataFolderRefusesToStart) {
+    try {
+        Server second(testSettings(dir));
+        ADD_FAILURE() << "a second server started on " << dir;
+    } catch (const std::exception& error) {
+        std::string message = error.what();
+        EXPECT_NE(message.find(dir.string()), std::string::npos) << message;
+        EXPECT_NE(message.find("another"), std::string::npos) << message;
+    }
+    EXPECT_EQ(code(get("user/myInfo.do", {}, login(kTeacher))), "00000") << "the first one serves on";
+    restart();  // once the first is gone, a new one starts
+    EXPECT_EQ(code(get("user/myInfo.do", {}, login(kTeacher))), "00000");
+}
+
+TEST_F(ServerTest, AReadOnlyDataFolderIsNamedAtStart) {
+    server.reset();
+    std::filesystem::permissions(dir,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    // The check runs in a child without the power to write past permissions (tests may run as root).
+    pid_t child = fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        syscall(SYS_capget, &header, caps);
+        unsigned dac = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+        caps[0].effective &= ~dac;
+        caps[0].permitted &= ~dac;
+        syscall(SYS_capset, &header, caps);
+        try {
+            Server refused(testSettings(dir));
+        } catch (const std::exception& error) {
+            _exit(std::string(error.what()).find(dir.string()) != std::string::npos ? 0 : 2);
+        }
+        _exit(1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it started; 2: the message does not name the folder";
+    restart();
+}
+
+}  // namespace tolvane_server::test

@@ -1,0 +1,197 @@
+#include "Server.h"
+#include "ServerFixture.h"
+
+namespace tolvane_server::test {
+
+namespace {
+
+std::string code(const json& answer) { return answer.value("code", "?"); }
+
+bool holds(const json& rows, const std::string& id) {
+    for (auto& row : rows) {
+        if (row.value("id", "") == id) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(ServerTest, OnlyParentsAndTeachersSignThemselvesUp) {
+    struct Case {
+        int role;
+        const char* code;
+    };
+    std::vector<Case> cases = {{0, "00000"}, {1, "00000"}, {2, "10003"}, {3, "10003"}, {4, "10003"}, {5, "10003"}};
+    int n = 0;
+    for (auto& c : cases) {
+        std::string phone = "1361234000" + std::to_string(n++);
+        json answer = post("user/password/set.do",
+                           {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", c.role}});
+        EXPECT_EQ(code(answer), c.code) << "role " << c.role << ": " << answer.dump();
+    }
+
+    // The operator gives the staff roles.
+    std::string text = grantRole(server->store(), "13612340001", 3);
+    EXPECT_NE(text.find("13612340001"), std::string::npos);
+    json me = get("user/myInfo.do", {}, login("13612340001", "abc123"));
+    EXPECT_EQ(me["user"]["role"], 3);
+    EXPECT_THROW(grantRole(server->store(), "13000000000", 2), std::exception);
+    EXPECT_THROW(grantRole(server->store(), "13612340001", 9), std::exception);
+}
+
+TEST_F(ServerTest, AClassIsJoinedOnlyWithItsHeadTeachersPhone) {
+    std::string c1 = idOf("class", "name", "初一(3)班");
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    json feed = {{"type", "0"}, {"classObjId", c1}, {"size", "10"}};
+    auto feedCode = [&](const std::string& token) {
+        std::map<std::string, std::string> query;
+        for (auto& [k, v] : feed.items()) query[k] = v.get<std::string>();
+        return code(get("status/list.do", query, token));
+    };
+    auto signUp = [&](const std::string& phone, int role) {
+        json answer = post("user/password/set.do",
+                           {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", role}});
+        EXPECT_EQ(code(answer), "00000") << answer.dump();
+        return answer.value("accessToken", "");
+    };
+    json validate = {{"id", c1}, {"schoolId", school}, {"grade", "7"}, {"index", "3"}, {"teacherPhone", kHeadTeacher}};
+
+    // A teacher who leaves out the phone waits; the right phone lets them in.
+    std::string teacher = signUp("13612341001", 1);
+    json info = post("user/teacher/setInfo.do",
+                     {{"sex", "0"},
+                      {"schoolId", school},
+                      {"name", "钱老师"},
+                      {"subjectCode", "02"},
+                      {"imageUrl", ""},
+                      {"classObj", {{{"grade", 7}, {"index", 3}}}}},
+                     teacher);
+    ASSERT_EQ(code(info), "00000") << info.dump();
+    EXPECT_TRUE(info["user"]["classObj"].empty());
+    ASSERT_EQ(info["user"]["classFail"].size(), 1u);
+    EXPECT_EQ(info["user"]["classFail"][0]["teacherPhone"], "") << "the phone guards the class";
+    EXPECT_EQ(feedCode(teacher), "10003");
+    json wrong = validate;
+    wrong["teacherPhone"] = "13512345678";
+    EXPECT_EQ(post("user/class/valid.do", wrong, teacher)["flag"], 2);
+    EXPECT_EQ(feedCode(teacher), "10003");
+    EXPECT_EQ(post("user/class/valid.do", validate, teacher)["flag"], 1);
+    EXPECT_EQ(feedCode(teacher), "00000");
+
+    // A parent's child given without the phone (both roads) keeps the class closed until verified.
+    std::string parent = signUp("13612341002", 0);
+    json child = {{"sid", ""},          {"name", "钱多多"}, {"sId", ""},    {"sex", "1"},
+                  {"schoolId", school}, {"grade", "7"},     {"index", "3"}, {"imageUrl", ""}};
+    json set = post("user/parent/setInfo.do", {{"sex", "1"}, {"name", "钱妈妈"}, {"student", {child}}}, parent);
+    ASSERT_EQ(code(set), "00000") << set.dump();
+    EXPECT_EQ(set["user"]["classFail"].size(), 1u);
+    EXPECT_EQ(feedCode(parent), "10003");
+    EXPECT_EQ(code(get("contacts/student/list.do", {{"classObjId", c1}}, parent)), "10003");
+    EXPECT_EQ(post("user/class/valid.do", wrong, parent)["flag"], 2);
+    EXPECT_EQ(feedCode(parent), "10003");
+    EXPECT_EQ(post("user/class/valid.do", validate, parent)["flag"], 1);
+    EXPECT_EQ(feedCode(parent), "00000");
+    EXPECT_TRUE(get("user/myInfo.do", {}, parent)["user"]["classFail"].empty());
+
+    std::string other = signUp("13612341003", 0);
+    json added =
+        post("user/addChild.do",
+             {{"name", "孙小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", ""}}, other);
+    ASSERT_EQ(code(added), "00000") << added.dump();
+    EXPECT_EQ(added["user"]["classFail"].size(), 1u);
+    EXPECT_EQ(feedCode(other), "10003");
+}
+
+TEST_F(ServerTest, StaffCannotMoveThemselvesToAnotherSchool) {
+    server->store().put("school", {{"id", "90001"}, {"name", "别的学校"}, {"type", "1"}});
+    json answer = post("user/teacher/setInfo.do",
+                       {{"sex", "0"},
+                        {"schoolId", "90001"},
+                        {"name", "张校长"},
+                        {"subjectCode", ""},
+                        {"imageUrl", ""},
+                        {"classObj", json::array()}},
+                       login(kPrincipal));
+    EXPECT_EQ(code(answer), "10003") << answer.dump();
+}
+
+TEST_F(ServerTest, HeadTeachersPhonesGoOnlyToTheClassAndItsSchoolsStaff) {
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    std::string c1 = idOf("class", "name", "初一(3)班");
+    std::string c3 = idOf("class", "name", "小五(2)班");
+    auto phones = [&](const std::string& token) {
+        std::map<std::string, std::string> byClass;
+        json classes = get("basic/class/query.do", {{"schoolId", school}, {"grade", ""}}, token);
+        for (auto& cls : classes["classObj"]) {
+            byClass[cls["id"]] = cls["teacherPhone"];
+        }
+        return byClass;
+    };
+    auto staff = phones(login(kOtherTeacher));
+    EXPECT_EQ(staff[c1], kHeadTeacher);
+    auto member = phones(login(kChenMum));
+    EXPECT_EQ(member[c1], kHeadTeacher);
+    EXPECT_EQ(member[c3], "");
+    auto stranger = phones(login(kChildless));
+    EXPECT_EQ(stranger[c1], "");
+    json fresh = post("user/password/set.do",
+                      {{"phone", "13612342000"}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 1}});
+    for (auto& [id, phone] : phones(fresh.value("accessToken", ""))) EXPECT_EQ(phone, "") << id;
+}
+
+TEST_F(ServerTest, AClassTopicIsClosedToOutsidersOnEveryRoad) {
+    std::string t1 =
+        idOf("topic", "content", "今天的春游活动圆满结束，孩子们在植物园认识了二十多种植物，感谢各位家长的支持！");
+    std::string author = find("topic", "id", t1)["authorId"];
+    std::string outsider = login(kHuangDad), member = login(kChenMum), staff = login(kOtherTeacher);
+    get("friendship/create.do", {{"uId", author}}, outsider);  // the followed feed holds the author's topics
+    struct Road {
+        const char* what;
+        std::string path;
+        std::map<std::string, std::string> params;
+        const char* rows;  // the key of the list, or null for a request refused outright
+    };
+    std::vector<Road> roads = {
+        {"by id", "topic/get.do", {{"id", t1}}, nullptr},
+        {"its replies", "topic/replyMsg/list.do", {{"topicId", t1}, {"page", "1"}, {"size", "15"}}, nullptr},
+        {"by author", "status/listByUId.do", {{"uId", author}, {"type", "0"}, {"size", "50"}}, "status"},
+        {"by author, me page", "status/listByCId_SchId.do", {{"uId", author}, {"size", "50"}}, "status"},
+        {"followed feed", "status/list.do", {{"type", "1"}, {"size", "50"}}, "status"},
+        {"school feed", "status/list.do", {{"type", "3"}, {"size", "50"}}, "status"},
+    };
+    for (auto& road : roads) {
+        json closed = get(road.path, road.params, outsider);
+        if (road.rows) {
+            ASSERT_EQ(code(closed), "00000") << road.what << ": " << closed.dump().substr(0, 200);
+            EXPECT_FALSE(holds(closed[road.rows], t1)) << road.what;
+        } else {
+            EXPECT_EQ(code(closed), "10003") << road.what;
+        }
+        for (auto& reader : {member, staff}) {
+            json open = get(road.path, road.params, reader);
+            ASSERT_EQ(code(open), "00000") << road.what << ": " << open.dump().substr(0, 200);
+            if (road.rows && road.path != "status/list.do") {
+                EXPECT_TRUE(holds(open[road.rows], t1)) << road.what;
+            }
+        }
+    }
+}
+
+TEST_F(ServerTest, AnAnonymousCircleReplyNamesNobodyInTheNotice) {
+    std::string hot = idOf("post", "title", "孩子玩游戏停不下来，大家怎么管？");
+    json field = {{"circlePostId", hot}, {"content", "我家也这样"}, {"type", "4"}, {"parentId", ""}};
+    json reply = multipart("circle/postReply.do", {{"postReply", field.dump(), "", ""}}, login(kChenMum));
+    ASSERT_EQ(code(reply), "00000") << reply.dump();
+    json notices = get("message/paging.do", {{"page", "1"}, {"size", "50"}}, login(kMother));
+    ASSERT_EQ(code(notices), "00000");
+    bool seen = false;
+    for (auto& notice : notices["messages"]) {
+        if (notice.value("content", "") != "我家也这样") continue;
+        seen = true;
+        EXPECT_EQ(notice.value("senderId", "?"), "");
+        EXPECT_FALSE(notice.contains("sender"));
+    }
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace tolvane_server::test

@@ -1,0 +1,205 @@
+#include "Server.h"
+#include "ServerFixture.h"
+#include "Sessions.h"
+
+namespace tolvane_server::test {
+
+namespace {
+
+std::string code(const json& answer) { return answer.value("code", "?"); }
+
+}  // namespace
+
+TEST_F(ServerTest, TheDatabaseKeepsOnlyHashesOfTokens) {
+    std::string token = login(kTeacher);
+    auto sessions = server->store().all("token");
+    ASSERT_FALSE(sessions.empty());
+    for (auto& session : sessions) {
+        EXPECT_NE(session.value("id", ""), token);
+        // What a copy of the database holds signs nobody in.
+        EXPECT_EQ(code(get("user/myInfo.do", {}, session.value("id", ""))), "10002");
+    }
+    EXPECT_TRUE(server->store().get("token", sha256Hex(token)).has_value());
+    EXPECT_EQ(code(get("user/myInfo.do", {}, token)), "00000");
+}
+
+TEST_F(ServerTest, SessionsEndAfterAMonthUnusedAndWhenThePasswordChanges) {
+    useTestClock();
+    std::string used = login(kTeacher), idle = login(kTeacher);
+    advance(20 * kDay);
+    EXPECT_EQ(code(get("user/myInfo.do", {}, used)), "00000");
+    advance(20 * kDay);
+    EXPECT_EQ(code(get("user/myInfo.do", {}, used)), "00000") << "used 20 days ago";
+    EXPECT_EQ(code(get("user/myInfo.do", {}, idle)), "10002") << "unused for 40 days";
+
+    std::string other = login(kTeacher);
+    ASSERT_EQ(code(post("user/password/update.do", {{"password", "demo1234"}, {"newPassword", "fresh123"}}, used)),
+              "00000");
+    EXPECT_EQ(code(get("user/myInfo.do", {}, used)), "00000") << "the device that changed it";
+    EXPECT_EQ(code(get("user/myInfo.do", {}, other)), "10002");
+
+    // A reset ends every session, the one that asked included.
+    ASSERT_EQ(code(get("user/sendValidCode.do", {{"phone", kTeacher}})), "00000");
+    ASSERT_EQ(
+        code(post("user/password/reset.do", {{"phone", kTeacher}, {"validCode", "2468"}, {"password", "again12"}})),
+        "00000");
+    EXPECT_EQ(code(get("user/myInfo.do", {}, used)), "10002");
+}
+
+TEST_F(ServerTest, AnAccountKeepsAtMostTwentySessionsAndTheOldestGoes) {
+    useTestClock();
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 21; ++i) {
+        tokens.push_back(login(kMother));
+        advance(kSecond);
+    }
+    EXPECT_EQ(code(get("user/myInfo.do", {}, tokens[0])), "10002");
+    for (size_t i = 1; i < tokens.size(); ++i) EXPECT_EQ(code(get("user/myInfo.do", {}, tokens[i])), "00000") << i;
+}
+
+// Each row: how long to wait first, the phone and password, and the answer.
+struct LoginTry {
+    int64_t waitFirst;
+    const char* phone;
+    const char* password;
+    const char* code;
+    const char* what;
+};
+
+TEST_F(ServerTest, FailedLoginsSlowDownThenLockTheAccount) {
+    useTestClock();
+    std::vector<LoginTry> tries = {
+        {0, kTeacher, "wrong1", "10003", "1st failure"},
+        {0, kTeacher, "wrong2", "10003", "2nd failure"},
+        {0, kTeacher, "wrong3", "10003", "3rd failure"},
+        {0, kTeacher, "demo1234", "10005", "slowed: even the right password waits"},
+        {kSecond, kTeacher, "demo1234", "00000", "after the wait"},
+        {0, kTeacher, "wrong1", "10003", "the count started again"},
+        {0, kTeacher, "demo1234", "00000", "one failure does not slow"},
+    };
+    for (int i = 0; i < 10; ++i) tries.push_back({kMinute, kTeacher, "wrong", "10003", "failures up to ten"});
+    tries.push_back({kMinute, kTeacher, "demo1234", "10005", "locked"});
+    tries.push_back({13 * kMinute, kTeacher, "demo1234", "10005", "still locked"});
+    tries.push_back({2 * kMinute, kTeacher, "demo1234", "00000", "the lock ran out"});
+    tries.push_back({0, kMother, "demo1234", "00000", "other accounts were never locked"});
+    for (auto& t : tries) {
+        advance(t.waitFirst);
+        json answer =
+            post("user/login.do", {{"phone", t.phone}, {"password", t.password}, {"imei", "x"}, {"source", 1}});
+        EXPECT_EQ(code(answer), t.code) << t.what << ": " << answer.dump();
+        if (code(answer) == "10005") {
+            EXPECT_NE(answer.value("desc", "").find("后再试"), std::string::npos) << t.what;
+        }
+    }
+}
+
+TEST_F(ServerTest, FailedLoginsFromOneAddressSlowDownEveryAccount) {
+    useTestClock();
+    for (int i = 0; i < 10; ++i) {
+        std::string phone = "1370000" + std::to_string(1000 + i);
+        EXPECT_EQ(code(post("user/login.do", {{"phone", phone}, {"password", "guess12"}})), "10003") << phone;
+    }
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}})), "10005");
+    advance(kSecond);
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}})), "00000");
+}
+
+// Each row: how long to wait first, the request, and the answer.
+struct CodeStep {
+    int64_t waitFirst;
+    std::string path;
+    json params;
+    const char* code;
+    const char* what;
+};
+
+TEST_F(ServerTest, ResetCodesAreSpentByWrongTriesExpireAndAreRationedPerPhone) {
+    useTestClock();
+    auto reset = [](const char* code) {
+        return json{{"phone", kFather}, {"validCode", code}, {"password", "taken12"}};
+    };
+    json ask = {{"phone", kFather}};
+    std::vector<CodeStep> steps = {
+        {0, "user/sendValidCode.do", ask, "00000", "1st code"},
+        {0, "user/password/reset.do", reset("0000"), "10001", "wrong try 1"},
+        {0, "user/password/reset.do", reset("0001"), "10001", "wrong try 2"},
+        {0, "user/password/reset.do", reset("0002"), "10001", "wrong try 3"},
+        {0, "user/password/reset.do", reset("0003"), "10001", "wrong try 4"},
+        {0, "user/password/reset.do", reset("0004"), "10001", "wrong try 5 spends the code"},
+        {0, "user/password/reset.do", reset("2468"), "10001", "the right code, but spent"},
+        {kMinute, "user/sendValidCode.do", ask, "00000", "2nd code"},
+        {11 * kMinute, "user/password/reset.do", reset("2468"), "10001", "the right code, but expired"},
+        {0, "user/sendValidCode.do", ask, "00000", "3rd code"},
+        {kMinute, "user/sendValidCode.do", ask, "00000", "4th code"},
+        {kMinute, "user/sendValidCode.do", ask, "00000", "5th code"},
+        {kMinute, "user/sendValidCode.do", ask, "10005", "a 6th within the hour"},
+        {kHour, "user/sendValidCode.do", ask, "00000", "an hour later"},
+        {0, "user/password/reset.do", reset("2468"), "00000", "the right code in time"},
+    };
+    for (auto& step : steps) {
+        advance(step.waitFirst);
+        json answer =
+            step.path == "user/sendValidCode.do" ? get(step.path, {{"phone", kFather}}) : post(step.path, step.params);
+        EXPECT_EQ(code(answer), step.code) << step.what << ": " << answer.dump();
+        EXPECT_FALSE(answer.value("desc", "").empty() && code(answer) != "00000") << step.what;
+        if (std::string(step.what) == "wrong try 4") {
+            EXPECT_FALSE(login(kFather).empty()) << "unchanged so far";
+        }
+    }
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "taken12"}})), "00000");
+}
+
+TEST_F(ServerTest, CodesAndRegistrationsAreRationedPerAddress) {
+    for (int i = 0; i < 20; ++i) {
+        // Unknown phones count too: asking is what is limited.
+        EXPECT_EQ(code(get("user/sendValidCode.do", {{"phone", "1360000" + std::to_string(1000 + i)}})), "10004") << i;
+    }
+    json refused = get("user/sendValidCode.do", {{"phone", kFather}});
+    EXPECT_EQ(code(refused), "10005");
+    EXPECT_FALSE(refused.value("desc", "").empty());
+
+    for (int i = 0; i < 20; ++i) {
+        json signUp = post("user/password/set.do", {{"phone", "1350000" + std::to_string(1000 + i)},
+                                                    {"validCode", "1234"},
+                                                    {"password", "abc123"},
+                                                    {"role", 0}});
+        EXPECT_EQ(code(signUp), "00000") << i;
+    }
+    EXPECT_EQ(code(post("user/password/set.do",
+                        {{"phone", "13500009999"}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}})),
+              "10005");
+}
+
+TEST_F(ServerTest, InvitationCodesAreRationedAndSpentLikeResetCodes) {
+    useTestClock();
+    std::string mother = login(kMother);
+    const char* invited = "13612340000";
+    auto accept = [&](const char* code) {
+        return post("user/invite/password/set.do", {{"phone", invited}, {"validCode", code}, {"password", "papa12"}},
+                    mother);
+    };
+    ASSERT_EQ(code(get("user/regist/sendValidCode.do", {{"phone", invited}}, mother)), "00000");
+    for (const char* wrong : {"0000", "0001", "0002", "0003", "0004"}) EXPECT_EQ(code(accept(wrong)), "10001");
+    EXPECT_EQ(code(accept("2468")), "10001") << "spent";
+    for (int i = 0; i < 4; ++i) {
+        advance(kMinute);
+        EXPECT_EQ(code(get("user/regist/sendValidCode.do", {{"phone", invited}}, mother)), "00000") << i;
+    }
+    advance(kMinute);
+    EXPECT_EQ(code(get("user/regist/sendValidCode.do", {{"phone", invited}}, mother)), "10005");
+    EXPECT_EQ(code(accept("2468")), "00000");
+}
+
+TEST_F(ServerTest, ThePlatformHandOverSignsInOnceAndOnlyForMinutes) {
+    EXPECT_FALSE(server->store().get("zez", kDemoHandOver).has_value()) << "kept as a hash";
+    useTestClock();
+    advance(kHandOverLife + kMinute);
+    EXPECT_EQ(code(get("xxtregister/checkOauth.do", {{"Token", kDemoHandOver}})), "10003") << "expired";
+
+    restartWith([](Settings&) {});
+    json first = get("xxtregister/checkOauth.do", {{"Token", kDemoHandOver}, {"imei", "x"}, {"source", "1"}});
+    EXPECT_EQ(code(first), "00000");
+    EXPECT_EQ(code(get("xxtregister/checkOauth.do", {{"Token", kDemoHandOver}})), "10003") << "used once";
+}
+
+}  // namespace tolvane_server::test
