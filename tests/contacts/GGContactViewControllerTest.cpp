@@ -21,6 +21,7 @@
 #include "foundation/UserDefaults.h"
 #include "kit/GGLoadingView.h"
 #include "tests/contacts/AddressBookFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/AlertView.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
@@ -309,30 +310,14 @@ TEST_F(GGContactViewControllerTest, TheDiscussionRowFollowsTheCountsAndTheRole) 
 
 // A pull asks the counts again; the older answer, held up, lands last and is not taken.
 TEST_F(GGContactViewControllerTest, AnOlderDiscussionCountLandingLastIsNotTaken) {
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-        void release() {
-            {
-                std::lock_guard lock(mutex);
-                open = true;
-            }
-            opened.notify_all();
-        }
-    };
-    auto gate = std::make_shared<Gate>();
-    struct Opener {
-        std::shared_ptr<Gate> gate;
-        ~Opener() { gate->release(); }
-    } opener{gate};
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
     auto asked = std::make_shared<std::atomic<int>>(0);
     signIn(R"({"uId":"U","role":0,"classObj":[{"id":"c1"}]})");
     server.on("GET", kListPath, StubReply::json(parseJson(kTwoClasses)));
     server.on("GET", kCountPath, [gate, asked](const RecordedRequest&) {
         if (++*asked == 1) {
-            std::unique_lock lock(gate->mutex);
-            gate->opened.wait(lock, [&] { return gate->open; });
+            gate->wait();
             return StubReply::json(parseJson(R"({"code":"00000","count":2,"messageCount":5})"));
         }
         return StubReply::json(parseJson(R"({"code":"00000","count":2,"messageCount":0})"));

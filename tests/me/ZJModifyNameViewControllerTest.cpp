@@ -13,6 +13,7 @@
 #include "kit/QVPromt.h"
 #include "me/ZJModifyNameViewController.h"
 #include "tests/me/MeFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
@@ -80,26 +81,10 @@ TEST_F(ZJModifyNameViewControllerTest, ABlankNameIsNotSent) {
 
 // The user went back before the reply: the server renamed them, so the app does too.
 TEST_F(ZJModifyNameViewControllerTest, ARenameConfirmedAfterTheScreenClosedIsStored) {
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-        void release() {
-            {
-                std::lock_guard lock(mutex);
-                open = true;
-            }
-            opened.notify_all();
-        }
-    };
-    auto gate = std::make_shared<Gate>();
-    struct Opener {
-        std::shared_ptr<Gate> gate;
-        ~Opener() { gate->release(); }
-    } opener{gate};
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
     server.on("GET", kPath, [gate](const tolvane::test::RecordedRequest&) {
-        std::unique_lock lock(gate->mutex);
-        gate->opened.wait(lock, [&] { return gate->open; });
+        gate->wait();
         return StubReply::json(
             parseJson(R"({"code":"00000","user":{"uId":"7","name":"王小芳","role":1,"isRegist":1}})"));
     });
