@@ -312,10 +312,9 @@ void Store::reindexAll() {
     }
 }
 
-void Store::each(std::string_view kind, std::string_view field, std::string_view value,
-                 const std::function<bool(json&)>& visit) {
-    Use s(db_, statement("SELECT d.body FROM keys k JOIN docs d ON d.kind = k.kind AND d.id = k.id "
-                         "WHERE k.kind = ?1 AND k.field = ?2 AND k.value = ?3 ORDER BY k.ord DESC, k.num DESC"));
+void Store::eachIndexed(const char* sql, std::string_view kind, std::string_view field, std::string_view value,
+                        const std::function<bool(json&)>& visit) {
+    Use s(db_, statement(sql));
     s.bind(1, kind);
     s.bind(2, field);
     s.bind(3, value);
@@ -325,17 +324,20 @@ void Store::each(std::string_view kind, std::string_view field, std::string_view
     }
 }
 
+void Store::each(std::string_view kind, std::string_view field, std::string_view value,
+                 const std::function<bool(json&)>& visit) {
+    eachIndexed(
+        "SELECT d.body FROM keys k JOIN docs d ON d.kind = k.kind AND d.id = k.id "
+        "WHERE k.kind = ?1 AND k.field = ?2 AND k.value = ?3 ORDER BY k.ord DESC, k.num DESC",
+        kind, field, value, visit);
+}
+
 void Store::eachOldest(std::string_view kind, std::string_view field, std::string_view value,
                        const std::function<bool(json&)>& visit) {
-    Use s(db_, statement("SELECT d.body FROM keys k JOIN docs d ON d.kind = k.kind AND d.id = k.id "
-                         "WHERE k.kind = ?1 AND k.field = ?2 AND k.value = ?3 ORDER BY k.ord, k.num"));
-    s.bind(1, kind);
-    s.bind(2, field);
-    s.bind(3, value);
-    while (s.row()) {
-        json doc = json::parse(s.text(0));
-        if (!visit(doc)) return;
-    }
+    eachIndexed(
+        "SELECT d.body FROM keys k JOIN docs d ON d.kind = k.kind AND d.id = k.id "
+        "WHERE k.kind = ?1 AND k.field = ?2 AND k.value = ?3 ORDER BY k.ord, k.num",
+        kind, field, value, visit);
 }
 
 void Store::each(std::string_view kind, std::string_view field, const std::vector<std::string>& values,

@@ -74,6 +74,9 @@ class Store {
 
   private:
     sqlite3_stmt* statement(const char* sql);
+    // The documents of one key's value, in the order the query gives, until visit says stop.
+    void eachIndexed(const char* sql, std::string_view kind, std::string_view field, std::string_view value,
+                     const std::function<bool(json&)>& visit);
     void exec(const char* sql);
     void index(std::string_view kind, std::string_view id, const json* doc);
     void reindexAll();
