@@ -6,7 +6,7 @@ namespace tolvane_server {
 
 namespace {
 
-constexpr int64_t kHour = 3600 * 1000;
+constexpr int64_t kLimitsHour = 3600 * 1000;
 
 int64_t slowDelay(int count, const Limits::Policy& policy) {
     if (count < policy.slowAfter) return 0;
@@ -18,11 +18,12 @@ int64_t slowDelay(int count, const Limits::Policy& policy) {
 
 void Limits::forgetOld(int64_t now) {
     // Every window is at most a few hours: what is older than a day no longer counts.
-    if (now - swept_ < kHour) return;
+    if (now - swept_ < kLimitsHour) return;
     swept_ = now;
-    std::erase_if(attempts_,
-                  [&](const auto& entry) { return entry.second.empty() || now - entry.second.back() > 24 * kHour; });
-    std::erase_if(failures_, [&](const auto& entry) { return now - entry.second.last > 24 * kHour; });
+    std::erase_if(attempts_, [&](const auto& entry) {
+        return entry.second.empty() || now - entry.second.back() > 24 * kLimitsHour;
+    });
+    std::erase_if(failures_, [&](const auto& entry) { return now - entry.second.last > 24 * kLimitsHour; });
 }
 
 bool Limits::allow(const std::string& key, int most, int64_t window, int64_t now) {

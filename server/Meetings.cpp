@@ -207,7 +207,7 @@ json getTheme(Ctx& c) {
     return {{"theme", themeOut(c, theme, true, true)}};
 }
 
-json signIn(Ctx& c) {
+json meetingsSignIn(Ctx& c) {
     json meeting = meetingFor(c, c.text("id"));
     if (isStaff(c.me)) noRight("老师无需签到");
     if (contains(meeting["signIns"], c.uid())) noRight("您已经签到过了");
@@ -365,7 +365,7 @@ json subjects(Ctx& c) {
     return {{"subjects", out}};
 }
 
-json subject(Ctx& c) { return {{"subject", subjectOut(must(c, "subject", c.text("id"), "主题不存在"), true)}}; }
+json meetingsSubject(Ctx& c) { return {{"subject", subjectOut(must(c, "subject", c.text("id"), "主题不存在"), true)}}; }
 
 json personMeetings(Ctx& c) {
     int64_t size = c.optNum("size", 10, 1, 100);
@@ -400,7 +400,7 @@ json personMeetings(Ctx& c) {
     return {{"signInPM", signedIn}, {"unSignInPM", notSigned}};
 }
 
-json publish(Ctx& c) {
+json meetingsPublish(Ctx& c) {
     if (!isStaff(c.me)) noRight("只有老师可以发布家长会");
     json fields = json::parse(c.text("pm"), nullptr, false);
     if (!fields.is_object()) refuse(codes::badParams, "参数pm格式不正确");
@@ -586,7 +586,7 @@ void addMeetingRoutes(Routes& routes) {
     routes["pm/list.do"] = {list};
     routes["pm/get.do"] = {get};
     routes["theme/get.do"] = {getTheme};
-    routes["pm/signIn.do"] = {signIn};
+    routes["pm/signIn.do"] = {meetingsSignIn};
     routes["pm/del.do"] = {removeMeeting};
     routes["pm/listUnSignInUser.do"] = {listUnsigned};
     routes["message/remindSignIn.do"] = {remind};
@@ -598,9 +598,9 @@ void addMeetingRoutes(Routes& routes) {
     routes["theme/ask.do"] = {ask};
     routes["theme/answer.do"] = {answer};
     routes["cms/meetingSubject/list.do"] = {subjects};
-    routes["cms/meetingSubject/get.do"] = {subject};
+    routes["cms/meetingSubject/get.do"] = {meetingsSubject};
     routes["pm/p/list.do"] = {personMeetings};
-    routes["pm/publish.do"] = {publish};
+    routes["pm/publish.do"] = {meetingsPublish};
 }
 
 }  // namespace tolvane_server

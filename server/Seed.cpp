@@ -18,9 +18,9 @@ constexpr const char* kDemoPassword = "demo1234";
 constexpr const char* kDemoPasswordHash =
     "pbkdf2-sha256$100000$1e429cf37d7ccdfb9537f7e31b29b3ae$"
     "07356ad2bf948cc978ce0865af7d58772668aca0b552dfd9dc88ad3ab6b37811";
-constexpr int64_t kMinute = 60 * 1000;
-constexpr int64_t kHour = 60 * kMinute;
-constexpr int64_t kDay = 24 * kHour;
+constexpr int64_t kSeedMinute = 60 * 1000;
+constexpr int64_t kSeedHour = 60 * kSeedMinute;
+constexpr int64_t kDay = 24 * kSeedHour;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
@@ -297,7 +297,7 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
         json r = {{"id", s.id()},
                   {"topicId", t["id"]},
                   {"content", content},
-                  {"time", t["time"].get<int64_t>() + index * 10 * kMinute},
+                  {"time", t["time"].get<int64_t>() + index * 10 * kSeedMinute},
                   {"authorId", author["id"]},
                   {"index", index},
                   {"parentId", parent},
@@ -319,7 +319,7 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
     reply(t2, liuMum, "收到，谢谢李老师。", 1, "");
     reply(t2, huangDad, "第6题孩子不太会，明天请老师讲一讲。", 2, "");
     t2["praise"] = {head["id"]};
-    json t3 = topic(liuMum, {c1}, "分享一本适合初一孩子读的书：《昆虫记》，孩子很喜欢。", 1, 6 * kHour);
+    json t3 = topic(liuMum, {c1}, "分享一本适合初一孩子读的书：《昆虫记》，孩子很喜欢。", 1, 6 * kSeedHour);
     t3["sId"] = xiaoming["id"];
     reply(t3, head, "推荐得好，班级读书角也会放一本。", 1, "");
     json t4 = topic(head2, {c2}, "初二(1)班下周一开始期中复习，请家长督促孩子按时作息。", 2, 3 * kDay);
@@ -331,17 +331,17 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
     blocked["flag"] = true;
     json repostBlocked = topic(chenMum, {c1}, "转发一下。", 0, 4 * kDay);
     repostBlocked["parentId"] = blocked["id"];
-    json repost = topic(teacher, {c1}, "转发王老师的春游照片。", 0, 1 * kDay + 2 * kHour);
+    json repost = topic(teacher, {c1}, "转发王老师的春游照片。", 0, 1 * kDay + 2 * kSeedHour);
     repost["parentId"] = t1["id"];
-    json hot = topic(principal, {c1, c2}, "", 1, 8 * kHour);
+    json hot = topic(principal, {c1, c2}, "", 1, 8 * kSeedHour);
     hot["source"] = 3;
     hot["title"] = "如何培养孩子的阅读习惯";
     hot["content"] = "阅读是一生的财富。本文介绍五个在家培养阅读习惯的小方法。";
-    json inactive = topic(teacher3, {c3}, "小五(2)班的第一条话题。", 0, 2 * kHour);
+    json inactive = topic(teacher3, {c3}, "小五(2)班的第一条话题。", 0, 2 * kSeedHour);
     for (auto* t : {&t1, &t2, &t3, &t4, &blocked, &repostBlocked, &repost, &hot, &inactive}) s.put("topic", *t);
     // School notices from the principal (no class: the whole school).
     for (int i = 0; i < 3; ++i) {
-        json notice = topic(principal, {}, "", i == 0 ? 1 : 0, (i + 1) * kDay + kHour);
+        json notice = topic(principal, {}, "", i == 0 ? 1 : 0, (i + 1) * kDay + kSeedHour);
         notice["title"] = std::vector<std::string>{"关于期中考试安排的通知", "校园开放日邀请", "冬季安全提示"}[i];
         notice["content"] = "全体家长、老师：" + notice["title"].get<std::string>() + "，详情请见附件或咨询班主任。";
         s.put("topic", notice);
@@ -415,28 +415,28 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
                          {"authorId", author["id"]},
                          {"reporters", json::array()}});
     };
-    json running = meeting(head, {c1}, "初一(3)班期中家长会", now - 2 * kHour, now + 2 * kDay);
+    json running = meeting(head, {c1}, "初一(3)班期中家长会", now - 2 * kSeedHour, now + 2 * kDay);
     json th1 = theme(running, "期中考试成绩分析", 2);
     json th2 = theme(running, "下半学期学习计划", 1);
     json th3 = theme(running, "安全教育", 0);
     for (int i = 0; i < 20; ++i) {
         themeReply(th1, i % 3 == 0 ? head : (i % 3 == 1 ? liuMum : chenMum), "讨论第" + std::to_string(i + 1) + "条",
-                   running["time"].get<int64_t>() + i * kMinute);
+                   running["time"].get<int64_t>() + i * kSeedMinute);
     }
-    themeReply(th2, liuDad, "希望多组织课外阅读。", running["time"].get<int64_t>() + kHour);
+    themeReply(th2, liuDad, "希望多组织课外阅读。", running["time"].get<int64_t>() + kSeedHour);
     json q1 = {{"id", s.id()},
                {"themeId", th1["id"]},
                {"content", "数学成绩下滑应该怎么帮孩子？"},
-               {"time", now - kHour},
+               {"time", now - kSeedHour},
                {"askers", {liuDad["id"], liuMum["id"]}},
                {"answers", json::array({{{"id", s.id()},
                                          {"uid", head["id"]},
                                          {"content", "先找出错题类型，我们一起制定计划。"},
-                                         {"time", now - 30 * kMinute}}})}};
+                                         {"time", now - 30 * kSeedMinute}}})}};
     json q2 = {{"id", s.id()},
                {"themeId", th1["id"]},
                {"content", "周末作业量能否减少一点？"},
-               {"time", now - 50 * kMinute},
+               {"time", now - 50 * kSeedMinute},
                {"askers", {chenMum["id"]}},
                {"answers", json::array()}};
     s.put("tquestion", q1);
@@ -444,17 +444,17 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
     running["signIns"] = {liuMum["id"]};
     running["readers"] = {liuMum["id"], head["id"]};
     running["invitees"] = {teacher["id"]};
-    json coming = meeting(teacher, {c2}, "初二(1)班数学学习交流会", now + 3 * kDay, now + 3 * kDay + 2 * kHour);
+    json coming = meeting(teacher, {c2}, "初二(1)班数学学习交流会", now + 3 * kDay, now + 3 * kDay + 2 * kSeedHour);
     json th4 = theme(coming, "如何提高计算能力", 1);
     th4["articleId"] = "S201";
     s.put("theme", th4);
     coming["articleId"] = "S201";
-    json ended = meeting(head, {c1}, "初一(3)班开学家长会", now - 40 * kDay, now - 40 * kDay + 3 * kHour);
+    json ended = meeting(head, {c1}, "初一(3)班开学家长会", now - 40 * kDay, now - 40 * kDay + 3 * kSeedHour);
     json th5 = theme(ended, "新学期班级公约", 1);
-    themeReply(th5, liuMum, "支持班级公约。", ended["startTime"].get<int64_t>() + kHour);
+    themeReply(th5, liuMum, "支持班级公约。", ended["startTime"].get<int64_t>() + kSeedHour);
     ended["signIns"] = {liuMum["id"], liuDad["id"], chenMum["id"]};
     json schoolWide =
-        meeting(principal, {c1, c2}, "全校家长会：安全教育专题", now - 10 * kDay, now - 10 * kDay + 2 * kHour);
+        meeting(principal, {c1, c2}, "全校家长会：安全教育专题", now - 10 * kDay, now - 10 * kDay + 2 * kSeedHour);
     theme(schoolWide, "交通安全", 1);
     schoolWide["signIns"] = {liuMum["id"], huangDad["id"]};
     for (auto* m : {&running, &coming, &ended, &schoolWide}) s.put("meeting", *m);
@@ -562,7 +562,7 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
                   {"images", json::array()},
                   {"authorId", author["id"]},
                   {"type", type},
-                  {"time", p["time"].get<int64_t>() + index * kMinute},
+                  {"time", p["time"].get<int64_t>() + index * kSeedMinute},
                   {"parentId", parent},
                   {"reporters", json::array()}};
         p["updateTime"] = std::max(p["updateTime"].get<int64_t>(), r["time"].get<int64_t>());
@@ -635,14 +635,14 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
                        {"to", ""},
                        {"senderId", (*speakers[i % 4])["id"]},
                        {"content", "家委会讨论第" + std::to_string(i + 1) + "条：运动会的准备工作。"},
-                       {"time", now - (14 - i) * 20 * kMinute}});
+                       {"time", now - (14 - i) * 20 * kSeedMinute}});
     }
     s.put("chat", {{"id", s.id()},
                    {"gId", group2["id"]},
                    {"to", ""},
                    {"senderId", head2["id"]},
                    {"content", "下周三备课。"},
-                   {"time", now - 3 * kHour}});
+                   {"time", now - 3 * kSeedHour}});
     for (int i = 0; i < 5; ++i) {
         bool fromTeacher = i % 2 == 0;
         s.put("chat", {{"id", s.id()},
@@ -650,7 +650,7 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
                        {"to", fromTeacher ? liuMum["id"] : teacher["id"]},
                        {"senderId", fromTeacher ? teacher["id"] : liuMum["id"]},
                        {"content", fromTeacher ? "小明最近进步很大。" : "谢谢李老师的关心！"},
-                       {"time", now - (5 - i) * kHour}});
+                       {"time", now - (5 - i) * kSeedHour}});
     }
 
     // Notices of every live type, pointing at seeded objects.
@@ -670,26 +670,27 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
     };
     std::string t2id = t2["id"], t1id = t1["id"], ask3id = ask3["id"], runId = running["id"];
     std::string hotId = pHot["id"], helpId = pHelp["id"], essenceId = pEssence["id"];
-    notice(teacher, 1, liuMum, "", "李老师，小明这周身体不舒服，作业晚交两天可以吗？", "", "", 10 * kMinute);
-    notice(teacher, 2, liuMum, t2id, "收到，谢谢李老师。", "本周数学作业", "", 1 * kHour);
-    notice(teacher, 3, head, t2id, "", "本周数学作业", "", 2 * kHour);
-    notice(teacher, 4, expert, ask3id, "每天留十分钟只听不评价。", "怎样让孩子愿意和我们聊学校的事？", "", 3 * kHour);
-    notice(teacher, 5, head, t2id, "转发了您的话题", "本周数学作业", "", 4 * kHour);
-    notice(teacher, 7, principal, "", "请完善您的个人资料。", "", "", 5 * kHour);
-    notice(teacher, 11, liuMum, "", "关注了您", "", "", 6 * kHour);
-    notice(teacher, 13, head, t1id, "不客气，下次活动再见。", "照片拍得真好。", "", 7 * kHour);
-    notice(teacher, 14, liuMum, t2id, "第6题孩子不太会。", "本周数学作业", "", 8 * kHour);
-    notice(teacher, 18, liuMum, runId, "讨论第2条", "期中考试成绩分析", "", 9 * kHour);
-    notice(teacher, 20, chenMum, t1id, "转发一下。", "春游照片", "", 10 * kHour);
-    notice(teacher, 21, head, runId, "@李老师 请参加家长会", "", "", 11 * kHour);
-    notice(teacher, 23, liuMum, hotId, "第1楼：说说我们家的做法。", "孩子玩游戏停不下来", "1", 12 * kHour);
-    notice(teacher, 24, chenMum, hotId, "第5楼", "第1楼：说说我们家的做法。", "5", 13 * kHour);
-    notice(teacher, 26, principal, essenceId, "您的帖子被设为精华", "", "", 14 * kHour);
-    notice(teacher, 27, chenMum, helpId, "孩子不愿意上学怎么办", "", "", 15 * kHour);
-    notice(liuMum, 16, head, runId, "请及时签到", "", "", 20 * kMinute);
-    notice(liuMum, 17, liuMum, runId, "已签到", "", "", 30 * kMinute);
-    notice(liuMum, 2, head, str(t3, "id"), "推荐得好，班级读书角也会放一本。", "分享一本书", "", 2 * kHour);
-    notice(head, 17, liuMum, runId, "刘妈妈已签到", "", "", 40 * kMinute);
+    notice(teacher, 1, liuMum, "", "李老师，小明这周身体不舒服，作业晚交两天可以吗？", "", "", 10 * kSeedMinute);
+    notice(teacher, 2, liuMum, t2id, "收到，谢谢李老师。", "本周数学作业", "", 1 * kSeedHour);
+    notice(teacher, 3, head, t2id, "", "本周数学作业", "", 2 * kSeedHour);
+    notice(teacher, 4, expert, ask3id, "每天留十分钟只听不评价。", "怎样让孩子愿意和我们聊学校的事？", "",
+           3 * kSeedHour);
+    notice(teacher, 5, head, t2id, "转发了您的话题", "本周数学作业", "", 4 * kSeedHour);
+    notice(teacher, 7, principal, "", "请完善您的个人资料。", "", "", 5 * kSeedHour);
+    notice(teacher, 11, liuMum, "", "关注了您", "", "", 6 * kSeedHour);
+    notice(teacher, 13, head, t1id, "不客气，下次活动再见。", "照片拍得真好。", "", 7 * kSeedHour);
+    notice(teacher, 14, liuMum, t2id, "第6题孩子不太会。", "本周数学作业", "", 8 * kSeedHour);
+    notice(teacher, 18, liuMum, runId, "讨论第2条", "期中考试成绩分析", "", 9 * kSeedHour);
+    notice(teacher, 20, chenMum, t1id, "转发一下。", "春游照片", "", 10 * kSeedHour);
+    notice(teacher, 21, head, runId, "@李老师 请参加家长会", "", "", 11 * kSeedHour);
+    notice(teacher, 23, liuMum, hotId, "第1楼：说说我们家的做法。", "孩子玩游戏停不下来", "1", 12 * kSeedHour);
+    notice(teacher, 24, chenMum, hotId, "第5楼", "第1楼：说说我们家的做法。", "5", 13 * kSeedHour);
+    notice(teacher, 26, principal, essenceId, "您的帖子被设为精华", "", "", 14 * kSeedHour);
+    notice(teacher, 27, chenMum, helpId, "孩子不愿意上学怎么办", "", "", 15 * kSeedHour);
+    notice(liuMum, 16, head, runId, "请及时签到", "", "", 20 * kSeedMinute);
+    notice(liuMum, 17, liuMum, runId, "已签到", "", "", 30 * kSeedMinute);
+    notice(liuMum, 2, head, str(t3, "id"), "推荐得好，班级读书角也会放一本。", "分享一本书", "", 2 * kSeedHour);
+    notice(head, 17, liuMum, runId, "刘妈妈已签到", "", "", 40 * kSeedMinute);
 
     // A hand-over grant from the outside platform, for the wake-up sign-in: it signs in once,
     // within a quarter of an hour of the seed. Kept as its hash, like every session.

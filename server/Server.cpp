@@ -40,7 +40,7 @@ std::string dump(const json& value) { return value.dump(-1, ' ', false, json::er
 
 json envelope(const std::string& code, const std::string& desc) { return {{"code", code}, {"desc", desc}}; }
 
-void answer(HttpResponse& res, const json& body, int status = 200) {
+void serverAnswer(HttpResponse& res, const json& body, int status = 200) {
     res.status = status;
     res.body = dump(body);
     res.contentType = "application/json; charset=utf-8";
@@ -287,7 +287,7 @@ bool Server::Impl::slowLane(const HttpRequest& req) {
 }
 
 void Server::Impl::handle(const HttpRequest& req, HttpResponse& res, int worker) {
-    if (res.status == 413) return answer(res, envelope(codes::badParams, "请求数据过大"), 413);
+    if (res.status == 413) return serverAnswer(res, envelope(codes::badParams, "请求数据过大"), 413);
     std::string path = req.path.empty() ? "" : req.path.substr(1);
     if (req.method == "GET" && path == "mini/zez/getPM.do") return serveMeetingPage(req, res, *stores.at(worker));
     if ((req.method == "GET" || req.method == "POST") && path.size() > 3 &&
@@ -295,13 +295,13 @@ void Server::Impl::handle(const HttpRequest& req, HttpResponse& res, int worker)
         return serveApi(req, res, path, *stores.at(worker));
     }
     if (req.method == "GET") return serveFile(req, res, path);
-    answer(res, envelope(codes::notFound, "没有这个地址"), 404);
+    serverAnswer(res, envelope(codes::notFound, "没有这个地址"), 404);
 }
 
 void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std::string& path, Store& db) {
     auto route = routes.find(path);
     if (route == routes.end()) {
-        answer(res, envelope(codes::notFound, "没有这个地址"), 404);
+        serverAnswer(res, envelope(codes::notFound, "没有这个地址"), 404);
         return;
     }
     int64_t now = settings.clock ? settings.clock() : nowMs();
@@ -348,15 +348,15 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
         for (auto& [key, value] : reply.items()) {
             if (key != "__code" && key != "__desc") body[key] = value;
         }
-        answer(res, body);
+        serverAnswer(res, body);
     } catch (const Refusal& refusal) {
-        answer(res, envelope(refusal.code, refusal.what()));
+        serverAnswer(res, envelope(refusal.code, refusal.what()));
     } catch (const std::exception& error) {
         if (!settings.quiet) std::cerr << "tolvane-server: " << path << ": " << error.what() << "\n";
         if (outOfSpace(error)) {
-            answer(res, envelope(codes::noSpace, "服务器存储空间已满，暂时无法保存，请稍后再试"));
+            serverAnswer(res, envelope(codes::noSpace, "服务器存储空间已满，暂时无法保存，请稍后再试"));
         } else {
-            answer(res, envelope(codes::badParams, "请求无法处理"));
+            serverAnswer(res, envelope(codes::badParams, "请求无法处理"));
         }
     }
     if (memo.hashed()) {
@@ -366,7 +366,7 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
 }
 
 void Server::Impl::serveFile(const HttpRequest&, HttpResponse& res, const std::string& path) {
-    auto refuseFile = [&] { answer(res, envelope(codes::notFound, "没有这个文件"), 404); };
+    auto refuseFile = [&] { serverAnswer(res, envelope(codes::notFound, "没有这个文件"), 404); };
     // Only plain relative names: no parent steps, no absolute paths, no hidden files.
     if (path.empty() || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) {
         return refuseFile();

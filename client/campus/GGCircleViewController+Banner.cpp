@@ -22,7 +22,9 @@ using foundation::Value;
 
 enum PageTag { kSummaryTitle = 1, kTitleTag, kPublisher, kScope, kClock, kStatus };
 
-bool isSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
+bool circleViewControllerBannerIsSuccess(const Value& reply) {
+    return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode);
+}
 
 std::shared_ptr<ui::Label> pageLabel(const ui::Rect& frame, const ui::Font& font, ui::TextAlignment alignment,
                                      int tag) {
@@ -50,7 +52,7 @@ void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr
             // A newer request, or another class chosen meanwhile, makes this reply stale.
             const auto& chosen = self->statusType_ ? self->statusType_->classObj : nullptr;
             if (generation != self->meetingGeneration_ || !chosen || chosen->classId.description() != classId) return;
-            if (isSuccess(reply)) {
+            if (circleViewControllerBannerIsSuccess(reply)) {
                 self->handleMeetingData(reply);
             } else if (reply["desc"].isString()) {
                 widgets::ProgressPrompt::showWarning(reply["desc"].str());
@@ -291,7 +293,8 @@ void GGCircleViewController::loadTopicDetail(const foundation::Notification& not
     APIEngine::GET(
         kMeetingGetPath, Value{{"pmId", parameterText(meetingId)}}, [](bool) {},
         [self, meetingId](const Value& reply) {
-            if (!reply.isDictionary() || !isSuccess(reply) || !reply["pm"].isDictionary()) return;
+            if (!reply.isDictionary() || !circleViewControllerBannerIsSuccess(reply) || !reply["pm"].isDictionary())
+                return;
             auto item = GGTopicItem::createByParameter(reply["pm"]);
             if (!item) return;
             long long replies = 0;

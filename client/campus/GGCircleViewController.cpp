@@ -45,11 +45,11 @@ using foundation::Value;
 constexpr const char* kPageTab = "circle_page";
 constexpr const char* kPageClass = "school_search_classtopic";
 
-void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
+void circleReport(const char* event) { services::AnalyticsReporter::shared().event(event); }
 
 // The layout: the banner container for class feeds and, for school mode, the header with
 // its search bar. The table is made in code when the view has loaded.
-void buildNib(ui::NibContext& nib) {
+void buildGGCircleViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGCircleViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
@@ -78,18 +78,18 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-bool isSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
+bool circleIsSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
 
-void warnWithDesc(const Value& reply) {
+void circleWarnWithDesc(const Value& reply) {
     const auto& desc = reply["desc"];
     if (desc.isString()) widgets::ProgressPrompt::showWarning(desc.str());
 }
 
-long long roleOf(const std::shared_ptr<GGUserItem>& user) { return user ? user->role.integerValue() : -1; }
+long long circleRoleOf(const std::shared_ptr<GGUserItem>& user) { return user ? user->role.integerValue() : -1; }
 
-bool listHas(const MutableList<GGClassItem>& list) { return list && !list->empty(); }
+bool circleListHas(const MutableList<GGClassItem>& list) { return list && !list->empty(); }
 
-bool listContainsClassId(const MutableList<GGClassItem>& list, const Value& classId) {
+bool circleListContainsClassId(const MutableList<GGClassItem>& list, const Value& classId) {
     if (!list) return false;
     const std::string id = classId.description();
     return std::any_of(list->begin(), list->end(),
@@ -119,7 +119,7 @@ GGCircleViewController::Mode GGCircleViewController::mode() const {
 
 void GGCircleViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGCircleViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) FirstBaseViewController::loadView();
 }
@@ -254,8 +254,8 @@ void GGCircleViewController::viewDidAppear(bool animated) {
     if (m == Mode::Tab) {
         analytics.beginLogPageView(kPageTab);
         auto user = SessionStore::currentUser();
-        const long long role = roleOf(user);
-        const bool showsPost = (role != UserRoleParent && user && listHas(user->classItems)) ||
+        const long long role = circleRoleOf(user);
+        const bool showsPost = (role != UserRoleParent && user && circleListHas(user->classItems)) ||
                                role == UserRoleGradeHead || role == UserRolePrincipal;
         setupPostButtonWithHidden(!showsPost);
         if (auto pages = bannerView()) pages->reloadData();
@@ -314,11 +314,11 @@ void GGCircleViewController::topicListUpdateUserInformation() {
             // A reply that lands after a logout must not put the former user back.
             if (!SessionStore::isGeneration(generation)) return;
             if (self->pendingReload_) self->forgetFeed();
-            if (isSuccess(reply) && reply["user"].isDictionary()) {
+            if (circleIsSuccess(reply) && reply["user"].isDictionary()) {
                 SessionStore::setCurrentUser(GGUserItem::createByParamters(reply["user"]));
                 SessionStore::setStoredUser(reply["user"]);
             } else {
-                warnWithDesc(reply);
+                circleWarnWithDesc(reply);
             }
             self->setupMenuViewReset(true);
         },
@@ -390,7 +390,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
         [self, type, loadLatest, classItem, generation](const Value& reply) {
             self->endLoading();
             const bool current = generation == self->feedGeneration_;
-            if (reply.isDictionary() && isSuccess(reply) && reply["status"].isArray() && current) {
+            if (reply.isDictionary() && circleIsSuccess(reply) && reply["status"].isArray() && current) {
                 const auto& rows = reply["status"];
                 if (loadLatest) {
                     self->firstPageArrived_ = true;
@@ -406,8 +406,8 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
                 }
                 self->loadTopicWithTopicArray(rows, false, loadLatest);
                 if (self->tableView_) self->tableView_->reloadData();
-            } else if (reply.isDictionary() && !isSuccess(reply)) {
-                warnWithDesc(reply);
+            } else if (reply.isDictionary() && !circleIsSuccess(reply)) {
+                circleWarnWithDesc(reply);
             }
             if (self->topics_.empty()) self->showEmptyState(classItem);
             self->setUpNoneClassView();
@@ -459,13 +459,13 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
             if (!self) return;
             self->endLoading();
             self->hideSpinner();
-            if (reply.isDictionary() && isSuccess(reply) && reply[rowsKey].isArray()) {
+            if (reply.isDictionary() && circleIsSuccess(reply) && reply[rowsKey].isArray()) {
                 if (!self->topics_.empty() && reset) self->topics_.clear();
                 for (const auto& entry : *reply[rowsKey].asArray())
                     if (auto topic = GGTopicItem::createByParameter(entry)) self->topics_.push_back(topic);
                 if (self->tableView_) self->tableView_->reloadData();
-            } else if (reply.isDictionary() && !isSuccess(reply)) {
-                warnWithDesc(reply);
+            } else if (reply.isDictionary() && !circleIsSuccess(reply)) {
+                circleWarnWithDesc(reply);
             }
             if (!self->topics_.empty()) return;
             if (m == Mode::School) {
@@ -532,7 +532,7 @@ void GGCircleViewController::loadTopicWhenNoTopics() {
 }
 
 void GGCircleViewController::pullingTableViewDidStartRefreshing(PullingRefreshTableView& table) {
-    report("circle_pullrefresh");
+    circleReport("circle_pullrefresh");
     if (&table != tableView_.get()) return;
     switch (mode()) {
         case Mode::Class: loadTopicWithClassId(seletedClassItem_->classId, Value(), Value(), true); return;
@@ -552,7 +552,7 @@ void GGCircleViewController::pullingTableViewDidStartRefreshing(PullingRefreshTa
 }
 
 void GGCircleViewController::pullingTableViewDidStartLoading(PullingRefreshTableView& table) {
-    report("circle_loadmore");
+    circleReport("circle_loadmore");
     if (&table != tableView_.get()) return;
     switch (mode()) {
         case Mode::Class: loadTopicWithClassId(seletedClassItem_->classId, Value(), Value(), false); return;
@@ -601,7 +601,7 @@ void GGCircleViewController::didSuccessFullPostTopic(const foundation::Notificat
         return;
     }
     auto user = SessionStore::currentUser();
-    const long long role = roleOf(user);
+    const long long role = circleRoleOf(user);
     const int t = statusType_ ? statusType_->typeValue() : 0;
     bool insert = false;
     switch (role) {
@@ -611,7 +611,7 @@ void GGCircleViewController::didSuccessFullPostTopic(const foundation::Notificat
                 const auto& cls = statusType_ ? statusType_->classObj : nullptr;
                 if (!cls) {
                     insert = true;
-                } else if (user && listContainsClassId(user->classItems, cls->classId)) {
+                } else if (user && circleListContainsClassId(user->classItems, cls->classId)) {
                     insert = true;
                     loadMeetingsReset(true, cls);
                 }
@@ -731,7 +731,7 @@ void GGCircleViewController::didSelectRowAtIndexPath(ui::TableView& table, const
     auto topic = topics_[static_cast<std::size_t>(path.row)];
     switch (topic->topicType.intValue()) {
         case 0:
-            report("circle_topic");
+            circleReport("circle_topic");
             openedTopic_ = topic;
             openedIndex_ = path.row;
             openTopicDetail(topic, path.row);
@@ -741,7 +741,7 @@ void GGCircleViewController::didSelectRowAtIndexPath(ui::TableView& table, const
             }
             break;
         case 1:
-            report("circle_meeting");
+            circleReport("circle_meeting");
             openedTopic_ = topic;
             openedIndex_ = path.row;
             openMeetingDetail(topic, path.row);
@@ -776,7 +776,7 @@ void GGCircleViewController::openMeetingDetail(const std::shared_ptr<GGTopicItem
 }
 
 void GGCircleViewController::didClickUserWithUserId(const std::string& userId) {
-    report("circle_avatar");
+    circleReport("circle_avatar");
     if (userId.empty()) return;
     auto page = ui::make<GGMyViewController>();
     page->setUid(Value(userId));

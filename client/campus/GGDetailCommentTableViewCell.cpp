@@ -26,7 +26,7 @@ constexpr double kBottomHeight = 24;
 constexpr double kQuoteFloorWidth = 30;
 
 // The height the text needs in a label like `label` at the text column's width.
-double fittedHeight(ui::Label& label, const std::string& text) {
+double detailCommentTableFittedHeight(ui::Label& label, const std::string& text) {
     if (text.empty()) return 0;
     label.setText(text);
     return std::ceil(label.sizeThatFits({GGDetailCommentTableViewCell::kTextWidth, 100000}).height);
@@ -133,9 +133,9 @@ double GGDetailCommentTableViewCell::cellHeightWith(const std::shared_ptr<GGRepl
     if (!reply) return 60;
     auto probe = plainLabel(ui::Rect(0, 0, kTextWidth, 10), 12, ui::Color::black());
     probe->setNumberOfLines(0);
-    const double below = kNoteTop + fittedHeight(*probe, noteText(reply->replyUser.get(), false));
+    const double below = kNoteTop + detailCommentTableFittedHeight(*probe, noteText(reply->replyUser.get(), false));
     probe->setFont(ui::Font::systemFont(14));
-    double height = below + fittedHeight(*probe, shownText(reply->replyContent));
+    double height = below + detailCommentTableFittedHeight(*probe, shownText(reply->replyContent));
     if (reply->parentReply) height += 6 + kQuoteLine + 10;
     return std::max(60.0, height + kBottomHeight + 22);
 }
@@ -155,10 +155,11 @@ void GGDetailCommentTableViewCell::layoutCellSubviews() {
     name_->setFrame(f);
 
     const std::string note = noteText(user.get(), true);
-    note_->setFrame(ui::Rect(kTextLeft, kNoteTop, kTextWidth, fittedHeight(*note_, note)));
+    note_->setFrame(ui::Rect(kTextLeft, kNoteTop, kTextWidth, detailCommentTableFittedHeight(*note_, note)));
     note_->setText(note);
     const std::string text = shownText(reply_->replyContent);
-    text_->setFrame(ui::Rect(kTextLeft, QVView::bottom(*note_) + 4, kTextWidth, fittedHeight(*text_, text)));
+    text_->setFrame(
+        ui::Rect(kTextLeft, QVView::bottom(*note_) + 4, kTextWidth, detailCommentTableFittedHeight(*text_, text)));
     text_->setText(text);
 
     const std::string quote = quotedText(*reply_);

@@ -21,7 +21,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kPage = "school_expert_page";
+constexpr const char* kExpertListPage = "school_expert_page";
 
 struct Group {
     int type;
@@ -62,22 +62,22 @@ void GGExpertListViewController::viewDidLoad() {
 
 void GGExpertListViewController::viewWillAppear(bool animated) {
     SubBaseViewController::viewWillAppear(animated);
-    services::AnalyticsReporter::shared().beginLogPageView(kPage);
+    services::AnalyticsReporter::shared().beginLogPageView(kExpertListPage);
 }
 
 void GGExpertListViewController::viewDidAppear(bool animated) {
     SubBaseViewController::viewDidAppear(animated);
-    services::AnalyticsReporter::shared().beginLogPageView(kPage);
+    services::AnalyticsReporter::shared().beginLogPageView(kExpertListPage);
 }
 
 void GGExpertListViewController::viewWillDisappear(bool animated) {
     SubBaseViewController::viewWillDisappear(animated);
-    services::AnalyticsReporter::shared().endLogPageView(kPage);
+    services::AnalyticsReporter::shared().endLogPageView(kExpertListPage);
 }
 
 void GGExpertListViewController::viewDidDisappear(bool animated) {
     SubBaseViewController::viewDidDisappear(animated);
-    services::AnalyticsReporter::shared().endLogPageView(kPage);
+    services::AnalyticsReporter::shared().endLogPageView(kExpertListPage);
     // The drop-down lies on the window; it goes with the screen.
     bool inStack = false;
     if (auto nav = navigationController())

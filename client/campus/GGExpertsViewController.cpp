@@ -22,7 +22,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kPage = "school_expert_questiondetail";
+constexpr const char* kExpertsPage = "school_expert_questiondetail";
 
 }  // namespace
 
@@ -61,12 +61,12 @@ void GGExpertsViewController::viewDidLoad() {
 
 void GGExpertsViewController::viewDidAppear(bool animated) {
     SubBaseViewController::viewDidAppear(animated);
-    services::AnalyticsReporter::shared().beginLogPageView(kPage);
+    services::AnalyticsReporter::shared().beginLogPageView(kExpertsPage);
 }
 
 void GGExpertsViewController::viewDidDisappear(bool animated) {
     SubBaseViewController::viewDidDisappear(animated);
-    services::AnalyticsReporter::shared().endLogPageView(kPage);
+    services::AnalyticsReporter::shared().endLogPageView(kExpertsPage);
 }
 
 void GGExpertsViewController::setupQuestions() {

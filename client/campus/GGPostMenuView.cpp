@@ -15,7 +15,7 @@ namespace {
 
 // The two choices side by side over the lower half of a dimmed screen, each a round
 // picture with its title under it; the close button below them.
-void buildNib(ui::NibContext& nib) {
+void buildGGPostMenuViewNib(ui::NibContext& nib) {
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<GGPostMenuView>(screen);
     root->setBackgroundColor(ui::Color::rgb255(0, 0, 0, 0.6));
@@ -74,7 +74,7 @@ GGPostMenuView::~GGPostMenuView() = default;
 std::shared_ptr<GGPostMenuView> GGPostMenuView::shareInstance() {
     static std::once_flag once;
     std::call_once(once, [] {
-        ui::NibRegistry::registerNib(kNibName, buildNib);
+        ui::NibRegistry::registerNib(kNibName, buildGGPostMenuViewNib);
         foundation::registerTestReset([] { held().reset(); });
     });
     auto& view = held();

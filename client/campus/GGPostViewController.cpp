@@ -51,12 +51,12 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kPage = "publish_topicview";
+constexpr const char* kPostPage = "publish_topicview";
 constexpr double kMinTextHeight = 60;
 constexpr double kThumb = 74;
 constexpr double kThumbPitch = 78;
 
-void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
+void postReport(const char* event) { services::AnalyticsReporter::shared().event(event); }
 
 bool atLeastSeven() { return ui::Device::current().systemVersionAtLeast("7.0"); }
 
@@ -107,7 +107,7 @@ void GGPostViewController::viewDidLoad() {
 
 void GGPostViewController::viewWillAppear(bool animated) {
     FirstBaseViewController::viewWillAppear(animated);
-    report(kPage);
+    postReport(kPostPage);
     if (isPostMeeting_) {
         titleTextField_->becomeFirstResponder();
     } else {
@@ -117,7 +117,7 @@ void GGPostViewController::viewWillAppear(bool animated) {
 
 void GGPostViewController::viewDidDisappear(bool animated) {
     FirstBaseViewController::viewDidDisappear(animated);
-    services::AnalyticsReporter::shared().endLogPageView(kPage);
+    services::AnalyticsReporter::shared().endLogPageView(kPostPage);
 }
 
 void GGPostViewController::buildViews() {
@@ -330,7 +330,7 @@ void GGPostViewController::didSelectedMembers(const std::vector<std::shared_ptr<
 
 void GGPostViewController::buttonAction(const std::shared_ptr<ui::Button>& button) {
     const bool qq = button == qqButton_;
-    report(qq ? "publish_sync_tqq" : "publish_sync_weibo");
+    postReport(qq ? "publish_sync_tqq" : "publish_sync_weibo");
     const int network = qq ? ShareTypeTencentWeibo : ShareTypeSinaWeibo;
     auto setOn = [](ui::Button& b, bool on) {
         b.setSelected(on);
@@ -596,11 +596,11 @@ void GGPostViewController::shareToMicroblogs(const Value& topicId, const std::st
     if (foundation::utf16Length(text) > 100) shortText = foundation::utf16Prefix(text, 100) + "...";
     const std::string message = shortText + "分享自【Tolvane】" + link;
     if (weiboButton_->isSelected()) {
-        report("publish_school_sync_weibo");
+        postReport("publish_school_sync_weibo");
         shareToMicroblog(ShareTypeSinaWeibo, message, withPhotos);
     }
     if (qqButton_->isSelected()) {
-        report("publish_school_sync_tqq");
+        postReport("publish_school_sync_tqq");
         shareToMicroblog(ShareTypeTencentWeibo, message, withPhotos);
     }
 }
@@ -624,7 +624,7 @@ void GGPostViewController::shareToMicroblog(int network, const std::string& mess
 // Next (meeting mode) and cancel
 
 void GGPostViewController::nextAction() {
-    report("publish_school_submit");
+    postReport("publish_school_submit");
     const std::string title = titleTextField_->text();
     const std::string text = contentTextView_->text();
     if (title.empty()) {

@@ -14,23 +14,25 @@
 
 namespace {
 
-constexpr double kCardWidth = 304;
-constexpr double kTextWidth = kCardWidth - 20;
+constexpr double kQuestionListCardWidth = 304;
+constexpr double kQuestionListTextWidth = kQuestionListCardWidth - 20;
 
-std::string questionText(const GGAsk* ask) { return fmt::format("问 ：{}", ask ? shownText(ask->content) : ""); }
+std::string questionListQuestionText(const GGAsk* ask) {
+    return fmt::format("问 ：{}", ask ? shownText(ask->content) : "");
+}
 
-void buildCell(ui::NibContext& nib) {
+void questionListBuildCell(ui::NibContext& nib) {
     auto cell = ui::make<GGQuestionListCell>(ui::Rect{0, 0, 320, 70}, ui::TableViewCellStyle::Default,
                                              GGQuestionListCell::kReuseIdentifier);
     cell->setBackgroundColor(ui::Color::clear());
     auto content = cell->contentView();
     content->setBackgroundColor(ui::Color::clear());
-    auto card = ui::make<ui::View>(ui::Rect{8, 8, kCardWidth, 62});
+    auto card = ui::make<ui::View>(ui::Rect{8, 8, kQuestionListCardWidth, 62});
     card->setBackgroundColor(ui::Color::white());
     auto name = plainLabel(ui::Rect{10, 9, 180, 18}, 14, ui::Color::rgb255(87, 107, 149));
     auto time = plainLabel(ui::Rect{194, 9, 100, 18}, 11, ui::Color::rgb255(153, 153, 153));
     time->setTextAlignment(ui::TextAlignment::Right);
-    auto text = plainLabel(ui::Rect{10, 33, kTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
+    auto text = plainLabel(ui::Rect{10, 33, kQuestionListTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
     text->setNumberOfLines(0);
     card->addSubview(name);
     card->addSubview(time);
@@ -51,7 +53,7 @@ GGQuestionListCell::~GGQuestionListCell() = default;
 
 std::shared_ptr<GGQuestionListCell> GGQuestionListCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildCell); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, questionListBuildCell); });
     return ui::NibRegistry::loadAs<GGQuestionListCell>(kNibName);
 }
 
@@ -74,7 +76,7 @@ double GGQuestionListCell::cellAskHeightWith(const std::shared_ptr<GGAsk>& ask) 
     std::call_once(once, [] { prototype = cellFromNib(); });
     auto text = prototype->outlets_.contentLabel.lock();
     if (!text) return 0;
-    text->setText(questionText(ask.get()));
+    text->setText(questionListQuestionText(ask.get()));
     return QVView::top(*text) + fittingHeight(*text) + 18;
 }
 
@@ -92,7 +94,7 @@ void GGQuestionListCell::layoutSubviews() {
                                        "yyyy-MM-dd"));
     }
     if (auto text = outlets_.contentLabel.lock()) {
-        text->setText(questionText(ask_.get()));
+        text->setText(questionListQuestionText(ask_.get()));
         QVView::setHeight(*text, fittingHeight(*text));
         if (auto card = outlets_.customContentView.lock()) QVView::setHeight(*card, QVView::bottom(*text) + 10);
     }

@@ -27,7 +27,7 @@ std::shared_ptr<widgets::LinkLabel> makeContentLabel() {
     return label;
 }
 
-double fittedHeight(ui::Label& label, double width) {
+double responseViewFittedHeight(ui::Label& label, double width) {
     return std::ceil(label.sizeThatFits({width, std::numeric_limits<double>::max()}).height);
 }
 
@@ -86,7 +86,7 @@ void GGResponseView::setUserName(const std::string& name, const std::string& tip
     addSubview(userTipsLabel_);
     contentLabel_->setText(content);
     const double textTop = top + nameLabelHeight_ + tipsLabelHeight_;
-    contentLabel_->setFrame(ui::Rect(x, textTop, w, fittedHeight(*contentLabel_, w)));
+    contentLabel_->setFrame(ui::Rect(x, textTop, w, responseViewFittedHeight(*contentLabel_, w)));
     addSubview(contentLabel_);
     double y = textTop + contentLabel_->frame().height();
     for (const auto& image : images) {
@@ -125,8 +125,8 @@ double GGResponseView::responseHeightForEdgeInsets(const ui::EdgeInsets& edgeIns
     const double w = width - edgeInsets.left - contentEdgeInsets.left - edgeInsets.right - contentEdgeInsets.right;
     auto label = makeContentLabel();
     label->setText(content);
-    double height =
-        edgeInsets.top + contentEdgeInsets.top + nameLabelHeight + tipsLabelHeight + fittedHeight(*label, w);
+    double height = edgeInsets.top + contentEdgeInsets.top + nameLabelHeight + tipsLabelHeight +
+                    responseViewFittedHeight(*label, w);
     for (const auto& image : images) {
         if (image) height += imageHeight(*image, w) + imageGap;
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-void buildCell(ui::NibContext& nib) {
+void schoolBuildCell(ui::NibContext& nib) {
     const double h = GGSchoolCell::kRowHeight;
     auto cell =
         ui::make<GGSchoolCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default, GGSchoolCell::kReuseIdentifier);
@@ -35,7 +35,7 @@ GGSchoolCell::~GGSchoolCell() = default;
 
 std::shared_ptr<GGSchoolCell> GGSchoolCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildCell); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, schoolBuildCell); });
     return ui::NibRegistry::loadAs<GGSchoolCell>(kNibName);
 }
 

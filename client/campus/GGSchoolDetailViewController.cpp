@@ -13,7 +13,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGSchoolDetailViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSchoolDetailViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, screen.height()));
@@ -49,7 +49,7 @@ GGSchoolDetailViewController::~GGSchoolDetailViewController() = default;
 
 void GGSchoolDetailViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGSchoolDetailViewControllerNib); });
     ui::NibRegistry::load(kNibName, shared_from_this());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

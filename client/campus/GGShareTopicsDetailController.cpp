@@ -18,11 +18,11 @@ using foundation::Value;
 // The reveal transition towards the bottom.
 constexpr int kToBottom = 2;
 
-bool isSuccess(const Value& reply) {
+bool shareTopicsDetailIsSuccess(const Value& reply) {
     return reply.isDictionary() && reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode);
 }
 
-void warnWithDesc(const Value& reply) {
+void shareTopicsDetailWarnWithDesc(const Value& reply) {
     if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
 }
 
@@ -80,8 +80,8 @@ void GGShareTopicsDetailController::setUpData() {
             auto self = weak.lock();
             if (!self) return;
             self->hideSpinner();
-            if (!isSuccess(reply)) {
-                warnWithDesc(reply);
+            if (!shareTopicsDetailIsSuccess(reply)) {
+                shareTopicsDetailWarnWithDesc(reply);
                 return;
             }
             auto item = GGShareTopicsDetailItem::createByParameter(reply["topic"]);
@@ -107,9 +107,9 @@ void GGShareTopicsDetailController::shareTopicsDetailAskPushAction() {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
-            if (!isSuccess(reply)) {
+            if (!shareTopicsDetailIsSuccess(reply)) {
                 self->hideSpinner();
-                warnWithDesc(reply);
+                shareTopicsDetailWarnWithDesc(reply);
                 return;
             }
             self->shareTopicsPublishSuccess();

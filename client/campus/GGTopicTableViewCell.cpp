@@ -25,7 +25,7 @@ constexpr ui::Color kTouchedGround = ui::Color::rgb255(231, 231, 231);
 constexpr double kWideName = 140;
 constexpr double kNarrowName = 98;
 
-void buildNib(ui::NibContext& nib) {
+void buildGGTopicTableViewCellNib(ui::NibContext& nib) {
     using R = ui::Rect;
     auto cell = ui::make<GGTopicTableViewCell>(R{0, 0, 320, GGTopicTableViewCell::kRowHeight},
                                                ui::TableViewCellStyle::Default, GGTopicTableViewCell::kReuseIdentifier);
@@ -93,7 +93,7 @@ GGTopicTableViewCell::~GGTopicTableViewCell() = default;
 
 std::shared_ptr<GGTopicTableViewCell> GGTopicTableViewCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGTopicTableViewCellNib); });
     return ui::NibRegistry::loadAs<GGTopicTableViewCell>(kNibName);
 }
 

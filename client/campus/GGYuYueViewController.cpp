@@ -25,7 +25,7 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::C
     return l;
 }
 
-void buildNib(ui::NibContext& nib) {
+void buildGGYuYueViewControllerNib(ui::NibContext& nib) {
     using Screen = GGYuYueViewController;
     auto owner = nib.ownerAs<Screen>();
     const ui::Rect screen = ui::Screen::main().bounds();
@@ -73,7 +73,7 @@ std::shared_ptr<GGYuYueViewController> GGYuYueViewController::selfScreen() {
 
 void GGYuYueViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGYuYueViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

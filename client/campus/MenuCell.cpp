@@ -9,7 +9,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildMenuCellNib(ui::NibContext& nib) {
     auto cell =
         ui::make<MenuCell>(ui::Rect{0, 0, 143, 40}, ui::TableViewCellStyle::Default, MenuCell::kReuseIdentifier);
     cell->setBackgroundColor(ui::Color::clear());
@@ -41,7 +41,7 @@ MenuCell::~MenuCell() = default;
 
 std::shared_ptr<MenuCell> MenuCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildMenuCellNib); });
     return ui::NibRegistry::loadAs<MenuCell>(kNibName);
 }
 

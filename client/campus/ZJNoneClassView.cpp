@@ -10,7 +10,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildZJNoneClassViewNib(ui::NibContext& nib) {
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ZJNoneClassView>(ui::Rect(0, 0, screen.width(), screen.height()));
     root->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
@@ -37,7 +37,7 @@ ZJNoneClassView::~ZJNoneClassView() = default;
 
 std::shared_ptr<ZJNoneClassView> ZJNoneClassView::zjNoneClassView() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildZJNoneClassViewNib); });
     auto view = ui::NibRegistry::loadAs<ZJNoneClassView>(kNibName);
     if (view) view->prepared();
     return view;

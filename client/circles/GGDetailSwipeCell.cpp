@@ -9,7 +9,7 @@
 
 namespace {
 
-void buildCell(ui::NibContext& nib) {
+void detailSwipeBuildCell(ui::NibContext& nib) {
     auto page = ui::make<GGDetailSwipeCell>(ui::Rect{0, 0, 320, 200});
     auto header = ui::make<ui::ImageView>(ui::Rect{20, 20, 60, 60});
     header->setContentMode(ui::ContentMode::ScaleAspectFill);
@@ -41,7 +41,7 @@ void buildCell(ui::NibContext& nib) {
 void GGDetailSwipeCell::registerNib() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildCell);
+        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, detailSwipeBuildCell);
     });
 }
 

@@ -26,7 +26,7 @@ std::shared_ptr<ui::ImageView> mark(const ui::Rect& frame, const char* image) {
     return v;
 }
 
-void buildCell(ui::NibContext& nib) {
+void group2ListBuildCell(ui::NibContext& nib) {
     auto cell = ui::make<GGGroup2ListCell>(ui::Rect{0, 0, 320, kRow}, ui::TableViewCellStyle::Default);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->layoutIfNeeded();
@@ -77,7 +77,7 @@ double titleHeight(const std::string& title) {
 void GGGroup2ListCell::registerNib() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildCell);
+        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, group2ListBuildCell);
     });
 }
 

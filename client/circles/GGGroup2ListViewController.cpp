@@ -29,7 +29,7 @@ std::optional<std::string> countText(const foundation::Value& value) {
     return fmt::format("{}", value.integerValue());
 }
 
-void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
+void group2ListReport(const char* event) { services::AnalyticsReporter::shared().event(event); }
 
 }  // namespace
 
@@ -114,7 +114,7 @@ void GGGroup2ListViewController::didBackAction() {
     } else if (isFromH5_) {
         foundation::NotificationCenter::defaultCenter().post(NOTI_STAY_CIRCLE_MAIN);
     } else {
-        report("theme_back");
+        group2ListReport("theme_back");
         QVAFViewController::didBackAction();
     }
 }
@@ -218,7 +218,7 @@ void GGGroup2ListViewController::gGGroup2ListViewCellChokeRefreshAction(
 
 void GGGroup2ListViewController::gGGroup2ListViewCellChokeLoadMoreAction(
     GGGroup2ListViewDelegate::Completion completion) {
-    report("theme_slidemore");
+    group2ListReport("theme_slidemore");
     ++pageNo_;
     getDataFromAPIActionWithComplete(std::move(completion));
 }
@@ -273,10 +273,10 @@ void GGGroup2ListViewController::gGGroup2ListViewSectionHeaderDidSelectedType(in
     if (type == 0) {
         listType_ = 0;
     } else if (type == 1) {
-        report("theme_askExperts");
+        group2ListReport("theme_askExperts");
         listType_ = 64;
     } else if (type == 2) {
-        report("theme_lookforDoc");
+        group2ListReport("theme_lookforDoc");
         listType_ = 128;
     }
     pageNo_ = 1;
@@ -291,7 +291,7 @@ void GGGroup2ListViewController::gGGroup2ListViewSectionHeaderDidSelectedType(in
 }
 
 void GGGroup2ListViewController::gGGroup2ListViewSectionHeaderDidSelectedExpertsAtIndex(int index) {
-    report("theme_expert_click");
+    group2ListReport("theme_expert_click");
     if (!circleIntroItem_) return;
     if (auto id = circleIntroItem_->getOwnerIdAtIndex(index)) openUserPage(*id);
 }
@@ -299,7 +299,7 @@ void GGGroup2ListViewController::gGGroup2ListViewSectionHeaderDidSelectedExperts
 void GGGroup2ListViewController::gGGroup2listViewSectionFooterAction(int type) { postGroupArticleAction(type); }
 
 void GGGroup2ListViewController::gGGroup2ListViewDidSelectedArticlesAtIndex(int index) {
-    report("theme_themelist_click");
+    group2ListReport("theme_themelist_click");
     if (index < 0 || index >= static_cast<int>(circleListArray_.size())) return;
     auto screen = QVViewController::controller<GGGroupDetailViewController>();
     screen->setArticleId(textOf(circleListArray_[index]->circlePostId));
@@ -400,7 +400,7 @@ void GGGroup2ListViewController::didClickEditButtonAction() { shareAction(); }
 void GGGroup2ListViewController::didJoinOrExitAction() {
     if (!circleDescription_) return;
     const bool join = !circleDescription_->joinOrExitBtn()->isSelected();
-    report(join ? "theme_file_join" : "theme_file_out");
+    group2ListReport(join ? "theme_file_join" : "theme_file_out");
     apiCallActionToJoinOrExit(join);
 }
 
@@ -506,16 +506,18 @@ void GGGroup2ListViewController::qvSwipeLockViewDidHidden(int identifier) {
 void GGGroup2ListViewController::qvMenuDidSelectIndex(int row) {
     if (row == viewType_) return;
     if (circleDescription_ && !circleDescription_->isHidden()) circleDescription_->hide();
-    report(row == 2 ? "theme_droplist_essence" : row == 1 ? "theme_droplist_publish" : "theme_droplist_reply");
+    group2ListReport(row == 2   ? "theme_droplist_essence"
+                     : row == 1 ? "theme_droplist_publish"
+                                : "theme_droplist_reply");
     viewType_ = row;
     if (listView_) listView_->refreshing();
 }
 
 void GGGroup2ListViewController::postGroupArticleAction(int type) {
-    report("theme_write");
+    group2ListReport("theme_write");
     if (!loadComplete_) return;
     if (circleItem_ && circleItem_->hasEnter.boolValue()) {
-        report(type == 1 ? "theme_appeal" : "theme_publish");
+        group2ListReport(type == 1 ? "theme_appeal" : "theme_publish");
         openPostComposer(type == 1);
     } else {
         showPromtWithWarnTitle(std::string(kNotMember), std::nullopt, ui::Image(), 3);
@@ -523,7 +525,7 @@ void GGGroup2ListViewController::postGroupArticleAction(int type) {
 }
 
 void GGGroup2ListViewController::didSelectedShareType(ShareType type) {
-    report("theme_share");
+    group2ListReport("theme_share");
     if (!circleIntroItem_) return;
     const std::string title = circleIntroItem_->getShareTitle();
     const std::string image = circleIntroItem_->getShareImage();

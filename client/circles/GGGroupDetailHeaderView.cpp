@@ -20,7 +20,9 @@ constexpr ui::Color kGreen = ui::Color::rgb255(0, 213, 147);
 constexpr ui::Color kPraisedBorder = ui::Color::rgb255(153, 153, 153);
 constexpr ui::Color kPressedBorder = ui::Color::rgb255(204, 204, 204);
 
-std::string textOf(const foundation::Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
+std::string groupDetailHeaderViewTextOf(const foundation::Value& value) {
+    return value.isNilOrNull() ? std::string() : value.description();
+}
 
 std::shared_ptr<GGGroupDetailHeaderView> buildHeader() {
     auto header = ui::make<GGGroupDetailHeaderView>(ui::Rect{0, 0, 320, 371});
@@ -138,7 +140,7 @@ std::shared_ptr<GGExpertView> buildExpertBadge() {
     return badge;
 }
 
-void buildNib(ui::NibContext& nib) {
+void buildGGGroupDetailHeaderViewNib(ui::NibContext& nib) {
     nib.addTopLevel(buildHeader());
     nib.addTopLevel(buildReadersStrip());
     nib.addTopLevel(buildTypeItem());
@@ -150,7 +152,7 @@ void buildNib(ui::NibContext& nib) {
 void GGGroupDetailHeaderView::registerNib() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildNib);
+        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildGGGroupDetailHeaderViewNib);
     });
 }
 
@@ -268,7 +270,7 @@ void GGGroupDetailHeaderView::setAuthorImage(const foundation::Value& url, const
                                              const foundation::Value& tips, const std::string& timeString) {
     ZJLaunchProgress::setImageForView(authorImageView(), url, foundation::Value(kAvatarPlaceholder));
     post_header::setAuthorLine(authorNameLabel().get(), outlets_.authorTipsLabel.lock().get(), authorTimeLabel().get(),
-                               textOf(name), textOf(tips), timeString);
+                               groupDetailHeaderViewTextOf(name), groupDetailHeaderViewTextOf(tips), timeString);
     if (shortHeadView_) shortHeadView_->setAuthorImage(url, name, tips, timeString);
 }
 

@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kBackground = "icon_new_circle_detail_top";
 constexpr const char* kAvatarPlaceholder = "placeholder_new_user";
 
-std::string textOf(const foundation::Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
+std::string groupDetailShortHeadTextOf(const foundation::Value& value) {
+    return value.isNilOrNull() ? std::string() : value.description();
+}
 
 void buildShortHead(ui::NibContext& nib) {
     auto head = ui::make<GGGroupDetailShortHead>(ui::Rect{0, 0, 320, 176});
@@ -102,7 +104,8 @@ void GGGroupDetailShortHead::setAuthorImage(const foundation::Value& url, const 
                                             const foundation::Value& tips, const std::string& timeString) {
     ZJLaunchProgress::setImageForView(outlets_.authorImageView.lock(), url, foundation::Value(kAvatarPlaceholder));
     post_header::setAuthorLine(outlets_.authorNameLabel.lock().get(), outlets_.authorTipsLabel.lock().get(),
-                               outlets_.authorTimeLabel.lock().get(), textOf(name), textOf(tips), timeString);
+                               outlets_.authorTimeLabel.lock().get(), groupDetailShortHeadTextOf(name),
+                               groupDetailShortHeadTextOf(tips), timeString);
 }
 
 void GGGroupDetailShortHead::setArticleTitle(const foundation::Value& title) {
@@ -110,7 +113,7 @@ void GGGroupDetailShortHead::setArticleTitle(const foundation::Value& title) {
     auto content = outlets_.contentView.lock();
     auto count = outlets_.countView.lock();
     if (!label || !content || !count) return;
-    label->setText(textOf(title));
+    label->setText(groupDetailShortHeadTextOf(title));
     QVView::setHeight(*label,
                       label->sizeThatFits(ui::Size{label->frame().width(), std::numeric_limits<double>::max()}).height);
     QVView::setHeight(*content, label->frame().height() + 20);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kDefaultCount = 3;
+constexpr int kGroupInitViewDefaultCount = 3;
 
 }  // namespace
 
@@ -17,8 +17,8 @@ GGGroupInitView::~GGGroupInitView() {
 
 void GGGroupInitView::initParams() {
     QVBaseView::initParams();
-    rowsInPage_ = kDefaultCount;
-    columnsInPage_ = kDefaultCount;
+    rowsInPage_ = kGroupInitViewDefaultCount;
+    columnsInPage_ = kGroupInitViewDefaultCount;
     initClickBlock();
     initTitleLabel();
     initJoinBtn();
@@ -84,8 +84,8 @@ void GGGroupInitView::preparedData() {
     auto d = delegate();
     const int count = d ? d->gGGroupInitViewNumberOfGroups() : 0;
     if (columnsInPage_ < 1 || rowsInPage_ < 1) {
-        columnsInPage_ = kDefaultCount;
-        rowsInPage_ = kDefaultCount;
+        columnsInPage_ = kGroupInitViewDefaultCount;
+        rowsInPage_ = kGroupInitViewDefaultCount;
     }
     const std::size_t perPage = static_cast<std::size_t>(rowsInPage_) * static_cast<std::size_t>(columnsInPage_);
     Page page;

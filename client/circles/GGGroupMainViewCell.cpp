@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kWidth = 320;
+constexpr double kGroupMainWidth = 320;
 constexpr ui::Color kTitleColor = ui::Color::rgb255(51, 51, 51);
 constexpr ui::Color kCountColor = ui::Color::rgb255(120, 120, 120);
 constexpr ui::Color kTeacherColor = ui::Color::rgb255(56, 204, 158);
@@ -26,7 +26,7 @@ constexpr ui::Color kHighlightColor = ui::Color::rgb255(236, 236, 236);
 
 struct GGGroupMainViewCellNib {
     static void build(ui::NibContext& nib) {
-        auto cell = ui::make<GGGroupMainViewCell>(ui::Rect{0, 0, kWidth, GGGroupMainViewCell::cellHeight()},
+        auto cell = ui::make<GGGroupMainViewCell>(ui::Rect{0, 0, kGroupMainWidth, GGGroupMainViewCell::cellHeight()},
                                                   ui::TableViewCellStyle::Default);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         cell->setBackgroundColor(ui::Color::clear());

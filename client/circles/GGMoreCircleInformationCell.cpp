@@ -15,7 +15,7 @@ namespace {
 
 constexpr ui::Color kCaptionColor = ui::Color::rgb255(153, 153, 153);
 constexpr ui::Color kMessageColor = ui::Color::rgb255(153, 153, 153);
-constexpr ui::Color kTimeColor = ui::Color::rgb255(204, 204, 204);
+constexpr ui::Color kMoreCircleInformationTimeColor = ui::Color::rgb255(204, 204, 204);
 
 }  // namespace
 
@@ -81,7 +81,7 @@ void GGMoreCircleInformationCell::layoutCellSubviews() {
             if (timeLength > 0) {
                 ui::TextAttributes timeAttributes;
                 timeAttributes.font = ui::Font::systemFont(13);
-                timeAttributes.foregroundColor = kTimeColor;
+                timeAttributes.foregroundColor = kMoreCircleInformationTimeColor;
                 text.addAttributes(timeAttributes, ui::Range{messageLength + 2, timeLength});
             }
             l->setLineBreakMode(ui::LineBreakMode::TruncateMiddle);

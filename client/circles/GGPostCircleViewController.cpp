@@ -40,11 +40,11 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kTitleHeight = 44;
+constexpr double kPostCircleTitleHeight = 44;
 constexpr double kMinRestingText = 60;
 constexpr double kMinKeyboardText = 50;
-constexpr double kThumb = 74;
-constexpr double kThumbPitch = 78;
+constexpr double kPostCircleThumb = 74;
+constexpr double kPostCircleThumbPitch = 78;
 constexpr double kStripOneRow = 82;
 constexpr double kStripTwoRows = 152;
 constexpr double kCounterHeight = 20;
@@ -54,11 +54,11 @@ constexpr std::size_t kNoticeTitleLimit = 100;
 constexpr double kChooserDelay = 0.15;
 constexpr const char* kPlaceholderPhoto = "btn_photo_normal";
 
-void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
+void postCircleReport(const char* event) { services::AnalyticsReporter::shared().event(event); }
 
-bool atLeastSeven() { return ui::Device::current().systemVersionAtLeast("7.0"); }
+bool postCircleAtLeastSeven() { return ui::Device::current().systemVersionAtLeast("7.0"); }
 
-std::string textOf(const Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
+std::string postCircleTextOf(const Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
 
 std::shared_ptr<ui::Button> titleButton(const char* title) {
     auto button = ui::Button::withType(ui::ButtonType::Custom);
@@ -93,7 +93,7 @@ GGPostCircleViewController::~GGPostCircleViewController() = default;
 
 void GGPostCircleViewController::initLoadedView() {
     QVPhotoAlbumViewController::initLoadedView();
-    if (atLeastSeven()) setAutomaticallyAdjustsScrollViewInsets(false);
+    if (postCircleAtLeastSeven()) setAutomaticallyAdjustsScrollViewInsets(false);
     setupSubView();
     setupDivisionViews();
     if (const auto& header = getQVHeaderView()) view()->bringSubviewToFront(header.get());
@@ -144,12 +144,12 @@ void GGPostCircleViewController::setupSubView() {
     contentScrollView_->setBackgroundColor(ui::Color::white());
     root->addSubview(contentScrollView_);
 
-    titleTextField_ = ui::make<ui::TextField>(ui::Rect{10, 0, width - 20, kTitleHeight});
+    titleTextField_ = ui::make<ui::TextField>(ui::Rect{10, 0, width - 20, kPostCircleTitleHeight});
     titleTextField_->setFont(ui::Font::systemFont(16));
     titleTextField_->setPlaceholder(std::string("标题"));
     titleTextField_->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(me));
     contentScrollView_->addSubview(titleTextField_);
-    separatorView_ = ui::make<ui::View>(ui::Rect{0, kTitleHeight, width, 1});
+    separatorView_ = ui::make<ui::View>(ui::Rect{0, kPostCircleTitleHeight, width, 1});
     separatorView_->setBackgroundColor(ui::Color::rgb255(221, 221, 221));
     contentScrollView_->addSubview(separatorView_);
     divisionViews_.push_back(separatorView_);
@@ -327,7 +327,7 @@ void GGPostCircleViewController::checkBoxButtonAction() {
 
 void GGPostCircleViewController::buttonAction(const std::shared_ptr<ui::Button>& toggle) {
     const bool qq = toggle == qqButton_;
-    report(qq ? "publish_sync_tqq" : "publish_sync_weibo");
+    postCircleReport(qq ? "publish_sync_tqq" : "publish_sync_weibo");
     const ShareType network = qq ? ShareTypeTencentWeibo : ShareTypeSinaWeibo;
     if (services::SharingKit::shared().hasAuthorized(network)) {
         setToggle(*toggle, !toggle->isSelected());
@@ -345,14 +345,14 @@ void GGPostCircleViewController::buttonAction(const std::shared_ptr<ui::Button>&
 // Photos
 
 void GGPostCircleViewController::didClickPhotoAlbumButton() {
-    report("publish_school_upload_choose");
-    report("publish_upload_choose");
+    postCircleReport("publish_school_upload_choose");
+    postCircleReport("publish_upload_choose");
     QVPhotoAlbumViewController::didClickPhotoAlbumButton();
 }
 
 void GGPostCircleViewController::didClickTakePhotoButton() {
-    report("publish_school_upload_shoot");
-    report("publish_upload_shoot");
+    postCircleReport("publish_school_upload_shoot");
+    postCircleReport("publish_upload_shoot");
     QVPhotoAlbumViewController::didClickTakePhotoButton();
 }
 
@@ -391,8 +391,9 @@ void GGPostCircleViewController::didReselectedImages() {
     }
     std::weak_ptr<GGPostCircleViewController> weak = selfScreen();
     for (std::size_t i = 0; i < count; ++i) {
-        auto thumb = ui::make<ui::ImageView>(ui::Rect{kThumbPitch * static_cast<double>(i % 4),
-                                                      kThumbPitch * static_cast<double>(i / 4), kThumb, kThumb});
+        auto thumb = ui::make<ui::ImageView>(ui::Rect{kPostCircleThumbPitch * static_cast<double>(i % 4),
+                                                      kPostCircleThumbPitch * static_cast<double>(i / 4),
+                                                      kPostCircleThumb, kPostCircleThumb});
         thumb->setContentMode(ui::ContentMode::ScaleAspectFill);
         thumb->setClipsToBounds(true);
         thumb->setTag(kPhotoTagBase + static_cast<int>(i));
@@ -404,7 +405,8 @@ void GGPostCircleViewController::didReselectedImages() {
             thumb->setImage(thumbnails[i]);
         } else {
             thumb->setImage(ui::Image::named(kPlaceholderPhoto));
-            auto spinner = ui::make<ui::ActivityIndicatorView>(ui::Rect{kThumb / 2 - 10, kThumb / 2 - 10, 20, 20});
+            auto spinner = ui::make<ui::ActivityIndicatorView>(
+                ui::Rect{kPostCircleThumb / 2 - 10, kPostCircleThumb / 2 - 10, 20, 20});
             spinner->startAnimating();
             thumb->addSubview(spinner);
         }
@@ -558,7 +560,7 @@ void GGPostCircleViewController::handlePublishReply(const Value& reply) {
     widgets::ProgressPrompt::showSuccess("发布成功");
     if (auto nav = navigationController()) {
         nav->dismissViewController(true, [] {
-            if (atLeastSeven()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+            if (postCircleAtLeastSeven()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
         });
     }
 }
@@ -659,11 +661,11 @@ void GGPostCircleViewController::publishUploaded() {
 
 void GGPostCircleViewController::checkShareWithTopicId(const Value& topicId) {
     if (weiboButton_->isSelected()) {
-        report("publish_school_sync_weibo");
+        postCircleReport("publish_school_sync_weibo");
         shareMe(ShareTypeSinaWeibo, topicId);
     }
     if (qqButton_->isSelected()) {
-        report("publish_school_sync_tqq");
+        postCircleReport("publish_school_sync_tqq");
         shareMe(ShareTypeTencentWeibo, topicId);
     }
 }
@@ -688,7 +690,7 @@ void GGPostCircleViewController::startToShare(ShareType type, const Value& circl
         share.image = services::ShareAttachment::jpegImage(fallback, 1.0);
     }
     const std::string link =
-        fmt::format("{}circle/post-details.html?postId={}", circle_links::sharePageBase(), textOf(circleID));
+        fmt::format("{}circle/post-details.html?postId={}", circle_links::sharePageBase(), postCircleTextOf(circleID));
     std::string title = titleTextField_->text();
     if (foundation::utf16Length(title) > kNoticeTitleLimit)
         title = foundation::utf16Prefix(title, kNoticeTitleLimit) + "...";

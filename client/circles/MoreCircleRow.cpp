@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr ui::Color kTitleColor = ui::Color::rgb255(64, 64, 64);
-constexpr ui::Color kCaptionColor = ui::Color::rgb255(153, 153, 153);
-constexpr ui::Color kCountColor = ui::Color::rgb255(120, 120, 120);
+constexpr ui::Color kMoreCircleRowTitleColor = ui::Color::rgb255(64, 64, 64);
+constexpr ui::Color kMoreCircleRowCaptionColor = ui::Color::rgb255(153, 153, 153);
+constexpr ui::Color kMoreCircleRowCountColor = ui::Color::rgb255(120, 120, 120);
 
 }  // namespace
 
@@ -29,13 +29,13 @@ void MoreCircleRow::buildCard(const Card& card) {
     cover->setClipsToBounds(true);
     content->addSubview(cover);
 
-    auto title = circle_nibs::label(card.titleFrame, 19, kTitleColor);
+    auto title = circle_nibs::label(card.titleFrame, 19, kMoreCircleRowTitleColor);
     content->addSubview(title);
-    content->addSubview(circle_nibs::label({110, 48, 30, 18}, 13, kCaptionColor, card.countCaption));
-    auto today = circle_nibs::label({140, 48, 60, 18}, 13, kCountColor);
+    content->addSubview(circle_nibs::label({110, 48, 30, 18}, 13, kMoreCircleRowCaptionColor, card.countCaption));
+    auto today = circle_nibs::label({140, 48, 60, 18}, 13, kMoreCircleRowCountColor);
     content->addSubview(today);
-    content->addSubview(circle_nibs::label({200, 48, 30, 18}, 13, kCaptionColor, "成员"));
-    auto members = circle_nibs::label({230, 48, 70, 18}, 13, kCountColor);
+    content->addSubview(circle_nibs::label({200, 48, 30, 18}, 13, kMoreCircleRowCaptionColor, "成员"));
+    auto members = circle_nibs::label({230, 48, 70, 18}, 13, kMoreCircleRowCountColor);
     content->addSubview(members);
 
     auto join = ui::make<ui::Button>(card.joinFrame, ui::ButtonType::Custom);
@@ -66,7 +66,7 @@ void MoreCircleRow::awakeFromNib() {
     setBackgroundColor(ui::Color::clear());
     if (auto l = CircleTitleLabel()) {
         l->setFont(ui::Font::withName("MicrosoftYaHei", 19));
-        l->setTextColor(kTitleColor);
+        l->setTextColor(kMoreCircleRowTitleColor);
     }
     if (auto l = MemberNumLabel()) l->setFont(ui::Font::withName("MicrosoftYaHei", 13));
     if (auto l = TodayNumLabel()) l->setFont(ui::Font::withName("MicrosoftYaHei", 13));

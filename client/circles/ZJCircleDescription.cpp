@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr ui::Color kGreen = ui::Color::rgb255(20, 196, 134);
+constexpr ui::Color kCircleDescriptionGreen = ui::Color::rgb255(20, 196, 134);
 
 }  // namespace
 
@@ -50,11 +50,11 @@ void ZJCircleDescription::initOtherViews() {
     joinOrExitBtn_ = ui::Button::withType(ui::ButtonType::Custom);
     joinOrExitBtn_->setTitle(kJoinTitle, ui::ControlState::Normal);
     joinOrExitBtn_->setTitle(kQuitTitle, ui::ControlState::Selected);
-    joinOrExitBtn_->setTitleColor(kGreen, ui::ControlState::Normal);
-    joinOrExitBtn_->setTitleColor(kGreen, ui::ControlState::Selected);
+    joinOrExitBtn_->setTitleColor(kCircleDescriptionGreen, ui::ControlState::Normal);
+    joinOrExitBtn_->setTitleColor(kCircleDescriptionGreen, ui::ControlState::Selected);
     if (auto label = joinOrExitBtn_->titleLabel()) label->setFont(ui::Font::withName("MicrosoftYaHei", 14));
     joinOrExitBtn_->layer().setBorderWidth(1);
-    joinOrExitBtn_->layer().setBorderColor(kGreen);
+    joinOrExitBtn_->layer().setBorderColor(kCircleDescriptionGreen);
     joinOrExitBtn_->layer().setCornerRadius(13);
     joinOrExitBtn_->setClipsToBounds(true);
     joinOrExitBtn_->setBackgroundColor(ui::Color::clear());

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr double kTopHeight = 56;
-constexpr double kBottomHeight = 40;
+constexpr double kCircleDetailBottomHeight = 40;
 // The name label's width in the interface: a reused row measures every name against it,
 // not against the last name's width.
 constexpr double kNameMaxWidth = 150;
@@ -29,7 +29,7 @@ void configureTextView(GGDetailView& view) {
     view.contentLabel()->setTextColor(ui::Color::rgb255(51, 51, 51));
 }
 
-void buildCell(ui::NibContext& nib) {
+void circleDetailBuildCell(ui::NibContext& nib) {
     auto cell = ui::make<ZJCircleDetailViewCell>(ui::Rect{0, 0, 320, ZJCircleDetailViewCell::kLayoutHeight},
                                                  ui::TableViewCellStyle::Default);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -57,8 +57,8 @@ void buildCell(ui::NibContext& nib) {
 
     auto mid = ui::make<ui::View>(ui::Rect{5, kTopHeight, 310, ZJCircleDetailViewCell::kMiddleHeight});
     mid->setBackgroundColor(ui::Color::clear());
-    auto bottom =
-        ui::make<ui::View>(ui::Rect{0, kTopHeight + ZJCircleDetailViewCell::kMiddleHeight, 320, kBottomHeight});
+    auto bottom = ui::make<ui::View>(
+        ui::Rect{0, kTopHeight + ZJCircleDetailViewCell::kMiddleHeight, 320, kCircleDetailBottomHeight});
     auto reply = ui::Button::withType(ui::ButtonType::Custom);
     reply->setFrame(ui::Rect{250, 6, 55, 28});
     reply->setTitle("回复", ui::ControlState::Normal);
@@ -68,7 +68,7 @@ void buildCell(ui::NibContext& nib) {
     reply->layer().setBorderColor(ui::Color::rgb255(56, 204, 158));
     reply->layer().setCornerRadius(4);
     bottom->addSubview(reply);
-    auto line = ui::make<ui::View>(ui::Rect{15, kBottomHeight - 0.5, 290, 0.5});
+    auto line = ui::make<ui::View>(ui::Rect{15, kCircleDetailBottomHeight - 0.5, 290, 0.5});
     line->setBackgroundColor(ui::Color::rgb255(221, 221, 221));
     bottom->addSubview(line);
 
@@ -88,7 +88,7 @@ void buildCell(ui::NibContext& nib) {
 void ZJCircleDetailViewCell::registerNib() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildCell);
+        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, circleDetailBuildCell);
     });
     ZJCircleDetailViewResponsedView::registerNib();
 }

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string textOf(const foundation::Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
+std::string circleListSectionHeaderUserViewTextOf(const foundation::Value& value) {
+    return value.isNilOrNull() ? std::string() : value.description();
+}
 
 }  // namespace
 
@@ -42,8 +44,8 @@ void ZJCircleListSectionHeaderUserView::appearance() {
 void ZJCircleListSectionHeaderUserView::setImageUrl(const foundation::Value& url, const foundation::Value& name,
                                                     const foundation::Value& description) {
     ZJLaunchProgress::setImageForView(imageView(), url, foundation::Value(kPlaceholder));
-    if (auto label = nameLabel()) label->setText(textOf(name));
-    if (auto label = descLabel()) label->setText(textOf(description));
+    if (auto label = nameLabel()) label->setText(circleListSectionHeaderUserViewTextOf(name));
+    if (auto label = descLabel()) label->setText(circleListSectionHeaderUserViewTextOf(description));
 }
 
 void ZJCircleListSectionHeaderUserView::didClickImageViewAction() {

@@ -14,9 +14,9 @@
 
 namespace {
 
-void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
+void circlePostReport(const char* event) { services::AnalyticsReporter::shared().event(event); }
 
-std::shared_ptr<ui::Button> titleButton(const char* title) {
+std::shared_ptr<ui::Button> circlePostTitleButton(const char* title) {
     auto button = ui::Button::withType(ui::ButtonType::Custom);
     button->setFrame({0, 0, 50, 34});
     button->setTitle(title, ui::ControlState::Normal);
@@ -30,7 +30,7 @@ std::shared_ptr<ui::Button> titleButton(const char* title) {
 ZJCirclePostController::~ZJCirclePostController() = default;
 
 std::vector<std::shared_ptr<ui::View>> ZJCirclePostController::getQVHeaderLeftViewsGroup() {
-    auto cancel = titleButton("取消");
+    auto cancel = circlePostTitleButton("取消");
     cancel->addTarget<ZJCirclePostController>(selfScreen(), ui::ControlEvent::TouchUpInside,
                                               [](ZJCirclePostController& me, ui::Control&) { me.didBackAction(); });
     return {cancel};
@@ -44,7 +44,7 @@ std::vector<std::shared_ptr<ui::View>> ZJCirclePostController::getQVHeaderMidVie
 }
 
 std::vector<std::shared_ptr<ui::View>> ZJCirclePostController::getQVHeaderRightViewsGroup() {
-    auto send = titleButton("发布");
+    auto send = circlePostTitleButton("发布");
     send->addTarget<ZJCirclePostController>(selfScreen(), ui::ControlEvent::TouchUpInside,
                                             [](ZJCirclePostController& me, ui::Control&) { me.postAction(); });
     return {send};
@@ -87,7 +87,7 @@ void ZJCirclePostController::setIsSeekHelp(bool seekHelp) {
 }
 
 void ZJCirclePostController::didBackAction() {
-    report("written_cancle");
+    circlePostReport("written_cancle");
     QVPhotoAlbumViewController::didBackAction();
 }
 
@@ -96,7 +96,7 @@ void ZJCirclePostController::didReselectedImages() {
 }
 
 void ZJCirclePostController::postAction() {
-    report("written_issue");
+    circlePostReport("written_issue");
     view()->endEditing(true);
     if (postView_ && postView_->avaliableCheck()) postToApiAction();
 }
@@ -150,11 +150,11 @@ void ZJCirclePostController::postActionDoneWeakUpShareActionWithRecord(const fou
             const std::string text = fmt::format("我在Tolvane发表了一个话题:{},快来看看吧!{}", title, link);
             const ui::Image image = photoImags().empty() ? ui::Image() : photoImags().front();
             if (sina) {
-                report("written_tongbu_sina");
+                circlePostReport("written_tongbu_sina");
                 synShareToSinaWeiBoWithContent(text, image, link);
             }
             if (tx) {
-                report("written_tongbu_qq");
+                circlePostReport("written_tongbu_qq");
                 synShareToTencentWeiBoWithContent(text, image, link);
             }
         }
@@ -168,7 +168,7 @@ void ZJCirclePostController::postActionDoneWeakUpShareActionWithRecord(const fou
 }
 
 void ZJCirclePostController::zjCirclePostViewDidClickPhotoBtn() {
-    report("written_photo");
+    circlePostReport("written_photo");
     photoButtonAction();
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::shared_ptr<ui::Button> toggle(const ui::Rect& frame, const char* title) {
+std::shared_ptr<ui::Button> circlePostToolViewToggle(const ui::Rect& frame, const char* title) {
     auto button = ui::Button::withType(ui::ButtonType::Custom);
     button->setFrame(frame);
     button->setTitle(title, ui::ControlState::Normal);
@@ -18,14 +18,14 @@ std::shared_ptr<ui::Button> toggle(const ui::Rect& frame, const char* title) {
     return button;
 }
 
-void buildTool(ui::NibContext& nib) {
+void circlePostToolViewBuildTool(ui::NibContext& nib) {
     auto tool = ui::make<ZJCirclePostToolView>(ui::Rect{0, 0, 320, ZJCirclePostToolView::kHeight});
     tool->setBackgroundColor(ui::Color::rgb255(244, 244, 244));
     auto photo = ui::Button::withType(ui::ButtonType::Custom);
     photo->setFrame(ui::Rect{10, 7, 30, 30});
     photo->setImage(ui::Image::named("icon_reply_photo"), ui::ControlState::Normal);
-    auto sina = toggle(ui::Rect{180, 7, 65, 30}, "新浪微博");
-    auto tx = toggle(ui::Rect{250, 7, 65, 30}, "腾讯微博");
+    auto sina = circlePostToolViewToggle(ui::Rect{180, 7, 65, 30}, "新浪微博");
+    auto tx = circlePostToolViewToggle(ui::Rect{250, 7, 65, 30}, "腾讯微博");
     tool->addSubview(photo);
     tool->addSubview(sina);
     tool->addSubview(tx);
@@ -38,7 +38,7 @@ void buildTool(ui::NibContext& nib) {
 void ZJCirclePostToolView::registerNib() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildTool);
+        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, circlePostToolViewBuildTool);
     });
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kTitleHeight = 40;
+constexpr double kCirclePostViewTitleHeight = 40;
 constexpr double kHeightAnimation = 0.15;
 constexpr double kShakeDistance = 5;
 constexpr double kShakeLeg = 0.07;
@@ -66,20 +66,21 @@ void ZJCirclePostView::initScrollerView() {
 
 void ZJCirclePostView::initTitleTextField() {
     const double w = bounds().width();
-    titleField_ = ui::make<ui::TextField>(ui::Rect{7.5, 0, w - 15, kTitleHeight});
+    titleField_ = ui::make<ui::TextField>(ui::Rect{7.5, 0, w - 15, kCirclePostViewTitleHeight});
     titleField_->setFont(ui::Font::systemFont(14));
     titleField_->setTextAlignment(ui::TextAlignment::Left);
     titleField_->setDelegate(
         std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<ZJCirclePostView>(self())));
     scrollView_->addSubview(titleField_);
-    auto line = ui::make<ui::View>(ui::Rect{0, kTitleHeight, w, 1});
+    auto line = ui::make<ui::View>(ui::Rect{0, kCirclePostViewTitleHeight, w, 1});
     line->setBackgroundColor(ui::Color::rgb255(237, 237, 237));
     line->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     scrollView_->addSubview(line);
 }
 
 void ZJCirclePostView::initContentTextView() {
-    contentTextView_ = ui::make<widgets::GrowingTextView>(ui::Rect{0, kTitleHeight + 1, bounds().width(), 100});
+    contentTextView_ =
+        ui::make<widgets::GrowingTextView>(ui::Rect{0, kCirclePostViewTitleHeight + 1, bounds().width(), 100});
     contentTextView_->setContentInset(ui::EdgeInsets{8, 1, 8, 1});
     contentTextView_->setFont(ui::Font::systemFont(14));
     contentTextView_->setMinNumberOfLines(5);

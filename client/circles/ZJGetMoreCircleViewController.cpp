@@ -13,14 +13,14 @@
 
 namespace {
 
-using Records = std::vector<std::shared_ptr<GGgetMoreCircleImformation>>;
+using GetMoreCircleRecords = std::vector<std::shared_ptr<GGgetMoreCircleImformation>>;
 
-std::shared_ptr<GGgetMoreCircleImformation> recordAt(const Records& records, int row) {
+std::shared_ptr<GGgetMoreCircleImformation> getMoreCircleRecordAt(const GetMoreCircleRecords& records, int row) {
     if (row < 0 || row >= static_cast<int>(records.size())) return nullptr;
     return records[row];
 }
 
-bool isParent() {
+bool getMoreCircleIsParent() {
     auto user = SessionStore::currentUser();
     return !user || user->role.integerValue() == 0;
 }
@@ -126,7 +126,7 @@ std::shared_ptr<ui::TableViewCell> ZJGetMoreCircleViewController::cellForRowAtIn
         auto cell = std::dynamic_pointer_cast<GGMoreCircleInformationCell>(
             table.dequeueReusableCellWithIdentifier(kCellIdentifier, path));
         if (!cell) return ui::TableViewCell::withStyle(ui::TableViewCellStyle::Default, "");
-        cell->setGetMoreCircleImformation(recordAt(moreCircle_, path.row));
+        cell->setGetMoreCircleImformation(getMoreCircleRecordAt(moreCircle_, path.row));
         cell->layoutCellSubviews();
         return cell;
     }
@@ -134,7 +134,7 @@ std::shared_ptr<ui::TableViewCell> ZJGetMoreCircleViewController::cellForRowAtIn
         table.dequeueReusableCellWithIdentifier(kTeacherCellIdentifier, path));
     if (!cell) return ui::TableViewCell::withStyle(ui::TableViewCellStyle::Default, "");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->setGetMoreCircleImformation(recordAt(moreTeacherCircle_, path.row));
+    cell->setGetMoreCircleImformation(getMoreCircleRecordAt(moreTeacherCircle_, path.row));
     cell->layoutCellSubviews();
     return cell;
 }
@@ -165,11 +165,11 @@ std::shared_ptr<ui::View> ZJGetMoreCircleViewController::viewForHeaderInSection(
 }
 
 void ZJGetMoreCircleViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
-    if (path.section == 1 && isParent()) {
+    if (path.section == 1 && getMoreCircleIsParent()) {
         showPromtWithTitle(std::string(kPromtTitle), std::string(more_circles::kTeachersOnly), 1.0);
         return;
     }
-    auto record = recordAt(path.section == 0 ? moreCircle_ : moreTeacherCircle_, path.row);
+    auto record = getMoreCircleRecordAt(path.section == 0 ? moreCircle_ : moreTeacherCircle_, path.row);
     if (!record || record->circleID.isNilOrNull()) return;
     auto page = QVViewController::controller<GGGroup2ListViewController>();
     page->setCircleId(record->circleID.description());

@@ -15,7 +15,7 @@ namespace {
 
 constexpr ui::Color kGrey = ui::Color::rgb255(145, 145, 145);
 
-void buildNib(ui::NibContext& nib) {
+void buildGGContactCellNib(ui::NibContext& nib) {
     const double h = GGContactCell::kRowHeight;
     auto cell = ui::make<GGContactCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                         GGContactCell::kReuseIdentifier);
@@ -62,7 +62,7 @@ GGContactCell::~GGContactCell() = default;
 
 std::shared_ptr<GGContactCell> GGContactCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGContactCellNib); });
     auto cell = ui::NibRegistry::loadAs<GGContactCell>(kNibName);
     if (cell) cell->awakeFromNib();
     return cell;

@@ -9,7 +9,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGContactFirstSectionCellNib(ui::NibContext& nib) {
     const double h = GGContactFirstSectionCell::kRowHeight;
     auto cell = ui::make<GGContactFirstSectionCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                                     GGContactFirstSectionCell::kReuseIdentifier);
@@ -42,7 +42,7 @@ GGContactFirstSectionCell::~GGContactFirstSectionCell() = default;
 
 std::shared_ptr<GGContactFirstSectionCell> GGContactFirstSectionCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGContactFirstSectionCellNib); });
     auto cell = ui::NibRegistry::loadAs<GGContactFirstSectionCell>(kNibName);
     if (cell) cell->applyBackground();
     return cell;

@@ -11,7 +11,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGContactGroupCellNib(ui::NibContext& nib) {
     const double h = GGContactGroupCell::kRowHeight;
     auto cell = ui::make<GGContactGroupCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                              GGContactGroupCell::kReuseIdentifier);
@@ -52,7 +52,7 @@ GGContactGroupCell::~GGContactGroupCell() = default;
 
 std::shared_ptr<GGContactGroupCell> GGContactGroupCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGContactGroupCellNib); });
     auto cell = ui::NibRegistry::loadAs<GGContactGroupCell>(kNibName);
     if (cell) cell->applyBackground();
     return cell;

@@ -25,9 +25,9 @@ const char* titleOf(int type) {
     }
 }
 
-long long roleOf(const std::shared_ptr<GGUserItem>& user) { return user ? user->role.integerValue() : 0; }
+long long contactRoleOf(const std::shared_ptr<GGUserItem>& user) { return user ? user->role.integerValue() : 0; }
 
-bool hasItems(const auto& list) { return list && !list->empty(); }
+bool contactHasItems(const auto& list) { return list && !list->empty(); }
 
 }  // namespace
 
@@ -155,13 +155,13 @@ void GGContactViewController::groupChatCountArrived(const foundation::Value& rep
     groupBagde_ = GGGroupBadgeItem::creatByParameters(reply);
     if (tableView_) tableView_->reloadSections({0}, ui::TableViewRowAnimation::None);
     auto me = SessionStore::currentUser();
-    const long long role = roleOf(me);
+    const long long role = contactRoleOf(me);
     auto& launch = *ZJLaunchProgress::sharedInstance();
     if (role == 0 && groupBagde_->groupCount.integerValue() == 0) {
         launch.didReadGroupChat();
         return;
     }
-    if ((me && hasItems(me->classItems)) || role == 2 || role == 3 || role == 4) {
+    if ((me && contactHasItems(me->classItems)) || role == 2 || role == 3 || role == 4) {
         if (groupBagde_->messageCount.integerValue() != 0) {
             launch.groupChatHasMoreInfomation();
         } else {
@@ -297,7 +297,7 @@ bool GGContactViewController::isShowing(const GGContactGroupItem& group) const {
 bool GGContactViewController::showsFirstSection() const {
     if (contactType_ != kAddressBook) return false;
     auto me = SessionStore::currentUser();
-    const long long role = roleOf(me);
+    const long long role = contactRoleOf(me);
     if (role == 0) return groupBagde_ && groupBagde_->groupCount.integerValue() != 0;
     if (role == 3 && me && me->isApproved) return true;
     return !hasShowFailureClass_;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* titleOf(int type) {
+const char* contactsTitleOf(int type) {
     switch (type) {
         case GGContactsViewController::kAddressBook: return "通讯录";
         case GGContactsViewController::kCreateGroup: return "创建讨论组";
@@ -56,7 +56,7 @@ void GGContactsViewController::viewDidLoad() {
     setTableFooterView();
     setupSearchBar();
 
-    configTitleViewWithText(titleOf(contactType_));
+    configTitleViewWithText(contactsTitleOf(contactType_));
     if (contactType_ == kAddressBook) {
         setupInviteItem();
     } else {

@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr double kWidth = 320;
+constexpr double kGroupChatWidth = 320;
 constexpr double kAvatar = 40;
-constexpr double kTextWidth = 190;
+constexpr double kGroupChatTextWidth = 190;
 constexpr double kBubbleTop = 36;
 constexpr const char* kTeacherPlaceholder = "placeholder_header_teacher";
 constexpr const char* kStudentPlaceholder = "placeholder_header_student";
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
+std::shared_ptr<ui::Label> groupChatLabel(const ui::Rect& frame, double size, ui::Color color) {
     auto l = ui::make<ui::Label>(frame);
     l->setBackgroundColor(ui::Color::clear());
     l->setFont(ui::Font::systemFont(size));
@@ -40,30 +40,31 @@ std::shared_ptr<ui::ImageView> avatar(const ui::Rect& frame) {
     return v;
 }
 
-void buildNib(ui::NibContext& nib) {
-    auto cell = ui::make<GGGroupChatCell>(ui::Rect{0, 0, kWidth, 80}, ui::TableViewCellStyle::Default,
+void buildGGGroupChatCellNib(ui::NibContext& nib) {
+    auto cell = ui::make<GGGroupChatCell>(ui::Rect{0, 0, kGroupChatWidth, 80}, ui::TableViewCellStyle::Default,
                                           GGGroupChatCell::kReuseIdentifier);
     cell->setBackgroundColor(ui::Color::clear());
     const auto& content = cell->contentView();
 
     auto timeBg = ui::make<ui::ImageView>(ui::Rect{120, 10, 80, 18});
-    auto time = label(ui::Rect{120, 10, 80, 18}, 11, ui::Color::white());
+    auto time = groupChatLabel(ui::Rect{120, 10, 80, 18}, 11, ui::Color::white());
     time->setTextAlignment(ui::TextAlignment::Center);
 
-    auto right = avatar(ui::Rect{kWidth - 10 - kAvatar, kBubbleTop, kAvatar, kAvatar});
+    auto right = avatar(ui::Rect{kGroupChatWidth - 10 - kAvatar, kBubbleTop, kAvatar, kAvatar});
     auto rightBubble = ui::make<ui::ImageView>(ui::Rect{60, kBubbleTop, 200, 40});
-    auto rightText = label(ui::Rect{68, kBubbleTop + 7, kTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
+    auto rightText =
+        groupChatLabel(ui::Rect{68, kBubbleTop + 7, kGroupChatTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
     rightText->setNumberOfLines(0);
 
     auto left = avatar(ui::Rect{10, kBubbleTop, kAvatar, kAvatar});
-    auto name = label(ui::Rect{60, 34, 120, 16}, 12, ui::Color::rgb255(120, 120, 120));
-    auto mark = label(ui::Rect{182, 35, 36, 14}, 10, ui::Color::white());
+    auto name = groupChatLabel(ui::Rect{60, 34, 120, 16}, 12, ui::Color::rgb255(120, 120, 120));
+    auto mark = groupChatLabel(ui::Rect{182, 35, 36, 14}, 10, ui::Color::white());
     mark->setTextAlignment(ui::TextAlignment::Center);
     mark->setBackgroundColor(ui::Color::rgb255(255, 153, 51));
     mark->layer().setCornerRadius(2);
     mark->setClipsToBounds(true);
     auto leftBubble = ui::make<ui::ImageView>(ui::Rect{55, 52, 200, 40});
-    auto leftText = label(ui::Rect{70, 60, kTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
+    auto leftText = groupChatLabel(ui::Rect{70, 60, kGroupChatTextWidth, 20}, 15, ui::Color::rgb255(51, 51, 51));
     leftText->setNumberOfLines(0);
 
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
@@ -84,7 +85,7 @@ void buildNib(ui::NibContext& nib) {
 }
 
 // The height the text takes at the label's width.
-double fittedHeight(ui::Label& l, const std::string& text) {
+double groupChatFittedHeight(ui::Label& l, const std::string& text) {
     l.setText(text);
     return l.sizeThatFits({l.frame().width(), 10000}).height;
 }
@@ -95,7 +96,7 @@ GGGroupChatCell::~GGGroupChatCell() = default;
 
 std::shared_ptr<GGGroupChatCell> GGGroupChatCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGGroupChatCellNib); });
     auto cell = ui::NibRegistry::loadAs<GGGroupChatCell>(kNibName);
     if (cell) {
         cell->setUpImages();
@@ -172,8 +173,8 @@ void GGGroupChatCell::layoutCellSubviews() {
         ViewImageLoader::setImageForView(avatarView, me ? me->imageUrl : foundation::Value(),
                                          foundation::Value(staff ? kTeacherPlaceholder : kStudentPlaceholder));
         textLabel->setText(text);
-        ui::Size fit = textLabel->sizeThatFits({kTextWidth, 10000});
-        fit.width = std::min(std::ceil(fit.width), kTextWidth);
+        ui::Size fit = textLabel->sizeThatFits({kGroupChatTextWidth, 10000});
+        fit.width = std::min(std::ceil(fit.width), kGroupChatTextWidth);
         QVView::setSize(*textLabel, {fit.width, std::ceil(fit.height)});
         QVView::setRight(*textLabel, avatarView->frame().x() - 17);
         if (auto bubble = contentBgImageView.lock()) {
@@ -190,8 +191,8 @@ void GGGroupChatCell::layoutCellSubviews() {
         avatarView, message.imageUrl,
         foundation::Value(message.isFromStaff() ? kTeacherPlaceholder : kStudentPlaceholder));
     textLabel->setText(text);
-    ui::Size fit = textLabel->sizeThatFits({kTextWidth, 10000});
-    fit.width = std::min(std::ceil(fit.width), kTextWidth);
+    ui::Size fit = textLabel->sizeThatFits({kGroupChatTextWidth, 10000});
+    fit.width = std::min(std::ceil(fit.width), kGroupChatTextWidth);
     QVView::setSize(*textLabel, {fit.width, std::ceil(fit.height)});
     if (auto name = nameLabel.lock()) {
         name->setText(message.user ? shownText(message.user->userName()) : std::string());
@@ -222,14 +223,14 @@ double GGGroupChatCell::cellHeightWith(const std::shared_ptr<GGGroupChatListItem
         auto time = prototype->timeLabel.lock();
         auto textLabel = prototype->contentLabel.lock();
         if (!time || !textLabel) return 0;
-        QVView::setWidth(*textLabel, kTextWidth);
-        return time->frame().maxY() + std::ceil(fittedHeight(*textLabel, text)) + 30;
+        QVView::setWidth(*textLabel, kGroupChatTextWidth);
+        return time->frame().maxY() + std::ceil(groupChatFittedHeight(*textLabel, text)) + 30;
     }
     auto name = prototype->nameLabel.lock();
     auto textLabel = prototype->leftContentLabel.lock();
     if (!name || !textLabel) return 0;
-    QVView::setWidth(*textLabel, kTextWidth);
-    return name->frame().maxY() + std::ceil(fittedHeight(*textLabel, text)) + 20;
+    QVView::setWidth(*textLabel, kGroupChatTextWidth);
+    return name->frame().maxY() + std::ceil(groupChatFittedHeight(*textLabel, text)) + 20;
 }
 
 void GGGroupChatCell::tapHeaderImageView() {

@@ -27,7 +27,7 @@ constexpr double kTextX = 27;
 constexpr double kTextXEditing = 10;
 
 // The interface: the input bar along the bottom with its send button on the right.
-void buildNib(ui::NibContext& nib) {
+void buildGGGroupChatViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGGroupChatViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
@@ -69,7 +69,7 @@ std::shared_ptr<GGGroupChatViewController> GGGroupChatViewController::selfScreen
 
 void GGGroupChatViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGGroupChatViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

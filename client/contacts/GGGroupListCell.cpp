@@ -13,7 +13,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGGroupListCellNib(ui::NibContext& nib) {
     const double h = GGGroupListCell::kRowHeight;
     auto cell = ui::make<GGGroupListCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                           GGGroupListCell::kReuseIdentifier);
@@ -47,7 +47,7 @@ GGGroupListCell::~GGGroupListCell() = default;
 
 std::shared_ptr<GGGroupListCell> GGGroupListCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGGroupListCellNib); });
     return ui::NibRegistry::loadAs<GGGroupListCell>(kNibName);
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGGroupListViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGGroupListViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
@@ -45,7 +45,7 @@ std::shared_ptr<GGGroupListViewController> GGGroupListViewController::selfScreen
 
 void GGGroupListViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGGroupListViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

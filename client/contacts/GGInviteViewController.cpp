@@ -27,7 +27,7 @@ namespace {
 
 constexpr ui::Color kBorder = ui::Color::rgb255(206, 206, 206);
 
-void event(const char* name) { services::AnalyticsReporter::shared().event(name); }
+void inviteEvent(const char* name) { services::AnalyticsReporter::shared().event(name); }
 
 struct Target {
     const char* title;
@@ -186,27 +186,27 @@ std::string GGInviteViewController::kitText() const { return wrapped(kPitch); }
 // --- Targets ---------------------------------------------------------------------------
 
 void GGInviteViewController::smsButtonAction() {
-    event("addressbook_group_txtinvite");
+    inviteEvent("addressbook_group_txtinvite");
     showMessageView(messageText());
 }
 
 void GGInviteViewController::weixinButtonAction() {
-    event("addressbook_invite_weixin");
+    inviteEvent("addressbook_invite_weixin");
     shareToPlatformWithType(ShareTypeWeChatSession);
 }
 
 void GGInviteViewController::weixinquanButtonAction() {
-    event("addressbook_invite_wxcircle");
+    inviteEvent("addressbook_invite_wxcircle");
     shareToPlatformWithType(ShareTypeWeChatTimeline);
 }
 
 void GGInviteViewController::qqButtonAction() {
-    event("addressbook_invite_qq");
+    inviteEvent("addressbook_invite_qq");
     shareToPlatformWithType(ShareTypeQQ);
 }
 
 void GGInviteViewController::weiboButtonAction() {
-    event("addressbook_invite_weibo");
+    inviteEvent("addressbook_invite_weibo");
     if (services::SharingKit::shared().hasAuthorized(ShareTypeSinaWeibo)) {
         showShareEditViewController(ShareTypeSinaWeibo);
     } else {
@@ -215,7 +215,7 @@ void GGInviteViewController::weiboButtonAction() {
 }
 
 void GGInviteViewController::tecentWeiboButtonAction() {
-    event("addressbook_invite_tqq");
+    inviteEvent("addressbook_invite_tqq");
     if (services::SharingKit::shared().hasAuthorized(ShareTypeTencentWeibo)) {
         showShareEditViewController(ShareTypeTencentWeibo);
     } else {
@@ -224,7 +224,7 @@ void GGInviteViewController::tecentWeiboButtonAction() {
 }
 
 void GGInviteViewController::inviteAction() {
-    event("addressbook_invite_");
+    inviteEvent("addressbook_invite_");
     auto mom = ui::make<GGInviteMomViewController>();
     mom->setIsMother(isMother_);
     if (auto nav = navigationController()) nav->pushViewController(mom, true);

@@ -8,7 +8,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGPhoneContactTableViewCellNib(ui::NibContext& nib) {
     auto cell = ui::make<GGPhoneContactTableViewCell>(ui::Rect{0, 0, 320, GGPhoneContactTableViewCell::kRowHeight},
                                                       ui::TableViewCellStyle::Default,
                                                       GGPhoneContactTableViewCell::kReuseIdentifier);
@@ -31,6 +31,6 @@ GGPhoneContactTableViewCell::~GGPhoneContactTableViewCell() = default;
 
 std::shared_ptr<GGPhoneContactTableViewCell> GGPhoneContactTableViewCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGPhoneContactTableViewCellNib); });
     return ui::NibRegistry::loadAs<GGPhoneContactTableViewCell>(kNibName);
 }

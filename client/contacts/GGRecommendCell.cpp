@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kNameBottom = 32;
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
+std::shared_ptr<ui::Label> recommendLabel(const ui::Rect& frame, double size, ui::Color color) {
     auto l = ui::make<ui::Label>(frame);
     l->setFont(ui::Font::systemFont(size));
     l->setTextColor(color);
@@ -28,18 +28,18 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color c
     return l;
 }
 
-void buildNib(ui::NibContext& nib) {
+void buildGGRecommendCellNib(ui::NibContext& nib) {
     auto cell = ui::make<GGRecommendCell>(ui::Rect{0, 0, 320, 80}, ui::TableViewCellStyle::Default,
                                           GGRecommendCell::kReuseIdentifier);
     const auto& content = cell->contentView();
     auto avatar = ui::make<ui::ImageView>(ui::Rect{12, 12, 44, 44});
-    auto name = label(ui::Rect{66, 12, 170, 20}, 15, ui::Color::rgb255(51, 51, 51));
-    auto mark = label(ui::Rect{240, 15, 36, 15}, 10, ui::Color::white());
+    auto name = recommendLabel(ui::Rect{66, 12, 170, 20}, 15, ui::Color::rgb255(51, 51, 51));
+    auto mark = recommendLabel(ui::Rect{240, 15, 36, 15}, 10, ui::Color::white());
     mark->setTextAlignment(ui::TextAlignment::Center);
     mark->setBackgroundColor(ui::Color::rgb255(255, 153, 51));
-    auto sub = label(ui::Rect{66, kNameBottom + 2, 170, 16}, 12, ui::Color::rgb255(145, 145, 145));
+    auto sub = recommendLabel(ui::Rect{66, kNameBottom + 2, 170, 16}, 12, ui::Color::rgb255(145, 145, 145));
     sub->setNumberOfLines(0);
-    auto detail = label(ui::Rect{66, 52, 170, 16}, 12, ui::Color::rgb255(120, 120, 120));
+    auto detail = recommendLabel(ui::Rect{66, 52, 170, 16}, 12, ui::Color::rgb255(120, 120, 120));
     detail->setNumberOfLines(0);
     auto toggle = ui::make<ui::Button>(ui::Rect{246, 20, 62, 28});
     if (auto title = toggle->titleLabel()) title->setFont(ui::Font::systemFont(13));
@@ -68,7 +68,7 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(cell);
 }
 
-double fittedHeight(ui::Label& l) { return std::ceil(l.sizeThatFits({l.frame().width(), 100000}).height); }
+double recommendFittedHeight(ui::Label& l) { return std::ceil(l.sizeThatFits({l.frame().width(), 100000}).height); }
 
 }  // namespace
 
@@ -76,7 +76,7 @@ GGRecommendCell::~GGRecommendCell() = default;
 
 std::shared_ptr<GGRecommendCell> GGRecommendCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGRecommendCellNib); });
     auto cell = ui::NibRegistry::loadAs<GGRecommendCell>(kNibName);
     if (cell) cell->awakeFromNib();
     return cell;
@@ -205,7 +205,7 @@ void GGRecommendCell::layoutCellSubviews() {
     if (sub) {
         sub->setText(secondLine(*user));
         ui::Rect f = sub->frame();
-        f.size.height = fittedHeight(*sub);
+        f.size.height = recommendFittedHeight(*sub);
         sub->setFrame(f);
     }
     if (detail) {
@@ -213,7 +213,7 @@ void GGRecommendCell::layoutCellSubviews() {
         if (sub) f.origin.y = sub->frame().maxY() + 3;
         detail->setFrame(f);
         detail->setText(shownText(user->signature));
-        f.size.height = fittedHeight(*detail);
+        f.size.height = recommendFittedHeight(*detail);
         detail->setFrame(f);
         if (auto line = separatorView.lock()) {
             ui::Rect l = line->frame();
@@ -231,7 +231,7 @@ double GGRecommendCell::cellHeightWith(const std::shared_ptr<GGUserItem>& u) {
     if (!sub || !detail) return 0;
     sub->setText(secondLine(*u));
     detail->setText(shownText(u->signature));
-    return kNameBottom + fittedHeight(*sub) + fittedHeight(*detail) + 2 + 19;
+    return kNameBottom + recommendFittedHeight(*sub) + recommendFittedHeight(*detail) + 2 + 19;
 }
 
 void GGRecommendCell::followTeacher() { toggle(true); }

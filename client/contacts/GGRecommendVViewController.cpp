@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr ui::Color kGround = ui::Color::rgb255(242, 242, 242);
+constexpr ui::Color kRecommendVGround = ui::Color::rgb255(242, 242, 242);
 
 bool isRelease7() { return ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0; }
 
-void event(const char* name) { services::AnalyticsReporter::shared().event(name); }
+void recommendVEvent(const char* name) { services::AnalyticsReporter::shared().event(name); }
 
 }  // namespace
 
@@ -110,8 +110,8 @@ void GGRecommendVViewController::viewDidLoad() {
     SubBaseViewController::viewDidLoad();
     auto root = view();
     buildHeaderView();
-    tableView_ = PullingRefreshTableView::initTableView(nullptr, ui::TableViewStyle::Plain, root->bounds(), kGround,
-                                                        false, ui::TableViewCellSeparatorStyle::None,
+    tableView_ = PullingRefreshTableView::initTableView(nullptr, ui::TableViewStyle::Plain, root->bounds(),
+                                                        kRecommendVGround, false, ui::TableViewCellSeparatorStyle::None,
                                                         ui::Color::rgb255(212, 212, 212), selfScreen());
     tableView_->setSeparatorInset({0, 0, 0, 0});
     root->addSubview(tableView_);
@@ -280,14 +280,14 @@ void GGRecommendVViewController::searchDisplayControllerWillEndSearch(ui::Search
 }
 
 void GGRecommendVViewController::jumpToSearchViewAction() {
-    event("school_bestteahcer_search");
+    recommendVEvent("school_bestteahcer_search");
     if (auto nav = navigationController()) nav->pushViewController(ui::make<GGSearchTeacherViewController>(), true);
 }
 
 // --- Follow changes and pages ----------------------------------------------------------
 
 void GGRecommendVViewController::didFollowUser(const std::shared_ptr<GGUserItem>& user, const ui::IndexPath& path) {
-    event("school_bestteahcer_follow");
+    recommendVEvent("school_bestteahcer_follow");
     didUnFollowUser(user, path);
 }
 

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr ui::Color kGround = ui::Color::rgb255(242, 242, 242);
+constexpr ui::Color kRecommendGround = ui::Color::rgb255(242, 242, 242);
 
-void event(const char* name) { services::AnalyticsReporter::shared().event(name); }
+void recommendEvent(const char* name) { services::AnalyticsReporter::shared().event(name); }
 
 }  // namespace
 
@@ -102,7 +102,7 @@ void GGRecommendViewController::viewDidLoad() {
         tableView1_ =
             ui::make<ui::TableView>(ui::Rect(0, 0, root->bounds().width(), bottom), ui::TableViewStyle::Plain);
         tableView1_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-        tableView1_->setBackgroundColor(kGround);
+        tableView1_->setBackgroundColor(kRecommendGround);
         tableView1_->setSeparatorInset({0, 0, 0, 0});
         tableView1_->setDataSource(selfScreen());
         tableView1_->setDelegate(selfScreen());
@@ -113,9 +113,9 @@ void GGRecommendViewController::viewDidLoad() {
         // Without its buttons the bar is an empty strip; it would show over the list's
         // placeholder.
         if (auto bar = bottomView()) bar->setHidden(true);
-        tableView_ = PullingRefreshTableView::initTableView(nullptr, ui::TableViewStyle::Plain, root->bounds(), kGround,
-                                                            false, ui::TableViewCellSeparatorStyle::None,
-                                                            ui::Color::rgb255(213, 213, 213), selfScreen());
+        tableView_ = PullingRefreshTableView::initTableView(
+            nullptr, ui::TableViewStyle::Plain, root->bounds(), kRecommendGround, false,
+            ui::TableViewCellSeparatorStyle::None, ui::Color::rgb255(213, 213, 213), selfScreen());
         tableView_->setSeparatorInset({0, 0, 0, 0});
         root->addSubview(tableView_);
     }
@@ -140,7 +140,7 @@ void GGRecommendViewController::setupNavigationBar() {
         configRightItemWithTitle("完成", [weak] {
             auto self = weak.lock();
             if (!self) return;
-            event("bestteahcer_next");
+            recommendEvent("bestteahcer_next");
             if (auto nav = self->navigationController()) nav->dismissViewController(true);
         });
         return;
@@ -275,12 +275,12 @@ void GGRecommendViewController::loadRecomendUsersList(bool replace) {
 }
 
 void GGRecommendViewController::nextPageButtonAction() {
-    event("bestteahcer_change");
+    recommendEvent("bestteahcer_change");
     loadRecomendUsersList(true);
 }
 
 void GGRecommendViewController::followAllButtonAction() {
-    event("bestteahcer_followall");
+    recommendEvent("bestteahcer_followall");
     std::string ids;
     for (std::size_t i = 0; i < users_.size(); ++i) {
         if (i > 0) ids += ",";
@@ -366,7 +366,7 @@ std::optional<double> GGRecommendViewController::heightForRowAtIndexPath(ui::Tab
 
 void GGRecommendViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
     table.deselectRowAtIndexPath(path, true);
-    event("bestteahcer_followone");
+    recommendEvent("bestteahcer_followone");
     const auto row = static_cast<std::size_t>(path.row);
     if (path.row < 0 || row >= users_.size()) return;
     const auto& user = users_[row];

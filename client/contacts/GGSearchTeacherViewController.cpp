@@ -19,12 +19,14 @@
 
 namespace {
 
-constexpr ui::Color kGround = ui::Color::rgb255(242, 242, 242);
+constexpr ui::Color kSearchTeacherGround = ui::Color::rgb255(242, 242, 242);
 constexpr double kStripHeight = 44;
 
-bool isRelease7() { return ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0; }
+bool searchTeacherIsRelease7() {
+    return ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0;
+}
 
-void buildNib(ui::NibContext& nib) {
+void buildGGSearchTeacherViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSearchTeacherViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
@@ -49,7 +51,7 @@ void buildNib(ui::NibContext& nib) {
     auto table = ui::make<ui::TableView>(ui::Rect(0, kStripHeight, screen.width(), screen.height() - kStripHeight),
                                          ui::TableViewStyle::Plain);
     table->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    table->setBackgroundColor(kGround);
+    table->setBackgroundColor(kSearchTeacherGround);
     root->addSubview(table);
     root->addSubview(strip);
     if (owner) {
@@ -82,7 +84,7 @@ std::shared_ptr<GGSearchTeacherViewController> GGSearchTeacherViewController::se
 
 void GGSearchTeacherViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGSearchTeacherViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
@@ -91,7 +93,7 @@ void GGSearchTeacherViewController::setSearchBarStyle(ui::SearchBar& bar, const 
                                                       const std::string&) {
     auto ground = ui::make<ui::View>(ui::Rect(0, 0, 320, 64));
     ground->setBackgroundColor(ui::Color::rgb255(235, 235, 235));
-    if (isRelease7()) {
+    if (searchTeacherIsRelease7()) {
         bar.setBackgroundImage(GGUtil::makeAShotWithView(*ground), ui::BarPosition::Any, ui::BarMetrics::Default);
     } else {
         bar.setBackgroundImage(GGUtil::makeAShotWithView(*ground));
@@ -115,7 +117,7 @@ void GGSearchTeacherViewController::viewDidLoad() {
     }
     if (searchDisplay_) {
         if (auto results = searchDisplay_->searchResultsTableView()) {
-            results->setBackgroundColor(kGround);
+            results->setBackgroundColor(kSearchTeacherGround);
             results->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
         }
         if (auto bar = searchDisplay_->searchBar()) setSearchBarStyle(*bar, kPlaceholder, "icon_search");
@@ -172,11 +174,11 @@ std::optional<bool> GGSearchTeacherViewController::shouldReloadTableForSearchSco
 }
 
 void GGSearchTeacherViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) {
-    if (isRelease7() && controller.searchBar()) controller.searchBar()->setAlpha(0.9);
+    if (searchTeacherIsRelease7() && controller.searchBar()) controller.searchBar()->setAlpha(0.9);
 }
 
 void GGSearchTeacherViewController::searchDisplayControllerWillEndSearch(ui::SearchDisplayController& controller) {
-    if (isRelease7() && controller.searchBar()) controller.searchBar()->setAlpha(1.0);
+    if (searchTeacherIsRelease7() && controller.searchBar()) controller.searchBar()->setAlpha(1.0);
 }
 
 // --- Rows ------------------------------------------------------------------------------

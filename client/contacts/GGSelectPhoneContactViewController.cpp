@@ -18,7 +18,9 @@
 
 namespace {
 
-bool isRelease7() { return ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0; }
+bool selectPhoneContactIsRelease7() {
+    return ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0;
+}
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -156,11 +158,11 @@ std::optional<bool> GGSelectPhoneContactViewController::shouldReloadTableForSear
 }
 
 void GGSelectPhoneContactViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& c) {
-    if (isRelease7() && c.searchBar()) c.searchBar()->setAlpha(0.9);
+    if (selectPhoneContactIsRelease7() && c.searchBar()) c.searchBar()->setAlpha(0.9);
 }
 
 void GGSelectPhoneContactViewController::searchDisplayControllerWillEndSearch(ui::SearchDisplayController& c) {
-    if (isRelease7() && c.searchBar()) c.searchBar()->setAlpha(1.0);
+    if (selectPhoneContactIsRelease7() && c.searchBar()) c.searchBar()->setAlpha(1.0);
 }
 
 // --- Tables ----------------------------------------------------------------------------

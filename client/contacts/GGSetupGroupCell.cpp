@@ -17,7 +17,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGSetupGroupCellNib(ui::NibContext& nib) {
     const double h = GGSetupGroupCell::kRowHeight;
     auto cell = ui::make<GGSetupGroupCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                            GGSetupGroupCell::kReuseIdentifier);
@@ -66,7 +66,7 @@ GGSetupGroupCell::~GGSetupGroupCell() = default;
 
 std::shared_ptr<GGSetupGroupCell> GGSetupGroupCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGSetupGroupCellNib); });
     auto cell = ui::NibRegistry::loadAs<GGSetupGroupCell>(kNibName);
     if (!cell) return cell;
     if (auto line = cell->separatorView.lock()) {

@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr ui::Color kBorder = ui::Color::rgb255(199, 199, 199);
+constexpr ui::Color kSetupGroupBorder = ui::Color::rgb255(199, 199, 199);
 
 // The interface: the name field and the member count on top, the members, the exit button
 // at the bottom.
-void buildNib(ui::NibContext& nib) {
+void buildGGSetupGroupViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSetupGroupViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     const double w = screen.width();
@@ -76,7 +76,7 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-foundation::Value textOrEmpty(const foundation::Value& value) {
+foundation::Value setupGroupTextOrEmpty(const foundation::Value& value) {
     if (value.isNil() || value.isNull()) return foundation::Value("");
     return value;
 }
@@ -105,7 +105,7 @@ void GGSetupGroupViewController::connect(std::weak_ptr<ui::TableView> table, std
 
 void GGSetupGroupViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGSetupGroupViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
@@ -119,7 +119,7 @@ void GGSetupGroupViewController::viewDidLoad() {
     }
     if (auto name = groupNameTextField()) {
         name->layer().setBorderWidth(0.5);
-        name->layer().setBorderColor(kBorder);
+        name->layer().setBorderColor(kSetupGroupBorder);
         // The text starts 13 points in from the field's edge.
         name->setLeftView(ui::make<ui::View>(ui::Rect(0, 0, 13, name->frame().height())));
         name->setLeftViewMode(ui::TextFieldViewMode::Always);
@@ -127,7 +127,7 @@ void GGSetupGroupViewController::viewDidLoad() {
     }
     if (auto exit = exitGroupButton()) {
         exit->layer().setBorderWidth(0.5);
-        exit->layer().setBorderColor(kBorder);
+        exit->layer().setBorderColor(kSetupGroupBorder);
     }
     configTitleViewWithText("讨论组设置");
     std::weak_ptr<GGSetupGroupViewController> weak = selfScreen();
@@ -164,7 +164,7 @@ bool GGSetupGroupViewController::isCreator() const {
 
 void GGSetupGroupViewController::loadGroupChatDetail() {
     foundation::Dictionary parameters;
-    parameters["gId"] = textOrEmpty(groupItem_ ? groupItem_->groupId : foundation::Value());
+    parameters["gId"] = setupGroupTextOrEmpty(groupItem_ ? groupItem_->groupId : foundation::Value());
     showSpinner();
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGSetupGroupViewController> weak = selfScreen();
@@ -354,7 +354,7 @@ void GGSetupGroupViewController::updateGroupWithTeachers(const std::vector<std::
                                                          const foundation::Value& groupId,
                                                          const std::string& groupName) {
     foundation::Dictionary parameters;
-    parameters["gId"] = textOrEmpty(groupId);
+    parameters["gId"] = setupGroupTextOrEmpty(groupId);
     parameters["name"] = foundation::Value(groupName);
     parameters["uId"] = idList(teachers);
     parameters["sId"] = idList(students);
@@ -419,7 +419,7 @@ void GGSetupGroupViewController::exitGroupButtonAction() {
 
 void GGSetupGroupViewController::exitGroup() {
     foundation::Dictionary parameters;
-    parameters["gId"] = textOrEmpty(groupItem_ ? groupItem_->groupId : foundation::Value());
+    parameters["gId"] = setupGroupTextOrEmpty(groupItem_ ? groupItem_->groupId : foundation::Value());
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGSetupGroupViewController> weak = selfScreen();
     APIEngine::GET(

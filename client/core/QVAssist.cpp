@@ -15,15 +15,15 @@ namespace {
 // Containers and nested objects deeper than this are left as they are: a cap on the
 // recursion of every mapping, whatever built the input (and a stop for object graphs
 // that refer back to themselves).
-constexpr int kMaxDepth = foundation::kJsonMaxDepth;
+constexpr int kAssistMaxDepth = foundation::kJsonMaxDepth;
 thread_local int depth = 0;
 
-class DepthGuard {
+class AssistDepthGuard {
   public:
-    DepthGuard() : allowed_(++depth <= kMaxDepth) {}
-    ~DepthGuard() { --depth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
+    AssistDepthGuard() : allowed_(++depth <= kAssistMaxDepth) {}
+    ~AssistDepthGuard() { --depth; }
+    AssistDepthGuard(const AssistDepthGuard&) = delete;
+    AssistDepthGuard& operator=(const AssistDepthGuard&) = delete;
     bool allowed() const { return allowed_; }
 
   private:
@@ -57,7 +57,7 @@ Value scalarReading(std::string_view code, const Value& v) {
     }
 }
 
-QVAssist::AssistSet assistsFor(const QVAssist::ClassNameSet& names, bool encoding) {
+QVAssist::AssistSet assistAssistsFor(const QVAssist::ClassNameSet& names, bool encoding) {
     QVAssist::AssistSet assists;
     for (const std::string& name : names) {
         auto assist =
@@ -175,7 +175,7 @@ std::size_t QVAssist::getMatchingValueWithDictionary(const Value& dictionary) co
 
 std::shared_ptr<Object> QVAssist::createClassObjectByValueDictionary(const Value& dictionary) const {
     if (!clazz_) return nullptr;
-    DepthGuard guard;
+    AssistDepthGuard guard;
     if (!guard.allowed()) return nullptr;
     std::shared_ptr<Object> object = clazz_->makeInstance();
     if (const Dictionary* entries = dictionary.asDictionary()) {
@@ -186,7 +186,7 @@ std::shared_ptr<Object> QVAssist::createClassObjectByValueDictionary(const Value
 
 Value QVAssist::createDictionaryByObject(const Object& object) const {
     if (!checkObjectIsKindOfAssist(object)) return {};  // the getters know only this class
-    DepthGuard guard;
+    AssistDepthGuard guard;
     Dictionary result;
     for (const auto& [name, property] : propertyDictionary_) {
         const QVClass::Property* declared = property->declaration;
@@ -198,7 +198,7 @@ Value QVAssist::createDictionaryByObject(const Object& object) const {
         } else {
             // Objects nested deeper than JSON may nest (or a graph that refers back to
             // itself) end in null there.
-            Value nested = depth < kMaxDepth ? getDictionaryFromObject(value.asObject()) : Value();
+            Value nested = depth < kAssistMaxDepth ? getDictionaryFromObject(value.asObject()) : Value();
             result.emplace(name, nested.isNil() ? Value::null() : std::move(nested));
         }
     }
@@ -272,7 +272,7 @@ std::shared_ptr<QVAssist> QVAssist::getMostMatchingAssistFrom(const AssistSet& a
 namespace {
 
 // One element of a container, mapped toward objects.
-Value mapElement(const Value& element, const QVAssist::AssistSet& assists, int threshold) {
+Value assistMapElement(const Value& element, const QVAssist::AssistSet& assists, int threshold) {
     if (element.isDictionary()) {
         if (auto chosen = QVAssist::getMostMatchingAssistFrom(assists, element, threshold)) {
             return Value(chosen->createClassObjectByValueDictionary(element));
@@ -301,34 +301,34 @@ Value unmapElement(const Value& element, const QVAssist::AssistSet& assists) {
 Value QVAssist::getArrayFromArray(const Value& array, const AssistSet& assists, int threshold) {
     const Array* elements = array.asArray();
     if (!elements) return {};
-    DepthGuard guard;
+    AssistDepthGuard guard;
     if (!guard.allowed()) return array;
     Array result;
     result.reserve(elements->size());
-    for (const Value& element : *elements) result.push_back(mapElement(element, assists, threshold));
+    for (const Value& element : *elements) result.push_back(assistMapElement(element, assists, threshold));
     return Value(std::move(result));
 }
 
 Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const AssistSet& assists, int threshold) {
     const Dictionary* entries = dictionary.asDictionary();
     if (!entries) return {};
-    DepthGuard guard;
+    AssistDepthGuard guard;
     if (!guard.allowed()) return dictionary;
     Dictionary result;
     result.reserve(entries->size());
     // In key order already: each entry goes to the end.
-    for (const auto& [key, value] : *entries) result.emplace(key, mapElement(value, assists, threshold));
+    for (const auto& [key, value] : *entries) result.emplace(key, assistMapElement(value, assists, threshold));
     return Value(std::move(result));
 }
 
 Value QVAssist::getArrayFromArray(const Value& array, const ClassNameSet& classNames, int threshold) {
-    AssistSet assists = assistsFor(classNames, true);
+    AssistSet assists = assistAssistsFor(classNames, true);
     if (assists.empty()) return {};
     return getArrayFromArray(array, assists, threshold);
 }
 
 Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const ClassNameSet& classNames, int threshold) {
-    AssistSet assists = assistsFor(classNames, true);
+    AssistSet assists = assistAssistsFor(classNames, true);
     if (assists.empty()) return {};
     return getDictionaryFromDictionary(dictionary, assists, threshold);
 }
@@ -351,7 +351,7 @@ std::shared_ptr<QVAssist> QVAssist::getObjectAssistBy(const Object& object, cons
 Value QVAssist::getArrayFromArray(const Value& array, const AssistSet& assists) {
     const Array* elements = array.asArray();
     if (!elements) return {};
-    DepthGuard guard;
+    AssistDepthGuard guard;
     if (!guard.allowed()) return array;
     Array result;
     result.reserve(elements->size());
@@ -362,7 +362,7 @@ Value QVAssist::getArrayFromArray(const Value& array, const AssistSet& assists) 
 Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const AssistSet& assists) {
     const Dictionary* entries = dictionary.asDictionary();
     if (!entries) return {};
-    DepthGuard guard;
+    AssistDepthGuard guard;
     if (!guard.allowed()) return dictionary;
     Dictionary result;
     result.reserve(entries->size());
@@ -372,13 +372,13 @@ Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const Assis
 }
 
 Value QVAssist::getArrayFromArray(const Value& array, const ClassNameSet& classNames) {
-    AssistSet assists = assistsFor(classNames, false);
+    AssistSet assists = assistAssistsFor(classNames, false);
     if (assists.empty()) return {};
     return getArrayFromArray(array, assists);
 }
 
 Value QVAssist::getDictionaryFromDictionary(const Value& dictionary, const ClassNameSet& classNames) {
-    AssistSet assists = assistsFor(classNames, false);
+    AssistSet assists = assistAssistsFor(classNames, false);
     if (assists.empty()) return {};
     return getDictionaryFromDictionary(dictionary, assists);
 }

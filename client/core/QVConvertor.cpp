@@ -13,7 +13,7 @@ using foundation::Value;
 
 namespace {
 
-QVAssist::ClassNameSet nameSet(const QVConvertor::ClassNames& names) {
+QVAssist::ClassNameSet convertorNameSet(const QVConvertor::ClassNames& names) {
     return QVAssist::ClassNameSet(names.begin(), names.end());
 }
 
@@ -99,7 +99,7 @@ std::shared_ptr<foundation::Object> QVConvertor::createObjectByClassNameFromJSON
 
 Value QVConvertor::getArrayFromArray(const Value& array, int threshold, const ClassNames& classNames) {
     if (!array.isArray() || noNames(classNames)) return {};
-    return QVAssist::getArrayFromArray(array, nameSet(classNames), nonNegative(threshold));
+    return QVAssist::getArrayFromArray(array, convertorNameSet(classNames), nonNegative(threshold));
 }
 
 Value QVConvertor::getArrayFromJSON(std::string_view json, int threshold, const ClassNames& classNames) {
@@ -111,17 +111,17 @@ Value QVConvertor::getArrayFromJSON(std::string_view json, int threshold, const 
 Value QVConvertor::getDictionaryFromJSON(std::string_view json, int threshold, const ClassNames& classNames) {
     const Value parsed = foundation::parseJson(json);
     if (!parsed.isDictionary() || noNames(classNames)) return {};
-    return QVAssist::getDictionaryFromDictionary(parsed, nameSet(classNames), nonNegative(threshold));
+    return QVAssist::getDictionaryFromDictionary(parsed, convertorNameSet(classNames), nonNegative(threshold));
 }
 
 Value QVConvertor::getArrayOrDictionaryFromJSON(std::string_view json, int threshold, const ClassNames& classNames) {
     const Value parsed = foundation::parseJson(json);
     if (noNames(classNames)) return {};
     if (parsed.isArray()) {
-        return QVAssist::getArrayFromArray(parsed, nameSet(classNames), nonNegative(threshold));
+        return QVAssist::getArrayFromArray(parsed, convertorNameSet(classNames), nonNegative(threshold));
     }
     if (parsed.isDictionary()) {
-        return QVAssist::getDictionaryFromDictionary(parsed, nameSet(classNames), nonNegative(threshold));
+        return QVAssist::getDictionaryFromDictionary(parsed, convertorNameSet(classNames), nonNegative(threshold));
     }
     return {};
 }
@@ -134,14 +134,14 @@ std::optional<std::string> QVConvertor::getJSONFromObject(const std::shared_ptr<
 
 std::optional<std::string> QVConvertor::getJSONFromArray(const Value& array, const ClassNames& classNames) {
     if (noNames(classNames)) return std::nullopt;
-    const Value mapped = QVAssist::getArrayFromArray(array, nameSet(classNames));
+    const Value mapped = QVAssist::getArrayFromArray(array, convertorNameSet(classNames));
     if (mapped.isNil()) return std::nullopt;
     return getJSONFromArrayOrDictionary(mapped);
 }
 
 std::optional<std::string> QVConvertor::getJSONFromDictionary(const Value& dictionary, const ClassNames& classNames) {
     if (noNames(classNames)) return std::nullopt;
-    const Value mapped = QVAssist::getDictionaryFromDictionary(dictionary, nameSet(classNames));
+    const Value mapped = QVAssist::getDictionaryFromDictionary(dictionary, convertorNameSet(classNames));
     if (mapped.isNil()) return std::nullopt;
     return getJSONFromArrayOrDictionary(mapped);
 }

@@ -14,7 +14,7 @@ using foundation::Value;
 
 namespace {
 
-std::shared_ptr<ZJUserManager>& instance() {
+std::shared_ptr<ZJUserManager>& userManagerInstance() {
     static std::shared_ptr<ZJUserManager> shared;
     return shared;
 }
@@ -38,8 +38,8 @@ void countRequest(std::string_view path, Value parameters, std::string key, ZJUs
 
 std::shared_ptr<ZJUserManager> ZJUserManager::sharedInstance() {
     static std::once_flag registered;
-    std::call_once(registered, [] { foundation::registerTestReset([] { instance().reset(); }); });
-    auto& shared = instance();
+    std::call_once(registered, [] { foundation::registerTestReset([] { userManagerInstance().reset(); }); });
+    auto& shared = userManagerInstance();
     if (!shared) shared = std::make_shared<ZJUserManager>();
     return shared;
 }

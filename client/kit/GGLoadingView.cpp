@@ -52,7 +52,7 @@ std::shared_ptr<ui::Button> makeButton(const std::string& title) {
     return button;
 }
 
-void buildNib(ui::NibContext& nib) {
+void buildGGLoadingViewNib(ui::NibContext& nib) {
     auto root = ui::make<GGLoadingView>(ui::Rect{0, 0, kNibWidth, kNibHeight});
     root->setBackgroundColor(std::nullopt);
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
@@ -105,7 +105,7 @@ void buildNib(ui::NibContext& nib) {
 
 void registerNibOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(GGLoadingView::kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(GGLoadingView::kNibName, buildGGLoadingViewNib); });
 }
 
 }  // namespace

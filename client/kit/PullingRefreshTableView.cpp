@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Calendar.h"
+#include "kit/RestInsideInset.h"
 #include "ui/Animation.h"
 #include "ui/Font.h"
 
@@ -12,18 +13,10 @@ constexpr double kFinishRefreshDuration = 0.36;
 constexpr double kNextPageDuration = 0.7;
 constexpr double kStripSlide = 0.4;
 constexpr double kStripStay = 1.2;
-constexpr double kStripHeight = 20;
+constexpr double kPullingRefreshTableViewStripHeight = 20;
 // The pull that turns the header's arrow over, and the push past the end that turns the
 // footer's.
 constexpr double kPullThreshold = 44;
-
-// The platform's scroll view moves an offset that a new inset leaves outside the resting
-// range back into it, unless a finger holds the content (the release's spring-back does
-// it then). The stand-in leaves the offset alone, so the table does it itself.
-void restInsideInset(ui::ScrollView& scrollView) {
-    if (scrollView.isDragging() || scrollView.isTracking()) return;
-    scrollView.setContentOffset(scrollView.restingOffset(scrollView.contentOffset()));
-}
 
 }  // namespace
 
@@ -180,7 +173,7 @@ void PullingRefreshTableView::tableViewDidFinishedLoadingWithMessage(std::option
 
 void PullingRefreshTableView::flashMessage(const std::string& message) {
     double top = contentOffset().y;
-    ui::Rect rect{0, top - kStripHeight, bounds().width(), kStripHeight};
+    ui::Rect rect{0, top - kPullingRefreshTableViewStripHeight, bounds().width(), kPullingRefreshTableViewStripHeight};
     if (!msgLabel_) {
         msgLabel_ = ui::make<ui::Label>(rect);
         msgLabel_->setFont(ui::Font::systemFont(14));
@@ -204,7 +197,7 @@ void PullingRefreshTableView::flashMessage(const std::string& message) {
                 kStripSlide, kStripStay, ui::AnimationOption::CurveLinear,
                 [strip, top] {
                     ui::Rect f = strip->frame();
-                    f.origin.y = top - kStripHeight;
+                    f.origin.y = top - kPullingRefreshTableViewStripHeight;
                     strip->setFrame(f);
                 },
                 [strip, weak](bool) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kBadgeViewPi = std::numbers::pi;
 constexpr double kShadowBlur = 4;
 constexpr double kShineDepth = 0.65;
 
@@ -62,9 +62,9 @@ ui::Path QVBadgeView::newBadgePathForTextSize(ui::Size textSize) {
     const double L = extra > 0 ? 2 * R + extra : 2 * R;
     ui::Path path;
     path.moveTo(ui::Point(R, 0));
-    path.addArc(ui::Point(R, R), R, 3 * kPi / 2, kPi / 2, true);
+    path.addArc(ui::Point(R, R), R, 3 * kBadgeViewPi / 2, kBadgeViewPi / 2, true);
     path.addLineTo(ui::Point(L - R, 2 * R));
-    path.addArc(ui::Point(L - R, R), R, kPi / 2, 3 * kPi / 2, true);
+    path.addArc(ui::Point(L - R, R), R, kBadgeViewPi / 2, 3 * kBadgeViewPi / 2, true);
     path.addLineTo(ui::Point(R, 0));
     return path;
 }

@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr ui::Color kKitBlue = ui::Color::rgb255(87, 163, 221);
+constexpr ui::Color kMenuKitBlue = ui::Color::rgb255(87, 163, 221);
 constexpr double kRowWidth = 140;
 constexpr double kMarkSize = 12;
-constexpr double kInset = 10;
+constexpr double kMenuInset = 10;
 
 // The chosen row's mark: a blue tick.
 ui::Image tickImage() {
     ui::ImageContext image({kMarkSize, kMarkSize});
     auto& ctx = image.context();
-    ctx.setStrokeColor(kKitBlue);
+    ctx.setStrokeColor(kMenuKitBlue);
     ctx.setLineWidth(2);
     ctx.setLineCap(ui::LineCap::Round);
     ctx.setLineJoin(ui::LineJoin::Round);
@@ -41,14 +41,14 @@ void buildMenuCell(ui::NibContext& nib) {
     const auto& content = cell->contentView();
     content->setBackgroundColor(ui::Color::clear());
 
-    auto title = ui::make<ui::Label>(ui::Rect{kInset, 0, kRowWidth - 2 * kInset - kMarkSize - 4, height});
+    auto title = ui::make<ui::Label>(ui::Rect{kMenuInset, 0, kRowWidth - 2 * kMenuInset - kMarkSize - 4, height});
     title->setTextColor(ui::Color::white());
     title->setBackgroundColor(ui::Color::clear());
     title->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     content->addSubview(title);
 
     auto mark = ui::make<ui::ImageView>(
-        ui::Rect{kRowWidth - kInset - kMarkSize, (height - kMarkSize) / 2, kMarkSize, kMarkSize});
+        ui::Rect{kRowWidth - kMenuInset - kMarkSize, (height - kMarkSize) / 2, kMarkSize, kMarkSize});
     mark->setImage(tickImage());
     mark->setHidden(true);
     mark->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleTopMargin |
@@ -91,7 +91,7 @@ bool QVMenuCell::isMenuItemSelected() const {
 
 void QVMenuCell::setIsMenuItemSelected(bool selected) {
     if (auto mark = symbolImageView()) mark->setHidden(!selected);
-    if (auto label = titleLabel()) label->setTextColor(selected ? kKitBlue : ui::Color::white());
+    if (auto label = titleLabel()) label->setTextColor(selected ? kMenuKitBlue : ui::Color::white());
 }
 
 void QVMenuCell::setSelected(bool selected, bool animated) {
@@ -104,7 +104,7 @@ void QVMenuCell::setHighlighted(bool highlighted, bool animated) {
     const auto& content = contentView();
     if (highlighted) {
         if (auto label = titleLabel()) label->setTextColor(ui::Color::white());
-        if (content) content->setBackgroundColor(kKitBlue);
+        if (content) content->setBackgroundColor(kMenuKitBlue);
     } else if (content) {
         content->setBackgroundColor(ui::Color::clear());
     }

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr double kShowDamping = 0.5;
-constexpr double kHideDamping = 0.8;
-constexpr double kSpringVelocity = 15;
+constexpr double kSwipeLockViewShowDamping = 0.5;
+constexpr double kSwipeLockViewHideDamping = 0.8;
+constexpr double kSwipeLockViewSpringVelocity = 15;
 // How far below the panel's bottom the card's centre falls, in card heights.
-constexpr double kFallDepth = 0.7;
+constexpr double kSwipeLockViewFallDepth = 0.7;
 
-ui::Transform3D tilt() { return ui::Transform3D::makeRotation(QVSwipeLockView::kTilt, 0, 0, 1); }
+ui::Transform3D swipeLockViewTilt() { return ui::Transform3D::makeRotation(QVSwipeLockView::kTilt, 0, 0, 1); }
 
 }  // namespace
 
@@ -102,10 +102,10 @@ void QVSwipeLockView::showAnimation() {
         if (auto sup = superview()) target = sup->bounds().center();
     }
     card->setCenter(ui::Point(target.x, -contentSize().height / 2));
-    card->layer().setTransform(tilt());
+    card->layer().setTransform(swipeLockViewTilt());
     std::weak_ptr<QVSwipeLockView> weak = selfPanel();
     ui::animateWithSpring(
-        kSpringDuration, 0, kShowDamping, kSpringVelocity, ui::AnimationOption::None,
+        kSpringDuration, 0, kSwipeLockViewShowDamping, kSwipeLockViewSpringVelocity, ui::AnimationOption::None,
         [weak, card, target] {
             if (auto panel = weak.lock()) panel->setAlpha(1);
             card->setCenter(target);
@@ -124,13 +124,14 @@ void QVSwipeLockView::hideAnimation() {
     const ui::Point resting = card->center();
     std::weak_ptr<QVSwipeLockView> weak = selfPanel();
     ui::animate(
-        kTiltDuration, [card] { card->layer().setTransform(tilt()); },
+        kTiltDuration, [card] { card->layer().setTransform(swipeLockViewTilt()); },
         [weak, card, resting](bool) {
             auto panel = weak.lock();
             if (!panel) return;
-            const ui::Point below(resting.x, panel->frame().height() + kFallDepth * panel->contentSize().height);
+            const ui::Point below(resting.x,
+                                  panel->frame().height() + kSwipeLockViewFallDepth * panel->contentSize().height);
             ui::animateWithSpring(
-                kSpringDuration, 0, kHideDamping, kSpringVelocity, ui::AnimationOption::None,
+                kSpringDuration, 0, kSwipeLockViewHideDamping, kSwipeLockViewSpringVelocity, ui::AnimationOption::None,
                 [weak, card, below] {
                     if (auto p = weak.lock()) p->setAlpha(kStartAlpha);
                     card->setCenter(below);

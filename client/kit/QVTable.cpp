@@ -4,20 +4,13 @@
 
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "kit/RestInsideInset.h"
 #include "ui/Animation.h"
 
 namespace {
 
 constexpr double kInsetDuration = 0.2;
 constexpr double kLaunchDuration = 0.25;
-
-// The platform's scroll view moves an offset that a new inset leaves outside the resting
-// range back into it, unless a finger holds the content (the release's spring-back does
-// it then). The stand-in leaves the offset alone, so the lazy tables do it themselves.
-void restInsideInset(ui::ScrollView& scrollView) {
-    if (scrollView.isDragging() || scrollView.isTracking()) return;
-    scrollView.setContentOffset(scrollView.restingOffset(scrollView.contentOffset()));
-}
 
 }  // namespace
 

@@ -9,17 +9,10 @@
 #include "foundation/RunLoop.h"
 #include "kit/QVBaseView.h"
 #include "kit/QVDynamic.h"
+#include "kit/RestInsideInset.h"
 #include "ui/Animation.h"
 
 namespace {
-
-// The platform's scroll view moves an offset that a new inset leaves outside the resting
-// range back into it, unless a finger holds the content (the release's spring-back does
-// it then). The stand-in leaves the offset alone, so the screen does it itself.
-void restInsideInset(ui::ScrollView& scrollView) {
-    if (scrollView.isDragging() || scrollView.isTracking()) return;
-    scrollView.setContentOffset(scrollView.restingOffset(scrollView.contentOffset()));
-}
 
 void blockFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 

@@ -14,39 +14,41 @@ namespace {
 
 // The interface file "ZJPickerView": a bar with "取消" and "确定" over the wheel; the root's
 // height is the sheet's.
-constexpr double kNibWidth = 320;
+constexpr double kPickerViewNibWidth = 320;
 constexpr double kBarHeight = 44;
 constexpr double kWheelHeight = 216;
-constexpr ui::Color kKitBlue = ui::Color::rgb255(87, 163, 221);
+constexpr ui::Color kPickerViewKitBlue = ui::Color::rgb255(87, 163, 221);
 
-std::shared_ptr<ui::Button> barButton(const std::string& title, const ui::Rect& frame, unsigned autoresizing) {
+std::shared_ptr<ui::Button> pickerViewBarButton(const std::string& title, const ui::Rect& frame,
+                                                unsigned autoresizing) {
     auto button = ui::make<ui::Button>(frame);
     button->setTitle(title, ui::ControlState::Normal);
-    button->setTitleColor(kKitBlue, ui::ControlState::Normal);
+    button->setTitleColor(kPickerViewKitBlue, ui::ControlState::Normal);
     button->setTitleColor(ui::Color::rgb255(87, 163, 221, 0.4), ui::ControlState::Highlighted);
     button->titleLabel()->setFont(ui::Font::systemFont(16));
     button->setAutoresizingMask(autoresizing);
     return button;
 }
 
-void buildNib(ui::NibContext& nib) {
-    auto root = ui::make<ZJPickerView>(ui::Rect{0, 0, kNibWidth, kBarHeight + kWheelHeight});
+void buildZJPickerViewNib(ui::NibContext& nib) {
+    auto root = ui::make<ZJPickerView>(ui::Rect{0, 0, kPickerViewNibWidth, kBarHeight + kWheelHeight});
     root->setBackgroundColor(ui::Color::white());
 
-    auto bar = ui::make<ui::View>(ui::Rect{0, 0, kNibWidth, kBarHeight});
+    auto bar = ui::make<ui::View>(ui::Rect{0, 0, kPickerViewNibWidth, kBarHeight});
     bar->setBackgroundColor(ui::Color::rgb255(247, 247, 247));
     bar->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    auto line = ui::make<ui::View>(ui::Rect{0, kBarHeight - 0.5, kNibWidth, 0.5});
+    auto line = ui::make<ui::View>(ui::Rect{0, kBarHeight - 0.5, kPickerViewNibWidth, 0.5});
     line->setBackgroundColor(ui::Color::rgb255(200, 199, 204));
     line->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
     bar->addSubview(line);
-    auto cancel = barButton("取消", {0, 0, 70, kBarHeight}, ui::Autoresizing::FlexibleRightMargin);
-    auto confirm = barButton("确定", {kNibWidth - 70, 0, 70, kBarHeight}, ui::Autoresizing::FlexibleLeftMargin);
+    auto cancel = pickerViewBarButton("取消", {0, 0, 70, kBarHeight}, ui::Autoresizing::FlexibleRightMargin);
+    auto confirm = pickerViewBarButton("确定", {kPickerViewNibWidth - 70, 0, 70, kBarHeight},
+                                       ui::Autoresizing::FlexibleLeftMargin);
     bar->addSubview(cancel);
     bar->addSubview(confirm);
     root->addSubview(bar);
 
-    auto wheel = ui::make<ui::PickerView>(ui::Rect{0, kBarHeight, kNibWidth, kWheelHeight});
+    auto wheel = ui::make<ui::PickerView>(ui::Rect{0, kBarHeight, kPickerViewNibWidth, kWheelHeight});
     wheel->setShowsSelectionIndicator(true);
     wheel->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     root->addSubview(wheel);
@@ -59,19 +61,19 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-void registerNibOnce() {
+void pickerViewRegisterNibOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(ZJPickerView::kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(ZJPickerView::kNibName, buildZJPickerViewNib); });
 }
 
-std::shared_ptr<ui::Window> mainWindow() { return ui::Application::shared().delegateWindow(); }
+std::shared_ptr<ui::Window> pickerViewMainWindow() { return ui::Application::shared().delegateWindow(); }
 
 }  // namespace
 
 ZJPickerView::~ZJPickerView() = default;
 
 std::shared_ptr<ZJPickerView> ZJPickerView::pickerView() {
-    registerNibOnce();
+    pickerViewRegisterNibOnce();
     auto sheet = ui::NibRegistry::loadAs<ZJPickerView>(kNibName);
     if (sheet) sheet->prepared();
     return sheet;
@@ -134,7 +136,7 @@ void ZJPickerView::showWithComfirmBlock(ComfirmBlock comfirmBlock, CancelBlock c
 void ZJPickerView::hide() { hideAnimation(); }
 
 void ZJPickerView::showAnimation() {
-    auto window = mainWindow();
+    auto window = pickerViewMainWindow();
     auto sheet = std::static_pointer_cast<ZJPickerView>(self());
     if (!window || !sheet) return;
     const ui::Rect wb = window->bounds();
@@ -162,7 +164,7 @@ void ZJPickerView::showAnimation() {
 }
 
 void ZJPickerView::hideAnimation() {
-    auto window = mainWindow();
+    auto window = pickerViewMainWindow();
     auto sheet = std::static_pointer_cast<ZJPickerView>(self());
     if (!window || !sheet) return;
     const double h = window->bounds().height();

@@ -26,7 +26,7 @@ std::shared_ptr<ui::TextField> passwordField(const ui::Rect& frame, const std::s
 }
 
 // The box of the two fields with the line between them.
-void buildNib(ui::NibContext& nib) {
+void buildGGChangePassWordViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGChangePassWordViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
@@ -67,7 +67,7 @@ void GGChangePassWordViewController::connect(std::weak_ptr<ui::View> content, st
 
 void GGChangePassWordViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGChangePassWordViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

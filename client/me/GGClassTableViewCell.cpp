@@ -43,7 +43,7 @@ std::shared_ptr<ui::Button> lineButton(ui::View& box, double top, const std::sha
     return button;
 }
 
-void buildNib(ui::NibContext& nib) {
+void buildGGClassTableViewCellNib(ui::NibContext& nib) {
     auto cell =
         ui::make<Cell>(ui::Rect{0, 0, 320, Cell::kRowHeight}, ui::TableViewCellStyle::Default, Cell::kReuseIdentifier);
     cell->setBackgroundColor(ui::Color::clear());
@@ -87,7 +87,7 @@ GGClassTableViewCell::~GGClassTableViewCell() = default;
 
 std::shared_ptr<GGClassTableViewCell> GGClassTableViewCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGClassTableViewCellNib); });
     return ui::NibRegistry::loadAs<GGClassTableViewCell>(kNibName);
 }
 

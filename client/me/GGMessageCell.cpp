@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr double kNameMaxWidth = 174;
+constexpr double kMessageNameMaxWidth = 174;
 constexpr double kNameWithMarkMaxWidth = 143;
-constexpr double kTextWidth = 255;
+constexpr double kMessageTextWidth = 255;
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color, int lines = 1) {
+std::shared_ptr<ui::Label> messageLabel(const ui::Rect& frame, double size, const ui::Color& color, int lines = 1) {
     auto l = ui::make<ui::Label>(frame);
     l->setFont(ui::Font::systemFont(size));
     l->setTextColor(color);
@@ -26,35 +26,35 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::C
     return l;
 }
 
-void buildNib(ui::NibContext& nib) {
+void buildGGMessageCellNib(ui::NibContext& nib) {
     auto cell = ui::make<GGMessageCell>(ui::Rect{0, 0, 320, 80}, ui::TableViewCellStyle::Default,
                                         GGMessageCell::kReuseIdentifier);
     auto content = cell->contentView();
     auto header = ui::make<ui::ImageView>(ui::Rect{10, 10, 40, 40});
     content->addSubview(header);
-    auto name = label({55, 6, kNameMaxWidth, 23}, 15, ui::Color::rgb255(10, 140, 170));
+    auto name = messageLabel({55, 6, kMessageNameMaxWidth, 23}, 15, ui::Color::rgb255(10, 140, 170));
     content->addSubview(name);
-    auto mark = label({0, 9, 40, 17}, 11, ui::Color::white());
+    auto mark = messageLabel({0, 9, 40, 17}, 11, ui::Color::white());
     mark->setBackgroundColor(ui::Color::rgb255(255, 153, 0));
     mark->setTextAlignment(ui::TextAlignment::Center);
     content->addSubview(mark);
-    auto time = label({232, 6, 80, 23}, 11, ui::Color::rgb255(160, 160, 160));
+    auto time = messageLabel({232, 6, 80, 23}, 11, ui::Color::rgb255(160, 160, 160));
     time->setTextAlignment(ui::TextAlignment::Right);
     content->addSubview(time);
-    auto type = label({55, 29, kTextWidth, 18}, 13, ui::Color::rgb255(120, 120, 120));
+    auto type = messageLabel({55, 29, kMessageTextWidth, 18}, 13, ui::Color::rgb255(120, 120, 120));
     content->addSubview(type);
     auto line = ui::make<ui::ImageView>(ui::Rect{55, 49, 2, 20});
     content->addSubview(line);
-    auto quoted = label({63, 53, kTextWidth - 8, 17}, 13, ui::Color::rgb255(130, 130, 130), 0);
+    auto quoted = messageLabel({63, 53, kMessageTextWidth - 8, 17}, 13, ui::Color::rgb255(130, 130, 130), 0);
     content->addSubview(quoted);
-    auto text = label({55, 49, kTextWidth, 18}, 14, ui::Color::rgb255(51, 51, 51), 0);
+    auto text = messageLabel({55, 49, kMessageTextWidth, 18}, 14, ui::Color::rgb255(51, 51, 51), 0);
     content->addSubview(text);
     cell->connect({header, name, time, type, quoted, text, mark, line});
     nib.addTopLevel(cell);
 }
 
 // The height a label's text needs at its width.
-double fittedHeight(const ui::Label& l) {
+double messageFittedHeight(const ui::Label& l) {
     if (l.text().empty()) return 0;
     return l.sizeThatFits({l.frame().width(), 1e6}).height;
 }
@@ -96,7 +96,7 @@ bool GGMessageCell::isSystemType(long long type) { return (type >= 6 && type <= 
 
 std::shared_ptr<GGMessageCell> GGMessageCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGMessageCellNib); });
     return ui::NibRegistry::loadAs<GGMessageCell>(kNibName);
 }
 
@@ -148,7 +148,7 @@ void GGMessageCell::layoutCellSubView() {
     exContent->setText(shownText(message_->messageExContent));
 
     // The sender part: set again on every row, so nothing of an earlier notice stays.
-    name->setFrame({55, 6, kNameMaxWidth, 23});
+    name->setFrame({55, 6, kMessageNameMaxWidth, 23});
     name->setText("");
     mark->setHidden(true);
     name->setUserInteractionEnabled(false);
@@ -177,7 +177,7 @@ void GGMessageCell::layoutCellSubView() {
             case 5: markText = "班主任"; break;
             default: break;
         }
-        const double maxWidth = markText.empty() ? kNameMaxWidth : kNameWithMarkMaxWidth;
+        const double maxWidth = markText.empty() ? kMessageNameMaxWidth : kNameWithMarkMaxWidth;
         QVView::setWidth(*name, std::min(maxWidth, name->sizeThatFits({maxWidth, 23}).width));
         if (!markText.empty()) {
             mark->setText(markText);
@@ -195,13 +195,13 @@ void GGMessageCell::layoutCellSubView() {
         content->setText(message_->getMessageExContent().value_or(""));
         exContent->setText(message_->getMessageContent().value_or(""));
         line->setImage(ui::Image::named("seperator_reply"));
-        const double contentHeight = fittedHeight(*content);
+        const double contentHeight = messageFittedHeight(*content);
         QVView::setHeight(*content, contentHeight);
         QVView::setTop(*content, QVView::bottom(*type) + 4);
         QVView::setHeight(*line, contentHeight > 0 ? contentHeight + 8 : 0);
         QVView::setCenterY(*line, QVView::centerY(*content));
         QVView::setTop(*exContent, contentHeight > 0 ? QVView::bottom(*line) + 2 : QVView::top(*line));
-        QVView::setHeight(*exContent, fittedHeight(*exContent));
+        QVView::setHeight(*exContent, messageFittedHeight(*exContent));
         return;
     }
 
@@ -210,12 +210,12 @@ void GGMessageCell::layoutCellSubView() {
     exContent->setText(shownText(info.showsContent ? message_->messageContent : message_->messageExContent));
     if (system && code != 11) {
         name->setText(kSystemName);
-        name->setFrame({55, 6, kNameMaxWidth, 23});
+        name->setFrame({55, 6, kMessageNameMaxWidth, 23});
         // Through the loader, so a load still under way for a reused row cannot land later.
         ZJLaunchProgress::setImageForView(header, foundation::Value(), foundation::Value("bg_message_system"));
         mark->setHidden(true);
     }
-    QVView::setHeight(*exContent, fittedHeight(*exContent));
+    QVView::setHeight(*exContent, messageFittedHeight(*exContent));
     QVView::setTop(*exContent, (system ? QVView::bottom(*name) : QVView::bottom(*type)) + 2);
 }
 
@@ -232,11 +232,11 @@ double GGMessageCell::cellHeightWith(const std::shared_ptr<GGMessageNew>& messag
     auto content = prototype->contentLabel();
     auto exContent = prototype->exContentLabel();
     if (info.layout == Layout::Quote) {
-        const double quoted = fittedHeight(*content);
-        return QVView::bottom(*type) + (quoted > 0 ? quoted + 8 : 0) + fittedHeight(*exContent) + 15;
+        const double quoted = messageFittedHeight(*content);
+        return QVView::bottom(*type) + (quoted > 0 ? quoted + 8 : 0) + messageFittedHeight(*exContent) + 15;
     }
-    if (isSystemType(code)) return QVView::bottom(*name) + fittedHeight(*exContent) - 5 + 15;
-    return QVView::bottom(*type) + fittedHeight(*exContent) - 5 + 15;
+    if (isSystemType(code)) return QVView::bottom(*name) + messageFittedHeight(*exContent) - 5 + 15;
+    return QVView::bottom(*type) + messageFittedHeight(*exContent) - 5 + 15;
 }
 
 void GGMessageCell::jumpToPersonInfoAction(ui::Control*) { jumpToPersonPage(); }

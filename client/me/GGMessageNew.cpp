@@ -4,7 +4,7 @@
 
 namespace {
 
-std::optional<std::string> cut(const foundation::Value& text, std::size_t units) {
+std::optional<std::string> messageNewCut(const foundation::Value& text, std::size_t units) {
     if (text.isNil()) return std::nullopt;
     const std::string s = text.isNull() ? std::string() : text.description();
     if (foundation::utf16Length(s) <= units) return s;
@@ -35,6 +35,6 @@ std::shared_ptr<GGMessageNew> GGMessageNew::createByParameter(const foundation::
     return message;
 }
 
-std::optional<std::string> GGMessageNew::getMessageContent() const { return cut(messageContent, 40); }
+std::optional<std::string> GGMessageNew::getMessageContent() const { return messageNewCut(messageContent, 40); }
 
-std::optional<std::string> GGMessageNew::getMessageExContent() const { return cut(messageExContent, 20); }
+std::optional<std::string> GGMessageNew::getMessageExContent() const { return messageNewCut(messageExContent, 20); }

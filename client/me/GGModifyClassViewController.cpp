@@ -30,11 +30,11 @@ namespace {
 using foundation::Value;
 using Screen = GGModifyClassViewController;
 
-constexpr ui::Color kBorder = ui::Color::rgb255(192, 192, 192);
-constexpr double kRow = 44;
+constexpr ui::Color kModifyClassBorder = ui::Color::rgb255(192, 192, 192);
+constexpr double kModifyClassRow = 44;
 
 std::shared_ptr<ui::Label> caption(ui::View& box, double top, const std::string& text) {
-    auto label = ui::make<ui::Label>(ui::Rect{16, top, 60, kRow});
+    auto label = ui::make<ui::Label>(ui::Rect{16, top, 60, kModifyClassRow});
     label->setText(text);
     label->setFont(ui::Font::systemFont(15));
     label->setTextColor(ui::Color::rgb255(102, 102, 102));
@@ -50,32 +50,33 @@ std::shared_ptr<ui::TextField> field(ui::View& box, const ui::Rect& frame, const
     return f;
 }
 
-void buildNib(ui::NibContext& nib) {
+void buildGGModifyClassViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<Screen>();
     const double width = ui::Screen::main().bounds().width();
     auto root = ui::make<ui::View>(ui::Screen::main().bounds());
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     Screen::Outlets o;
 
-    auto input = ui::make<ui::View>(ui::Rect{-1, 15, width + 2, 2 * kRow + 1});
+    auto input = ui::make<ui::View>(ui::Rect{-1, 15, width + 2, 2 * kModifyClassRow + 1});
     input->setBackgroundColor(ui::Color::white());
     root->addSubview(input);
     caption(*input, 0, "学校");
-    auto school = field(*input, {80, 0, width - 96, kRow}, "");
+    auto school = field(*input, {80, 0, width - 96, kModifyClassRow}, "");
     school->setUserInteractionEnabled(false);
-    auto separator = ui::make<ui::View>(ui::Rect{16, kRow, width - 14, 1});
-    separator->setBackgroundColor(kBorder);
+    auto separator = ui::make<ui::View>(ui::Rect{16, kModifyClassRow, width - 14, 1});
+    separator->setBackgroundColor(kModifyClassBorder);
     input->addSubview(separator);
-    caption(*input, kRow + 1, "班级");
-    auto klass = field(*input, {80, kRow + 1, width - 96, kRow}, "请选择班级");
+    caption(*input, kModifyClassRow + 1, "班级");
+    auto klass = field(*input, {80, kModifyClassRow + 1, width - 96, kModifyClassRow}, "请选择班级");
     klass->setUserInteractionEnabled(false);
-    auto classButton = actionButton(owner, {0, kRow + 1, width + 2, kRow}, &Screen::classButtonAction);
+    auto classButton =
+        actionButton(owner, {0, kModifyClassRow + 1, width + 2, kModifyClassRow}, &Screen::classButtonAction);
     input->addSubview(classButton);
 
-    auto phoneBox = ui::make<ui::View>(ui::Rect{-1, 119, width + 2, kRow});
+    auto phoneBox = ui::make<ui::View>(ui::Rect{-1, 119, width + 2, kModifyClassRow});
     phoneBox->setBackgroundColor(ui::Color::white());
     root->addSubview(phoneBox);
-    auto phone = field(*phoneBox, {16, 0, width - 90, kRow}, "班主任手机号码");
+    auto phone = field(*phoneBox, {16, 0, width - 90, kModifyClassRow}, "班主任手机号码");
     phone->setKeyboardType(ui::KeyboardType::NumberPad);
     auto contact = actionButton(owner, {width - 66, 7, 56, 30}, &Screen::contactButtonAction);
     contact->setTitle("通讯录", ui::ControlState::Normal);
@@ -88,7 +89,7 @@ void buildNib(ui::NibContext& nib) {
     note->setTextColor(ui::Color::rgb255(153, 153, 153));
     root->addSubview(note);
 
-    auto leave = actionButton(owner, {-1, 215, width + 2, kRow}, &Screen::deleteClassButtonAction);
+    auto leave = actionButton(owner, {-1, 215, width + 2, kModifyClassRow}, &Screen::deleteClassButtonAction);
     leave->setBackgroundColor(ui::Color::white());
     leave->setTitle("退出班级", ui::ControlState::Normal);
     leave->setTitleColor(ui::Color::rgb255(230, 70, 70), ui::ControlState::Normal);
@@ -114,7 +115,7 @@ void buildNib(ui::NibContext& nib) {
 void border(const std::shared_ptr<ui::View>& view) {
     if (!view) return;
     view->layer().setBorderWidth(0.5);
-    view->layer().setBorderColor(kBorder);
+    view->layer().setBorderColor(kModifyClassBorder);
 }
 
 }  // namespace
@@ -140,7 +141,7 @@ void GGModifyClassViewController::connect(const Outlets& o) {
 
 void GGModifyClassViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGModifyClassViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

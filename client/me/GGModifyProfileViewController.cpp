@@ -37,35 +37,36 @@
 namespace {
 
 using foundation::Value;
-using Screen = GGModifyProfileViewController;
+using ModifyProfileScreen = GGModifyProfileViewController;
 
 constexpr ui::Color kLineGrey = ui::Color::rgb255(192, 192, 192);
-constexpr double kLine = 44;
+constexpr double kModifyProfileLine = 44;
 constexpr double kStaffRowHeight = 45;
 constexpr double kChildRowHeight = 150;
 
-void event(const char* id) { services::AnalyticsReporter::shared().event(id); }
+void modifyProfileEvent(const char* id) { services::AnalyticsReporter::shared().event(id); }
 
 // One line of a framed box: its caption, a display-only field and a button over both.
 std::shared_ptr<ui::TextField> line(ui::View& box, double top, const std::string& caption,
-                                    const std::shared_ptr<Screen>& owner, void (Screen::*action)(ui::Control*),
+                                    const std::shared_ptr<ModifyProfileScreen>& owner,
+                                    void (ModifyProfileScreen::*action)(ui::Control*),
                                     std::weak_ptr<ui::Button>& buttonOut) {
     const double width = box.bounds().width();
-    auto label = ui::make<ui::Label>(ui::Rect{12, top, 60, kLine});
+    auto label = ui::make<ui::Label>(ui::Rect{12, top, 60, kModifyProfileLine});
     label->setText(caption);
     label->setFont(ui::Font::systemFont(15));
     label->setTextColor(ui::Color::rgb255(102, 102, 102));
     box.addSubview(label);
-    auto field = ui::make<ui::TextField>(ui::Rect{80, top, width - 110, kLine});
+    auto field = ui::make<ui::TextField>(ui::Rect{80, top, width - 110, kModifyProfileLine});
     field->setFont(ui::Font::systemFont(15));
     field->setTextAlignment(ui::TextAlignment::Right);
     field->setUserInteractionEnabled(false);
     box.addSubview(field);
     if (action) {
-        auto arrow = ui::make<ui::ImageView>(ui::Rect{width - 20, top + (kLine - 13) / 2, 8, 13});
+        auto arrow = ui::make<ui::ImageView>(ui::Rect{width - 20, top + (kModifyProfileLine - 13) / 2, 8, 13});
         arrow->setImage(ui::Image::named("icon_my_arrow"));
         box.addSubview(arrow);
-        auto button = actionButton(owner, {0, top, width, kLine}, action);
+        auto button = actionButton(owner, {0, top, width, kModifyProfileLine}, action);
         box.addSubview(button);
         buttonOut = button;
     }
@@ -79,8 +80,8 @@ std::shared_ptr<ui::View> hairline(ui::View& box, double top, std::vector<std::s
     return v;
 }
 
-void buildNib(ui::NibContext& nib) {
-    auto owner = nib.ownerAs<Screen>();
+void buildGGModifyProfileViewControllerNib(ui::NibContext& nib) {
+    auto owner = nib.ownerAs<ModifyProfileScreen>();
     const double width = ui::Screen::main().bounds().width();
     auto root = ui::make<ui::View>(ui::Screen::main().bounds());
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
@@ -89,32 +90,33 @@ void buildNib(ui::NibContext& nib) {
     table->setBackgroundColor(ui::Color::clear());
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     root->addSubview(table);
-    Screen::Outlets o;
+    ModifyProfileScreen::Outlets o;
     o.tableView = table;
 
     // Staff: the photo over the box of name, school, nickname and subject.
-    auto header = ui::make<ui::View>(ui::Rect{0, 0, width, 100 + 4 * kLine + 15});
+    auto header = ui::make<ui::View>(ui::Rect{0, 0, width, 100 + 4 * kModifyProfileLine + 15});
     auto photo = ui::make<ui::ImageView>(ui::Rect{(width - 70) / 2, 15, 70, 70});
     header->addSubview(photo);
     o.headerImageView = photo;
-    auto profile = ui::make<ui::View>(ui::Rect{10, 100, width - 20, 4 * kLine});
+    auto profile = ui::make<ui::View>(ui::Rect{10, 100, width - 20, 4 * kModifyProfileLine});
     profile->setBackgroundColor(ui::Color::white());
     header->addSubview(profile);
     o.teacherProfileView = profile;
-    o.teacherNameText = line(*profile, 0, "姓名", owner, &Screen::teacherNameButtonAction, o.teacherNameButton);
-    hairline(*profile, kLine, o.separatorViews);
-    o.teacherSchoolText =
-        line(*profile, kLine, "学校", owner, &Screen::teacherSchoolButtonAction, o.teacherSchoolButton);
-    hairline(*profile, 2 * kLine, o.separatorViews);
-    o.teacherNicknameField =
-        line(*profile, 2 * kLine, "昵称", owner, &Screen::teacherNickNameButtonAction, o.teacherNickNameButton);
-    hairline(*profile, 3 * kLine, o.separatorViews);
-    o.teacherSubjectText =
-        line(*profile, 3 * kLine, "科目", owner, &Screen::teacherSubjectButtonAction, o.teacherSubjectButton);
+    o.teacherNameText =
+        line(*profile, 0, "姓名", owner, &ModifyProfileScreen::teacherNameButtonAction, o.teacherNameButton);
+    hairline(*profile, kModifyProfileLine, o.separatorViews);
+    o.teacherSchoolText = line(*profile, kModifyProfileLine, "学校", owner,
+                               &ModifyProfileScreen::teacherSchoolButtonAction, o.teacherSchoolButton);
+    hairline(*profile, 2 * kModifyProfileLine, o.separatorViews);
+    o.teacherNicknameField = line(*profile, 2 * kModifyProfileLine, "昵称", owner,
+                                  &ModifyProfileScreen::teacherNickNameButtonAction, o.teacherNickNameButton);
+    hairline(*profile, 3 * kModifyProfileLine, o.separatorViews);
+    o.teacherSubjectText = line(*profile, 3 * kModifyProfileLine, "科目", owner,
+                                &ModifyProfileScreen::teacherSubjectButtonAction, o.teacherSubjectButton);
     o.teacherTableHeaderView = header;
 
     auto staffFooter = ui::make<ui::View>(ui::Rect{0, 0, width, 60});
-    auto addClass = actionButton(owner, {10, 10, width - 20, 40}, &Screen::addClassButtonAction);
+    auto addClass = actionButton(owner, {10, 10, width - 20, 40}, &ModifyProfileScreen::addClassButtonAction);
     addClass->setBackgroundColor(ui::Color::white());
     addClass->setTitle("+添加班级", ui::ControlState::Normal);
     addClass->setTitleColor(ui::Color::rgb255(29, 192, 138), ui::ControlState::Normal);
@@ -124,14 +126,14 @@ void buildNib(ui::NibContext& nib) {
     o.teacherTableFooterView = staffFooter;
 
     // Parent: the photo, the place in the family and the nickname.
-    auto footer = ui::make<ui::View>(ui::Rect{0, 0, width, 30 + 60 + 2 * kLine + 20});
+    auto footer = ui::make<ui::View>(ui::Rect{0, 0, width, 30 + 60 + 2 * kModifyProfileLine + 20});
     auto caption = ui::make<ui::Label>(ui::Rect{0, 4, width, 23});
     caption->setText("我的信息");
     caption->setTextAlignment(ui::TextAlignment::Center);
     caption->setFont(ui::Font::systemFont(18));
     caption->setTextColor(ui::Color::lightGray());
     footer->addSubview(caption);
-    auto box = ui::make<ui::View>(ui::Rect{10, 30, width - 20, 60 + 2 * kLine});
+    auto box = ui::make<ui::View>(ui::Rect{10, 30, width - 20, 60 + 2 * kModifyProfileLine});
     box->setBackgroundColor(ui::Color::white());
     footer->addSubview(box);
     o.containtView = box;
@@ -143,15 +145,16 @@ void buildNib(ui::NibContext& nib) {
     auto pPhoto = ui::make<ui::ImageView>(ui::Rect{box->bounds().width() - 62, 8, 44, 44});
     box->addSubview(pPhoto);
     o.pHeaderImageView = pPhoto;
-    auto pPhotoButton = actionButton(owner, {0, 0, box->bounds().width(), 60}, &Screen::pHeaderClick);
+    auto pPhotoButton = actionButton(owner, {0, 0, box->bounds().width(), 60}, &ModifyProfileScreen::pHeaderClick);
     box->addSubview(pPhotoButton);
     o.pHeaderButton = pPhotoButton;
     o.separatorView = hairline(*box, 60, o.separatorViews);
     o.separatorViews.pop_back();
     std::weak_ptr<ui::Button> none;
     o.genderText = line(*box, 60, "身份", owner, nullptr, none);
-    hairline(*box, 60 + kLine, o.separatorViews);
-    o.nickNameText = line(*box, 60 + kLine, "昵称", owner, &Screen::parentNickNameButtonAction, o.parentNickNameButton);
+    hairline(*box, 60 + kModifyProfileLine, o.separatorViews);
+    o.nickNameText = line(*box, 60 + kModifyProfileLine, "昵称", owner,
+                          &ModifyProfileScreen::parentNickNameButtonAction, o.parentNickNameButton);
     o.footerView = footer;
 
     if (owner) {
@@ -173,7 +176,7 @@ void GGModifyProfileViewController::connect(Outlets outlets) { outlets_ = std::m
 
 void GGModifyProfileViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGModifyProfileViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
@@ -220,8 +223,8 @@ void GGModifyProfileViewController::setupSubViews() {
         photo->setContentMode(ui::ContentMode::ScaleAspectFill);
         photo->setUserInteractionEnabled(true);
         auto tap = std::make_shared<ui::TapGestureRecognizer>();
-        tap->addTarget<Screen>(selfScreen(),
-                               [](Screen& s, ui::GestureRecognizer&) { s.didTapTeacherHeaderImageView(); });
+        tap->addTarget<ModifyProfileScreen>(
+            selfScreen(), [](ModifyProfileScreen& s, ui::GestureRecognizer&) { s.didTapTeacherHeaderImageView(); });
         photo->addGestureRecognizer(tap);
     }
     if (auto photo = outlets_.pHeaderImageView.lock()) {
@@ -310,7 +313,7 @@ void GGModifyProfileViewController::initUserProfile() {
 void GGModifyProfileViewController::backBtnAction(ui::Control* sender) {
     auto user = SessionStore::currentUser();
     if (user && user->role.integerValue() != 0 && user->schoolItem && classes_.empty()) {
-        std::weak_ptr<Screen> weak = selfScreen();
+        std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
         widgets::BlockAlertView::show("提示", "您还没有填写班级资料", std::string("取消"), {"填写"}, nullptr, [weak] {
             auto self = weak.lock();
             if (!self) return;
@@ -362,7 +365,7 @@ bool GGModifyProfileViewController::zjNickNameViewDidCancelWithNickname(long, co
 
 void GGModifyProfileViewController::apiSetNickname(const std::string& nickname) {
     const std::uint64_t generation = SessionStore::generation();
-    std::weak_ptr<Screen> weak = selfScreen();
+    std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
     // No network block: the engine sends it even when it has just shown its offline prompt.
     APIEngine::GET(
         kNickNamePath, Value(foundation::Dictionary{{"nickName", Value(nickname)}}), nullptr,
@@ -391,13 +394,13 @@ void GGModifyProfileViewController::pushChooseSchool() {
 }
 
 void GGModifyProfileViewController::teacherSchoolButtonAction(ui::Control*) {
-    event("user_edit_school");
+    modifyProfileEvent("user_edit_school");
     auto user = SessionStore::currentUser();
     if (!teacherSelectedSchool_ && !(user && user->schoolItem)) {
         pushChooseSchool();
         return;
     }
-    std::weak_ptr<Screen> weak = selfScreen();
+    std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
     widgets::BlockAlertView::show(
         "提示", "修改学校需重新验证班级，您确定修改？", std::string("取消"), {"确定"},
         [weak](long) {
@@ -412,7 +415,7 @@ void GGModifyProfileViewController::didSelectSchool(const std::shared_ptr<GGScho
 
 void GGModifyProfileViewController::teacherChangeSchool(const std::shared_ptr<GGSchoolItem>& school) {
     const std::uint64_t generation = SessionStore::generation();
-    std::weak_ptr<Screen> weak = selfScreen();
+    std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
     APIEngine::GET(
         kSchoolPath, Value(foundation::Dictionary{{"schoolId", school->schoolId}}), [](bool) {},
         [weak, school, generation](const Value& reply) {
@@ -436,7 +439,7 @@ void GGModifyProfileViewController::teacherSchollChangeSuccess(const std::shared
 }
 
 void GGModifyProfileViewController::teacherSubjectButtonAction(ui::Control*) {
-    event("user_edit_subject");
+    modifyProfileEvent("user_edit_subject");
     auto sheet = GGPickSubjectView::pickSubjectView(selfScreen());
     if (!sheet) return;
     std::optional<std::string> type;
@@ -448,7 +451,7 @@ void GGModifyProfileViewController::teacherSubjectButtonAction(ui::Control*) {
 void GGModifyProfileViewController::didSelectedSubjectName(const std::string& subjectName,
                                                            const std::string& subjectCode) {
     const std::uint64_t generation = SessionStore::generation();
-    std::weak_ptr<Screen> weak = selfScreen();
+    std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
     sendUnderSpinner(
         *this, SpinnerMethod::Get, kBaseInfoPath, Value(foundation::Dictionary{{"subjectCode", Value(subjectCode)}}),
         [weak, subjectName, generation](const Value& reply) {
@@ -484,7 +487,7 @@ void GGModifyProfileViewController::addClassButtonAction(ui::Control*) {
         widgets::ProgressPrompt::showWarning("请先填写所在学校");
         return;
     }
-    event("user_edit_addclass");
+    modifyProfileEvent("user_edit_addclass");
     pushModifyClass(currentTeacherSchool(), nullptr, nullptr, Value(), true);
 }
 
@@ -492,7 +495,7 @@ bool GGModifyProfileViewController::didClickClassButtonWithStudent(const std::sh
                                                                    const Value& classId) {
     if (!student) return true;
     if (classId.isNil() && student->classItem) {
-        std::weak_ptr<Screen> weak = selfScreen();
+        std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
         widgets::BlockAlertView::show(
             "提示", "修改班级需重新验证，您确定修改？", std::string("取消"), {"确定"},
             [weak, student](long) {
@@ -611,12 +614,12 @@ void GGModifyProfileViewController::didSelectRowAtIndexPath(ui::TableView& table
         return;
     }
     if (auto v = view()) v->endEditing(true);
-    event("user_edit_class");
+    modifyProfileEvent("user_edit_class");
     const auto row = static_cast<std::size_t>(path.row);
     if (!role_ || path.row < 0 || row >= classes_.size()) return;
     auto item = classes_[row];
     if (ClassBadge::isWaiting(item.get())) return;
-    std::weak_ptr<Screen> weak = selfScreen();
+    std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
     widgets::BlockAlertView::show(
         "提示", "修改班级需重新验证，您确定修改？", std::string("取消"), {"确定"},
         [weak, item](long) {
@@ -641,7 +644,7 @@ void GGModifyProfileViewController::selectPhoto() {
     const bool camera = services::ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera);
     std::vector<std::string> buttons =
         camera ? std::vector<std::string>{"拍照", "从手机相册选择"} : std::vector<std::string>{"从手机相册选择"};
-    std::weak_ptr<Screen> weak = selfScreen();
+    std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
     widgets::BlockActionSheet::showInView(nullptr, "", std::string("取消"), std::nullopt, std::move(buttons),
                                           [weak, camera](long index) {
                                               auto self = weak.lock();
@@ -685,7 +688,7 @@ void GGModifyProfileViewController::uploadPhoto(const ui::Image& image) {
         if (auto w = GGAppDelegate::sharedDelegate()->window())
             widgets::ProgressPrompt::hideAllPromptsForView(*w, true);
     };
-    std::weak_ptr<Screen> weak = selfScreen();
+    std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
     APIEngine::POSTImage(
         kHeadPath, Value(), image.jpegData(1.0),
         [hideAll](bool reachable) {
@@ -701,7 +704,7 @@ void GGModifyProfileViewController::uploadPhoto(const ui::Image& image) {
 }
 
 void GGModifyProfileViewController::updateUserInformation() {
-    std::weak_ptr<Screen> weak = selfScreen();
+    std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
     MeUserReply::reloadUser(kMyInfoPath, [weak] {
         if (auto self = weak.lock()) self->initUserProfile();
     });

@@ -13,7 +13,7 @@ namespace {
 constexpr double kRowHeight = 50;
 constexpr double kTitleMaxWidth = 180;
 
-void buildNib(ui::NibContext& nib) {
+void buildGGMyProfileCellNib(ui::NibContext& nib) {
     auto cell = ui::make<GGMyProfileCell>(ui::Rect{0, 0, 320, kRowHeight}, ui::TableViewCellStyle::Default,
                                           GGMyProfileCell::kReuseIdentifier);
     cell->setBackgroundColor(ui::Color::clear());
@@ -47,7 +47,7 @@ GGMyProfileCell::~GGMyProfileCell() = default;
 
 std::shared_ptr<GGMyProfileCell> GGMyProfileCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGMyProfileCellNib); });
     auto cell = ui::NibRegistry::loadAs<GGMyProfileCell>(kNibName);
     if (cell) {
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);

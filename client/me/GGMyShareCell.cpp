@@ -9,7 +9,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGMyShareCellNib(ui::NibContext& nib) {
     auto cell = ui::make<GGMyShareCell>(ui::Rect{0, 0, 320, GGMyShareCell::kRowHeight}, ui::TableViewCellStyle::Default,
                                         GGMyShareCell::kReuseIdentifier);
     cell->setBackgroundColor(ui::Color::white());
@@ -38,7 +38,7 @@ GGMyShareCell::~GGMyShareCell() = default;
 
 std::shared_ptr<GGMyShareCell> GGMyShareCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGMyShareCellNib); });
     return ui::NibRegistry::loadAs<GGMyShareCell>(kNibName);
 }
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr ui::Color kGround = ui::Color::rgb255(242, 242, 242);
+constexpr ui::Color kMyGround = ui::Color::rgb255(242, 242, 242);
 constexpr std::array<int, 4> kRowCounts{3, 2, 4, 3};
 
 enum class Row { AddressBook, Meetings, Shares, Invite, None };
@@ -43,7 +43,7 @@ Row rowFor(int userType, int row) {
     return Row::None;
 }
 
-void event(const char* id) { services::AnalyticsReporter::shared().event(id); }
+void myEvent(const char* id) { services::AnalyticsReporter::shared().event(id); }
 
 }  // namespace
 
@@ -111,7 +111,7 @@ void GGMyViewController::setupTableView() {
     auto root = view();
     if (!root) return;
     tableView_ =
-        PullingRefreshTableView::initTableView(tableView_, ui::TableViewStyle::Plain, root->bounds(), kGround, true,
+        PullingRefreshTableView::initTableView(tableView_, ui::TableViewStyle::Plain, root->bounds(), kMyGround, true,
                                                ui::TableViewCellSeparatorStyle::None, ui::Color::clear(), me);
     setAutomaticallyAdjustsScrollViewInsets(true);
     if (tableView_->superview() != root) root->addSubview(tableView_);
@@ -469,34 +469,34 @@ void GGMyViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui:
         case Row::Meetings:
             switch (userType_) {
                 case 0:
-                    event("me_parentsmeeting");
+                    myEvent("me_parentsmeeting");
                     openMeetings(ownId);
                     break;
                 case 1:
-                    event("user_parentsmeeting");
+                    myEvent("user_parentsmeeting");
                     openMeetings(sid_);
                     break;
                 case 2:
-                    event("me_teachermeeting");
+                    myEvent("me_teachermeeting");
                     openMeetings(ownId);
                     break;
                 default:
-                    event("user_teachermeeting");
+                    myEvent("user_teachermeeting");
                     openMeetings(uid_);
                     break;
             }
             break;
         case Row::Shares:
             if (userType_ == 2) {
-                event("me_topic");
+                myEvent("me_topic");
                 openMyShares(ownId);
             } else {
-                event("user_topic");
+                myEvent("user_topic");
                 openMyShares(uid_);
             }
             break;
         case Row::Invite:
-            event("me_invite");
+            myEvent("me_invite");
             openInvite();
             break;
         case Row::None: break;
@@ -529,25 +529,25 @@ bool GGMyViewController::didClickTopImageView() {
 
 bool GGMyViewController::didClickMessageButton() {
     if (auto launch = ZJLaunchProgress::sharedInstance()) launch->didReadMessage();
-    event("me_message");
+    myEvent("me_message");
     pushHidingBottomBar(ui::make<GGMessageViewController>());
     return true;
 }
 
 bool GGMyViewController::didClickFollowButtonWithUserId(const std::string& userId) {
-    event("me_parentfollow");
+    myEvent("me_parentfollow");
     openFollowList(userId, 0);
     return true;
 }
 
 bool GGMyViewController::didClickFansButtonWithUserId(const std::string& userId) {
-    event("me_fans");
+    myEvent("me_fans");
     openFollowList(userId, 1);
     return true;
 }
 
 bool GGMyViewController::didClickInviteButtonWithUserGender(int gender) {
-    event("me_invite");
+    myEvent("me_invite");
     auto user = SessionStore::currentUser();
     if (user && user->classItems && !user->classItems->empty()) {
         openInviteMom(gender != 0);
@@ -576,7 +576,7 @@ void GGMyViewController::pushSetupController() {
 }
 
 void GGMyViewController::editButtonAction(ui::Control*) {
-    event("me_edit");
+    myEvent("me_edit");
     openUserInfoEditor();
 }
 

@@ -9,12 +9,13 @@
 
 namespace {
 
-constexpr double kWidth = 320;
-constexpr double kBarHeight = 44;
-constexpr double kWheelHeight = 216;
+constexpr double kPickSubjectViewWidth = 320;
+constexpr double kPickSubjectViewBarHeight = 44;
+constexpr double kPickSubjectViewWheelHeight = 216;
 constexpr ui::Color kBarBlue = ui::Color::rgb255(10, 173, 202);
 
-std::shared_ptr<ui::Button> barButton(const std::string& title, const ui::Rect& frame, unsigned autoresizing) {
+std::shared_ptr<ui::Button> pickSubjectViewBarButton(const std::string& title, const ui::Rect& frame,
+                                                     unsigned autoresizing) {
     auto button = ui::make<ui::Button>(frame);
     button->setTitle(title, ui::ControlState::Normal);
     button->setTitleColor(kBarBlue, ui::ControlState::Normal);
@@ -24,18 +25,22 @@ std::shared_ptr<ui::Button> barButton(const std::string& title, const ui::Rect& 
 }
 
 // A bar with cancel and OK over the wheel.
-void buildNib(ui::NibContext& nib) {
-    auto sheet = ui::make<GGPickSubjectView>(ui::Rect{0, 0, kWidth, kBarHeight + kWheelHeight});
+void buildGGPickSubjectViewNib(ui::NibContext& nib) {
+    auto sheet = ui::make<GGPickSubjectView>(
+        ui::Rect{0, 0, kPickSubjectViewWidth, kPickSubjectViewBarHeight + kPickSubjectViewWheelHeight});
     sheet->setBackgroundColor(ui::Color::white());
-    auto bar = ui::make<ui::View>(ui::Rect{0, 0, kWidth, kBarHeight});
+    auto bar = ui::make<ui::View>(ui::Rect{0, 0, kPickSubjectViewWidth, kPickSubjectViewBarHeight});
     bar->setBackgroundColor(ui::Color::rgb255(247, 247, 247));
     bar->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    auto cancel = barButton("取消", {0, 0, 70, kBarHeight}, ui::Autoresizing::FlexibleRightMargin);
-    auto ok = barButton("确定", {kWidth - 70, 0, 70, kBarHeight}, ui::Autoresizing::FlexibleLeftMargin);
+    auto cancel =
+        pickSubjectViewBarButton("取消", {0, 0, 70, kPickSubjectViewBarHeight}, ui::Autoresizing::FlexibleRightMargin);
+    auto ok = pickSubjectViewBarButton("确定", {kPickSubjectViewWidth - 70, 0, 70, kPickSubjectViewBarHeight},
+                                       ui::Autoresizing::FlexibleLeftMargin);
     bar->addSubview(cancel);
     bar->addSubview(ok);
     sheet->addSubview(bar);
-    auto wheel = ui::make<ui::PickerView>(ui::Rect{0, kBarHeight, kWidth, kWheelHeight});
+    auto wheel = ui::make<ui::PickerView>(
+        ui::Rect{0, kPickSubjectViewBarHeight, kPickSubjectViewWidth, kPickSubjectViewWheelHeight});
     wheel->setShowsSelectionIndicator(true);
     wheel->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     sheet->addSubview(wheel);
@@ -59,7 +64,7 @@ GGPickSubjectView::~GGPickSubjectView() = default;
 
 std::shared_ptr<GGPickSubjectView> GGPickSubjectView::pickSubjectView(std::shared_ptr<foundation::Object> owner) {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGPickSubjectViewNib); });
     return ui::NibRegistry::loadAs<GGPickSubjectView>(kNibName, std::move(owner));
 }
 

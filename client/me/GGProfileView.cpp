@@ -28,11 +28,11 @@ constexpr ui::Color kMissingGrey = ui::Color::rgb255(162, 162, 162);
 constexpr ui::Color kInviteRed = ui::Color::rgb255(255, 49, 49);
 constexpr ui::Color kBarBorder = ui::Color::rgb255(225, 225, 225);
 constexpr ui::Color kTextGrey = ui::Color::rgb255(120, 120, 120);
-constexpr double kWidth = 320;
+constexpr double kProfileViewWidth = 320;
 constexpr double kBlockX = 84;
 constexpr double kBlockWidth = 226;
-constexpr double kBottomHeight = 44;
-constexpr double kNameMaxWidth = 188;
+constexpr double kProfileViewBottomHeight = 44;
+constexpr double kProfileViewNameMaxWidth = 188;
 
 std::string roleLabel(long long role) {
     switch (role) {
@@ -45,7 +45,9 @@ std::string roleLabel(long long role) {
     }
 }
 
-std::string countText(const foundation::Value& number) { return number.boolValue() ? number.description() : "0"; }
+std::string profileViewCountText(const foundation::Value& number) {
+    return number.boolValue() ? number.description() : "0";
+}
 
 std::shared_ptr<ui::Button> countButton(const ui::Rect& frame) {
     auto b = ui::make<ui::Button>(frame);
@@ -69,12 +71,12 @@ std::shared_ptr<ui::Button> actionButton(const ui::Rect& frame, const std::strin
 // The interface: the background picture behind all; the avatar on the left; the text
 // block (name, gender, role, description, remark) beside it; the follow toggle at the top
 // right; under the text block the bar of the two counts and the action buttons.
-void buildNib(ui::NibContext& nib) {
-    auto header = ui::make<GGProfileView>(ui::Rect(0, 0, kWidth, 160));
+void buildGGProfileViewNib(ui::NibContext& nib) {
+    auto header = ui::make<GGProfileView>(ui::Rect(0, 0, kProfileViewWidth, 160));
     header->setBackgroundColor(ui::Color::white());
     header->setClipsToBounds(true);
 
-    auto bg = ui::make<ui::ImageView>(ui::Rect(0, 0, kWidth, 160));
+    auto bg = ui::make<ui::ImageView>(ui::Rect(0, 0, kProfileViewWidth, 160));
     bg->setBackgroundColor(ui::Color::rgb255(247, 250, 250));
     bg->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     header->addSubview(bg);
@@ -111,29 +113,30 @@ void buildNib(ui::NibContext& nib) {
     vip->setHidden(true);
     block->addSubview(vip);
 
-    auto follow = ui::make<ui::Button>(ui::Rect(kWidth - 74, 18, 60, 26));
+    auto follow = ui::make<ui::Button>(ui::Rect(kProfileViewWidth - 74, 18, 60, 26));
     follow->titleLabel()->setFont(ui::Font::systemFont(12));
     follow->setTitleColor(ui::Color::rgb255(10, 173, 202), ui::ControlState::Normal);
     header->addSubview(follow);
-    auto arrow = ui::make<ui::ImageView>(ui::Rect(kWidth - 24, 38, 8, 13));
+    auto arrow = ui::make<ui::ImageView>(ui::Rect(kProfileViewWidth - 24, 38, 8, 13));
     arrow->setHidden(true);
     header->addSubview(arrow);
 
-    auto bottom = ui::make<ui::View>(ui::Rect(-1, 72, kWidth + 2, kBottomHeight));
+    auto bottom = ui::make<ui::View>(ui::Rect(-1, 72, kProfileViewWidth + 2, kProfileViewBottomHeight));
     bottom->setBackgroundColor(ui::Color::white());
     header->addSubview(bottom);
-    auto first = countButton(ui::Rect(1, 0, 84, kBottomHeight));
+    auto first = countButton(ui::Rect(1, 0, 84, kProfileViewBottomHeight));
     bottom->addSubview(first);
-    auto division = ui::make<ui::View>(ui::Rect(85, 12, 0.5, kBottomHeight - 24));
+    auto division = ui::make<ui::View>(ui::Rect(85, 12, 0.5, kProfileViewBottomHeight - 24));
     division->setBackgroundColor(kBarBorder);
     bottom->addSubview(division);
-    auto second = countButton(ui::Rect(86, 0, 84, kBottomHeight));
+    auto second = countButton(ui::Rect(86, 0, 84, kProfileViewBottomHeight));
     bottom->addSubview(second);
-    auto message = actionButton(ui::Rect(kWidth - 112, 8, 100, 28), "我的消息", ui::Color::rgb255(10, 173, 202));
+    auto message =
+        actionButton(ui::Rect(kProfileViewWidth - 112, 8, 100, 28), "我的消息", ui::Color::rgb255(10, 173, 202));
     bottom->addSubview(message);
-    auto call = actionButton(ui::Rect(kWidth - 150, 8, 64, 28), "打电话", ui::Color::rgb255(93, 190, 88));
+    auto call = actionButton(ui::Rect(kProfileViewWidth - 150, 8, 64, 28), "打电话", ui::Color::rgb255(93, 190, 88));
     bottom->addSubview(call);
-    auto send = actionButton(ui::Rect(kWidth - 78, 8, 64, 28), "发私信", ui::Color::rgb255(10, 173, 202));
+    auto send = actionButton(ui::Rect(kProfileViewWidth - 78, 8, 64, 28), "发私信", ui::Color::rgb255(10, 173, 202));
     bottom->addSubview(send);
 
     header->connect({avatar, bg, gender, vip, arrow, name, role, description, remark, block, division, bottom, first,
@@ -163,7 +166,7 @@ std::shared_ptr<GGProfileView> GGProfileView::selfView() {
 
 std::shared_ptr<GGProfileView> GGProfileView::viewFromNib(std::shared_ptr<foundation::Object> owner) {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGProfileViewNib); });
     return ui::NibRegistry::loadAs<GGProfileView>(kNibName, std::move(owner));
 }
 
@@ -366,8 +369,8 @@ void GGProfileView::showStaff(const GGUserItem& user) {
         }
     }
     layoutTextBlockFromRemark();
-    if (auto first = firstButton()) setCountButton(*first, "关注" + countText(user.followed), kCountGrey);
-    if (auto second = secondButton()) setCountButton(*second, "粉丝" + countText(user.fans), kCountGrey);
+    if (auto first = firstButton()) setCountButton(*first, "关注" + profileViewCountText(user.followed), kCountGrey);
+    if (auto second = secondButton()) setCountButton(*second, "粉丝" + profileViewCountText(user.fans), kCountGrey);
 }
 
 void GGProfileView::configUserTypeMy(const GGUserItem& user) {
@@ -376,7 +379,7 @@ void GGProfileView::configUserTypeMy(const GGUserItem& user) {
     if (auto avatar = avatarImageView())
         ZJLaunchProgress::setImageForView(avatar, user.imageUrl, foundation::Value(kPlaceholder));
     if (auto name = nameLabel()) name->setText(shownText(user.nickName));
-    fitName(kNameMaxWidth);
+    fitName(kProfileViewNameMaxWidth);
     if (auto gender = genderImageView())
         gender->setImage(ui::Image::named(user.userGender.boolValue() ? "icon_my_girl" : "icon_my_boy"));
     placeGender();
@@ -428,7 +431,7 @@ void GGProfileView::showChild(const GGStudentItem& child) {
         }
         name->setText(text);
     }
-    fitName(kNameMaxWidth);
+    fitName(kProfileViewNameMaxWidth);
     if (auto gender = genderImageView())
         gender->setImage(ui::Image::named(child.studentGender.boolValue() ? "icon_my_girl" : "icon_my_boy"));
     placeGender();

@@ -33,11 +33,11 @@
 
 namespace {
 
-constexpr double kRow = 44;
+constexpr double kSetupRow = 44;
 constexpr int kOsType = 1;
 constexpr int kVersionCode = 7;
 
-void event(const char* id) { services::AnalyticsReporter::shared().event(id); }
+void setupEvent(const char* id) { services::AnalyticsReporter::shared().event(id); }
 
 std::shared_ptr<ui::Button> rowButton(const ui::Rect& frame, const std::string& title) {
     auto b = ui::make<ui::Button>(frame);
@@ -49,7 +49,7 @@ std::shared_ptr<ui::Button> rowButton(const ui::Rect& frame, const std::string& 
     return b;
 }
 
-std::shared_ptr<ui::View> line(double y, double width) {
+std::shared_ptr<ui::View> setupLine(double y, double width) {
     auto l = ui::make<ui::View>(ui::Rect(16, y, width - 16, 1));
     l->setBackgroundColor(ui::Color::rgb255(200, 200, 200));
     return l;
@@ -57,23 +57,23 @@ std::shared_ptr<ui::View> line(double y, double width) {
 
 // Two grouped boxes (the password; push, cache, update, feedback and terms) and the
 // logout button under them.
-void buildNib(ui::NibContext& nib) {
+void buildGGSetupViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSetupViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     const double w = screen.width();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, w, screen.height()));
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
 
-    auto account = ui::make<ui::View>(ui::Rect(-1, 15, w + 2, kRow));
+    auto account = ui::make<ui::View>(ui::Rect(-1, 15, w + 2, kSetupRow));
     account->setBackgroundColor(ui::Color::white());
     root->addSubview(account);
-    auto password = rowButton(ui::Rect(1, 0, w, kRow), "修改密码");
+    auto password = rowButton(ui::Rect(1, 0, w, kSetupRow), "修改密码");
     account->addSubview(password);
 
-    auto app = ui::make<ui::View>(ui::Rect(-1, 74, w + 2, kRow * 5));
+    auto app = ui::make<ui::View>(ui::Rect(-1, 74, w + 2, kSetupRow * 5));
     app->setBackgroundColor(ui::Color::white());
     root->addSubview(app);
-    auto pushTitle = ui::make<ui::Label>(ui::Rect(17, 0, 150, kRow));
+    auto pushTitle = ui::make<ui::Label>(ui::Rect(17, 0, 150, kSetupRow));
     pushTitle->setText("推送通知");
     pushTitle->setFont(ui::Font::systemFont(15));
     pushTitle->setTextColor(ui::Color::rgb255(51, 51, 51));
@@ -81,26 +81,26 @@ void buildNib(ui::NibContext& nib) {
     auto pushSwitch = ui::make<ui::Switch>(ui::Rect(w - 64, 6.5, 51, 31));
     app->addSubview(pushSwitch);
     std::vector<std::weak_ptr<ui::View>> separators;
-    auto clear = rowButton(ui::Rect(1, kRow, w, kRow), "清除缓存");
+    auto clear = rowButton(ui::Rect(1, kSetupRow, w, kSetupRow), "清除缓存");
     app->addSubview(clear);
-    auto cache = ui::make<ui::Label>(ui::Rect(w - 120, kRow, 104, kRow));
+    auto cache = ui::make<ui::Label>(ui::Rect(w - 120, kSetupRow, 104, kSetupRow));
     cache->setTextAlignment(ui::TextAlignment::Right);
     cache->setFont(ui::Font::systemFont(14));
     cache->setTextColor(ui::Color::rgb255(150, 150, 150));
     app->addSubview(cache);
-    auto update = rowButton(ui::Rect(1, kRow * 2, w, kRow), "检查更新");
+    auto update = rowButton(ui::Rect(1, kSetupRow * 2, w, kSetupRow), "检查更新");
     app->addSubview(update);
-    auto feedback = rowButton(ui::Rect(1, kRow * 3, w, kRow), "意见反馈");
+    auto feedback = rowButton(ui::Rect(1, kSetupRow * 3, w, kSetupRow), "意见反馈");
     app->addSubview(feedback);
-    auto terms = rowButton(ui::Rect(1, kRow * 4, w, kRow), "使用条款");
+    auto terms = rowButton(ui::Rect(1, kSetupRow * 4, w, kSetupRow), "使用条款");
     app->addSubview(terms);
     for (int i = 1; i < 5; ++i) {
-        auto l = line(kRow * i, w);
+        auto l = setupLine(kSetupRow * i, w);
         app->addSubview(l);
         separators.push_back(l);
     }
 
-    auto logout = ui::make<ui::Button>(ui::Rect(16, 74 + kRow * 5 + 30, w - 32, 44));
+    auto logout = ui::make<ui::Button>(ui::Rect(16, 74 + kSetupRow * 5 + 30, w - 32, 44));
     logout->setTitle(std::string("退出登录"), ui::ControlState::Normal);
     logout->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
     logout->titleLabel()->setFont(ui::Font::systemFont(16));
@@ -151,7 +151,7 @@ void GGSetupViewController::connect(std::vector<std::weak_ptr<ui::View>> grouped
 
 void GGSetupViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGSetupViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
@@ -200,7 +200,7 @@ void GGSetupViewController::getCacheSize() {
 }
 
 void GGSetupViewController::clearCachesButtonAction(ui::Control*) {
-    event("setting_clearcache");
+    setupEvent("setting_clearcache");
     auto& cache = net::ImageCache::shared();
     cache.clearMemory();
     cache.clearDisk();
@@ -212,18 +212,18 @@ void GGSetupViewController::notificationSwitch(ui::Control*) {
     if (!pushSwitch) return;
     const foundation::Value userId = currentUserId();
     if (pushSwitch->isOn()) {
-        event("setting_push_on");
+        setupEvent("setting_push_on");
         ZJLaunchProgress::registPushNotificationServer();
         TbUser::saveSwithState(foundation::Value("1"), userId);
     } else {
-        event("setting_push_off");
+        setupEvent("setting_push_off");
         ZJLaunchProgress::unRegistPushNotificationServer();
         TbUser::saveSwithState(foundation::Value("0"), userId);
     }
 }
 
 void GGSetupViewController::changePassWordButtonAction(ui::Control*) {
-    event("setting_editpsw");
+    setupEvent("setting_editpsw");
     auto screen = ui::make<GGChangePassWordViewController>();
     presentViewController(ui::make<QVNavigationController>(screen), true);
 }
@@ -249,13 +249,13 @@ void GGSetupViewController::checkUpdateButtonAction(ui::Control*) {
     auto& checker = services::StoreVersionChecker::shared();
     checker.setDelegate(selfScreen());
     checker.checkVersion();
-    event("setting_checkversion");
+    setupEvent("setting_checkversion");
 }
 
 void GGSetupViewController::versionCheckerDidNotFindNewVersion() { widgets::ProgressPrompt::showSuccess(kUpToDate); }
 
 void GGSetupViewController::aboutButtonAction(ui::Control*) {
-    event("setting_feedback");
+    setupEvent("setting_feedback");
     presentViewController(ui::make<services::FeedbackViewController>(foundation::Config::analyticsKey()), true);
 }
 
@@ -269,7 +269,7 @@ void GGSetupViewController::agreenmentBtn(ui::Control*) {
 }
 
 void GGSetupViewController::logoutButtonAction(ui::Control*) {
-    event("setting_quit");
+    setupEvent("setting_quit");
     std::weak_ptr<GGSetupViewController> weak = selfScreen();
     widgets::BlockAlertView::show(
         "提示", "您确定退出？", std::string("取消"), {"退出"},

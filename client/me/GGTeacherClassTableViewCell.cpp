@@ -10,7 +10,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGTeacherClassTableViewCellNib(ui::NibContext& nib) {
     using Cell = GGTeacherClassTableViewCell;
     auto cell =
         ui::make<Cell>(ui::Rect{0, 0, 320, Cell::kRowHeight}, ui::TableViewCellStyle::Default, Cell::kReuseIdentifier);
@@ -38,7 +38,7 @@ GGTeacherClassTableViewCell::~GGTeacherClassTableViewCell() = default;
 
 std::shared_ptr<GGTeacherClassTableViewCell> GGTeacherClassTableViewCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGTeacherClassTableViewCellNib); });
     return ui::NibRegistry::loadAs<GGTeacherClassTableViewCell>(kNibName);
 }
 

@@ -25,26 +25,26 @@
 namespace {
 
 using foundation::Value;
-using Screen = ZJAddChildViewController;
+using AddChildScreen = ZJAddChildViewController;
 
-constexpr double kRow = 44;
+constexpr double kAddChildRow = 44;
 
 // One white row with its caption and field; a button over it when the row is chosen, not
 // typed.
-std::shared_ptr<ui::TextField> row(ui::View& root, double top, const std::string& caption,
-                                   const std::string& placeholder, bool typed) {
+std::shared_ptr<ui::TextField> addChildRow(ui::View& root, double top, const std::string& caption,
+                                           const std::string& placeholder, bool typed) {
     const double width = root.bounds().width();
-    auto box = ui::make<ui::View>(ui::Rect{-1, top, width + 2, kRow});
+    auto box = ui::make<ui::View>(ui::Rect{-1, top, width + 2, kAddChildRow});
     box->setBackgroundColor(ui::Color::white());
     box->layer().setBorderWidth(0.5);
     box->layer().setBorderColor(ui::Color::rgb255(192, 192, 192));
     root.addSubview(box);
-    auto label = ui::make<ui::Label>(ui::Rect{16, 0, 90, kRow});
+    auto label = ui::make<ui::Label>(ui::Rect{16, 0, 90, kAddChildRow});
     label->setText(caption);
     label->setFont(ui::Font::systemFont(15));
     label->setTextColor(ui::Color::rgb255(102, 102, 102));
     box->addSubview(label);
-    auto field = ui::make<ui::TextField>(ui::Rect{106, 0, width - 120, kRow});
+    auto field = ui::make<ui::TextField>(ui::Rect{106, 0, width - 120, kAddChildRow});
     field->setFont(ui::Font::systemFont(15));
     field->setPlaceholder(placeholder);
     field->setUserInteractionEnabled(typed);
@@ -53,32 +53,34 @@ std::shared_ptr<ui::TextField> row(ui::View& root, double top, const std::string
 }
 
 std::shared_ptr<ui::Button> over(ui::View& root, const std::shared_ptr<ui::TextField>& field,
-                                 const std::shared_ptr<Screen>& owner, void (Screen::*action)(ui::Control*)) {
+                                 const std::shared_ptr<AddChildScreen>& owner,
+                                 void (AddChildScreen::*action)(ui::Control*)) {
     auto b = actionButton(owner, field->superview()->frame(), action);
     root.addSubview(b);
     return b;
 }
 
-void buildNib(ui::NibContext& nib) {
-    auto owner = nib.ownerAs<Screen>();
+void buildZJAddChildViewControllerNib(ui::NibContext& nib) {
+    auto owner = nib.ownerAs<AddChildScreen>();
     auto scroll = ui::make<ui::ScrollView>(ui::Screen::main().bounds());
     scroll->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    Screen::Outlets o;
-    auto name = row(*scroll, 15, "孩子姓名", "请输入孩子姓名", true);
-    auto school = row(*scroll, 74, "学校", "请选择学校", false);
-    auto klass = row(*scroll, 74 + kRow - 0.5, "班级", "请选择班级", false);
-    auto phone = row(*scroll, 177, "班主任手机", "请输入班主任手机号码", true);
+    AddChildScreen::Outlets o;
+    auto name = addChildRow(*scroll, 15, "孩子姓名", "请输入孩子姓名", true);
+    auto school = addChildRow(*scroll, 74, "学校", "请选择学校", false);
+    auto klass = addChildRow(*scroll, 74 + kAddChildRow - 0.5, "班级", "请选择班级", false);
+    auto phone = addChildRow(*scroll, 177, "班主任手机", "请输入班主任手机号码", true);
     phone->setKeyboardType(ui::KeyboardType::NumberPad);
     const double width = scroll->bounds().width();
-    phone->setFrame({106, 0, width - 180, kRow});
+    phone->setFrame({106, 0, width - 180, kAddChildRow});
     auto contact = ui::Button::withType(ui::ButtonType::Custom);
     contact->setFrame({width - 66, 7, 56, 30});
     contact->setTitle("通讯录", ui::ControlState::Normal);
     contact->setTitleColor(ui::Color::rgb255(29, 192, 138), ui::ControlState::Normal);
     contact->titleLabel()->setFont(ui::Font::systemFont(14));
     if (owner) {
-        contact->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
-                                   [](Screen& s, ui::Control& sender) { s.contactButtonAction(&sender); });
+        contact->addTarget<AddChildScreen>(
+            owner, ui::ControlEvent::TouchUpInside,
+            [](AddChildScreen& s, ui::Control& sender) { s.contactButtonAction(&sender); });
     }
     phone->superview()->addSubview(contact);
     auto submit = ui::Button::withType(ui::ButtonType::Custom);
@@ -88,16 +90,16 @@ void buildNib(ui::NibContext& nib) {
     submit->setTitle("提交", ui::ControlState::Normal);
     submit->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
     if (owner) {
-        submit->addTarget<Screen>(owner, ui::ControlEvent::TouchUpInside,
-                                  [](Screen& s, ui::Control& sender) { s.submitDidClick(&sender); });
+        submit->addTarget<AddChildScreen>(owner, ui::ControlEvent::TouchUpInside,
+                                          [](AddChildScreen& s, ui::Control& sender) { s.submitDidClick(&sender); });
     }
     scroll->addSubview(submit);
     o.name = name;
     o.school = school;
     o.klass = klass;
     o.phone = phone;
-    o.schoolButton = over(*scroll, school, owner, &Screen::schoolDidClick);
-    o.classButton = over(*scroll, klass, owner, &Screen::classDidClick);
+    o.schoolButton = over(*scroll, school, owner, &AddChildScreen::schoolDidClick);
+    o.classButton = over(*scroll, klass, owner, &AddChildScreen::classDidClick);
     o.submitButton = submit;
     if (owner) {
         owner->connect(o);
@@ -130,7 +132,7 @@ void ZJAddChildViewController::connect(const Outlets& o) {
 
 void ZJAddChildViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildZJAddChildViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

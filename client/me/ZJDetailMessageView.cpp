@@ -15,7 +15,7 @@ using View = ZJDetailMessageView;
 constexpr const char* kSampleClasses = "实验小学 小三(2)班 审核失败\n实验小学 小五(1)班 审核中";
 constexpr const char* kSampleChild = "小明";
 
-void buildNib(ui::NibContext& nib) {
+void buildZJDetailMessageViewNib(ui::NibContext& nib) {
     auto block = QVBaseView::viewWithFrame<View>(ui::Rect{0, 0, 320, 110});
     block->setBackgroundColor(ui::Color::clear());
     View::Outlets o;
@@ -65,7 +65,7 @@ ZJDetailMessageView::~ZJDetailMessageView() = default;
 
 std::shared_ptr<ZJDetailMessageView> ZJDetailMessageView::detailViewWithFrame(const ui::Rect&) {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildZJDetailMessageViewNib); });
     auto objects = ui::NibRegistry::load(kNibName);
     return objects.empty() ? nullptr : std::dynamic_pointer_cast<ZJDetailMessageView>(objects.back());
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildZJItemViewNib(ui::NibContext& nib) {
     auto strip = QVBaseView::viewWithFrame<ZJItemView>(ui::Rect{0, 0, 320, 50});
     strip->setBackgroundColor(ui::Color::white());
     std::shared_ptr<ui::Label> counts[3];
@@ -49,7 +49,7 @@ ZJItemView::~ZJItemView() = default;
 
 std::shared_ptr<ZJItemView> ZJItemView::itemViewWithFrame(const ui::Rect& frame) {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildZJItemViewNib); });
     auto objects = ui::NibRegistry::load(kNibName);
     auto strip = objects.empty() ? nullptr : std::dynamic_pointer_cast<ZJItemView>(objects.back());
     if (!strip) return nullptr;

@@ -8,7 +8,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildZJListViewCellNib(ui::NibContext& nib) {
     auto cell = QVBaseView::viewWithFrame<ZJListViewCell>(ui::Rect{0, 0, 300, 60});
     cell->setBackgroundColor(ui::Color::white());
     auto image = ui::make<ui::ImageView>(ui::Rect{15, 15, 30, 30});
@@ -30,7 +30,7 @@ ZJListViewCell::~ZJListViewCell() = default;
 
 std::shared_ptr<ZJListViewCell> ZJListViewCell::cellWithFrame(const ui::Rect& frame) {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildZJListViewCellNib); });
     auto objects = ui::NibRegistry::load(kNibName);
     auto cell = objects.empty() ? nullptr : std::dynamic_pointer_cast<ZJListViewCell>(objects.back());
     if (!cell) return nullptr;

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* kFontName = "MicrosoftYaHei";
-constexpr ui::Color kBorder = ui::Color::rgb255(219, 219, 219);
+constexpr ui::Color kNickNameViewBorder = ui::Color::rgb255(219, 219, 219);
 constexpr double kShowDuration = 0.35;
 constexpr double kTiltDuration = 0.15;
 constexpr double kShakeLegDuration = 0.07;
@@ -25,7 +25,7 @@ std::shared_ptr<ui::Button> boxButton(const std::string& title, const ui::Color&
     button->setTitleColor(colour, ui::ControlState::Normal);
     button->titleLabel()->setFont(ui::Font::withName(kFontName, 17));
     button->layer().setBorderWidth(1);
-    button->layer().setBorderColor(kBorder);
+    button->layer().setBorderColor(kNickNameViewBorder);
     return button;
 }
 

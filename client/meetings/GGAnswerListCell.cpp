@@ -16,7 +16,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGAnswerListCellNib(ui::NibContext& nib) {
     auto cell = ui::make<GGAnswerListCell>(ui::Rect{0, 0, 320, 80}, ui::TableViewCellStyle::Default,
                                            GGAnswerListCell::kReuseIdentifier);
     cell->setBackgroundColor(ui::Color::white());
@@ -39,7 +39,7 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(cell);
 }
 
-double contentHeight(const ui::Label& label, const std::string& text) {
+double answerListContentHeight(const ui::Label& label, const std::string& text) {
     if (text.empty()) return 0;
     const double line = label.font().lineHeight();
     const double needed = meeting_comment::textHeight(label, text);
@@ -52,7 +52,7 @@ GGAnswerListCell::~GGAnswerListCell() = default;
 
 std::shared_ptr<GGAnswerListCell> GGAnswerListCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGAnswerListCellNib); });
     return ui::NibRegistry::loadAs<GGAnswerListCell>(kNibName);
 }
 
@@ -71,7 +71,7 @@ double GGAnswerListCell::cellHeightWith(const GGReplyMsgItem& answer) {
     auto& text = *prototype->answerContent_;
     const std::string content = shownText(answer.replyContent);
     text.setText(content);
-    QVView::setHeight(text, contentHeight(text, content));
+    QVView::setHeight(text, answerListContentHeight(text, content));
     return text.frame().maxY() + 10;
 }
 
@@ -82,7 +82,7 @@ void GGAnswerListCell::layoutCellSubviews() {
     answerTime_->setText(meeting_comment::dateText(question_->replyTime));
     const std::string content = shownText(question_->replyContent);
     answerContent_->setText(content);
-    QVView::setHeight(*answerContent_, contentHeight(*answerContent_, content));
+    QVView::setHeight(*answerContent_, answerListContentHeight(*answerContent_, content));
     static const char* const kMarks[] = {"级长", "校长", "辅导员", "班主任"};
     const int role = user ? user->role.intValue() : 0;
     // A reused cell must not keep the badge of the answer it showed before: only the staff

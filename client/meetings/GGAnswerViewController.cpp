@@ -26,16 +26,16 @@ using foundation::Value;
 
 namespace {
 
-constexpr double kBarHeight = 40;
+constexpr double kAnswerBarHeight = 40;
 
 // The text in a white scroll view, under it the bar with the counter and the clear control.
-void buildNib(ui::NibContext& nib) {
+void buildGGAnswerViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGAnswerViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, screen.height()));
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     GGAnswerViewController::Outlets o;
-    auto scroll = ui::make<ui::ScrollView>(ui::Rect(0, 0, 320, screen.height() - kBarHeight));
+    auto scroll = ui::make<ui::ScrollView>(ui::Rect(0, 0, 320, screen.height() - kAnswerBarHeight));
     scroll->setBackgroundColor(ui::Color::white());
     root->addSubview(scroll);
     o.contentScrollView = scroll;
@@ -45,17 +45,17 @@ void buildNib(ui::NibContext& nib) {
     text->setBackgroundColor(ui::Color::clear());
     scroll->addSubview(text);
     o.contentTextView = text;
-    auto bar = ui::make<ui::View>(ui::Rect(0, screen.height() - kBarHeight, 320, kBarHeight));
+    auto bar = ui::make<ui::View>(ui::Rect(0, screen.height() - kAnswerBarHeight, 320, kAnswerBarHeight));
     bar->setBackgroundColor(ui::Color::rgb255(245, 245, 245));
     root->addSubview(bar);
     o.bottomView = bar;
-    auto count = ui::make<ui::Label>(ui::Rect(12, 0, 120, kBarHeight));
+    auto count = ui::make<ui::Label>(ui::Rect(12, 0, 120, kAnswerBarHeight));
     count->setFont(ui::Font::systemFont(13));
     count->setTextColor(ui::Color::rgb255(153, 153, 153));
     count->setBackgroundColor(ui::Color::clear());
     bar->addSubview(count);
     o.numLabel = count;
-    auto clear = ui::make<ui::Button>(ui::Rect(248, 0, 60, kBarHeight));
+    auto clear = ui::make<ui::Button>(ui::Rect(248, 0, 60, kAnswerBarHeight));
     clear->setTitle("清空", ui::ControlState::Normal);
     clear->setTitleColor(ui::Color::rgb255(3, 162, 221), ui::ControlState::Normal);
     clear->titleLabel()->setFont(ui::Font::systemFont(14));
@@ -81,7 +81,7 @@ std::shared_ptr<GGAnswerViewController> GGAnswerViewController::selfScreen() {
 
 void GGAnswerViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGAnswerViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) FirstBaseViewController::loadView();
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGMeetingCellNib(ui::NibContext& nib) {
     const double h = GGMeetingCell::kRowHeight;
     auto cell = ui::make<GGMeetingCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                         GGMeetingCell::kReuseIdentifier);
@@ -33,7 +33,7 @@ GGMeetingCell::~GGMeetingCell() = default;
 
 std::shared_ptr<GGMeetingCell> GGMeetingCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGMeetingCellNib); });
     return ui::NibRegistry::loadAs<GGMeetingCell>(kNibName);
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGMeetingCommentLeftCellNib(ui::NibContext& nib) {
     auto cell =
         ui::make<GGMeetingCommentLeftCell>(ui::Rect{0, 0, meeting_comment::kCellWidth, 76},
                                            ui::TableViewCellStyle::Default, GGMeetingCommentLeftCell::kReuseIdentifier);
@@ -22,7 +22,7 @@ GGMeetingCommentLeftCell::~GGMeetingCommentLeftCell() = default;
 
 std::shared_ptr<GGMeetingCommentLeftCell> GGMeetingCommentLeftCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGMeetingCommentLeftCellNib); });
     return ui::NibRegistry::loadAs<GGMeetingCommentLeftCell>(kNibName);
 }
 

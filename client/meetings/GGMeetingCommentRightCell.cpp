@@ -9,7 +9,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGMeetingCommentRightCellNib(ui::NibContext& nib) {
     auto cell = ui::make<GGMeetingCommentRightCell>(ui::Rect{0, 0, meeting_comment::kCellWidth, 76},
                                                     ui::TableViewCellStyle::Default,
                                                     GGMeetingCommentRightCell::kReuseIdentifier);
@@ -24,7 +24,7 @@ GGMeetingCommentRightCell::~GGMeetingCommentRightCell() = default;
 
 std::shared_ptr<GGMeetingCommentRightCell> GGMeetingCommentRightCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGMeetingCommentRightCellNib); });
     return ui::NibRegistry::loadAs<GGMeetingCommentRightCell>(kNibName);
 }
 

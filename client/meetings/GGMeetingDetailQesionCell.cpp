@@ -14,7 +14,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGMeetingDetailQesionCellNib(ui::NibContext& nib) {
     const double h = GGMeetingDetailQesionCell::kRowHeight;
     auto cell = ui::make<GGMeetingDetailQesionCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                                     GGMeetingDetailQesionCell::kReuseIdentifier);
@@ -58,7 +58,7 @@ GGMeetingDetailQesionCell::~GGMeetingDetailQesionCell() = default;
 
 std::shared_ptr<GGMeetingDetailQesionCell> GGMeetingDetailQesionCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGMeetingDetailQesionCellNib); });
     return ui::NibRegistry::loadAs<GGMeetingDetailQesionCell>(kNibName);
 }
 

@@ -19,7 +19,7 @@ using foundation::Value;
 
 namespace {
 
-constexpr const char* kQQErrorText = "需要安装和登录QQ";
+constexpr const char* kMeetingDetailViewControllerShareQQErrorText = "需要安装和登录QQ";
 constexpr int kNoCut = 1 << 20;
 
 // The first picture of the first theme (in the meeting's order) that has pictures.
@@ -113,7 +113,7 @@ void GGMeetingDetailViewController::shareToPlatformWithType(ShareType type, cons
     const std::string text = shareText(*topic, false);
     const std::string title = type == ShareTypeWeChatTimeline ? text : std::string("Tolvane");
     ShareRoads::shareTitled(type, title, imageUrl, text, shareLink(*topic),
-                            type == ShareTypeQQ ? kQQErrorText : std::string(), kNoCut);
+                            type == ShareTypeQQ ? kMeetingDetailViewControllerShareQQErrorText : std::string(), kNoCut);
 }
 
 void GGMeetingDetailViewController::showAuthView(ShareType type, const std::shared_ptr<GGTopicItem>& topic) {

@@ -45,16 +45,16 @@ using foundation::Value;
 
 namespace {
 
-constexpr const char* kSuccessCode = "00000";
+constexpr const char* kMeetingDetailSuccessCode = "00000";
 constexpr ui::Color kTableGround = ui::Color::rgb255(238, 238, 238);
 constexpr ui::Color kStripGround = ui::Color::rgb255(238, 238, 238);
 constexpr ui::Color kInk = ui::Color::rgb255(48, 48, 48);
 constexpr ui::Color kGreyInk = ui::Color::rgb255(153, 153, 153);
 constexpr ui::Color kBlue = ui::Color::rgb255(3, 162, 221);
-constexpr double kNameMaxWidth = 208;
+constexpr double kMeetingDetailNameMaxWidth = 208;
 
-std::shared_ptr<ui::Label> label(ui::View& parent, const ui::Rect& frame, double size, ui::Color colour,
-                                 bool bold = false) {
+std::shared_ptr<ui::Label> meetingDetailLabel(ui::View& parent, const ui::Rect& frame, double size, ui::Color colour,
+                                              bool bold = false) {
     auto l = ui::make<ui::Label>(frame);
     l->setFont(bold ? ui::Font::boldSystemFont(size) : ui::Font::systemFont(size));
     l->setTextColor(colour);
@@ -82,7 +82,7 @@ std::shared_ptr<ui::View> block(ui::View& parent, const ui::Rect& frame) {
 
 // The fixed views: the header's blocks (meeting, sign-in, content, theme, status strip)
 // stacked in the table's header, and the reply bar at the bottom of the screen.
-void buildNib(ui::NibContext& nib) {
+void buildGGMeetingDetailViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGMeetingDetailViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, screen.height()));
@@ -95,24 +95,24 @@ void buildNib(ui::NibContext& nib) {
 
     auto meeting = block(*header, ui::Rect(0, 0, 320, 112));
     o.meetingView = meeting;
-    o.titleLabel = label(*meeting, ui::Rect(12, 10, 150, 24), 18, kBlue, true);
+    o.titleLabel = meetingDetailLabel(*meeting, ui::Rect(12, 10, 150, 24), 18, kBlue, true);
     auto clock = ui::make<ui::ImageView>(ui::Rect(214, 14, 16, 16));
     meeting->addSubview(clock);
     o.clockImageView = clock;
-    auto state = label(*meeting, ui::Rect(228, 12, 80, 20), 13, ui::Color::rgb255(255, 120, 40));
+    auto state = meetingDetailLabel(*meeting, ui::Rect(228, 12, 80, 20), 13, ui::Color::rgb255(255, 120, 40));
     state->setTextAlignment(ui::TextAlignment::Right);
     o.meetingDateLabel = state;
-    o.meetingSubTitleLabel = label(*meeting, ui::Rect(12, 38, 296, 20), 15, kInk);
+    o.meetingSubTitleLabel = meetingDetailLabel(*meeting, ui::Rect(12, 38, 296, 20), 15, kInk);
     auto avatar = ui::make<ui::ImageView>(ui::Rect(12, 66, 36, 36));
     meeting->addSubview(avatar);
     o.avatarImageView = avatar;
-    o.nameLabel = label(*meeting, ui::Rect(56, 66, 120, 18), 14, kInk);
-    auto mark = label(*meeting, ui::Rect(180, 67, 36, 16), 11, ui::Color::white());
+    o.nameLabel = meetingDetailLabel(*meeting, ui::Rect(56, 66, 120, 18), 14, kInk);
+    auto mark = meetingDetailLabel(*meeting, ui::Rect(180, 67, 36, 16), 11, ui::Color::white());
     mark->setBackgroundColor(ui::Color::rgb255(255, 150, 40));
     mark->setTextAlignment(ui::TextAlignment::Center);
     mark->setText("班主任");
     o.markLabel = mark;
-    o.discriptionLabel = label(*meeting, ui::Rect(56, 86, 252, 16), 12, kGreyInk);
+    o.discriptionLabel = meetingDetailLabel(*meeting, ui::Rect(56, 86, 252, 16), 12, kGreyInk);
 
     auto checkIn = block(*header, ui::Rect(0, 112, 320, 76));
     addMeetingLine(*checkIn, ui::Rect(12, 0, 296, 0.5));
@@ -138,7 +138,7 @@ void buildNib(ui::NibContext& nib) {
 
     auto topic = block(*header, ui::Rect(0, 234, 320, 40));
     o.topicView = topic;
-    o.topicTitleLabel = label(*topic, ui::Rect(12, 10, 296, 20), 16, kInk, true);
+    o.topicTitleLabel = meetingDetailLabel(*topic, ui::Rect(12, 10, 296, 20), 16, kInk, true);
     static_cast<ui::Label&>(*o.topicTitleLabel.lock()).setNumberOfLines(0);
     o.topicContentLabel = linkLabel(*topic, ui::Rect(12, 34, 296, 20), 15);
     auto photos = ui::make<ui::View>(ui::Rect(12, 60, 296, 0));
@@ -151,7 +151,7 @@ void buildNib(ui::NibContext& nib) {
     strip->setBackgroundColor(ui::Color::rgb255(255, 248, 214));
     strip->layer().setCornerRadius(3);
     tips->addSubview(strip);
-    auto status = label(*strip, ui::Rect(10, 0, 254, 40), 13, ui::Color::rgb255(180, 120, 20));
+    auto status = meetingDetailLabel(*strip, ui::Rect(10, 0, 254, 40), 13, ui::Color::rgb255(180, 120, 20));
     status->setNumberOfLines(2);
     o.statusLabel = status;
     auto close = ui::make<ui::Button>(ui::Rect(264, 0, 40, 40));
@@ -188,19 +188,19 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-bool isSuccess(const Value& reply) { return reply["code"].isEqualToString(kSuccessCode); }
+bool meetingDetailIsSuccess(const Value& reply) { return reply["code"].isEqualToString(kMeetingDetailSuccessCode); }
 
 std::shared_ptr<GGUserItem> currentUser() { return GGAppDelegate::sharedDelegate()->currentUser(); }
 
 // A user record without a role reads as a parent.
-int roleOf(const std::shared_ptr<GGUserItem>& user) { return user ? user->role.intValue() : 0; }
+int meetingDetailRoleOf(const std::shared_ptr<GGUserItem>& user) { return user ? user->role.intValue() : 0; }
 
-double fittedHeight(const ui::Label& l, const std::string& text) {
+double meetingDetailFittedHeight(const ui::Label& l, const std::string& text) {
     if (text.empty()) return 0;
     return std::ceil(l.sizeThatFits(ui::Size(l.frame().width(), 100000)).height);
 }
 
-void fitHeight(ui::Label& l) { QVView::setHeight(l, fittedHeight(l, l.text())); }
+void fitHeight(ui::Label& l) { QVView::setHeight(l, meetingDetailFittedHeight(l, l.text())); }
 
 }  // namespace
 
@@ -236,7 +236,7 @@ MutableList<GGReplyMsgItem> GGMeetingDetailViewController::comments() {
 
 void GGMeetingDetailViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGMeetingDetailViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
@@ -509,7 +509,7 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
         if (auto name = outlets_.nameLabel.lock()) {
             name->setText(user ? shownText(user->userName()) : "");
             const double width = GGUtil::calculateLabelWidth(Value(name->text()), name->font(), name->frame().height());
-            QVView::setWidth(*name, std::min(width, kNameMaxWidth));
+            QVView::setWidth(*name, std::min(width, kMeetingDetailNameMaxWidth));
             if (mark) QVView::setLeft(*mark, name->frame().maxX() + 2);
         }
         if (auto unit = outlets_.discriptionLabel.lock()) unit->setText(user ? shownText(user->compName) : "");
@@ -608,7 +608,7 @@ void GGMeetingDetailViewController::loadTopicDetailWithtopicId(const Value& topi
             finish();
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (isSuccess(reply) && !reply["theme"].isNil()) {
+            if (meetingDetailIsSuccess(reply) && !reply["theme"].isNil()) {
                 if (!reply["theme"].isDictionary()) return;
                 auto theme = GGThemesItem::createByParameter(reply["theme"]);
                 self->handleThemeDetailWithTheme(theme, refreshQuestions, refreshComments);
@@ -625,7 +625,7 @@ void GGMeetingDetailViewController::loadTopicDetailWithtopicId(const Value& topi
 }
 
 void GGMeetingDetailViewController::applyMeetingReply(const Value& reply) {
-    if (isSuccess(reply)) {
+    if (meetingDetailIsSuccess(reply)) {
         if (!reply["pm"].isDictionary()) return;
         auto meeting = GGTopicItem::createByParameter(reply["pm"]);
         considerUnreadTip(*meeting);
@@ -684,7 +684,7 @@ void GGMeetingDetailViewController::buildSignInBlock(const GGTopicItem& topic) {
     auto meetingView = outlets_.meetingView.lock();
     if (!checkInView || !sign || !meetingView) return;
     auto me = currentUser();
-    const int myRole = roleOf(me);
+    const int myRole = meetingDetailRoleOf(me);
     auto signers = const_cast<GGTopicItem&>(topic).signInUsers();
     const int count = static_cast<int>(signers->size());
     if (myRole != 0 || topic.isSignIn.boolValue()) {
@@ -726,8 +726,9 @@ GGMeetingDetailViewController::UserLinkString GGMeetingDetailViewController::cre
     return out;
 }
 
-void GGMeetingDetailViewController::didSelectLinkWithURL(widgets::LinkLabel& label, const std::string& url) {
-    if (&label == outlets_.praiseLabel.lock().get()) {
+void GGMeetingDetailViewController::didSelectLinkWithURL(widgets::LinkLabel& meetingDetailLabel,
+                                                         const std::string& url) {
+    if (&meetingDetailLabel == outlets_.praiseLabel.lock().get()) {
         // The link's URL is only its place in the signers line.
         const auto index = static_cast<std::size_t>(Value(url).integerValue());
         if (index < signers_.links.size()) openUserPage(signers_.links[index].userId, signers_.links[index].parent);
@@ -754,7 +755,7 @@ void GGMeetingDetailViewController::checkinButtonAction(ui::Control*) {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self || !reply.isDictionary()) return;
-            if (isSuccess(reply)) {
+            if (meetingDetailIsSuccess(reply)) {
                 if (self->topic_) self->loadTopicDetailWithtopicId(self->topic_->topicId, Value(), false, false, false);
             } else {
                 widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
@@ -784,7 +785,7 @@ void GGMeetingDetailViewController::tapAvatarImageView() {
 
 void GGMeetingDetailViewController::considerUnreadTip(const GGTopicItem& meeting) {
     auto me = currentUser();
-    if (meeting.isRead.boolValue() || hasShowTips_ || roleOf(me) != 0) return;
+    if (meeting.isRead.boolValue() || hasShowTips_ || meetingDetailRoleOf(me) != 0) return;
     const std::string publisher = meeting.topicUser ? shownText(meeting.topicUser->userId) : "";
     if (me && shownText(me->userId) == publisher) return;
     hasShowTips_ = true;
@@ -811,7 +812,7 @@ void GGMeetingDetailViewController::showTips() {
 
 bool GGMeetingDetailViewController::isApproveToInterAction() {
     auto me = currentUser();
-    const int role = roleOf(me);
+    const int role = meetingDetailRoleOf(me);
     bool allowed = true;
     if (role == 1) {
         allowed = me && me->classItems && !me->classItems->empty();
@@ -835,9 +836,9 @@ std::shared_ptr<ui::View> GGMeetingDetailViewController::questionsHeader() {
     icon->setImage(wall);
     bar->addSubview(icon);
     const auto count = allQuestions()->size();
-    auto countLabel = label(*bar, ui::Rect(icon->frame().maxX() + 2, 0, 100, 30), 14, ui::Color::white());
+    auto countLabel = meetingDetailLabel(*bar, ui::Rect(icon->frame().maxX() + 2, 0, 100, 30), 14, ui::Color::white());
     countLabel->setText(count > 0 ? fmt::format("{}", count) : std::string());
-    if (roleOf(currentUser()) == 0 && theme_ && theme_->canInteracts.boolValue()) {
+    if (meetingDetailRoleOf(currentUser()) == 0 && theme_ && theme_->canInteracts.boolValue()) {
         auto ask = ui::make<ui::Button>(ui::Rect(303 - 65, 0, 65, 30));
         ask->setBackgroundColor(ui::Color::clear());
         ask->setTitle("+我要提问", ui::ControlState::Normal);
@@ -899,7 +900,7 @@ std::shared_ptr<ui::TableViewCell> GGMeetingDetailViewController::questionCell(u
     } else if (all > 0) {
         cell->setHidden(true);
     } else {
-        title->setText(roleOf(currentUser()) != 0 ? "暂时没有留言" : "有问题，马上提");
+        title->setText(meetingDetailRoleOf(currentUser()) != 0 ? "暂时没有留言" : "有问题，马上提");
         title->setTextColor(kGreyInk);
     }
     return cell;
@@ -965,7 +966,7 @@ void GGMeetingDetailViewController::didSuccessFullAskWithQuestion(const std::sha
 std::shared_ptr<ui::View> GGMeetingDetailViewController::discussionHeader() {
     auto header = ui::make<ui::View>(ui::Rect(0, 0, 320, 40));
     header->setBackgroundColor(kTableGround);
-    auto title = label(*header, ui::Rect(7, 0, 306, 40), 14, kInk);
+    auto title = meetingDetailLabel(*header, ui::Rect(7, 0, 306, 40), 14, kInk);
     const long long replies = theme_ ? theme_->amountReply.integerValue() : 0;
     title->setText(replies > 0 ? fmt::format("家长讨论区{}", replies) : std::string("家长讨论区"));
     return header;
@@ -1105,7 +1106,7 @@ void GGMeetingDetailViewController::reportWithStatusId(const Value& statusId, co
                          if (!self) return;
                          if (!meetingReplyAccepted(reply)) return;
                          widgets::ProgressPrompt::showSuccess("举报成功");
-                         if (roleOf(currentUser()) == 0) return;
+                         if (meetingDetailRoleOf(currentUser()) == 0) return;
                          if (replyMsgId.isNil()) {
                              self->removeCommentWithIndexPath(indexPath);
                              return;

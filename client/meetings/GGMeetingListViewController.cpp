@@ -24,10 +24,10 @@ using foundation::Value;
 
 namespace {
 
-constexpr ui::Color kBlue = ui::Color::rgb255(3, 162, 221);
+constexpr ui::Color kMeetingListBlue = ui::Color::rgb255(3, 162, 221);
 
 // The three tabs (past, current, future) with their underline, the list under them.
-void buildNib(ui::NibContext& nib) {
+void buildGGMeetingListViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGMeetingListViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, screen.height()));
@@ -49,7 +49,7 @@ void buildNib(ui::NibContext& nib) {
         buttons.push_back(b);
     }
     auto line = ui::make<ui::View>(ui::Rect(10, 41, 86, 3));
-    line->setBackgroundColor(kBlue);
+    line->setBackgroundColor(kMeetingListBlue);
     bar->addSubview(line);
     auto table = ui::make<ui::TableView>(ui::Rect(0, 44, 320, screen.height() - 44), ui::TableViewStyle::Plain);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -90,7 +90,7 @@ void GGMeetingListViewController::connect(std::weak_ptr<ui::TableView> table, st
 
 void GGMeetingListViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGMeetingListViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGMeetingTableViewCellNib(ui::NibContext& nib) {
     const double h = GGMeetingTableViewCell::kRowHeight;
     auto cell = ui::make<GGMeetingTableViewCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                                  GGMeetingTableViewCell::kReuseIdentifier);
@@ -36,7 +36,7 @@ GGMeetingTableViewCell::~GGMeetingTableViewCell() = default;
 
 std::shared_ptr<GGMeetingTableViewCell> GGMeetingTableViewCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGMeetingTableViewCellNib); });
     return ui::NibRegistry::loadAs<GGMeetingTableViewCell>(kNibName);
 }
 

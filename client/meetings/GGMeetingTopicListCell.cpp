@@ -14,7 +14,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGMeetingTopicListCellNib(ui::NibContext& nib) {
     const double h = GGMeetingTopicListCell::kRowHeight;
     auto cell = ui::make<GGMeetingTopicListCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                                  GGMeetingTopicListCell::kReuseIdentifier);
@@ -56,7 +56,7 @@ GGMeetingTopicListCell::~GGMeetingTopicListCell() = default;
 
 std::shared_ptr<GGMeetingTopicListCell> GGMeetingTopicListCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGMeetingTopicListCellNib); });
     return ui::NibRegistry::loadAs<GGMeetingTopicListCell>(kNibName);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGMyMeetingCellNib(ui::NibContext& nib) {
     const double h = GGMyMeetingCell::kRowHeight;
     auto cell = ui::make<GGMyMeetingCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                           GGMyMeetingCell::kReuseIdentifier);
@@ -41,7 +41,7 @@ GGMyMeetingCell::~GGMyMeetingCell() = default;
 
 std::shared_ptr<GGMyMeetingCell> GGMyMeetingCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGMyMeetingCellNib); });
     return ui::NibRegistry::loadAs<GGMyMeetingCell>(kNibName);
 }
 

@@ -23,8 +23,8 @@ using foundation::Value;
 
 namespace {
 
-constexpr ui::Color kBlue = ui::Color::rgb255(3, 162, 221);
-constexpr double kBarHeight = 50;
+constexpr ui::Color kMyMeetingBlue = ui::Color::rgb255(3, 162, 221);
+constexpr double kMyMeetingBarHeight = 50;
 
 std::shared_ptr<ui::Label> countLabel(ui::View& parent, double x) {
     auto l = ui::make<ui::Label>(ui::Rect(x, 26, 160, 16));
@@ -39,13 +39,13 @@ std::shared_ptr<ui::Label> countLabel(ui::View& parent, double x) {
 
 // The bar of the two tabs (signed in, not yet) with their counts and underline; the list
 // itself is made in code under it.
-void buildNib(ui::NibContext& nib) {
+void buildGGMyMeetingViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGMyMeetingViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, screen.height() - 64));
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     GGMyMeetingViewController::Outlets o;
-    auto bar = ui::make<ui::View>(ui::Rect(0, 0, 320, kBarHeight));
+    auto bar = ui::make<ui::View>(ui::Rect(0, 0, 320, kMyMeetingBarHeight));
     bar->setBackgroundColor(ui::Color::white());
     root->addSubview(bar);
     o.myMeetingButtonView = bar;
@@ -53,7 +53,7 @@ void buildNib(ui::NibContext& nib) {
     const std::pair<const char*, int> tabs[] = {{"已参加", GGMyMeetingViewController::kSignedTag},
                                                 {"待参加", GGMyMeetingViewController::kUnsignedTag}};
     for (int i = 0; i < 2; ++i) {
-        auto b = ui::make<ui::Button>(ui::Rect(i * 160, 0, 160, kBarHeight));
+        auto b = ui::make<ui::Button>(ui::Rect(i * 160, 0, 160, kMyMeetingBarHeight));
         b->setTitle(tabs[i].first, ui::ControlState::Normal);
         b->setTitleColor(ui::Color::rgb255(70, 70, 70), ui::ControlState::Normal);
         b->titleLabel()->setFont(ui::Font::systemFont(15));
@@ -64,8 +64,8 @@ void buildNib(ui::NibContext& nib) {
     }
     o.joinMeetingCountLable = countLabel(*bar, 0);
     o.unJoinMeetingCountLable = countLabel(*bar, 160);
-    auto line = ui::make<ui::View>(ui::Rect(30, kBarHeight - 3, 100, 3));
-    line->setBackgroundColor(kBlue);
+    auto line = ui::make<ui::View>(ui::Rect(30, kMyMeetingBarHeight - 3, 100, 3));
+    line->setBackgroundColor(kMyMeetingBlue);
     bar->addSubview(line);
     o.lineVIew = line;
     if (owner) {
@@ -94,7 +94,7 @@ void GGMyMeetingViewController::connect(Outlets outlets, std::vector<std::shared
 
 void GGMyMeetingViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGMyMeetingViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

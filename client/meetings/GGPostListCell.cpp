@@ -11,7 +11,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGPostListCellNib(ui::NibContext& nib) {
     const double h = GGPostListCell::kRowHeight;
     auto cell = ui::make<GGPostListCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                          GGPostListCell::kReuseIdentifier);
@@ -36,7 +36,7 @@ GGPostListCell::~GGPostListCell() = default;
 
 std::shared_ptr<GGPostListCell> GGPostListCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGPostListCellNib); });
     return ui::NibRegistry::loadAs<GGPostListCell>(kNibName);
 }
 

@@ -42,12 +42,12 @@ using foundation::Value;
 
 namespace {
 
-constexpr ui::Color kTextGrey = ui::Color::rgb255(120, 120, 120);
-constexpr ui::Color kLine = ui::Color::rgb255(225, 225, 225);
+constexpr ui::Color kPostMeetingTextGrey = ui::Color::rgb255(120, 120, 120);
+constexpr ui::Color kPostMeetingLine = ui::Color::rgb255(225, 225, 225);
 
-std::shared_ptr<ui::View> line(ui::View& parent, double y) {
+std::shared_ptr<ui::View> postMeetingLine(ui::View& parent, double y) {
     auto v = ui::make<ui::View>(ui::Rect(0, y, 320, 0.5));
-    v->setBackgroundColor(kLine);
+    v->setBackgroundColor(kPostMeetingLine);
     parent.addSubview(v);
     return v;
 }
@@ -64,20 +64,20 @@ std::shared_ptr<ui::Button> formRow(ui::View& parent, double y, const char* capt
     parent.addSubview(label);
     value = ui::make<ui::Label>(ui::Rect(105, y, 200, 44));
     value->setFont(ui::Font::systemFont(14));
-    value->setTextColor(kTextGrey);
+    value->setTextColor(kPostMeetingTextGrey);
     value->setTextAlignment(ui::TextAlignment::Right);
     value->setBackgroundColor(ui::Color::clear());
     parent.addSubview(value);
     auto button = ui::make<ui::Button>(ui::Rect(0, y, 320, 44));
     parent.addSubview(button);
-    line(parent, y + 43.5);
+    postMeetingLine(parent, y + 43.5);
     return button;
 }
 
 // The form in a scroll view: title, content, the two times and the invitees in the
 // header, the themes' table under it with the add button as its footer; the picker panel
 // apart, shown over the window.
-void buildNib(ui::NibContext& nib) {
+void buildGGPostMeetingViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGPostMeetingViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, screen.height()));
@@ -98,14 +98,14 @@ void buildNib(ui::NibContext& nib) {
     title->setFont(ui::Font::systemFont(16));
     header->addSubview(title);
     o.titleTextField = title;
-    line(*header, 48);
+    postMeetingLine(*header, 48);
     auto content = ui::make<QVTextView>();
     content->setFrame(ui::Rect(10, 52, 300, 100));
     content->setFont(ui::Font::systemFont(15));
     content->setBackgroundColor(ui::Color::clear());
     header->addSubview(content);
     o.contentTextView = content;
-    line(*header, 156);
+    postMeetingLine(*header, 156);
     std::shared_ptr<ui::Label> startLabel, endLabel, usersLabel;
     auto startButton = formRow(*header, 156, "开始时间", startLabel);
     auto endButton = formRow(*header, 200, "结束时间", endLabel);
@@ -147,13 +147,13 @@ void buildNib(ui::NibContext& nib) {
     panel->setBackgroundColor(ui::Color::white());
     auto cancel = ui::make<ui::Button>(ui::Rect(0, 0, 70, 44));
     cancel->setTitle("取消", ui::ControlState::Normal);
-    cancel->setTitleColor(kTextGrey, ui::ControlState::Normal);
+    cancel->setTitleColor(kPostMeetingTextGrey, ui::ControlState::Normal);
     panel->addSubview(cancel);
     auto ok = ui::make<ui::Button>(ui::Rect(250, 0, 70, 44));
     ok->setTitle("确定", ui::ControlState::Normal);
     ok->setTitleColor(ui::Color::rgb255(3, 162, 221), ui::ControlState::Normal);
     panel->addSubview(ok);
-    line(*panel, 44);
+    postMeetingLine(*panel, 44);
     auto picker = ui::make<ui::DatePicker>(ui::Rect(0, 44, 320, 216));
     picker->setDatePickerMode(ui::DatePickerMode::DateAndTime);
     panel->addSubview(picker);
@@ -178,7 +178,7 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-bool isSuccess(const Value& reply) { return reply["code"].isEqualToString("00000"); }
+bool postMeetingIsSuccess(const Value& reply) { return reply["code"].isEqualToString("00000"); }
 
 // Hands the published meeting to the outside platform: its title, its page on the API
 // server and its pictures.
@@ -194,7 +194,7 @@ void shareBack(const std::string& title, const std::string& id, const std::strin
 
 // The address of the first picture of the first theme whose list under `key` starts with
 // one that has an address.
-std::optional<std::string> firstThemePicture(const GGTopicItem& meeting, bool small) {
+std::optional<std::string> postMeetingFirstThemePicture(const GGTopicItem& meeting, bool small) {
     if (!meeting.themes) return std::nullopt;
     for (const auto& theme : *meeting.themes) {
         if (!theme) continue;
@@ -222,7 +222,7 @@ void GGPostMeetingViewController::connect(Outlets outlets, std::shared_ptr<ui::V
 
 void GGPostMeetingViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGPostMeetingViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) FirstBaseViewController::loadView();
 }
@@ -805,7 +805,7 @@ void GGPostMeetingViewController::hideSpinners() {
 
 void GGPostMeetingViewController::handleReply(const Value& reply) {
     hideSpinners();
-    if (!reply.isDictionary() || !isSuccess(reply)) {
+    if (!reply.isDictionary() || !postMeetingIsSuccess(reply)) {
         configNavigationButtonWithoutEnable(true);
         const std::string desc = reply.isDictionary() ? shownText(reply["desc"]) : std::string();
         widgets::ProgressPrompt::showWarning(desc.empty() ? "发布失败" : desc);
@@ -819,8 +819,8 @@ void GGPostMeetingViewController::handleReply(const Value& reply) {
         meeting->topicType = Value("1");
         id = shownText(meeting->topicId);
         title = shownText(meeting->topicTitle);
-        if (auto small = firstThemePicture(*meeting, true)) thumb = *small;
-        if (auto large = firstThemePicture(*meeting, false)) original = *large;
+        if (auto small = postMeetingFirstThemePicture(*meeting, true)) thumb = *small;
+        if (auto large = postMeetingFirstThemePicture(*meeting, false)) original = *large;
         foundation::Dictionary info;
         info["TOPIC"] = Value(std::static_pointer_cast<foundation::Object>(meeting));
         foundation::NotificationCenter::defaultCenter().post(

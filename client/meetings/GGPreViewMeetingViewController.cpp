@@ -24,10 +24,10 @@ using foundation::Value;
 
 namespace {
 
-constexpr double kBarHeight = 56;
+constexpr double kPreViewMeetingBarHeight = 56;
 
 // The page (title, text, pictures) in a scroll view; the take button in a bar under it.
-void buildNib(ui::NibContext& nib) {
+void buildGGPreViewMeetingViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGPreViewMeetingViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     const double height = screen.height() - 64;
@@ -35,7 +35,7 @@ void buildNib(ui::NibContext& nib) {
     root->setBackgroundColor(ui::Color::white());
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     GGPreViewMeetingViewController::Outlets o;
-    auto scroll = ui::make<ui::ScrollView>(ui::Rect(0, 0, 320, height - kBarHeight));
+    auto scroll = ui::make<ui::ScrollView>(ui::Rect(0, 0, 320, height - kPreViewMeetingBarHeight));
     scroll->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     root->addSubview(scroll);
     o.scrollView = scroll;
@@ -53,7 +53,7 @@ void buildNib(ui::NibContext& nib) {
     auto photos = ui::make<ui::View>(ui::Rect(12, 70, 296, 4));
     scroll->addSubview(photos);
     o.photoView = photos;
-    auto bar = ui::make<ui::View>(ui::Rect(0, height - kBarHeight, 320, kBarHeight));
+    auto bar = ui::make<ui::View>(ui::Rect(0, height - kPreViewMeetingBarHeight, 320, kPreViewMeetingBarHeight));
     bar->setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin);
     bar->setBackgroundColor(ui::Color::rgb255(243, 243, 243));
     root->addSubview(bar);
@@ -84,7 +84,7 @@ std::shared_ptr<GGPreViewMeetingViewController> GGPreViewMeetingViewController::
 
 void GGPreViewMeetingViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGPreViewMeetingViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) FirstBaseViewController::loadView();
 }

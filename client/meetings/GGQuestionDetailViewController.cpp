@@ -31,18 +31,18 @@ using foundation::Value;
 
 namespace {
 
-constexpr ui::Color kGround = ui::Color::rgb255(238, 238, 238);
+constexpr ui::Color kQuestionDetailGround = ui::Color::rgb255(238, 238, 238);
 
 // The header (question, askers line with the also-ask button) and the staff's bar.
-void buildNib(ui::NibContext& nib) {
+void buildGGQuestionDetailViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGQuestionDetailViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, screen.height()));
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    root->setBackgroundColor(kGround);
+    root->setBackgroundColor(kQuestionDetailGround);
     GGQuestionDetailViewController::Outlets o;
     o.headView = ui::make<ui::View>(ui::Rect(0, 0, 320, 128));
-    o.headView->setBackgroundColor(kGround);
+    o.headView->setBackgroundColor(kQuestionDetailGround);
     auto card = ui::make<ui::View>(ui::Rect(0, 0, 320, 120));
     card->setBackgroundColor(ui::Color::white());
     o.headView->addSubview(card);
@@ -126,7 +126,7 @@ int GGQuestionDetailViewController::viewerRole() const {
 
 void GGQuestionDetailViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGQuestionDetailViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
@@ -168,9 +168,9 @@ void GGQuestionDetailViewController::PushView(const foundation::Notification& no
 
 void GGQuestionDetailViewController::initTableView() {
     auto v = view();
-    tableView_ =
-        PullingRefreshTableView::initTableView(nullptr, ui::TableViewStyle::Plain, v->bounds(), kGround, false,
-                                               ui::TableViewCellSeparatorStyle::None, ui::Color::clear(), selfScreen());
+    tableView_ = PullingRefreshTableView::initTableView(
+        nullptr, ui::TableViewStyle::Plain, v->bounds(), kQuestionDetailGround, false,
+        ui::TableViewCellSeparatorStyle::None, ui::Color::clear(), selfScreen());
     tableView_->setTableHeaderView(outlets_.headView);
     v->addSubview(tableView_);
 }

@@ -22,7 +22,7 @@ using foundation::Value;
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGRepostViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGRepostViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, screen.height()));
@@ -57,7 +57,7 @@ void GGRepostViewController::connect(std::weak_ptr<ui::ScrollView> scroll, std::
 
 void GGRepostViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGRepostViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) FirstBaseViewController::loadView();
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGSameQuestionNameListCellNib(ui::NibContext& nib) {
     const double h = GGSameQuestionNameListCell::kRowHeight;
     auto cell = ui::make<GGSameQuestionNameListCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                                      GGSameQuestionNameListCell::kReuseIdentifier);
@@ -41,7 +41,7 @@ GGSameQuestionNameListCell::~GGSameQuestionNameListCell() = default;
 
 std::shared_ptr<GGSameQuestionNameListCell> GGSameQuestionNameListCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGSameQuestionNameListCellNib); });
     return ui::NibRegistry::loadAs<GGSameQuestionNameListCell>(kNibName);
 }
 

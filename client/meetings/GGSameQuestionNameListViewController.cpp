@@ -11,7 +11,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGSameQuestionNameListViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSameQuestionNameListViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, screen.height()));
@@ -37,7 +37,8 @@ std::shared_ptr<GGSameQuestionNameListViewController> GGSameQuestionNameListView
 
 void GGSameQuestionNameListViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered,
+                   [] { ui::NibRegistry::registerNib(kNibName, buildGGSameQuestionNameListViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

@@ -26,20 +26,21 @@ using foundation::Value;
 
 namespace {
 
-constexpr double kBarHeight = 50;
+constexpr double kSelectMeetingBarHeight = 50;
 
 // The subjects' table over the view, the custom-theme button in a bar under it.
-void buildNib(ui::NibContext& nib) {
+void buildGGSelectMeetingViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSelectMeetingViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     const double height = screen.height() - 64;
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, height));
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    auto table = ui::make<ui::TableView>(ui::Rect(0, 0, 320, height - kBarHeight), ui::TableViewStyle::Plain);
+    auto table =
+        ui::make<ui::TableView>(ui::Rect(0, 0, 320, height - kSelectMeetingBarHeight), ui::TableViewStyle::Plain);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     root->addSubview(table);
-    auto bar = ui::make<ui::View>(ui::Rect(0, height - kBarHeight, 320, kBarHeight));
+    auto bar = ui::make<ui::View>(ui::Rect(0, height - kSelectMeetingBarHeight, 320, kSelectMeetingBarHeight));
     bar->setBackgroundColor(ui::Color::white());
     bar->setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin);
     root->addSubview(bar);
@@ -73,7 +74,7 @@ std::shared_ptr<GGSelectMeetingViewController> GGSelectMeetingViewController::se
 
 void GGSelectMeetingViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGSelectMeetingViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) FirstBaseViewController::loadView();
 }

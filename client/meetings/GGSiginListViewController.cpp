@@ -26,7 +26,7 @@ using foundation::Value;
 
 namespace {
 
-constexpr ui::Color kBlue = ui::Color::rgb255(3, 162, 221);
+constexpr ui::Color kSiginListBlue = ui::Color::rgb255(3, 162, 221);
 
 std::shared_ptr<ui::Button> tab(ui::View& parent, const ui::Rect& frame, const char* title, int tag) {
     auto b = ui::make<ui::Button>(frame);
@@ -40,7 +40,7 @@ std::shared_ptr<ui::Button> tab(ui::View& parent, const ui::Rect& frame, const c
 
 // The tabs on top with their marker, the table under them, the count line as the
 // table's footer.
-void buildNib(ui::NibContext& nib) {
+void buildGGSiginListViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSiginListViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, screen.height()));
@@ -59,7 +59,7 @@ void buildNib(ui::NibContext& nib) {
     holder->addSubview(division);
     o.divisionView = division;
     auto marker = ui::make<ui::View>(ui::Rect(40, 41, 80, 3));
-    marker->setBackgroundColor(kBlue);
+    marker->setBackgroundColor(kSiginListBlue);
     holder->addSubview(marker);
     o.lineView = marker;
     auto table = ui::make<ui::TableView>(ui::Rect(0, 44, 320, screen.height() - 44), ui::TableViewStyle::Plain);
@@ -103,7 +103,7 @@ void GGSiginListViewController::connect(Outlets outlets, std::vector<std::shared
 
 void GGSiginListViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGSiginListViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }

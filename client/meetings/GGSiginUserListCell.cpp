@@ -14,7 +14,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGSiginUserListCellNib(ui::NibContext& nib) {
     const double h = GGSiginUserListCell::kRowHeight;
     auto cell = ui::make<GGSiginUserListCell>(ui::Rect{0, 0, 320, h}, ui::TableViewCellStyle::Default,
                                               GGSiginUserListCell::kReuseIdentifier);
@@ -56,7 +56,7 @@ GGSiginUserListCell::~GGSiginUserListCell() = default;
 
 std::shared_ptr<GGSiginUserListCell> GGSiginUserListCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGSiginUserListCellNib); });
     return ui::NibRegistry::loadAs<GGSiginUserListCell>(kNibName);
 }
 

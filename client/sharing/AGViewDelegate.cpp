@@ -18,7 +18,7 @@
 
 namespace {
 
-bool isRelease7() { return ui::Device::current().systemVersionAtLeast("7.0"); }
+bool agViewDelegateIsRelease7() { return ui::Device::current().systemVersionAtLeast("7.0"); }
 
 void whitenItem(const std::shared_ptr<ui::BarButtonItem>& item) {
     if (!item) return;
@@ -47,7 +47,7 @@ void AGViewDelegate::viewOnWillDisplay(ui::ViewController& screen, int) {
     title->sizeToFit();
     item->setTitleView(title);
 
-    if (isRelease7()) {
+    if (agViewDelegateIsRelease7()) {
         whitenItem(item->leftBarButtonItem());
         whitenItem(item->rightBarButtonItem());
     }
@@ -56,7 +56,7 @@ void AGViewDelegate::viewOnWillDisplay(ui::ViewController& screen, int) {
             bar->setBackgroundImage(GGUtil::imageWithColor(kBarColor), ui::BarMetrics::Default);
         }
     }
-    if (isRelease7()) {
+    if (agViewDelegateIsRelease7()) {
         ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
     }
 }

@@ -12,9 +12,9 @@ namespace {
 
 constexpr double kPanelMargin = 10;
 constexpr double kPanelHeight = 120;
-constexpr double kTitleHeight = 40;
-constexpr double kRowHeight = 70;
-constexpr double kButtonHeight = 40;
+constexpr double kAWAction2SheetTitleHeight = 40;
+constexpr double kAWAction2SheetRowHeight = 70;
+constexpr double kAWAction2SheetButtonHeight = 40;
 
 void setTop(ui::View& view, double top) {
     ui::Rect f = view.frame();
@@ -71,7 +71,7 @@ void AWAction2Sheet::initContentView() {
 }
 
 void AWAction2Sheet::initTitleLabel() {
-    titleLabel_ = ui::make<ui::Label>(ui::Rect(0, 0, contentView_->bounds().width(), kTitleHeight));
+    titleLabel_ = ui::make<ui::Label>(ui::Rect(0, 0, contentView_->bounds().width(), kAWAction2SheetTitleHeight));
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
     titleLabel_->setTextColor(ui::Color::darkGray());
     titleLabel_->setFont(ui::Font::boldSystemFont(15));
@@ -81,8 +81,8 @@ void AWAction2Sheet::initTitleLabel() {
 }
 
 void AWAction2Sheet::initScrollView() {
-    scrollView_ =
-        ui::make<ui::ScrollView>(ui::Rect(0, titleLabel_->frame().maxY(), contentView_->bounds().width(), kRowHeight));
+    scrollView_ = ui::make<ui::ScrollView>(
+        ui::Rect(0, titleLabel_->frame().maxY(), contentView_->bounds().width(), kAWAction2SheetRowHeight));
     scrollView_->setPagingEnabled(true);
     scrollView_->setBackgroundColor(ui::Color::clear());
     scrollView_->setShowsHorizontalScrollIndicator(false);
@@ -98,7 +98,8 @@ void AWAction2Sheet::initButtons() {
     auto weak = std::weak_ptr<AWAction2Sheet>(selfSheet());
 
     cancelBtn_ = createButtonWithTitle("取消");
-    cancelBtn_->setFrame(ui::Rect(kPanelMargin, b.height() - 50, b.width() - 2 * kPanelMargin, kButtonHeight));
+    cancelBtn_->setFrame(
+        ui::Rect(kPanelMargin, b.height() - 50, b.width() - 2 * kPanelMargin, kAWAction2SheetButtonHeight));
     cancelBtn_->layer().setCornerRadius(3);
     cancelBtn_->setBackgroundColor(ui::Color::white().withAlpha(0.85));
     cancelBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
@@ -139,9 +140,9 @@ void AWAction2Sheet::preparedViews() {
         if (shown) {
             // One point wider than the panel on each side: only the top and bottom
             // borders show.
-            button->setFrame(ui::Rect(-1, y, panelWidth + 2, kButtonHeight));
+            button->setFrame(ui::Rect(-1, y, panelWidth + 2, kAWAction2SheetButtonHeight));
             contentView_->addSubview(button);
-            y += kButtonHeight;
+            y += kAWAction2SheetButtonHeight;
         } else if (button->superview()) {
             button->removeFromSuperview();
         }

@@ -8,7 +8,7 @@
 
 namespace {
 constexpr double kPosterHeight = 78;
-constexpr double kTextLeft = 82;
+constexpr double kAssetsGroupTextLeft = 82;
 constexpr double kDetailGap = 4;
 }  // namespace
 
@@ -24,7 +24,7 @@ void CTAssetsGroupViewCell::layoutSubviews() {
 
     auto text = textLabel();
     ui::Rect textFrame = text->frame();
-    textFrame.origin.x = kTextLeft;
+    textFrame.origin.x = kAssetsGroupTextLeft;
     text->setFrame(textFrame);
 
     if (auto detail = detailTextLabel()) {

@@ -12,7 +12,7 @@ namespace {
 constexpr double kSide = CTAssetsViewController::kItemSide;
 constexpr double kTitleMargin = 2;
 
-std::string localized(std::string_view key) { return foundation::Bundle::localizedString(key); }
+std::string assetsLocalized(std::string_view key) { return foundation::Bundle::localizedString(key); }
 
 // The date as the medium date and short time styles write it, "Today" or "Yesterday" in
 // place of a date that close.
@@ -20,9 +20,9 @@ std::string relativeDateText(foundation::Date date) {
     const foundation::Date now = foundation::Calendar::now();
     const std::string day = foundation::Calendar::format(date, "yyyy-MM-dd");
     const std::string time = foundation::Calendar::format(date, "HH:mm");
-    if (day == foundation::Calendar::format(now, "yyyy-MM-dd")) return localized("Today") + ", " + time;
+    if (day == foundation::Calendar::format(now, "yyyy-MM-dd")) return assetsLocalized("Today") + ", " + time;
     const foundation::Date yesterday{now.secondsSince1970 - 86400};
-    if (day == foundation::Calendar::format(yesterday, "yyyy-MM-dd")) return localized("Yesterday") + ", " + time;
+    if (day == foundation::Calendar::format(yesterday, "yyyy-MM-dd")) return assetsLocalized("Yesterday") + ", " + time;
     return foundation::Calendar::format(date, "MMM d, yyyy") + ", " + time;
 }
 
@@ -115,10 +115,10 @@ void CTAssetsViewCell::drawRect(ui::GraphicsContext& ctx, const ui::Rect& rect) 
 
 std::string CTAssetsViewCell::accessibilityLabel() const {
     if (!asset_) return {};
-    std::string label = localized(type_ == services::AssetType::Video ? "Video" : "Photo");
+    std::string label = assetsLocalized(type_ == services::AssetType::Video ? "Video" : "Photo");
     const ui::Image full = asset_->defaultRepresentation().fullResolutionImage();
     const bool portrait = full.pixelWidth() <= full.pixelHeight();
-    label += ", " + localized(portrait ? "Portrait" : "Landscape");
+    label += ", " + assetsLocalized(portrait ? "Portrait" : "Landscape");
     label += ", " + relativeDateText(asset_->date());
     return label;
 }

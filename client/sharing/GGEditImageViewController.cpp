@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr double kBarHeight = 50;
+constexpr double kEditImageBarHeight = 50;
 constexpr double kPreviewSide = 40;
 
-std::shared_ptr<ui::Button> barButton(const char* title, const ui::Rect& frame, unsigned mask) {
+std::shared_ptr<ui::Button> editImageBarButton(const char* title, const ui::Rect& frame, unsigned mask) {
     auto button = ui::Button::withType(ui::ButtonType::Custom);
     button->setFrame(frame);
     button->setAutoresizingMask(mask);
@@ -34,7 +34,7 @@ std::shared_ptr<ui::Button> barButton(const char* title, const ui::Rect& frame, 
 
 // The editor's screen: the photo large in the middle, a bar at the top (back, delete) and
 // one at the bottom (rotate, the small preview of what a save writes, confirm).
-void buildNib(ui::NibContext& nib) {
+void buildGGEditImageViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGEditImageViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     const double w = screen.width();
@@ -45,31 +45,31 @@ void buildNib(ui::NibContext& nib) {
     root->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     root->setBackgroundColor(ui::Color::black());
 
-    auto photo = ui::make<ui::ImageView>(ui::Rect{0, kBarHeight, w, h - 2 * kBarHeight});
+    auto photo = ui::make<ui::ImageView>(ui::Rect{0, kEditImageBarHeight, w, h - 2 * kEditImageBarHeight});
     photo->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     photo->setContentMode(ui::ContentMode::ScaleAspectFit);
     photo->setBackgroundColor(ui::Color::clear());
     root->addSubview(photo);
 
     const ui::Color barColor = ui::Color::withWhite(0.1, 0.9);
-    auto top = ui::make<ui::View>(ui::Rect{0, 0, w, kBarHeight});
+    auto top = ui::make<ui::View>(ui::Rect{0, 0, w, kEditImageBarHeight});
     top->setAutoresizingMask(FlexibleWidth | FlexibleBottomMargin);
     top->setBackgroundColor(barColor);
     root->addSubview(top);
-    auto bottom = ui::make<ui::View>(ui::Rect{0, h - kBarHeight, w, kBarHeight});
+    auto bottom = ui::make<ui::View>(ui::Rect{0, h - kEditImageBarHeight, w, kEditImageBarHeight});
     bottom->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     bottom->setBackgroundColor(barColor);
     root->addSubview(bottom);
 
-    auto back = barButton("返回", {0, 0, 70, kBarHeight}, FlexibleRightMargin);
-    auto remove = barButton("删除", {w - 70, 0, 70, kBarHeight}, FlexibleLeftMargin);
+    auto back = editImageBarButton("返回", {0, 0, 70, kEditImageBarHeight}, FlexibleRightMargin);
+    auto remove = editImageBarButton("删除", {w - 70, 0, 70, kEditImageBarHeight}, FlexibleLeftMargin);
     top->addSubview(back);
     top->addSubview(remove);
 
-    auto rotate = barButton("旋转", {0, 0, 70, kBarHeight}, FlexibleRightMargin);
-    auto ok = barButton("确定", {w - 70, 0, 70, kBarHeight}, FlexibleLeftMargin);
+    auto rotate = editImageBarButton("旋转", {0, 0, 70, kEditImageBarHeight}, FlexibleRightMargin);
+    auto ok = editImageBarButton("确定", {w - 70, 0, 70, kEditImageBarHeight}, FlexibleLeftMargin);
     auto preview = ui::make<ui::ImageView>(
-        ui::Rect{(w - kPreviewSide) / 2, (kBarHeight - kPreviewSide) / 2, kPreviewSide, kPreviewSide});
+        ui::Rect{(w - kPreviewSide) / 2, (kEditImageBarHeight - kPreviewSide) / 2, kPreviewSide, kPreviewSide});
     preview->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
     preview->setContentMode(ui::ContentMode::ScaleAspectFit);
     bottom->addSubview(rotate);
@@ -95,7 +95,7 @@ const char* registeredNibName() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (!ui::NibRegistry::has(GGEditImageViewController::kNibName))
-            ui::NibRegistry::registerNib(GGEditImageViewController::kNibName, buildNib);
+            ui::NibRegistry::registerNib(GGEditImageViewController::kNibName, buildGGEditImageViewControllerNib);
     });
     return GGEditImageViewController::kNibName;
 }

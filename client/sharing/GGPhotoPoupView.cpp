@@ -14,12 +14,12 @@
 namespace {
 
 constexpr double kPanelWidth = 260;
-constexpr double kButtonHeight = 50;
+constexpr double kPhotoPoupViewButtonHeight = 50;
 constexpr double kGap = 1;
 
 std::shared_ptr<ui::Button> chooserButton(const char* title, double y) {
     auto button = ui::Button::withType(ui::ButtonType::Custom);
-    button->setFrame({0, y, kPanelWidth, kButtonHeight});
+    button->setFrame({0, y, kPanelWidth, kPhotoPoupViewButtonHeight});
     button->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     button->setTitle(title, ui::ControlState::Normal);
     button->setTitleColor(ui::Color::rgb255(51, 51, 51), ui::ControlState::Normal);
@@ -27,14 +27,14 @@ std::shared_ptr<ui::Button> chooserButton(const char* title, double y) {
     return button;
 }
 
-void buildNib(ui::NibContext& nib) {
-    auto chooser = ui::make<GGPhotoPoupView>(ui::Rect{0, 0, kPanelWidth, 2 * kButtonHeight + kGap});
+void buildGGPhotoPoupViewNib(ui::NibContext& nib) {
+    auto chooser = ui::make<GGPhotoPoupView>(ui::Rect{0, 0, kPanelWidth, 2 * kPhotoPoupViewButtonHeight + kGap});
     chooser->setBackgroundColor(ui::Color::clear());
     chooser->layer().setCornerRadius(5);
     chooser->setClipsToBounds(true);
 
     auto camera = chooserButton("拍照", 0);
-    auto album = chooserButton("从手机相册选择", kButtonHeight + kGap);
+    auto album = chooserButton("从手机相册选择", kPhotoPoupViewButtonHeight + kGap);
     chooser->addSubview(camera);
     chooser->addSubview(album);
     chooser->setTakePhotoButton(camera);
@@ -61,7 +61,7 @@ std::shared_ptr<GGPhotoPoupView>& chooserInstance() {
 std::shared_ptr<GGPhotoPoupView> GGPhotoPoupView::sharedInstance() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildNib);
+        if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildGGPhotoPoupViewNib);
         foundation::registerTestReset([] {
             std::lock_guard lock(chooserMutex());
             chooserInstance().reset();

@@ -15,7 +15,7 @@ std::mutex& instanceMutex() {
     return m;
 }
 
-std::shared_ptr<MoreMenuHelper>& instance() {
+std::shared_ptr<MoreMenuHelper>& moreMenuHelperInstance() {
     static std::shared_ptr<MoreMenuHelper> shared;
     return shared;
 }
@@ -27,11 +27,11 @@ std::shared_ptr<MoreMenuHelper> MoreMenuHelper::shareInstance() {
     std::call_once(registered, [] {
         foundation::registerTestReset([] {
             std::lock_guard lock(instanceMutex());
-            instance().reset();
+            moreMenuHelperInstance().reset();
         });
     });
     std::lock_guard lock(instanceMutex());
-    auto& shared = instance();
+    auto& shared = moreMenuHelperInstance();
     if (!shared) {
         shared = std::make_shared<MoreMenuHelper>();
         shared->configShare();

@@ -96,7 +96,7 @@ void buildEditor(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-bool isMicroblog(ShareType type) { return type == ShareTypeSinaWeibo || type == ShareTypeTencentWeibo; }
+bool shareEditIsMicroblog(ShareType type) { return type == ShareTypeSinaWeibo || type == ShareTypeTencentWeibo; }
 
 }  // namespace
 
@@ -182,7 +182,7 @@ void ShareEditViewController::showAuthView() {
 }
 
 void ShareEditViewController::startToShare() {
-    if (!isMicroblog(shareType_)) return;
+    if (!shareEditIsMicroblog(shareType_)) return;
     auto text = textView();
     // Nothing to post: the editor stays open.
     if (!text || text->text().empty()) return;

@@ -16,7 +16,7 @@ constexpr const char* kTerms =
     "四、孩子的信息仅在其所在班级的老师和家长之间可见。\n\n"
     "五、我们可能根据需要修改本协议，修改后的协议在应用内公布后生效。";
 
-void buildNib(ui::NibContext& nib) {
+void buildGGAgreementViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGAgreementViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto text = ui::make<ui::TextView>(ui::Rect{0, 0, screen.width(), screen.height()});
@@ -37,7 +37,7 @@ void buildNib(ui::NibContext& nib) {
 GGAgreementViewController::~GGAgreementViewController() = default;
 
 void GGAgreementViewController::loadView() {
-    screen_nib::load(*this, kNibName, buildNib);
+    screen_nib::load(*this, kNibName, buildGGAgreementViewControllerNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::shared_ptr<GGAppDelegate>& instance() {
+std::shared_ptr<GGAppDelegate>& appDelegateInstance() {
     static std::shared_ptr<GGAppDelegate> shared;
     return shared;
 }
@@ -28,8 +28,8 @@ std::shared_ptr<GGAppDelegate>& instance() {
 
 std::shared_ptr<GGAppDelegate> GGAppDelegate::sharedDelegate() {
     static std::once_flag registered;
-    std::call_once(registered, [] { foundation::registerTestReset([] { instance().reset(); }); });
-    auto& shared = instance();
+    std::call_once(registered, [] { foundation::registerTestReset([] { appDelegateInstance().reset(); }); });
+    auto& shared = appDelegateInstance();
     if (!shared) {
         shared = std::make_shared<GGAppDelegate>();
         ui::Application::shared().setDelegate(shared);

@@ -22,16 +22,16 @@
 namespace {
 
 constexpr ui::Color kIndexBlue = ui::Color::rgb255(10, 173, 202);
-constexpr ui::Color kGround = ui::Color::rgb255(243, 241, 241);
+constexpr ui::Color kChooseCityGround = ui::Color::rgb255(243, 241, 241);
 constexpr ui::Color kButtonGrey = ui::Color::rgb255(132, 132, 132);
 constexpr ui::Color kHeaderTextGrey = ui::Color::rgb255(178, 178, 178);
 constexpr ui::Color kRowTextGrey = ui::Color::rgb255(102, 102, 102);
 constexpr double kLocationRowHeight = 44;
 
-bool systemFrom7() { return ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0; }
+bool chooseCitySystemFrom7() { return ui::Device::compareVersions(ui::Device::current().systemVersion(), "7.0") >= 0; }
 
 // The interface: the search bar, the location row under it, then the city table.
-void buildNib(ui::NibContext& nib) {
+void buildGGChooseCityViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGChooseCityViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     const double w = screen.width();
@@ -107,7 +107,7 @@ void GGChooseCityViewController::connect(std::weak_ptr<ui::TableView> table, std
 
 void GGChooseCityViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGChooseCityViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
@@ -120,8 +120,8 @@ void GGChooseCityViewController::viewDidLoad() {
         table->setDataSource(me);
         table->setDelegate(me);
         table->setSectionIndexColor(kIndexBlue);
-        table->setSectionIndexBackgroundColor(kGround);
-        table->setBackgroundColor(kGround);
+        table->setSectionIndexBackgroundColor(kChooseCityGround);
+        table->setBackgroundColor(kChooseCityGround);
     }
     if (auto background = searchBackgroundImageView()) setSearchBackground(*background);
     if (auto button = locationButton()) {
@@ -170,7 +170,7 @@ void GGChooseCityViewController::viewWillAppear(bool animated) {
 
 void GGChooseCityViewController::viewDidAppear(bool animated) {
     SubBaseViewController::viewDidAppear(animated);
-    if (systemFrom7()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    if (chooseCitySystemFrom7()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
 }
 
 void GGChooseCityViewController::setSelectedCity(const std::string& city) {
@@ -205,7 +205,7 @@ void GGChooseCityViewController::refreshTopCellString() {
         if (row) row->setBackgroundColor(ui::Color::white());
     } else {
         if (button) button->setAttributedTitle(ui::AttributedString(kLocationFailed), ui::ControlState::Normal);
-        if (row) row->setBackgroundColor(kGround);
+        if (row) row->setBackgroundColor(kChooseCityGround);
     }
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 // The interface: the table fills the screen.
-void buildNib(ui::NibContext& nib) {
+void buildGGChooseClassViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGChooseClassViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
@@ -31,7 +31,7 @@ void buildNib(ui::NibContext& nib) {
 
 // A missing text goes out as an empty parameter rather than being left out, so the server
 // always sees both keys.
-foundation::Value textOrEmpty(const foundation::Value& value) {
+foundation::Value chooseClassTextOrEmpty(const foundation::Value& value) {
     if (value.isNil() || value.isNull()) return foundation::Value("");
     return value;
 }
@@ -46,7 +46,7 @@ std::shared_ptr<GGChooseClassViewController> GGChooseClassViewController::selfSc
 
 void GGChooseClassViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGChooseClassViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
@@ -69,7 +69,7 @@ void GGChooseClassViewController::setupSubViews() {
 void GGChooseClassViewController::initializationData() {
     if (!schoolClasses_) schoolClasses_ = std::make_shared<std::vector<std::shared_ptr<GGClassItem>>>();
     foundation::Dictionary parameters;
-    parameters["schoolId"] = textOrEmpty(school_ ? school_->schoolId : foundation::Value());
+    parameters["schoolId"] = chooseClassTextOrEmpty(school_ ? school_->schoolId : foundation::Value());
     parameters["grade"] = foundation::Value(gradeIndex_.value_or(""));
 
     std::weak_ptr<GGChooseClassViewController> weak = selfScreen();

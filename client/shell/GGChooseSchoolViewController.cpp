@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr ui::Color kTableGround = ui::Color::rgb255(243, 241, 241);
+constexpr ui::Color kChooseSchoolTableGround = ui::Color::rgb255(243, 241, 241);
 
 // The interface: the search bar on top, under it the city row (city, spinner, change
 // button), then the school table.
-void buildNib(ui::NibContext& nib) {
+void buildGGChooseSchoolViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGChooseSchoolViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     const double w = screen.width();
@@ -106,7 +106,7 @@ void GGChooseSchoolViewController::connect(std::weak_ptr<ui::Label> cityLabel, s
 
 void GGChooseSchoolViewController::loadView() {
     static std::once_flag registered;
-    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(registered, [] { ui::NibRegistry::registerNib(kNibName, buildGGChooseSchoolViewControllerNib); });
     ui::NibRegistry::load(kNibName, selfScreen());
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
@@ -135,12 +135,12 @@ void GGChooseSchoolViewController::setupViews() {
     if (auto table = tableView()) {
         table->setDataSource(me);
         table->setDelegate(me);
-        table->setBackgroundColor(kTableGround);
+        table->setBackgroundColor(kChooseSchoolTableGround);
     }
     if (searchDisplay_) {
         setUpSearch(*searchDisplay_, me, schoolListType_ == 0 ? kChoosePlaceholder : kBrowsePlaceholder);
         auto results = searchDisplay_->searchResultsTableView();
-        results->setBackgroundColor(kTableGround);
+        results->setBackgroundColor(kChooseSchoolTableGround);
         results->setSeparatorInset(ui::EdgeInsets{});
         results->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
         searchDisplay_->searchBar()->setDelegate(me);

@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr ui::Color kRestingGround = ui::Color::rgb255(242, 242, 242);
-constexpr ui::Color kTouchedGround = ui::Color::rgb255(231, 231, 231);
+constexpr ui::Color kClassRestingGround = ui::Color::rgb255(242, 242, 242);
+constexpr ui::Color kClassTouchedGround = ui::Color::rgb255(231, 231, 231);
 
-void buildNib(ui::NibContext& nib) {
+void buildGGClassCellNib(ui::NibContext& nib) {
     auto cell = ui::make<GGClassCell>(ui::Rect{0, 0, 320, GGClassCell::kRowHeight}, ui::TableViewCellStyle::Default,
                                       GGClassCell::kReuseIdentifier);
     auto label = ui::make<ui::Label>(ui::Rect{16, 0, 288, GGClassCell::kRowHeight});
@@ -26,7 +26,7 @@ void buildNib(ui::NibContext& nib) {
     line->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
     cell->contentView()->addSubview(line);
     cell->setClassNameLabel(label);
-    cell->setBackgroundColor(kRestingGround);
+    cell->setBackgroundColor(kClassRestingGround);
     nib.addTopLevel(cell);
 }
 
@@ -36,7 +36,7 @@ GGClassCell::~GGClassCell() = default;
 
 std::shared_ptr<GGClassCell> GGClassCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGClassCellNib); });
     return ui::NibRegistry::loadAs<GGClassCell>(kNibName);
 }
 
@@ -51,7 +51,7 @@ void GGClassCell::setHighlighted(bool highlighted, bool animated) {
 }
 
 void GGClassCell::applyGround() {
-    setBackgroundColor(isSelected() || isHighlighted() ? kTouchedGround : kRestingGround);
+    setBackgroundColor(isSelected() || isHighlighted() ? kClassTouchedGround : kClassRestingGround);
 }
 
 std::shared_ptr<GGClassCell> GGClassCell::dequeue(ui::TableView& table, const std::string& text) {

@@ -16,7 +16,7 @@ namespace {
 constexpr double kPageWidth = 320;
 constexpr double kPages = 3;
 
-void buildNib(ui::NibContext& nib) {
+void buildGGIntroViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGIntroViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect{0, 0, screen.width(), screen.height()});
@@ -61,7 +61,7 @@ void buildNib(ui::NibContext& nib) {
 GGIntroViewController::~GGIntroViewController() = default;
 
 void GGIntroViewController::loadView() {
-    screen_nib::load(*this, kNibName, buildNib);
+    screen_nib::load(*this, kNibName, buildGGIntroViewControllerNib);
     if (!isViewLoaded()) ui::ViewController::loadView();
 }
 

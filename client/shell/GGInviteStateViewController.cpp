@@ -15,7 +15,7 @@
 
 namespace {
 
-void buildNib(ui::NibContext& nib) {
+void buildGGInviteStateViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGInviteStateViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect{0, 0, screen.width(), screen.height()});
@@ -60,7 +60,7 @@ void GGInviteStateViewController::setOutlets(std::weak_ptr<ui::View> box, std::w
 }
 
 void GGInviteStateViewController::loadView() {
-    screen_nib::load(*this, kNibName, buildNib);
+    screen_nib::load(*this, kNibName, buildGGInviteStateViewControllerNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 

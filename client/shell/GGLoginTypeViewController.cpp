@@ -36,7 +36,7 @@ using foundation::Value;
 
 constexpr ui::Color kTeal = ui::Color::rgb255(0, 180, 213);
 
-void buildNib(ui::NibContext& nib) {
+void buildGGLoginTypeViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGLoginTypeViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     const double w = screen.width();
@@ -117,7 +117,7 @@ std::shared_ptr<GGLoginTypeViewController> GGLoginTypeViewController::self() {
 }
 
 void GGLoginTypeViewController::loadView() {
-    screen_nib::load(*this, kNibName, buildNib);
+    screen_nib::load(*this, kNibName, buildGGLoginTypeViewControllerNib);
     if (!isViewLoaded()) ui::ViewController::loadView();
 }
 

@@ -55,39 +55,44 @@ foundation::Value asArray(const std::vector<std::string>& list) {
 }
 
 // The interface "GGPickerClassView": a bar with cancel and OK over the two wheels.
-constexpr double kWidth = 320;
-constexpr double kBarHeight = 44;
-constexpr double kWheelHeight = 216;
-constexpr ui::Color kBarBlue = ui::Color::rgb255(10, 173, 202);
+constexpr double kPickerClassViewWidth = 320;
+constexpr double kPickerClassViewBarHeight = 44;
+constexpr double kPickerClassViewWheelHeight = 216;
+constexpr ui::Color kPickerClassViewBarBlue = ui::Color::rgb255(10, 173, 202);
 
-std::shared_ptr<ui::Button> barButton(const std::string& title, const ui::Rect& frame, unsigned autoresizing) {
+std::shared_ptr<ui::Button> pickerClassViewBarButton(const std::string& title, const ui::Rect& frame,
+                                                     unsigned autoresizing) {
     auto button = ui::make<ui::Button>(frame);
     button->setTitle(title, ui::ControlState::Normal);
-    button->setTitleColor(kBarBlue, ui::ControlState::Normal);
+    button->setTitleColor(kPickerClassViewBarBlue, ui::ControlState::Normal);
     button->setTitleColor(ui::Color::rgb255(10, 173, 202, 0.4), ui::ControlState::Highlighted);
     button->titleLabel()->setFont(ui::Font::systemFont(16));
     button->setAutoresizingMask(autoresizing);
     return button;
 }
 
-void buildNib(ui::NibContext& nib) {
-    auto root = ui::make<GGPickerClassView>(ui::Rect{0, 0, kWidth, kBarHeight + kWheelHeight});
+void buildGGPickerClassViewNib(ui::NibContext& nib) {
+    auto root = ui::make<GGPickerClassView>(
+        ui::Rect{0, 0, kPickerClassViewWidth, kPickerClassViewBarHeight + kPickerClassViewWheelHeight});
     root->setBackgroundColor(ui::Color::white());
 
-    auto bar = ui::make<ui::View>(ui::Rect{0, 0, kWidth, kBarHeight});
+    auto bar = ui::make<ui::View>(ui::Rect{0, 0, kPickerClassViewWidth, kPickerClassViewBarHeight});
     bar->setBackgroundColor(ui::Color::rgb255(247, 247, 247));
     bar->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    auto line = ui::make<ui::View>(ui::Rect{0, kBarHeight - 0.5, kWidth, 0.5});
+    auto line = ui::make<ui::View>(ui::Rect{0, kPickerClassViewBarHeight - 0.5, kPickerClassViewWidth, 0.5});
     line->setBackgroundColor(ui::Color::rgb255(200, 199, 204));
     line->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
     bar->addSubview(line);
-    auto cancel = barButton("取消", {0, 0, 70, kBarHeight}, ui::Autoresizing::FlexibleRightMargin);
-    auto ok = barButton("确定", {kWidth - 70, 0, 70, kBarHeight}, ui::Autoresizing::FlexibleLeftMargin);
+    auto cancel =
+        pickerClassViewBarButton("取消", {0, 0, 70, kPickerClassViewBarHeight}, ui::Autoresizing::FlexibleRightMargin);
+    auto ok = pickerClassViewBarButton("确定", {kPickerClassViewWidth - 70, 0, 70, kPickerClassViewBarHeight},
+                                       ui::Autoresizing::FlexibleLeftMargin);
     bar->addSubview(cancel);
     bar->addSubview(ok);
     root->addSubview(bar);
 
-    auto wheel = ui::make<ui::PickerView>(ui::Rect{0, kBarHeight, kWidth, kWheelHeight});
+    auto wheel = ui::make<ui::PickerView>(
+        ui::Rect{0, kPickerClassViewBarHeight, kPickerClassViewWidth, kPickerClassViewWheelHeight});
     wheel->setShowsSelectionIndicator(true);
     wheel->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     root->addSubview(wheel);
@@ -100,7 +105,7 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-std::shared_ptr<ui::Window> mainWindow() { return ui::Application::shared().delegateWindow(); }
+std::shared_ptr<ui::Window> pickerClassViewMainWindow() { return ui::Application::shared().delegateWindow(); }
 
 }  // namespace
 
@@ -108,7 +113,7 @@ GGPickerClassView::~GGPickerClassView() = default;
 
 std::shared_ptr<GGPickerClassView> GGPickerClassView::pickerClassView() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGPickerClassViewNib); });
     return ui::NibRegistry::loadAs<GGPickerClassView>(kNibName);
 }
 
@@ -180,7 +185,7 @@ void GGPickerClassView::tapDetector(ui::GestureRecognizer& gesture) {
 }
 
 void GGPickerClassView::showWithAnimation() {
-    auto window = mainWindow();
+    auto window = pickerClassViewMainWindow();
     auto sheet = std::static_pointer_cast<GGPickerClassView>(self());
     if (!window || !sheet) return;
     const ui::Rect wb = window->bounds();
@@ -205,7 +210,7 @@ void GGPickerClassView::showWithAnimation() {
 }
 
 void GGPickerClassView::dismissWithAnimation() {
-    auto window = mainWindow();
+    auto window = pickerClassViewMainWindow();
     auto sheet = std::static_pointer_cast<GGPickerClassView>(self());
     if (!window || !sheet) return;
     const double h = window->bounds().height();

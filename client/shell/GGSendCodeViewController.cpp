@@ -20,7 +20,7 @@ namespace {
 
 using foundation::Value;
 
-void buildNib(ui::NibContext& nib) {
+void buildGGSendCodeViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSendCodeViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect{0, 0, screen.width(), screen.height()});
@@ -50,7 +50,7 @@ void buildNib(ui::NibContext& nib) {
 GGSendCodeViewController::~GGSendCodeViewController() = default;
 
 void GGSendCodeViewController::loadView() {
-    screen_nib::load(*this, kNibName, buildNib);
+    screen_nib::load(*this, kNibName, buildGGSendCodeViewControllerNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 using foundation::Value;
 
-void buildNib(ui::NibContext& nib) {
+void buildGGSetupPasswordViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSetupPasswordViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect{0, 0, screen.width(), screen.height()});
@@ -72,7 +72,9 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-std::string textIn(const std::shared_ptr<ui::TextField>& field) { return field ? field->text() : std::string(); }
+std::string setupPasswordTextIn(const std::shared_ptr<ui::TextField>& field) {
+    return field ? field->text() : std::string();
+}
 
 }  // namespace
 
@@ -97,7 +99,7 @@ void GGSetupPasswordViewController::setOutlets(std::weak_ptr<ui::ImageView> back
 }
 
 void GGSetupPasswordViewController::loadView() {
-    screen_nib::load(*this, kNibName, buildNib);
+    screen_nib::load(*this, kNibName, buildGGSetupPasswordViewControllerNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 
@@ -168,11 +170,11 @@ void GGSetupPasswordViewController::resendButtonAction() {
 // --- Confirming ---
 
 bool GGSetupPasswordViewController::validInputInforMation() {
-    if (foundation::utf16Length(textIn(authCodeTextField())) != kCodeLength) {
+    if (foundation::utf16Length(setupPasswordTextIn(authCodeTextField())) != kCodeLength) {
         widgets::ProgressPrompt::showWarning(kBadCode);
         return false;
     }
-    const std::size_t length = foundation::utf16Length(textIn(passwordTextField()));
+    const std::size_t length = foundation::utf16Length(setupPasswordTextIn(passwordTextField()));
     if (length < kMinPassword || length > kMaxPassword) {
         widgets::ProgressPrompt::showWarning(kBadPassword);
         return false;
@@ -184,8 +186,8 @@ void GGSetupPasswordViewController::doneButtonAction() {
     if (!validInputInforMation()) return;
     services::AnalyticsReporter::shared().event("setpsw_verification");
     view()->endEditing(true);
-    const std::string code = textIn(authCodeTextField());
-    const std::string password = textIn(passwordTextField());
+    const std::string code = setupPasswordTextIn(authCodeTextField());
+    const std::string password = setupPasswordTextIn(passwordTextField());
     const auto [path, parameters] =
         account_roads::passwordRequest(isReset_, isInvite_, phoneNumber_, code, password, role_);
     std::weak_ptr<GGSetupPasswordViewController> weak = self();

@@ -31,16 +31,16 @@ namespace {
 
 using foundation::Value;
 
-constexpr ui::Color kTeal = ui::Color::rgb255(0, 180, 213);
+constexpr ui::Color kSiginTeal = ui::Color::rgb255(0, 180, 213);
 
 std::shared_ptr<ui::Button> link(const ui::Rect& frame, const std::string& title) {
     auto button = profile_fields::makeTitleButton(frame, title, false);
-    button->setTitleColor(kTeal, ui::ControlState::Normal);
+    button->setTitleColor(kSiginTeal, ui::ControlState::Normal);
     if (auto label = button->titleLabel()) label->setFont(ui::Font::systemFont(13));
     return button;
 }
 
-void buildNib(ui::NibContext& nib) {
+void buildGGSiginViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGSiginViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     const double w = screen.width();
@@ -74,7 +74,7 @@ void buildNib(ui::NibContext& nib) {
     root->addSubview(description);
     auto check = profile_fields::makeTitleButton({15, 220, 22, 22}, "", true);
     // Normal counts as agreed, selected as not.
-    check->setBackgroundImage(ui::Image::filled({1, 1}, kTeal), ui::ControlState::Normal);
+    check->setBackgroundImage(ui::Image::filled({1, 1}, kSiginTeal), ui::ControlState::Normal);
     check->setBackgroundImage(ui::Image::filled({1, 1}, ui::Color::white()), ui::ControlState::Selected);
     root->addSubview(check);
     auto agreement = link({42, 216, 150, 30}, "同意《用户使用协议》");
@@ -83,7 +83,7 @@ void buildNib(ui::NibContext& nib) {
     root->addSubview(see);
     auto submit = profile_fields::makeTitleButton({15, 260, w - 30, 44}, "注册", false);
     submit->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-    submit->setBackgroundColor(kTeal);
+    submit->setBackgroundColor(kSiginTeal);
     submit->layer().setCornerRadius(6);
     root->addSubview(submit);
     auto line = ui::make<ui::View>(ui::Rect{15, 325, w - 30, 1});
@@ -142,7 +142,7 @@ void buildNib(ui::NibContext& nib) {
     nib.addTopLevel(root);
 }
 
-std::string textIn(const std::shared_ptr<ui::TextField>& field) { return field ? field->text() : std::string(); }
+std::string siginTextIn(const std::shared_ptr<ui::TextField>& field) { return field ? field->text() : std::string(); }
 
 }  // namespace
 
@@ -153,7 +153,7 @@ std::shared_ptr<GGSiginViewController> GGSiginViewController::self() {
 }
 
 void GGSiginViewController::loadView() {
-    screen_nib::load(*this, kNibName, buildNib);
+    screen_nib::load(*this, kNibName, buildGGSiginViewControllerNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 
@@ -163,7 +163,7 @@ void GGSiginViewController::viewWillAppear(bool animated) {
         nav->setNavigationBarHidden(false, animated);
         auto bar = nav->navigationBar();
         bar->setShadowImage(ui::Image::filled({1, 1}, ui::Color::clear()));
-        bar->setBackgroundImage(GGUtil::imageWithColor(kTeal), ui::BarMetrics::Default);
+        bar->setBackgroundImage(GGUtil::imageWithColor(kSiginTeal), ui::BarMetrics::Default);
     }
     SubBaseViewController::viewWillAppear(animated);
 }
@@ -249,8 +249,8 @@ void GGSiginViewController::haveAccountButtonAction() {
 bool GGSiginViewController::validInputInforMation() {
     bool chosen = false;
     for (const auto& b : outlets_.identifierButton) chosen = chosen || (b && b->isSelected());
-    const std::string phone = textIn(phoneTextField());
-    const std::size_t length = foundation::utf16Length(textIn(passWordTextFied()));
+    const std::string phone = siginTextIn(phoneTextField());
+    const std::size_t length = foundation::utf16Length(siginTextIn(passWordTextFied()));
     const char* warning = nullptr;
     if (!chosen) warning = kNoIdentity;
     else if (phone.empty()) warning = kNoPhone;
@@ -276,8 +276,8 @@ void GGSiginViewController::getAuthCodeButtonAction() {
     view()->endEditing(true);
     const auto& buttons = outlets_.identifierButton;
     role_ = !buttons.empty() && buttons[0] && buttons[0]->isSelected() ? "0" : "1";
-    const std::string phone = textIn(phoneTextField());
-    const std::string password = textIn(passWordTextFied());
+    const std::string phone = siginTextIn(phoneTextField());
+    const std::string password = siginTextIn(passWordTextFied());
     const auto [path, parameters] = account_roads::passwordRequest(
         isReset_, isInvite_, phone, ZJRegisteringViewController::fixedValidCode(), password, role_);
     std::weak_ptr<GGSiginViewController> weak = self();

@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr double kRowHeight = 60;
+constexpr double kTeacherInfoRowHeight = 60;
 
-void buildNib(ui::NibContext& nib) {
-    auto cell = ui::make<GGTeacherInfoCell>(ui::Rect{0, 0, 320, kRowHeight}, ui::TableViewCellStyle::Default,
+void buildGGTeacherInfoCellNib(ui::NibContext& nib) {
+    auto cell = ui::make<GGTeacherInfoCell>(ui::Rect{0, 0, 320, kTeacherInfoRowHeight}, ui::TableViewCellStyle::Default,
                                             GGTeacherInfoCell::kReuseIdentifier);
     cell->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
-    auto content = ui::make<ui::View>(ui::Rect{0, 0, 320, kRowHeight});
+    auto content = ui::make<ui::View>(ui::Rect{0, 0, 320, kTeacherInfoRowHeight});
     content->setBackgroundColor(ui::Color::clear());
     cell->contentView()->addSubview(content);
 
@@ -42,7 +42,7 @@ void buildNib(ui::NibContext& nib) {
     remove->setTitleColor(ui::Color::rgb255(230, 90, 80), ui::ControlState::Normal);
     if (auto title = remove->titleLabel()) title->setFont(ui::Font::systemFont(11));
     content->addSubview(remove);
-    auto line = ui::make<ui::View>(ui::Rect{0, kRowHeight - 1, 320, 1});
+    auto line = ui::make<ui::View>(ui::Rect{0, kTeacherInfoRowHeight - 1, 320, 1});
     line->setBackgroundColor(ui::Color::rgb255(220, 220, 220));
     content->addSubview(line);
 
@@ -65,7 +65,7 @@ GGTeacherInfoCell::~GGTeacherInfoCell() = default;
 
 std::shared_ptr<GGTeacherInfoCell> GGTeacherInfoCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGTeacherInfoCellNib); });
     return ui::NibRegistry::loadAs<GGTeacherInfoCell>(kNibName);
 }
 

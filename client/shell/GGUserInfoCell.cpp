@@ -22,14 +22,14 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kRowHeight = 270;
+constexpr double kUserInfoCellHeight = 270;
 
-void buildNib(ui::NibContext& nib) {
-    auto cell = ui::make<GGUserInfoCell>(ui::Rect{0, 0, 320, kRowHeight}, ui::TableViewCellStyle::Default,
+void buildGGUserInfoCellNib(ui::NibContext& nib) {
+    auto cell = ui::make<GGUserInfoCell>(ui::Rect{0, 0, 320, kUserInfoCellHeight}, ui::TableViewCellStyle::Default,
                                          GGUserInfoCell::kReuseIdentifier);
     cell->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
     auto content = cell->contentView();
-    auto ground = ui::make<ui::ImageView>(ui::Rect{0, 10, 320, kRowHeight - 20});
+    auto ground = ui::make<ui::ImageView>(ui::Rect{0, 10, 320, kUserInfoCellHeight - 20});
     content->addSubview(ground);
 
     auto avatar = ui::make<ui::ImageView>(ui::Rect{15, 20, GGUserInfoCell::kAvatarSide, GGUserInfoCell::kAvatarSide});
@@ -55,7 +55,7 @@ void buildNib(ui::NibContext& nib) {
     content->addSubview(phone);
     auto contact = profile_fields::makeTitleButton({250, 210, 55, 40}, "通讯录", false);
     content->addSubview(contact);
-    auto line = ui::make<ui::View>(ui::Rect{0, kRowHeight - 10, 320, 1});
+    auto line = ui::make<ui::View>(ui::Rect{0, kUserInfoCellHeight - 10, 320, 1});
     line->setBackgroundColor(ui::Color::rgb255(220, 220, 220));
     content->addSubview(line);
 
@@ -100,7 +100,7 @@ std::shared_ptr<GGUserInfoCell> GGUserInfoCell::self() {
 
 std::shared_ptr<GGUserInfoCell> GGUserInfoCell::cellFromNib() {
     static std::once_flag once;
-    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildNib); });
+    std::call_once(once, [] { ui::NibRegistry::registerNib(kNibName, buildGGUserInfoCellNib); });
     return ui::NibRegistry::loadAs<GGUserInfoCell>(kNibName);
 }
 

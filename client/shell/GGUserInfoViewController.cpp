@@ -36,9 +36,9 @@ namespace {
 using foundation::Value;
 
 constexpr ui::Color kBarColor = ui::Color::rgb255(56, 204, 158);
-constexpr ui::Color kGround = ui::Color::rgb255(242, 242, 242);
+constexpr ui::Color kUserInfoGround = ui::Color::rgb255(242, 242, 242);
 constexpr ui::Color kAvatarBorder = ui::Color::rgb255(230, 230, 230);
-constexpr double kWidth = 320;
+constexpr double kUserInfoWidth = 320;
 
 std::shared_ptr<ui::Label> rowLabel(const ui::Rect& frame, const std::string& text) {
     auto label = ui::make<ui::Label>(frame);
@@ -56,7 +56,7 @@ void onTap(const std::shared_ptr<ui::Button>& button, std::weak_ptr<GGUserInfoVi
     });
 }
 
-void buildNib(ui::NibContext& nib) {
+void buildGGUserInfoViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGUserInfoViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto table = ui::make<widgets::KeyboardAvoidingTableView>(ui::Rect{0, 0, screen.width(), screen.height()},
@@ -67,11 +67,11 @@ void buildNib(ui::NibContext& nib) {
     o.tableView = table;
 
     // The staff header: avatar, name, gender, school, subject.
-    auto header = ui::make<ui::View>(ui::Rect{0, 0, kWidth, 300});
-    header->setBackgroundColor(kGround);
-    auto ground = ui::make<ui::ImageView>(ui::Rect{0, 90, kWidth, 200});
+    auto header = ui::make<ui::View>(ui::Rect{0, 0, kUserInfoWidth, 300});
+    header->setBackgroundColor(kUserInfoGround);
+    auto ground = ui::make<ui::ImageView>(ui::Rect{0, 90, kUserInfoWidth, 200});
     header->addSubview(ground);
-    auto avatar = ui::make<ui::ImageView>(ui::Rect{(kWidth - 64) / 2, 15, 64, 64});
+    auto avatar = ui::make<ui::ImageView>(ui::Rect{(kUserInfoWidth - 64) / 2, 15, 64, 64});
     header->addSubview(avatar);
     header->addSubview(rowLabel({15, 100, 50, 40}, "姓名"));
     auto name = profile_fields::makeField({65, 100, 240, 40}, "请填写您的姓名");
@@ -91,21 +91,21 @@ void buildNib(ui::NibContext& nib) {
     header->addSubview(subject);
     auto subjectCover = profile_fields::makeCover(subject->frame());
     header->addSubview(subjectCover);
-    auto headerLine = ui::make<ui::View>(ui::Rect{0, 299, kWidth, 1});
+    auto headerLine = ui::make<ui::View>(ui::Rect{0, 299, kUserInfoWidth, 1});
     headerLine->setBackgroundColor(ui::Color::rgb255(220, 220, 220));
     header->addSubview(headerLine);
 
-    auto footer = ui::make<ui::View>(ui::Rect{0, 0, kWidth, 64});
-    footer->setBackgroundColor(kGround);
+    auto footer = ui::make<ui::View>(ui::Rect{0, 0, kUserInfoWidth, 64});
+    footer->setBackgroundColor(kUserInfoGround);
     auto addClass = profile_fields::makeTitleButton({15, 12, 290, 40}, "+ 添加班级", false);
     addClass->setBackgroundColor(ui::Color::white());
     profile_fields::frameField(*addClass);
     footer->addSubview(addClass);
 
     // The parent header: mother or father, and the nickname.
-    auto parentHeader = ui::make<ui::View>(ui::Rect{0, 0, kWidth, 110});
-    parentHeader->setBackgroundColor(kGround);
-    auto parentGround = ui::make<ui::ImageView>(ui::Rect{0, 0, kWidth, 110});
+    auto parentHeader = ui::make<ui::View>(ui::Rect{0, 0, kUserInfoWidth, 110});
+    parentHeader->setBackgroundColor(kUserInfoGround);
+    auto parentGround = ui::make<ui::ImageView>(ui::Rect{0, 0, kUserInfoWidth, 110});
     parentHeader->addSubview(parentGround);
     parentHeader->addSubview(rowLabel({15, 12, 90, 36}, "您是孩子的"));
     auto mother = profile_fields::makeTitleButton({115, 12, 80, 36}, GGUserInfoViewController::kMother, true);
@@ -115,7 +115,7 @@ void buildNib(ui::NibContext& nib) {
     parentHeader->addSubview(rowLabel({15, 60, 50, 40}, "昵称"));
     auto nickname = profile_fields::makeField({65, 60, 240, 40}, "您的昵称");
     parentHeader->addSubview(nickname);
-    auto parentLine = ui::make<ui::View>(ui::Rect{0, 109, kWidth, 1});
+    auto parentLine = ui::make<ui::View>(ui::Rect{0, 109, kUserInfoWidth, 1});
     parentLine->setBackgroundColor(ui::Color::rgb255(220, 220, 220));
     parentHeader->addSubview(parentLine);
 
@@ -189,7 +189,7 @@ std::shared_ptr<GGUserInfoCell> GGUserInfoViewController::childRow() const {
 // --- Appearance ---
 
 void GGUserInfoViewController::loadView() {
-    screen_nib::load(*this, kNibName, buildNib);
+    screen_nib::load(*this, kNibName, buildGGUserInfoViewControllerNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 
@@ -279,7 +279,7 @@ void GGUserInfoViewController::setupTableView() {
     if (!table) return;
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
-    table->setBackgroundColor(kGround);
+    table->setBackgroundColor(kUserInfoGround);
     if (isStaffForm()) {
         table->setTableHeaderView(outlets_.headerView);
         table->setTableFooterView(outlets_.teacherFooterView);

@@ -19,9 +19,9 @@ namespace {
 
 using foundation::Value;
 
-constexpr ui::Color kBorder = ui::Color::rgb255(214, 214, 214);
+constexpr ui::Color kXXTBorder = ui::Color::rgb255(214, 214, 214);
 
-void buildNib(ui::NibContext& nib) {
+void buildGGXXTViewControllerNib(ui::NibContext& nib) {
     auto owner = nib.ownerAs<GGXXTViewController>();
     const ui::Rect screen = ui::Screen::main().bounds();
     auto root = ui::make<ui::View>(ui::Rect{0, 0, screen.width(), screen.height()});
@@ -70,7 +70,7 @@ void GGXXTViewController::setOutlets(std::weak_ptr<ui::View> content, std::weak_
 }
 
 void GGXXTViewController::loadView() {
-    screen_nib::load(*this, kNibName, buildNib);
+    screen_nib::load(*this, kNibName, buildGGXXTViewControllerNib);
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 
@@ -97,7 +97,7 @@ void GGXXTViewController::setupSubViews() {
     for (const auto& framed : {contentView(), std::static_pointer_cast<ui::View>(childNameTextFiled())}) {
         if (!framed) continue;
         framed->layer().setBorderWidth(0.5);
-        framed->layer().setBorderColor(kBorder);
+        framed->layer().setBorderColor(kXXTBorder);
     }
     const bool isStaff = Value(role_).boolValue();
     if (auto name = childNameTextFiled())

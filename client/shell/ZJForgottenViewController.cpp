@@ -26,9 +26,9 @@ using foundation::Value;
 using account_screen::kButtonColor;
 using account_screen::kFieldInsets;
 using account_screen::kFontName;
-constexpr ui::Color kGrey = ui::Color::rgb255(153, 153, 153);
+constexpr ui::Color kForgottenGrey = ui::Color::rgb255(153, 153, 153);
 constexpr ui::EdgeInsets kCodeInsets{0.5, 15, 0.5, 0};
-constexpr double kHintHeight = 26;
+constexpr double kForgottenHintHeight = 26;
 constexpr ui::Size kSendSize{110, 51};
 constexpr int kMobileLength = 11;
 constexpr int kCodeLength = 4;
@@ -105,13 +105,13 @@ void ZJForgottenViewController::initPhoneTextField() {
     phoneTextField_->prepared();
     scrollView_->addSubview(phoneTextField_);
 
-    auto hint =
-        ui::make<ui::Label>(ui::Rect{0, QVView::bottom(*phoneTextField_), scrollView_->bounds().width(), kHintHeight});
+    auto hint = ui::make<ui::Label>(
+        ui::Rect{0, QVView::bottom(*phoneTextField_), scrollView_->bounds().width(), kForgottenHintHeight});
     hint->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     hint->setText("  输入注册的手机号码，找回密码");
     hint->setFont(ui::Font::withName(kFontName, 13));
     hint->setTextAlignment(ui::TextAlignment::Left);
-    hint->setTextColor(kGrey);
+    hint->setTextColor(kForgottenGrey);
     hint->setBackgroundColor(ui::Color::clear());
     scrollView_->addSubview(hint);
 }

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kZEZChannel = "xxtnq";
 
 constexpr double kButtonLeft = 25;
-constexpr double kButtonHeight = 45;
+constexpr double kIntroMainViewButtonHeight = 45;
 constexpr double kHalfButtonWidth = 130;
 constexpr double kFullButtonWidth = 270;
 constexpr double kButtonGap = 10;
@@ -90,26 +90,26 @@ void ZJIntroMainView::initThreeButtons() {
     auto me = std::static_pointer_cast<ZJIntroMainView>(self());
     const double top = pairTop();
 
-    zjRegister_ = entryButton(registerImages, {kButtonLeft, top, kHalfButtonWidth, kButtonHeight});
+    zjRegister_ = entryButton(registerImages, {kButtonLeft, top, kHalfButtonWidth, kIntroMainViewButtonHeight});
     zjRegister_->addTarget<ZJIntroMainView>(me, ui::ControlEvent::TouchUpInside,
                                             [](ZJIntroMainView& v, ui::Control&) { v.zjRegister(); });
     addSubview(zjRegister_);
 
-    zjLogin_ =
-        entryButton(loginImages, {kButtonLeft + kHalfButtonWidth + kButtonGap, top, kHalfButtonWidth, kButtonHeight});
+    zjLogin_ = entryButton(
+        loginImages, {kButtonLeft + kHalfButtonWidth + kButtonGap, top, kHalfButtonWidth, kIntroMainViewButtonHeight});
     zjLogin_->addTarget<ZJIntroMainView>(me, ui::ControlEvent::TouchUpInside,
                                          [](ZJIntroMainView& v, ui::Control&) { v.zjLogin(); });
     addSubview(zjLogin_);
 
-    zezLogin_ =
-        entryButton(zezImages, {kButtonLeft, top + kButtonHeight + kButtonGap, kFullButtonWidth, kButtonHeight});
+    zezLogin_ = entryButton(zezImages, {kButtonLeft, top + kIntroMainViewButtonHeight + kButtonGap, kFullButtonWidth,
+                                        kIntroMainViewButtonHeight});
     zezLogin_->addTarget<ZJIntroMainView>(me, ui::ControlEvent::TouchUpInside,
                                           [](ZJIntroMainView& v, ui::Control&) { v.zezLogin(); });
     zezLogin_->setHidden(!ZJLaunchProgress::isEnterpriseApp());
     addSubview(zezLogin_);
 
-    zjVersionTaste_ =
-        entryButton(tasteImages, {kButtonLeft, lowBottom() - kButtonHeight, kFullButtonWidth, kButtonHeight});
+    zjVersionTaste_ = entryButton(tasteImages, {kButtonLeft, lowBottom() - kIntroMainViewButtonHeight, kFullButtonWidth,
+                                                kIntroMainViewButtonHeight});
     zjVersionTaste_->addTarget<ZJIntroMainView>(me, ui::ControlEvent::TouchUpInside,
                                                 [](ZJIntroMainView& v, ui::Control&) { v.newVersionTaste(); });
     zjVersionTaste_->setHidden(true);

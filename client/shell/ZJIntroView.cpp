@@ -9,7 +9,7 @@
 namespace {
 
 // The 3.5-inch screens get pictures of their own height.
-bool isShortScreen() { return ui::Screen::main().bounds().height() <= 480; }
+bool introViewIsShortScreen() { return ui::Screen::main().bounds().height() <= 480; }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ void ZJIntroView::initParams() {
 }
 
 std::string ZJIntroView::imageNameForIndex(long index) {
-    return fmt::format("intro{}_{}.png", index + 1, isShortScreen() ? "4s" : "5");
+    return fmt::format("intro{}_{}.png", index + 1, introViewIsShortScreen() ? "4s" : "5");
 }
 
 void ZJIntroView::setIndex(long index) {

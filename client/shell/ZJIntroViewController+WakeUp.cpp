@@ -33,7 +33,7 @@ constexpr const char* kOtherAccount = "校讯通的帐号与当前登入的帐�
 constexpr const char* kNoClassCheck = "您没有通过班级验证，暂时不能互动哦！";
 constexpr const char* kCheckPath = "xxtregister/checkOauth.do";
 
-std::string text(const Value& value) {
+std::string introViewControllerWakeUpText(const Value& value) {
     const Value t = value.stringValue();
     return t.isString() ? t.str() : std::string();
 }
@@ -95,7 +95,8 @@ void ZJIntroViewController::loginFromZEZByAccessToken(const Value& token) {
 
 void ZJIntroViewController::loadedData(const Value& reply) {
     if (handOverUserId_) {
-        const bool same = text(reply["user"]["uId"]) == *handOverUserId_ && !handOverUserId_->empty();
+        const bool same =
+            introViewControllerWakeUpText(reply["user"]["uId"]) == *handOverUserId_ && !handOverUserId_->empty();
         handOverUserId_.reset();
         if (!same) {
             // Never run another account's hand-over as the stored user.
@@ -190,7 +191,9 @@ void ZJIntroViewController::handleZEZParameter(const std::shared_ptr<GGXXTParamI
             if (!GGXXTParamItem::isSafeId(item->themeId)) return;
             if (!isApproveToInterAction()) return;
             return presentWakeUpScreen(
-                FeatureRoutes::meetingComposer(item->themeId.str(), text(item->themeTitle), zezUid), true, false);
+                FeatureRoutes::meetingComposer(item->themeId.str(), introViewControllerWakeUpText(item->themeTitle),
+                                               zezUid),
+                true, false);
         case 5: return presentWakeUpScreen(FeatureRoutes::topicComposer(false, zezUid), true, false);
         case 6:
             if (!GGXXTParamItem::isSafeId(item->topicId)) return;

@@ -12,7 +12,7 @@
 namespace launch_location {
 namespace {
 
-bool isPlainAscii(const std::string& text) {
+bool launchProgressLocationIsPlainAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
@@ -48,7 +48,8 @@ class LocationState : public services::LocationManagerDelegate, public std::enab
         if (!placemarks.empty() && placemarks.front().locality) locationCity = placemarks.front().locality;
         // The geocoder answers in the phone's language; an English locality is turned into
         // the Chinese name the server files schools under.
-        if (locationCity && locationCity->find("市") == std::string::npos && isPlainAscii(*locationCity))
+        if (locationCity && locationCity->find("市") == std::string::npos &&
+            launchProgressLocationIsPlainAscii(*locationCity))
             locationCity = CitiesHelper::convertToChineseFromEnglishName(*locationCity);
         if (LocationBlock block = resultBlock) block(locationCity);
     }

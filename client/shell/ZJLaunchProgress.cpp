@@ -29,7 +29,7 @@ using foundation::Value;
 
 namespace {
 
-std::shared_ptr<ZJLaunchProgress>& instance() {
+std::shared_ptr<ZJLaunchProgress>& launchProgressInstance() {
     static std::shared_ptr<ZJLaunchProgress> shared;
     return shared;
 }
@@ -39,11 +39,11 @@ std::shared_ptr<ZJLaunchProgress>& instance() {
 std::shared_ptr<ZJLaunchProgress> ZJLaunchProgress::sharedInstance() {
     static std::once_flag registered;
     std::call_once(registered, [] {
-        foundation::registerTestReset([] { instance().reset(); });
+        foundation::registerTestReset([] { launchProgressInstance().reset(); });
         // A saved avatar goes onto the me tab of whichever launch object holds it.
         UserAvatar::setSavedHandler([] { sharedInstance()->resetTabbarImage(); });
     });
-    auto& shared = instance();
+    auto& shared = launchProgressInstance();
     if (!shared) shared = std::make_shared<ZJLaunchProgress>();
     return shared;
 }

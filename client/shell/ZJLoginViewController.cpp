@@ -40,7 +40,7 @@ constexpr double kLoginTop = 155;
 constexpr double kRecoveryTop = 222;
 constexpr double kRecoveryHeight = 20;
 constexpr double kContentBelowRecovery = 50;
-constexpr int kMobileLength = 11;
+constexpr int kLoginMobileLength = 11;
 constexpr int kSingleUnderline = 1;
 // The push kinds asked for: badge, sound and alert.
 constexpr unsigned kPushTypes = 7;
@@ -109,7 +109,7 @@ void ZJLoginViewController::initAccountTextField() {
     accountTextField_ = makeField(kAccountTop);
     accountTextField_->setTag(kAccountTag);
     accountTextField_->setMinInputTextLength(0);
-    accountTextField_->setMaxInputTextLength(kMobileLength);
+    accountTextField_->setMaxInputTextLength(kLoginMobileLength);
     accountTextField_->setMatchExp(std::string(GGUtil::kMobilePattern));
     accountTextField_->setPlaceholder(std::string("手机号码/登录账号"));
     accountTextField_->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);

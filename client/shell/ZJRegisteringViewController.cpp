@@ -30,14 +30,14 @@ namespace {
 using foundation::Value;
 
 using account_screen::kFontName;
-constexpr ui::Color kGrey = ui::Color::rgb255(153, 153, 153);
+constexpr ui::Color kRegisteringGrey = ui::Color::rgb255(153, 153, 153);
 constexpr ui::Color kLinkColor = ui::Color::rgb255(29, 192, 139);
 constexpr double kPhoneTop = 15;
 constexpr double kMessHeight = 26;
 constexpr double kProvisionHeight = 20;
 constexpr double kContentBelowProvision = 50;
-constexpr int kMobileLength = 11;
-constexpr int kSingleUnderline = 1;
+constexpr int kRegisteringMobileLength = 11;
+constexpr int kRegisteringSingleUnderline = 1;
 
 }  // namespace
 
@@ -107,7 +107,7 @@ void ZJRegisteringViewController::initPhoneTextField() {
     phoneTextField_ = makeField(kPhoneTop);
     phoneTextField_->setTag(kPhoneTag);
     phoneTextField_->setMatchExp(std::string(GGUtil::kMobilePattern));
-    phoneTextField_->setMaxInputTextLength(kMobileLength);
+    phoneTextField_->setMaxInputTextLength(kRegisteringMobileLength);
     phoneTextField_->setMinInputTextLength(0);
     phoneTextField_->setPlaceholder(std::string("手机号码"));
     phoneTextField_->setKeyboardType(ui::KeyboardType::NumbersAndPunctuation);
@@ -121,7 +121,7 @@ void ZJRegisteringViewController::initPhoneTextField() {
     messLabel_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     messLabel_->setFont(ui::Font::withName(kFontName, 13));
     messLabel_->setTextAlignment(ui::TextAlignment::Left);
-    messLabel_->setTextColor(kGrey);
+    messLabel_->setTextColor(kRegisteringGrey);
     messLabel_->setBackgroundColor(ui::Color::clear());
     scrollView_->addSubview(messLabel_);
 }
@@ -155,12 +155,12 @@ void ZJRegisteringViewController::initProvisionLabel() {
     ui::AttributedString text;
     ui::TextAttributes plain;
     plain.font = font;
-    plain.foregroundColor = kGrey;
+    plain.foregroundColor = kRegisteringGrey;
     text.append("我同意用户", plain);
     ui::TextAttributes link;
     link.font = font;
     link.foregroundColor = kLinkColor;
-    link.underlineStyle = kSingleUnderline;
+    link.underlineStyle = kRegisteringSingleUnderline;
     text.append("使用协议", link);
 
     provisionLabel_ = ui::make<ui::Label>(

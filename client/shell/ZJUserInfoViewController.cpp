@@ -35,10 +35,10 @@ using foundation::Value;
 using account_screen::kFontName;
 constexpr ui::Color kLabelGrey = ui::Color::rgb255(102, 102, 102);
 constexpr double kRowTop = 15;
-constexpr double kRowHeight = 60;
+constexpr double kUserInfoRowHeight = 60;
 constexpr double kLabelX = 15;
 constexpr double kLabelWidth = 90;
-constexpr double kGap = 10;
+constexpr double kUserInfoGap = 10;
 constexpr ui::Size kParentButtonSize{82.5, 51.5};
 constexpr double kParentButtonsGap = 24;
 constexpr double kNicknameLength = 8;
@@ -118,7 +118,7 @@ void ZJUserInfoViewController::initScrollView() { scrollView_ = account_screen::
 
 namespace {
 
-std::shared_ptr<ui::Label> rowLabel(double rowHeight) {
+std::shared_ptr<ui::Label> userInfoRowLabel(double rowHeight) {
     auto label = ui::make<ui::Label>(ui::Rect{kLabelX, 0, kLabelWidth, rowHeight});
     label->setFont(ui::Font::withName(kFontName, 20));
     label->setTextColor(kLabelGrey);
@@ -131,14 +131,15 @@ std::shared_ptr<ui::Label> rowLabel(double rowHeight) {
 
 void ZJUserInfoViewController::initHeaderView() {
     const double width = view()->bounds().width();
-    uploadView_ = ui::make<ui::View>(ui::Rect{0, kRowTop, width, kRowHeight});
+    uploadView_ = ui::make<ui::View>(ui::Rect{0, kRowTop, width, kUserInfoRowHeight});
     uploadView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    uploadHeaderLabel_ = rowLabel(kRowHeight);
+    uploadHeaderLabel_ = userInfoRowLabel(kUserInfoRowHeight);
     uploadView_->addSubview(uploadHeaderLabel_);
 
     userHeaderImageBtn_ = ui::Button::withType(ui::ButtonType::Custom);
-    userHeaderImageBtn_->setFrame({QVView::right(*uploadHeaderLabel_) + kGap, 0, kRowHeight, kRowHeight});
-    userHeaderImageBtn_->layer().setCornerRadius(kRowHeight / 2);
+    userHeaderImageBtn_->setFrame(
+        {QVView::right(*uploadHeaderLabel_) + kUserInfoGap, 0, kUserInfoRowHeight, kUserInfoRowHeight});
+    userHeaderImageBtn_->layer().setCornerRadius(kUserInfoRowHeight / 2);
     userHeaderImageBtn_->setClipsToBounds(true);
     userHeaderImageBtn_->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
     userHeaderImageBtn_->addTarget<ZJUserInfoViewController>(
@@ -149,16 +150,17 @@ void ZJUserInfoViewController::initHeaderView() {
 
 void ZJUserInfoViewController::initUserStatusView() {
     const double width = view()->bounds().width();
-    userStatusView_ = ui::make<ui::View>(ui::Rect{0, QVView::bottom(*uploadView_) + kGap, width, kRowHeight});
+    userStatusView_ =
+        ui::make<ui::View>(ui::Rect{0, QVView::bottom(*uploadView_) + kUserInfoGap, width, kUserInfoRowHeight});
     userStatusView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    userStatusLabel_ = rowLabel(kRowHeight);
+    userStatusLabel_ = userInfoRowLabel(kUserInfoRowHeight);
     userStatusLabel_->setText("您的身份");
     userStatusView_->addSubview(userStatusLabel_);
 
     auto makeButton = [&](double x, const char* title, const char* normal, const char* selected, auto action) {
         auto button = ui::Button::withType(ui::ButtonType::Custom);
-        button->setFrame(
-            {x, (kRowHeight - kParentButtonSize.height) / 2, kParentButtonSize.width, kParentButtonSize.height});
+        button->setFrame({x, (kUserInfoRowHeight - kParentButtonSize.height) / 2, kParentButtonSize.width,
+                          kParentButtonSize.height});
         button->setBackgroundImage(ui::Image::named(normal), ui::ControlState::Normal);
         button->setBackgroundImage(ui::Image::named(selected), ui::ControlState::Selected);
         // The pictures are plain: the title says which parent the button stands for.
@@ -171,8 +173,8 @@ void ZJUserInfoViewController::initUserStatusView() {
         return button;
     };
     userStatusMomBtn_ =
-        makeButton(QVView::right(*userStatusLabel_) + kGap, "妈妈", "btn_user_mom_normal", "btn_user_mom_selected",
-                   [](ZJUserInfoViewController& me, ui::Control&) { me.didSelectedMomBtn(); });
+        makeButton(QVView::right(*userStatusLabel_) + kUserInfoGap, "妈妈", "btn_user_mom_normal",
+                   "btn_user_mom_selected", [](ZJUserInfoViewController& me, ui::Control&) { me.didSelectedMomBtn(); });
     userStatusDadBtn_ =
         makeButton(QVView::right(*userStatusMomBtn_) + kParentButtonsGap, "爸爸", "btn_user_dad_normal",
                    "btn_user_dad_selected", [](ZJUserInfoViewController& me, ui::Control&) { me.didSelectedDadBtn(); });
@@ -237,12 +239,12 @@ void ZJUserInfoViewController::teacherLayoutViews() {
     uploadHeaderLabel_->setText("您的头像");
     setImageForUserHeaderByStatusIsTeacher(true, false, false);
     scrollView_->addSubview(uploadView_);
-    placeBelow(nicknameTextField_, uploadView_, kGap);
-    placeBelow(positionTextField_, nicknameTextField_, kGap);
+    placeBelow(nicknameTextField_, uploadView_, kUserInfoGap);
+    placeBelow(positionTextField_, nicknameTextField_, kUserInfoGap);
     gradeTextField_->setPlaceholder(std::string("所在年级"));
-    placeBelow(gradeTextField_, positionTextField_, kGap);
+    placeBelow(gradeTextField_, positionTextField_, kUserInfoGap);
     classTextField_->setPlaceholder(std::string("所教科目"));
-    placeBelow(classTextField_, gradeTextField_, kGap);
+    placeBelow(classTextField_, gradeTextField_, kUserInfoGap);
     placeBelow(comfirmBtn_, classTextField_, kTeacherConfirmGap);
 }
 
@@ -251,11 +253,11 @@ void ZJUserInfoViewController::parentsLayoutViews() {
     setImageForUserHeaderByStatusIsTeacher(false, sex_.isNumber() && sex_.intValue() == kMotherSex,
                                            sex_.isNumber() && sex_.intValue() == kFatherSex);
     scrollView_->addSubview(uploadView_);
-    placeBelow(userStatusView_, uploadView_, kGap);
-    placeBelow(nicknameTextField_, userStatusView_, kGap);
-    placeBelow(positionTextField_, nicknameTextField_, kGap);
+    placeBelow(userStatusView_, uploadView_, kUserInfoGap);
+    placeBelow(nicknameTextField_, userStatusView_, kUserInfoGap);
+    placeBelow(positionTextField_, nicknameTextField_, kUserInfoGap);
     gradeTextField_->setPlaceholder(std::string("孩子所在年级"));
-    placeBelow(gradeTextField_, positionTextField_, kGap);
+    placeBelow(gradeTextField_, positionTextField_, kUserInfoGap);
     placeBelow(comfirmBtn_, gradeTextField_, kParentConfirmGap);
 }
 

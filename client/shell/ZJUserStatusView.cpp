@@ -11,32 +11,33 @@
 
 namespace {
 
-constexpr double kPanelWidth = 260;
-constexpr double kPanelHeight = 160;
+constexpr double kUserStatusViewPanelWidth = 260;
+constexpr double kUserStatusViewPanelHeight = 160;
 constexpr double kButtonInset = 20;
-constexpr double kButtonHeight = 40;
-constexpr const char* kFontName = "MicrosoftYaHei";
+constexpr double kUserStatusViewButtonHeight = 40;
+constexpr const char* kUserStatusViewFontName = "MicrosoftYaHei";
 
 std::shared_ptr<ui::Button> roleButton(const char* title, const ui::Color& color, double y) {
     auto button = ui::Button::withType(ui::ButtonType::Custom);
-    button->setFrame({kButtonInset, y, kPanelWidth - 2 * kButtonInset, kButtonHeight});
+    button->setFrame({kButtonInset, y, kUserStatusViewPanelWidth - 2 * kButtonInset, kUserStatusViewButtonHeight});
     button->setTitle(title, ui::ControlState::Normal);
     button->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
     button->setTitleColor(ui::Color::withWhite(1, 0.6), ui::ControlState::Highlighted);
-    button->titleLabel()->setFont(ui::Font::withName(kFontName, 17));
+    button->titleLabel()->setFont(ui::Font::withName(kUserStatusViewFontName, 17));
     button->setBackgroundColor(color);
     button->layer().setCornerRadius(4);
     return button;
 }
 
-void buildNib(ui::NibContext& nib) {
+void buildZJUserStatusViewNib(ui::NibContext& nib) {
     // The frame is the overlay's creator's; the panel stays centred in whatever it gets.
     const ui::Rect screen{0, 0, 320, 568};
     auto overlay = ui::make<ZJUserStatusView>(screen);
     overlay->setBackgroundColor(ui::Color::clear());
 
-    auto panel = ui::make<ui::View>(
-        ui::Rect{(screen.width() - kPanelWidth) / 2, (screen.height() - kPanelHeight) / 2, kPanelWidth, kPanelHeight});
+    auto panel = ui::make<ui::View>(ui::Rect{(screen.width() - kUserStatusViewPanelWidth) / 2,
+                                             (screen.height() - kUserStatusViewPanelHeight) / 2,
+                                             kUserStatusViewPanelWidth, kUserStatusViewPanelHeight});
     panel->setBackgroundColor(ui::Color::white());
     panel->layer().setCornerRadius(6);
     panel->setClipsToBounds(true);
@@ -44,9 +45,9 @@ void buildNib(ui::NibContext& nib) {
                                ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     overlay->addSubview(panel);
 
-    auto title = ui::make<ui::Label>(ui::Rect{0, 15, kPanelWidth, 24});
+    auto title = ui::make<ui::Label>(ui::Rect{0, 15, kUserStatusViewPanelWidth, 24});
     title->setText("请选择您的身份");
-    title->setFont(ui::Font::withName(kFontName, 17));
+    title->setFont(ui::Font::withName(kUserStatusViewFontName, 17));
     title->setTextColor(ui::Color::rgb255(51, 51, 51));
     title->setTextAlignment(ui::TextAlignment::Center);
     panel->addSubview(title);
@@ -65,7 +66,7 @@ void buildNib(ui::NibContext& nib) {
 ZJUserStatusView::~ZJUserStatusView() = default;
 
 std::shared_ptr<ZJUserStatusView> ZJUserStatusView::statusViewWithFrame(const ui::Rect& frame) {
-    if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildNib);
+    if (!ui::NibRegistry::has(kNibName)) ui::NibRegistry::registerNib(kNibName, buildZJUserStatusViewNib);
     auto overlay = ui::NibRegistry::loadAs<ZJUserStatusView>(kNibName);
     if (!overlay) return nullptr;
     overlay->setFrame(frame);

@@ -38,7 +38,7 @@ Cache& cache() {
     return c;
 }
 
-fs::path& rootOverride() {
+fs::path& bundleRootOverride() {
     static fs::path p;
     return p;
 }
@@ -107,7 +107,7 @@ Dictionary readJsonObject(const std::optional<fs::path>& path) {
 fs::path Bundle::resourcesRoot() {
     {
         std::lock_guard lock(cacheMutex());
-        if (!rootOverride().empty()) return rootOverride();
+        if (!bundleRootOverride().empty()) return bundleRootOverride();
     }
     if (const char* env = std::getenv("TOLVANE_RESOURCES"); env && *env) return env;
     return TOLVANE_RESOURCES_DIR;
@@ -115,7 +115,7 @@ fs::path Bundle::resourcesRoot() {
 
 void Bundle::setRoot(const fs::path& root) {
     std::lock_guard lock(cacheMutex());
-    rootOverride() = root;
+    bundleRootOverride() = root;
     cache() = Cache{};
 }
 

@@ -88,7 +88,7 @@ Value readDate(std::string_view text) {
     return Value(Date{static_cast<double>(daysSince1970 * 86400 + h * 3600 + m * 60 + s)});
 }
 
-std::optional<std::string> dateText(Date date) {
+std::optional<std::string> plistDateText(Date date) {
     const double floored = std::floor(date.secondsSince1970);
     if (!(floored >= kFirstDate && floored <= kLastDate)) return std::nullopt;  // NaN too
     const auto total = static_cast<long long>(floored);
@@ -401,7 +401,7 @@ class Writer {
                 return element("real", v.description(), depth);
             }
             case Value::Kind::Date: {
-                const auto text = dateText(v.asDate());
+                const auto text = plistDateText(v.asDate());
                 return text && element("date", *text, depth);
             }
             case Value::Kind::Bytes: data(*v.asBytes(), depth); return true;

@@ -15,7 +15,7 @@ struct ComposerState {
     std::weak_ptr<MessageComposeViewController> last;
 };
 
-ComposerState& state() {
+ComposerState& messageComposeState() {
     static ComposerState s;
     static std::once_flag once;
     std::call_once(once, [] { foundation::registerTestReset([] { s = ComposerState{}; }); });
@@ -28,11 +28,13 @@ MessageComposeViewController::MessageComposeViewController() { setTitle("新信�
 
 MessageComposeViewController::~MessageComposeViewController() = default;
 
-bool MessageComposeViewController::canSendText() { return state().canSend; }
+bool MessageComposeViewController::canSendText() { return messageComposeState().canSend; }
 
-void MessageComposeViewController::setCanSendText(bool can) { state().canSend = can; }
+void MessageComposeViewController::setCanSendText(bool can) { messageComposeState().canSend = can; }
 
-std::shared_ptr<MessageComposeViewController> MessageComposeViewController::lastMade() { return state().last.lock(); }
+std::shared_ptr<MessageComposeViewController> MessageComposeViewController::lastMade() {
+    return messageComposeState().last.lock();
+}
 
 void MessageComposeViewController::setBody(std::string body) {
     body_ = std::move(body);
@@ -41,7 +43,7 @@ void MessageComposeViewController::setBody(std::string body) {
 
 void MessageComposeViewController::setUp() {
     ui::ViewController::setUp();
-    state().last = std::static_pointer_cast<MessageComposeViewController>(weak_from_this().lock());
+    messageComposeState().last = std::static_pointer_cast<MessageComposeViewController>(weak_from_this().lock());
 }
 
 void MessageComposeViewController::viewDidLoad() {

@@ -16,7 +16,7 @@ namespace services {
 
 namespace {
 
-constexpr const char* kErrorDomain = "StoreVersionChecker";
+constexpr const char* kStoreVersionCheckerErrorDomain = "StoreVersionChecker";
 constexpr const char* kDefaultLookupUrl = "http://store.tolvane.example/lookup";
 
 // Opens the store when "立即更新" (index 1) is tapped.
@@ -81,7 +81,9 @@ void StoreVersionChecker::finished(const std::string& body, long /*status*/, boo
     checking_ = false;
     auto delegate = delegate_.lock();
     auto fail = [&](long code, std::string description) {
-        if (delegate) delegate->versionCheckerDidFailCheckingVersion({kErrorDomain, code, std::move(description)});
+        if (delegate)
+            delegate->versionCheckerDidFailCheckingVersion(
+                {kStoreVersionCheckerErrorDomain, code, std::move(description)});
     };
     if (transferFailed) return fail(1, failure);
     const foundation::Value reply = foundation::parseJson(body);

@@ -99,7 +99,7 @@ int bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     return sqlite3_bind_null(stmt, index);
 }
 
-Value columnValue(sqlite3_stmt* stmt, int i) {
+Value sqLiteDatabaseColumnValue(sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(stmt, i)));
         case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, i));
@@ -280,7 +280,7 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::runLocked(Statement&
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             foundation::Dictionary row;
             for (int i = 0; i < columns; ++i)
-                row.insert_or_assign(names[static_cast<std::size_t>(i)], columnValue(stmt, i));
+                row.insert_or_assign(names[static_cast<std::size_t>(i)], sqLiteDatabaseColumnValue(stmt, i));
             result.rows.emplace_back(std::move(row));
         }
     }

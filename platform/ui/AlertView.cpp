@@ -16,8 +16,8 @@ namespace {
 constexpr double kPanelWidth = 270;
 constexpr double kButtonHeight = 44;
 constexpr double kMargin = 16;
-constexpr double kHairline = 0.5;
-const Color kHairlineColor = Color::withWhite(0.8);
+constexpr double kAlertViewHairline = 0.5;
+const Color kAlertViewHairlineColor = Color::withWhite(0.8);
 }  // namespace
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
@@ -114,7 +114,7 @@ void AlertView::rebuildButtons() {
     // One hairline above each row of buttons, or above and between two side by side.
     for (std::size_t i = 0; i < titles_.size(); ++i) {
         auto hairline = make<View>(Rect{});
-        hairline->setBackgroundColor(kHairlineColor);
+        hairline->setBackgroundColor(kAlertViewHairlineColor);
         hairline->setUserInteractionEnabled(false);
         panel_->addSubview(hairline);
         hairlines_.push_back(hairline);
@@ -149,14 +149,14 @@ void AlertView::layoutSubviews() {
         long right = 1 - left;
         buttons_[static_cast<std::size_t>(left)]->setFrame({0, y, kPanelWidth / 2, kButtonHeight});
         buttons_[static_cast<std::size_t>(right)]->setFrame({kPanelWidth / 2, y, kPanelWidth / 2, kButtonHeight});
-        hairlines_[0]->setFrame({0, y, kPanelWidth, kHairline});
-        hairlines_[1]->setFrame({(kPanelWidth - kHairline) / 2, y, kHairline, kButtonHeight});
+        hairlines_[0]->setFrame({0, y, kPanelWidth, kAlertViewHairline});
+        hairlines_[1]->setFrame({(kPanelWidth - kAlertViewHairline) / 2, y, kAlertViewHairline, kButtonHeight});
         y += kButtonHeight;
     } else {
         std::size_t row = 0;
         auto place = [&](std::size_t i) {
             buttons_[i]->setFrame({0, y, kPanelWidth, kButtonHeight});
-            hairlines_[row++]->setFrame({0, y, kPanelWidth, kHairline});
+            hairlines_[row++]->setFrame({0, y, kPanelWidth, kAlertViewHairline});
             y += kButtonHeight;
         };
         for (std::size_t i = 0; i < buttons_.size(); ++i) {

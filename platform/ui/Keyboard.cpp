@@ -22,7 +22,7 @@ namespace ui {
 
 namespace {
 
-const Color kPanelColor = Color::rgb255(209, 213, 219);
+const Color kKeyboardPanelColor = Color::rgb255(209, 213, 219);
 const Color kLetterKeyColor = Color::white();
 const Color kFunctionKeyColor = Color::rgb255(172, 179, 188);
 const Color kKeyShadowColor = Color::rgb255(136, 138, 142);
@@ -127,7 +127,7 @@ std::shared_ptr<View> Keyboard::window() const {
 void Keyboard::drawPanel(GraphicsContext& ctx, const Rect& frame) {
     ctx.saveGState();
     ctx.clipToRect(frame);
-    ctx.setFillColor(kPanelColor);
+    ctx.setFillColor(kKeyboardPanelColor);
     ctx.fillRect(frame);
     ctx.translate(frame.x(), frame.y());
     TextStyle style;

@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 constexpr double kFieldHeight = 28;
-constexpr double kMargin = 8;
+constexpr double kSearchBarMargin = 8;
 constexpr double kCancelWidth = 60;
 }  // namespace
 
@@ -23,7 +23,7 @@ SearchBar::~SearchBar() = default;
 
 void SearchBar::setUp() {
     View::setUp();
-    field_ = make<TextField>(Rect{kMargin, (kHeight - kFieldHeight) / 2, 0, kFieldHeight});
+    field_ = make<TextField>(Rect{kSearchBarMargin, (kHeight - kFieldHeight) / 2, 0, kFieldHeight});
     field_->setBorderStyle(TextBorderStyle::RoundedRect);
     field_->setFont(Font::systemFont(14));
     field_->setClearButtonMode(TextFieldViewMode::WhileEditing);
@@ -220,15 +220,16 @@ std::optional<bool> SearchBar::textFieldShouldReturn(TextField&) {
 void SearchBar::layoutSubviews() {
     View::layoutSubviews();
     Rect b = bounds();
-    double right = b.maxX() - kMargin;
+    double right = b.maxX() - kSearchBarMargin;
     if (showsCancelButton_ && cancelButton_) {
         cancelButton_->setFrame(Rect{b.maxX() - kCancelWidth, b.y() + (kHeight - 30) / 2, kCancelWidth - 4, 30});
         right = b.maxX() - kCancelWidth;
     }
-    field_->setFrame(Rect{b.x() + kMargin, b.y() + (kHeight - kFieldHeight) / 2, std::max(0.0, right - b.x() - kMargin),
-                          kFieldHeight});
+    field_->setFrame(Rect{b.x() + kSearchBarMargin, b.y() + (kHeight - kFieldHeight) / 2,
+                          std::max(0.0, right - b.x() - kSearchBarMargin), kFieldHeight});
     if (showsScopeBar_ && scopeBar_) {
-        scopeBar_->setFrame(Rect{b.x() + kMargin, b.y() + kHeight + 8, std::max(0.0, b.width() - 2 * kMargin), 29});
+        scopeBar_->setFrame(
+            Rect{b.x() + kSearchBarMargin, b.y() + kHeight + 8, std::max(0.0, b.width() - 2 * kSearchBarMargin), 29});
     }
 }
 

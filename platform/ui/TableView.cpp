@@ -22,7 +22,7 @@ class SectionTitleView : public TableViewHeaderFooterView {
     using TableViewHeaderFooterView::TableViewHeaderFooterView;
 };
 
-bool contains(const std::vector<IndexPath>& v, const IndexPath& ip) {
+bool tableViewContains(const std::vector<IndexPath>& v, const IndexPath& ip) {
     return std::find(v.begin(), v.end(), ip) != v.end();
 }
 
@@ -371,7 +371,7 @@ void TableView::applyBatch() {
     auto mapRow = [&](const IndexPath& ip) -> std::optional<IndexPath> {
         int ns = mapSection(ip.section, batch.deleteSections, batch.insertSections);
         if (ns < 0 || batch.reloadSections.count(ip.section)) return std::nullopt;
-        if (contains(batch.deleteRows, ip) || contains(batch.reloadRows, ip)) return std::nullopt;
+        if (tableViewContains(batch.deleteRows, ip) || tableViewContains(batch.reloadRows, ip)) return std::nullopt;
         int r = ip.row - static_cast<int>(std::count_if(
                              batch.deleteRows.begin(), batch.deleteRows.end(),
                              [&](const IndexPath& d) { return d.section == ip.section && d.row < ip.row; }));
@@ -601,7 +601,7 @@ void TableView::updateVisibleViews() {
     // Cells.
     std::vector<IndexPath> wanted = indexPathsForRowsInRect(visible);
     for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
-        if (!contains(wanted, it->first)) {
+        if (!tableViewContains(wanted, it->first)) {
             auto cell = it->second;
             IndexPath ip = it->first;
             it = visibleCells_.erase(it);

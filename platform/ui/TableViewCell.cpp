@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kMargin = 15;
+constexpr double kTableMargin = 15;
 constexpr double kAccessoryGap = 10;
 constexpr double kDeleteControlWidth = 38;
 
@@ -332,7 +332,7 @@ void TableViewCell::layoutSubviews() {
     double right = b.width();
     if (shownAccessory_) {
         Size s = shownAccessory_->frame().size;
-        double x = b.width() - kMargin - s.width;
+        double x = b.width() - kTableMargin - s.width;
         shownAccessory_->setFrame(Rect{x, std::round((height - s.height) / 2), s.width, s.height});
         right = x - kAccessoryGap;
     }
@@ -350,15 +350,15 @@ void TableViewCell::layoutSubviews() {
     // The style's label layout inside the content view.
     double w = contentView_->bounds().width();
     double h = contentView_->bounds().height();
-    double x = kMargin;
+    double x = kTableMargin;
     if (imageView_ && !imageView_->image().isNull()) {
         Size s = imageView_->image().size();
-        imageView_->setFrame(Rect{kMargin, std::round((h - s.height) / 2), s.width, s.height});
-        x = kMargin + s.width + kMargin;
+        imageView_->setFrame(Rect{kTableMargin, std::round((h - s.height) / 2), s.width, s.height});
+        x = kTableMargin + s.width + kTableMargin;
     } else if (imageView_) {
         imageView_->setFrame(Rect{});
     }
-    double available = std::max(0.0, w - x - kMargin);
+    double available = std::max(0.0, w - x - kTableMargin);
     auto fitted = [](const std::shared_ptr<Label>& label) { return label ? label->sizeThatFits(Size{0, 0}) : Size{}; };
     switch (style_) {
         case TableViewCellStyle::Default:
@@ -368,7 +368,7 @@ void TableViewCell::layoutSubviews() {
             Size ds = fitted(detailTextLabel_);
             double dw = std::min(ds.width, available);
             if (detailTextLabel_) {
-                detailTextLabel_->setFrame(Rect{w - kMargin - dw, std::round((h - ds.height) / 2), dw, ds.height});
+                detailTextLabel_->setFrame(Rect{w - kTableMargin - dw, std::round((h - ds.height) / 2), dw, ds.height});
             }
             if (textLabel_) {
                 Size ts = fitted(textLabel_);
@@ -379,9 +379,9 @@ void TableViewCell::layoutSubviews() {
         }
         case TableViewCellStyle::Value2: {
             constexpr double kTitleWidth = 67;
-            if (textLabel_) textLabel_->setFrame(Rect{kMargin, 0, kTitleWidth, h});
-            double dx = kMargin + kTitleWidth + 6;
-            if (detailTextLabel_) detailTextLabel_->setFrame(Rect{dx, 0, std::max(0.0, w - dx - kMargin), h});
+            if (textLabel_) textLabel_->setFrame(Rect{kTableMargin, 0, kTitleWidth, h});
+            double dx = kTableMargin + kTitleWidth + 6;
+            if (detailTextLabel_) detailTextLabel_->setFrame(Rect{dx, 0, std::max(0.0, w - dx - kTableMargin), h});
             break;
         }
         case TableViewCellStyle::Subtitle: {

@@ -7,7 +7,7 @@
 namespace ui {
 
 namespace {
-constexpr double kMargin = 15;
+constexpr double kTableViewHeaderFooterViewMargin = 15;
 }
 
 TableViewHeaderFooterView::TableViewHeaderFooterView(std::string reuseIdentifier)
@@ -58,12 +58,12 @@ void TableViewHeaderFooterView::layoutSubviews() {
     Rect b = bounds();
     if (backgroundView_) backgroundView_->setFrame(b);
     if (contentView_) contentView_->setFrame(b);
-    double w = std::max(0.0, b.width() - 2 * kMargin);
+    double w = std::max(0.0, b.width() - 2 * kTableViewHeaderFooterViewMargin);
     if (detailTextLabel_ && !detailTextLabel_->text().empty()) {
-        if (textLabel_) textLabel_->setFrame(Rect{kMargin, 0, w, b.height() / 2});
-        detailTextLabel_->setFrame(Rect{kMargin, b.height() / 2, w, b.height() / 2});
+        if (textLabel_) textLabel_->setFrame(Rect{kTableViewHeaderFooterViewMargin, 0, w, b.height() / 2});
+        detailTextLabel_->setFrame(Rect{kTableViewHeaderFooterViewMargin, b.height() / 2, w, b.height() / 2});
     } else if (textLabel_) {
-        textLabel_->setFrame(Rect{kMargin, 0, w, b.height()});
+        textLabel_->setFrame(Rect{kTableViewHeaderFooterViewMargin, 0, w, b.height()});
     }
 }
 

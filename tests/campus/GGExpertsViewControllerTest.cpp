@@ -19,11 +19,11 @@ namespace {
 
 using namespace campus_test;
 
-constexpr const char* kReplies = "/question/replys.do";
-constexpr const char* kReply = "/question/reply.do";
-inline const char* kTeacher = R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1"})";
+constexpr const char* kExpertsReplies = "/question/replys.do";
+constexpr const char* kExpertsReply = "/question/reply.do";
+inline const char* kExpertsTeacher = R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1"})";
 
-std::string answers(int from, int count) {
+std::string expertsAnswers(int from, int count) {
     std::string out = "[";
     for (int i = 0; i < count; ++i) {
         if (i) out += ",";
@@ -54,25 +54,25 @@ class GGExpertsViewControllerTest : public FeedTest {
 };
 
 TEST_F(GGExpertsViewControllerTest, AnswersComeInPagesOfTenAndTheLastRowHasNoLine) {
-    signIn(kTeacher);
-    server.on("POST", kReplies, [&](const RecordedRequest& r) {
+    signIn(kExpertsTeacher);
+    server.on("POST", kExpertsReplies, [&](const RecordedRequest& r) {
         const bool first = r.json["page"].integerValue() == 1;
-        return StubReply::json(
-            parseJson(fmt::format(R"({{"code":"00000","replys":{}}})", first ? answers(1, 10) : answers(11, 3))));
+        return StubReply::json(parseJson(
+            fmt::format(R"({{"code":"00000","replys":{}}})", first ? expertsAnswers(1, 10) : expertsAnswers(11, 3))));
     });
     openQuestion();
-    waitForReply(kReplies, 1);
+    waitForReply(kExpertsReplies, 1);
     EXPECT_EQ(detail->navigationItem()->title(), "专家答疑");
     EXPECT_EQ(detail->questionLabel()->text(), "孩子不愿意写作业怎么办？");
-    EXPECT_EQ(server.requestsTo(kReplies)[0].json, (Value{{"page", 1}, {"size", 10}, {"id", "q1"}}));
+    EXPECT_EQ(server.requestsTo(kExpertsReplies)[0].json, (Value{{"page", 1}, {"size", 10}, {"id", "q1"}}));
     ASSERT_EQ(detail->replys().size(), 10u);
     EXPECT_FALSE(detail->tableView()->reachedTheEnd()) << "a full page leaves load-more open";
     EXPECT_FALSE(detail->containerView()->isHidden()) << "staff answer here";
     snapshot("GGExpertsViewController_answers");
 
     detail->pullingTableViewDidStartLoading(*detail->tableView());
-    waitForReply(kReplies, 2);
-    EXPECT_EQ(server.requestsTo(kReplies)[1].json["page"].integerValue(), 2);
+    waitForReply(kExpertsReplies, 2);
+    EXPECT_EQ(server.requestsTo(kExpertsReplies)[1].json["page"].integerValue(), 2);
     EXPECT_EQ(detail->replys().size(), 13u);
     EXPECT_TRUE(detail->tableView()->reachedTheEnd());
 
@@ -92,30 +92,31 @@ TEST_F(GGExpertsViewControllerTest, AnswersComeInPagesOfTenAndTheLastRowHasNoLin
 }
 
 TEST_F(GGExpertsViewControllerTest, TheTypedAnswerStaysUntilTheServerTookItAndTheListReloads) {
-    signIn(kTeacher);
-    server.on("POST", kReplies,
-              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","replys":{}}})", answers(1, 2)))));
+    signIn(kExpertsTeacher);
+    server.on("POST", kExpertsReplies,
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","replys":{}}})", expertsAnswers(1, 2)))));
     int calls = 0;
-    server.on("POST", kReply, [&](const RecordedRequest&) {
+    server.on("POST", kExpertsReply, [&](const RecordedRequest&) {
         ++calls;
         if (calls == 1) return StubReply::json(parseJson(R"({"code":"10003","desc":"只有老师可以回答"})"));
         return StubReply::json(parseJson(R"({"code":"00000"})"));
     });
     openQuestion();
-    waitForReply(kReplies, 1);
+    waitForReply(kExpertsReplies, 1);
     EXPECT_FALSE(detail->sendButton()->isEnabled());
     auto input = detail->textView()->internalTextView();
     ASSERT_TRUE(ui::test::typeText(*input, "多鼓励，少批评"));
     EXPECT_TRUE(detail->sendButton()->isEnabled());
     ui::test::tap(detail->sendButton());
-    waitForReply(kReplies, 2);
-    EXPECT_EQ(server.requestsTo(kReply)[0].json, (Value{{"id", "q1"}, {"replyContent", "多鼓励，少批评"}}));
+    waitForReply(kExpertsReplies, 2);
+    EXPECT_EQ(server.requestsTo(kExpertsReply)[0].json, (Value{{"id", "q1"}, {"replyContent", "多鼓励，少批评"}}));
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "只有老师可以回答");
     EXPECT_EQ(detail->textView()->text(), "多鼓励，少批评") << "a refusal keeps the answer";
-    EXPECT_EQ(server.requestsTo(kReplies)[1].json["page"].integerValue(), 1) << "the list reloads from page 1 anyway";
+    EXPECT_EQ(server.requestsTo(kExpertsReplies)[1].json["page"].integerValue(), 1)
+        << "the list reloads from page 1 anyway";
 
     ui::test::tap(detail->sendButton());
-    waitForReply(kReplies, 3);
+    waitForReply(kExpertsReplies, 3);
     EXPECT_EQ(detail->textView()->text(), "");
     EXPECT_FALSE(detail->sendButton()->isEnabled());
     EXPECT_EQ(detail->replys().size(), 2u);
@@ -123,9 +124,9 @@ TEST_F(GGExpertsViewControllerTest, TheTypedAnswerStaysUntilTheServerTookItAndTh
 
 TEST_F(GGExpertsViewControllerTest, AParentReadsWithoutAReplyBox) {
     signIn(kParent);
-    server.on("POST", kReplies, StubReply::json(parseJson(R"({"code":"10001","desc":"问题不存在"})")));
+    server.on("POST", kExpertsReplies, StubReply::json(parseJson(R"({"code":"10001","desc":"问题不存在"})")));
     openQuestion();
-    waitForReply(kReplies, 1);
+    waitForReply(kExpertsReplies, 1);
     EXPECT_TRUE(detail->containerView()->isHidden());
     EXPECT_DOUBLE_EQ(detail->tableView()->frame().height(), detail->view()->bounds().height());
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "问题不存在");

@@ -34,7 +34,7 @@ namespace {
 using namespace campus_test;
 
 constexpr const char* kPublish = "/topic/publish.do";
-inline const char* kTeacher = R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1",
+inline const char* kPostTeacher = R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1",
     "classObj":[{"id":"c1","name":"初一(1)班","isActive":0}]})";
 
 class MeetingSpy : public GGPostViewControllerDelegate {
@@ -113,7 +113,7 @@ class GGPostViewControllerTest : public FeedTest {
 };
 
 TEST_F(GGPostViewControllerTest, PublishesTheTextAndPhotosInTheirOrderAndTellsTheFeed) {
-    signIn(kTeacher);
+    signIn(kPostTeacher);
     server.on("POST", kPublish,
               StubReply::json(parseJson(R"({"code":"00000","topic":{"id":"t77","content":"春游照片","type":0}})")));
     const auto ids = addPhotos(3);
@@ -157,7 +157,7 @@ TEST_F(GGPostViewControllerTest, PublishesTheTextAndPhotosInTheirOrderAndTellsTh
 }
 
 TEST_F(GGPostViewControllerTest, RefusalsKeepTheDraftAndTheScreenUsable) {
-    signIn(kTeacher);
+    signIn(kPostTeacher);
     struct Case {
         const char* reply;
         const char* prompt;
@@ -200,7 +200,7 @@ TEST_F(GGPostViewControllerTest, RefusalsKeepTheDraftAndTheScreenUsable) {
 }
 
 TEST_F(GGPostViewControllerTest, ChosenUsersAreNamedSentAndClearedByTheRow) {
-    signIn(kTeacher);
+    signIn(kPostTeacher);
     server.on("POST", kPublish, StubReply::json(parseJson(R"({"code":"00000"})")));
     openComposer();
     auto child = [](const char* father, const char* mother) {
@@ -249,7 +249,7 @@ TEST_F(GGPostViewControllerTest, ChosenUsersAreNamedSentAndClearedByTheRow) {
 }
 
 TEST_F(GGPostViewControllerTest, TheRowOpensTheContactsChooserWhichHandsTheReadersBack) {
-    signIn(kTeacher);
+    signIn(kPostTeacher);
     server.on("GET", "/contacts/group/list.do", StubReply::json(parseJson(R"({"code":"00000","group":[
         {"id":"c1","name":"初一(1)班","teacher":[{"uId":"t1","name":"王老师","role":1}],
          "student":[{"sId":"s1","name":"刘小明","father":{"uId":"p1","name":"刘爸爸"},
@@ -276,7 +276,7 @@ TEST_F(GGPostViewControllerTest, TheRowOpensTheContactsChooserWhichHandsTheReade
 }
 
 TEST_F(GGPostViewControllerTest, NextPushesTheMeetingComposerWithTheTheme) {
-    signIn(kTeacher);
+    signIn(kPostTeacher);
     struct Case {
         bool fromPlatform;
         const char* zezUid;
@@ -305,7 +305,7 @@ TEST_F(GGPostViewControllerTest, NextPushesTheMeetingComposerWithTheTheme) {
 }
 
 TEST_F(GGPostViewControllerTest, TitleAndTextStopAtTheirLimits) {
-    signIn(kTeacher);
+    signIn(kPostTeacher);
     openComposer([](GGPostViewController& c) { c.setIsPostMeeting(true); });
     auto title = composer->titleTextField();
     ui::test::typeText(*title, std::string(40, 'a'));
@@ -330,7 +330,7 @@ TEST_F(GGPostViewControllerTest, AParentAsksAQuestionWithoutTheStaffRows) {
 }
 
 TEST_F(GGPostViewControllerTest, MeetingModeHandsTheThemeOn) {
-    signIn(kTeacher);
+    signIn(kPostTeacher);
     auto spy = std::make_shared<MeetingSpy>();
     openComposer([&](GGPostViewController& c) {
         c.setIsPostMeeting(true);
@@ -357,7 +357,7 @@ TEST_F(GGPostViewControllerTest, MeetingModeHandsTheThemeOn) {
 }
 
 TEST_F(GGPostViewControllerTest, LeavingAsksOnlyWhenTextOrPhotosWouldBeLost) {
-    signIn(kTeacher);
+    signIn(kPostTeacher);
     // A title alone is no draft.
     openComposer([](GGPostViewController& c) { c.setIsPostMeeting(true); });
     ui::test::typeText(*composer->titleTextField(), "期中家长会");
@@ -382,7 +382,7 @@ TEST_F(GGPostViewControllerTest, LeavingAsksOnlyWhenTextOrPhotosWouldBeLost) {
 }
 
 TEST_F(GGPostViewControllerTest, ThePhotoGridGrowsWithTheSetAndTheFirstPhotoIsTheShareImage) {
-    signIn(kTeacher);
+    signIn(kPostTeacher);
     const auto ids = addPhotos(5);
     openComposer();
     EXPECT_TRUE(composer->photoView()->isHidden());
@@ -415,7 +415,7 @@ TEST_F(GGPostViewControllerTest, ThePhotoGridGrowsWithTheSetAndTheFirstPhotoIsTh
 }
 
 TEST_F(GGPostViewControllerTest, ATapBelowTheTextStartsEditing) {
-    signIn(kTeacher);
+    signIn(kPostTeacher);
     openComposer();
     auto text = composer->contentTextView();
     type("第一行");

@@ -26,7 +26,7 @@ namespace {
 using namespace campus_test;
 
 constexpr const char* kSchoolPage = "/school/me.do";
-inline const char* kTeacher = R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1"})";
+inline const char* kSchoolTeacher = R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1"})";
 
 const char* kSchool = R"({"id":"sch7","name":"翎川第二中学","desc":"百年老校，重视阅读与体育。",
     "image":[{"url":"img/school7.jpg"}]})";
@@ -140,10 +140,10 @@ TEST_F(GGSchoolViewControllerTest, EntriesFollowWhatTheReplyHolds) {
     const Case cases[] = {
         {"no notice", kParent, reply(kSchool, false), 1, "推荐学校", "翎川实验小学运动会",
          "最新答疑:孩子沉迷手机怎么办？", true},
-        {"anonymous notice", kTeacher, reply(kSchool, true, false), 2, "校园公告", "校长:开学典礼通知",
+        {"anonymous notice", kSchoolTeacher, reply(kSchool, true, false), 2, "校园公告", "校长:开学典礼通知",
          "最新提问:孩子沉迷手机怎么办？", true},
-        {"no description", kTeacher, reply(R"({"id":"sch7","name":"翎川第二中学","desc":"  "})", false), 1, "推荐学校",
-         "翎川实验小学运动会", "最新提问:孩子沉迷手机怎么办？", false},
+        {"no description", kSchoolTeacher, reply(R"({"id":"sch7","name":"翎川第二中学","desc":"  "})", false), 1,
+         "推荐学校", "翎川实验小学运动会", "最新提问:孩子沉迷手机怎么办？", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +158,7 @@ TEST_F(GGSchoolViewControllerTest, EntriesFollowWhatTheReplyHolds) {
         EXPECT_EQ(title(*row(0, 0)), c.first);
         EXPECT_EQ(desc(*row(0, 0)), c.firstDesc);
         EXPECT_EQ(desc(*row(1, 1)), c.experts);
-        if (c.user == kTeacher) {
+        if (c.user == kSchoolTeacher) {
             auto experts = opened<GGExpertListViewController>(1, 1);
             ASSERT_TRUE(experts);
             EXPECT_TRUE(experts->isTeacher());

@@ -24,8 +24,8 @@ namespace {
 using namespace campus_test;
 
 constexpr const char* kList = "/cms/topic/list.do";
-constexpr const char* kGet = "/cms/topic/get.do";
-constexpr const char* kPublish = "/cms/topic/publish.do";
+constexpr const char* kShareTopicsGet = "/cms/topic/get.do";
+constexpr const char* kShareTopicsPublish = "/cms/topic/publish.do";
 
 class GGShareTopicsControllerTest : public FeedTest {
   protected:
@@ -66,9 +66,10 @@ TEST_F(GGShareTopicsControllerTest, APreviewedTopicIsPublishedAndTheFeedReloads)
         {"id":"m1","articleId":"a1","time":1400000000000,"title":"如何培养孩子的阅读习惯"},
         {"id":"m2","articleId":"a2","time":1400000000000,"title":"春季传染病预防"},
         {"id":"m3","title":"带着多余字段的话题","extra":1}]})")));
-    server.on("GET", kGet, StubReply::json(parseJson(R"({"code":"00000","topic":{"id":"m2","title":"春季传染病预防",
+    server.on("GET", kShareTopicsGet,
+              StubReply::json(parseJson(R"({"code":"00000","topic":{"id":"m2","title":"春季传染病预防",
         "content":"春季是传染病高发季节，请家长注意孩子的个人卫生。","image":[],"time":1400000000000}})")));
-    server.on("GET", kPublish, StubReply::json(parseJson(R"({"code":"00000"})")));
+    server.on("GET", kShareTopicsPublish, StubReply::json(parseJson(R"({"code":"00000"})")));
     openList();
     waitFor(kList, 1);
     EXPECT_EQ(list->navigationItem()->title(), "选择话题");
@@ -83,8 +84,8 @@ TEST_F(GGShareTopicsControllerTest, APreviewedTopicIsPublishedAndTheFeedReloads)
     settle();
     auto preview = std::dynamic_pointer_cast<GGShareTopicsDetailController>(modal->topViewController());
     ASSERT_TRUE(preview);
-    waitForReply(kGet, 1);
-    EXPECT_EQ(q(server.requestsTo(kGet)[0], "id"), "m2");
+    waitForReply(kShareTopicsGet, 1);
+    EXPECT_EQ(q(server.requestsTo(kShareTopicsGet)[0], "id"), "m2");
     EXPECT_EQ(preview->navigationItem()->title(), "预览");
     EXPECT_EQ(preview->detailView()->detailView()->contentLabel()->text(),
               "春季是传染病高发季节，请家长注意孩子的个人卫生。");
@@ -100,8 +101,8 @@ TEST_F(GGShareTopicsControllerTest, APreviewedTopicIsPublishedAndTheFeedReloads)
             withTopic = !n.userInfo["TOPIC"].isNil();
         });
     ui::test::tap(preview->detailView()->pushBtn());
-    waitForReply(kPublish, 1);
-    EXPECT_EQ(q(server.requestsTo(kPublish)[0], "id"), "m2");
+    waitForReply(kShareTopicsPublish, 1);
+    EXPECT_EQ(q(server.requestsTo(kShareTopicsPublish)[0], "id"), "m2");
     EXPECT_EQ(notes, 1);
     EXPECT_FALSE(withTopic) << "the feed reloads instead of inserting a topic";
     EXPECT_FALSE(screen->presentedViewController()) << "the whole stack closes";
@@ -114,17 +115,18 @@ TEST_F(GGShareTopicsControllerTest, RefusalsShowTheServersWordsAndTheCustomButto
         R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1","classObj":[{"id":"c1","name":"一班","isActive":0}]})");
     server.on("GET", kFeed, page("[]"));
     server.on("GET", kList, StubReply::json(parseJson(R"({"code":"00000","topics":[{"id":"m1","title":"话题"}]})")));
-    server.on("GET", kGet, StubReply::json(parseJson(R"({"code":"00000","topic":{"id":"m1","title":"话题"}})")));
-    server.on("GET", kPublish, StubReply::json(parseJson(R"({"code":"10002","desc":"该话题已下线"})")));
+    server.on("GET", kShareTopicsGet,
+              StubReply::json(parseJson(R"({"code":"00000","topic":{"id":"m1","title":"话题"}})")));
+    server.on("GET", kShareTopicsPublish, StubReply::json(parseJson(R"({"code":"10002","desc":"该话题已下线"})")));
     openList();
     waitFor(kList, 1);
     ASSERT_TRUE(ui::test::selectRow(*list->topicsView()->qvTable(), {0, 0}));
     settle();
     auto preview = std::dynamic_pointer_cast<GGShareTopicsDetailController>(modal->topViewController());
     ASSERT_TRUE(preview);
-    waitForReply(kGet, 1);
+    waitForReply(kShareTopicsGet, 1);
     ui::test::tap(preview->detailView()->pushBtn());
-    waitForReply(kPublish, 1);
+    waitForReply(kShareTopicsPublish, 1);
     EXPECT_EQ(lastPrompt(), "该话题已下线");
     EXPECT_EQ(modal->topViewController(), preview) << "the preview stays";
 

@@ -17,7 +17,7 @@ namespace {
 
 using foundation::Value;
 
-std::shared_ptr<GGImageItem> image(const std::string& json) {
+std::shared_ptr<GGImageItem> detailViewImage(const std::string& json) {
     return GGImageItem::createByParameter(foundation::parseJson(json));
 }
 
@@ -79,10 +79,10 @@ TEST_F(GGDetailViewTest, ATitleStacksTheMiddleViewAndTheTextUnderIt) {
 
 TEST_F(GGDetailViewTest, PicturesFollowTheirAspectAndOnlyTheFirstSevenShow) {
     auto view = make();
-    std::vector<std::shared_ptr<GGImageItem>> items{image(R"({"url":"a.png","width":600,"height":300})"),
-                                                    image(R"({"url":"b.png"})"),
-                                                    image(R"({"url":"c.png","width":0,"height":100})"), image("null")};
-    for (int i = 0; i < 5; ++i) items.push_back(image(R"({"url":"d.png","width":10,"height":10})"));
+    std::vector<std::shared_ptr<GGImageItem>> items{
+        detailViewImage(R"({"url":"a.png","width":600,"height":300})"), detailViewImage(R"({"url":"b.png"})"),
+        detailViewImage(R"({"url":"c.png","width":0,"height":100})"), detailViewImage("null")};
+    for (int i = 0; i < 5; ++i) items.push_back(detailViewImage(R"({"url":"d.png","width":10,"height":10})"));
     view->setTitle(Value(), Value("图"), items);
 
     auto pictures = view->imageViews();
@@ -105,7 +105,7 @@ TEST_F(GGDetailViewTest, PicturesFollowTheirAspectAndOnlyTheFirstSevenShow) {
 
 TEST_F(GGDetailViewTest, PicturesTakeNoTapsWhenTheCallbackCameAfterTheContent) {
     auto view = make(false);
-    view->setTitle(Value(), Value("图"), {image(R"({"url":"a.png"})")});
+    view->setTitle(Value(), Value("图"), {detailViewImage(R"({"url":"a.png"})")});
     view->setDidClickImageBlock(imageAction);
     ui::test::tap(view->imageViews()[0]);
     EXPECT_TRUE(images.empty());

@@ -33,7 +33,7 @@ using foundation::Value;
 using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
-constexpr const char* kList = "/circle/postList.do";
+constexpr const char* kGroup2ListPath = "/circle/postList.do";
 constexpr const char* kDetail = "/circle/circleDetail.do";
 constexpr const char* kJoin = "/circle/joinCircle.do";
 
@@ -71,7 +71,8 @@ class GGGroup2ListViewControllerTest : public tolvane::test::AppScreenTest {
     }
 
     void serve(std::vector<int> pages, bool member = false) {
-        server.on("GET", kList, [pages, member](const RecordedRequest& r) { return listPage(r, pages, member); });
+        server.on("GET", kGroup2ListPath,
+                  [pages, member](const RecordedRequest& r) { return listPage(r, pages, member); });
     }
     void open(const std::string& circleId = "c1") {
         root = QVViewController::controller<QVViewController>();
@@ -107,7 +108,7 @@ class GGGroup2ListViewControllerTest : public tolvane::test::AppScreenTest {
 TEST_F(GGGroup2ListViewControllerTest, TheFirstAppearanceLoadsTheListAndTheCircle) {
     serve({3});
     open();
-    const auto list = server.lastRequestTo(kList);
+    const auto list = server.lastRequestTo(kGroup2ListPath);
     EXPECT_EQ(list.queryValue("circleId"), "c1");
     EXPECT_EQ(list.queryValue("category"), "0");
     EXPECT_EQ(list.queryValue("viewType"), "0");
@@ -157,16 +158,16 @@ TEST_F(GGGroup2ListViewControllerTest, ACategoryReloadsOnlyTheListFromItsFirstPa
         settle();
         return screen->circleListArray().size() == 10;
     }));
-    EXPECT_EQ(server.lastRequestTo(kList).queryValue("category"), "64");
-    EXPECT_EQ(server.lastRequestTo(kList).queryValue("pageNo"), "1");
+    EXPECT_EQ(server.lastRequestTo(kGroup2ListPath).queryValue("category"), "64");
+    EXPECT_EQ(server.lastRequestTo(kGroup2ListPath).queryValue("pageNo"), "1");
     EXPECT_EQ(server.requestCount(kDetail), details);
     settle();
     EXPECT_DOUBLE_EQ(screen->listView()->header()->zjCircleListSectionHeaderHeight(), 138);
     // Tapping the chosen type again asks nothing.
-    const auto lists = server.requestCount(kList);
+    const auto lists = server.requestCount(kGroup2ListPath);
     ASSERT_TRUE(ui::test::tapReaches(help));
     settle();
-    EXPECT_EQ(server.requestCount(kList), lists);
+    EXPECT_EQ(server.requestCount(kGroup2ListPath), lists);
 }
 
 TEST_F(GGGroup2ListViewControllerTest, TheEmptyTextFollowsTheOrderAndTheCategory) {
@@ -261,7 +262,7 @@ TEST_F(GGGroup2ListViewControllerTest, ARefusedListStaysSaidWhenTheCircleLandsAf
         while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return StubReply::json(parseJson(kCircleDetail));
     });
-    server.on("GET", kList, StubReply::json(parseJson(R"({"code":"10001","desc":"圈子正在整理"})")));
+    server.on("GET", kGroup2ListPath, StubReply::json(parseJson(R"({"code":"10001","desc":"圈子正在整理"})")));
     root = QVViewController::controller<QVViewController>();
     nav = showInNavigation(root);
     screen = QVViewController::controller<GGGroup2ListViewController>();

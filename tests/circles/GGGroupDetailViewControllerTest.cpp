@@ -32,8 +32,8 @@ using foundation::parseJson;
 using foundation::Value;
 using tolvane::test::StubReply;
 
-constexpr const char* kDetail = "/circle/postDetail.do";
-constexpr const char* kReplies = "/circle/replyList.do";
+constexpr const char* kGroupDetailDetail = "/circle/postDetail.do";
+constexpr const char* kGroupDetailReplies = "/circle/replyList.do";
 
 std::string post(int replies, bool member = true) {
     return fmt::format(R"({{"code":"00000","desc":"","circlePost":{{"circlePostId":"p1","authorId":"a1",
@@ -74,8 +74,9 @@ class GGGroupDetailViewControllerTest : public tolvane::test::AppScreenTest {
     }
 
     void serve(int total, bool member = true) {
-        server.on("GET", kDetail, StubReply::json(parseJson(post(total, member))));
-        server.on("GET", kReplies, [total](const tolvane::test::RecordedRequest& r) { return replies(r, total); });
+        server.on("GET", kGroupDetailDetail, StubReply::json(parseJson(post(total, member))));
+        server.on("GET", kGroupDetailReplies,
+                  [total](const tolvane::test::RecordedRequest& r) { return replies(r, total); });
     }
     void open() {
         screen = QVViewController::controller<GGGroupDetailViewController>();
@@ -94,7 +95,7 @@ class GGGroupDetailViewControllerTest : public tolvane::test::AppScreenTest {
         settle();
     }
     const tolvane::test::RecordedRequest& lastReplyRequest() {
-        last = server.lastRequestTo(kReplies);
+        last = server.lastRequestTo(kGroupDetailReplies);
         return last;
     }
     std::shared_ptr<QVTable> table() { return screen->detailView()->qvTable(); }
@@ -140,10 +141,10 @@ TEST_F(GGGroupDetailViewControllerTest, TheFirstAppearanceLoadsThePostAndItsFirs
     snapshot("GGGroupDetailViewController_last_page");
 
     // Page 1 again comes from the cache.
-    const auto asked = server.requestCount(kReplies);
+    const auto asked = server.requestCount(kGroupDetailReplies);
     screen->gGGroupDetailViewAskLoadPage(0);
     settle();
-    EXPECT_EQ(server.requestCount(kReplies), asked);
+    EXPECT_EQ(server.requestCount(kGroupDetailReplies), asked);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 10);
 }
 
@@ -151,7 +152,7 @@ TEST_F(GGGroupDetailViewControllerTest, APageThatAnswersLateIsKeptAsItselfAndRep
     serve(25);
     open();
     std::atomic<bool> release{false};
-    server.on("GET", kReplies, [&](const tolvane::test::RecordedRequest& r) {
+    server.on("GET", kGroupDetailReplies, [&](const tolvane::test::RecordedRequest& r) {
         if (r.queryValue("pageNo") != "3") return replies(r, 25);
         while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         // Told apart by its count of the author's replies.
@@ -164,7 +165,7 @@ TEST_F(GGGroupDetailViewControllerTest, APageThatAnswersLateIsKeptAsItselfAndRep
     };
     // Page 3 is asked for, then page 2 before page 3 has answered.
     screen->gGGroupDetailViewAskLoadPage(2);
-    ASSERT_TRUE(pump([&] { return server.requestCount(kReplies) == 2; }));
+    ASSERT_TRUE(pump([&] { return server.requestCount(kGroupDetailReplies) == 2; }));
     screen->gGGroupDetailViewAskLoadPage(1);
     ASSERT_TRUE(pump([&] {
         settle();
@@ -182,19 +183,19 @@ TEST_F(GGGroupDetailViewControllerTest, APageThatAnswersLateIsKeptAsItselfAndRep
     EXPECT_EQ(screen->responseArray().size(), 10u);
 
     // Each page comes back from the cache as itself.
-    const auto asked = server.requestCount(kReplies);
+    const auto asked = server.requestCount(kGroupDetailReplies);
     screen->gGGroupDetailViewAskLoadPage(2);
     settle();
     EXPECT_EQ(firstFloor(), "21楼");
     screen->gGGroupDetailViewAskLoadPage(1);
     settle();
     EXPECT_EQ(firstFloor(), "11楼");
-    EXPECT_EQ(server.requestCount(kReplies), asked);
+    EXPECT_EQ(server.requestCount(kGroupDetailReplies), asked);
 }
 
 TEST_F(GGGroupDetailViewControllerTest, AQuotedReplyIsMeasuredAsItIsDrawn) {
-    server.on("GET", kDetail, StubReply::json(parseJson(post(3))));
-    server.on("GET", kReplies, StubReply::json(parseJson(R"({"code":"00000","desc":"","replayCount":3,
+    server.on("GET", kGroupDetailDetail, StubReply::json(parseJson(post(3))));
+    server.on("GET", kGroupDetailReplies, StubReply::json(parseJson(R"({"code":"00000","desc":"","replayCount":3,
       "expertReplayCount":0,"authorReplayCount":0,"replyList":[
         {"id":"r1","content":"谢谢","authorName":"家长1","index":1,"parent":{"content":"原话","index":0}},
         {"id":"r2","content":"谢谢","authorName":"家长2","index":2,
@@ -217,11 +218,11 @@ TEST_F(GGGroupDetailViewControllerTest, AQuotedReplyIsMeasuredAsItIsDrawn) {
 
 TEST_F(GGGroupDetailViewControllerTest, ARefusedPageStaysSaidWhenThePostLandsAfterIt) {
     std::atomic<bool> release{false};
-    server.on("GET", kDetail, [&](const tolvane::test::RecordedRequest&) {
+    server.on("GET", kGroupDetailDetail, [&](const tolvane::test::RecordedRequest&) {
         while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return StubReply::json(parseJson(post(3)));
     });
-    server.on("GET", kReplies, StubReply::json(parseJson(R"({"code":"10001","desc":"回复暂时无法查看"})")));
+    server.on("GET", kGroupDetailReplies, StubReply::json(parseJson(R"({"code":"10001","desc":"回复暂时无法查看"})")));
     screen = QVViewController::controller<GGGroupDetailViewController>();
     screen->setArticleId("p1");
     nav = showInNavigation(screen);
@@ -257,10 +258,10 @@ TEST_F(GGGroupDetailViewControllerTest, AFilterLoadsItsFirstPageAndEndsTheList) 
     EXPECT_TRUE(screen->gGGroupDetailViewNotAnyMoreResponse());
     EXPECT_TRUE(screen->detailView()->headerView()->getShortHeadView()->typeArray()[1]->isSelected());
     // Floor jumps belong to the "all" filter.
-    const auto asked = server.requestCount(kReplies);
+    const auto asked = server.requestCount(kGroupDetailReplies);
     screen->needJumpToFloorIndex(Value(15));
     settle();
-    EXPECT_EQ(server.requestCount(kReplies), asked);
+    EXPECT_EQ(server.requestCount(kGroupDetailReplies), asked);
 }
 
 TEST_F(GGGroupDetailViewControllerTest, AFloorJumpLoadsThePageOfThatFloor) {
@@ -271,18 +272,18 @@ TEST_F(GGGroupDetailViewControllerTest, AFloorJumpLoadsThePageOfThatFloor) {
         const char* page;
     };
     for (const Case& c : {Case{1, "1"}, Case{10, "1"}, Case{11, "2"}, Case{20, "2"}, Case{21, "3"}}) {
-        const auto asked = server.requestCount(kReplies);
+        const auto asked = server.requestCount(kGroupDetailReplies);
         screen->needJumpToFloorIndex(Value(static_cast<long long>(c.floor)));
-        ASSERT_TRUE(pump([&] { return server.requestCount(kReplies) > asked; })) << c.floor;
+        ASSERT_TRUE(pump([&] { return server.requestCount(kGroupDetailReplies) > asked; })) << c.floor;
         EXPECT_EQ(lastReplyRequest().queryValue("pageNo"), c.page) << c.floor;
         settle();
     }
     // Floor 0 and none ask for nothing.
-    const auto asked = server.requestCount(kReplies);
+    const auto asked = server.requestCount(kGroupDetailReplies);
     screen->needJumpToFloorIndex(Value(0));
     screen->needJumpToFloorIndex(Value());
     settle();
-    EXPECT_EQ(server.requestCount(kReplies), asked);
+    EXPECT_EQ(server.requestCount(kGroupDetailReplies), asked);
 }
 
 TEST_F(GGGroupDetailViewControllerTest, APostWithoutRepliesShowsTheEmptyRow) {
@@ -413,8 +414,8 @@ TEST_F(GGGroupDetailViewControllerTest, AScreenPoppedBeforeItsFirstRepliesIsFree
             return reply;
         };
     };
-    server.on("GET", kDetail, heldBack(StubReply::json(parseJson(post(0)))));
-    server.on("GET", kReplies,
+    server.on("GET", kGroupDetailDetail, heldBack(StubReply::json(parseJson(post(0)))));
+    server.on("GET", kGroupDetailReplies,
               heldBack(StubReply::json(parseJson(
                   R"({"code":"00000","desc":"","replayCount":1,"expertReplayCount":0,
                                        "authorReplayCount":0,"replyList":[{"id":"r1","content":"晚到的回复"}]})"))));

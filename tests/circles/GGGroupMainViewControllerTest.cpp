@@ -27,7 +27,7 @@ using foundation::parseJson;
 using foundation::Value;
 using tolvane::test::StubReply;
 
-constexpr const char* kPath = "/circle/myCircleList.do";
+constexpr const char* kGroupMainPath = "/circle/myCircleList.do";
 
 const char* kTwoCircles = R"({"code":"00000","desc":"","hasMore":0,
   "myCircleList":[
@@ -53,7 +53,7 @@ class GGGroupMainViewControllerTest : public tolvane::test::AppScreenTest {
         // The pull by code animates into place before it starts the request.
         ASSERT_TRUE(pump([&] {
             settle();
-            return server.requestCount(kPath) >= requests && !table()->isInLazyEvent();
+            return server.requestCount(kGroupMainPath) >= requests && !table()->isInLazyEvent();
         }));
         settle();
     }
@@ -73,7 +73,7 @@ class GGGroupMainViewControllerTest : public tolvane::test::AppScreenTest {
 };
 
 TEST_F(GGGroupMainViewControllerTest, TheFirstAppearanceLoadsTheCirclesAndBanners) {
-    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    server.on("GET", kGroupMainPath, StubReply::json(parseJson(kTwoCircles)));
     open();
     waitForLoad(1);
 
@@ -99,22 +99,22 @@ TEST_F(GGGroupMainViewControllerTest, TheFirstAppearanceLoadsTheCirclesAndBanner
 }
 
 TEST_F(GGGroupMainViewControllerTest, ARefusalOrAFailureKeepsTheListAndEndsThePull) {
-    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    server.on("GET", kGroupMainPath, StubReply::json(parseJson(kTwoCircles)));
     open();
     waitForLoad(1);
 
-    server.on("GET", kPath, StubReply::json(parseJson(R"({"code":"10001","desc":"请稍后再试"})")));
+    server.on("GET", kGroupMainPath, StubReply::json(parseJson(R"({"code":"10001","desc":"请稍后再试"})")));
     screen->mainView()->refreshing();
     waitForLoad(2);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
     EXPECT_EQ(promptText(), "请稍后再试|");
 
-    server.on("GET", kPath, StubReply::text("busy", 500));
+    server.on("GET", kGroupMainPath, StubReply::text("busy", 500));
     screen->mainView()->refreshing();
     waitForLoad(3);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
 
-    server.on("GET", kPath, StubReply::text("<html>", 200, "text/html"));
+    server.on("GET", kGroupMainPath, StubReply::text("<html>", 200, "text/html"));
     screen->mainView()->refreshing();
     waitForLoad(4);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
@@ -123,35 +123,35 @@ TEST_F(GGGroupMainViewControllerTest, ARefusalOrAFailureKeepsTheListAndEndsThePu
     setNetworkReachable(false);
     screen->mainView()->refreshing();
     ASSERT_TRUE(pump([&] { return !table()->isInLazyEvent(); }));
-    EXPECT_EQ(server.requestCount(kPath), 4u);
+    EXPECT_EQ(server.requestCount(kGroupMainPath), 4u);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
 }
 
 TEST_F(GGGroupMainViewControllerTest, RepliesWithoutBannersOrHasMoreKeepTheirDefaults) {
-    server.on("GET", kPath,
+    server.on("GET", kGroupMainPath,
               StubReply::json(parseJson(R"({"code":"00000","desc":"","myCircleList":[{"circleId":"c1"}]})")));
     open();
     waitForLoad(1);
     EXPECT_EQ(table()->tableHeaderView(), nullptr);
     EXPECT_TRUE(screen->hasMore());
 
-    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    server.on("GET", kGroupMainPath, StubReply::json(parseJson(kTwoCircles)));
     screen->mainView()->refreshing();
     waitForLoad(2);
     EXPECT_EQ(table()->tableHeaderView(), screen->mainView()->swipe());
 
     // A reply without the banner list takes the old banners away with the old circles.
-    server.on("GET", kPath, StubReply::json(parseJson(R"({"code":"00000","desc":"","myCircleList":[]})")));
+    server.on("GET", kGroupMainPath, StubReply::json(parseJson(R"({"code":"00000","desc":"","myCircleList":[]})")));
     screen->mainView()->refreshing();
     waitForLoad(3);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(table()->tableHeaderView(), nullptr);
 
-    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    server.on("GET", kGroupMainPath, StubReply::json(parseJson(kTwoCircles)));
     screen->mainView()->refreshing();
     waitForLoad(4);
     EXPECT_EQ(table()->tableHeaderView(), screen->mainView()->swipe());
-    server.on("GET", kPath,
+    server.on("GET", kGroupMainPath,
               StubReply::json(parseJson(R"({"code":"00000","desc":"","focusPicList":[],"hasMore":"1"})")));
     screen->mainView()->refreshing();
     waitForLoad(5);
@@ -161,7 +161,7 @@ TEST_F(GGGroupMainViewControllerTest, RepliesWithoutBannersOrHasMoreKeepTheirDef
 }
 
 TEST_F(GGGroupMainViewControllerTest, TheFooterSaysThereIsNoMoreWhenTheServerSaysSo) {
-    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    server.on("GET", kGroupMainPath, StubReply::json(parseJson(kTwoCircles)));
     open();
     waitForLoad(1);
     auto button = screen->mainView()->footer()->clickBtn();
@@ -174,7 +174,7 @@ TEST_F(GGGroupMainViewControllerTest, TheFooterSaysThereIsNoMoreWhenTheServerSay
 }
 
 TEST_F(GGGroupMainViewControllerTest, BannersLeadToWebPagesOnlyWithAnAddress) {
-    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    server.on("GET", kGroupMainPath, StubReply::json(parseJson(kTwoCircles)));
     open();
     waitForLoad(1);
 
@@ -193,7 +193,7 @@ TEST_F(GGGroupMainViewControllerTest, BannersLeadToWebPagesOnlyWithAnAddress) {
 }
 
 TEST_F(GGGroupMainViewControllerTest, TheRefreshNotificationReloadsNowOrAtTheNextAppearance) {
-    server.on("GET", kPath, StubReply::json(parseJson(kTwoCircles)));
+    server.on("GET", kGroupMainPath, StubReply::json(parseJson(kTwoCircles)));
     open();
     waitForLoad(1);
 
@@ -204,7 +204,7 @@ TEST_F(GGGroupMainViewControllerTest, TheRefreshNotificationReloadsNowOrAtTheNex
     settle();
     EXPECT_EQ(table()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(screen->needRefresh());
-    EXPECT_EQ(server.requestCount(kPath), 1u);
+    EXPECT_EQ(server.requestCount(kGroupMainPath), 1u);
     nav->popViewController(false);
     settle();
     waitForLoad(2);

@@ -21,7 +21,7 @@ using foundation::parseJson;
 using foundation::Value;
 using tolvane::test::StubReply;
 
-constexpr const char* kPath = "/circle/postReply.do";
+constexpr const char* kGroupReplyPath = "/circle/postReply.do";
 
 class GGGroupReplyViewControllerTest : public phototest::PhotoTest {
   protected:
@@ -50,7 +50,8 @@ class GGGroupReplyViewControllerTest : public phototest::PhotoTest {
 };
 
 TEST_F(GGGroupReplyViewControllerTest, AReplyToAReplySendsItsPhotoThenTheJsonAndClosesOnTheNewFloor) {
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","desc":"","postReply":{"index":12}})")));
+    server.on("POST", kGroupReplyPath,
+              StubReply::json(parseJson(R"({"code":"00000","desc":"","postReply":{"index":12}})")));
     auto item = std::make_shared<GGGroupReplyItem>();
     item->circlePostId = "p1";
     item->parentId = "r7";
@@ -94,7 +95,7 @@ TEST_F(GGGroupReplyViewControllerTest, AReplyToAReplySendsItsPhotoThenTheJsonAnd
 }
 
 TEST_F(GGGroupReplyViewControllerTest, EmptyTextsAndThePlaceholderAreNotSent) {
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","desc":"","postReply":{}})")));
+    server.on("POST", kGroupReplyPath, StubReply::json(parseJson(R"({"code":"00000","desc":"","postReply":{}})")));
     auto item = std::make_shared<GGGroupReplyItem>();
     item->circlePostId = "p1";
     item->defaultReplyText = "回复张爸爸:";
@@ -104,7 +105,7 @@ TEST_F(GGGroupReplyViewControllerTest, EmptyTextsAndThePlaceholderAreNotSent) {
         EXPECT_EQ(warnings().back(), "亲，回复内容不能为空") << text;
         EXPECT_TRUE(screen->backBtn()->isEnabled());
     }
-    EXPECT_EQ(server.requestCount(kPath), 0u);
+    EXPECT_EQ(server.requestCount(kGroupReplyPath), 0u);
 
     // A reply to the post has no parentId; a reply without a numeric floor posts none.
     item->defaultReplyText.reset();
@@ -115,12 +116,12 @@ TEST_F(GGGroupReplyViewControllerTest, EmptyTextsAndThePlaceholderAreNotSent) {
 }
 
 TEST_F(GGGroupReplyViewControllerTest, ARefusalKeepsTheScreenAndItsText) {
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"30001","desc":"回复太频繁"})")));
+    server.on("POST", kGroupReplyPath, StubReply::json(parseJson(R"({"code":"30001","desc":"回复太频繁"})")));
     auto item = std::make_shared<GGGroupReplyItem>();
     item->circlePostId = "p1";
     open(item);
     send("再说一句");
-    ASSERT_TRUE(pump([&] { return server.requestCount(kPath) == 1 && screen->backBtn()->isEnabled(); }));
+    ASSERT_TRUE(pump([&] { return server.requestCount(kGroupReplyPath) == 1 && screen->backBtn()->isEnabled(); }));
     advance(1);
     settle();
     EXPECT_TRUE(host->presentedViewController());

@@ -34,7 +34,7 @@ using foundation::Value;
 using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
-constexpr const char* kPath = "/circle/publishPost.do";
+constexpr const char* kPostCirclePath = "/circle/publishPost.do";
 constexpr const char* kUpload = "/image/upload.do";
 
 Value uploaded(int n) {
@@ -79,7 +79,7 @@ class GGPostCircleViewControllerTest : public circletest::CircleComposerTest {
         screen->postAction();
         ASSERT_TRUE(pumpWithBackground([&] {
             auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
-            return !server.requestsTo(kPath).empty() && !(prompt && prompt->isVisible());
+            return !server.requestsTo(kPostCirclePath).empty() && !(prompt && prompt->isVisible());
         }));
         settle();
     }
@@ -111,7 +111,7 @@ class GGPostCircleViewControllerTest : public circletest::CircleComposerTest {
 };
 
 TEST_F(GGPostCircleViewControllerTest, OnlyEmptyFieldsAreRefusedAndAPostCarriesItsFields) {
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":91}})")));
+    server.on("POST", kPostCirclePath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":91}})")));
     open();
     EXPECT_EQ(screen->circleLabel()->text(), "家庭教育");
     EXPECT_EQ(screen->numLabel()->text(), "1000字");
@@ -128,13 +128,13 @@ TEST_F(GGPostCircleViewControllerTest, OnlyEmptyFieldsAreRefusedAndAPostCarriesI
         settle();
         EXPECT_EQ(lastPrompt(), c.warning) << c.title << "/" << c.content;
     }
-    EXPECT_TRUE(server.requestsTo(kPath).empty());
+    EXPECT_TRUE(server.requestsTo(kPostCirclePath).empty());
 
     // Spaces are a title: the check counts lengths only.
     write("   ", "推荐几本书");
     publishAndWait();
-    ASSERT_EQ(server.requestsTo(kPath).size(), 1u);
-    const auto request = server.requestsTo(kPath).back();
+    ASSERT_EQ(server.requestsTo(kPostCirclePath).size(), 1u);
+    const auto request = server.requestsTo(kPostCirclePath).back();
     ASSERT_EQ(request.parts.size(), 1u);
     EXPECT_EQ(request.parts[0].name, "publishCirclePost");
     const Value json = parseJson(request.parts[0].bytes);
@@ -146,7 +146,7 @@ TEST_F(GGPostCircleViewControllerTest, OnlyEmptyFieldsAreRefusedAndAPostCarriesI
 }
 
 TEST_F(GGPostCircleViewControllerTest, TheStripGrowsToTwoRowsAndThePhotosGoOutAsJpegParts) {
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":92}})")));
+    server.on("POST", kPostCirclePath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":92}})")));
     open();
     EXPECT_TRUE(screen->photoView()->isHidden());
     holdPhotos(4);
@@ -170,8 +170,8 @@ TEST_F(GGPostCircleViewControllerTest, TheStripGrowsToTwoRowsAndThePhotosGoOutAs
     EXPECT_TRUE(screen->checkButton()->isSelected());
     write("手工作品", "孩子们的手工");
     publishAndWait();
-    ASSERT_EQ(server.requestsTo(kPath).size(), 1u);
-    const auto request = server.requestsTo(kPath).back();
+    ASSERT_EQ(server.requestsTo(kPostCirclePath).size(), 1u);
+    const auto request = server.requestsTo(kPostCirclePath).back();
     ASSERT_EQ(request.parts.size(), 6u);
     std::vector<std::string> names;
     for (const auto& p : request.parts) {
@@ -214,11 +214,11 @@ TEST_F(GGPostCircleViewControllerTest, APhotoTheLibraryCannotFindKeepsItsPlaceho
     EXPECT_FALSE(screen->view()->isUserInteractionEnabled());
     ASSERT_TRUE(pump([&] { return screen->view()->isUserInteractionEnabled(); }));
     pump([] { return false; }, 0.3);
-    EXPECT_TRUE(server.requestsTo(kPath).empty());
+    EXPECT_TRUE(server.requestsTo(kPostCirclePath).empty());
 }
 
 TEST_F(GGPostCircleViewControllerTest, ARefusedPostStaysOpenWithTheServersWords) {
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"40001","desc":"圈子已关闭"})")));
+    server.on("POST", kPostCirclePath, StubReply::json(parseJson(R"({"code":"40001","desc":"圈子已关闭"})")));
     open();
     write("标题", "内容");
     publishAndWait();
@@ -278,7 +278,7 @@ TEST_F(GGPostCircleViewControllerTest, TheBarRidesOnTheKeyboardAndReturnsToTheBo
 }
 
 TEST_F(GGPostCircleViewControllerTest, AnAuthorisedToggleSharesTheTopicAfterPublishing) {
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":93}})")));
+    server.on("POST", kPostCirclePath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":93}})")));
     auto& kit = services::SharingKit::shared();
     kit.setAuthorized(ShareTypeSinaWeibo, true);
     open();
@@ -329,7 +329,7 @@ TEST_F(GGPostCircleViewControllerTest, LeavingWithOnlyPhotosAsksFirst) {
 TEST_F(GGPostCircleViewControllerTest, PhotosFirstRoadUploadsInTurnThenPostsTheirAddresses) {
     std::atomic<int> uploads{0};
     server.on("POST", kUpload, [&](const RecordedRequest&) { return StubReply::json(uploaded(++uploads)); });
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":93}})")));
+    server.on("POST", kPostCirclePath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":93}})")));
     open();
     const Value fields{{"title", "春游"}, {"content", "照片"}, {"type", "8"}, {"circleId", "c7"}};
     const ui::Image first = phototest::solid(ui::Color::rgb255(200, 20, 20));
@@ -339,7 +339,8 @@ TEST_F(GGPostCircleViewControllerTest, PhotosFirstRoadUploadsInTurnThenPostsThei
     auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->mode(), widgets::ProgressPrompt::Mode::Determinate);
-    ASSERT_TRUE(pumpWithBackground([&] { return !server.requestsTo(kPath).empty() && !prompt->isVisible(); }));
+    ASSERT_TRUE(
+        pumpWithBackground([&] { return !server.requestsTo(kPostCirclePath).empty() && !prompt->isVisible(); }));
     settle();
     EXPECT_DOUBLE_EQ(prompt->progress(), 1.0);
 
@@ -348,8 +349,8 @@ TEST_F(GGPostCircleViewControllerTest, PhotosFirstRoadUploadsInTurnThenPostsThei
         return std::string(bytes.begin(), bytes.end());
     };
     EXPECT_EQ(uploadedJpegs(), (std::vector<std::string>{jpeg(first), jpeg(second)}));
-    ASSERT_EQ(server.requestsTo(kPath).size(), 1u);
-    const Value body = server.requestsTo(kPath)[0].json;
+    ASSERT_EQ(server.requestsTo(kPostCirclePath).size(), 1u);
+    const Value body = server.requestsTo(kPostCirclePath)[0].json;
     for (const char* key : {"title", "content", "type", "circleId"}) EXPECT_EQ(body[key], fields[key]) << key;
     EXPECT_EQ(body["image"], (Value{foundation::Array{Value("image/upload/u1.jpg"), Value("image/upload/u2.jpg")}}));
     EXPECT_EQ(body["smallImage"],
@@ -359,7 +360,7 @@ TEST_F(GGPostCircleViewControllerTest, PhotosFirstRoadUploadsInTurnThenPostsThei
 }
 
 TEST_F(GGPostCircleViewControllerTest, AFailedUploadEndsThePhotosFirstRoadWithNothingPosted) {
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":94}})")));
+    server.on("POST", kPostCirclePath, StubReply::json(parseJson(R"({"code":"00000","circlePost":{"id":94}})")));
     struct Case {
         const char* name;
         StubReply second;
@@ -389,7 +390,7 @@ TEST_F(GGPostCircleViewControllerTest, AFailedUploadEndsThePhotosFirstRoadWithNo
         pumpWithBackground([] { return false; }, 0.3);
         settle();
         EXPECT_EQ(uploadedJpegs().size(), 2u) << c.name;
-        EXPECT_TRUE(server.requestsTo(kPath).empty()) << c.name;
+        EXPECT_TRUE(server.requestsTo(kPostCirclePath).empty()) << c.name;
         EXPECT_EQ(widgets::ProgressPrompt::appPromptLog().size(), promptsBefore + 1) << c.name;
         EXPECT_EQ(lastPrompt(), c.warning) << c.name;
         auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());

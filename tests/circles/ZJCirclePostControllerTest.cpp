@@ -19,7 +19,7 @@ using foundation::parseJson;
 using foundation::Value;
 using tolvane::test::StubReply;
 
-constexpr const char* kPath = "/circle/publishPost.do";
+constexpr const char* kCirclePostPath = "/circle/publishPost.do";
 
 class ZJCirclePostControllerTest : public circletest::CircleComposerTest {
   protected:
@@ -55,7 +55,7 @@ TEST_F(ZJCirclePostControllerTest, TheTitleIsCheckedFirstAndSpacesCountAsEmpty) 
         settle();
         EXPECT_EQ(promptText(), c.warning) << c.title;
     }
-    EXPECT_EQ(server.requestCount(kPath), 0u);
+    EXPECT_EQ(server.requestCount(kCirclePostPath), 0u);
     const auto& field = screen->postView()->titleField();
     field->setText("");
     ASSERT_TRUE(ui::test::beginEditing(*field));
@@ -87,7 +87,7 @@ TEST_F(ZJCirclePostControllerTest, SixPhotosFillARowOfFourAndOneOfTwo) {
 }
 
 TEST_F(ZJCirclePostControllerTest, AQuestionToTheExpertsSendsItsTypeAsTextAndCloses) {
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"00000","desc":"","circlePost":{}})")));
+    server.on("POST", kCirclePostPath, StubReply::json(parseJson(R"({"code":"00000","desc":"","circlePost":{}})")));
     open(true);
     EXPECT_EQ(screen->upLabel()->text(), "问专家");
     screen->postView()->titleField()->setText("孩子不爱写作业");
@@ -112,12 +112,12 @@ TEST_F(ZJCirclePostControllerTest, AQuestionToTheExpertsSendsItsTypeAsTextAndClo
 }
 
 TEST_F(ZJCirclePostControllerTest, ARefusedPostStaysOpenWithItsText) {
-    server.on("POST", kPath, StubReply::json(parseJson(R"({"code":"40001","desc":"圈子已关闭"})")));
+    server.on("POST", kCirclePostPath, StubReply::json(parseJson(R"({"code":"40001","desc":"圈子已关闭"})")));
     open(false);
     screen->postView()->titleField()->setText("标题");
     screen->postView()->contentTextView()->setText("内容");
     screen->postAction();
-    ASSERT_TRUE(pump([&] { return server.requestCount(kPath) == 1; }));
+    ASSERT_TRUE(pump([&] { return server.requestCount(kCirclePostPath) == 1; }));
     advance(3);
     settle();
     EXPECT_TRUE(said.empty());

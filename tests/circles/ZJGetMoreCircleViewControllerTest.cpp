@@ -30,8 +30,8 @@ using foundation::Value;
 using tolvane::test::StubReply;
 
 constexpr const char* kTabPath = "/circle/myCircleList.do";
-constexpr const char* kPath = "/circle/moreCircleList.do";
-constexpr const char* kJoinPath = "/circle/joinCircle.do";
+constexpr const char* kGetMoreCirclePath = "/circle/moreCircleList.do";
+constexpr const char* kGetMoreCircleJoinPath = "/circle/joinCircle.do";
 
 const char* kLists = R"({"code":"00000","desc":"",
   "moreCircleList":[
@@ -56,7 +56,7 @@ class ZJGetMoreCircleViewControllerTest : public tolvane::test::AppScreenTest {
     void openFromTheTab(const char* lists = kLists) {
         server.on("GET", kTabPath,
                   StubReply::json(parseJson(R"({"code":"00000","desc":"","myCircleList":[],"hasMore":1})")));
-        server.on("GET", kPath, StubReply::json(parseJson(lists)));
+        server.on("GET", kGetMoreCirclePath, StubReply::json(parseJson(lists)));
         tab = QVViewController::controller<GGGroupMainViewController>();
         nav = showInNavigation(tab);
         ASSERT_TRUE(pump([&] {
@@ -72,13 +72,14 @@ class ZJGetMoreCircleViewControllerTest : public tolvane::test::AppScreenTest {
     void waitForLoad(std::size_t requests) {
         ASSERT_TRUE(pump([&] {
             settle();
-            return server.requestCount(kPath) >= requests && !screen->isInLazyEvent();
+            return server.requestCount(kGetMoreCirclePath) >= requests && !screen->isInLazyEvent();
         }));
         settle();
     }
     void reload(const std::string& reply, int status = 200) {
-        server.on("GET", kPath, status == 200 ? StubReply::json(parseJson(reply)) : StubReply::text(reply, status));
-        const std::size_t before = server.requestCount(kPath);
+        server.on("GET", kGetMoreCirclePath,
+                  status == 200 ? StubReply::json(parseJson(reply)) : StubReply::text(reply, status));
+        const std::size_t before = server.requestCount(kGetMoreCirclePath);
         screen->refreshing();
         waitForLoad(before + 1);
     }
@@ -115,7 +116,7 @@ class ZJGetMoreCircleViewControllerTest : public tolvane::test::AppScreenTest {
 TEST_F(ZJGetMoreCircleViewControllerTest, TheFooterOpensBothListsWithTheirCountsAndActivity) {
     openFromTheTab();
     EXPECT_TRUE(screen->hidesBottomBarWhenPushed());
-    EXPECT_EQ(server.lastRequestTo(kPath).rawQuery, "");
+    EXPECT_EQ(server.lastRequestTo(kGetMoreCirclePath).rawQuery, "");
 
     ASSERT_EQ(table()->numberOfSections(), 2);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
@@ -182,12 +183,12 @@ TEST_F(ZJGetMoreCircleViewControllerTest, TheButtonsJoinAndQuitAtOnceAndReloadTh
     int reloads = 0;
     auto token = foundation::NotificationCenter::defaultCenter().addObserver(
         NOTI_CIRCLE_MAINVIEW_REFRESH, [&](const foundation::Notification& n) { reloads += n.object.boolValue(); });
-    server.on("POST", kJoinPath, StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
+    server.on("POST", kGetMoreCircleJoinPath, StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
 
     auto row = circleRow(0);
     ASSERT_TRUE(ui::test::tapReaches(row->JoinButton()));
     ASSERT_TRUE(pump([&] { return row->isJoined(); }));
-    const auto join = server.lastRequestTo(kJoinPath);
+    const auto join = server.lastRequestTo(kGetMoreCircleJoinPath);
     EXPECT_EQ(join.json["type"].description(), "1");
     ASSERT_EQ(join.json["circleId"].count(), 1u);
     EXPECT_EQ(join.json["circleId"][0].description(), "m1");
@@ -198,13 +199,13 @@ TEST_F(ZJGetMoreCircleViewControllerTest, TheButtonsJoinAndQuitAtOnceAndReloadTh
 
     ASSERT_TRUE(ui::test::tapReaches(row->JoinButton()));
     ASSERT_TRUE(pump([&] { return !row->isJoined(); }));
-    EXPECT_EQ(server.lastRequestTo(kJoinPath).json["type"].description(), "0");
+    EXPECT_EQ(server.lastRequestTo(kGetMoreCircleJoinPath).json["type"].description(), "0");
     EXPECT_EQ(row->JoinButton()->titleForState(ui::ControlState::Normal), std::optional<std::string>("加入"));
     EXPECT_EQ(row->JoinButton()->backgroundColor(), ui::Color::rgb255(56, 205, 158));
     EXPECT_EQ(reloads, 2);
 
     // A refusal says why and changes nothing.
-    server.on("POST", kJoinPath, StubReply::json(parseJson(R"({"code":"20001","desc":"圈子已关闭"})")));
+    server.on("POST", kGetMoreCircleJoinPath, StubReply::json(parseJson(R"({"code":"20001","desc":"圈子已关闭"})")));
     auto teacher = teacherRow(0);
     ASSERT_TRUE(ui::test::tapReaches(teacher->JoinButton()));
     ASSERT_TRUE(pump([&] {
@@ -231,7 +232,7 @@ TEST_F(ZJGetMoreCircleViewControllerTest, ParentsMayNeitherOpenNorJoinATeachersC
     ASSERT_TRUE(widgets::ProgressPrompt::lastAppPrompt());
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "只有老师可进入");
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->kind, widgets::AppPromptKind::Warning);
-    EXPECT_EQ(server.requestCount(kJoinPath), 0u);
+    EXPECT_EQ(server.requestCount(kGetMoreCircleJoinPath), 0u);
 
     // Their own section opens as for anyone.
     ASSERT_TRUE(ui::test::selectRow(*table(), {0, 1}));

@@ -24,7 +24,7 @@ using foundation::parseJson;
 using foundation::Value;
 using tolvane::test::StubReply;
 
-constexpr const char* kListPath = "/groupChat/list.do";
+constexpr const char* kGroupListPath = "/groupChat/list.do";
 
 const char* kGroups = R"({"code":"00000","groupChat":[
     {"id":"g1","name":"三班家委","createUser":"t1","messageCount":12},
@@ -55,7 +55,7 @@ class GGGroupListViewControllerTest : public tolvane::test::AppScreenTest {
 };
 
 TEST_F(GGGroupListViewControllerTest, StaffMayCreateAndParentsMayNot) {
-    server.on("GET", kListPath, StubReply::json(parseJson(kGroups)));
+    server.on("GET", kGroupListPath, StubReply::json(parseJson(kGroups)));
     for (int role : {0, 1, 2, 3, 4, 5}) {
         SCOPED_TRACE(role);
         auto screen = open(role);
@@ -65,7 +65,7 @@ TEST_F(GGGroupListViewControllerTest, StaffMayCreateAndParentsMayNot) {
 }
 
 TEST_F(GGGroupListViewControllerTest, RowsShowTheirBadgeAndKeepTheirNameInItsRoom) {
-    server.on("GET", kListPath, StubReply::json(parseJson(kGroups)));
+    server.on("GET", kGroupListPath, StubReply::json(parseJson(kGroups)));
     auto screen = open(1);
     waitIdle(*screen, 1);
     ASSERT_EQ(screen->groups().size(), 3u);
@@ -83,17 +83,17 @@ TEST_F(GGGroupListViewControllerTest, RowsShowTheirBadgeAndKeepTheirNameInItsRoo
 }
 
 TEST_F(GGGroupListViewControllerTest, EmptyAndFailedListsShowTheirPlaceholders) {
-    server.on("GET", kListPath, StubReply::json(parseJson(R"({"code":"00000","groupChat":[]})")));
+    server.on("GET", kGroupListPath, StubReply::json(parseJson(R"({"code":"00000","groupChat":[]})")));
     auto screen = open(0);
     waitIdle(*screen, 1);
     EXPECT_TRUE(ui::test::isTextShown("暂无讨论组"));
 
-    server.on("GET", kListPath, StubReply::json(parseJson(kGroups)));
+    server.on("GET", kGroupListPath, StubReply::json(parseJson(kGroups)));
     screen->getGroupChatList(true);
     waitIdle(*screen, 2);
     EXPECT_FALSE(ui::test::isTextShown("暂无讨论组"));
 
-    server.on("GET", kListPath, StubReply::text("down", 500));
+    server.on("GET", kGroupListPath, StubReply::text("down", 500));
     screen->getGroupChatList(true);
     waitIdle(*screen, 3);
     EXPECT_TRUE(ui::test::isTextShown("服务器君开小差了，暂时没有数据！"));
@@ -101,7 +101,7 @@ TEST_F(GGGroupListViewControllerTest, EmptyAndFailedListsShowTheirPlaceholders) 
 }
 
 TEST_F(GGGroupListViewControllerTest, ACreatedGroupIsAddedAndItsChatOpens) {
-    server.on("GET", kListPath, StubReply::json(parseJson(R"({"code":"00000","groupChat":[]})")));
+    server.on("GET", kGroupListPath, StubReply::json(parseJson(R"({"code":"00000","groupChat":[]})")));
     server.on("GET", "/message/groupChat/list.do", StubReply::json(parseJson(R"({"code":"00000","message":[]})")));
     auto screen = open(1);
     waitIdle(*screen, 1);

@@ -23,7 +23,7 @@ using tolvane::test::StubReply;
 
 std::shared_ptr<GGUserItem> user(const char* json) { return GGUserItem::createByParamters(parseJson(json)); }
 
-struct Heard : GGRecommendCellDelegate {
+struct RecommendCellHeard : GGRecommendCellDelegate {
     void didFollowUser(const std::shared_ptr<GGUserItem>&, const ui::IndexPath&) override { ++follows; }
     void didUnFollowUser(const std::shared_ptr<GGUserItem>&, const ui::IndexPath&) override { ++unfollows; }
     int follows = 0, unfollows = 0;
@@ -51,7 +51,7 @@ class GGRecommendCellTest : public tolvane::test::AppScreenTest {
     }
 
     tolvane::test::StubServer server;
-    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+    std::shared_ptr<RecommendCellHeard> heard = std::make_shared<RecommendCellHeard>();
 };
 
 TEST_F(GGRecommendCellTest, MarksAndNameRoomFollowTheRole) {

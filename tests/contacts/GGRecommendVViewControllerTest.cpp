@@ -25,7 +25,7 @@ using foundation::Value;
 using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
-constexpr const char* kListPath = "/recommend/paging.do";
+constexpr const char* kRecommendVListPath = "/recommend/paging.do";
 
 Value teachers(const char* key, int first, int count) {
     foundation::Array rows;
@@ -61,7 +61,7 @@ class GGRecommendVViewControllerTest : public tolvane::test::AppScreenTest {
 };
 
 TEST_F(GGRecommendVViewControllerTest, PagesSubjectsAndTheEndOfTheList) {
-    server.on("POST", kListPath, StubReply::json(teachers("recommends", 1, 10)));
+    server.on("POST", kRecommendVListPath, StubReply::json(teachers("recommends", 1, 10)));
     auto screen = open();
     waitIdle(*screen, 1);
     EXPECT_EQ(lastBody()["page"].integerValue(), 1);
@@ -70,17 +70,17 @@ TEST_F(GGRecommendVViewControllerTest, PagesSubjectsAndTheEndOfTheList) {
     EXPECT_FALSE(screen->tableView()->reachedTheEnd());
     snapshot("contacts_recommended_teachers");
 
-    server.on("POST", kListPath, StubReply::json(teachers("recommends", 11, 10)));
+    server.on("POST", kRecommendVListPath, StubReply::json(teachers("recommends", 11, 10)));
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitIdle(*screen, 2);
-    server.on("POST", kListPath, StubReply::json(teachers("recommends", 21, 4)));
+    server.on("POST", kRecommendVListPath, StubReply::json(teachers("recommends", 21, 4)));
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitIdle(*screen, 3);
     EXPECT_EQ(lastBody()["page"].integerValue(), 3) << "20 rows held";
     EXPECT_EQ(screen->recommends().size(), 24u);
     EXPECT_TRUE(screen->tableView()->reachedTheEnd()) << "a short page ends the list";
 
-    server.on("POST", kListPath, StubReply::json(teachers("recommends", 31, 10)));
+    server.on("POST", kRecommendVListPath, StubReply::json(teachers("recommends", 31, 10)));
     ui::test::tap(screen->titleButton());
     settle();
     advance(0.5);
@@ -103,10 +103,10 @@ TEST_F(GGRecommendVViewControllerTest, PagesSubjectsAndTheEndOfTheList) {
 }
 
 TEST_F(GGRecommendVViewControllerTest, ARefreshKeepsTheListUntilAGoodReplyAndAnEmptyListIsPlacedByScreen) {
-    server.on("POST", kListPath, StubReply::json(teachers("recommends", 1, 3)));
+    server.on("POST", kRecommendVListPath, StubReply::json(teachers("recommends", 1, 3)));
     auto screen = open();
     waitIdle(*screen, 1);
-    server.on("POST", kListPath, StubReply::text("down", 500));
+    server.on("POST", kRecommendVListPath, StubReply::text("down", 500));
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
     waitIdle(*screen, 2);
     EXPECT_EQ(screen->recommends().size(), 3u) << "a failed refresh keeps the list";
@@ -118,7 +118,7 @@ TEST_F(GGRecommendVViewControllerTest, ARefreshKeepsTheListUntilAGoodReplyAndAnE
     for (const Case& c : {Case{568, 100}, Case{480, 130}}) {
         SCOPED_TRACE(c.height);
         ui::Device::current().setScreenSize({320, c.height});
-        server.on("POST", kListPath, StubReply::json(teachers("recommends", 0, 0)));
+        server.on("POST", kRecommendVListPath, StubReply::json(teachers("recommends", 0, 0)));
         const std::size_t sent = server.requestCount();
         screen->refreshData();
         waitIdle(*screen, sent + 1);
@@ -131,7 +131,7 @@ TEST_F(GGRecommendVViewControllerTest, ARefreshKeepsTheListUntilAGoodReplyAndAnE
 }
 
 TEST_F(GGRecommendVViewControllerTest, AFollowInTheResultsLeavesTheMainListAlone) {
-    server.on("POST", kListPath, StubReply::json(teachers("recommends", 1, 2)));
+    server.on("POST", kRecommendVListPath, StubReply::json(teachers("recommends", 1, 2)));
     server.on("POST", "/teacher/me.do", StubReply::json(teachers("teachers", 1, 2)));
     server.on("GET", "/friendship/create.do", StubReply::json(Value{{"code", "00000"}}));
     auto screen = open();

@@ -40,7 +40,7 @@ Value users(const char* key, int first, int count) {
     return Value{{"code", "00000"}, {key, Value(std::move(rows))}};
 }
 
-std::string lastPrompt() {
+std::string recommendLastPrompt() {
     const auto* record = widgets::ProgressPrompt::lastAppPrompt();
     return record ? record->text : "";
 }
@@ -177,7 +177,7 @@ TEST_F(GGRecommendViewControllerTest, RecommendedBatchesReplaceEachOtherAndFollo
     waitIdle(*screen, 3);
     EXPECT_EQ(lastBody()["page"].integerValue(), 1) << "after a short batch it starts over";
     EXPECT_EQ(screen->users().size(), 3u) << "an empty batch keeps the shown one";
-    EXPECT_EQ(lastPrompt(), "没有更多推荐了");
+    EXPECT_EQ(recommendLastPrompt(), "没有更多推荐了");
 
     server.on("GET", "/friendship/create.do", StubReply::json(Value{{"code", "00000"}}));
     ui::test::tap(screen->followAllButton());

@@ -25,7 +25,7 @@ using foundation::Value;
 using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
-constexpr const char* kPath = "/teacher/me.do";
+constexpr const char* kSearchTeacherPath = "/teacher/me.do";
 
 StubReply teachersNamed(const std::string& name, double delay = 0) {
     auto reply = StubReply::json(Value{
@@ -43,7 +43,7 @@ class GGSearchTeacherViewControllerTest : public tolvane::test::AppScreenTest {
     GGSearchTeacherViewControllerTest() {
         tolvane::test::useServerBase(server.baseUrl());
         SessionStore::setStoredUser(Value{{"uId", "me"}, {"role", 1}});
-        server.on("POST", kPath, [](const RecordedRequest& r) {
+        server.on("POST", kSearchTeacherPath, [](const RecordedRequest& r) {
             const std::string name = r.json["name"].str();
             // The first search answers late, after the second.
             return teachersNamed(name, name == "王" ? 0.4 : 0);

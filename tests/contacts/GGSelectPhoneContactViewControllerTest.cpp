@@ -26,7 +26,7 @@ std::shared_ptr<AddressBookPerson> person(int id, std::string last, std::string 
     return std::make_shared<AddressBookPerson>(id, std::move(first), std::move(last), "", std::move(phones));
 }
 
-struct Heard : GGSelectPhoneContactViewControllerDelegate {
+struct SelectPhoneContactHeard : GGSelectPhoneContactViewControllerDelegate {
     void selectContactPhone(const std::string& phone) override { picked.push_back(phone); }
     std::vector<std::string> picked;
 };
@@ -47,7 +47,7 @@ class GGSelectPhoneContactViewControllerTest : public tolvane::test::AppScreenTe
         return picker;
     }
 
-    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+    std::shared_ptr<SelectPhoneContactHeard> heard = std::make_shared<SelectPhoneContactHeard>();
     std::shared_ptr<QVNavigationController> nav;
 };
 

@@ -34,7 +34,7 @@ constexpr const char* kGetPath = "/groupChat/get.do";
 constexpr const char* kUpdatePath = "/groupChat/update.do";
 constexpr const char* kExitPath = "/groupChat/exit.do";
 
-const char* kDetail = R"({"code":"00000","groupChat":{"createUId":"t1","name":"三班家委",
+const char* kSetupGroupDetail = R"({"code":"00000","groupChat":{"createUId":"t1","name":"三班家委",
     "teacher":[{"uId":"t1","name":"李","role":1,"compName":"实验小学"},{"uId":"t2","name":"王","role":5}],
     "student":[{"sId":"s1","name":"小明","mother":{"pId":"m1"}},{"sId":"s2","name":"小红"}]}})";
 
@@ -47,7 +47,7 @@ class GGSetupGroupViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
     GGSetupGroupViewControllerTest() {
         tolvane::test::useServerBase(server.baseUrl());
-        server.on("GET", kGetPath, StubReply::json(parseJson(kDetail)));
+        server.on("GET", kGetPath, StubReply::json(parseJson(kSetupGroupDetail)));
     }
 
     // The settings on top of the group list and the chat, as the app stacks them.

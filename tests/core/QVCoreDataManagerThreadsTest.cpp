@@ -19,22 +19,23 @@ namespace {
 using foundation::Value;
 using store::EntityDescription;
 using store::ManagedObject;
-using Type = EntityDescription::Type;
+using CoreDataManagerType = EntityDescription::Type;
 
-constexpr const char* kModel = "ThreadsTest";
+constexpr const char* kCoreDataManagerModel = "ThreadsTest";
 
 class QVCoreDataManagerThreads : public tolvane::test::TolvaneTest {
   protected:
     QVCoreDataManagerThreads() {
         store::ManagedObjectModel::registerModel(
-            kModel, store::ManagedObjectModel::make({
-                        EntityDescription(
-                            "ThreadsContact",
-                            {{"uid", Type::Integer}, {"name", Type::String}, {"school", Type::ToOne, "ThreadsSchool"}}),
-                        EntityDescription("ThreadsSchool", {{"name", Type::String}}),
-                    }));
+            kCoreDataManagerModel,
+            store::ManagedObjectModel::make({
+                EntityDescription("ThreadsContact", {{"uid", CoreDataManagerType::Integer},
+                                                     {"name", CoreDataManagerType::String},
+                                                     {"school", CoreDataManagerType::ToOne, "ThreadsSchool"}}),
+                EntityDescription("ThreadsSchool", {{"name", CoreDataManagerType::String}}),
+            }));
         foundation::BackgroundQueue::setManual(false);
-        manager_ = QVCoreDataManager::managerWithMOMD(kModel);
+        manager_ = QVCoreDataManager::managerWithMOMD(kCoreDataManagerModel);
     }
     ~QVCoreDataManagerThreads() override {
         foundation::BackgroundQueue::waitIdle();

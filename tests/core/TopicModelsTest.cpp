@@ -12,13 +12,15 @@ using foundation::Value;
 
 namespace {
 
-Value json(std::string_view text) {
+Value topicModelsJson(std::string_view text) {
     Value v = foundation::parseJson(text);
     EXPECT_FALSE(v.isNil()) << "bad test JSON: " << text;
     return v;
 }
 
-std::shared_ptr<GGTopicItem> topic(std::string_view text) { return GGTopicItem::createByParameter(json(text)); }
+std::shared_ptr<GGTopicItem> topic(std::string_view text) {
+    return GGTopicItem::createByParameter(topicModelsJson(text));
+}
 
 // {"id": "t<depth>", key: {... depth levels ...}} built directly, deeper than JSON may nest.
 Value nested(const char* key, int levels) {
@@ -151,7 +153,7 @@ TEST(GGTopicItemTest, WrongKindsAndNullsEverywhereAreSkipped) {
     EXPECT_TRUE((*mixed->images)[0]->imageUrl.isNil());
     EXPECT_EQ((*mixed->images)[2]->imageUrl.str(), "c.jpg");
 
-    for (const Value& v : {Value(), Value::null(), Value("x"), json("[1, 2]")}) {
+    for (const Value& v : {Value(), Value::null(), Value("x"), topicModelsJson("[1, 2]")}) {
         auto empty = GGTopicItem::createByParameter(v);
         EXPECT_TRUE(empty->topicId.isNil());
         EXPECT_TRUE(empty->signInUsers()->empty());
@@ -159,7 +161,7 @@ TEST(GGTopicItemTest, WrongKindsAndNullsEverywhereAreSkipped) {
 }
 
 TEST(GGReplyMsgItemTest, AuthorNameAsSentAndAnsweredReply) {
-    auto r = GGReplyMsgItem::createByparameter(json(R"({
+    auto r = GGReplyMsgItem::createByparameter(topicModelsJson(R"({
         "id": 5, "content": "同意", "topicId": "t1", "time": 1, "uId": "u1", "index": 3,
         "flag": "0", "user": {"uId": "u1", "name": "张", "role": "1"},
         "parent": {"id": "4", "user": {"name": "李", "role": 0}}})"));
@@ -177,7 +179,7 @@ TEST(GGReplyMsgItemTest, AuthorNameAsSentAndAnsweredReply) {
 }
 
 TEST(GGImageItemTest, ArrayKeepsOrderAndIsNeverAbsent) {
-    auto list = GGImageItem::createArrayByArray(json(R"([
+    auto list = GGImageItem::createArrayByArray(topicModelsJson(R"([
         {"url": "1.jpg", "width": 640, "height": 480}, {"url": "2.jpg"}, {"url": "3.jpg"}])"));
     ASSERT_EQ(list->size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -185,7 +187,7 @@ TEST(GGImageItemTest, ArrayKeepsOrderAndIsNeverAbsent) {
     }
     EXPECT_EQ((*list)[0]->imageWidth, Value(640));
     EXPECT_EQ((*list)[0]->imageHeight, Value(480));
-    for (const Value& v : {Value(), json("[]"), json("{}")}) {
+    for (const Value& v : {Value(), topicModelsJson("[]"), topicModelsJson("{}")}) {
         auto empty = GGImageItem::createArrayByArray(v);
         ASSERT_TRUE(empty);
         EXPECT_TRUE(empty->empty());
@@ -193,7 +195,7 @@ TEST(GGImageItemTest, ArrayKeepsOrderAndIsNeverAbsent) {
 }
 
 TEST(GGThemesItemTest, ListsRepliesAndQuestions) {
-    auto theme = GGThemesItem::createByParameter(json(R"({
+    auto theme = GGThemesItem::createByParameter(topicModelsJson(R"({
         "id": "th1", "title": "安全", "pmId": "pm1", "amountReply": 2, "canInteracts": 1,
         "image": [{"url": "i.jpg"}], "smallImage": [],
         "replies": [{"id": "r1", "user": {"name": "王", "role": 5}}],

@@ -16,18 +16,20 @@ using foundation::Value;
 
 namespace {
 
-Value json(std::string_view text) {
+Value userModelsJson(std::string_view text) {
     Value v = foundation::parseJson(text);
     EXPECT_FALSE(v.isNil()) << "bad test JSON: " << text;
     return v;
 }
 
-std::shared_ptr<GGUserItem> user(std::string_view text) { return GGUserItem::createByParamters(json(text)); }
+std::shared_ptr<GGUserItem> userModelsUser(std::string_view text) {
+    return GGUserItem::createByParamters(userModelsJson(text));
+}
 
 TEST(ModelMappingTest, CopiesValuesAsTheyComeAndNullClears) {
     // A number stays a number where the screens read text, and a text where they read a
     // number; unlisted keys are ignored.
-    auto u = user(R"({"uId": 1024, "phone": 13800000000, "fans": "12", "isV": true,
+    auto u = userModelsUser(R"({"uId": 1024, "phone": 13800000000, "fans": "12", "isV": true,
                       "unknownKey": "x", "remark": null})");
     EXPECT_TRUE(u->userId.isInteger());
     EXPECT_EQ(u->userId, Value(1024));
@@ -38,8 +40,8 @@ TEST(ModelMappingTest, CopiesValuesAsTheyComeAndNullClears) {
     EXPECT_TRUE(u->remark.isNil());  // null -> nil, not null
 
     // On an existing record: null clears, a missing key keeps the value.
-    auto c = GGClassItem::createByParamters(json(R"({"id": "c1", "name": "一班"})"));
-    GGClassItem::mappingDict().apply(*c, json(R"({"name": null, "year": 2014})"));
+    auto c = GGClassItem::createByParamters(userModelsJson(R"({"id": "c1", "name": "一班"})"));
+    GGClassItem::mappingDict().apply(*c, userModelsJson(R"({"name": null, "year": 2014})"));
     EXPECT_EQ(c->classId.str(), "c1");
     EXPECT_TRUE(c->className.isNil());
     EXPECT_EQ(c->year.integerValue(), 2014);
@@ -88,7 +90,7 @@ TEST(GGUserItemTest, NameTakesTheRoleSuffix) {
         {"1.9", "何", "何老师"},
     };
     for (const auto& c : cases) {
-        auto u = user(fmt::format(R"({{"role": {}, "name": "{}"}})", c.role, c.name));
+        auto u = userModelsUser(fmt::format(R"({{"role": {}, "name": "{}"}})", c.role, c.name));
         EXPECT_EQ(u->userName().str(), c.expected) << "role " << c.role;
     }
     EXPECT_EQ(userRoleSuffix(UserRoleClassTeacher), "班主任");
@@ -98,26 +100,26 @@ TEST(GGUserItemTest, NameTakesTheRoleSuffix) {
 TEST(GGUserItemTest, NameThatIsNoTextIsLeftUnset) {
     // Role 5 with a null, missing or numeric name sets nothing: reads as "".
     for (const char* text : {R"({"role": 5, "name": null})", R"({"role": 5})", R"({"role": 1, "name": 42})"}) {
-        auto u = user(text);
+        auto u = userModelsUser(text);
         EXPECT_TRUE(u->userName().isString()) << text;
         EXPECT_EQ(u->userName().str(), "") << text;
     }
     // A parent's null name is kept as null, which reads as empty text too.
-    auto parent = user(R"({"role": 0, "name": null})");
+    auto parent = userModelsUser(R"({"role": 0, "name": null})");
     EXPECT_TRUE(parent->userName().isNull());
     EXPECT_EQ(parent->userName().description(), "");
     // A parent's numeric name is kept as it came.
-    EXPECT_EQ(user(R"({"name": 7})")->userName(), Value(7));
+    EXPECT_EQ(userModelsUser(R"({"name": 7})")->userName(), Value(7));
 }
 
 TEST(GGUserItemTest, ClassesBySourceKey) {
-    auto single = user(R"({"classObj": {"id": "c1", "name": "一班"}})");
+    auto single = userModelsUser(R"({"classObj": {"id": "c1", "name": "一班"}})");
     ASSERT_TRUE(single->classItem);
     EXPECT_EQ(single->classItem->classId.str(), "c1");
     EXPECT_TRUE(single->classItem->isJoined.isNil());
     EXPECT_FALSE(single->classItems);
 
-    auto lists = user(R"({"classObj": [{"id": "a"}, {"id": "b"}],
+    auto lists = userModelsUser(R"({"classObj": [{"id": "a"}, {"id": "b"}],
                           "classNew": [{"id": "n"}], "classFail": [{"id": "f"}]})");
     EXPECT_FALSE(lists->classItem);
     ASSERT_TRUE(lists->classItems);
@@ -131,7 +133,7 @@ TEST(GGUserItemTest, ClassesBySourceKey) {
     EXPECT_TRUE((*lists->classFailureItems)[0]->isJoined.isInteger());
     EXPECT_EQ((*lists->classFailureItems)[0]->isJoined, Value(0));
 
-    auto empty = user(R"({"classObj": [], "classNew": [], "classFail": [], "student": []})");
+    auto empty = userModelsUser(R"({"classObj": [], "classNew": [], "classFail": [], "student": []})");
     EXPECT_FALSE(empty->classItems);
     EXPECT_FALSE(empty->classNewItems);
     EXPECT_FALSE(empty->classFailureItems);
@@ -139,7 +141,7 @@ TEST(GGUserItemTest, ClassesBySourceKey) {
 }
 
 TEST(GGUserItemTest, ChildrenWithSchoolClassAndParents) {
-    auto u = user(R"({
+    auto u = userModelsUser(R"({
         "uId": "p1", "role": 0,
         "school": {"id": "s1", "name": "一小", "image": [{"url": "a.jpg", "width": 10},
                                                           {"url": "b.jpg"}]},
@@ -184,7 +186,7 @@ TEST(GGUserItemTest, ApprovedFollowsIsActive) {
         {R"({"isActive": 1})", true},    {R"({"isActive": "1"})", true},   {R"({"isActive": 0})", false},
         {R"({"isActive": "0"})", false}, {R"({"isActive": null})", false}, {R"({})", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(user(c.text)->isApproved, c.approved) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(userModelsUser(c.text)->isApproved, c.approved) << c.text;
 }
 
 TEST(GGUserItemTest, NothingFromNilOrWrongKinds) {
@@ -194,7 +196,7 @@ TEST(GGUserItemTest, NothingFromNilOrWrongKinds) {
     EXPECT_EQ(u->userName().str(), "");
     EXPECT_FALSE(u->getImageUrl());
 
-    auto wrong = user(R"({"school": "s", "classObj": 3, "classNew": {"id": 1},
+    auto wrong = userModelsUser(R"({"school": "s", "classObj": 3, "classNew": {"id": 1},
                           "classFail": "x", "student": {"sId": 1}, "name": ["a"], "role": [1]})");
     EXPECT_FALSE(wrong->schoolItem);
     EXPECT_FALSE(wrong->classItem);
@@ -231,7 +233,7 @@ TEST_F(GGUserItemImageTest, RelativeAddressesGetTheServerBase) {
         {R"({"imageUrl": null})", std::nullopt},
         {R"({})", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(user(c.text)->getImageUrl(), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(userModelsUser(c.text)->getImageUrl(), c.expected) << c.text;
 }
 
 }  // namespace

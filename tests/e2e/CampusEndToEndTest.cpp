@@ -37,7 +37,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kTeacherPhone = "13800000003";
+constexpr const char* kCampusEndToEndTeacherPhone = "13800000003";
 constexpr const char* kPassword = "demo1234";
 
 class CampusEndToEndTest : public tolvane::test::EndToEndTest {
@@ -52,7 +52,7 @@ class CampusEndToEndTest : public tolvane::test::EndToEndTest {
     // feed with its first page.
     std::shared_ptr<GGCircleViewController> openFeed() {
         launch();
-        logIn(kTeacherPhone, kPassword);
+        logIn(kCampusEndToEndTeacherPhone, kPassword);
         EXPECT_TRUE(waitFor(tabsShown));
         EXPECT_TRUE(ui::test::tapTab(0));
         EXPECT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
@@ -68,7 +68,7 @@ class CampusEndToEndTest : public tolvane::test::EndToEndTest {
 
 TEST_F(CampusEndToEndTest, TheDemoTeacherReadsTheSeededTopicsOfTheClass) {
     launch();
-    logIn(kTeacherPhone, kPassword);
+    logIn(kCampusEndToEndTeacherPhone, kPassword);
     ASSERT_TRUE(waitFor(tabsShown));
 
     ASSERT_TRUE(ui::test::tapTab(0));

@@ -33,14 +33,14 @@
 
 namespace {
 
-constexpr const char* kPassword = "demo1234";
+constexpr const char* kCirclesEndToEndPassword = "demo1234";
 
 class CirclesEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
     // Launches, signs in from the landing view and waits for the circles tab's list.
     void signInAndOpenTheCirclesTab(const std::string& phone) {
         launch();
-        logIn(phone, kPassword);
+        logIn(phone, kCirclesEndToEndPassword);
         ASSERT_TRUE(waitFor([&] {
             list = ui::test::find<GGGroupMainView>();
             return list && list->window() && !list->qvTable()->isInLazyEvent() &&
@@ -126,7 +126,7 @@ TEST_F(CirclesEndToEndTest, ATeacherOpensACirclePostAndRepliesToIt) {
 
 TEST_F(CirclesEndToEndTest, AParentInNoCircleJoinsTheChosenRecommendedOnes) {
     launch();
-    logIn("13900000004", kPassword);
+    logIn("13900000004", kCirclesEndToEndPassword);
     std::shared_ptr<GGGroupInitView> grid;
     ASSERT_TRUE(waitFor([&] {
         grid = ui::test::find<GGGroupInitView>();

@@ -37,8 +37,8 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kTeacherPhone = "13800000003";
-constexpr const char* kPassword = "demo1234";
+constexpr const char* kContactsEndToEndTeacherPhone = "13800000003";
+constexpr const char* kContactsEndToEndPassword = "demo1234";
 
 class ContactsEndToEndTest : public tolvane::test::AppScreenTest {
   protected:
@@ -52,7 +52,10 @@ class ContactsEndToEndTest : public tolvane::test::AppScreenTest {
         net::HttpRequest login;
         login.method = "POST";
         login.url = server->baseUrl() + "user/login.do";
-        login.parameters = Value{{"phone", kTeacherPhone}, {"password", kPassword}, {"imei", "e2e"}, {"source", 1}};
+        login.parameters = Value{{"phone", kContactsEndToEndTeacherPhone},
+                                 {"password", kContactsEndToEndPassword},
+                                 {"imei", "e2e"},
+                                 {"source", 1}};
         Value reply = tolvane::test::sendAndWait(std::move(login),
                                                  [this](const std::function<bool()>& done) { return pump(done); });
         ASSERT_TRUE(SessionStore::storeSignIn(reply));
@@ -159,7 +162,7 @@ class ContactsFollowsEndToEndTest : public tolvane::test::EndToEndTest {};
 
 TEST_F(ContactsFollowsEndToEndTest, TheTeacherFollowsATeacherFoundByNameAndSeesThemInTheFollowsList) {
     launch();
-    logIn(kTeacherPhone, kPassword);
+    logIn(kContactsEndToEndTeacherPhone, kContactsEndToEndPassword);
     ASSERT_TRUE(waitFor(tabsShown));
     ASSERT_TRUE(ui::test::tapTab(2));
     auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());

@@ -28,8 +28,8 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kTeacherPhone = "13800000003";
-constexpr const char* kPassword = "demo1234";
+constexpr const char* kLoginEndToEndTeacherPhone = "13800000003";
+constexpr const char* kLoginEndToEndPassword = "demo1234";
 
 class LoginEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
@@ -38,20 +38,20 @@ class LoginEndToEndTest : public tolvane::test::EndToEndTest {
 TEST_F(LoginEndToEndTest, TheDemoTeacherLogsInFromTheLandingViewAndLandsOnTheTabs) {
     launch();
     ASSERT_TRUE(ui::test::find<ZJIntroMainView>());
-    logIn(kTeacherPhone, kPassword);
+    logIn(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword);
     ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
     EXPECT_EQ(ZJLaunchProgress::sharedInstance()->zjIntroViewController()->tabbarController()->selectedIndex(), 1u);
     // The session is the seeded teacher's.
     auto user = SessionStore::currentUser();
     ASSERT_TRUE(user);
-    EXPECT_EQ(user->phone, Value(kTeacherPhone));
+    EXPECT_EQ(user->phone, Value(kLoginEndToEndTeacherPhone));
     EXPECT_EQ(user->nickName, Value("李老师"));
     EXPECT_TRUE(SessionStore::accessToken().has_value());
 }
 
 TEST_F(LoginEndToEndTest, AWrongPasswordShowsTheServersRefusalAndStaysOnTheLogin) {
     launch();
-    logIn(kTeacherPhone, "wrong1234");
+    logIn(kLoginEndToEndTeacherPhone, "wrong1234");
     // The server's own words, on the login screen, which stays.
     ASSERT_TRUE(waitFor([] { return ui::test::isTextShown("手机号码或密码错误"); }))
         << ::testing::PrintToString(ui::test::shownTexts());
@@ -65,7 +65,8 @@ TEST_F(LoginEndToEndTest, ALaterLaunchWithTheStoredSessionSignsInSilently) {
     net::HttpRequest login;
     login.method = "POST";
     login.url = server->baseUrl() + "user/login.do";
-    login.parameters = Value{{"phone", kTeacherPhone}, {"password", kPassword}, {"imei", "e2e"}, {"source", 1}};
+    login.parameters = Value{
+        {"phone", kLoginEndToEndTeacherPhone}, {"password", kLoginEndToEndPassword}, {"imei", "e2e"}, {"source", 1}};
     Value reply =
         tolvane::test::sendAndWait(std::move(login), [this](const std::function<bool()>& done) { return pump(done); });
     ASSERT_TRUE(SessionStore::storeSignIn(reply));

@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr const char* kTeacherPhone = "13800000003";
-constexpr const char* kPassword = "demo1234";
+constexpr const char* kMeEndToEndTeacherPhone = "13800000003";
+constexpr const char* kMeEndToEndPassword = "demo1234";
 constexpr const char* kNewPassword = "fresh5678";
 
 class MeEndToEndTest : public tolvane::test::EndToEndTest {
@@ -59,7 +59,7 @@ class MeEndToEndTest : public tolvane::test::EndToEndTest {
 
 TEST_F(MeEndToEndTest, TheTeacherReadsTheNoticesChangesThePasswordAndLogsOut) {
     launch();
-    logIn(kTeacherPhone, kPassword);
+    logIn(kMeEndToEndTeacherPhone, kMeEndToEndPassword);
 
     // The me tab: the teacher's own page.
     ASSERT_TRUE(ui::test::tapTab(2));
@@ -89,7 +89,7 @@ TEST_F(MeEndToEndTest, TheTeacherReadsTheNoticesChangesThePasswordAndLogsOut) {
         change = std::dynamic_pointer_cast<GGChangePassWordViewController>(ui::test::visibleViewController());
         return change != nullptr;
     }));
-    ASSERT_TRUE(ui::test::typeText(*change->oldPassWordTextField(), kPassword));
+    ASSERT_TRUE(ui::test::typeText(*change->oldPassWordTextField(), kMeEndToEndPassword));
     ASSERT_TRUE(ui::test::typeText(*change->nPassWordTextField(), kNewPassword));
     change->onClickRight();
     ASSERT_TRUE(waitFor([] {
@@ -114,13 +114,13 @@ TEST_F(MeEndToEndTest, TheTeacherReadsTheNoticesChangesThePasswordAndLogsOut) {
     EXPECT_FALSE(SessionStore::accessToken());
 
     // The new password is the one that signs in now.
-    logIn(kTeacherPhone, kNewPassword);
+    logIn(kMeEndToEndTeacherPhone, kNewPassword);
     EXPECT_TRUE(SessionStore::isSignedIn());
 }
 
 TEST_F(MeEndToEndTest, TheTeacherChangesTheNicknameInTheProfileEditorAndSeesItOnTheMePage) {
     launch();
-    logIn(kTeacherPhone, kPassword);
+    logIn(kMeEndToEndTeacherPhone, kMeEndToEndPassword);
     ASSERT_TRUE(ui::test::tapTab(2));
     auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
     ASSERT_TRUE(page);
@@ -153,7 +153,7 @@ TEST_F(MeEndToEndTest, TheTeacherChangesTheNicknameInTheProfileEditorAndSeesItOn
 
 TEST_F(MeEndToEndTest, TheSettingsShowTheTermsPageAndTheFeedbackScreenThatAlwaysLetsGo) {
     launch();
-    logIn(kTeacherPhone, kPassword);
+    logIn(kMeEndToEndTeacherPhone, kMeEndToEndPassword);
     ASSERT_TRUE(ui::test::tapTab(2));
     auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
     ASSERT_TRUE(page);

@@ -35,14 +35,15 @@ namespace {
 using foundation::Value;
 
 constexpr const char* kParentPhone = "13900000003";  // 陈妈妈, of 初一(3)班
-constexpr const char* kPassword = "demo1234";
+constexpr const char* kMeetingsEndToEndPassword = "demo1234";
 
 class MeetingsEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
     // Signed in as the parent from an earlier run, then launched onto the tabs.
     void launchSignedIn(const char* phone = kParentPhone) {
-        Value reply = call("POST", "user/login.do",
-                           Value{{"phone", phone}, {"password", kPassword}, {"imei", "e2e"}, {"source", 1}});
+        Value reply =
+            call("POST", "user/login.do",
+                 Value{{"phone", phone}, {"password", kMeetingsEndToEndPassword}, {"imei", "e2e"}, {"source", 1}});
         ASSERT_TRUE(SessionStore::storeSignIn(reply));
         foundation::UserDefaults::standard().setObject(SessionStore::kNewVersionTasteKey,
                                                        foundation::Config::version());

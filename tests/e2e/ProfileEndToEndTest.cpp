@@ -19,11 +19,11 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kSmsCode = "0246";
+constexpr const char* kProfileEndToEndSmsCode = "0246";
 
 class ProfileEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
-    ProfileEndToEndTest() : EndToEndTest([](tolvane_server::Settings& s) { s.smsCode = kSmsCode; }) {}
+    ProfileEndToEndTest() : EndToEndTest([](tolvane_server::Settings& s) { s.smsCode = kProfileEndToEndSmsCode; }) {}
 
     template <class T>
     static std::shared_ptr<T> shown() {
@@ -77,7 +77,7 @@ TEST_F(ProfileEndToEndTest, AMotherInvitesTheFatherWhoThenSignsInWithThePassword
     setPassword->setIsInvite(true);
     push(setPassword);
     ASSERT_TRUE(waitFor([] { return shown<GGSetupPasswordViewController>() != nullptr; }));
-    setPassword->authCodeTextField()->setText(kSmsCode);
+    setPassword->authCodeTextField()->setText(kProfileEndToEndSmsCode);
     setPassword->passwordTextField()->setText("papa2024");
     ui::test::tap(setPassword->doneButton());
     ASSERT_TRUE(waitFor([] { return shown<GGInviteStateViewController>() != nullptr; }))

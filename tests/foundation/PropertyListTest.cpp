@@ -25,7 +25,8 @@ constexpr std::string_view kHeader =
 
 std::string plist(std::string_view body) { return "<plist version=\"1.0\">"s + std::string(body) + "</plist>"; }
 
-std::string nested(int depth, const std::string& open, const std::string& close, const std::string& core = "<true/>") {
+std::string propertyListNested(int depth, const std::string& open, const std::string& close,
+                               const std::string& core = "<true/>") {
     std::string s;
     for (int i = 0; i < depth; ++i) s += open;
     s += core;
@@ -358,12 +359,14 @@ TEST(PropertyListRead, MalformedInputIsNil) {
 }
 
 TEST(PropertyListRead, DepthCapRefusesHostileNesting) {
-    EXPECT_TRUE(parsePropertyList(plist(nested(kJsonMaxDepth, "<array>", "</array>"))).isArray());
-    EXPECT_TRUE(parsePropertyList(plist(nested(kJsonMaxDepth + 1, "<array>", "</array>"))).isNil());
-    EXPECT_TRUE(parsePropertyList(plist(nested(kJsonMaxDepth, "<dict><key>a</key>", "</dict>"))).isDictionary());
-    EXPECT_TRUE(parsePropertyList(plist(nested(kJsonMaxDepth + 1, "<dict><key>a</key>", "</dict>"))).isNil());
+    EXPECT_TRUE(parsePropertyList(plist(propertyListNested(kJsonMaxDepth, "<array>", "</array>"))).isArray());
+    EXPECT_TRUE(parsePropertyList(plist(propertyListNested(kJsonMaxDepth + 1, "<array>", "</array>"))).isNil());
+    EXPECT_TRUE(
+        parsePropertyList(plist(propertyListNested(kJsonMaxDepth, "<dict><key>a</key>", "</dict>"))).isDictionary());
+    EXPECT_TRUE(
+        parsePropertyList(plist(propertyListNested(kJsonMaxDepth + 1, "<dict><key>a</key>", "</dict>"))).isNil());
     // Far past the cap, and never closed: refused without running out of stack.
-    EXPECT_TRUE(parsePropertyList(plist(nested(200000, "<array>", ""))).isNil());
+    EXPECT_TRUE(parsePropertyList(plist(propertyListNested(200000, "<array>", ""))).isNil());
     EXPECT_TRUE(parsePropertyList(std::string(200000, '<')).isNil());
     EXPECT_TRUE(parsePropertyList("<plist>" + std::string(200000, '&')).isNil());
 }

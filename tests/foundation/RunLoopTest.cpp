@@ -37,10 +37,10 @@ struct Target {
     int ticks = 0;
 };
 
-using Log = std::vector<std::pair<std::string, long>>;
+using RunLoopLog = std::vector<std::pair<std::string, long>>;
 
 TEST_F(RunLoopTest, DelayedCallsRunInDueOrderEachAtItsOwnTime) {
-    Log log;
+    RunLoopLog log;
     auto record = [&](std::string name) { return [&, name] { log.emplace_back(name, elapsedMs()); }; };
     dispatchAfter(2.0, record("late"));
     dispatchAfter(0.5, record("first of two"));
@@ -55,16 +55,16 @@ TEST_F(RunLoopTest, DelayedCallsRunInDueOrderEachAtItsOwnTime) {
     loop().cancel(cancelled);
 
     loop().advance(0.4);
-    EXPECT_EQ(log, (Log{{"posted", 0}, {"after 0 s", 0}}));
+    EXPECT_EQ(log, (RunLoopLog{{"posted", 0}, {"after 0 s", 0}}));
 
     loop().advance(3.0);
-    EXPECT_EQ(log, (Log{{"posted", 0},
-                        {"after 0 s", 0},
-                        {"first of two", 500},
-                        {"second of two", 500},
-                        {"posts", 1000},
-                        {"posted at 1 s", 1000},
-                        {"late", 2000}}));
+    EXPECT_EQ(log, (RunLoopLog{{"posted", 0},
+                               {"after 0 s", 0},
+                               {"first of two", 500},
+                               {"second of two", 500},
+                               {"posts", 1000},
+                               {"posted at 1 s", 1000},
+                               {"late", 2000}}));
     EXPECT_EQ(elapsedMs(), 3400);
 }
 

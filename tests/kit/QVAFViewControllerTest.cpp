@@ -42,7 +42,7 @@ class RequestScreen : public QVAFViewController {
 };
 
 // What the blocks of one request heard.
-struct Outcome {
+struct AFOutcome {
     int successes = 0;
     int failures = 0;
     Value reply;
@@ -86,8 +86,8 @@ class QVAFViewControllerTest : public tolvane::test::AppScreenTest {
     // Lets a 2-second prompt run out and fade.
     static void letPromptExpire() { advance(QVAFViewController::kPromtDuration + kFade); }
 
-    Outcome get(const std::string& path, const Value& parameters = {}) {
-        Outcome outcome;
+    AFOutcome get(const std::string& path, const Value& parameters = {}) {
+        AFOutcome outcome;
         screen->get(path, parameters, outcome.success(), outcome.failure());
         EXPECT_TRUE(pump([&] { return outcome.done(); }));
         return outcome;
@@ -106,7 +106,7 @@ TEST_F(QVAFViewControllerTest, StartsIdleWithAnEmptyDictionary) {
 
 TEST_F(QVAFViewControllerTest, OfflineEveryRoadShowsTheWarningAndSendsNothing) {
     setNetworkReachable(false);
-    Outcome outcome;
+    AFOutcome outcome;
     bool bodyAsked = false;
     bool batchHeard = false;
     screen->get("a.do", {}, outcome.success(), outcome.failure());
@@ -137,7 +137,7 @@ TEST_F(QVAFViewControllerTest, ASuccessEnvelopeReachesTheBlockAndHidesTheSpinner
               StubReply::json(Value{{"code", "00000"}, {"desc", ""}, {"user", Value{{"id", 7}}}}));
     screen->showPromtWithIndeterminateTitle("加载中", std::nullopt, false);
 
-    Outcome outcome;
+    AFOutcome outcome;
     screen->get("user/myInfo.do", Value{{"userId", 7}}, outcome.success(), outcome.failure());
     EXPECT_TRUE(screen->isRequesting());
     ASSERT_TRUE(pump([&] { return outcome.done(); }));
@@ -182,9 +182,9 @@ TEST_F(QVAFViewControllerTest, ASuccessTakesAwayOnlyTheSpinnerThatWasUpWhenItWas
 
     // Two requests under one spinner: the refusal lands first, then the other succeeds.
     screen->showPromtWithIndeterminateTitle("加载中", std::nullopt, false);
-    Outcome slow;
+    AFOutcome slow;
     screen->get("slow.do", {}, slow.success(), slow.failure());
-    const Outcome refused = get("refused.do");
+    const AFOutcome refused = get("refused.do");
     EXPECT_EQ(promptTitle(), "用户不存在");
     release = true;
     ASSERT_TRUE(pump([&] { return slow.done(); }));
@@ -195,7 +195,7 @@ TEST_F(QVAFViewControllerTest, ASuccessTakesAwayOnlyTheSpinnerThatWasUpWhenItWas
 
     // A spinner put up after the request went out belongs to a later request.
     release = false;
-    Outcome early;
+    AFOutcome early;
     screen->get("slow.do", {}, early.success(), early.failure());
     screen->showPromtWithIndeterminateTitle("正在发布..", std::nullopt, false);
     release = true;
@@ -220,7 +220,7 @@ TEST_F(QVAFViewControllerTest, RefusedEnvelopesShowTheirTextAndStillReachTheSucc
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on("GET", "/refused.do", StubReply::json(c.reply));
-        const Outcome outcome = get("refused.do");
+        const AFOutcome outcome = get("refused.do");
         EXPECT_EQ(outcome.successes, 1);
         EXPECT_EQ(outcome.failures, 0);
         EXPECT_EQ(outcome.reply, c.reply);
@@ -249,7 +249,7 @@ TEST_F(QVAFViewControllerTest, ARepliesThatIsNoEnvelopePromptsAndGoesToTheFailur
         SCOPED_TRACE(c.name);
         server.on("GET", "/odd.do", c.reply);
         screen->setIsRequesting(false);
-        const Outcome outcome = get("odd.do");
+        const AFOutcome outcome = get("odd.do");
         EXPECT_EQ(outcome.successes, 0);
         ASSERT_EQ(outcome.failures, 1);
         EXPECT_EQ(outcome.error->domain, QVAFViewController::kEnvelopeErrorDomain);
@@ -262,7 +262,7 @@ TEST_F(QVAFViewControllerTest, ARepliesThatIsNoEnvelopePromptsAndGoesToTheFailur
 
 TEST_F(QVAFViewControllerTest, AServerErrorGoesToTheFailureRoadEvenWithAnEnvelopeBody) {
     server.on("POST", "/save.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}, 500));
-    Outcome outcome;
+    AFOutcome outcome;
     screen->post("save.do", Value{{"name", "王"}}, outcome.success(), outcome.failure());
     ASSERT_TRUE(pump([&] { return outcome.done(); }));
     EXPECT_EQ(outcome.successes, 0);
@@ -320,13 +320,13 @@ TEST_F(QVAFViewControllerTest, EveryRequestCarriesTheSessionHeadersAndLeavesNone
 TEST_F(QVAFViewControllerTest, PutAndDeleteCarryTheirParametersWhereTheirMethodDoes) {
     server.on("PUT", "/r.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
     server.on("DELETE", "/r.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
-    Outcome put;
+    AFOutcome put;
     screen->put("r.do", Value{{"id", 3}}, put.success(), put.failure());
     ASSERT_TRUE(pump([&] { return put.done(); }));
     EXPECT_EQ(server.lastRequest().method, "PUT");
     EXPECT_EQ(server.lastRequest().json, (Value{{"id", 3}}));
 
-    Outcome del;
+    AFOutcome del;
     screen->deleteRequest("r.do", Value{{"id", 4}}, del.success(), del.failure());
     ASSERT_TRUE(pump([&] { return del.done(); }));
     EXPECT_EQ(server.lastRequest().method, "DELETE");
@@ -340,7 +340,7 @@ TEST_F(QVAFViewControllerTest, MultipartPostSendsFieldsThenPartsAndReportsUpload
     std::vector<float> fractions;
     bool offMain = false;
     const auto mainThread = std::this_thread::get_id();
-    Outcome outcome;
+    AFOutcome outcome;
     screen->post(
         "topic/add.do", Value{{"classId", "c1"}},
         [&](net::MultipartForm& form) {
@@ -443,7 +443,7 @@ TEST_F(QVAFViewControllerTest, AReleasedScreenHearsNothingOfItsReply) {
     server.on("GET", "/late.do", StubReply::json(Value{{"code", "10001"}, {"desc", "迟到"}}));
     auto gone = QVViewController::controller<RequestScreen>();
     gone->view();  // loads the view, so the screen has its prompt
-    Outcome outcome;
+    AFOutcome outcome;
     auto op = gone->operationWithUrl("late.do", "GET", {}, outcome.success(), outcome.failure(), nullptr, nullptr);
     ASSERT_TRUE(op);
     std::weak_ptr<RequestScreen> weak = gone;
@@ -486,7 +486,7 @@ TEST_F(QVAFViewControllerTest, AReleasedScreenHearsNoProgressOfItsUpload) {
     ASSERT_TRUE(pump([&] { return server.requestCount() == 1; }));
     // Reports of the upload were handed to the main loop before the server had the whole
     // body; a later request of a live screen lets them all run.
-    Outcome after;
+    AFOutcome after;
     screen->get("after.do", {}, after.success(), after.failure());
     ASSERT_TRUE(pump([&] { return after.done(); }));
     drain();
@@ -527,14 +527,14 @@ TEST_F(QVAFViewControllerTest, AReleasedScreenHearsNothingOfItsBatch) {
 
 TEST_F(QVAFViewControllerTest, RawReplyBytesAreReadAsJson) {
     const std::string text = R"({"code":"00000","desc":"","n":1})";
-    Outcome outcome;
+    AFOutcome outcome;
     screen->analysisResponseObject(Value(foundation::Bytes(text.begin(), text.end())), outcome.success(),
                                    outcome.failure());
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(outcome.reply["n"].integerValue(), 1);
 
     const std::string junk = "not json";
-    Outcome bad;
+    AFOutcome bad;
     screen->analysisResponseObject(Value(foundation::Bytes(junk.begin(), junk.end())), bad.success(), bad.failure());
     EXPECT_EQ(bad.failures, 1);
     EXPECT_EQ(promptTitle(), "不可用的返回数据格式，请联系开发人员!");

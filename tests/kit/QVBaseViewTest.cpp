@@ -14,13 +14,13 @@
 namespace {
 
 // A log of hook calls that the recording subclasses append to.
-using CallLog = std::vector<std::string>;
+using BaseViewCallLog = std::vector<std::string>;
 
 // A two-level chain of views that records every hook, as the kit's views chain them: each
 // override calls its superclass first, and each prepared() lays its own parts out after.
 class PanelView : public QVBaseView {
   public:
-    CallLog* log = nullptr;
+    BaseViewCallLog* log = nullptr;
     bool sawBackgroundViewInInitParams = false;
     std::size_t subviewsSeenInInitParams = 0;
 
@@ -80,11 +80,11 @@ class PictureView : public QVBaseView {
 class QVBaseViewTest : public tolvane::test::AppScreenTest {};
 
 TEST_F(QVBaseViewTest, PreparedRunsParamsUpTheChainThenEachLayoutBaseFirst) {
-    CallLog log;
+    BaseViewCallLog log;
     auto view = QVBaseView::viewWithFrame<NamedPanelView>({0, 0, 100, 50});
     view->log = &log;
     view->prepared();
-    EXPECT_EQ(log, (CallLog{"paramsPrepared:panel", "paramsPrepared:named", "layout:panel", "layout:named"}));
+    EXPECT_EQ(log, (BaseViewCallLog{"paramsPrepared:panel", "paramsPrepared:named", "layout:panel", "layout:named"}));
 
     // No guard on the states: a second prepared re-applies the parameters.
     log.clear();
@@ -154,16 +154,16 @@ TEST_F(QVBaseViewTest, ASubclassPictureShowsBehindItsSubviewsAndSetBackgroundIma
 }
 
 TEST_F(QVBaseViewTest, WillAppearRunsOnEveryChangeOfWindowTheDepartureIncluded) {
-    CallLog log;
+    BaseViewCallLog log;
     auto view = QVBaseView::viewWithFrame<PanelView>({0, 0, 50, 50});
     view->log = &log;
     auto holder = ui::make<ui::View>(ui::Rect{0, 0, 100, 100});
     holder->addSubview(view);  // no window yet: no change of window
     EXPECT_TRUE(log.empty());
     window->addSubview(holder);
-    EXPECT_EQ(log, (CallLog{"willAppear"}));
+    EXPECT_EQ(log, (BaseViewCallLog{"willAppear"}));
     holder->removeFromSuperview();
-    EXPECT_EQ(log, (CallLog{"willAppear", "willAppear"}));
+    EXPECT_EQ(log, (BaseViewCallLog{"willAppear", "willAppear"}));
 }
 
 class BasalPanel : public QVBasalView {

@@ -23,7 +23,7 @@ const ui::Color kFace = QVButton::kDefaultFaceColor;
 const ui::Color kSide = QVButton::kDefaultSideColor;
 
 // Within a couple of steps of 255 (antialiasing, premultiplication).
-::testing::AssertionResult sameColor(const ui::Color& actual, const ui::Color& expected) {
+::testing::AssertionResult buttonSameColor(const ui::Color& actual, const ui::Color& expected) {
     const double eps = 3.0 / 255.0;
     if (std::fabs(actual.r - expected.r) <= eps && std::fabs(actual.g - expected.g) <= eps &&
         std::fabs(actual.b - expected.b) <= eps && std::fabs(actual.a - expected.a) <= eps)
@@ -84,11 +84,11 @@ TEST_F(QVButtonTest, DefaultsForEveryState) {
 TEST_F(QVButtonTest, UpTheFaceCoversTheTopAndTheEdgeShowsBelowIt) {
     auto button = makeButton();
     const ui::Image img = pixels(*button);
-    EXPECT_TRUE(sameColor(img.pixelAt(60, 1), kFace));
-    EXPECT_TRUE(sameColor(img.pixelAt(8, 20), kFace));
-    EXPECT_TRUE(sameColor(img.pixelAt(60, 38), kFace)) << "the face reaches down to 40";
-    EXPECT_TRUE(sameColor(img.pixelAt(60, 41), kSide));
-    EXPECT_TRUE(sameColor(img.pixelAt(60, 42), kSide)) << "a 4-point edge strip";
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(60, 1), kFace));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(8, 20), kFace));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(60, 38), kFace)) << "the face reaches down to 40";
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(60, 41), kSide));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(60, 42), kSide)) << "a 4-point edge strip";
     EXPECT_EQ(img.pixelAt(0, 0).a, 0) << "round corners";
     EXPECT_NEAR(button->titleLabel()->center().y, plainTitleCenterY(*button) - 2, 1e-9);
     snapshot(*button, "kit-flat-button-up");
@@ -100,9 +100,9 @@ TEST_F(QVButtonTest, HeldDownTheFaceSinksOntoTheEdge) {
     ASSERT_TRUE(button->isHighlighted());
     const ui::Image img = pixels(*button);
     EXPECT_EQ(img.pixelAt(60, 1).a, 0) << "the face starts at 3";
-    EXPECT_TRUE(sameColor(img.pixelAt(60, 4), kFace));
-    EXPECT_TRUE(sameColor(img.pixelAt(60, 41), kFace)) << "and reaches 43";
-    EXPECT_TRUE(sameColor(img.pixelAt(60, 43), kSide)) << "the edge shrinks to 1 point";
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(60, 4), kFace));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(60, 41), kFace)) << "and reaches 43";
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(60, 43), kSide)) << "the edge shrinks to 1 point";
     EXPECT_NEAR(button->titleLabel()->center().y, plainTitleCenterY(*button) + 1, 1e-9);
     snapshot(*button, "kit-flat-button-down");
     ui::test::touchUp();
@@ -110,7 +110,7 @@ TEST_F(QVButtonTest, HeldDownTheFaceSinksOntoTheEdge) {
     button->setSelected(true);
     EXPECT_EQ(pixels(*button).pixelAt(60, 1).a, 0) << "selected sinks as well";
     button->setHighlighted(true);
-    EXPECT_TRUE(sameColor(pixels(*button).pixelAt(60, 1), kFace))
+    EXPECT_TRUE(buttonSameColor(pixels(*button).pixelAt(60, 1), kFace))
         << "highlighted and selected at once stays up, in the normal colours";
 }
 
@@ -120,11 +120,11 @@ TEST_F(QVButtonTest, EachStateDrawsWithItsOwnColours) {
     const ui::Color dark = ui::Color::rgb255(30, 90, 45);
     button->setFaceColor(green, Disabled);
     button->setSideColor(dark, Disabled);
-    EXPECT_TRUE(sameColor(pixels(*button).pixelAt(12, 20), kFace)) << "a stored colour shows at the next redraw";
+    EXPECT_TRUE(buttonSameColor(pixels(*button).pixelAt(12, 20), kFace)) << "a stored colour shows at the next redraw";
     button->setEnabled(false);
     const ui::Image img = pixels(*button);
-    EXPECT_TRUE(sameColor(img.pixelAt(12, 20), green));
-    EXPECT_TRUE(sameColor(img.pixelAt(60, 42), dark));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(12, 20), green));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(60, 42), dark));
 }
 
 TEST_F(QVButtonTest, ABorderRingShowsOnlyWithAColourForTheState) {
@@ -133,15 +133,15 @@ TEST_F(QVButtonTest, ABorderRingShowsOnlyWithAColourForTheState) {
     button->setBorderColor(ui::Color::black());
     button->setNeedsDisplay();
     ui::Image img = pixels(*button);
-    EXPECT_TRUE(sameColor(img.pixelAt(60, 0), ui::Color::black()));
-    EXPECT_TRUE(sameColor(img.pixelAt(0, 20), ui::Color::black()));
-    EXPECT_TRUE(sameColor(img.pixelAt(12, 20), kFace));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(60, 0), ui::Color::black()));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(0, 20), ui::Color::black()));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(12, 20), kFace));
 
     button->setBorderColor(std::nullopt, Normal);
     button->setNeedsDisplay();
     img = pixels(*button);
     EXPECT_EQ(img.pixelAt(60, 0).a, 0) << "no ring: the inset face leaves the rim empty";
-    EXPECT_TRUE(sameColor(img.pixelAt(12, 20), kFace));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(12, 20), kFace));
 }
 
 TEST_F(QVButtonTest, AttachedImagesRideOnTheFace) {
@@ -152,13 +152,13 @@ TEST_F(QVButtonTest, AttachedImagesRideOnTheFace) {
     button->setNeedsDisplay();
     // The face is squeezed into 40 points: the 26-point icon spans about 8.2 to 31.8 up.
     ui::Image img = pixels(*button);
-    EXPECT_TRUE(sameColor(img.pixelAt(23, 9), icon));
-    EXPECT_TRUE(sameColor(img.pixelAt(23, 33), kFace));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(23, 9), icon));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(23, 33), kFace));
 
     button->setHighlighted(true);
     img = pixels(*button);
-    EXPECT_TRUE(sameColor(img.pixelAt(23, 9), kFace)) << "pressed, the icon moves down with the face";
-    EXPECT_TRUE(sameColor(img.pixelAt(23, 33), icon));
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(23, 9), kFace)) << "pressed, the icon moves down with the face";
+    EXPECT_TRUE(buttonSameColor(img.pixelAt(23, 33), icon));
 
     const ui::Color other = ui::Color::rgb255(10, 10, 10);
     button->addAttachImage(ui::Image::filled(ui::Size(26, 26), other), ui::Rect(10, 44 / 2 - 13, 26, 26));

@@ -23,7 +23,7 @@
 
 namespace {
 
-class MenuRecorder : public QVMenuDelegate {
+class QVMenuRecorder : public QVMenuDelegate {
   public:
     std::vector<int> chosen;
     void qvMenuDidSelectIndex(int row) override { chosen.push_back(row); }
@@ -59,7 +59,7 @@ class QVMenuTest : public tolvane::test::AppScreenTest {
     static std::vector<std::string> events() { return services::AnalyticsReporter::shared().eventIds(); }
 
     std::shared_ptr<ui::View> header = ui::make<ui::View>(ui::Rect{0, 0, 320, 64});
-    std::shared_ptr<MenuRecorder> recorder = std::make_shared<MenuRecorder>();
+    std::shared_ptr<QVMenuRecorder> recorder = std::make_shared<QVMenuRecorder>();
 };
 
 TEST_F(QVMenuTest, ListHangsBelowThePointerAndShowsAtMostSevenRows) {

@@ -18,7 +18,7 @@ using Mode = QVPromt::Mode;
 using widgets::ProgressPrompt;
 using State = ProgressPrompt::State;
 
-constexpr double kFade = ProgressPrompt::kAnimationDuration;
+constexpr double kPromtFade = ProgressPrompt::kAnimationDuration;
 
 class QVPromtTest : public tolvane::test::AppScreenTest {
   protected:
@@ -70,7 +70,7 @@ TEST_F(QVPromtTest, ErrorOverASpinnerReusesTheOverlayDropsItsDetailAndHidesAfter
     EXPECT_TRUE(hud->isVisible());
     advance(0.1);
     EXPECT_EQ(hud->state(), State::Hiding);
-    advance(kFade);
+    advance(kPromtFade);
     EXPECT_FALSE(promt->hud()) << "the prompt lets go of a hidden overlay";
     EXPECT_EQ(overlaysOnHost(), 0u);
 }
@@ -98,7 +98,7 @@ TEST_F(QVPromtTest, APromptThatEndsASpinnerShowsNoneOfTheSpinnersTexts) {
                 ASSERT_TRUE(hud);
                 EXPECT_NE(hud->labelText(), "正在发布..");
                 EXPECT_NE(hud->detailsLabelText(), "请稍候");
-                advance(1 + kFade);
+                advance(1 + kPromtFade);
                 EXPECT_FALSE(promt->hud());
             }
         }
@@ -119,18 +119,18 @@ TEST_F(QVPromtTest, ASecondPromptReplacesTheTextAndDropsTheEarlierDelayedHide) {
 
     advance(1.0);  // past the first prompt's delay
     EXPECT_TRUE(hud->isVisible());
-    advance(1.0 + kFade);  // the second prompt's delay and the fade
+    advance(1.0 + kPromtFade);  // the second prompt's delay and the fade
     EXPECT_FALSE(promt->hud());
 }
 
 TEST_F(QVPromtTest, APromptShownWhileTheLastOneFadesKeepsItsOverlay) {
     promt->showWithCompleteTitle("已保存", std::nullopt, {}, 1);
     auto hud = promt->hud();
-    advance(1.0 + kFade / 2);
+    advance(1.0 + kPromtFade / 2);
     ASSERT_EQ(hud->state(), State::Hiding);
 
     promt->showWithIndeterminateTitle("加载中", std::nullopt, false);
-    advance(kFade);
+    advance(kPromtFade);
     EXPECT_EQ(promt->hud(), hud);
     EXPECT_TRUE(hud->isVisible());
     EXPECT_EQ(hud->superview(), host);
@@ -149,7 +149,7 @@ TEST_F(QVPromtTest, TheSpinnerStaysUntilHide) {
     EXPECT_TRUE(hud->isVisible());
 
     promt->hide();
-    advance(kFade);
+    advance(kPromtFade);
     EXPECT_FALSE(promt->hud());
     EXPECT_EQ(overlaysOnHost(), 0u);
 
@@ -237,7 +237,7 @@ TEST_F(QVPromtTest, AProgressTaskRunsOffTheMainLoopThenHidesThenCompletes) {
     foundation::BackgroundQueue::runPending();
     EXPECT_DOUBLE_EQ(hud->progress(), 0.5);
     drain();
-    advance(kFade);
+    advance(kPromtFade);
     EXPECT_EQ(events, (std::vector<std::string>{"action", "complete"}));
     EXPECT_FALSE(promt->hud());
 
@@ -248,7 +248,7 @@ TEST_F(QVPromtTest, AProgressTaskRunsOffTheMainLoopThenHidesThenCompletes) {
     EXPECT_EQ(promt->hud()->mode(), Mode::Determinate);
     foundation::BackgroundQueue::runPending();
     drain();
-    advance(kFade);
+    advance(kPromtFade);
     EXPECT_FALSE(promt->hud());
 }
 
@@ -266,7 +266,7 @@ TEST_F(QVPromtTest, ASpinnerWhileWorkRunsAndNothingForWorkThatCannotRun) {
     foundation::BackgroundQueue::runPending();
     EXPECT_TRUE(ran);
     drain();
-    advance(kFade);
+    advance(kPromtFade);
     EXPECT_FALSE(promt->hud());
 }
 

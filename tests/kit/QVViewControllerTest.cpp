@@ -22,12 +22,12 @@
 namespace {
 
 // A log of hook calls that the recording subclasses append to.
-using CallLog = std::vector<std::string>;
+using ViewCallLog = std::vector<std::string>;
 
 // Records what each hook saw when it ran.
 class RecordingScreen : public QVViewController {
   public:
-    CallLog log;
+    ViewCallLog log;
     bool viewLoadedAtInitParams = true;
     bool backgroundAtInitLoadedView = false;
     bool backgroundAtBackAtInitLoadedView = false;
@@ -102,15 +102,15 @@ class QVViewControllerTest : public tolvane::test::AppScreenTest {};
 
 TEST_F(QVViewControllerTest, HooksRunAtConstructionLoadAndEveryAppearance) {
     auto screen = QVViewController::controller<DerivedScreen>();
-    EXPECT_EQ(screen->log, (CallLog{"initParams", "derived:initParams"}));
+    EXPECT_EQ(screen->log, (ViewCallLog{"initParams", "derived:initParams"}));
     EXPECT_FALSE(screen->viewLoadedAtInitParams);
     EXPECT_EQ(screen->getBackgroundImageView(), nullptr);
     // Before the view exists the picture has nowhere to go, and is not kept for later.
     screen->setBackgroundImage(ui::Image::filled({2, 2}, ui::Color::red()));
 
     auto nav = showInNavigation(screen);
-    EXPECT_EQ(screen->log, (CallLog{"initParams", "derived:initParams", "initLoadedView", "derived:initLoadedView",
-                                    "willAppear", "derived:willAppear"}));
+    EXPECT_EQ(screen->log, (ViewCallLog{"initParams", "derived:initParams", "initLoadedView", "derived:initLoadedView",
+                                        "willAppear", "derived:willAppear"}));
     EXPECT_TRUE(screen->backgroundAtInitLoadedView);
     EXPECT_TRUE(screen->backgroundAtBackAtInitLoadedView);
     EXPECT_TRUE(screen->tapRecognizerAtInitLoadedView);
@@ -149,7 +149,7 @@ TEST_F(QVViewControllerTest, WillAppearRunsOutsideANavigationController) {
     auto screen = QVViewController::controller<RecordingScreen>();
     window->setRootViewController(screen);
     settle();
-    EXPECT_EQ(screen->log, (CallLog{"initParams", "initLoadedView", "willAppear"}));
+    EXPECT_EQ(screen->log, (ViewCallLog{"initParams", "initLoadedView", "willAppear"}));
     EXPECT_EQ(screen->barHiddenAtWillAppear, (std::vector<std::optional<bool>>{std::nullopt}));
 }
 
@@ -158,7 +158,7 @@ TEST_F(QVViewControllerTest, FactoriesRunOnTheReceivingClass) {
     ASSERT_EQ(nav->viewControllers().size(), 1u);
     auto root = std::dynamic_pointer_cast<DerivedScreen>(nav->viewControllers().front());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->log, (CallLog{"initParams", "derived:initParams"}));
+    EXPECT_EQ(root->log, (ViewCallLog{"initParams", "derived:initParams"}));
     // The instance's own navigationController() still answers.
     EXPECT_EQ(root->navigationController(), nav);
 }

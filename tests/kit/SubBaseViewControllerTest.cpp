@@ -31,11 +31,11 @@
 
 namespace {
 
-std::shared_ptr<ui::Button> itemButton(const std::shared_ptr<ui::BarButtonItem>& item) {
+std::shared_ptr<ui::Button> subBaseItemButton(const std::shared_ptr<ui::BarButtonItem>& item) {
     return item ? std::dynamic_pointer_cast<ui::Button>(item->customView()) : nullptr;
 }
 
-const ui::Color kGrey242 = ui::Color::rgb255(242, 242, 242);
+const ui::Color kSubBaseGrey242 = ui::Color::rgb255(242, 242, 242);
 const ui::Color kBarBlue = ui::Color::rgb255(87, 163, 221);
 
 // Where the back button's drawing shows in a picture of the bar: the span in points of the
@@ -115,7 +115,7 @@ class SubBaseViewControllerTest : public tolvane::test::AppScreenTest {
 };
 
 TEST_F(SubBaseViewControllerTest, AFirstLevelScreenHasItsLookItemsAndNoSwipeBack) {
-    EXPECT_EQ(home->view()->backgroundColor(), kGrey242);
+    EXPECT_EQ(home->view()->backgroundColor(), kSubBaseGrey242);
     EXPECT_EQ(home->edgesForExtendedLayout(), ui::RectEdge::None);
     EXPECT_FALSE(home->automaticallyAdjustsScrollViewInsets());
     EXPECT_EQ(home->navigationItem()->title(), "校园");
@@ -126,7 +126,7 @@ TEST_F(SubBaseViewControllerTest, AFirstLevelScreenHasItsLookItemsAndNoSwipeBack
     EXPECT_FALSE(home->shouldAutorotate());
     EXPECT_EQ(home->supportedInterfaceOrientations(), 26u);
 
-    auto right = itemButton(home->navigationItem()->rightBarButtonItem());
+    auto right = subBaseItemButton(home->navigationItem()->rightBarButtonItem());
     ASSERT_NE(right, nullptr);
     EXPECT_EQ(right->frame().size, (ui::Size{64, 44}));  // the bar places it
     ui::test::tap(right);
@@ -156,20 +156,20 @@ TEST_F(SubBaseViewControllerTest, ThePushedScreenShownLastDecidesTheSwipeBack) {
 TEST_F(SubBaseViewControllerTest, ThePushedScreensBackButtonGoesBackUnlessTheScreenDecidesOtherwise) {
     auto detail = ui::make<DetailScreen>();
     push(nav, detail);
-    auto back = itemButton(detail->navigationItem()->leftBarButtonItem());
+    auto back = subBaseItemButton(detail->navigationItem()->leftBarButtonItem());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->imageForState(ui::ControlState::Normal), ui::Image::named("btn_back_normal"));
     EXPECT_EQ(back->imageForState(ui::ControlState::Highlighted), ui::Image::named("btn_back_selected"));
     EXPECT_EQ(back->frame().size, ui::Image::named("btn_back_normal").size());
     EXPECT_EQ(back->imageEdgeInsets().left, -33);
-    EXPECT_EQ(detail->view()->backgroundColor(), kGrey242);
+    EXPECT_EQ(detail->view()->backgroundColor(), kSubBaseGrey242);
     ui::test::tap(back);
     settle();
     EXPECT_EQ(nav->topViewController(), home);
 
     auto guarded = ui::make<GuardedDetailScreen>();
     push(nav, guarded);
-    ui::test::tap(itemButton(guarded->navigationItem()->leftBarButtonItem()));
+    ui::test::tap(subBaseItemButton(guarded->navigationItem()->leftBarButtonItem()));
     settle();
     EXPECT_EQ(guarded->backs, 1);
     EXPECT_EQ(nav->topViewController(), guarded);
@@ -190,7 +190,7 @@ TEST_F(SubBaseViewControllerTest, TheBackChevronSitsNearTheEdgeOnBothReleasesAnd
         ui::Device::current().setSystemVersion(c.version);
         auto detail = ui::make<DetailScreen>();
         push(nav, detail);
-        auto back = itemButton(detail->navigationItem()->leftBarButtonItem());
+        auto back = subBaseItemButton(detail->navigationItem()->leftBarButtonItem());
         ASSERT_NE(back, nullptr);
         auto& bar = *nav->navigationBar();
 
@@ -237,7 +237,7 @@ TEST_F(SubBaseViewControllerTest, TheBackChevronIsDarkOnALightBar) {
         bar.setBarTintColor(c.tint);
         auto detail = ui::make<DetailScreen>();
         push(nav, detail);
-        auto back = itemButton(detail->navigationItem()->leftBarButtonItem());
+        auto back = subBaseItemButton(detail->navigationItem()->leftBarButtonItem());
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->imageForState(ui::ControlState::Normal),
                   ui::Image::named(c.dark ? "btn_back_dark_normal" : "btn_back_normal"));
@@ -246,7 +246,7 @@ TEST_F(SubBaseViewControllerTest, TheBackChevronIsDarkOnALightBar) {
         // So does the white title: dark on the light bar, white again on a coloured one.
         EXPECT_EQ(bar.titleTextAttributes().foregroundColor,
                   c.dark ? QVBarItemSupport::kLightBarTitleColor : ui::Color::white());
-        auto report = itemButton(detail->navigationItem()->rightBarButtonItem());
+        auto report = subBaseItemButton(detail->navigationItem()->rightBarButtonItem());
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(report->titleColorForState(ui::ControlState::Normal),
                   c.dark ? QVBarItemSupport::kLightBarItemColor : QVBarItemSupport::kTitleItemColor);
@@ -267,7 +267,7 @@ TEST_F(SubBaseViewControllerTest, ALeftImageItemReplacesTheBackButtonAndAnEmptyN
     push(nav, detail);
     int closes = 0;
     detail->configLeftItemWithImgNornalName("icon_back", "", [&] { closes++; });
-    auto left = itemButton(detail->navigationItem()->leftBarButtonItem());
+    auto left = subBaseItemButton(detail->navigationItem()->leftBarButtonItem());
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->imageForState(ui::ControlState::Normal), ui::Image::named("icon_back"));
     EXPECT_TRUE(left->imageForState(ui::ControlState::Highlighted).isNull() ||
@@ -307,19 +307,19 @@ TEST_F(SubBaseViewControllerTest, TitleItemsInsetByReleaseAndLength) {
         home->configRightItemWithTitle(c.title, [] {});
         home->configLeftItemWithTitle(c.title, [] {});
         detail->configRightItemWithTitle(c.title, [] {});
-        auto firstRight = itemButton(home->navigationItem()->rightBarButtonItem());
-        auto firstLeft = itemButton(home->navigationItem()->leftBarButtonItem());
-        auto subRight = itemButton(detail->navigationItem()->rightBarButtonItem());
+        auto firstRight = subBaseItemButton(home->navigationItem()->rightBarButtonItem());
+        auto firstLeft = subBaseItemButton(home->navigationItem()->leftBarButtonItem());
+        auto subRight = subBaseItemButton(detail->navigationItem()->rightBarButtonItem());
         EXPECT_EQ(firstRight->titleEdgeInsets(), (ui::EdgeInsets{0, 0, 0, c.firstRight})) << c.version << c.title;
         EXPECT_EQ(firstLeft->titleEdgeInsets(), (ui::EdgeInsets{0, c.firstLeft, 0, 0})) << c.version << c.title;
         EXPECT_EQ(subRight->titleEdgeInsets(), (ui::EdgeInsets{0, 0, 0, c.subRight})) << c.version << c.title;
         EXPECT_EQ(firstLeft->frame(), (ui::Rect{0, 0, 64, 44}));
     }
-    auto firstRight = itemButton(home->navigationItem()->rightBarButtonItem());
+    auto firstRight = subBaseItemButton(home->navigationItem()->rightBarButtonItem());
     EXPECT_EQ(firstRight->titleColorForState(ui::ControlState::Normal), ui::Color::white());
     EXPECT_EQ(firstRight->titleLabel()->font(), ui::Font::systemFont(17));
-    EXPECT_EQ(itemButton(home->navigationItem()->leftBarButtonItem())->backgroundColor(), ui::Color::clear());
-    auto subRight = itemButton(detail->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(subBaseItemButton(home->navigationItem()->leftBarButtonItem())->backgroundColor(), ui::Color::clear());
+    auto subRight = subBaseItemButton(detail->navigationItem()->rightBarButtonItem());
     EXPECT_EQ(subRight->titleColorForState(ui::ControlState::Normal), ui::Color::rgb255(206, 248, 255));
     EXPECT_EQ(subRight->titleLabel()->font(), ui::Font::systemFont(15));
 }
@@ -334,18 +334,18 @@ TEST_F(SubBaseViewControllerTest, ImageItemsInsetByReleaseAndSide) {
         home->configRightItemWithImgNornalName("icon_back", "", [] {});
         detail->configLeftItemWithImgNornalName("icon_back", "", [] {});
         detail->configRightItemWithImgNornalName("icon_back", "", [] {});
-        EXPECT_EQ(itemButton(home->navigationItem()->leftBarButtonItem())->imageEdgeInsets(),
+        EXPECT_EQ(subBaseItemButton(home->navigationItem()->leftBarButtonItem())->imageEdgeInsets(),
                   (ui::EdgeInsets{0, seven ? -30.0 : -9.0, 0, 0}));
-        EXPECT_EQ(itemButton(home->navigationItem()->rightBarButtonItem())->imageEdgeInsets(),
+        EXPECT_EQ(subBaseItemButton(home->navigationItem()->rightBarButtonItem())->imageEdgeInsets(),
                   (ui::EdgeInsets{0, 0, 0, seven ? -30.0 : -8.0}));
-        EXPECT_EQ(itemButton(detail->navigationItem()->leftBarButtonItem())->imageEdgeInsets(),
+        EXPECT_EQ(subBaseItemButton(detail->navigationItem()->leftBarButtonItem())->imageEdgeInsets(),
                   (ui::EdgeInsets{0, seven ? -33.0 : -9.0, 0, 0}));
-        EXPECT_EQ(itemButton(detail->navigationItem()->rightBarButtonItem())->imageEdgeInsets(),
+        EXPECT_EQ(subBaseItemButton(detail->navigationItem()->rightBarButtonItem())->imageEdgeInsets(),
                   (ui::EdgeInsets{0, 0, 0, seven ? -30.0 : -8.0}));
     }
     // A missing picture gives a button of no size, still installed.
     home->configRightItemWithImgNornalName("no_such_picture", "", [] {});
-    auto missing = itemButton(home->navigationItem()->rightBarButtonItem());
+    auto missing = subBaseItemButton(home->navigationItem()->rightBarButtonItem());
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->frame().size, (ui::Size{0, 0}));
 }

@@ -103,7 +103,7 @@ TEST(GGMessageNewTest, ATopicPlaceholderTakesTheTextItsTypeNames) {
     }
 }
 
-std::string page(int first, int n, int type = 1) {
+std::string messagePage(int first, int n, int type = 1) {
     std::string out = R"({"code":"00000","messages":[)";
     for (int i = 0; i < n; ++i) {
         if (i) out += ",";
@@ -144,7 +144,7 @@ class GGMessageViewControllerTest : public MeScreenTest {
 };
 
 TEST_F(GGMessageViewControllerTest, PagesLoadUntilAShortPageAndARefreshStartsAgain) {
-    open({page(1, 10), page(11, 5), page(100, 3)});
+    open({messagePage(1, 10), messagePage(11, 5), messagePage(100, 3)});
     awaitRequests(1, list->view());
     EXPECT_EQ(list->navigationItem()->title(), "消息");
     ASSERT_EQ(list->messages().size(), 10u);
@@ -164,7 +164,7 @@ TEST_F(GGMessageViewControllerTest, PagesLoadUntilAShortPageAndARefreshStartsAga
 }
 
 TEST_F(GGMessageViewControllerTest, ARefusedRefreshKeepsTheListAndSaysWhy) {
-    open({page(1, 4), R"({"code":"20001","desc":"请稍后再试"})"});
+    open({messagePage(1, 4), R"({"code":"20001","desc":"请稍后再试"})"});
     awaitRequests(1, list->view());
     list->pullingTableViewDidStartRefreshing(*list->tableView());
     awaitRequests(2, list->view());
@@ -177,7 +177,7 @@ TEST_F(GGMessageViewControllerTest, ARefusedRefreshKeepsTheListAndSaysWhy) {
 TEST_F(GGMessageViewControllerTest, ASystemNoticeRefreshesTheUserEveryTimeItsPageLoads) {
     answer("GET", "/user/myInfo.do", R"({"code":"00000","user":{"uId":"7","name":"王芳","role":1,"isRegist":1}})");
     Heard reload(NOTI_RELOAD_TOPIC_LIST);
-    open({page(1, 2, 7)});
+    open({messagePage(1, 2, 7)});
     awaitRequests(2, list->view());
     EXPECT_EQ(server.requestCount("/user/myInfo.do"), 1u);
     EXPECT_EQ(reload.objects.size(), 1u);
@@ -236,14 +236,14 @@ TEST_F(GGMessageViewControllerTest, AFollowerNoticeOpensATeachersPageButNotAPare
     EXPECT_EQ(nav->topViewController(), list);
     list->didSelectRowAtIndexPath(*list->tableView(), {0, 0});
     settle();
-    auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->uid(), Value("10"));
-    EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+    auto messagePage = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+    ASSERT_TRUE(messagePage);
+    EXPECT_EQ(messagePage->uid(), Value("10"));
+    EXPECT_TRUE(messagePage->hidesBottomBarWhenPushed());
 }
 
 TEST_F(GGMessageViewControllerTest, OpenedFromAPushBackDismisses) {
-    server.on("POST", "/message/paging.do", StubReply::json(parseJson(page(1, 1))));
+    server.on("POST", "/message/paging.do", StubReply::json(parseJson(messagePage(1, 1))));
     auto root = ui::make<ui::ViewController>();
     showInNavigation(root);
     auto presented = ui::make<GGMessageViewController>();

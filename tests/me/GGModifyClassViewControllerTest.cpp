@@ -23,7 +23,7 @@ using namespace me_test;
 
 constexpr const char* kValid = "/user/class/valid.do";
 constexpr const char* kMyInfo = "/user/myInfo.do";
-constexpr const char* kSchool = R"({"id":"9","name":"实验中学","type":"23"})";
+constexpr const char* kModifyClassSchool = R"({"id":"9","name":"实验中学","type":"23"})";
 constexpr const char* kReloaded =
     R"({"code":"00000","user":{"uId":"7","name":"王芳","role":1,"isRegist":1,"classNew":[{"id":"c8","name":"初二(1)班"}]}})";
 
@@ -45,7 +45,7 @@ class GGModifyClassViewControllerTest : public MeScreenTest {
     void openForTeacher(const std::string& classJson = "") {
         screen = ui::make<GGModifyClassViewController>();
         screen->setRole(true);
-        screen->setSchool(GGSchoolItem::createByParamters(parseJson(kSchool)));
+        screen->setSchool(GGSchoolItem::createByParamters(parseJson(kModifyClassSchool)));
         if (!classJson.empty()) screen->setClassItem(GGClassItem::createByParamters(parseJson(classJson)));
         screen->setDelegate(told);
         push(nav, screen);
@@ -222,7 +222,7 @@ TEST_F(GGModifyClassViewControllerTest, AParentsChildClassIsFilledAndSentWithThe
     answer("POST", kValid, R"({"code":"00000","flag":0})");
     answer("GET", kMyInfo, kReloaded);
     screen = ui::make<GGModifyClassViewController>();
-    screen->setSchool(GGSchoolItem::createByParamters(parseJson(kSchool)));
+    screen->setSchool(GGSchoolItem::createByParamters(parseJson(kModifyClassSchool)));
     screen->setStudent(GGStudentItem::createByParamters(
         parseJson(R"({"sId":"s1","name":"小明","classObj":{"id":"c5","name":"初一(5)班","grade":7,"index":5,
                       "teacherPhone":"13900000000"}})")));

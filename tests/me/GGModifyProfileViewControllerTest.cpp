@@ -30,7 +30,8 @@ namespace {
 
 using namespace me_test;
 
-constexpr const char* kTeacher = R"({"uId":"7","name":"王芳","nickName":"","role":1,"isRegist":1,"subjectName":"数学",
+constexpr const char* kModifyProfileTeacher =
+    R"({"uId":"7","name":"王芳","nickName":"","role":1,"isRegist":1,"subjectName":"数学",
     "school":{"id":"9","name":"实验中学","type":"23"},
     "classObj":[{"id":"c1","name":"初一(1)班"}],"classNew":[{"id":"c2","name":"初一(2)班"}],
     "classFail":[{"id":"c3","name":"初一(3)班"}]})";
@@ -69,7 +70,7 @@ class GGModifyProfileViewControllerTest : public MeScreenTest {
 };
 
 TEST_F(GGModifyProfileViewControllerTest, TheStaffFormListsEveryClassJoinedFirst) {
-    open(kTeacher);
+    open(kModifyProfileTeacher);
     EXPECT_TRUE(screen->role());
     EXPECT_EQ(field(screen->outlets().teacherNameText), "王芳老师");
     EXPECT_EQ(field(screen->outlets().teacherSchoolText), "实验中学");
@@ -141,7 +142,7 @@ TEST_F(GGModifyProfileViewControllerTest, WithoutASchoolNoClassCanBeAddedAndLeav
 }
 
 TEST_F(GGModifyProfileViewControllerTest, AddingAndChangingAClassOpenTheClassEditorForTheTeacher) {
-    open(kTeacher);
+    open(kModifyProfileTeacher);
     ui::test::tap(screen->outlets().addClassButton.lock());
     settle();
     auto editor = std::dynamic_pointer_cast<GGModifyClassViewController>(nav->topViewController());
@@ -165,7 +166,7 @@ TEST_F(GGModifyProfileViewControllerTest, AddingAndChangingAClassOpenTheClassEdi
 }
 
 TEST_F(GGModifyProfileViewControllerTest, TheNicknameIsSentAndKeptAndTheBoxRemembersTheTypedText) {
-    open(kTeacher);
+    open(kModifyProfileTeacher);
     answer("GET", "/circle/modifyNickName.do", R"({"code":"00000"})");
     ui::test::tap(screen->outlets().teacherNickNameButton.lock());
     settle();
@@ -203,9 +204,9 @@ TEST_F(GGModifyProfileViewControllerTest, TheNicknameIsSentAndKeptAndTheBoxRemem
 }
 
 TEST_F(GGModifyProfileViewControllerTest, OnlyAnotherSchoolClearsTheClasses) {
-    open(kTeacher);
+    open(kModifyProfileTeacher);
     const std::string same = R"({"id":"9","name":"实验中学","type":"23"})";
-    answer("GET", "/user/school/change.do", std::string(R"({"code":"00000","user":)") + kTeacher + "}");
+    answer("GET", "/user/school/change.do", std::string(R"({"code":"00000","user":)") + kModifyProfileTeacher + "}");
     ui::test::tap(screen->outlets().teacherSchoolButton.lock());
     settle();
     ASSERT_TRUE(ui::test::pressAlertButton("确定"));
@@ -243,7 +244,7 @@ TEST_F(GGModifyProfileViewControllerTest, OnlyAnotherSchoolClearsTheClasses) {
 }
 
 TEST_F(GGModifyProfileViewControllerTest, ASubjectChangeIsStoredAndShown) {
-    open(kTeacher);
+    open(kModifyProfileTeacher);
     answer("GET", "/user/baseInfo/update.do",
            R"({"code":"00000","user":{"uId":"7","name":"王芳","role":1,"isRegist":1,"subjectName":"物理"}})");
     ui::test::tap(screen->outlets().teacherSubjectButton.lock());
@@ -260,7 +261,7 @@ TEST_F(GGModifyProfileViewControllerTest, ASubjectChangeIsStoredAndShown) {
 }
 
 TEST_F(GGModifyProfileViewControllerTest, WithoutACameraTheAlbumIsOfferedAndThePhotoIsUploaded) {
-    open(kTeacher);
+    open(kModifyProfileTeacher);
     services::Camera::shared().setAvailable(false);
     answer("POST", "/image/head/modify.do", R"({"code":"00000"})");
     answer("GET", "/user/myInfo.do",

@@ -22,7 +22,7 @@ namespace {
 
 using namespace me_test;
 
-constexpr const char* kTeacher =
+constexpr const char* kMyTeacher =
     R"({"uId":"7","name":"王芳","role":1,"nickName":"","compName":"杭州学军小学","cityName":"杭州","isRegist":1,
         "followed":12,"fans":30})";
 constexpr const char* kExpert = R"({"uId":"7","name":"李专家","role":6,"isRegist":1})";
@@ -76,7 +76,7 @@ class GGMyViewControllerTest : public MeScreenTest {
 };
 
 TEST_F(GGMyViewControllerTest, ATeachersOwnPageShowsTheRecordItsCountsAndTheFourRows) {
-    signIn(kTeacher);
+    signIn(kMyTeacher);
     answer("GET", "/contacts/user/get.do", kTeacherReply);
     Heard refresh(NOTI_REFRESH_USER_INFO);
     openTab();
@@ -209,7 +209,7 @@ TEST_F(GGMyViewControllerTest, AnotherTeachersPageFollowsAndUnfollowsAndTellsIts
 }
 
 TEST_F(GGMyViewControllerTest, AFamilyPageByChildIdAsksForTheChildAndPostsNoRefresh) {
-    signIn(kTeacher);
+    signIn(kMyTeacher);
     answer("GET", "/contacts/student/get.do", R"({"code":"00000","student":{"sId":"301","name":"林一","canCalled":1,
         "mother":{"uId":"40","name":"林母","nickName":"一一妈","followed":"6"}},"PMCount":1})");
     Heard refresh(NOTI_REFRESH_USER_INFO);
@@ -230,7 +230,7 @@ TEST_F(GGMyViewControllerTest, AFamilyPageByChildIdAsksForTheChildAndPostsNoRefr
 }
 
 TEST_F(GGMyViewControllerTest, ARefusedRecordShowsItsDescAndKeepsTheHeader) {
-    signIn(kTeacher);
+    signIn(kMyTeacher);
     answer("GET", "/contacts/user/get.do", R"({"code":"10001","desc":"用户不存在"})");
     openTab();
     awaitRequests(2, page->view());
@@ -241,7 +241,7 @@ TEST_F(GGMyViewControllerTest, ARefusedRecordShowsItsDescAndKeepsTheHeader) {
 }
 
 TEST_F(GGMyViewControllerTest, TheSettingsButtonAndTheMessagesButtonOpenTheirScreens) {
-    signIn(kTeacher);
+    signIn(kMyTeacher);
     answer("GET", "/contacts/user/get.do", kTeacherReply);
     answer("POST", "/message/paging.do", R"({"code":"00000","messages":[]})");
     openTab();
@@ -263,7 +263,7 @@ TEST_F(GGMyViewControllerTest, TheSettingsButtonAndTheMessagesButtonOpenTheirScr
 }
 
 TEST_F(GGMyViewControllerTest, TheHeaderAndTheEditButtonOpenTheProfileEditor) {
-    signIn(kTeacher);
+    signIn(kMyTeacher);
     answer("GET", "/contacts/user/get.do", kTeacherReply);
     openTab();
     awaitRequests(2, page->view());

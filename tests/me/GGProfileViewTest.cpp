@@ -21,7 +21,7 @@ namespace {
 
 using namespace me_test;
 
-struct Recorder : GGProfileViewDelegate {
+struct ProfileViewRecorder : GGProfileViewDelegate {
     bool didClickFollowButtonWithUserId(const std::string& id) override {
         heard.push_back("follow:" + id);
         return true;
@@ -52,7 +52,7 @@ void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
 
 constexpr ui::Color kGrey = ui::Color::rgb255(40, 40, 40);
 constexpr ui::Color kLight = ui::Color::rgb255(162, 162, 162);
-constexpr ui::Color kRed = ui::Color::rgb255(255, 49, 49);
+constexpr ui::Color kProfileViewRed = ui::Color::rgb255(255, 49, 49);
 
 class GGProfileViewFamilyTest : public MeScreenTest, public ::testing::WithParamInterface<Family> {};
 
@@ -62,7 +62,7 @@ TEST_P(GGProfileViewFamilyTest, TheParentButtonsFollowTheFamily) {
     auto host = addHostView();
     auto header = GGProfileView::viewFromNib();
     host->addSubview(header);
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<ProfileViewRecorder>();
     header->setDelegate(recorder);
     header->setUserType(f.userType);
     header->setStudent(GGStudentItem::createByParamters(parseJson(f.child)));
@@ -78,41 +78,47 @@ TEST_P(GGProfileViewFamilyTest, TheParentButtonsFollowTheFamily) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, GGProfileViewFamilyTest,
-    ::testing::Values(
-        Family{"OtherFatherOnly",
-               1,
-               R"({"sId":"1","father":{"uId":"5","followed":2}})",
-               "爸爸关注2",
-               "妈妈没来\n",
-               kGrey,
-               kLight,
-               {"follow:5"}},
-        Family{"OtherMotherOnly",
-               1,
-               R"({"sId":"1","mother":{"uId":"6","followed":4}})",
-               "爸爸没来\n",
-               "妈妈关注4",
-               kLight,
-               kGrey,
-               {"follow:6"}},
-        Family{"OtherBoth",
-               1,
-               R"({"sId":"1","father":{"uId":"5"},"mother":{"uId":"6","followed":1}})",
-               "爸爸关注0",
-               "妈妈关注1",
-               kGrey,
-               kGrey,
-               {"follow:5", "follow:6"}},
-        Family{"OtherNeither", 1, R"({"sId":"1"})", "爸爸关注0", "妈妈关注0", kGrey, kGrey, {}},
-        Family{"OwnMotherOnly",
-               0,
-               R"({"sId":"1","mother":{"uId":"20","followed":3}})",
-               "邀请爸爸",
-               "妈妈关注3",
-               kRed,
-               kGrey,
-               {"invite:0", "follow:20"}},
-        Family{"OwnNeither", 0, R"({"sId":"1"})", "邀请爸爸", "邀请妈妈", kRed, kRed, {"invite:0", "invite:1"}}),
+    ::testing::Values(Family{"OtherFatherOnly",
+                             1,
+                             R"({"sId":"1","father":{"uId":"5","followed":2}})",
+                             "爸爸关注2",
+                             "妈妈没来\n",
+                             kGrey,
+                             kLight,
+                             {"follow:5"}},
+                      Family{"OtherMotherOnly",
+                             1,
+                             R"({"sId":"1","mother":{"uId":"6","followed":4}})",
+                             "爸爸没来\n",
+                             "妈妈关注4",
+                             kLight,
+                             kGrey,
+                             {"follow:6"}},
+                      Family{"OtherBoth",
+                             1,
+                             R"({"sId":"1","father":{"uId":"5"},"mother":{"uId":"6","followed":1}})",
+                             "爸爸关注0",
+                             "妈妈关注1",
+                             kGrey,
+                             kGrey,
+                             {"follow:5", "follow:6"}},
+                      Family{"OtherNeither", 1, R"({"sId":"1"})", "爸爸关注0", "妈妈关注0", kGrey, kGrey, {}},
+                      Family{"OwnMotherOnly",
+                             0,
+                             R"({"sId":"1","mother":{"uId":"20","followed":3}})",
+                             "邀请爸爸",
+                             "妈妈关注3",
+                             kProfileViewRed,
+                             kGrey,
+                             {"invite:0", "follow:20"}},
+                      Family{"OwnNeither",
+                             0,
+                             R"({"sId":"1"})",
+                             "邀请爸爸",
+                             "邀请妈妈",
+                             kProfileViewRed,
+                             kProfileViewRed,
+                             {"invite:0", "invite:1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GGProfileViewTelephone, OnlyAPlainNumberBecomesACallAddress) {
@@ -142,7 +148,7 @@ TEST_F(GGProfileViewTest, CallingAParentDialsTheChosenParentsNumber) {
     auto host = addHostView();
     auto header = GGProfileView::viewFromNib();
     host->addSubview(header);
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<ProfileViewRecorder>();
     header->setDelegate(recorder);
     header->setUserType(1);
     header->setStudent(GGStudentItem::createByParamters(parseJson(

@@ -21,7 +21,7 @@ namespace {
 
 using namespace me_test;
 
-constexpr const char* kPath = "/user/addChild.do";
+constexpr const char* kAddChildPath = "/user/addChild.do";
 
 class ZJAddChildViewControllerTest : public MeScreenTest {
   protected:
@@ -117,7 +117,7 @@ TEST_F(ZJAddChildViewControllerTest, ASuccessStoresTheUserAndClosesARefusalKeeps
     fill(" 小明 ", "13812345678");
     snapshot("me_add_child");
 
-    answer("POST", kPath, R"({"code":"40001","desc":"班主任手机号码不正确"})");
+    answer("POST", kAddChildPath, R"({"code":"40001","desc":"班主任手机号码不正确"})");
     submit();
     awaitRequests(1, screen->view());
     EXPECT_EQ(lastPrompt(), "班主任手机号码不正确");
@@ -125,11 +125,11 @@ TEST_F(ZJAddChildViewControllerTest, ASuccessStoresTheUserAndClosesARefusalKeeps
     EXPECT_EQ(screen->nameTextFiled()->text(), " 小明 ");
 
     answer(
-        "POST", kPath,
+        "POST", kAddChildPath,
         R"({"code":"00000","user":{"uId":"3","name":"李娜","role":0,"isRegist":1,"student":[{"sId":"s5","name":" 小明 "}]}})");
     submit();
     awaitRequests(2, screen->view());
-    const auto body = server.requestsTo(kPath).back().json;
+    const auto body = server.requestsTo(kAddChildPath).back().json;
     // The name goes as typed; grade and class travel as numbers.
     EXPECT_EQ(foundation::toJson(body).value_or(""),
               R"({"grade":-2,"index":51,"name":" 小明 ","schoolId":"9","teacherPhone":"13812345678"})");

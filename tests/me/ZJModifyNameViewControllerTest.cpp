@@ -22,7 +22,7 @@ namespace {
 
 using namespace me_test;
 
-constexpr const char* kPath = "/user/baseInfo/update.do";
+constexpr const char* kModifyNamePath = "/user/baseInfo/update.do";
 
 class ZJModifyNameViewControllerTest : public MeScreenTest {
   protected:
@@ -83,7 +83,7 @@ TEST_F(ZJModifyNameViewControllerTest, ABlankNameIsNotSent) {
 TEST_F(ZJModifyNameViewControllerTest, ARenameConfirmedAfterTheScreenClosedIsStored) {
     auto gate = std::make_shared<tolvane::test::ReplyGate>();
     tolvane::test::ReplyGate::Opener opener{gate};
-    server.on("GET", kPath, [gate](const tolvane::test::RecordedRequest&) {
+    server.on("GET", kModifyNamePath, [gate](const tolvane::test::RecordedRequest&) {
         gate->wait();
         return StubReply::json(
             parseJson(R"({"code":"00000","user":{"uId":"7","name":"王小芳","role":1,"isRegist":1}})"));
@@ -119,9 +119,9 @@ TEST_F(ZJModifyNameViewControllerTest, EachReplyEndsTheScreenItsOwnWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.reply.empty()) {
-            server.on("GET", kPath, tolvane::test::StubReply::text("down", 500));
+            server.on("GET", kModifyNamePath, tolvane::test::StubReply::text("down", 500));
         } else {
-            answer("GET", kPath, c.reply);
+            answer("GET", kModifyNamePath, c.reply);
         }
         if (!isOpen()) open();
         submit("李 明");
@@ -132,7 +132,7 @@ TEST_F(ZJModifyNameViewControllerTest, EachReplyEndsTheScreenItsOwnWay) {
         settle();
         EXPECT_EQ(isOpen(), !c.closes);
         EXPECT_EQ(SessionStore::currentUser()->userName().description(), c.storedName);
-        EXPECT_EQ(server.requestsTo(kPath).back().queryValue("name"), std::optional<std::string>("李 明"));
+        EXPECT_EQ(server.requestsTo(kModifyNamePath).back().queryValue("name"), std::optional<std::string>("李 明"));
         advance(2.1);
     }
 }

@@ -26,7 +26,7 @@ using foundation::parseJson;
 using foundation::Value;
 using tolvane::test::StubReply;
 
-std::string topics(int from, int count, bool images = false) {
+std::string myMeetingTopics(int from, int count, bool images = false) {
     std::string out;
     for (int i = from; i < from + count; ++i)
         out += fmt::format(R"({}{{"id":"m{}","title":"家长会{}","time":{}{}}})", i > from ? "," : "", i, i,
@@ -88,7 +88,7 @@ TEST_F(GGMyMeetingViewControllerTest, EachKindOfPageAsksForItsOwnList) {
 TEST_F(GGMyMeetingViewControllerTest, AParentsTwoTabsShareOneLoadWithTheirCounts) {
     server.on("GET", "/pm/p/list.do",
               StubReply::json(parseJson(fmt::format(R"({{"code":"00000","signInPM":{},"unSignInPM":{}}})",
-                                                    topics(1, 3, true), topics(10, 1)))));
+                                                    myMeetingTopics(1, 3, true), myMeetingTopics(10, 1)))));
     open(0, "p1");
     EXPECT_EQ(rows(), 3);
     EXPECT_EQ(screen->outlets().joinMeetingCountLable.lock()->text(), "3");
@@ -118,19 +118,19 @@ TEST_F(GGMyMeetingViewControllerTest, AParentsTwoTabsShareOneLoadWithTheirCounts
 // and end after a short page.
 TEST_F(GGMyMeetingViewControllerTest, RefreshReplacesAndPagesFollowTheLastRow) {
     server.on("GET", "/status/listByUId.do",
-              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", topics(1, 10)))));
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", myMeetingTopics(1, 10)))));
     open(2, "u9");
     EXPECT_EQ(rows(), 10);
 
     server.on("GET", "/status/listByUId.do",
-              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", topics(11, 2)))));
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", myMeetingTopics(11, 2)))));
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitForRequests(2);
     EXPECT_EQ(server.requests()[1].queryValue("timestamp"), std::to_string(1426600000000LL - 10 * 60000));
     EXPECT_EQ(rows(), 12);
 
     server.on("GET", "/status/listByUId.do",
-              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", topics(20, 1)))));
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", myMeetingTopics(20, 1)))));
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
     waitForRequests(3);
     EXPECT_EQ(server.requests()[2].queryValue("timestamp"), "");
@@ -149,7 +149,7 @@ TEST_F(GGMyMeetingViewControllerTest, RefreshReplacesAndPagesFollowTheLastRow) {
 
 TEST_F(GGMyMeetingViewControllerTest, AParentsListHasNoNextPage) {
     server.on("GET", "/pm/p/list.do",
-              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","signInPM":{}}})", topics(1, 10)))));
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","signInPM":{}}})", myMeetingTopics(1, 10)))));
     open(1, "s3");
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     pump([] { return false; }, 0.3);

@@ -13,8 +13,6 @@ namespace tolvane_server::test {
 
 namespace {
 
-std::string code(const json& answer) { return answer.value("code", "?"); }
-
 // A PNG signature and a well-formed header that claims 2^31 x 2^31 pixels: 33 bytes, no image.
 std::string giantPngHeader() {
     std::string chunk("IHDR\x80\0\0\0\x80\0\0\0\x08\x02\0\0\0", 17);

@@ -5,8 +5,6 @@ namespace tolvane_server::test {
 
 namespace {
 
-std::string code(const json& answer) { return answer.value("code", "?"); }
-
 bool holds(const json& rows, const std::string& id) {
     for (auto& row : rows) {
         if (row.value("id", "") == id) return true;

@@ -17,6 +17,9 @@ namespace tolvane_server::test {
 
 using json = nlohmann::json;
 
+// The reply's result code, "?" when it has none.
+inline std::string code(const json& answer) { return answer.value("code", "?"); }
+
 // A demo server on a free loopback port with a fresh data folder, and a small client that
 // speaks the app's wire format to it.
 class ServerTest : public ::testing::Test {

@@ -4,12 +4,6 @@
 
 namespace tolvane_server::test {
 
-namespace {
-
-std::string code(const json& answer) { return answer.value("code", "?"); }
-
-}  // namespace
-
 TEST_F(ServerTest, TheDatabaseKeepsOnlyHashesOfTokens) {
     std::string token = login(kTeacher);
     auto sessions = server->store().all("token");

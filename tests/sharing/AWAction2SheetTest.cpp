@@ -25,7 +25,7 @@ struct Call {
     std::shared_ptr<GGTopicItem> topic;
 };
 
-class RecordingScreen : public MoreMenuHelperDelegate {
+class AWAction2SheetRecordingScreen : public MoreMenuHelperDelegate {
   public:
     void didClickShareType(ShareType type, const std::shared_ptr<GGTopicItem>& topic) override {
         calls.push_back({"share", type, topic});
@@ -67,7 +67,7 @@ class AWAction2SheetTest : public sharingtest::ShareTest {
         return std::dynamic_pointer_cast<AWActionSheetCell>(sheet.items()[position]);
     }
 
-    std::shared_ptr<RecordingScreen> screen = std::make_shared<RecordingScreen>();
+    std::shared_ptr<AWAction2SheetRecordingScreen> screen = std::make_shared<AWAction2SheetRecordingScreen>();
 };
 
 TEST_F(AWAction2SheetTest, ThePanelGrowsByFortyPointsForEachButtonAskedFor) {
@@ -213,7 +213,7 @@ TEST_F(AWAction2SheetTest, EveryOtherTapClosesTheSheetAndReportsNothing) {
 TEST_F(AWAction2SheetTest, EachCallbackCarriesTheTopicOfTheOpeningThatShowedTheSheet) {
     auto first = topicWithId(1);
     auto second = topicWithId(2);
-    auto other = std::make_shared<RecordingScreen>();
+    auto other = std::make_shared<AWAction2SheetRecordingScreen>();
 
     auto sheet = open(first, false, false);
     ui::test::tap(cellAt(*sheet, 0));

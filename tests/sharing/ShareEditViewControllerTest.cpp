@@ -25,7 +25,7 @@ namespace {
 
 using widgets::StatusBarBannerStyle;
 
-std::string repeat(const std::string& piece, int times) {
+std::string shareEditRepeat(const std::string& piece, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += piece;
     return out;
@@ -74,7 +74,7 @@ TEST_F(ShareEditViewControllerTest, TheTitleNamesTheMicroblog) {
 }
 
 TEST_F(ShareEditViewControllerTest, AtTheLimitTypingIsRefusedAndDeletingWorks) {
-    auto editor = present(ShareTypeSinaWeibo, repeat("字", 140));
+    auto editor = present(ShareTypeSinaWeibo, shareEditRepeat("字", 140));
     auto text = editor->textView();
     EXPECT_EQ(counter(*editor), "0");
     EXPECT_FALSE(ui::test::typeText(*text, "好"));
@@ -102,7 +102,7 @@ TEST_F(ShareEditViewControllerTest, AnEditThatDoesNotFitIsCutToWhatFitsNeverInsi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string start = repeat("a", c.before);
+        const std::string start = shareEditRepeat("a", c.before);
         auto editor = present(ShareTypeSinaWeibo, start);
         ui::test::paste(*editor->textView(), c.pasted);
         EXPECT_EQ(editor->textView()->text(), start + c.added);
@@ -114,37 +114,37 @@ TEST_F(ShareEditViewControllerTest, AnEditThatDoesNotFitIsCutToWhatFitsNeverInsi
 }
 
 TEST_F(ShareEditViewControllerTest, ACutPasteGoesWhereTheCaretIsAndTheCaretFollowsIt) {
-    auto editor = present(ShareTypeSinaWeibo, repeat("a", 69) + repeat("b", 69));
+    auto editor = present(ShareTypeSinaWeibo, shareEditRepeat("a", 69) + shareEditRepeat("b", 69));
     auto text = editor->textView();
     text->setSelectedRange(ui::Range(69, 0));
     ui::test::paste(*text, "123456");
-    EXPECT_EQ(text->text(), repeat("a", 69) + "12" + repeat("b", 69));
+    EXPECT_EQ(text->text(), shareEditRepeat("a", 69) + "12" + shareEditRepeat("b", 69));
     EXPECT_EQ(text->selectedRange(), ui::Range(71, 0));
     EXPECT_EQ(counter(*editor), "0");
 }
 
 TEST_F(ShareEditViewControllerTest, AComposedCandidateIsCutWhenItEndsPastTheLimit) {
-    auto editor = present(ShareTypeSinaWeibo, repeat("a", 138));
+    auto editor = present(ShareTypeSinaWeibo, shareEditRepeat("a", 138));
     auto text = editor->textView();
     // The letters of the composition are provisional and may run past the limit.
     EXPECT_TRUE(ui::test::setMarkedText(*text, "zhongguo"));
     EXPECT_EQ(counter(*editor), "-6");
     ASSERT_TRUE(ui::test::confirmMarkedText(*text, "中国"));
-    EXPECT_EQ(text->text(), repeat("a", 138) + "中国");
+    EXPECT_EQ(text->text(), shareEditRepeat("a", 138) + "中国");
     EXPECT_EQ(counter(*editor), "0");
 
     ui::test::deleteBackward(*text, 2);
     ui::test::typeText(*text, "a");  // 139
     ui::test::setMarkedText(*text, "zg");
     ASSERT_TRUE(ui::test::confirmMarkedText(*text, "中国"));
-    EXPECT_EQ(text->text(), repeat("a", 139) + "中");
+    EXPECT_EQ(text->text(), shareEditRepeat("a", 139) + "中");
     EXPECT_FALSE(text->markedTextRange().has_value());
     EXPECT_EQ(text->selectedRange(), ui::Range(140, 0));
     EXPECT_EQ(counter(*editor), "0");
 }
 
 TEST_F(ShareEditViewControllerTest, AnOverlongTextFromTheOpenerMayOnlyGetShorter) {
-    auto editor = present(ShareTypeSinaWeibo, repeat("a", 150));
+    auto editor = present(ShareTypeSinaWeibo, shareEditRepeat("a", 150));
     auto text = editor->textView();
     EXPECT_EQ(counter(*editor), "-10");
     EXPECT_FALSE(ui::test::typeText(*text, "b"));
@@ -152,8 +152,8 @@ TEST_F(ShareEditViewControllerTest, AnOverlongTextFromTheOpenerMayOnlyGetShorter
     EXPECT_EQ(counter(*editor), "-9");
     // Replacing 20 characters with 30 would grow it: only what brings it to 140 goes in.
     text->setSelectedRange(ui::Range(0, 20));
-    ui::test::paste(*text, repeat("c", 30));
-    EXPECT_EQ(text->text(), repeat("c", 11) + repeat("a", 129));
+    ui::test::paste(*text, shareEditRepeat("c", 30));
+    EXPECT_EQ(text->text(), shareEditRepeat("c", 11) + shareEditRepeat("a", 129));
 }
 
 TEST_F(ShareEditViewControllerTest, AnEmptyTextDisablesTheButtonAndIsNotPosted) {

@@ -32,7 +32,7 @@ namespace {
 using widgets::StatusBarBanner;
 using widgets::StatusBarBannerStyle;
 
-std::string repeat(const std::string& piece, int times) {
+std::string shareRoadsRepeat(const std::string& piece, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += piece;
     return out;
@@ -40,7 +40,7 @@ std::string repeat(const std::string& piece, int times) {
 
 // What a sharing screen does with the sheet: record the hooks it is sent.
 template <class Base>
-class RecordingScreen : public Base {
+class ShareRoadsRecordingScreen : public Base {
   public:
     bool shareShowDelete() override { return withDelete; }
     bool shareShowUnSiginList() override { return withUnSigin; }
@@ -57,15 +57,15 @@ class RecordingScreen : public Base {
 
 // How the two bases differ: where the limit is kept, and how the editor joins text and link.
 struct GGShareScreen {
-    using Screen = RecordingScreen<GGShareViewController>;
+    using Screen = ShareRoadsRecordingScreen<GGShareViewController>;
     static void setLimit(Screen& s, int limit) { s.setMaxShareContentLength(limit); }
     static std::string editorText(const std::string& text, const std::string& link) {
         return text + " 分享自【Tolvane】 " + link;
     }
 };
 
-struct RequestScreen {
-    using Screen = RecordingScreen<QVAFViewController>;
+struct ShareRoadsRequestScreen {
+    using Screen = ShareRoadsRecordingScreen<QVAFViewController>;
     static void setLimit(Screen& s, int limit) { s.setMaxShareContentIndentifier(limit); }
     static std::string editorText(const std::string& text, const std::string& link) { return text + " " + link; }
 };
@@ -98,7 +98,7 @@ class ShareRoadsTest : public sharingtest::ShareTest {
     std::shared_ptr<Screen> screen = ui::make<Screen>();
 };
 
-using ScreenKinds = testing::Types<GGShareScreen, RequestScreen>;
+using ScreenKinds = testing::Types<GGShareScreen, ShareRoadsRequestScreen>;
 TYPED_TEST_SUITE(ShareRoadsTest, ScreenKinds);
 
 TYPED_TEST(ShareRoadsTest, TheSheetTellsTheScreenWhichTargetOrButtonWasTapped) {
@@ -167,10 +167,10 @@ TYPED_TEST(ShareRoadsTest, WeChatAndQQGetATitledLinkWithTheTextCutToTheLimit) {
     for (const auto& road : titledRoads<Screen>()) {
         SCOPED_TRACE(road.name);
         this->kit().reset();
-        road.share(*this->screen, "", repeat("字", 150));
+        road.share(*this->screen, "", shareRoadsRepeat("字", 150));
         const auto& share = this->onlyShare();
         EXPECT_EQ(share.network, road.network);
-        EXPECT_EQ(share.content.content, repeat("字", 100));
+        EXPECT_EQ(share.content.content, shareRoadsRepeat("字", 100));
         EXPECT_EQ(share.content.defaultContent, "");
         EXPECT_EQ(share.content.title, "班会");
         EXPECT_EQ(share.content.url, "http://s.example/t/1");
@@ -193,13 +193,13 @@ TYPED_TEST(ShareRoadsTest, WeChatAndQQGetATitledLinkWithTheTextCutToTheLimit) {
 TYPED_TEST(ShareRoadsTest, ALowerLimitCutsShorterAndNeverInsideAPair) {
     const auto roads = titledRoads<typename TypeParam::Screen>();
     TypeParam::setLimit(*this->screen, 30);
-    roads[0].share(*this->screen, "", repeat("a", 40));
-    EXPECT_EQ(this->onlyShare().content.content, repeat("a", 30));
+    roads[0].share(*this->screen, "", shareRoadsRepeat("a", 40));
+    EXPECT_EQ(this->onlyShare().content.content, shareRoadsRepeat("a", 30));
 
     this->kit().reset();
     TypeParam::setLimit(*this->screen, 99);
-    roads[2].share(*this->screen, "", repeat("😀", 60));
-    EXPECT_EQ(this->onlyShare().content.content, repeat("😀", 49));
+    roads[2].share(*this->screen, "", shareRoadsRepeat("😀", 60));
+    EXPECT_EQ(this->onlyShare().content.content, shareRoadsRepeat("😀", 49));
 }
 
 TYPED_TEST(ShareRoadsTest, TheResultShowsOnTheStatusBarForTwoSeconds) {
@@ -267,12 +267,13 @@ TYPED_TEST(ShareRoadsTest, AnAuthorisedMicroblogOpensTheEditorWithTextLinkAndPic
     const auto png = ui::Image::filled(ui::Size(8, 6), ui::Color::blue(), 1).pngData();
     server.on("GET", "/pic.png", tolvane::test::StubReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
     this->kit().setAuthorized(ShareTypeSinaWeibo, true);
-    this->screen->shareToSinaWeiBoWithContent(repeat("字", 120), server.url("pic.png"), "http://s.example/t/9");
+    this->screen->shareToSinaWeiBoWithContent(shareRoadsRepeat("字", 120), server.url("pic.png"),
+                                              "http://s.example/t/9");
     this->settle();
     auto editor = this->presentedEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->shareType(), ShareTypeSinaWeibo);
-    EXPECT_EQ(editor->textView()->text(), TypeParam::editorText(repeat("字", 100), "http://s.example/t/9"));
+    EXPECT_EQ(editor->textView()->text(), TypeParam::editorText(shareRoadsRepeat("字", 100), "http://s.example/t/9"));
     ASSERT_TRUE(this->pumpWithBackground([&] { return static_cast<bool>(editor->shareImage()->image()); }));
     EXPECT_EQ(editor->shareImage()->image().pixelWidth(), 8);
     // Nothing is posted until the user sends from the editor.

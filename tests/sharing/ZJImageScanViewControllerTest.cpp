@@ -36,7 +36,7 @@ std::string pngBody(ui::Size size, ui::Color color) {
 
 // Holds the server's handler back until open() (or a cap of real time, so a failing test
 // cannot hang): "before the picture arrives" does not depend on timing.
-class Gate {
+class ImageScanGate {
   public:
     void open() {
         {
@@ -95,7 +95,7 @@ class ZJImageScanViewControllerTest : public tolvane::test::AppScreenTest {
     }
 
     std::shared_ptr<ui::ViewController> root = ui::make<ui::ViewController>();
-    Gate gate;
+    ImageScanGate gate;
     tolvane::test::StubServer server;
 };
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-class Recorder : public CityViewControllerDelegate {
+class ChooseCityRecorder : public CityViewControllerDelegate {
   public:
     void didSelectedCityWithName(const std::string& name) override { names.push_back(name); }
     std::vector<std::string> names;
@@ -61,7 +61,7 @@ class GGChooseCityViewControllerTest : public tolvane::test::AppScreenTest {
     std::shared_ptr<ui::ViewController> root;
     std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<GGChooseCityViewController> screen;
-    std::shared_ptr<Recorder> delegate = std::make_shared<Recorder>();
+    std::shared_ptr<ChooseCityRecorder> delegate = std::make_shared<ChooseCityRecorder>();
 };
 
 TEST_F(GGChooseCityViewControllerTest, ListsTheCitiesByLetterWithAnIndexOfTheSortedKeys) {

@@ -28,7 +28,7 @@ using foundation::parseJson;
 using foundation::Value;
 using tolvane::test::StubReply;
 
-constexpr const char* kPath = "/basic/class/query.do";
+constexpr const char* kChooseClassPath = "/basic/class/query.do";
 
 class GGChooseClassViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
@@ -89,7 +89,7 @@ TEST_F(GGChooseClassViewControllerTest, AsksForTheSchoolAndGradeWithEmptyTextsFo
         {"a null id", school(R"({"id":null})"), std::nullopt, "", ""},
         {"no school at all", nullptr, std::nullopt, "", ""},
     };
-    server.on("GET", kPath, StubReply::json(parseJson(R"({"code":"00000","classObj":[]})")));
+    server.on("GET", kChooseClassPath, StubReply::json(parseJson(R"({"code":"00000","classObj":[]})")));
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         server.clearRequests();
@@ -99,7 +99,7 @@ TEST_F(GGChooseClassViewControllerTest, AsksForTheSchoolAndGradeWithEmptyTextsFo
         ASSERT_EQ(requests.size(), 1u);
         const auto& sent = requests[0];
         EXPECT_EQ(sent.method, "GET");
-        EXPECT_EQ(sent.path, kPath);
+        EXPECT_EQ(sent.path, kChooseClassPath);
         auto valueOf = [&](const std::string& name) -> std::optional<std::string> {
             for (const auto& [key, value] : sent.query)
                 if (key == name) return value.value_or("");
@@ -115,7 +115,7 @@ TEST_F(GGChooseClassViewControllerTest, ListsTheClassesInReplyOrderUnderItsTitle
     // the screen is still being shown, before the spinner is looked at.
     auto reply = StubReply::json(parseJson(kThreeClasses));
     reply.delaySeconds = 1.0;
-    server.on("GET", kPath, reply);
+    server.on("GET", kChooseClassPath, reply);
     auto screen = open(school(R"({"id":1207})"));
     EXPECT_TRUE(promptShows()) << "a spinner while the list loads";
     waitForReply();
@@ -143,7 +143,7 @@ TEST_F(GGChooseClassViewControllerTest, ARefusalAnOddReplyOrAFailureLeavesAnEmpt
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        server.on("GET", kPath, k.reply);
+        server.on("GET", kChooseClassPath, k.reply);
         server.clearRequests();
         auto screen = open(school(R"({"id":1})"));
         waitForReply();
@@ -164,7 +164,7 @@ TEST_F(GGChooseClassViewControllerTest, OfflineNothingIsSentAndTheSpinnerGoes) {
 }
 
 TEST_F(GGChooseClassViewControllerTest, AChosenClassOpensItsFeedOverTheChooserAndItsList) {
-    server.on("GET", kPath, StubReply::json(parseJson(kThreeClasses)));
+    server.on("GET", kChooseClassPath, StubReply::json(parseJson(kThreeClasses)));
     for (bool contacts : {true, false}) {
         SCOPED_TRACE(contacts ? "contacts mode" : "feed mode");
         auto screen = ui::make<GGChooseClassViewController>();
@@ -188,13 +188,13 @@ TEST_F(GGChooseClassViewControllerTest, AChosenClassOpensItsFeedOverTheChooserAn
             EXPECT_EQ(nav->viewControllers().front(), screen);
         }
         EXPECT_EQ(rows(*screen).size(), 3u);
-        EXPECT_EQ(server.requestCount(kPath), contacts ? 1u : 2u) << "the list is not fetched again";
+        EXPECT_EQ(server.requestCount(kChooseClassPath), contacts ? 1u : 2u) << "the list is not fetched again";
         settle();
     }
 }
 
 TEST_F(GGChooseClassViewControllerTest, ARowDarkensWhileTouchedAndReturnsToItsGreyOnRelease) {
-    server.on("GET", kPath, StubReply::json(parseJson(kThreeClasses)));
+    server.on("GET", kChooseClassPath, StubReply::json(parseJson(kThreeClasses)));
     auto screen = open(school(R"({"id":1207})"));
     waitForReply();
     auto table = screen->tableView();

@@ -35,9 +35,9 @@ using foundation::parseJson;
 using foundation::Value;
 using tolvane::test::StubReply;
 
-constexpr const char* kPath = "/basic/school/query.do";
+constexpr const char* kChooseSchoolPath = "/basic/school/query.do";
 
-class Recorder : public GGChooseSchoolViewControllerDelegate {
+class ChooseSchoolRecorder : public GGChooseSchoolViewControllerDelegate {
   public:
     void didSelectSchool(const std::shared_ptr<GGSchoolItem>& school) override { chosen.push_back(school); }
     std::vector<std::shared_ptr<GGSchoolItem>> chosen;
@@ -87,7 +87,7 @@ class GGChooseSchoolViewControllerTest : public tolvane::test::AppScreenTest {
     std::vector<std::string> sentCities() {
         std::vector<std::string> cities;
         for (const auto& r : server.requests())
-            if (r.path == kPath) cities.push_back(r.queryValue("cityName").value_or("<none>"));
+            if (r.path == kChooseSchoolPath) cities.push_back(r.queryValue("cityName").value_or("<none>"));
         return cities;
     }
     void locateAt(std::optional<std::string> locality) {
@@ -102,11 +102,11 @@ class GGChooseSchoolViewControllerTest : public tolvane::test::AppScreenTest {
     std::shared_ptr<ui::ViewController> root;
     std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<GGChooseSchoolViewController> screen;
-    std::shared_ptr<Recorder> delegate = std::make_shared<Recorder>();
+    std::shared_ptr<ChooseSchoolRecorder> delegate = std::make_shared<ChooseSchoolRecorder>();
 };
 
 TEST_F(GGChooseSchoolViewControllerTest, AUserWithACitySeesItsSchoolsAtOnceWithoutLocating) {
-    server.on("GET", kPath, StubReply::json(parseJson(kHangzhouSchools)));
+    server.on("GET", kChooseSchoolPath, StubReply::json(parseJson(kHangzhouSchools)));
     signInWithCity(Value("杭州"));
     open();
     EXPECT_FALSE(screen->locationCityActivity()->isAnimating());
@@ -122,7 +122,7 @@ TEST_F(GGChooseSchoolViewControllerTest, AUserWithACitySeesItsSchoolsAtOnceWitho
 }
 
 TEST_F(GGChooseSchoolViewControllerTest, WithoutACityThePhoneIsLocatedAndAFailureSendsNothing) {
-    server.on("GET", kPath, StubReply::json(parseJson(kHangzhouSchools)));
+    server.on("GET", kChooseSchoolPath, StubReply::json(parseJson(kHangzhouSchools)));
     struct Case {
         const char* name;
         Value city;
@@ -166,7 +166,7 @@ TEST_F(GGChooseSchoolViewControllerTest, LocationServicesOffIsAFailureNeverACity
 
 TEST_F(GGChooseSchoolViewControllerTest, ANewCityReplacesTheListAndARefusalKeepsIt) {
     signInWithCity(Value("杭州"));
-    server.on("GET", kPath, [](const tolvane::test::RecordedRequest& r) {
+    server.on("GET", kChooseSchoolPath, [](const tolvane::test::RecordedRequest& r) {
         const std::string city = r.queryValue("cityName").value_or("");
         if (city == "杭州") return StubReply::json(parseJson(kHangzhouSchools));
         if (city == "宁波") return StubReply::json(parseJson(R"({"code":"00000","school":[{"name":"宁波中学"}]})"));
@@ -196,7 +196,7 @@ TEST_F(GGChooseSchoolViewControllerTest, ANewCityReplacesTheListAndARefusalKeeps
 }
 
 TEST_F(GGChooseSchoolViewControllerTest, TheSearchNarrowsByNameIgnoringCaseAndAccents) {
-    server.on("GET", kPath, StubReply::json(parseJson(kHangzhouSchools)));
+    server.on("GET", kChooseSchoolPath, StubReply::json(parseJson(kHangzhouSchools)));
     signInWithCity(Value("杭州"));
     open();
     waitForRequests(1);
@@ -226,7 +226,7 @@ TEST_F(GGChooseSchoolViewControllerTest, TheSearchNarrowsByNameIgnoringCaseAndAc
 }
 
 TEST_F(GGChooseSchoolViewControllerTest, BrowseModeOpensTheClassesOfTheSchoolAndNeverTellsTheDelegate) {
-    server.on("GET", kPath, StubReply::json(parseJson(kHangzhouSchools)));
+    server.on("GET", kChooseSchoolPath, StubReply::json(parseJson(kHangzhouSchools)));
     server.on("GET", "/basic/class/query.do", StubReply::json(parseJson(R"({"code":"00000","classObj":[]})")));
     signInWithCity(Value("杭州"));
     open(GGChooseSchoolViewController::kBrowseType);
@@ -248,7 +248,7 @@ TEST_F(GGChooseSchoolViewControllerTest, BrowseModeOpensTheClassesOfTheSchoolAnd
 }
 
 TEST_F(GGChooseSchoolViewControllerTest, ChangeCityOpensTheCityChooserWhoseAnswerReloads) {
-    server.on("GET", kPath, StubReply::json(parseJson(kHangzhouSchools)));
+    server.on("GET", kChooseSchoolPath, StubReply::json(parseJson(kHangzhouSchools)));
     signInWithCity(Value("杭州"));
     open();
     waitForRequests(1);
@@ -260,7 +260,7 @@ TEST_F(GGChooseSchoolViewControllerTest, ChangeCityOpensTheCityChooserWhoseAnswe
 }
 
 TEST_F(GGChooseSchoolViewControllerTest, ThePageViewIsReportedWhileShown) {
-    server.on("GET", kPath, StubReply::json(parseJson(kHangzhouSchools)));
+    server.on("GET", kChooseSchoolPath, StubReply::json(parseJson(kHangzhouSchools)));
     signInWithCity(Value("杭州"));
     open();
     waitForRequests(1);

@@ -30,7 +30,7 @@ namespace {
 
 using namespace me_test;
 
-constexpr const char* kPhone = "13812345678";
+constexpr const char* kSiginPhone = "13812345678";
 
 std::string shownWarning() {
     auto p = widgets::ProgressPrompt::appPrompt();
@@ -67,7 +67,7 @@ TEST_F(GGSiginViewControllerTest, ChecksInOrderEndWithTheTermsAlertAndNothingIsS
         {[] {}, GGSiginViewController::kNoIdentity},
         {[this] { ui::test::tap(screen->outlets().identifierButton[0]); }, GGSiginViewController::kNoPhone},
         {[this] { screen->phoneTextField()->setText("12345"); }, GGSiginViewController::kBadPhone},
-        {[this] { screen->phoneTextField()->setText(kPhone); }, GGSiginViewController::kBadPassword},
+        {[this] { screen->phoneTextField()->setText(kSiginPhone); }, GGSiginViewController::kBadPassword},
         {[this] { screen->passWordTextFied()->setText(std::string(31, 'x')); }, GGSiginViewController::kBadPassword},
     };
     for (const Step& step : steps) {
@@ -92,7 +92,7 @@ TEST_F(GGSiginViewControllerTest, TheChosenIdentitySetsTheRoleAndANewAccountGoes
     open();
     ui::test::tap(screen->outlets().identifierButton[1]);
     EXPECT_EQ(screen->desciptionLabel()->text(), GGSiginViewController::kStaffDescription);
-    screen->phoneTextField()->setText(kPhone);
+    screen->phoneTextField()->setText(kSiginPhone);
     screen->passWordTextFied()->setText("abc123");
     EXPECT_EQ(submit(), "");
     awaitRequests(1, screen->view());
@@ -132,8 +132,8 @@ TEST_F(GGLoginTypeViewControllerTest, ChecksTheInputAndKeepsTheKeyboardManagerOn
         std::string phone, password, warning;
     };
     for (const Case& c : {Case{"1381234567", "abc123", GGLoginTypeViewController::kBadPhone},
-                          Case{kPhone, "", GGLoginTypeViewController::kNoPassword},
-                          Case{kPhone, "abc12", GGLoginTypeViewController::kBadPassword}}) {
+                          Case{kSiginPhone, "", GGLoginTypeViewController::kNoPassword},
+                          Case{kSiginPhone, "abc12", GGLoginTypeViewController::kBadPassword}}) {
         EXPECT_EQ(login(c.phone, c.password), c.warning) << c.phone << " / " << c.password;
     }
     EXPECT_EQ(server.requestCount(), 0u);
@@ -156,9 +156,9 @@ TEST_F(GGLoginTypeViewControllerTest, ASignedInUserGoesWhereTheAccountStandsAndT
         open();
         Heard reload(NOII_RELOAD_USER_INFO), signedIn(NOTI_LOGIN_SUCCESS);
         const std::size_t before = server.requestCount();
-        EXPECT_EQ(login(kPhone, "abc123"), "");
+        EXPECT_EQ(login(kSiginPhone, "abc123"), "");
         awaitRequests(before + 1, screen->view());
-        EXPECT_EQ(server.requestsTo("/user/login.do").back().json, (Value{{"phone", kPhone},
+        EXPECT_EQ(server.requestsTo("/user/login.do").back().json, (Value{{"phone", kSiginPhone},
                                                                           {"password", "abc123"},
                                                                           {"imei", GGUtil::getOpenUDID()},
                                                                           {"source", 1},
@@ -176,27 +176,27 @@ TEST_F(GGLoginTypeViewControllerTest, ASignedInUserGoesWhereTheAccountStandsAndT
 TEST_F(GGLoginTypeViewControllerTest, RecoveryStartsFromTheTypedNumberAndContinuesInResetMode) {
     answer("GET", "/user/sendValidCode.do", R"({"code":"00000"})");
     open();
-    screen->phoneText()->setText(kPhone);
+    screen->phoneText()->setText(kSiginPhone);
     ui::test::tap(screen->findPasswordButton());
     settle();
     auto recovery = std::dynamic_pointer_cast<GGSendCodeViewController>(nav->topViewController());
     ASSERT_NE(recovery, nullptr);
     EXPECT_EQ(recovery->navigationItem()->title(), GGSendCodeViewController::kTitle);
-    EXPECT_EQ(recovery->phoneTextField()->text(), kPhone);
+    EXPECT_EQ(recovery->phoneTextField()->text(), kSiginPhone);
 
     recovery->phoneTextField()->setText("1381234");
     recovery->sendButtonAction();
     settle();
     EXPECT_EQ(shownWarning(), GGSendCodeViewController::kBadPhone);
-    recovery->phoneTextField()->setText(kPhone);
+    recovery->phoneTextField()->setText(kSiginPhone);
     recovery->sendButtonAction();
     awaitRequests(1, recovery->view());
     EXPECT_EQ(server.requestsTo("/user/sendValidCode.do").at(0).queryValue("phone"),
-              std::optional<std::string>(kPhone));
+              std::optional<std::string>(kSiginPhone));
     auto reset = std::dynamic_pointer_cast<GGSetupPasswordViewController>(nav->topViewController());
     ASSERT_NE(reset, nullptr);
     EXPECT_TRUE(reset->isReset());
-    EXPECT_EQ(reset->phoneNumber(), kPhone);
+    EXPECT_EQ(reset->phoneNumber(), kSiginPhone);
 
     nav->pushViewController(ui::make<GGAgreementViewController>(), false);
     settle();

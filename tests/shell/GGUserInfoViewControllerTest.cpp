@@ -31,7 +31,7 @@ constexpr const char* kTeacherPath = "/user/teacher/setInfo.do";
 constexpr const char* kParentPath = "/user/parent/setInfo.do";
 constexpr const char* kUploadPath = "/image/upload.do";
 
-std::shared_ptr<GGSchoolItem> school(const std::string& id, const std::string& name) {
+std::shared_ptr<GGSchoolItem> userInfoSchool(const std::string& id, const std::string& name) {
     return GGSchoolItem::createByParamters(Value{{"id", id}, {"name", name}, {"type", "12"}});
 }
 
@@ -80,11 +80,11 @@ class GGUserInfoViewControllerTest : public MeScreenTest {
     std::shared_ptr<GGUserInfoViewController> screen;
 };
 
-constexpr const char* kTeacher = R"({"uId":"t1","name":"王","role":2,"isRegist":0})";
-constexpr const char* kParent = R"({"uId":"p1","name":"李","role":0,"isRegist":0})";
+constexpr const char* kUserInfoTeacher = R"({"uId":"t1","name":"王","role":2,"isRegist":0})";
+constexpr const char* kUserInfoParent = R"({"uId":"p1","name":"李","role":0,"isRegist":0})";
 
 TEST_F(GGUserInfoViewControllerTest, StaffGetClassRowsThatCanBeAddedAndDeleted) {
-    open(kTeacher);
+    open(kUserInfoTeacher);
     EXPECT_EQ(screen->navigationItem()->title(), GGUserInfoViewController::kStaffTitle);
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(screen->heightForRowAtIndexPath(*screen->tableView(), {0, 0}), 60.0);
@@ -108,7 +108,7 @@ TEST_F(GGUserInfoViewControllerTest, StaffGetClassRowsThatCanBeAddedAndDeleted) 
 }
 
 TEST_F(GGUserInfoViewControllerTest, StaffChecksStopAtTheFirstFailureAndPhonesAreCheckedOnlyWhenTyped) {
-    open(kTeacher);
+    open(kUserInfoTeacher);
     struct Step {
         std::function<void()> change;
         std::string message;
@@ -121,7 +121,7 @@ TEST_F(GGUserInfoViewControllerTest, StaffChecksStopAtTheFirstFailureAndPhonesAr
         {[] {}, GGUserInfoViewController::kNoName},
         {[this] { type(screen->teacherNameTextField(), "王芳"); }, GGUserInfoViewController::kNoSubject},
         {[this] { screen->didSelectedSubjectName("数学", "02"); }, GGUserInfoViewController::kNoSchool},
-        {[this] { screen->didSelectSchool(school("s1", "实验小学")); }, GGUserInfoViewController::kNoClass},
+        {[this] { screen->didSelectSchool(userInfoSchool("s1", "实验小学")); }, GGUserInfoViewController::kNoClass},
         {phone("   "), GGUserInfoViewController::kNoPhone},
         {phone("12012345678"), GGUserInfoViewController::kBadPhone},
         {phone("1381234567"), GGUserInfoViewController::kBadPhone},
@@ -138,12 +138,12 @@ TEST_F(GGUserInfoViewControllerTest, StaffChecksStopAtTheFirstFailureAndPhonesAr
 
 TEST_F(GGUserInfoViewControllerTest, StaffBodyCarriesAPhoneOnlyWhereOneWasTypedAndTheSignInFinishes) {
     answerSaved(kTeacherPath, R"({"uId":"t1","name":"王芳","role":2,"isRegist":1})");
-    open(kTeacher);
+    open(kUserInfoTeacher);
     Heard reload(NOII_RELOAD_USER_INFO), login(NOTI_LOGIN_SUCCESS);
     type(screen->teacherNameTextField(), "王芳");
     ui::test::tap(screen->genderButttons()[1]);
     screen->didSelectedSubjectName("数学", "02");
-    screen->didSelectSchool(school("s1", "实验小学"));
+    screen->didSelectSchool(userInfoSchool("s1", "实验小学"));
     pickClass(0, "小一(3)班", "1", "3");
     screen->addClassButtonAction();
     settle();
@@ -168,10 +168,10 @@ TEST_F(GGUserInfoViewControllerTest, APickedStaffAvatarIsUploadedFirstAndItsAddr
     answer("POST", kUploadPath, R"({"code":"00000","image":{"url":"up/7.jpg"}})");
     answerSaved(kTeacherPath, R"({"uId":"t1","role":2,"isRegist":1})");
     services::Camera::shared().setAvailable(false);
-    open(kTeacher);
+    open(kUserInfoTeacher);
     type(screen->teacherNameTextField(), "王芳");
     screen->didSelectedSubjectName("数学", "02");
-    screen->didSelectSchool(school("s1", "实验小学"));
+    screen->didSelectSchool(userInfoSchool("s1", "实验小学"));
     pickClass(0, "小一(3)班", "1", "3");
 
     screen->didtapHeadImageView();
@@ -198,7 +198,7 @@ TEST_F(GGUserInfoViewControllerTest, APickedStaffAvatarIsUploadedFirstAndItsAddr
 
 TEST_F(GGUserInfoViewControllerTest, ParentChecksInOrderThenTheChildIsSent) {
     answerSaved(kParentPath, R"({"uId":"p1","role":0,"isRegist":1})");
-    open(kParent);
+    open(kUserInfoParent);
     EXPECT_EQ(screen->navigationItem()->title(), GGUserInfoViewController::kParentTitle);
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(screen->heightForRowAtIndexPath(*screen->tableView(), {0, 0}), 270.0);
@@ -236,7 +236,7 @@ TEST_F(GGUserInfoViewControllerTest, ParentChecksInOrderThenTheChildIsSent) {
     const std::vector<Step> steps = {
         {[] {}, GGUserInfoViewController::kNoChildName},
         {[&] { type(child->childNameTextField(), "小明"); }, GGUserInfoViewController::kNoChildSchool},
-        {[&] { child->didSelectSchool(school("s1", "实验小学")); }, GGUserInfoViewController::kNoChildClass},
+        {[&] { child->didSelectSchool(userInfoSchool("s1", "实验小学")); }, GGUserInfoViewController::kNoChildClass},
         {[&] {
              child->didSelectedClassName("小一(3)班", "1", "3", std::nullopt);
              screen->nickNameTextField()->setText("");
@@ -263,7 +263,7 @@ TEST_F(GGUserInfoViewControllerTest, ParentChecksInOrderThenTheChildIsSent) {
 }
 
 TEST_F(GGUserInfoViewControllerTest, EachRowsAddressBookButtonOpensThePhonePickerWhoseNumberFillsThatRow) {
-    for (const char* user : {kTeacher, kParent}) {
+    for (const char* user : {kUserInfoTeacher, kUserInfoParent}) {
         SCOPED_TRACE(user);
         open(user);
         auto cell = row(0);
@@ -286,11 +286,11 @@ TEST_F(GGUserInfoViewControllerTest, EachRowsAddressBookButtonOpensThePhonePicke
 }
 
 TEST_F(GGUserInfoViewControllerTest, ARefusedSaveKeepsTheFormAndAnEditedProfilePopsWithoutANewSignIn) {
-    open(kParent, false, true);
+    open(kUserInfoParent, false, true);
     Heard reload(NOII_RELOAD_USER_INFO), login(NOTI_LOGIN_SUCCESS);
     auto child = std::dynamic_pointer_cast<GGUserInfoCell>(row(0));
     type(child->childNameTextField(), "小明");
-    child->didSelectSchool(school("s1", "实验小学"));
+    child->didSelectSchool(userInfoSchool("s1", "实验小学"));
     child->didSelectedClassName("小一(3)班", "1", "3", std::nullopt);
     ui::test::tap(screen->parentButtons()[0]);
     EXPECT_EQ(screen->nickNameTextField()->text(), "小明妈妈");
@@ -323,9 +323,9 @@ TEST_F(GGUserInfoViewControllerTest, PlatformStaffStartFromTheirClassesAndSendNo
     EXPECT_EQ(classRow(0)->classTextField()->text(), "小一(3)班");
     EXPECT_EQ(classRow(0)->headTeacherTextField()->text(), "") << "a platform class never shows its phone";
 
-    screen->didSelectSchool(school("s9", "别的学校"));
+    screen->didSelectSchool(userInfoSchool("s9", "别的学校"));
     EXPECT_FALSE(screen->shouldHideTeacherPoneTextField());
-    screen->didSelectSchool(school("s1", "实验小学"));
+    screen->didSelectSchool(userInfoSchool("s1", "实验小学"));
     EXPECT_TRUE(screen->shouldHideTeacherPoneTextField());
 
     // A twelfth digit is refused in a class row.

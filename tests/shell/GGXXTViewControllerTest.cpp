@@ -17,7 +17,7 @@ namespace {
 
 using namespace me_test;
 
-constexpr const char* kPath = "/user/zez/valid.do";
+constexpr const char* kXXTPath = "/user/zez/valid.do";
 
 class GGXXTViewControllerTest : public MeScreenTest {
   protected:
@@ -32,7 +32,7 @@ class GGXXTViewControllerTest : public MeScreenTest {
     // Submits `name` and answers with `reply`; the warning shown, if any.
     std::string submit(const std::string& name, const std::string& reply = {}) {
         widgets::ProgressPrompt::dismiss();
-        if (!reply.empty()) answer("GET", kPath, reply);
+        if (!reply.empty()) answer("GET", kXXTPath, reply);
         const std::size_t before = server.requestCount();
         screen->childNameTextFiled()->setText(name);
         screen->sumitButtonAction();
@@ -72,7 +72,7 @@ TEST_F(GGXXTViewControllerTest, EachKindOfFailureCountsToTwoOnItsOwnThenOpensThe
     const std::string mismatch = R"({"code":"20300","desc":"x"})";
     const std::string other = R"({"code":"20301","desc":"x"})";
     EXPECT_EQ(submit(" 王芳 ", mismatch), GGXXTViewController::kNameMismatch);
-    EXPECT_EQ(server.requestsTo(kPath).back().queryValue("name"), std::optional<std::string>(" 王芳 "))
+    EXPECT_EQ(server.requestsTo(kXXTPath).back().queryValue("name"), std::optional<std::string>(" 王芳 "))
         << "sent with its blanks";
     EXPECT_EQ(submit("王芳", other), GGXXTViewController::kFailed) << "the counters are separate";
     EXPECT_EQ(submit("王芳", mismatch), GGXXTViewController::kNameMismatchAgain);

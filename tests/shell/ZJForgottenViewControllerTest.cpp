@@ -22,7 +22,7 @@ using tolvane::test::StubReply;
 
 constexpr const char* kSend = "/user/sendValidCode.do";
 constexpr const char* kReset = "/user/password/reset.do";
-constexpr const char* kPhone = "13812345678";
+constexpr const char* kForgottenPhone = "13812345678";
 
 class ZJForgottenViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
@@ -56,11 +56,11 @@ class ZJForgottenViewControllerTest : public tolvane::test::AppScreenTest {
 TEST_F(ZJForgottenViewControllerTest, ASentCodeStartsASixtySecondCountdownEachTime) {
     server.on("GET", kSend, StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
     snapshot("shell_forgotten");
-    type(screen->phoneTextField(), kPhone);
+    type(screen->phoneTextField(), kForgottenPhone);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         send();
-        EXPECT_EQ(server.requests().back().queryValue("phone"), std::optional<std::string>(kPhone));
+        EXPECT_EQ(server.requests().back().queryValue("phone"), std::optional<std::string>(kForgottenPhone));
         EXPECT_FALSE(screen->sendBtn()->isEnabled());
         EXPECT_EQ(sendTitle(), "重发(60秒)");
         advance(1);
@@ -81,7 +81,7 @@ TEST_F(ZJForgottenViewControllerTest, ASentCodeStartsASixtySecondCountdownEachTi
 }
 
 TEST_F(ZJForgottenViewControllerTest, NothingSentLeavesTheButtonReady) {
-    type(screen->phoneTextField(), kPhone);
+    type(screen->phoneTextField(), kForgottenPhone);
     // A refusal: the server's words, and no countdown.
     server.on("GET", kSend, StubReply::json(Value{{"code", "20001"}, {"desc", "未注册"}}));
     send();
@@ -112,7 +112,7 @@ TEST_F(ZJForgottenViewControllerTest, TheResetChecksEachFieldThenSendsWhatWasTyp
         bool sent;
     };
     const Case cases[] = {{"", false}, {"123", false}, {"12a4", false}, {"0123", true}, {"98765", true}};
-    type(screen->phoneTextField(), kPhone);
+    type(screen->phoneTextField(), kForgottenPhone);
     type(screen->secretTextField(), "abc123");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -126,9 +126,9 @@ TEST_F(ZJForgottenViewControllerTest, TheResetChecksEachFieldThenSendsWhatWasTyp
         drain();
         EXPECT_EQ(server.requestCount(), before + (c.sent ? 1 : 0));
         if (c.sent) {
-            EXPECT_EQ(
-                server.requests().back().json,
-                (Value{{"phone", kPhone}, {"validCode", std::string(c.code).substr(0, 4)}, {"password", "abc123"}}));
+            EXPECT_EQ(server.requests().back().json, (Value{{"phone", kForgottenPhone},
+                                                            {"validCode", std::string(c.code).substr(0, 4)},
+                                                            {"password", "abc123"}}));
             advance(2.1);
         }
     }
@@ -136,7 +136,7 @@ TEST_F(ZJForgottenViewControllerTest, TheResetChecksEachFieldThenSendsWhatWasTyp
 
 TEST_F(ZJForgottenViewControllerTest, AResetGoesBackToTheLoginTwoSecondsLater) {
     server.on("POST", kReset, StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
-    type(screen->phoneTextField(), kPhone);
+    type(screen->phoneTextField(), kForgottenPhone);
     type(screen->verifyTextField(), "4321");
     type(screen->secretTextField(), "abc123");
     ui::test::tap(screen->comfirmBtn());

@@ -25,7 +25,7 @@
 
 namespace {
 
-class RecordingDelegate : public IntroMainViewDelegate {
+class IntroMainViewRecordingDelegate : public IntroMainViewDelegate {
   public:
     void introMainViewClickZEZLogin() override { calls.push_back("zez"); }
     void introMainViewClickZJLogin() override { calls.push_back("login"); }
@@ -69,7 +69,7 @@ class ZJIntroMainViewTest : public tolvane::test::AppScreenTest {
 
     std::shared_ptr<ui::View> host;
     std::shared_ptr<ZJIntroMainView> landing;
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<IntroMainViewRecordingDelegate> delegate = std::make_shared<IntroMainViewRecordingDelegate>();
 };
 
 // Where a button shows, or that it does not.

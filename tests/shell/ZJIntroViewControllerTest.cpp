@@ -32,8 +32,8 @@ using foundation::Value;
 using tolvane::test::StubReply;
 
 // Collects the notifications of one name.
-struct Heard {
-    explicit Heard(const char* name)
+struct IntroHeard {
+    explicit IntroHeard(const char* name)
         : token(foundation::NotificationCenter::defaultCenter().addObserver(
               name, [this](const foundation::Notification& note) { objects.push_back(note.object); })) {}
     std::vector<Value> objects;
@@ -71,7 +71,7 @@ TEST_P(SilentSignInTest, TheTabsShowAtOnceAndTheUserIsFetchedAgain) {
     const auto& c = GetParam();
     storeSession(registeredUser());
     if (c.token) foundation::UserDefaults::standard().setObject(SessionStore::kDeviceTokenKey, *c.token);
-    Heard reloaded(NOII_RELOAD_USER_INFO);
+    IntroHeard reloaded(NOII_RELOAD_USER_INFO);
     launch();
 
     // The tabs are there before the server answers, on the circles tab.
@@ -248,7 +248,7 @@ TEST_P(BadgeTest, TheMeTabBadgeFollowsTheThreeCounts) {
     answerCounts(c.messageCount, c.unreads, c.unSignInPMCount);
     server.on("GET", "/user/myInfo.do", StubReply::json(userReply(registeredUser(c.role))));
     storeSession(registeredUser(c.role));
-    Heard messages(NOTI_RECIVE_NEW_MESSAGE);
+    IntroHeard messages(NOTI_RECIVE_NEW_MESSAGE);
     launch();
     ASSERT_TRUE(awaitRequests("/message/unreads.do", 1));
     awaitReplies();
@@ -292,7 +292,7 @@ TEST_F(ZJIntroViewControllerTest, ReadMessagesLeaveTheDotOfAWaitingGroupChatAndN
     awaitReplies();
     ASSERT_EQ(meScreen()->newMessageCount(), 3);
 
-    Heard messages(NOTI_RECIVE_NEW_MESSAGE);
+    IntroHeard messages(NOTI_RECIVE_NEW_MESSAGE);
     launchObject()->didReadMessage();
     settle();
     EXPECT_EQ(badge(), "dot");
@@ -328,7 +328,7 @@ TEST_F(ZJIntroViewControllerTest, ADeviceTokenAfterSignInRefreshesTheUserThenThe
     storeSession(registeredUser());
     launch();
     ASSERT_TRUE(awaitRequests("/user/myInfo.do", 1));
-    Heard images(NOTI_RECIVE_NEW_IMAGE);
+    IntroHeard images(NOTI_RECIVE_NEW_IMAGE);
 
     ui::Application::shared().deliverDeviceToken({0x0f, 0xa0, 0x33});
     EXPECT_EQ(foundation::UserDefaults::standard().objectForKey(SessionStore::kDeviceTokenKey), Value("0fa033"));

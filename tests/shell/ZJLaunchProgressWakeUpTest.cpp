@@ -23,7 +23,7 @@ namespace {
 using foundation::Value;
 using tolvane::test::StubReply;
 
-constexpr const char* kCheck = "/xxtregister/checkOauth.do";
+constexpr const char* kLaunchProgressWakeUpCheck = "/xxtregister/checkOauth.do";
 
 class ZJLaunchProgressWakeUpTest : public tolvane::test::LaunchTest {
   protected:
@@ -104,7 +104,7 @@ TEST_F(ZJLaunchProgressWakeUpTest, OnlyThePlatformsAppWakesTheAppAndASignedOutUs
                                                           services::OutsidePlatform::bundleId()));
     // Another app: taken, but nothing runs.
     EXPECT_TRUE(open("type=9&circleId=5&token=t", "com.example.other"));
-    EXPECT_TRUE(server.requestsTo(kCheck).empty());
+    EXPECT_TRUE(server.requestsTo(kLaunchProgressWakeUpCheck).empty());
     EXPECT_EQ(alertMessage(), "");
     // The platform's app without a token, nobody signed in.
     EXPECT_TRUE(open("type=9&circleId=5"));
@@ -112,11 +112,11 @@ TEST_F(ZJLaunchProgressWakeUpTest, OnlyThePlatformsAppWakesTheAppAndASignedOutUs
 }
 
 TEST_F(ZJLaunchProgressWakeUpTest, AHandOverSignsInWithTheTokenAndShowsTheTabs) {
-    server.on("GET", kCheck, StubReply::json(userReply(registeredUser())));
+    server.on("GET", kLaunchProgressWakeUpCheck, StubReply::json(userReply(registeredUser())));
     launch();
     EXPECT_TRUE(open("type=9&circleId=5&token=zt-1"));
-    ASSERT_EQ(server.requestsTo(kCheck).size(), 1u);
-    const auto request = server.requestsTo(kCheck).front();
+    ASSERT_EQ(server.requestsTo(kLaunchProgressWakeUpCheck).size(), 1u);
+    const auto request = server.requestsTo(kLaunchProgressWakeUpCheck).front();
     EXPECT_EQ(request.queryValue("Token"), std::optional<std::string>("zt-1"));
     EXPECT_EQ(request.queryValue("source"), std::optional<std::string>("1"));
     EXPECT_TRUE(request.queryValue("imei").has_value());
@@ -128,7 +128,7 @@ TEST_F(ZJLaunchProgressWakeUpTest, AHandOverSignsInWithTheTokenAndShowsTheTabs) 
 // A parent woken by a meeting link is told why nothing opens, over the tabs, and can go
 // back to the platform from there.
 TEST_F(ZJLaunchProgressWakeUpTest, AParentWokenToPublishAMeetingSeesTheRoleAlertOverTheTabs) {
-    server.on("GET", kCheck, StubReply::json(userReply(registeredUser(0))));
+    server.on("GET", kLaunchProgressWakeUpCheck, StubReply::json(userReply(registeredUser(0))));
     launch();
     EXPECT_TRUE(open("type=2&token=zt-2"));
     settle();
@@ -147,7 +147,8 @@ TEST_F(ZJLaunchProgressWakeUpTest, AParentWokenToPublishAMeetingSeesTheRoleAlert
 }
 
 TEST_F(ZJLaunchProgressWakeUpTest, AnUnregisteredHandOverGoesToTheProfileCompletionFromThePlatform) {
-    server.on("GET", kCheck, StubReply::json(userReply(Value{{"uId", "u5"}, {"role", 1}, {"isRegist", "0"}})));
+    server.on("GET", kLaunchProgressWakeUpCheck,
+              StubReply::json(userReply(Value{{"uId", "u5"}, {"role", 1}, {"isRegist", "0"}})));
     launch();
     EXPECT_TRUE(open("token=zt-5"));
     settle();
@@ -161,12 +162,13 @@ TEST_F(ZJLaunchProgressWakeUpTest, AnUnregisteredHandOverGoesToTheProfileComplet
 
 TEST_F(ZJLaunchProgressWakeUpTest, AHandOverOfAnotherAccountIsRefusedAndAFailureForgetsTheAction) {
     storeSession(registeredUser());
-    server.on("GET", kCheck, StubReply::json(userReply(Value{{"uId", "intruder"}, {"isRegist", "1"}, {"role", 1}})));
+    server.on("GET", kLaunchProgressWakeUpCheck,
+              StubReply::json(userReply(Value{{"uId", "intruder"}, {"isRegist", "1"}, {"role", 1}})));
     launch();
     awaitReplies();
     const auto tokenBefore = SessionStore::accessToken();
     EXPECT_TRUE(open("type=9&circleId=5&token=zt-9"));
-    EXPECT_EQ(server.requestsTo(kCheck).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kLaunchProgressWakeUpCheck).size(), 1u);
     EXPECT_EQ(SessionStore::storedUser()["uId"], Value("u1")) << "the stored user stays";
     EXPECT_EQ(SessionStore::accessToken(), tokenBefore);
     EXPECT_NE(alertMessage(), "");
@@ -176,7 +178,7 @@ TEST_F(ZJLaunchProgressWakeUpTest, AHandOverOfAnotherAccountIsRefusedAndAFailure
     // A refused sign-in forgets the action too.
     SessionStore::logout();
     settle();
-    server.on("GET", kCheck, StubReply::json(Value{{"code", "10005"}, {"desc", "平台登录已失效"}}));
+    server.on("GET", kLaunchProgressWakeUpCheck, StubReply::json(Value{{"code", "10005"}, {"desc", "平台登录已失效"}}));
     EXPECT_TRUE(open("type=9&circleId=5&token=zt-0"));
     EXPECT_FALSE(root()->needJumpToCircle());
     EXPECT_TRUE(root()->cacheParams().isNil());

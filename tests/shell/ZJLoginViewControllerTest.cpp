@@ -37,7 +37,7 @@ using foundation::Value;
 using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
-constexpr const char* kPath = "/user/login.do";
+constexpr const char* kLoginPath = "/user/login.do";
 constexpr const char* kGoodPhone = "13812345678";
 constexpr const char* kGoodPassword = "abc123";
 
@@ -103,7 +103,7 @@ class ZJLoginViewControllerTest : public tolvane::test::AppScreenTest {
 };
 
 TEST_F(ZJLoginViewControllerTest, GoodInputSignsInAndHandsOverToTheRootScreen) {
-    server.on("POST", kPath, StubReply::json(successReply("1", 1, "tok-1")));
+    server.on("POST", kLoginPath, StubReply::json(successReply("1", 1, "tok-1")));
     fill(kGoodPhone, kGoodPassword);
     ui::test::tap(screen->loginBtn());
     EXPECT_EQ(promptTitle(), "正在登入,请稍候..");
@@ -113,7 +113,7 @@ TEST_F(ZJLoginViewControllerTest, GoodInputSignsInAndHandsOverToTheRootScreen) {
 
     const RecordedRequest request = server.lastRequest();
     EXPECT_EQ(request.method, "POST");
-    EXPECT_EQ(request.path, kPath);
+    EXPECT_EQ(request.path, kLoginPath);
     EXPECT_EQ(
         request.json,
         (Value{{"phone", kGoodPhone}, {"password", kGoodPassword}, {"imei", GGUtil::getOpenUDID()}, {"source", 1}}));
@@ -129,7 +129,7 @@ TEST_F(ZJLoginViewControllerTest, GoodInputSignsInAndHandsOverToTheRootScreen) {
 }
 
 TEST_F(ZJLoginViewControllerTest, TheBodyCarriesTheDeviceTokenOnlyWhenOneIsStored) {
-    server.on("POST", kPath, StubReply::json(Value{{"code", "10001"}, {"desc", "x"}}));
+    server.on("POST", kLoginPath, StubReply::json(Value{{"code", "10001"}, {"desc", "x"}}));
     fill(kGoodPhone, kGoodPassword);
     login();
     EXPECT_TRUE(server.lastRequest().json["token"].isNil());
@@ -145,7 +145,7 @@ TEST_F(ZJLoginViewControllerTest, TheBodyCarriesTheDeviceTokenOnlyWhenOneIsStore
 }
 
 TEST_F(ZJLoginViewControllerTest, EachFieldCheckStopsTheLoginOnItsField) {
-    server.on("POST", kPath, StubReply::json(Value{{"code", "10001"}, {"desc", "x"}}));
+    server.on("POST", kLoginPath, StubReply::json(Value{{"code", "10001"}, {"desc", "x"}}));
     enum Refused { kNone, kPhone, kPassword };
     struct Case {
         const char* what;
@@ -206,7 +206,7 @@ TEST_F(ZJLoginViewControllerTest, APasswordPutInWholeIsHeldToTheSameRule) {
 }
 
 TEST_F(ZJLoginViewControllerTest, ARefusedLoginShowsItsDescAndStoresNothing) {
-    server.on("POST", kPath, StubReply::json(Value{{"code", "10002"}, {"desc", "密码错误"}}));
+    server.on("POST", kLoginPath, StubReply::json(Value{{"code", "10002"}, {"desc", "密码错误"}}));
     fill(kGoodPhone, kGoodPassword);
     login();
     EXPECT_EQ(promptTitle(), "密码错误");
@@ -239,7 +239,7 @@ TEST_F(ZJLoginViewControllerTest, FailuresShowTheKitsPromptsAndLeaveTheScreenAsI
         SCOPED_TRACE(c.what);
         server.clearRequests();
         setNetworkReachable(c.reply.has_value());
-        if (c.reply) server.on("POST", kPath, *c.reply);
+        if (c.reply) server.on("POST", kLoginPath, *c.reply);
         openLogin();
         fill(kGoodPhone, kGoodPassword);
         login();
@@ -255,7 +255,7 @@ TEST_F(ZJLoginViewControllerTest, FailuresShowTheKitsPromptsAndLeaveTheScreenAsI
 
 TEST_F(ZJLoginViewControllerTest, AnIncompleteProfileGoesOnToItsCompletion) {
     ASSERT_TRUE(SessionStore::setAccessToken("kept"));
-    server.on("POST", kPath, StubReply::json(successReply("0", 2, std::nullopt)));
+    server.on("POST", kLoginPath, StubReply::json(successReply("0", 2, std::nullopt)));
     fill(kGoodPhone, kGoodPassword);
     login();
     EXPECT_EQ(SessionStore::storedUser()["uId"], Value("u42"));
@@ -271,7 +271,7 @@ TEST_F(ZJLoginViewControllerTest, AnIncompleteProfileGoesOnToItsCompletion) {
     EXPECT_FALSE(completion->isFromZEZ());
 
     // A parent gets the parent form.
-    server.on("POST", kPath, StubReply::json(successReply("0", 0, std::nullopt)));
+    server.on("POST", kLoginPath, StubReply::json(successReply("0", 0, std::nullopt)));
     openLogin();
     fill(kGoodPhone, kGoodPassword);
     login();
@@ -282,7 +282,7 @@ TEST_F(ZJLoginViewControllerTest, AnIncompleteProfileGoesOnToItsCompletion) {
 }
 
 TEST_F(ZJLoginViewControllerTest, ReturnKeysMoveOnThenLogInAMomentLater) {
-    server.on("POST", kPath, StubReply::json(Value{{"code", "10001"}, {"desc", "x"}}));
+    server.on("POST", kLoginPath, StubReply::json(Value{{"code", "10001"}, {"desc", "x"}}));
     ASSERT_TRUE(ui::test::typeText(*screen->accountTextField()->textField(), kGoodPhone));
     ui::test::pressReturn(*screen->accountTextField()->textField());
     EXPECT_EQ(ui::test::firstResponder(), screen->secretTextField()->textField());

@@ -27,7 +27,7 @@ namespace {
 using foundation::Value;
 using tolvane::test::StubReply;
 
-constexpr const char* kPath = "/user/password/set.do";
+constexpr const char* kRegisteringPath = "/user/password/set.do";
 
 class ZJRegisteringViewControllerTest : public tolvane::test::AppScreenTest {
   protected:
@@ -71,7 +71,7 @@ class ZJRegisteringViewControllerTest : public tolvane::test::AppScreenTest {
 };
 
 TEST_F(ZJRegisteringViewControllerTest, EachRoleHasItsTextsAndSendsItsCode) {
-    server.on("POST", kPath, StubReply::json(Value{{"code", "10002"}, {"desc", "已注册"}}));
+    server.on("POST", kRegisteringPath, StubReply::json(Value{{"code", "10002"}, {"desc", "已注册"}}));
     for (long role : {1L, 0L}) {
         SCOPED_TRACE(role);
         open(role);
@@ -113,7 +113,7 @@ TEST_F(ZJRegisteringViewControllerTest, FieldChecksStopTheRequest) {
         {"13812345678", std::string(25, 'a'), std::string(25, 'a')},
         {"13812345678", std::string(35, 'a'), std::string(30, 'a')},  // cut to 30 while typing
     };
-    server.on("POST", kPath, StubReply::json(Value{{"code", "10002"}, {"desc", "x"}}));
+    server.on("POST", kRegisteringPath, StubReply::json(Value{{"code", "10002"}, {"desc", "x"}}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phone + (" / " + c.password));
         open(0);
@@ -130,7 +130,7 @@ TEST_F(ZJRegisteringViewControllerTest, FieldChecksStopTheRequest) {
 }
 
 TEST_F(ZJRegisteringViewControllerTest, AnAccountIsStoredAndTheProfileCompletionFollowsASecondLater) {
-    server.on("POST", kPath,
+    server.on("POST", kRegisteringPath,
               StubReply::json(Value{{"code", "00000"},
                                     {"desc", ""},
                                     // The reply's role does not choose the form: the screen's does.
@@ -153,7 +153,7 @@ TEST_F(ZJRegisteringViewControllerTest, AnAccountIsStoredAndTheProfileCompletion
 }
 
 TEST_F(ZJRegisteringViewControllerTest, ASuccessWithoutAUserIsAFailureTheUserCanRetry) {
-    server.on("POST", kPath, StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
+    server.on("POST", kRegisteringPath, StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
     open(0);
     fill("13812345678", "abc123");
     registerNow();

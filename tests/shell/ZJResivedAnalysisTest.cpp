@@ -15,7 +15,7 @@
 namespace {
 
 using foundation::Value;
-using Route = ZJResivedAnalysis::Route;
+using ResivedAnalysisRoute = ZJResivedAnalysis::Route;
 
 class ZJResivedAnalysisTest : public tolvane::test::LaunchTest {
   protected:
@@ -25,12 +25,17 @@ class ZJResivedAnalysisTest : public tolvane::test::LaunchTest {
 };
 
 TEST_F(ZJResivedAnalysisTest, TheRouteTableAndWhatItIgnores) {
-    const std::pair<long, Route> table[] = {
-        {1, Route::MessageList},    {11, Route::MessageList},   {13, Route::TopicDetail},   {19, Route::TopicDetail},
-        {20, Route::TopicDetail},   {15, Route::MeetingDetail}, {16, Route::MeetingDetail}, {17, Route::MeetingDetail},
-        {18, Route::MeetingDetail}, {21, Route::MeetingDetail}, {23, Route::CirclePost},    {24, Route::CirclePost},
-        {26, Route::CirclePost},    {27, Route::CirclePost},    {0, Route::None},           {2, Route::None},
-        {14, Route::None},          {22, Route::None},          {25, Route::None},          {28, Route::None},
+    const std::pair<long, ResivedAnalysisRoute> table[] = {
+        {1, ResivedAnalysisRoute::MessageList},    {11, ResivedAnalysisRoute::MessageList},
+        {13, ResivedAnalysisRoute::TopicDetail},   {19, ResivedAnalysisRoute::TopicDetail},
+        {20, ResivedAnalysisRoute::TopicDetail},   {15, ResivedAnalysisRoute::MeetingDetail},
+        {16, ResivedAnalysisRoute::MeetingDetail}, {17, ResivedAnalysisRoute::MeetingDetail},
+        {18, ResivedAnalysisRoute::MeetingDetail}, {21, ResivedAnalysisRoute::MeetingDetail},
+        {23, ResivedAnalysisRoute::CirclePost},    {24, ResivedAnalysisRoute::CirclePost},
+        {26, ResivedAnalysisRoute::CirclePost},    {27, ResivedAnalysisRoute::CirclePost},
+        {0, ResivedAnalysisRoute::None},           {2, ResivedAnalysisRoute::None},
+        {14, ResivedAnalysisRoute::None},          {22, ResivedAnalysisRoute::None},
+        {25, ResivedAnalysisRoute::None},          {28, ResivedAnalysisRoute::None},
     };
     for (const auto& [type, route] : table) {
         SCOPED_TRACE(type);
@@ -38,8 +43,8 @@ TEST_F(ZJResivedAnalysisTest, TheRouteTableAndWhatItIgnores) {
         EXPECT_EQ(ZJResivedAnalysis::routeOfPayload(Value{{"type", std::to_string(type)}, {"id", "9"}}), route);
     }
     // A `type` that is no text routes nowhere.
-    EXPECT_EQ(ZJResivedAnalysis::routeOfPayload(Value{{"type", 1}, {"id", "9"}}), Route::None);
-    EXPECT_EQ(ZJResivedAnalysis::routeOfPayload(Value{{"id", "9"}}), Route::None);
+    EXPECT_EQ(ZJResivedAnalysis::routeOfPayload(Value{{"type", 1}, {"id", "9"}}), ResivedAnalysisRoute::None);
+    EXPECT_EQ(ZJResivedAnalysis::routeOfPayload(Value{{"id", "9"}}), ResivedAnalysisRoute::None);
 }
 
 TEST_F(ZJResivedAnalysisTest, EveryPushRefreshesTheCountsAndOnlyATappedOneIsReported) {

@@ -36,7 +36,7 @@ using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
 constexpr const char* kSetInfo = "/user/setInfo.do";
-constexpr const char* kUpload = "/image/upload.do";
+constexpr const char* kUserInfoUpload = "/image/upload.do";
 
 Value savedReply() {
     return Value{{"code", "00000"},
@@ -156,7 +156,7 @@ TEST_F(ZJUserInfoViewControllerTest, AParentWithoutAPhotoSavesAtOnceAndFinishesT
     fillParent();
     ui::test::tap(screen->comfirmBtn());
     waitForSave();
-    EXPECT_TRUE(server.requestsTo(kUpload).empty());
+    EXPECT_TRUE(server.requestsTo(kUserInfoUpload).empty());
     EXPECT_EQ(server.requestsTo(kSetInfo).front().json,
               (Value{{"grade", 2}, {"cityName", "杭州"}, {"nickName", "小鱼"}, {"sex", 1}}));
     EXPECT_EQ(promptText(), "提交成功");
@@ -170,7 +170,7 @@ TEST_F(ZJUserInfoViewControllerTest, AParentWithoutAPhotoSavesAtOnceAndFinishesT
 }
 
 TEST_F(ZJUserInfoViewControllerTest, ATeachersPhotoIsCroppedSquareAndUploadedBeforeTheSave) {
-    server.on("POST", kUpload,
+    server.on("POST", kUserInfoUpload,
               StubReply::json(Value{{"code", "00000"}, {"desc", ""}, {"image", Value{{"url", "up/1.jpg"}}}}));
     server.on("POST", kSetInfo, StubReply::json(savedReply()));
     open(true);
@@ -194,7 +194,7 @@ TEST_F(ZJUserInfoViewControllerTest, ATeachersPhotoIsCroppedSquareAndUploadedBef
 
     ui::test::tap(screen->comfirmBtn());
     waitForSave();
-    const auto uploads = server.requestsTo(kUpload);
+    const auto uploads = server.requestsTo(kUserInfoUpload);
     ASSERT_EQ(uploads.size(), 1u);
     ASSERT_EQ(uploads[0].parts.size(), 2u);
     EXPECT_EQ(uploads[0].parts[0].name, "type");
@@ -212,12 +212,12 @@ TEST_F(ZJUserInfoViewControllerTest, ATeachersPhotoIsCroppedSquareAndUploadedBef
 }
 
 TEST_F(ZJUserInfoViewControllerTest, AnUploadWithoutAnAddressStopsWithAnError) {
-    server.on("POST", kUpload, StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
+    server.on("POST", kUserInfoUpload, StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
     open(false);
     fillParent();
     screen->setPhotoImags({ui::Image::filled({40, 40}, ui::Color::white())});
     ui::test::tap(screen->comfirmBtn());
-    ASSERT_TRUE(pump([&] { return !server.requestsTo(kUpload).empty() && !screen->isRequesting(); }));
+    ASSERT_TRUE(pump([&] { return !server.requestsTo(kUserInfoUpload).empty() && !screen->isRequesting(); }));
     drain();
     advance(0.2);
     EXPECT_TRUE(server.requestsTo(kSetInfo).empty());

@@ -24,16 +24,18 @@ using store::EntityDescription;
 using store::FetchRequest;
 using store::ManagedObject;
 using store::ManagedObjectContext;
-using Type = EntityDescription::Type;
+using ManagedObjectContextType = EntityDescription::Type;
 using Objects = std::vector<std::shared_ptr<ManagedObject>>;
 
 class ManagedObjectContextThreads : public tolvane::test::TolvaneTest {
   protected:
     ManagedObjectContextThreads() {
         auto model = store::ManagedObjectModel::make({
-            EntityDescription("Pupil",
-                              {{"seat", Type::Integer}, {"name", Type::String}, {"desk", Type::ToOne, "Desk"}}),
-            EntityDescription("Desk", {{"row", Type::Integer}, {"pupil", Type::ToOne, "Pupil"}}),
+            EntityDescription("Pupil", {{"seat", ManagedObjectContextType::Integer},
+                                        {"name", ManagedObjectContextType::String},
+                                        {"desk", ManagedObjectContextType::ToOne, "Desk"}}),
+            EntityDescription("Desk", {{"row", ManagedObjectContextType::Integer},
+                                       {"pupil", ManagedObjectContextType::ToOne, "Pupil"}}),
         });
         auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
         EXPECT_TRUE(coordinator->addSQLiteStore(tempDir() / "Threads.sqlite"));

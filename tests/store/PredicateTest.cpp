@@ -15,9 +15,9 @@ namespace {
 using foundation::Value;
 using store::EntityDescription;
 using store::Predicate;
-using Type = EntityDescription::Type;
+using PredicateType = EntityDescription::Type;
 
-const EntityDescription kContact("Contact", {{"uid", Type::Integer}, {"name", Type::String}});
+const EntityDescription kContact("Contact", {{"uid", PredicateType::Integer}, {"name", PredicateType::String}});
 
 TEST(PredicateTest, FormatsThatDoNotParseGiveNoPredicate) {
     struct Bad {

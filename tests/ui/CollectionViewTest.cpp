@@ -15,7 +15,7 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using CollectionViewCalls = std::vector<std::string>;
 
 class Footer : public ui::CollectionReusableView {};
 
@@ -57,7 +57,7 @@ class Grid : public ui::CollectionViewDataSource, public ui::CollectionViewDeleg
     std::vector<int> items{10};
     std::size_t limit = 100;
     std::vector<ui::IndexPath> asked;
-    Calls calls;
+    CollectionViewCalls calls;
 };
 
 class CollectionViewTest : public tolvane::test::TolvaneTest {
@@ -175,10 +175,11 @@ TEST_F(CollectionViewTest, SelectionKeepsTickOrderAndAsksBeforeEachTick) {
     grid->limit = 4;
     grid->calls.clear();
     EXPECT_FALSE(ui::test::selectItem(*collection, {0, 1}));
-    EXPECT_EQ(grid->calls, (Calls{"didHighlight [0, 1]", "didUnhighlight [0, 1]", "shouldSelect [0, 1]"}));
+    EXPECT_EQ(grid->calls,
+              (CollectionViewCalls{"didHighlight [0, 1]", "didUnhighlight [0, 1]", "shouldSelect [0, 1]"}));
     grid->calls.clear();
     ASSERT_TRUE(ui::test::selectItem(*collection, {0, 2}));
-    EXPECT_EQ(grid->calls, (Calls{"didHighlight [0, 2]", "didUnhighlight [0, 2]", "didDeselect [0, 2]"}));
+    EXPECT_EQ(grid->calls, (CollectionViewCalls{"didHighlight [0, 2]", "didUnhighlight [0, 2]", "didDeselect [0, 2]"}));
     EXPECT_EQ(collection->indexPathsForSelectedItems(), (std::vector<ui::IndexPath>{{0, 7}, {0, 5}, {0, 0}}));
 
     // A reload drops positions the data no longer has.
@@ -191,8 +192,8 @@ TEST_F(CollectionViewTest, SingleSelectionMovesAndTellsTheDelegate) {
     ASSERT_TRUE(ui::test::selectItem(*collection, {0, 1}));
     grid->calls.clear();
     ASSERT_TRUE(ui::test::selectItem(*collection, {0, 3}));
-    EXPECT_EQ(grid->calls, (Calls{"didHighlight [0, 3]", "didUnhighlight [0, 3]", "shouldSelect [0, 3]",
-                                  "didDeselect [0, 1]", "didSelect [0, 3]"}));
+    EXPECT_EQ(grid->calls, (CollectionViewCalls{"didHighlight [0, 3]", "didUnhighlight [0, 3]", "shouldSelect [0, 3]",
+                                                "didDeselect [0, 1]", "didSelect [0, 3]"}));
     EXPECT_EQ(collection->indexPathsForSelectedItems(), (std::vector<ui::IndexPath>{{0, 3}}));
     EXPECT_FALSE(collection->cellForItemAtIndexPath({0, 1})->isSelected());
 }

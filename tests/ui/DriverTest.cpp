@@ -34,7 +34,7 @@ namespace {
 
 using tolvane::test::CallLog;
 using tolvane::test::LoggingController;
-using Calls = std::vector<std::string>;
+using DriverCalls = std::vector<std::string>;
 
 class DriverTest : public tolvane::test::ScreenTest {
   protected:
@@ -185,7 +185,7 @@ class AppDelegate : public ui::ApplicationDelegate {
     void didReceiveRemoteNotification(ui::Application&, const foundation::Value& payload) override {
         calls.push_back("push " + payload["type"].description());
     }
-    Calls calls;
+    DriverCalls calls;
     foundation::Value launchPush;
 
   private:
@@ -211,8 +211,8 @@ TEST_F(DriverTest, ApplicationDrivesItsDelegateThroughLaunchAndActivity) {
     app.becomeActive();
     app.deliverRemoteNotification(foundation::Dictionary{{"type", "3"}});
     app.deliverDeviceToken(foundation::Bytes(32, 0xab));
-    EXPECT_EQ(delegate->calls, (Calls{"launch", "active", "notified", "resign", "background", "foreground", "active",
-                                      "notified", "push 3", "token 32"}));
+    EXPECT_EQ(delegate->calls, (DriverCalls{"launch", "active", "notified", "resign", "background", "foreground",
+                                            "active", "notified", "push 3", "token 32"}));
 }
 
 TEST_F(DriverTest, OpenedURLsGoToTheEntryWithTheSourceApplicationFirst) {
@@ -223,8 +223,8 @@ TEST_F(DriverTest, OpenedURLsGoToTheEntryWithTheSourceApplicationFirst) {
     auto onlyHandle = std::make_shared<AppDelegate>(false);
     app.setDelegate(onlyHandle);
     EXPECT_TRUE(app.deliverOpenURL("tolvane://wake?type=1", "com.school.app"));
-    EXPECT_EQ(both->calls, (Calls{"open wx123://pay from com.tencent.xin"}));
-    EXPECT_EQ(onlyHandle->calls, (Calls{"handle tolvane://wake?type=1"}));
+    EXPECT_EQ(both->calls, (DriverCalls{"open wx123://pay from com.tencent.xin"}));
+    EXPECT_EQ(onlyHandle->calls, (DriverCalls{"handle tolvane://wake?type=1"}));
 }
 
 TEST_F(DriverTest, UrlsTheAppOpensAreRecordedAndAnsweredByThePredicate) {
@@ -334,7 +334,7 @@ class WebRecorder : public ui::WebViewDelegate {
     void didFailLoadWithError(ui::WebView&, const foundation::Error& e) override {
         calls.push_back("fail " + e.message);
     }
-    Calls calls;
+    DriverCalls calls;
 };
 
 TEST_F(DriverTest, WebViewAsksBeforeEveryLoadAndReportsWhatTheTestDrives) {
@@ -353,8 +353,8 @@ TEST_F(DriverTest, WebViewAsksBeforeEveryLoadAndReportsWhatTheTestDrives) {
     web->loadData(foundation::Bytes(page.begin(), page.end()), "text/html", "utf-8", "http://open.example.org/next");
     web->failLoad(foundation::Error{"transport", 7, "down"});
     EXPECT_EQ(delegate->calls,
-              (Calls{"should " + login.url, "start", "finish", "should http://open.example.org/back?Token=abc",
-                     "should http://open.example.org/next", "start", "fail down"}));
+              (DriverCalls{"should " + login.url, "start", "finish", "should http://open.example.org/back?Token=abc",
+                           "should http://open.example.org/next", "start", "fail down"}));
     ASSERT_TRUE(web->currentLoad());
     EXPECT_EQ(web->currentLoad()->html, std::optional<std::string>(page));
     EXPECT_EQ(web->currentLoad()->baseURL, "http://open.example.org/next");

@@ -10,7 +10,7 @@
 using namespace ui;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGeometryPi = 3.14159265358979323846;
 }
 
 TEST(GeometryTest, RectHelpersFollowThePlatformEdgeRules) {
@@ -33,12 +33,12 @@ TEST(GeometryTest, RectHelpersFollowThePlatformEdgeRules) {
 
 TEST(GeometryTest, AffineOperationsComposeInThePlatformOrder) {
     // Rotate then translate: translation is applied first (t' = op * t).
-    AffineTransform t = AffineTransform::makeRotation(kPi / 2).translated(10, 0);
+    AffineTransform t = AffineTransform::makeRotation(kGeometryPi / 2).translated(10, 0);
     Point p = t.apply(Point{0, 0});
     EXPECT_NEAR(p.x, 0, 1e-9);
     EXPECT_NEAR(p.y, 10, 1e-9);
     // Accumulated quarter turns make a half turn.
-    AffineTransform half = AffineTransform::identity().rotated(kPi / 2).rotated(kPi / 2);
+    AffineTransform half = AffineTransform::identity().rotated(kGeometryPi / 2).rotated(kGeometryPi / 2);
     EXPECT_NEAR(half.a, -1, 1e-9);
     EXPECT_NEAR(half.d, -1, 1e-9);
     AffineTransform s = AffineTransform::makeScale(2, 3).concat(AffineTransform::makeTranslation(5, 5));

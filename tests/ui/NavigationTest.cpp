@@ -28,7 +28,7 @@ namespace {
 
 using tolvane::test::CallLog;
 using tolvane::test::LoggingController;
-using Calls = std::vector<std::string>;
+using NavigationCalls = std::vector<std::string>;
 using Stack = std::vector<std::shared_ptr<ui::ViewController>>;
 
 class NavDelegate : public ui::NavigationControllerDelegate {
@@ -82,13 +82,14 @@ TEST_F(NavigationTest, PushAndPopMoveAppearanceBetweenTopScreens) {
     auto b = controller("B");
 
     nav->pushViewController(b, false);
-    EXPECT_EQ(log->take(), (Calls{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(log->take(),
+              (NavigationCalls{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear"}));
     EXPECT_EQ(nav->viewControllers(), (Stack{a, b}));
     EXPECT_EQ(b->navigationController(), nav);
     EXPECT_FALSE(a->view()->superview());  // only the top screen's view is shown
 
     EXPECT_EQ(nav->popViewController(false), b);
-    EXPECT_EQ(log->take(), (Calls{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+    EXPECT_EQ(log->take(), (NavigationCalls{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
     EXPECT_EQ(b->navigationController(), nullptr);
     EXPECT_FALSE(b->view()->superview());
     EXPECT_EQ(nav->popViewController(false), nullptr);  // never below the root
@@ -104,17 +105,17 @@ TEST_F(NavigationTest, AnimatedPushChangesTheStackAtOnceAndFinishesOnTheClock) {
 
     nav->pushViewController(b, true);
     EXPECT_EQ(nav->topViewController(), b);
-    EXPECT_EQ(log->take(), (Calls{"willShow B", "B.didLoad", "A.willDisappear", "B.willAppear"}));
+    EXPECT_EQ(log->take(), (NavigationCalls{"willShow B", "B.didLoad", "A.willDisappear", "B.willAppear"}));
     ui::test::advance(ui::NavigationController::kTransitionDuration);
-    EXPECT_EQ(log->take(), (Calls{"A.didDisappear", "B.didAppear", "didShow B"}));
+    EXPECT_EQ(log->take(), (NavigationCalls{"A.didDisappear", "B.didAppear", "didShow B"}));
 
     // A change that starts while one animates finishes the earlier one first.
     auto c = controller("C");
     nav->popViewController(true);
     nav->pushViewController(c, false);
-    EXPECT_EQ(log->take(), (Calls{"willShow A", "B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear",
-                                  "didShow A", "willShow C", "C.didLoad", "A.willDisappear", "C.willAppear",
-                                  "A.didDisappear", "C.didAppear", "didShow C"}));
+    EXPECT_EQ(log->take(), (NavigationCalls{"willShow A", "B.willDisappear", "A.willAppear", "B.didDisappear",
+                                            "A.didAppear", "didShow A", "willShow C", "C.didLoad", "A.willDisappear",
+                                            "C.willAppear", "A.didDisappear", "C.didAppear", "didShow C"}));
     EXPECT_EQ(nav->viewControllers(), (Stack{a, c}));
 }
 
@@ -133,7 +134,7 @@ TEST_F(NavigationTest, PopToRootAndToAControllerReturnThePoppedOnes) {
 
     EXPECT_EQ(nav->popToViewController(b.get(), false), (Stack{c, d}));
     // Only the old top and the new top see the change.
-    EXPECT_EQ(log->take(), (Calls{"D.willDisappear", "B.willAppear", "D.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(log->take(), (NavigationCalls{"D.willDisappear", "B.willAppear", "D.didDisappear", "B.didAppear"}));
     EXPECT_EQ(nav->popToRootViewController(false), (Stack{b}));
     EXPECT_EQ(nav->viewControllers(), (Stack{a}));
     EXPECT_TRUE(nav->popToViewController(d.get(), false).empty());  // not in the stack
@@ -151,8 +152,8 @@ TEST_F(NavigationTest, PushFromWillAppearWhileTheStackAppears) {
     window->setRootViewController(nav);
     log->take();
     window->makeKeyAndVisible();
-    EXPECT_EQ(log->take(),
-              (Calls{"A.willAppear", "T.didLoad", "A.willDisappear", "A.didDisappear", "T.willAppear", "T.didAppear"}));
+    EXPECT_EQ(log->take(), (NavigationCalls{"A.willAppear", "T.didLoad", "A.willDisappear", "A.didDisappear",
+                                            "T.willAppear", "T.didAppear"}));
     EXPECT_EQ(t->appearanceState(), ui::AppearanceState::Appeared);
     EXPECT_EQ(a->appearanceState(), ui::AppearanceState::Disappeared);
 }
@@ -324,7 +325,8 @@ TEST_F(NavigationTest, TabSwitchMovesAppearanceAndAsksTheDelegateOnlyForTaps) {
     show(tabs);
 
     tabs->setSelectedIndex(1);
-    EXPECT_EQ(log->take(), (Calls{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(log->take(),
+              (NavigationCalls{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear"}));
     EXPECT_EQ(delegate->asked, 0);
     EXPECT_EQ(b->tabBarController(), tabs);
 
@@ -337,7 +339,7 @@ TEST_F(NavigationTest, TabSwitchMovesAppearanceAndAsksTheDelegateOnlyForTaps) {
     EXPECT_EQ(tabs->selectedViewController(), a);
     EXPECT_EQ(delegate->asked, 2);
     EXPECT_EQ(delegate->selectedAfter, (std::vector<std::size_t>{0}));
-    EXPECT_EQ(log->take(), (Calls{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+    EXPECT_EQ(log->take(), (NavigationCalls{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
     // The content view and the tab bar are the controller's two subviews.
     ASSERT_EQ(tabs->view()->subviews().size(), 2u);
     EXPECT_EQ(tabs->view()->subviews()[1], tabs->tabBar());
@@ -359,7 +361,8 @@ TEST_F(NavigationTest, ReplacingTheTabsKeepsOrMovesTheSelection) {
 
     tabs->setViewControllers({a, c});  // the selected one leaves: the tab at its index shows
     EXPECT_EQ(tabs->selectedViewController(), c);
-    EXPECT_EQ(log->take(), (Calls{"C.didLoad", "B.willDisappear", "C.willAppear", "B.didDisappear", "C.didAppear"}));
+    EXPECT_EQ(log->take(),
+              (NavigationCalls{"C.didLoad", "B.willDisappear", "C.willAppear", "B.didDisappear", "C.didAppear"}));
     EXPECT_EQ(b->view()->superview(), nullptr);
     EXPECT_EQ(tabs->tabBar()->items().size(), 2u);
     tabs->setViewControllers({a});  // no tab at that index: the first one
@@ -440,8 +443,8 @@ TEST_F(NavigationTest, TabBarInsideANavigationStackForwardsAppearanceToTheSelect
     show(rootNav);
 
     rootNav->pushViewController(tabs, false);
-    EXPECT_EQ(log->take(), (Calls{"feed.didLoad", "intro.willDisappear", "feed.willAppear", "intro.didDisappear",
-                                  "feed.didAppear"}));
+    EXPECT_EQ(log->take(), (NavigationCalls{"feed.didLoad", "intro.willDisappear", "feed.willAppear",
+                                            "intro.didDisappear", "feed.didAppear"}));
     EXPECT_EQ(tabNav->navigationController(), rootNav);
     EXPECT_EQ(ui::test::visibleNavigationController(), tabNav);
     EXPECT_EQ(ui::test::visibleViewController(), feed);

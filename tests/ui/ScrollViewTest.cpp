@@ -14,7 +14,7 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using ScrollViewCalls = std::vector<std::string>;
 
 class ScrollRecorder : public ui::ScrollViewDelegate {
   public:
@@ -30,7 +30,7 @@ class ScrollRecorder : public ui::ScrollViewDelegate {
     void scrollViewWillBeginDecelerating(ui::ScrollView&) override { calls.push_back("willBeginDecelerating"); }
     void scrollViewDidEndDecelerating(ui::ScrollView&) override { calls.push_back("didEndDecelerating"); }
 
-    Calls calls;
+    ScrollViewCalls calls;
     std::vector<double> offsets;
     std::function<void(ui::ScrollView&)> onEndDragging;
 };
@@ -50,7 +50,7 @@ TEST_F(ScrollViewTest, EveryOffsetChangeCallsDidScrollOnce) {
     scroll->setContentOffset({0, 100});
     ui::AnimationLog::shared().clear();
     scroll->setContentOffset({0, -46}, true);
-    EXPECT_EQ(recorder->calls, (Calls{"scroll 100", "scroll -46"}));
+    EXPECT_EQ(recorder->calls, (ScrollViewCalls{"scroll 100", "scroll -46"}));
     EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, -46})) << "animated offsets are final at once";
     ASSERT_EQ(ui::AnimationLog::shared().size(), 1u);
 
@@ -114,7 +114,7 @@ TEST_F(ScrollViewTest, SpringBackSettlesUnderTheInsetSetOnRelease) {
     recorder->calls.clear();
     recorder->onEndDragging = nullptr;
     ASSERT_TRUE(ui::test::dragScroll(*scroll, {{0, 50}}));
-    EXPECT_EQ(recorder->calls, (Calls{"willBeginDragging", "scroll 50", "didEndDragging false"}));
+    EXPECT_EQ(recorder->calls, (ScrollViewCalls{"willBeginDragging", "scroll 50", "didEndDragging false"}));
 }
 
 TEST_F(ScrollViewTest, PullingPastTheEndComesBackToTheEnd) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using SearchDisplayCalls = std::vector<std::string>;
 
 class Screen : public ui::ViewController,
                public ui::SearchDisplayDelegate,
@@ -55,7 +55,7 @@ class Screen : public ui::ViewController,
 
     std::vector<std::string> names{"北京", "南京", "东京", "上海"};
     std::vector<std::string> results;
-    Calls calls;
+    SearchDisplayCalls calls;
 };
 
 class SearchDisplayControllerTest : public tolvane::test::ScreenTest {
@@ -75,7 +75,7 @@ class SearchDisplayControllerTest : public tolvane::test::ScreenTest {
 TEST_F(SearchDisplayControllerTest, TypingSearchesAndShowsResultsOverTheScreen) {
     ASSERT_TRUE(ui::test::typeText(*bar, "京"));
     EXPECT_TRUE(search->isActive());
-    EXPECT_EQ(screen->calls, (Calls{"willBegin", "didBegin", "text 京", "reload? 京"}));
+    EXPECT_EQ(screen->calls, (SearchDisplayCalls{"willBegin", "didBegin", "text 京", "reload? 京"}));
     auto results = search->searchResultsTableView();
     ASSERT_TRUE(search->isShowingResults());
     EXPECT_EQ(results->superview(), screen->view());
@@ -91,7 +91,7 @@ TEST_F(SearchDisplayControllerTest, TypingSearchesAndShowsResultsOverTheScreen) 
     ASSERT_TRUE(ui::test::deleteBackward(*bar));
     EXPECT_FALSE(search->isShowingResults());
     EXPECT_TRUE(search->isActive());
-    EXPECT_EQ(screen->calls, (Calls{"text "}));
+    EXPECT_EQ(screen->calls, (SearchDisplayCalls{"text "}));
 }
 
 TEST_F(SearchDisplayControllerTest, CancelEndsTheSearchAndEmptiesTheBar) {
@@ -102,7 +102,7 @@ TEST_F(SearchDisplayControllerTest, CancelEndsTheSearchAndEmptiesTheBar) {
     EXPECT_EQ(bar->text(), "");
     EXPECT_FALSE(search->isShowingResults());
     EXPECT_FALSE(bar->textField()->isFirstResponder());
-    EXPECT_EQ(screen->calls, (Calls{"willEnd", "text ", "didEnd"}));
+    EXPECT_EQ(screen->calls, (SearchDisplayCalls{"willEnd", "text ", "didEnd"}));
 }
 
 TEST_F(SearchDisplayControllerTest, BackgroundImagesFallBackToAnyPosition) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using TableViewCalls = std::vector<std::string>;
 
 // A cell that records its state calls.
 class RecordingCell : public ui::TableViewCell {
@@ -37,7 +37,7 @@ class RecordingCell : public ui::TableViewCell {
         states.push_back(fmt::format("highlighted {} {}", highlighted, animated));
         ui::TableViewCell::setHighlighted(highlighted, animated);
     }
-    Calls states;
+    TableViewCalls states;
 };
 
 // Rows per section in `rows`; "s.r" as each cell's text.
@@ -114,7 +114,7 @@ class Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
     std::optional<ui::IndexPath> redirect;
     std::vector<ui::IndexPath> asked;
     std::vector<ui::IndexPath> displayed;
-    Calls calls;
+    TableViewCalls calls;
 };
 
 class TableViewTest : public tolvane::test::ScreenTest {
@@ -193,7 +193,8 @@ TEST_F(TableViewTest, CellsAreMadeForTheVisibleBandAndReused) {
     bool reused = false;
     for (auto& cell : table->visibleCells()) reused = reused || cell == first;
     EXPECT_TRUE(reused) << "a dequeued cell is one that left the screen";
-    EXPECT_EQ(first->states, (Calls{"selected false false", "highlighted false false"})) << "prepared for reuse";
+    EXPECT_EQ(first->states, (TableViewCalls{"selected false false", "highlighted false false"}))
+        << "prepared for reuse";
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), nullptr);
 }
 
@@ -263,16 +264,16 @@ TEST_F(TableViewTest, ReloadIsOverridableAndRowReloadsRemakeTheirCells) {
 TEST_F(TableViewTest, UserSelectionCallsTheDelegateInThePlatformsOrder) {
     table->layoutIfNeeded();
     ASSERT_TRUE(ui::test::selectRow(*table, {0, 1}));
-    EXPECT_EQ(source->calls, (Calls{"shouldHighlight [0, 1]", "didHighlight [0, 1]", "didUnhighlight [0, 1]",
-                                    "willSelect [0, 1]", "didSelect [0, 1]"}));
+    EXPECT_EQ(source->calls, (TableViewCalls{"shouldHighlight [0, 1]", "didHighlight [0, 1]", "didUnhighlight [0, 1]",
+                                             "willSelect [0, 1]", "didSelect [0, 1]"}));
     EXPECT_EQ(cellAt({0, 1})->states,
-              (Calls{"highlighted true false", "highlighted false false", "selected true false"}));
+              (TableViewCalls{"highlighted true false", "highlighted false false", "selected true false"}));
     source->calls.clear();
 
     ASSERT_TRUE(ui::test::selectRow(*table, {0, 3}));
     EXPECT_EQ(source->calls,
-              (Calls{"shouldHighlight [0, 3]", "didHighlight [0, 3]", "didUnhighlight [0, 3]", "willSelect [0, 3]",
-                     "willDeselect [0, 1]", "didDeselect [0, 1]", "didSelect [0, 3]"}));
+              (TableViewCalls{"shouldHighlight [0, 3]", "didHighlight [0, 3]", "didUnhighlight [0, 3]",
+                              "willSelect [0, 3]", "willDeselect [0, 1]", "didDeselect [0, 1]", "didSelect [0, 3]"}));
     EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 3}}));
     source->calls.clear();
 
@@ -372,7 +373,7 @@ TEST_F(TableViewTest, EditingStylesAndCommittingADelete) {
     table->reloadData();
     EXPECT_FALSE(ui::test::commitDelete(*table, {0, 0})) << "row 0 cannot be edited";
     EXPECT_TRUE(ui::test::commitDelete(*table, {0, 2}));
-    EXPECT_EQ(source->calls, (Calls{"commit 1 [0, 2]"}));
+    EXPECT_EQ(source->calls, (TableViewCalls{"commit 1 [0, 2]"}));
     table->setEditing(true);
     EXPECT_EQ(cellAt({0, 2})->editingStyle(), ui::TableViewCellEditingStyle::Delete);
     EXPECT_EQ(cellAt({0, 0})->editingStyle(), ui::TableViewCellEditingStyle::None);

@@ -25,12 +25,12 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using TextInputCalls = std::vector<std::string>;
 
 // Records every delegate call of the fields it serves, "name:call".
 class FieldRecorder : public ui::TextFieldDelegate {
   public:
-    explicit FieldRecorder(Calls& log) : log_(log) {}
+    explicit FieldRecorder(TextInputCalls& log) : log_(log) {}
     std::optional<bool> textFieldShouldBeginEditing(ui::TextField& f) override {
         add(f, "shouldBegin");
         return allowBegin;
@@ -63,7 +63,7 @@ class FieldRecorder : public ui::TextFieldDelegate {
 
   private:
     void add(ui::TextField& f, const std::string& what) { log_.push_back(fmt::format("{}:{}", f.tag(), what)); }
-    Calls& log_;
+    TextInputCalls& log_;
 };
 
 class TextInputTest : public tolvane::test::ScreenTest {
@@ -105,13 +105,13 @@ class TextInputTest : public tolvane::test::ScreenTest {
         return field;
     }
 
-    Calls take() {
-        Calls out = std::move(log);
+    TextInputCalls take() {
+        TextInputCalls out = std::move(log);
         log.clear();
         return out;
     }
 
-    Calls log;
+    TextInputCalls log;
     // The keyboard's notifications.
     std::vector<foundation::Notification> notes;
     std::shared_ptr<FieldRecorder> recorder = std::make_shared<FieldRecorder>(log);
@@ -122,12 +122,12 @@ TEST_F(TextInputTest, BeginningAndEndingFollowTheDelegateOrderAndBringTheKeyboar
     auto field = addField(1, 100);
     ASSERT_TRUE(field->becomeFirstResponder());
     EXPECT_TRUE(field->isEditing());
-    EXPECT_EQ(take(), (Calls{"1:shouldBegin", "1:didBegin", "1:beganNote", "kbWillShow", "kbDidShow"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:shouldBegin", "1:didBegin", "1:beganNote", "kbWillShow", "kbDidShow"}));
     EXPECT_TRUE(ui::Keyboard::shared().isVisible());
 
     ASSERT_TRUE(field->resignFirstResponder());
     EXPECT_FALSE(field->isEditing());
-    EXPECT_EQ(take(), (Calls{"1:shouldEnd", "1:didEnd", "1:endedNote", "kbWillHide", "kbDidHide"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:shouldEnd", "1:didEnd", "1:endedNote", "kbWillHide", "kbDidHide"}));
 }
 
 // The keyboard is no view of the tree, yet a picture of the window it is up over shows its
@@ -159,7 +159,7 @@ TEST_F(TextInputTest, VetoesKeepTheStateAsItIs) {
     recorder->allowBegin = false;
     EXPECT_FALSE(field->becomeFirstResponder());
     EXPECT_FALSE(field->isFirstResponder());
-    EXPECT_EQ(take(), (Calls{"1:shouldBegin"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:shouldBegin"}));
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
 
     recorder->allowBegin = true;
@@ -168,12 +168,12 @@ TEST_F(TextInputTest, VetoesKeepTheStateAsItIs) {
     take();
     EXPECT_FALSE(field->resignFirstResponder());
     EXPECT_TRUE(field->isFirstResponder());
-    EXPECT_EQ(take(), (Calls{"1:shouldEnd"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:shouldEnd"}));
 
     // endEditing(true) cannot be refused and does not ask.
     EXPECT_TRUE(window->endEditing(true));
     EXPECT_FALSE(field->isFirstResponder());
-    EXPECT_EQ(take(), (Calls{"1:didEnd", "1:endedNote", "kbWillHide", "kbDidHide"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:didEnd", "1:endedNote", "kbWillHide", "kbDidHide"}));
 }
 
 TEST_F(TextInputTest, SwitchingFieldsResignsTheOldOneFirstAndKeepsTheKeyboardUp) {
@@ -182,7 +182,8 @@ TEST_F(TextInputTest, SwitchingFieldsResignsTheOldOneFirstAndKeepsTheKeyboardUp)
     ASSERT_TRUE(a->becomeFirstResponder());
     take();
     ASSERT_TRUE(b->becomeFirstResponder());
-    EXPECT_EQ(take(), (Calls{"2:shouldBegin", "1:shouldEnd", "1:didEnd", "1:endedNote", "2:didBegin", "2:beganNote"}));
+    EXPECT_EQ(take(),
+              (TextInputCalls{"2:shouldBegin", "1:shouldEnd", "1:didEnd", "1:endedNote", "2:didBegin", "2:beganNote"}));
     EXPECT_FALSE(a->isFirstResponder());
     EXPECT_TRUE(b->isFirstResponder());
     EXPECT_EQ(ui::test::firstResponder(), b);
@@ -191,7 +192,7 @@ TEST_F(TextInputTest, SwitchingFieldsResignsTheOldOneFirstAndKeepsTheKeyboardUp)
     recorder->allowEnd = false;
     EXPECT_FALSE(a->becomeFirstResponder());
     EXPECT_TRUE(b->isFirstResponder());
-    EXPECT_EQ(take(), (Calls{"1:shouldBegin", "2:shouldEnd"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:shouldBegin", "2:shouldEnd"}));
     EXPECT_TRUE(ui::Keyboard::shared().isVisible());
 }
 
@@ -238,26 +239,26 @@ TEST_F(TextInputTest, ANonTextResponderTakesTheKeyboardDown) {
     ASSERT_TRUE(field->becomeFirstResponder());
     take();
     ASSERT_TRUE(label->becomeFirstResponder());
-    EXPECT_EQ(take(), (Calls{"1:shouldEnd", "1:didEnd", "1:endedNote", "kbWillHide", "kbDidHide"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:shouldEnd", "1:didEnd", "1:endedNote", "kbWillHide", "kbDidHide"}));
 }
 
 TEST_F(TextInputTest, UserEditsNotifyWithTheFieldButSetTextIsSilent) {
     auto field = addField(1, 100);
     field->setText("xy");
-    EXPECT_EQ(take(), Calls{});
+    EXPECT_EQ(take(), TextInputCalls{});
 
     ASSERT_TRUE(ui::test::typeText(*field, "ab"));
     EXPECT_EQ(field->text(), "xyab");
-    EXPECT_EQ(take(), (Calls{"1:shouldBegin", "1:didBegin", "1:beganNote", "kbWillShow", "kbDidShow", "1:change(2,0,a)",
-                             "1:changed", "1:change(3,0,b)", "1:changed"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:shouldBegin", "1:didBegin", "1:beganNote", "kbWillShow", "kbDidShow",
+                                      "1:change(2,0,a)", "1:changed", "1:change(3,0,b)", "1:changed"}));
     ASSERT_TRUE(ui::test::deleteBackward(*field));
-    EXPECT_EQ(take(), (Calls{"1:change(3,1,)", "1:changed"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:change(3,1,)", "1:changed"}));
 
     int editingChanged = 0;
     field->addTarget(ui::ControlEvent::EditingChanged, [&](ui::Control&) { ++editingChanged; });
     field->setText("z");
     ASSERT_TRUE(ui::test::paste(*field, "123"));
-    EXPECT_EQ(take(), (Calls{"1:change(1,0,123)", "1:changed"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:change(1,0,123)", "1:changed"}));
     EXPECT_EQ(editingChanged, 1);
     EXPECT_EQ(field->text(), "z123");
 }
@@ -276,7 +277,7 @@ TEST_F(TextInputTest, ShouldChangeVetoesAndDelegateEditsWin) {
     };
     EXPECT_FALSE(ui::test::typeText(*field, "a1xb"));
     EXPECT_EQ(field->text(), "aXb");
-    Calls calls = take();
+    TextInputCalls calls = take();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "1:changed"), 2) << "only the accepted characters notify";
 }
 
@@ -286,10 +287,10 @@ TEST_F(TextInputTest, RangesCountUtf16UnitsAndDeleteWholePairs) {
     EXPECT_EQ(field->selectedRange(), ui::Range(3, 0));
     take();
     ASSERT_TRUE(ui::test::deleteBackward(*field, 2));
-    EXPECT_EQ(take(), (Calls{"1:change(2,1,)", "1:changed", "1:change(0,2,)", "1:changed"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:change(2,1,)", "1:changed", "1:change(0,2,)", "1:changed"}));
     EXPECT_EQ(field->text(), "");
     EXPECT_FALSE(ui::test::deleteBackward(*field)) << "nothing to delete asks nothing";
-    EXPECT_EQ(take(), Calls{});
+    EXPECT_EQ(take(), TextInputCalls{});
 }
 
 TEST_F(TextInputTest, MarkedTextNotifiesWithTheCompositionAndAgainOnConfirming) {
@@ -334,12 +335,12 @@ TEST_F(TextInputTest, ClearButtonShowsByModeAndClearsThroughTheDelegate) {
     recorder->allowClear = false;
     EXPECT_FALSE(ui::test::clearField(*field));
     EXPECT_EQ(field->text(), "abc");
-    EXPECT_EQ(take(), (Calls{"1:shouldClear"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:shouldClear"}));
 
     recorder->allowClear = true;
     EXPECT_TRUE(ui::test::clearField(*field));
     EXPECT_EQ(field->text(), "");
-    EXPECT_EQ(take(), (Calls{"1:shouldClear", "1:changed"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:shouldClear", "1:changed"}));
     EXPECT_FALSE(field->isClearButtonShown()) << "nothing left to clear";
 }
 
@@ -349,7 +350,7 @@ TEST_F(TextInputTest, ReturnKeyAsksTheDelegateAndEndsOnExitActions) {
     ASSERT_TRUE(field->becomeFirstResponder());
     take();
     EXPECT_FALSE(ui::test::pressReturn(*field)) << "disabled while empty";
-    EXPECT_EQ(take(), Calls{});
+    EXPECT_EQ(take(), TextInputCalls{});
 
     ASSERT_TRUE(ui::test::typeText(*field, "a"));
     take();
@@ -360,8 +361,8 @@ TEST_F(TextInputTest, ReturnKeyAsksTheDelegateAndEndsOnExitActions) {
     field->addTarget(ui::ControlEvent::EditingDidEndOnExit, [](ui::Control&) {});
     EXPECT_TRUE(ui::test::pressReturn(*field));
     EXPECT_FALSE(field->isFirstResponder());
-    EXPECT_EQ(take(), (Calls{"1:shouldReturn", "1:shouldReturn", "1:shouldEnd", "1:didEnd", "1:endedNote", "kbWillHide",
-                             "kbDidHide"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:shouldReturn", "1:shouldReturn", "1:shouldEnd", "1:didEnd", "1:endedNote",
+                                      "kbWillHide", "kbDidHide"}));
 }
 
 TEST_F(TextInputTest, LeavingTheWindowEndsEditingWithoutAsking) {
@@ -371,7 +372,7 @@ TEST_F(TextInputTest, LeavingTheWindowEndsEditingWithoutAsking) {
     take();
     field->removeFromSuperview();
     EXPECT_FALSE(field->isFirstResponder());
-    EXPECT_EQ(take(), (Calls{"1:didEnd", "1:endedNote", "kbWillHide", "kbDidHide"}));
+    EXPECT_EQ(take(), (TextInputCalls{"1:didEnd", "1:endedNote", "kbWillHide", "kbDidHide"}));
 }
 
 TEST_F(TextInputTest, AFieldOutsideAWindowCannotEdit) {
@@ -396,7 +397,7 @@ TEST_F(TextInputTest, SecureEntryShowsBulletsAndFindersReadPlaceholders) {
 
 class ViewRecorder : public ui::TextViewDelegate {
   public:
-    explicit ViewRecorder(Calls& log) : log_(log) {}
+    explicit ViewRecorder(TextInputCalls& log) : log_(log) {}
     std::optional<bool> textViewShouldBeginEditing(ui::TextView&) override {
         log_.push_back("shouldBegin");
         return std::nullopt;
@@ -411,7 +412,7 @@ class ViewRecorder : public ui::TextViewDelegate {
     void textViewDidChange(ui::TextView&) override { log_.push_back("didChange"); }
 
   private:
-    Calls& log_;
+    TextInputCalls& log_;
 };
 
 TEST_F(TextInputTest, TextViewEditsCallTheDelegateAndNotifyButSetTextDoesNot) {
@@ -424,21 +425,21 @@ TEST_F(TextInputTest, TextViewEditsCallTheDelegateAndNotifyButSetTextDoesNot) {
         [&](const foundation::Notification&) { log.push_back("notified"); });
 
     view->setText("abc");
-    EXPECT_EQ(take(), Calls{});
+    EXPECT_EQ(take(), TextInputCalls{});
     ASSERT_TRUE(ui::test::typeText(*view, "d"));
     ASSERT_TRUE(ui::test::pressReturn(*view));
     EXPECT_EQ(view->text(), "abcd\n");
     EXPECT_FALSE(ui::test::typeText(*view, "e"));
     EXPECT_TRUE(ui::test::deleteBackward(*view));
     EXPECT_EQ(view->text(), "abcd");
-    EXPECT_EQ(take(), (Calls{"shouldBegin", "didBegin", "kbWillShow", "kbDidShow", "change(3,0,d)", "didChange",
-                             "notified", "change(4,0,\\n)", "didChange", "notified", "change(5,0,e)", "change(4,1,)",
-                             "didChange", "notified"}));
+    EXPECT_EQ(take(), (TextInputCalls{"shouldBegin", "didBegin", "kbWillShow", "kbDidShow", "change(3,0,d)",
+                                      "didChange", "notified", "change(4,0,\\n)", "didChange", "notified",
+                                      "change(5,0,e)", "change(4,1,)", "didChange", "notified"}));
 
     // insertText is typing, also when called by code.
     view->setText("");
     EXPECT_TRUE(view->insertText("x"));
-    EXPECT_EQ(take(), (Calls{"change(0,0,x)", "didChange", "notified"}));
+    EXPECT_EQ(take(), (TextInputCalls{"change(0,0,x)", "didChange", "notified"}));
 }
 
 TEST_F(TextInputTest, TextViewContainerAndContentSizeFollowTheText) {

@@ -15,7 +15,7 @@ namespace {
 
 using tolvane::test::CallLog;
 using tolvane::test::LoggingController;
-using Calls = std::vector<std::string>;
+using ViewCalls = std::vector<std::string>;
 
 class ViewControllerTest : public tolvane::test::ScreenTest {
   protected:
@@ -39,7 +39,7 @@ TEST_F(ViewControllerTest, ViewLoadsOnceOnFirstAccess) {
     auto v = a->view();
     ASSERT_TRUE(v);
     EXPECT_EQ(a->view(), v);
-    EXPECT_EQ(log->take(), (Calls{"A.didLoad"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"A.didLoad"}));
     EXPECT_EQ(v->viewController(), a);
     EXPECT_EQ(v->frame(), ui::Screen::main().bounds());
 }
@@ -47,14 +47,15 @@ TEST_F(ViewControllerTest, ViewLoadsOnceOnFirstAccess) {
 TEST_F(ViewControllerTest, WindowRootAppearsWhenShownAndWhenReplaced) {
     auto a = controller("A");
     window->setRootViewController(a);
-    EXPECT_EQ(log->take(), (Calls{"A.didLoad"}));  // in the window, not yet on screen
+    EXPECT_EQ(log->take(), (ViewCalls{"A.didLoad"}));  // in the window, not yet on screen
     window->makeKeyAndVisible();
-    EXPECT_EQ(log->take(), (Calls{"A.willAppear", "A.didAppear"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"A.willAppear", "A.didAppear"}));
     EXPECT_EQ(ui::Window::keyWindow(), window);
 
     auto b = controller("B");
     window->setRootViewController(b);
-    EXPECT_EQ(log->take(), (Calls{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(log->take(),
+              (ViewCalls{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear"}));
     EXPECT_FALSE(a->view()->superview());
     EXPECT_EQ(b->view()->superview(), window);
 }
@@ -68,12 +69,12 @@ TEST_F(ViewControllerTest, AnimatedPresentationRunsCompletionAfterThePresentedSc
         log->add("completion");
         appearedInCompletion = b->appearanceState() == ui::AppearanceState::Appeared;
     });
-    EXPECT_EQ(log->take(), (Calls{"B.didLoad", "A.willDisappear", "B.willAppear"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"B.didLoad", "A.willDisappear", "B.willAppear"}));
     EXPECT_EQ(a->presentedViewController(), b);
     EXPECT_EQ(b->presentingViewController(), a);
 
     ui::test::advance(0.5);
-    EXPECT_EQ(log->take(), (Calls{"A.didDisappear", "B.didAppear", "completion"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"A.didDisappear", "B.didAppear", "completion"}));
     EXPECT_TRUE(appearedInCompletion);
     // The presented screen covers the window; the presenter's view is off screen.
     EXPECT_EQ(b->view()->superview(), window);
@@ -87,8 +88,8 @@ TEST_F(ViewControllerTest, PresentationWithoutAnimationFinishesInsideTheCall) {
     show(a);
     auto b = controller("B");
     a->presentViewController(b, false, [&] { log->add("completion"); });
-    EXPECT_EQ(log->take(),
-              (Calls{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear", "completion"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear",
+                                      "completion"}));
 }
 
 TEST_F(ViewControllerTest, DismissalPutsThePresenterBackAndRunsCompletionLast) {
@@ -103,10 +104,10 @@ TEST_F(ViewControllerTest, DismissalPutsThePresenterBackAndRunsCompletionLast) {
         log->add("completion");
         presentedInCompletion = a->presentedViewController();
     });
-    EXPECT_EQ(log->take(), (Calls{"B.willDisappear", "A.willAppear"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"B.willDisappear", "A.willAppear"}));
     EXPECT_EQ(a->view()->superview(), window);  // back at once, under the sliding screen
     ui::test::finishAnimations();
-    EXPECT_EQ(log->take(), (Calls{"B.didDisappear", "A.didAppear", "completion"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"B.didDisappear", "A.didAppear", "completion"}));
     EXPECT_EQ(presentedInCompletion, nullptr);
     EXPECT_FALSE(b->view()->superview());
     EXPECT_EQ(window->subviews().front(), a->view());
@@ -136,12 +137,12 @@ TEST_F(ViewControllerTest, ChildPresentsFromItsOutermostContainerAndDismissesIt)
     EXPECT_EQ(root->presentedViewController(), presentedNav);
     EXPECT_EQ(top->presentingViewController(), nav);
     EXPECT_EQ(log->take(),
-              (Calls{"top.didLoad", "root.willDisappear", "top.willAppear", "root.didDisappear", "top.didAppear"}));
+              (ViewCalls{"top.didLoad", "root.willDisappear", "top.willAppear", "root.didDisappear", "top.didAppear"}));
 
     // The screen inside the presented navigation controller dismisses it as a whole.
     top->dismissViewController(false);
     EXPECT_EQ(nav->presentedViewController(), nullptr);
-    EXPECT_EQ(log->take(), (Calls{"top.willDisappear", "root.willAppear", "top.didDisappear", "root.didAppear"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"top.willDisappear", "root.willAppear", "top.didDisappear", "root.didAppear"}));
     EXPECT_EQ(ui::test::topPresentedController(), nav);
 }
 
@@ -158,7 +159,7 @@ TEST_F(ViewControllerTest, DismissingAChainTakesOffEveryPresentedScreen) {
     bool done = false;
     a->dismissViewController(false, [&] { done = true; });
     // Only the top screen and the one revealed change appearance.
-    EXPECT_EQ(log->take(), (Calls{"C.willDisappear", "A.willAppear", "C.didDisappear", "A.didAppear"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"C.willDisappear", "A.willAppear", "C.didDisappear", "A.didAppear"}));
     EXPECT_TRUE(done);
     EXPECT_EQ(window->subviews().size(), 1u);
     EXPECT_EQ(b->presentedViewController(), nullptr);
@@ -184,7 +185,7 @@ TEST_F(ViewControllerTest, ChildrenWhoseViewsAreShownFollowTheirParent) {
     log->take();
     show(parent);
     window->setHidden(true);
-    EXPECT_EQ(log->take(), (Calls{"P.willDisappear", "C.willDisappear", "P.didDisappear", "C.didDisappear"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"P.willDisappear", "C.willDisappear", "P.didDisappear", "C.didDisappear"}));
     EXPECT_EQ(child->parentViewController(), parent);
     child->removeFromParentViewController();
     EXPECT_EQ(parent->childViewControllers(), (std::vector<std::shared_ptr<ui::ViewController>>{hiddenChild}));
@@ -207,7 +208,7 @@ TEST_F(ViewControllerTest, RotationIsDecidedByTheTopScreenAndResizesBeforeTheCal
     EXPECT_EQ(player->interfaceOrientation(), ui::InterfaceOrientation::LandscapeLeft);
     EXPECT_EQ(window->bounds().size, (ui::Size{568, 320}));
     EXPECT_EQ(player->sizeSeenWhileRotating, (ui::Size{568, 320}));
-    EXPECT_EQ(log->take(), (Calls{"player.willAnimateRotation"}));
+    EXPECT_EQ(log->take(), (ViewCalls{"player.willAnimateRotation"}));
 
     // Before 6.0 the older question decides, portrait only by default.
     ui::Device::current().setSystemVersion("5.1");

@@ -16,7 +16,7 @@ using uitest::RootWindow;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kViewPi = 3.14159265358979323846;
 
 // Records the hooks it receives, with the window it sees at each one.
 class HookView : public View {
@@ -147,7 +147,7 @@ TEST_F(ViewTest, FrameBoundsCentreAndTransform) {
     EXPECT_EQ(v->frame(), (Rect{-50, -20, 100, 40}));
     // A quarter turn shows in the frame with width and height swapped; bounds keep.
     v->setCenter({60, 40});
-    v->setTransform(AffineTransform::makeRotation(kPi / 2));
+    v->setTransform(AffineTransform::makeRotation(kViewPi / 2));
     EXPECT_TRUE(nearlyEqual(v->frame(), Rect{40, -10, 40, 100}, 1e-9));
     EXPECT_EQ(v->bounds().size, (Size{100, 40}));
     // The 3-D layer tilt reads back as the view transform.

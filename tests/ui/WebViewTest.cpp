@@ -21,7 +21,7 @@
 namespace {
 
 using tolvane::test::StubReply;
-using Calls = std::vector<std::string>;
+using WebViewCalls = std::vector<std::string>;
 
 class PageRecorder : public ui::WebViewDelegate {
   public:
@@ -36,7 +36,7 @@ class PageRecorder : public ui::WebViewDelegate {
         calls.push_back("fail " + e.domain);
     }
     bool allow = true;
-    Calls calls;
+    WebViewCalls calls;
 };
 
 // A small page with what pages are made of.
@@ -104,7 +104,7 @@ TEST_F(WebViewTest, APageFromTheServerIsDrawnWithItsPictureAndNoScriptRuns) {
     ASSERT_TRUE(pumpWithBackground([&] { return web->picturesShown() == 1; }));
     EXPECT_EQ(server.requestsTo("/logo.png").size(), 1u);
     settle();
-    EXPECT_EQ(recorder->calls, (Calls{"should " + server.url("page.html") + " 5", "start", "finish"}));
+    EXPECT_EQ(recorder->calls, (WebViewCalls{"should " + server.url("page.html") + " 5", "start", "finish"}));
     EXPECT_EQ(web->pageTitle(), "小页面");
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "");
     snapshot("web_view_small_page");
@@ -117,14 +117,14 @@ TEST_F(WebViewTest, ATappedLinkAsksTheDelegateAndIsFollowedOnlyWhenAllowed) {
 
     recorder->allow = false;
     EXPECT_EQ(web->tapPageAt(link), server.url("next.html"));
-    EXPECT_EQ(recorder->calls, (Calls{"should " + server.url("next.html") + " 0"}));
+    EXPECT_EQ(recorder->calls, (WebViewCalls{"should " + server.url("next.html") + " 0"}));
     EXPECT_EQ(web->currentURL(), server.url("page.html"));
 
     // As a finger does: through the window's hit testing onto the page.
     recorder->allow = true;
     recorder->calls.clear();
     ui::test::tapAt(ui::Point{link.x, link.y + 2});
-    EXPECT_EQ(recorder->calls, (Calls{"should " + server.url("next.html") + " 0", "start"}));
+    EXPECT_EQ(recorder->calls, (WebViewCalls{"should " + server.url("next.html") + " 0", "start"}));
     ASSERT_TRUE(pumpWithBackground([&] { return !web->isLoading(); }));
     EXPECT_EQ(web->currentURL(), server.url("next.html"));
     EXPECT_FALSE(linkAt(link));
@@ -152,7 +152,7 @@ TEST_F(WebViewTest, ALongPageScrollsAndAFailedOneReachesTheDelegate) {
 
     recorder->calls.clear();
     open("missing.html");
-    EXPECT_EQ(recorder->calls, (Calls{"should " + server.url("missing.html") + " 5", "start", "fail http"}));
+    EXPECT_EQ(recorder->calls, (WebViewCalls{"should " + server.url("missing.html") + " 5", "start", "fail http"}));
 
     // Addresses no page lives at fail as on the phone; HTML given as text shows as given.
     recorder->calls.clear();
@@ -162,7 +162,7 @@ TEST_F(WebViewTest, ALongPageScrollsAndAFailedOneReachesTheDelegate) {
     EXPECT_TRUE(web->isLoading());
     ASSERT_TRUE(pump([&] { return !web->isLoading(); }));
     EXPECT_EQ(recorder->calls,
-              (Calls{"should tel:10086 5", "start", "fail web", "should about:blank 5", "start", "finish"}));
+              (WebViewCalls{"should tel:10086 5", "start", "fail web", "should about:blank 5", "start", "finish"}));
     EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 0})) << "a new page starts at its top";
 }
 
@@ -171,7 +171,7 @@ TEST_F(WebViewTest, PagesElsewhereStayInTheProcessUnderTest) {
     foundation::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(web->isLoading()) << "recorded; the test ends it";
     web->finishLoad();
-    EXPECT_EQ(recorder->calls, (Calls{"should http://open.example.org/login 5", "start", "finish"}));
+    EXPECT_EQ(recorder->calls, (WebViewCalls{"should http://open.example.org/login 5", "start", "finish"}));
 }
 
 TEST(HtmlReaderTest, HostilePagesAreReadWithinBounds) {

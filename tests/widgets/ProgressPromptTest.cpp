@@ -25,7 +25,7 @@ using Mode = ProgressPrompt::Mode;
 using State = ProgressPrompt::State;
 
 // Records the order in which the hidden callbacks arrive.
-class Recorder : public widgets::ProgressPromptDelegate {
+class ProgressPromptRecorder : public widgets::ProgressPromptDelegate {
   public:
     void hudWasHidden(ProgressPrompt& hud) override {
         events.push_back("delegate");
@@ -47,7 +47,7 @@ class ProgressPromptTest : public WidgetsTest {
 TEST_F(ProgressPromptTest, AnimatedHideFinishesAfterTheFixedDurationThenCallsBack) {
     auto hud = ProgressPrompt::forView(host);
     host->addSubview(hud);
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<ProgressPromptRecorder>();
     hud->setDelegate(recorder);
     hud->setCompletionBlock([&] { recorder->events.push_back("completion"); });
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool isDrawableSize(ui::Size size) {
+bool uiImageRoundedCornerIsDrawableSize(ui::Size size) {
     if (!std::isfinite(size.width) || !std::isfinite(size.height)) return false;
     if (size.width <= 0 || size.height <= 0) return false;
     if (size.width > 16384 || size.height > 16384) return false;
@@ -26,7 +26,7 @@ ui::Image roundedCornerImage(const ui::Image& image, int cornerSize, int borderS
     }
     const ui::Image withAlpha = imageWithAlpha(image);
     const ui::Size size = withAlpha.size();
-    if (!isDrawableSize(size)) return {};
+    if (!uiImageRoundedCornerIsDrawableSize(size)) return {};
     auto ctx = ui::GraphicsContext::bitmap(size, 1);
     ctx->beginPath();
     addRoundedRectToPath(ui::Rect(b, b, size.width - 2 * b, size.height - 2 * b), *ctx, r, r);
@@ -39,7 +39,7 @@ ui::Image roundedCornerImage(const ui::Image& image, int cornerSize, int borderS
 ui::Image normalize(const ui::Image& image) {
     if (image.isNull()) return image;
     const ui::Size size = image.size();
-    if (!isDrawableSize(size)) return {};
+    if (!uiImageRoundedCornerIsDrawableSize(size)) return {};
     auto ctx = ui::GraphicsContext::bitmap(size, 1);
     ctx->drawImage(image, ui::Rect(0, 0, size.width, size.height));
     return ctx->image();
@@ -47,7 +47,7 @@ ui::Image normalize(const ui::Image& image) {
 
 ui::Image imageWithRadius(const ui::Image& image, double radius, double width, double height) {
     if (image.isNull()) return image;
-    if (!isDrawableSize(ui::Size(width, height))) return {};
+    if (!uiImageRoundedCornerIsDrawableSize(ui::Size(width, height))) return {};
     auto ctx = ui::GraphicsContext::bitmap(ui::Size(width, height), 1);
     ctx->beginPath();
     ctx->moveTo(width, height / 2);
@@ -83,7 +83,7 @@ void addRoundedRectToPath(const ui::Rect& rect, ui::GraphicsContext& context, do
 
 ui::Image scaledToSize(const ui::Image& image, ui::Size size) {
     if (image.isNull()) return image;
-    if (!isDrawableSize(size)) return {};
+    if (!uiImageRoundedCornerIsDrawableSize(size)) return {};
     ui::ImageContext ctx(size, false, 0);
     image.drawInRect(ui::Rect(0, 0, size.width, size.height));
     return ctx.image();

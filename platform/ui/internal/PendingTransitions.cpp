@@ -15,17 +15,17 @@ struct Pending {
     bool done = false;
 };
 
-std::vector<std::shared_ptr<Pending>>& registry() {
+std::vector<std::shared_ptr<Pending>>& pendingTransitionsRegistry() {
     static std::vector<std::shared_ptr<Pending>> pending;
     static std::once_flag once;
-    std::call_once(once, [] { foundation::registerTestReset([] { registry().clear(); }); });
+    std::call_once(once, [] { foundation::registerTestReset([] { pendingTransitionsRegistry().clear(); }); });
     return pending;
 }
 
-void run(const std::shared_ptr<Pending>& p) {
+void pendingTransitionsRun(const std::shared_ptr<Pending>& p) {
     if (p->done) return;
     p->done = true;
-    auto& r = registry();
+    auto& r = pendingTransitionsRegistry();
     for (auto it = r.begin(); it != r.end(); ++it) {
         if (*it == p) {
             r.erase(it);
@@ -46,15 +46,15 @@ void runTransition(bool animated, double duration, const std::function<void()>& 
     }
     auto p = std::make_shared<Pending>();
     p->finish = std::move(finish);
-    registry().push_back(p);
+    pendingTransitionsRegistry().push_back(p);
     animate(
-        duration, 0, AnimationOption::None, changes ? changes : [] {}, [p](bool) { run(p); });
+        duration, 0, AnimationOption::None, changes ? changes : [] {}, [p](bool) { pendingTransitionsRun(p); });
 }
 
 void finishPendingTransitions() {
-    while (!registry().empty()) run(registry().front());
+    while (!pendingTransitionsRegistry().empty()) pendingTransitionsRun(pendingTransitionsRegistry().front());
 }
 
-bool hasPendingTransitions() { return !registry().empty(); }
+bool hasPendingTransitions() { return !pendingTransitionsRegistry().empty(); }
 
 }  // namespace ui::internal

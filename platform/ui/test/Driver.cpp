@@ -31,7 +31,7 @@ std::shared_ptr<Touch>& currentTouch() {
     return touch;
 }
 
-View* rootOf(View& view) {
+View* driverRootOf(View& view) {
     View* cur = &view;
     while (auto sup = cur->superview()) cur = sup.get();
     return cur;
@@ -94,7 +94,7 @@ std::shared_ptr<View> tapAt(Point point) {
 
 std::shared_ptr<View> tap(const std::shared_ptr<View>& view) {
     if (!view) return nullptr;
-    return ui::tapAt(*rootOf(*view), aimAt(*view));
+    return ui::tapAt(*driverRootOf(*view), aimAt(*view));
 }
 
 bool tapReaches(const std::shared_ptr<View>& view) {
@@ -105,7 +105,7 @@ bool tapReaches(const std::shared_ptr<View>& view) {
 std::shared_ptr<View> touchDown(const std::shared_ptr<View>& view) {
     if (!view) return nullptr;
     touchUp();
-    currentTouch() = touchBegin(*rootOf(*view), aimAt(*view));
+    currentTouch() = touchBegin(*driverRootOf(*view), aimAt(*view));
     return currentTouch() ? currentTouch()->view() : nullptr;
 }
 

@@ -22,7 +22,7 @@ namespace ui::test {
 
 namespace {
 
-View* rootOf(View& view) {
+View* inputDriverRootOf(View& view) {
     View* cur = &view;
     while (auto sup = cur->superview()) cur = sup.get();
     return cur;
@@ -115,7 +115,7 @@ bool endEditing() {
     auto responder = Responder::currentFirstResponder();
     auto view = std::dynamic_pointer_cast<View>(responder);
     if (!view) return responder == nullptr;
-    return rootOf(*view)->endEditing(true);
+    return inputDriverRootOf(*view)->endEditing(true);
 }
 
 // --- Scrolling ---
@@ -215,7 +215,7 @@ bool selectSegment(const std::shared_ptr<SegmentedControl>& control, int index) 
     auto id = control->addTarget(ControlEvent::ValueChanged, [&sent](Control&) { sent = true; });
     Rect segment = control->rectForSegment(index);
     Point centre = control->convertPointToView(Point{segment.midX(), segment.midY()}, nullptr);
-    ui::tapAt(*rootOf(*control), centre);
+    ui::tapAt(*inputDriverRootOf(*control), centre);
     control->removeTarget(id);
     return sent;
 }
