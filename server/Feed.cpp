@@ -460,6 +460,32 @@ json answerOut(Ctx& c, const json& q, const json& answer, bool asQuestion) {
     return out;
 }
 
+// The school's newest topic (by when it was written) that the viewer may read. Staff read the
+// whole school's; others the school-wide ones, their classes' and their own, each walked from
+// its newest, so the classes they cannot read are never read.
+std::optional<json> newestSchoolTopic(Ctx& c, const std::string& school) {
+    std::optional<json> latest;
+    auto newer = [](const json& a, const json& b) {
+        int64_t ta = a.value("time", int64_t{0}), tb = b.value("time", int64_t{0});
+        return ta != tb ? ta > tb : std::stoll(str(a, "id")) > std::stoll(str(b, "id"));
+    };
+    auto newest = [&](const char* field, const std::string& value) {
+        c.db.each("topic", field, value, [&](json& t) {
+            if (str(t, "schoolId") != school || !visibleInFeeds(t) || !canReadTopic(c, t)) return true;
+            if (!latest || newer(t, *latest)) latest = std::move(t);
+            return false;
+        });
+    };
+    if (schoolStaff(c, c.me, school)) {
+        newest("schoolByTime", school);
+        return latest;
+    }
+    newest("schoolClassByTime", school + ":");
+    for (auto& cid : memberClassIds(c, c.me)) newest("schoolClassByTime", school + ":" + cid);
+    newest("authorByTime", c.uid());
+    return latest;
+}
+
 json schoolPage(Ctx& c) {
     json out = json::object();
     if (auto question = c.db.first("question", "every", "1")) out["question"] = askOut(c, *question);
@@ -470,13 +496,7 @@ json schoolPage(Ctx& c) {
     std::string school = schoolOf(c, c.me);
     if (!school.empty()) {
         out["school"] = schoolOut(c, school);
-        // The school's newest topic this viewer may read, newest first by when it was written.
-        std::optional<json> latest;
-        c.db.each("topic", "schoolByTime", school, [&](json& t) {
-            if (!visibleInFeeds(t) || !canReadTopic(c, t)) return true;
-            latest = std::move(t);
-            return false;
-        });
+        std::optional<json> latest = newestSchoolTopic(c, school);
         if (latest) {
             out["schoolTopic"] = topicOut(c, *latest, false);
             out["recommendSchool"] = {

@@ -94,7 +94,23 @@ void derivedKeys(std::string_view kind, const json& doc, Keys& keys) {
         // A class is found by its school, grade and number.
         add("place", textOf(doc, "schoolId") + ":" + textOf(doc, "grade") + ":" + textOf(doc, "index"), 0);
     } else if (kind == "topic") {
-        add("schoolByTime", textOf(doc, "schoolId"), orderOf("time", doc));
+        // By when they were written: a school's topics, those of each of its classes and its
+        // school-wide ones (no class), and an author's.
+        std::string school = textOf(doc, "schoolId");
+        int64_t time = orderOf("time", doc);
+        add("schoolByTime", school, time);
+        add("authorByTime", textOf(doc, "authorId"), time);
+        auto classes = doc.find("classIds");
+        bool anyClass = false;
+        if (classes != doc.end() && classes->is_array()) {
+            for (auto& cls : *classes) {
+                if (auto cid = keyText(cls)) {
+                    add("schoolClassByTime", school + ":" + *cid, time);
+                    anyClass = true;
+                }
+            }
+        }
+        if (!anyClass && !school.empty()) add("schoolClassByTime", school + ":", time);
     } else if (kind == "chat" && !textOf(doc, "gId").empty()) {
         add("groupSender", textOf(doc, "gId") + ":" + textOf(doc, "senderId"), 0);
     } else if (kind == "post" || kind == "creply") {
