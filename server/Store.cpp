@@ -226,7 +226,9 @@ Store::Store(const std::filesystem::path& file) {
         // With the id in it, walks and counts over a key never leave the index.
         exec("DROP INDEX IF EXISTS keys_lookup");
         exec("CREATE INDEX IF NOT EXISTS keys_walk ON keys (kind, field, value, ord, num, id)");
-        exec("CREATE INDEX IF NOT EXISTS keys_doc ON keys (kind, id)");
+        // A document's own keys, read and replaced on every write, never from a walk of its kind.
+        exec("DROP INDEX IF EXISTS keys_doc");
+        exec("CREATE INDEX IF NOT EXISTS keys_of_doc ON keys (kind, id, field, value, ord, num)");
         exec(
             "CREATE TABLE IF NOT EXISTS counts (kind TEXT NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL, "
             "n INTEGER NOT NULL, PRIMARY KEY (kind, field, value)) WITHOUT ROWID");
@@ -502,13 +504,19 @@ std::vector<int64_t> Store::orders(std::string_view kind, std::string_view field
 
 std::optional<std::pair<int64_t, int64_t>> Store::orderRange(std::string_view kind, std::string_view field,
                                                              std::string_view value) {
-    Use s(db_,
-          statement("SELECT MIN(ord), MAX(ord), COUNT(*) FROM keys WHERE kind = ?1 AND field = ?2 AND value = ?3"));
-    s.bind(1, kind);
-    s.bind(2, field);
-    s.bind(3, value);
-    if (!s.row() || s.number(2) == 0) return std::nullopt;
-    return std::make_pair(s.number(0), s.number(1));
+    // Each end on its own: a query asking for both would walk every row between them.
+    auto end = [&](const char* sql) -> std::optional<int64_t> {
+        Use s(db_, statement(sql));
+        s.bind(1, kind);
+        s.bind(2, field);
+        s.bind(3, value);
+        if (!s.row()) return std::nullopt;
+        return s.number(0);
+    };
+    auto lowest = end("SELECT ord FROM keys WHERE kind = ?1 AND field = ?2 AND value = ?3 ORDER BY ord LIMIT 1");
+    auto highest = end("SELECT ord FROM keys WHERE kind = ?1 AND field = ?2 AND value = ?3 ORDER BY ord DESC LIMIT 1");
+    if (!lowest || !highest) return std::nullopt;
+    return std::make_pair(*lowest, *highest);
 }
 
 int64_t Store::countFrom(std::string_view kind, std::string_view field, std::string_view value, int64_t lowest) {

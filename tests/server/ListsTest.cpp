@@ -100,6 +100,8 @@ TEST_F(ServerTest, KeyedListsFollowTheirWrites) {
     EXPECT_EQ(page["question"]["content"], "孩子不爱读书怎么办？");
     EXPECT_EQ(page["schoolTopic"]["id"], published["topic"]["id"]);
     EXPECT_EQ(page["recommendTeacher"]["uId"], idOf("user", "phone", kTeacher));
+    EXPECT_EQ(get("school/me.do", {}, login(kClass2Head))["schoolTopic"]["id"], published["topic"]["id"])
+        << "the school's staff read every class's";
     EXPECT_EQ(get("school/me.do", {}, huangDad)["schoolTopic"], huangBefore["schoolTopic"]) << "not in that class";
 
     // Staff lists: verified staff first, never oneself, the same rows whatever the page size.
