@@ -102,6 +102,11 @@ json changeSchool(Ctx& c) {
     if (!isStaff(c.me)) noRight("只有老师可以更换学校");
     std::string school = c.text("schoolId");
     if (!c.db.get("school", school)) refuse(codes::notFound, "学校不存在");
+    // The staff roles are placed in their school by the operator: moving would make them staff
+    // of any school they name.
+    if (operatorRole(c.me.value("role", 0)) && !str(c.me, "schoolId").empty() && school != str(c.me, "schoolId")) {
+        noRight("您的学校由学校管理员设置，不能修改");
+    }
     if (school != str(c.me, "schoolId")) {
         // A new school leaves the old school's classes behind.
         c.me["schoolId"] = school;
