@@ -2,6 +2,10 @@
 //
 //  - a topic reply and a class feed page with 100,000 replies stored / with 1,000
 //    (targets <= 1.5): a request costs what it returns, not what the school has written;
+//  - the same for the school page, the sign-up class lookup, a deep reply page, the meeting,
+//    group and staff lists and a circle's counts, with 100,000 of every other kind stored
+//    (topics of the school's other classes, parents, questions, classes of other schools,
+//    meetings, discussion groups and old circle replies) / with 1,000 (targets <= 1.5);
 //  - the class feed's 99th percentile while 16 clients sign in / alone (target <= 2): the
 //    password hash holds up no one else;
 //  - an ordinary request with 200 idle connections open / with none (target <= 2): an idle
@@ -21,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -42,6 +47,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 5;
 constexpr double kMilli = 1e3;
 constexpr const char* kTeacher = "13800000003";
+constexpr const char* kMother = "13900000001";
+constexpr const char* kOtherTeacher = "13800000007";
 constexpr const char* kClassName = "初一(3)班";
 
 extern "C" size_t collect(char* data, size_t size, size_t count, void* user) {
@@ -176,22 +183,195 @@ void fill(Server& server, const std::string& cls, int count) {
     });
 }
 
+std::string idWhere(Server& server, const char* kind, const char* key, const std::string& value) {
+    for (auto& doc : server.store().all(kind)) {
+        if (doc.value(key, "") == value) return doc["id"];
+    }
+    std::abort();
+}
+
+// `count` records of each other kind, as the server writes them, none of them the seeded
+// people's: topics of the school's other classes (newer than the seed's), parents, expert
+// questions, classes of other schools, meetings of the other classes, discussion groups of the
+// new parents and replies of three days ago in a circle.
+void fillKinds(Server& server, int count) {
+    auto& store = server.store();
+    std::string school = idWhere(server, "school", "name", "翎川实验学校");
+    std::string circle = idWhere(server, "circle", "name", "家庭教育");
+    std::string post = idWhere(server, "post", "title", "孩子玩游戏停不下来，大家怎么管？");
+    int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    constexpr int64_t kDay = 24 * 3600 * 1000;
+    tolvane_server::transaction(store, [&] {
+        std::vector<std::string> classes;
+        for (int i = 0; i < 20; ++i) {
+            classes.push_back(store.nextId());
+            store.put("class", {{"id", classes.back()},
+                                {"name", "高三(" + std::to_string(10 + i) + ")班"},
+                                {"grade", 12},
+                                {"index", 10 + i},
+                                {"schoolId", school},
+                                {"teacherUId", ""},
+                                {"teacherName", ""},
+                                {"teacherPhone", "13811110000"},
+                                {"isActive", true},
+                                {"year", 2014},
+                                {"dateCreate", now - kDay}});
+        }
+        for (int i = 0; i < count; ++i) {
+            std::string uid = store.nextId(), n = std::to_string(i);
+            const std::string& cls = classes[static_cast<size_t>(i) % classes.size()];
+            store.put("user", {{"id", uid},
+                               {"phone", std::to_string(15000000000 + i)},
+                               {"pw", ""},
+                               {"role", 0},
+                               {"name", "家长" + n},
+                               {"nickName", ""},
+                               {"sex", 0},
+                               {"imageUrl", ""},
+                               {"isRegist", true},
+                               {"isZEZ", false},
+                               {"isActive", true},
+                               {"schoolId", school},
+                               {"classes", json::array()},
+                               {"children", json::array()},
+                               {"follows", json::array()}});
+            store.put("topic", {{"id", store.nextId()},
+                                {"title", ""},
+                                {"content", "第" + n + "条班级动态"},
+                                {"time", now - 3600000 + i},
+                                {"updateTime", now - 3600000 + i},
+                                {"source", 0},
+                                {"articleId", ""},
+                                {"authorId", uid},
+                                {"classIds", json::array({cls})},
+                                {"schoolId", school},
+                                {"sId", ""},
+                                {"images", json::array()},
+                                {"praise", json::array()},
+                                {"flag", false},
+                                {"parentId", ""},
+                                {"reporters", json::array()},
+                                {"grades", json::array()}});
+            store.put("question", {{"id", store.nextId()},
+                                   {"askerId", uid},
+                                   {"content", "第" + n + "个问题"},
+                                   {"createTime", now - 2 * kDay + i},
+                                   {"replies", json::array()}});
+            store.put("class", {{"id", store.nextId()},
+                                {"name", "初一(" + n + ")班"},
+                                {"grade", 7},
+                                {"index", 100 + i},
+                                {"schoolId", "other-" + std::to_string(i % 1000)},
+                                {"teacherUId", ""},
+                                {"teacherName", ""},
+                                {"teacherPhone", "13811110001"},
+                                {"isActive", true},
+                                {"year", 2014},
+                                {"dateCreate", now - kDay}});
+            store.put("meeting", {{"id", store.nextId()},
+                                  {"title", "家长会" + n},
+                                  {"content", ""},
+                                  {"time", now - kDay + i},
+                                  {"startTime", now - kDay},
+                                  {"endTime", now + kDay},
+                                  {"authorId", uid},
+                                  {"classIds", json::array({cls})},
+                                  {"invitees", json::array()},
+                                  {"signIns", json::array()},
+                                  {"readers", json::array()},
+                                  {"themeIds", json::array()},
+                                  {"source", 0},
+                                  {"articleId", ""},
+                                  {"schoolId", school},
+                                  {"fromZez", false}});
+            store.put("group", {{"id", store.nextId()},
+                                {"name", "讨论组" + n},
+                                {"creatorId", uid},
+                                {"members", json::array({uid})},
+                                {"students", json::array()},
+                                {"left", json::array()},
+                                {"read", json::object()}});
+            store.put("creply", {{"id", store.nextId()},
+                                 {"postId", post},
+                                 {"circleId", circle},
+                                 {"index", 100 + i},
+                                 {"content", "第" + n + "楼"},
+                                 {"images", json::array()},
+                                 {"authorId", uid},
+                                 {"type", 8},
+                                 {"time", now - 3 * kDay + i},
+                                 {"parentId", ""},
+                                 {"reporters", json::array()}});
+        }
+    });
+}
+
 struct Filled {
     std::unique_ptr<Server> server;
-    std::string cls, topic;
-    std::unique_ptr<Client> client;
+    std::string cls, topic, school, circle;
+    int64_t deepPage = 1;
+    // The teacher's (a member of the class), a mother's in it and another school teacher's.
+    std::unique_ptr<Client> client, mother, other;
 };
 
-Filled filledServer(int replies) {
+Filled filledServer(int rows) {
     Filled f;
-    f.server = std::make_unique<Server>(settingsFor("replies-" + std::to_string(replies)));
+    f.server = std::make_unique<Server>(settingsFor("rows-" + std::to_string(rows)));
     f.cls = classId(*f.server);
-    fill(*f.server, f.cls, replies);
+    fill(*f.server, f.cls, rows);
+    fillKinds(*f.server, rows);
     f.topic = f.server->store().find("topic", "classIds", f.cls).front()["id"];
+    f.school = idWhere(*f.server, "school", "name", "翎川实验学校");
+    f.circle = idWhere(*f.server, "circle", "name", "家庭教育");
+    // The topic's last full page of 15.
+    f.deepPage = std::max<int64_t>(1, f.server->store().count("reply", "topicId", f.topic) / 15);
     if (f.server->start() == 0) std::abort();
-    f.client = std::make_unique<Client>(f.server->port());
-    f.client->setToken(f.client->login(kTeacher));
+    auto signedIn = [&](const char* phone) {
+        auto client = std::make_unique<Client>(f.server->port());
+        client->setToken(client->login(phone));
+        return client;
+    };
+    f.client = signedIn(kTeacher);
+    f.mother = signedIn(kMother);
+    f.other = signedIn(kOtherTeacher);
     return f;
+}
+
+// A request that should cost the same however much of the school's other records is stored.
+struct Case {
+    const char* label;
+    std::function<json(Filled&)> request;
+};
+
+const std::vector<Case>& keyedCases() {
+    static const std::vector<Case> cases = {
+        {"school page", [](Filled& f) { return f.mother->get("school/me.do"); }},
+        {"sign-up class lookup",
+         [](Filled& f) {
+             return f.other->post(
+                 "user/class/valid.do",
+                 {{"id", ""}, {"schoolId", f.school}, {"grade", 7}, {"index", 3}, {"teacherPhone", "13800000002"}});
+         }},
+        {"school's classes",
+         [](Filled& f) { return f.mother->get("basic/class/query.do?grade=&schoolId=" + f.school); }},
+        {"deep reply page",
+         [](Filled& f) {
+             return f.client->get("topic/replyMsg/list.do?size=15&topicId=" + f.topic +
+                                  "&page=" + std::to_string(f.deepPage));
+         }},
+        {"meeting list", [](Filled& f) { return f.mother->get("pm/list.do"); }},
+        {"a parent's meetings", [](Filled& f) { return f.mother->get("pm/p/list.do?size=10&timestamp="); }},
+        {"person page (meeting counts)", [](Filled& f) { return f.mother->get("contacts/user/get.do?uId="); }},
+        {"group list", [](Filled& f) { return f.client->get("groupChat/list.do"); }},
+        {"group badge", [](Filled& f) { return f.client->get("groupChat/count.do"); }},
+        {"recommended staff", [](Filled& f) { return f.mother->get("recommend/paging.do?page=1&size=10&id="); }},
+        {"teacher list", [](Filled& f) { return f.mother->get("teacher/me.do?name="); }},
+        {"circle's daily counts",
+         [](Filled& f) { return f.mother->get("circle/circleDetail.do?circleId=" + f.circle); }},
+    };
+    return cases;
 }
 
 std::string feedPath(const std::string& cls) { return "status/list.do?type=0&size=10&classObjId=" + cls; }
@@ -251,6 +431,24 @@ int main() {
     printSummary("topic reply, 100,000 replies", replyLarge, "ms", kMilli);
     printSummary("class feed page, 1,000 replies", feedSmall, "ms", kMilli);
     printSummary("class feed page, 100,000 replies", feedLarge, "ms", kMilli);
+
+    // The requests that read other kinds, with 1,000 and 100,000 of each stored.
+    const auto& cases = keyedCases();
+    std::vector<std::vector<double>> keyedSmall(cases.size()), keyedLarge(cases.size()), keyedRatios(cases.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            for (Filled* f : {&small, &large}) {
+                (f == &small ? keyedSmall : keyedLarge)[i].push_back(
+                    bench::median(timings(30, [&] { return cases[i].request(*f); })));
+            }
+            keyedRatios[i].push_back(keyedLarge[i].back() / keyedSmall[i].back());
+        }
+    }
+    std::printf("\nwith 1,000 and 100,000 of every other kind stored (medians of %d rounds):\n", kRounds);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        printSummary((std::string(cases[i].label) + ", 1,000").c_str(), keyedSmall[i], "ms", kMilli);
+        printSummary((std::string(cases[i].label) + ", 100,000").c_str(), keyedLarge[i], "ms", kMilli);
+    }
     large.client.reset();
     large.server.reset();
 
@@ -334,6 +532,9 @@ int main() {
     std::printf("\n");
     printRatio("topic reply, 100,000 replies / 1,000", replyRatios, 1.5);
     printRatio("class feed, 100,000 replies / 1,000", feedRatios, 1.5);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        printRatio((std::string(cases[i].label) + ", 100,000 rows / 1,000").c_str(), keyedRatios[i], 1.5);
+    }
     printRatio("feed p99 during 16 logins / alone", loginRatios, 2);
     printRatio("request with 200 idle connections / none", idleRatios, 2);
     printRatio("class feed / fixed reply on the same HTTP layer", transportRatios, 0);

@@ -127,15 +127,6 @@ json takeCode(Ctx& c, const std::string& purpose, const std::string& phone, cons
     return *sms;
 }
 
-json classesIn(Ctx& c, const std::string& schoolId, int grade, int index) {
-    for (auto& cls : c.db.all("class")) {
-        if (str(cls, "schoolId") == schoolId && cls.value("grade", 0) == grade && cls.value("index", 0) == index) {
-            return cls;
-        }
-    }
-    return nullptr;
-}
-
 json newClass(Ctx& c, const std::string& schoolId, int grade, int index, const std::string& phone) {
     json cls = {{"id", c.db.nextId()},  {"name", gradeName(grade) + "(" + std::to_string(index) + ")班"},
                 {"grade", grade},       {"index", index},
@@ -378,7 +369,7 @@ json teacherSetInfo(Ctx& c) {
         int grade = asInt(entry.value("grade", json()));
         int index = asInt(entry.value("index", json()));
         std::string phone = entry.value("teacherPhone", std::string());
-        json cls = classesIn(c, school, grade, index);
+        json cls = classAt(c, school, grade, index);
         if (cls.is_null()) {
             cls = newClass(c, school, grade, index, phone);
             addUnique(me["classNew"], str(cls, "id"));
@@ -404,7 +395,7 @@ json parentSetInfo(Ctx& c) {
     for (auto& entry : students) {
         if (!entry.is_object()) refuse(codes::badParams, "参数student格式不正确");
         std::string school = entry.value("schoolId", std::string());
-        json cls = classesIn(c, school, asInt(entry.value("grade", json())), asInt(entry.value("index", json())));
+        json cls = classAt(c, school, asInt(entry.value("grade", json())), asInt(entry.value("index", json())));
         if (cls.is_null()) refuse(codes::notFound, "没有找到该班级");
         std::string sid = entry.value("sId", std::string());
         json student;
@@ -439,8 +430,14 @@ json parentSetInfo(Ctx& c) {
 json schoolQuery(Ctx& c) {
     std::string city = c.opt("cityName");
     json schools = json::array();
-    for (auto& school : c.db.all("school")) {
-        if (city.empty() || str(school, "cityName") == city) schools.push_back(schoolOut(c, str(school, "id")));
+    auto add = [&](json& school) {
+        schools.push_back(schoolOut(c, str(school, "id")));
+        return true;
+    };
+    if (city.empty()) {
+        for (auto& school : c.db.all("school")) add(school);
+    } else {
+        c.db.eachOldest("school", "cityName", city, add);
     }
     return {{"school", schools}};
 }
@@ -449,32 +446,25 @@ json classQuery(Ctx& c) {
     std::string school = c.opt("schoolId");
     int64_t grade = c.optNum("grade", INT64_MIN, -7, 12);
     json classes = json::array();
-    for (auto& cls : c.db.all("class")) {
-        if (str(cls, "schoolId") != school) continue;
-        if (grade != INT64_MIN && cls.value("grade", 0) != grade) continue;
-        classes.push_back(classOut(c, cls));
-    }
+    c.db.eachOldest("class", "schoolId", school, [&](json& cls) {
+        if (grade == INT64_MIN || cls.value("grade", 0) == grade) classes.push_back(classOut(c, cls));
+        return true;
+    });
     return {{"classObj", classes}};
 }
 
-// Unread messages of a discussion group for one member.
+// Unread messages of a discussion group for one member, from the running counts.
 int64_t unreadIn(Ctx& c, const json& group, const std::string& uid) {
-    int64_t total = 0;
-    c.db.each("chat", "gId", str(group, "id"), [&](json& message) {
-        if (str(message, "senderId") != uid) ++total;
-        return true;
-    });
+    std::string id = str(group, "id");
+    int64_t total = c.db.count("chat", "gId", id) - c.db.count("chat", "groupSender", id + ":" + uid);
     return std::max<int64_t>(0, total - group.value("read", json::object()).value(uid, int64_t{0}));
 }
 
 }  // namespace
 
-bool groupMember(Ctx& c, const json& group, const std::string& uid);
-
 json groupBadge(Ctx& c) {
     int64_t count = 0, messages = 0;
-    for (auto& group : c.db.all("group")) {
-        if (!groupMember(c, group, c.uid())) continue;
+    for (auto& group : groupsOf(c, c.uid())) {
         ++count;
         messages += unreadIn(c, group, c.uid());
     }

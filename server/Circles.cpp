@@ -46,17 +46,15 @@ struct Counts {
     int64_t posts = 0, replies = 0, todayPosts = 0, todayReplies = 0;
 };
 
+// From the running counts and the index rows of the day alone.
 Counts countsOf(Ctx& c, const json& circle) {
     Counts counts;
+    std::string id = str(circle, "id");
     int64_t dayStart = c.now - c.now % (24 * 3600 * 1000);
-    for (auto& p : postsOf(c, str(circle, "id"))) {
-        ++counts.posts;
-        if (p.value("time", int64_t{0}) >= dayStart) ++counts.todayPosts;
-        for (auto& r : repliesOf(c, str(p, "id"))) {
-            ++counts.replies;
-            if (r.value("time", int64_t{0}) >= dayStart) ++counts.todayReplies;
-        }
-    }
+    counts.posts = c.db.count("post", "circleId", id);
+    counts.todayPosts = c.db.countFrom("post", "circleByTime", id, dayStart);
+    counts.replies = c.db.count("creply", "circleId", id);
+    counts.todayReplies = c.db.countFrom("creply", "circleByTime", id, dayStart);
     return counts;
 }
 
@@ -502,9 +500,17 @@ json postReply(Ctx& c) {
     int type = textOf(fields, "type") == "4" ? kAnonymous : kOrdinary;
     int index = 0;
     if (auto last = c.db.first("creply", "postId", str(post, "id"))) index = last->value("index", 0);
-    json reply = {{"id", c.db.nextId()},     {"postId", str(post, "id")}, {"index", index + 1}, {"content", content},
-                  {"images", json::array()}, {"authorId", c.uid()},       {"type", type},       {"time", c.now},
-                  {"parentId", parentId},    {"reporters", json::array()}};
+    json reply = {{"id", c.db.nextId()},
+                  {"postId", str(post, "id")},
+                  {"circleId", str(post, "circleId")},
+                  {"index", index + 1},
+                  {"content", content},
+                  {"images", json::array()},
+                  {"authorId", c.uid()},
+                  {"type", type},
+                  {"time", c.now},
+                  {"parentId", parentId},
+                  {"reporters", json::array()}};
     for (auto* photo : pictures) reply["images"].push_back(saveUpload(c, *photo, "circle"));
     c.db.put("creply", reply);
     post["updateTime"] = c.now;

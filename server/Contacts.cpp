@@ -1,5 +1,6 @@
 // The address book, discussion groups, chat, follows and teacher lists.
 #include <algorithm>
+#include <map>
 
 #include "Model.h"
 #include "Rights.h"
@@ -98,8 +99,7 @@ json createGroup(Ctx& c) {
 
 json listGroups(Ctx& c) {
     json out = json::array();
-    for (auto& group : c.db.all("group")) {
-        if (!groupMember(c, group, c.uid())) continue;
+    for (auto& group : groupsOf(c, c.uid())) {
         out.push_back({{"id", str(group, "id")},
                        {"name", str(group, "name")},
                        {"createUser", str(group, "creatorId")},
@@ -243,14 +243,34 @@ json push(Ctx& c) {
     return {{"message", chatOut(c, message)}};
 }
 
-json followPage(Ctx& c, std::vector<json> users) {
+int64_t followPageSize(Ctx& c) {
     int64_t size = c.optNum("size", 10);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
+    return size;
+}
+
+json followPage(Ctx& c, std::vector<json> users) {
+    int64_t size = followPageSize(c);
     int64_t number = c.pageNumber("page");
     json out = json::array();
     for (size_t i = static_cast<size_t>((number - 1) * size);
          i < users.size() && out.size() < static_cast<size_t>(size); ++i) {
         out.push_back(userRow(c, users[i]));
+    }
+    return out;
+}
+
+// One page of the users a key names, in its order, leaving out `except`: only the page's
+// users are read.
+json keyedUserPage(Ctx& c, const char* field, const std::string& value, const std::string& except) {
+    int64_t size = followPageSize(c);
+    int64_t skip = (c.pageNumber("page") - 1) * size;
+    auto before = except.empty() ? std::nullopt : c.db.rank("user", field, value, except);
+    if (before && *before < skip) ++skip;
+    json out = json::array();
+    for (auto& user : c.db.slice("user", field, value, skip, size + 1)) {
+        if (str(user, "id") == except || static_cast<int64_t>(out.size()) >= size) continue;
+        out.push_back(userRow(c, user));
     }
     return out;
 }
@@ -274,11 +294,7 @@ json following(Ctx& c) {
 
 json fans(Ctx& c) {
     json user = subject(c);
-    std::vector<json> users;
-    for (auto& other : c.db.all("user")) {
-        if (contains(other.value("follows", json::array()), str(user, "id"))) users.push_back(other);
-    }
-    return {{"user", followPage(c, users)}};
+    return {{"user", keyedUserPage(c, "follows", str(user, "id"), "")}};
 }
 
 json follow(Ctx& c) {
@@ -307,26 +323,21 @@ json unfollow(Ctx& c) {
 }
 
 json recommend(Ctx& c) {
+    // Verified staff first, then in the order the accounts were made.
     std::string subjectCode = c.opt("id");
-    std::vector<json> users;
-    for (auto& user : c.db.all("user")) {
-        if (!isStaff(user) || str(user, "id") == c.uid() || user.value("role", 0) == 6) continue;
-        if (!subjectCode.empty() && str(user, "subjectCode") != subjectCode) continue;
-        users.push_back(user);
-    }
-    std::stable_sort(users.begin(), users.end(),
-                     [](const json& a, const json& b) { return a.value("isV", false) > b.value("isV", false); });
-    return {{"recommends", followPage(c, users)}};
+    if (subjectCode.empty()) return {{"recommends", keyedUserPage(c, "staff", "1", c.uid())}};
+    return {{"recommends", keyedUserPage(c, "staffSubject", subjectCode, c.uid())}};
 }
 
 json teachers(Ctx& c) {
     std::string name = c.opt("name");
+    std::vector<json> staff;
+    c.db.eachOldest("user", "staff", "1", [&](json& user) {
+        if (name.empty() || str(user, "name").find(name) != std::string::npos) staff.push_back(std::move(user));
+        return true;
+    });
     json out = json::array();
-    for (auto& user : c.db.all("user")) {
-        if (!isStaff(user) || user.value("role", 0) == 6) continue;
-        if (!name.empty() && str(user, "name").find(name) == std::string::npos) continue;
-        out.push_back(userRow(c, user));
-    }
+    for (auto& user : byId(std::move(staff))) out.push_back(userRow(c, user));
     return {{"teachers", out}};
 }
 
@@ -341,6 +352,27 @@ bool groupMember(Ctx& c, const json& group, const std::string& uid) {
         }
     }
     return false;
+}
+
+std::vector<json> groupsOf(Ctx& c, const std::string& uid) {
+    std::map<int64_t, json> found;
+    auto add = [&](json& group) {
+        if (groupMember(c, group, uid)) found.emplace(std::stoll(str(group, "id")), std::move(group));
+        return true;
+    };
+    c.db.each("group", "members", uid, add);
+    // A family belongs to the groups its children were added to.
+    std::vector<std::string> children;
+    for (const char* parent : {"fatherId", "motherId"}) {
+        c.db.each("student", parent, uid, [&](json& student) {
+            children.push_back(str(student, "id"));
+            return true;
+        });
+    }
+    if (!children.empty()) c.db.each("group", "students", children, add);
+    std::vector<json> out;
+    for (auto& [number, group] : found) out.push_back(std::move(group));
+    return out;
 }
 
 void addContactRoutes(Routes& routes) {

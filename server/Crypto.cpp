@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -28,7 +29,16 @@ std::vector<unsigned char> randomBytes(size_t size) {
     return bytes;
 }
 
+std::mutex watcherMutex;
+std::function<void()> hashWatcher;
+
 std::string derive(const std::string& password, const std::string& salt, int iterations) {
+    std::function<void()> watcher;
+    {
+        std::lock_guard lock(watcherMutex);
+        watcher = hashWatcher;
+    }
+    if (watcher) watcher();
     unsigned char out[32];
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                           reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
@@ -39,6 +49,11 @@ std::string derive(const std::string& password, const std::string& salt, int ite
 }
 
 }  // namespace
+
+void setHashWatcher(std::function<void()> watcher) {
+    std::lock_guard lock(watcherMutex);
+    hashWatcher = std::move(watcher);
+}
 
 std::string randomHex(size_t bytes) {
     auto data = randomBytes(bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,6 +14,10 @@ std::string randomDigits(int digits);
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>": salted and slow, never the password.
 std::string hashPassword(const std::string& password, int iterations);
 bool verifyPassword(const std::string& password, const std::string& stored);
+
+// Runs on the hashing thread before each password hash or check is worked out; empty: nothing.
+// Tests hold a hash back with it to see who waits on it.
+void setHashWatcher(std::function<void()> watcher);
 
 // While one lives on a thread, the hashes above are kept and given again for the same input:
 // a request that runs a second time (as a writer) does not pay for its hash twice. It also

@@ -183,27 +183,40 @@ json byUser(Ctx& c) {
     int64_t type = c.optNum("type", 0, 0, 1);
     std::vector<json> rows;
     if (type == 1) {
-        for (auto& m : c.db.all("meeting")) {
-            if (str(m, "authorId") == uid) rows.push_back(m);
-        }
-        std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) { return a["time"] > b["time"]; });
         int64_t cursor = c.optNum("timestamp", INT64_MAX);
         json out = json::array();
-        for (auto& m : rows) {
-            if (static_cast<int64_t>(out.size()) >= size) break;
+        // The author's meetings newest first, up to the page's end.
+        c.db.each("meeting", "authorId", uid, [&](json& m) {
+            if (static_cast<int64_t>(out.size()) >= size) return false;
             if (m.value("time", int64_t{0}) < cursor) out.push_back(meetingTopicOut(c, m, false));
-        }
+            return true;
+        });
         return {{"status", out}};
     }
     rows = visibleTopics(c, "authorId", uid);
     return {{"status", page(c, rows, "time", false, size)}};
 }
 
-// One page of a topic's replies in their order, read from the index up to the page's end.
+// The reply number a page starts at, when a topic's replies are numbered 1, 2, 3 ... with no
+// gap (as replies are written): the page seeks straight to it, passing over the replies this
+// viewer reported, instead of walking every earlier reply.
+std::optional<int64_t> firstReplyNumber(Ctx& c, const std::string& topicId, int64_t skip) {
+    auto range = c.db.orderRange("reply", "topicId", topicId);
+    if (!range) return std::nullopt;
+    if (range->first != 1 || range->second != c.db.count("reply", "topicId", topicId)) return std::nullopt;
+    int64_t number = skip + 1;
+    for (int64_t reported : c.db.orders("reply", "reportedIn", topicId + ":" + c.uid())) {
+        if (reported > number) break;
+        ++number;
+    }
+    return number;
+}
+
+// One page of a topic's replies in their order, read from the index from the page's start.
 json replySlice(Ctx& c, const std::string& topicId, int64_t number, int64_t size) {
     int64_t skip = (number - 1) * size;
     std::vector<json> replies;
-    c.db.eachOldest("reply", "topicId", topicId, [&](json& r) {
+    auto collect = [&](json& r) {
         // A reply the viewer reported is gone for them.
         if (contains(r.value("reporters", json::array()), c.uid())) return true;
         if (skip > 0) {
@@ -212,7 +225,13 @@ json replySlice(Ctx& c, const std::string& topicId, int64_t number, int64_t size
         }
         replies.push_back(std::move(r));
         return static_cast<int64_t>(replies.size()) < size;
-    });
+    };
+    if (auto from = firstReplyNumber(c, topicId, skip)) {
+        skip = 0;
+        c.db.eachOldestFrom("reply", "topicId", topicId, *from, collect);
+    } else {
+        c.db.eachOldest("reply", "topicId", topicId, collect);
+    }
     json out = json::array();
     for (auto& reply : replies) out.push_back(replyOut(c, reply));
     return out;
@@ -441,27 +460,45 @@ json answerOut(Ctx& c, const json& q, const json& answer, bool asQuestion) {
     return out;
 }
 
+// The school's newest topic (by when it was written) that the viewer may read. Staff read the
+// whole school's; others the school-wide ones, their classes' and their own, each walked from
+// its newest, so the classes they cannot read are never read.
+std::optional<json> newestSchoolTopic(Ctx& c, const std::string& school) {
+    std::optional<json> latest;
+    auto newer = [](const json& a, const json& b) {
+        int64_t ta = a.value("time", int64_t{0}), tb = b.value("time", int64_t{0});
+        return ta != tb ? ta > tb : std::stoll(str(a, "id")) > std::stoll(str(b, "id"));
+    };
+    auto newest = [&](const char* field, const std::string& value) {
+        c.db.each("topic", field, value, [&](json& t) {
+            if (str(t, "schoolId") != school || !visibleInFeeds(t) || !canReadTopic(c, t)) return true;
+            if (!latest || newer(t, *latest)) latest = std::move(t);
+            return false;
+        });
+    };
+    if (schoolStaff(c, c.me, school)) {
+        newest("schoolByTime", school);
+        return latest;
+    }
+    newest("schoolClassByTime", school + ":");
+    for (auto& cid : memberClassIds(c, c.me)) newest("schoolClassByTime", school + ":" + cid);
+    newest("authorByTime", c.uid());
+    return latest;
+}
+
 json schoolPage(Ctx& c) {
     json out = json::object();
-    auto questions = c.db.all("question");
-    if (!questions.empty()) out["question"] = askOut(c, questions.back());
-    for (auto& u : c.db.all("user")) {
-        if (u.value("isV", false) && isStaff(u)) {
-            out["recommendTeacher"] = userRow(c, u);
-            break;
-        }
-    }
+    if (auto question = c.db.first("question", "every", "1")) out["question"] = askOut(c, *question);
+    c.db.eachOldest("user", "verifiedStaff", "1", [&](json& u) {
+        out["recommendTeacher"] = userRow(c, u);
+        return false;
+    });
     std::string school = schoolOf(c, c.me);
     if (!school.empty()) {
         out["school"] = schoolOut(c, school);
-        std::vector<json> topics;
-        for (auto& t : c.db.all("topic")) {
-            if (str(t, "schoolId") == school && visibleInFeeds(t) && canReadTopic(c, t)) topics.push_back(t);
-        }
-        if (!topics.empty()) {
-            auto latest = *std::max_element(topics.begin(), topics.end(),
-                                            [](const json& a, const json& b) { return a["time"] < b["time"]; });
-            out["schoolTopic"] = topicOut(c, latest, false);
+        std::optional<json> latest = newestSchoolTopic(c, school);
+        if (latest) {
+            out["schoolTopic"] = topicOut(c, *latest, false);
             out["recommendSchool"] = {
                 {"id", school}, {"name", out["school"].value("name", "")}, {"status", out["schoolTopic"]}};
         }

@@ -102,6 +102,11 @@ json changeSchool(Ctx& c) {
     if (!isStaff(c.me)) noRight("只有老师可以更换学校");
     std::string school = c.text("schoolId");
     if (!c.db.get("school", school)) refuse(codes::notFound, "学校不存在");
+    // The staff roles are placed in their school by the operator: moving would make them staff
+    // of any school they name.
+    if (operatorRole(c.me.value("role", 0)) && !str(c.me, "schoolId").empty() && school != str(c.me, "schoolId")) {
+        noRight("您的学校由学校管理员设置，不能修改");
+    }
     if (school != str(c.me, "schoolId")) {
         // A new school leaves the old school's classes behind.
         c.me["schoolId"] = school;
@@ -156,15 +161,6 @@ int gradeOrIndex(Ctx& c, const char* key) {
     return static_cast<int>(value);
 }
 
-json findClass(Ctx& c, const std::string& school, int grade, int index) {
-    for (auto& cls : c.db.all("class")) {
-        if (str(cls, "schoolId") == school && cls.value("grade", 0) == grade && cls.value("index", 0) == index) {
-            return cls;
-        }
-    }
-    return nullptr;
-}
-
 // A parent verifies the class of a child that waits for it, with the head teacher's phone.
 json validateChildClass(Ctx& c) {
     std::vector<json> waiting;
@@ -175,7 +171,7 @@ json validateChildClass(Ctx& c) {
     std::string id = c.opt("id");
     json cls = nullptr;
     if (auto found = c.db.get("class", id)) cls = *found;
-    if (cls.is_null()) cls = findClass(c, c.text("schoolId"), gradeOrIndex(c, "grade"), gradeOrIndex(c, "index"));
+    if (cls.is_null()) cls = classAt(c, c.text("schoolId"), gradeOrIndex(c, "grade"), gradeOrIndex(c, "index"));
     if (cls.is_null()) refuse(codes::notFound, "没有找到该班级");
     std::string phone = c.text("teacherPhone");
     bool right = !phone.empty() && phone == str(cls, "teacherPhone");
@@ -206,7 +202,7 @@ json validateClass(Ctx& c) {
     if (!id.empty()) {
         if (auto found = c.db.get("class", id)) cls = *found;
     }
-    if (cls.is_null()) cls = findClass(c, school, grade, index);
+    if (cls.is_null()) cls = classAt(c, school, grade, index);
     for (const char* list : {"classes", "classNew", "classFail"}) {
         if (!cls.is_null()) removeAll(c.me[list], str(cls, "id"));
     }
@@ -252,7 +248,7 @@ json addChild(Ctx& c) {
     std::string name = c.text("name");
     if (name.find_first_not_of(' ') == std::string::npos) refuse(codes::badParams, "请输入孩子的姓名");
     std::string school = c.text("schoolId");
-    json cls = findClass(c, school, gradeOrIndex(c, "grade"), gradeOrIndex(c, "index"));
+    json cls = classAt(c, school, gradeOrIndex(c, "grade"), gradeOrIndex(c, "index"));
     if (cls.is_null()) refuse(codes::notFound, "没有找到该班级");
     // Without the head teacher's phone the child waits for a verification; a wrong one is refused.
     std::string phone = c.opt("teacherPhone");

@@ -1,6 +1,7 @@
 // Parent meetings: lists, details, themes, discussion, questions, sign-ins and publishing.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "Model.h"
 
@@ -21,6 +22,28 @@ std::vector<json> themeReplies(Ctx& c, const std::string& themeId) {
     std::sort(out.begin(), out.end(), [](const json& a, const json& b) {
         return a["time"] != b["time"] ? a["time"] < b["time"] : std::stoll(str(a, "id")) < std::stoll(str(b, "id"));
     });
+    return out;
+}
+
+// How many replies of a theme the viewer sees (all but those they reported), from the counts.
+int64_t themeReplyCount(Ctx& c, const std::string& themeId) {
+    return c.db.count("treply", "themeId", themeId) - c.db.count("treply", "reportedIn", themeId + ":" + c.uid());
+}
+
+// The meetings a user is in (see inMeeting), each once: those of the user's classes, those the
+// user published and those the user was invited to, found by their keys.
+std::vector<json> meetingsOf(Ctx& c, const json& user) {
+    std::vector<json> out;
+    std::set<std::string> seen;
+    auto add = [&](json& m) {
+        if (seen.insert(str(m, "id")).second && inMeeting(c, m, user)) out.push_back(std::move(m));
+        return true;
+    };
+    std::string uid = str(user, "id");
+    auto classes = memberClassIds(c, user);
+    if (!classes.empty()) c.db.each("meeting", "classIds", classes, add);
+    c.db.each("meeting", "authorId", uid, add);
+    c.db.each("meeting", "invitees", uid, add);
     return out;
 }
 
@@ -71,18 +94,19 @@ json questionOut(Ctx& c, const json& q) {
 }
 
 json themeOut(Ctx& c, const json& theme, bool canInteract, bool full) {
-    auto replies = themeReplies(c, str(theme, "id"));
+    int64_t count = themeReplyCount(c, str(theme, "id"));
     json out = {{"id", str(theme, "id")},
                 {"title", str(theme, "title")},
                 {"content", str(theme, "content")},
                 {"pmId", str(theme, "pmId")},
                 {"time", theme["time"]},
-                {"amountNewReply", newReplies(c, theme, static_cast<int64_t>(replies.size()))},
-                {"amountReply", replies.size()},
+                {"amountNewReply", newReplies(c, theme, count)},
+                {"amountReply", count},
                 {"canInteracts", canInteract ? 1 : 0},
                 {"image", imagesOut(theme.value("images", json::array()), false)},
                 {"smallImage", imagesOut(theme.value("images", json::array()), true)}};
     if (full) {
+        auto replies = themeReplies(c, str(theme, "id"));
         json first = json::array();
         for (size_t i = 0; i < replies.size() && i < 15; ++i) first.push_back(themeReplyOut(c, replies[i]));
         out["replies"] = first;
@@ -111,7 +135,7 @@ json pictures(Ctx& c, const json& meeting, bool small) {
 
 json meetingItemOut(Ctx& c, const json& m, int64_t pastCount) {
     int64_t replies = 0;
-    for (auto& theme : themesOf(c, m)) replies += static_cast<int64_t>(themeReplies(c, str(theme, "id")).size());
+    for (auto& theme : themesOf(c, m)) replies += themeReplyCount(c, str(theme, "id"));
     json out = {{"id", str(m, "id")},
                 {"time", m["time"]},
                 {"title", str(m, "title")},
@@ -159,9 +183,7 @@ json list(Ctx& c) {
     if (!cls.empty() && std::find(mine.begin(), mine.end(), cls) == mine.end()) noRight("您不是该班级的成员");
     std::vector<json> current, future, past;
     int64_t unread = 0;
-    for (auto& m : c.db.all("meeting")) {
-        bool relevant = cls.empty() ? inMeeting(c, m, c.me) : contains(m.value("classIds", json::array()), cls);
-        if (!relevant) continue;
+    for (auto& m : cls.empty() ? meetingsOf(c, c.me) : c.db.find("meeting", "classIds", cls)) {
         int status = meetingStatus(m, c.now);
         (status == 1 ? future : status == 2 ? current : past).push_back(m);
         if (!contains(m.value("readers", json::array()), c.uid())) ++unread;
@@ -195,7 +217,7 @@ json get(Ctx& c) {
     addUnique(meeting["readers"], c.uid());
     c.db.put("meeting", meeting);
     for (auto& theme : themesOf(c, meeting)) {
-        theme["seen"][c.uid()] = static_cast<int64_t>(themeReplies(c, str(theme, "id")).size());
+        theme["seen"][c.uid()] = themeReplyCount(c, str(theme, "id"));
         c.db.put("theme", theme);
     }
     return {{"pm", out}};
@@ -232,11 +254,21 @@ json removeMeeting(Ctx& c) {
 
 // The parents a meeting is for who have not signed in.
 std::vector<json> unsignedParents(Ctx& c, const json& meeting) {
-    std::vector<json> out;
-    for (auto& user : c.db.all("user")) {
-        if (isStaff(user) || contains(meeting.value("signIns", json::array()), str(user, "id"))) continue;
-        if (inMeeting(c, meeting, user)) out.push_back(user);
+    // Its classes' families, the invited and the publisher: nobody else can be in it.
+    auto people = classPeople(c, strings(meeting.value("classIds", json::array())));
+    for (auto& uid : strings(meeting.value("invitees", json::array()))) people.push_back(uid);
+    people.push_back(str(meeting, "authorId"));
+    std::set<std::string> ids(people.begin(), people.end());
+    std::vector<std::pair<int64_t, json>> found;
+    for (auto& uid : ids) {
+        if (contains(meeting.value("signIns", json::array()), uid)) continue;
+        auto user = c.db.get("user", uid);
+        if (user && !isStaff(*user) && inMeeting(c, meeting, *user)) found.emplace_back(std::stoll(uid), *user);
     }
+    // In the order the accounts were made.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<json> out;
+    for (auto& [number, user] : found) out.push_back(std::move(user));
     return out;
 }
 
@@ -382,10 +414,20 @@ json personMeetings(Ctx& c) {
         std::string uid = c.opt("uId");
         people.push_back(uid.empty() ? c.uid() : uid);
     }
-    auto all = c.db.all("meeting");
-    std::sort(all.begin(), all.end(), [](const json& a, const json& b) { return a["time"] > b["time"]; });
     json signedIn = json::array(), notSigned = json::array();
     auto target = c.db.get("user", people.empty() ? "" : people.front());
+    // Only the meetings these people signed in to, and those the first of them is in.
+    std::vector<json> all;
+    std::set<std::string> seen;
+    auto add = [&](json& m) {
+        if (seen.insert(str(m, "id")).second) all.push_back(std::move(m));
+        return true;
+    };
+    for (auto& p : people) c.db.each("meeting", "signIns", p, add);
+    if (target && !isStaff(*target)) {
+        for (auto& m : meetingsOf(c, *target)) add(m);
+    }
+    std::sort(all.begin(), all.end(), [](const json& a, const json& b) { return a["time"] > b["time"]; });
     for (auto& m : all) {
         if (m.value("time", int64_t{0}) >= cursor) continue;
         bool any = std::any_of(people.begin(), people.end(),
@@ -510,9 +552,8 @@ bool inMeeting(Ctx& c, const json& meeting, const json& user) {
 int64_t unsignedMeetings(Ctx& c, const json& user) {
     if (isStaff(user)) return 0;
     int64_t count = 0;
-    for (auto& meeting : c.db.all("meeting")) {
-        if (meetingStatus(meeting, c.now) != 4 && inMeeting(c, meeting, user) &&
-            !contains(meeting.value("signIns", json::array()), str(user, "id"))) {
+    for (auto& meeting : meetingsOf(c, user)) {
+        if (meetingStatus(meeting, c.now) != 4 && !contains(meeting.value("signIns", json::array()), str(user, "id"))) {
             ++count;
         }
     }
@@ -520,14 +561,7 @@ int64_t unsignedMeetings(Ctx& c, const json& user) {
 }
 
 int64_t meetingCount(Ctx& c, const json& user) {
-    int64_t count = 0;
-    std::string uid = str(user, "id");
-    for (auto& meeting : c.db.all("meeting")) {
-        bool mine =
-            isStaff(user) ? str(meeting, "authorId") == uid : contains(meeting.value("signIns", json::array()), uid);
-        if (mine) ++count;
-    }
-    return count;
+    return c.db.count("meeting", isStaff(user) ? "authorId" : "signIns", str(user, "id"));
 }
 
 json meetingTopicOut(Ctx& c, const json& m, bool detail) {
@@ -537,7 +571,7 @@ json meetingTopicOut(Ctx& c, const json& m, bool detail) {
     int64_t replies = 0, fresh = 0;
     json themeList = json::array();
     for (auto& theme : themes) {
-        auto count = static_cast<int64_t>(themeReplies(c, str(theme, "id")).size());
+        int64_t count = themeReplyCount(c, str(theme, "id"));
         replies += count;
         fresh += newReplies(c, theme, count);
         if (detail) themeList.push_back(themeOut(c, theme, interact, false));

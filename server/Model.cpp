@@ -157,6 +157,16 @@ std::vector<std::string> classPeople(Ctx& c, const std::vector<std::string>& cla
     return {people.begin(), people.end()};
 }
 
+json classAt(Ctx& c, const std::string& schoolId, int grade, int index) {
+    json found = nullptr;
+    c.db.eachOldest("class", "place", schoolId + ":" + std::to_string(grade) + ":" + std::to_string(index),
+                    [&](json& cls) {
+                        found = std::move(cls);
+                        return false;
+                    });
+    return found;
+}
+
 json imageOut(const json& image) {
     return {{"url", image.value("url", "")}, {"width", image.value("width", 0)}, {"height", image.value("height", 0)}};
 }

@@ -37,6 +37,9 @@ bool canCall(Ctx& c, const json& viewer, const json& other);
 // The parents of the children in the classes, and the classes' teachers.
 std::vector<std::string> classPeople(Ctx& c, const std::vector<std::string>& classIds);
 
+// The class of a school with this grade and number, or null.
+json classAt(Ctx& c, const std::string& schoolId, int grade, int index);
+
 json imageOut(const json& image);
 json imagesOut(const json& images, bool small);
 json classOut(Ctx& c, const json& cls);
@@ -68,6 +71,8 @@ namespace tolvane_server {
 
 // Shared between the path groups.
 bool groupMember(Ctx& c, const json& group, const std::string& uid);
+// The discussion groups a user belongs to, in the order they were made.
+std::vector<json> groupsOf(Ctx& c, const std::string& uid);
 json groupBadge(Ctx& c);
 int64_t groupUnread(Ctx& c, const json& group);
 // Meeting state from its times: 1 not started, 2 running, 4 ended.

@@ -557,6 +557,7 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
                       int type) {
         json r = {{"id", s.id()},
                   {"postId", p["id"]},
+                  {"circleId", p["circleId"]},
                   {"index", index},
                   {"content", content},
                   {"images", json::array()},

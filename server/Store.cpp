@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -10,8 +11,9 @@ namespace tolvane_server {
 
 namespace {
 
-// The keys requests look up, by kind, and the time that orders each kind newest first.
-// A list field (a topic's classes, a user's follows) is indexed by each of its items.
+// The keys requests look up, by kind, and the time that orders each kind newest first (none:
+// by id alone). A list field (a topic's classes, a user's follows) is indexed by each of its
+// items.
 struct IndexedKind {
     const char* order;
     std::vector<const char*> fields;
@@ -22,56 +24,126 @@ const std::map<std::string, IndexedKind, std::less<>>& indexedKinds() {
         {"topic", {"updateTime", {"classIds", "authorId", "schoolId", "parentId", "sId"}}},
         {"reply", {"index", {"topicId", "authorId", "parentId"}}},
         {"post", {"updateTime", {"circleId", "authorId", "attachementId"}}},
-        {"creply", {"index", {"postId", "authorId"}}},
-        {"meeting", {"time", {"authorId", "classIds", "signIns"}}},
+        {"creply", {"index", {"postId", "authorId", "circleId"}}},
+        {"meeting", {"time", {"authorId", "classIds", "signIns", "invitees"}}},
         {"treply", {"time", {"themeId"}}},
         {"tquestion", {"time", {"themeId"}}},
         {"chat", {"time", {"gId", "senderId", "to"}}},
-        {"group", {"time", {"members", "creatorId"}}},
+        {"group", {"time", {"members", "creatorId", "students"}}},
         {"notice", {"time", {"toUid"}}},
         {"token", {"time", {"uid"}}},
-        {"user", {"time", {"phone", "follows", "classes", "schoolId"}}},
+        {"user", {nullptr, {"phone", "follows", "classes", "schoolId"}}},
         {"student", {"time", {"classId", "fatherId", "motherId"}}},
-        {"class", {"dateCreate", {"schoolId"}}},
+        {"class", {nullptr, {"schoolId"}}},
+        {"school", {nullptr, {"cityName"}}},
         {"circle", {"time", {"members"}}},
+        {"question", {nullptr, {}}},
     };
     return kinds;
 }
 
 // Raised when the layout of the index changes: an older database is indexed again on open.
-constexpr int kIndexVersion = 1;
+constexpr int kIndexVersion = 2;
 
 using Key = std::pair<std::string, std::string>;
+// Each key of a document with the order it is walked in.
+using Keys = std::map<Key, int64_t>;
 
-std::set<Key> keysOf(const IndexedKind& kind, const json& doc) {
-    std::set<Key> keys;
-    auto add = [&](const char* field, const json& value) {
-        if (value.is_string() && !value.get_ref<const std::string&>().empty()) {
-            keys.emplace(field, value.get<std::string>());
-        } else if (value.is_number_integer()) {
-            keys.emplace(field, std::to_string(value.get<int64_t>()));
-        }
-    };
-    for (const char* field : kind.fields) {
-        auto it = doc.find(field);
-        if (it == doc.end()) continue;
-        if (it->is_array()) {
-            for (auto& item : *it) add(field, item);
-        } else {
-            add(field, *it);
-        }
-    }
-    // Unread notices are counted for every badge: a key of their own.
-    if (doc.contains("toUid") && !doc.value("read", false)) add("unreadFor", doc["toUid"]);
-    return keys;
+std::optional<std::string> keyText(const json& value) {
+    if (value.is_string() && !value.get_ref<const std::string&>().empty()) return value.get<std::string>();
+    if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+    return std::nullopt;
 }
 
-int64_t orderOf(const IndexedKind& kind, const json& doc) {
-    auto it = doc.find(kind.order);
+int64_t orderOf(const char* order, const json& doc) {
+    if (!order) return 0;
+    auto it = doc.find(order);
     if (it == doc.end()) return 0;
     if (it->is_number_integer()) return it->get<int64_t>();
     if (it->is_number()) return static_cast<int64_t>(it->get<double>());
     return 0;
+}
+
+std::string textOf(const json& doc, const char* field) {
+    auto it = doc.find(field);
+    if (it == doc.end()) return "";
+    return keyText(*it).value_or("");
+}
+
+// Keys made of several fields, or kept for a subset of a kind, each with the order its
+// lookups walk in.
+void derivedKeys(std::string_view kind, const json& doc, Keys& keys) {
+    auto add = [&](const char* field, const std::string& value, int64_t order) {
+        if (!value.empty()) keys.emplace(Key(field, value), order);
+    };
+    // Unread notices are counted for every badge.
+    if (doc.contains("toUid") && !doc.value("read", false)) add("unreadFor", textOf(doc, "toUid"), 0);
+    // Who reported which reply of a topic or theme: a reporter no longer sees it, so counts
+    // and pages for them leave it out.
+    const char* parent = kind == "reply" ? "topicId" : kind == "treply" ? "themeId" : nullptr;
+    if (parent && doc.contains("reporters") && doc["reporters"].is_array()) {
+        for (auto& reporter : doc["reporters"]) {
+            if (auto uid = keyText(reporter))
+                add("reportedIn", textOf(doc, parent) + ":" + *uid, orderOf("index", doc));
+        }
+    }
+    if (kind == "question") {
+        // Every question, by id: the newest is the school page's.
+        add("every", "1", 0);
+    } else if (kind == "class") {
+        // A class is found by its school, grade and number.
+        add("place", textOf(doc, "schoolId") + ":" + textOf(doc, "grade") + ":" + textOf(doc, "index"), 0);
+    } else if (kind == "topic") {
+        // By when they were written: a school's topics, those of each of its classes and its
+        // school-wide ones (no class), and an author's.
+        std::string school = textOf(doc, "schoolId");
+        int64_t time = orderOf("time", doc);
+        add("schoolByTime", school, time);
+        add("authorByTime", textOf(doc, "authorId"), time);
+        auto classes = doc.find("classIds");
+        bool anyClass = false;
+        if (classes != doc.end() && classes->is_array()) {
+            for (auto& cls : *classes) {
+                if (auto cid = keyText(cls)) {
+                    add("schoolClassByTime", school + ":" + *cid, time);
+                    anyClass = true;
+                }
+            }
+        }
+        if (!anyClass && !school.empty()) add("schoolClassByTime", school + ":", time);
+    } else if (kind == "chat" && !textOf(doc, "gId").empty()) {
+        add("groupSender", textOf(doc, "gId") + ":" + textOf(doc, "senderId"), 0);
+    } else if (kind == "post" || kind == "creply") {
+        // A circle's posts and replies by when they were written, for its daily counts.
+        add("circleByTime", textOf(doc, "circleId"), orderOf("time", doc));
+    } else if (kind == "user") {
+        int role = doc.value("role", 0);
+        bool verified = doc.value("isV", false);
+        // Staff lists: verified staff first, then by id.
+        if (role != 0 && role != 6) {
+            add("staff", "1", verified ? 0 : 1);
+            add("staffSubject", textOf(doc, "subjectCode"), verified ? 0 : 1);
+        }
+        if (role != 0 && verified) add("verifiedStaff", "1", 0);
+    }
+}
+
+Keys keysOf(std::string_view kind, const IndexedKind& config, const json& doc) {
+    Keys keys;
+    int64_t order = orderOf(config.order, doc);
+    for (const char* field : config.fields) {
+        auto it = doc.find(field);
+        if (it == doc.end()) continue;
+        if (it->is_array()) {
+            for (auto& item : *it) {
+                if (auto value = keyText(item)) keys.emplace(Key(field, *value), order);
+            }
+        } else if (auto value = keyText(*it)) {
+            keys.emplace(Key(field, *value), order);
+        }
+    }
+    derivedKeys(kind, doc, keys);
+    return keys;
 }
 
 int64_t numberOf(std::string_view id) {
@@ -151,8 +223,12 @@ Store::Store(const std::filesystem::path& file) {
         exec(
             "CREATE TABLE IF NOT EXISTS keys (kind TEXT NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL, "
             "ord INTEGER NOT NULL, num INTEGER NOT NULL, id TEXT NOT NULL)");
-        exec("CREATE INDEX IF NOT EXISTS keys_lookup ON keys (kind, field, value, ord, num)");
-        exec("CREATE INDEX IF NOT EXISTS keys_doc ON keys (kind, id)");
+        // With the id in it, walks and counts over a key never leave the index.
+        exec("DROP INDEX IF EXISTS keys_lookup");
+        exec("CREATE INDEX IF NOT EXISTS keys_walk ON keys (kind, field, value, ord, num, id)");
+        // A document's own keys, read and replaced on every write, never from a walk of its kind.
+        exec("DROP INDEX IF EXISTS keys_doc");
+        exec("CREATE INDEX IF NOT EXISTS keys_of_doc ON keys (kind, id, field, value, ord, num)");
         exec(
             "CREATE TABLE IF NOT EXISTS counts (kind TEXT NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL, "
             "n INTEGER NOT NULL, PRIMARY KEY (kind, field, value)) WITHOUT ROWID");
@@ -263,7 +339,7 @@ void Store::index(std::string_view kind, std::string_view id, const json* doc) {
         s.bind(2, id);
         while (s.row()) before.emplace(s.text(0), s.text(1));
     }
-    std::set<Key> after = doc ? keysOf(config->second, *doc) : std::set<Key>{};
+    Keys after = doc ? keysOf(kind, config->second, *doc) : Keys{};
     auto adjust = [&](const Key& key, int64_t by) {
         Use s(db_, statement("INSERT INTO counts (kind, field, value, n) VALUES (?1, ?2, ?3, ?4) "
                              "ON CONFLICT (kind, field, value) DO UPDATE SET n = n + ?4"));
@@ -276,7 +352,7 @@ void Store::index(std::string_view kind, std::string_view id, const json* doc) {
     for (auto& key : before) {
         if (!after.contains(key)) adjust(key, -1);
     }
-    for (auto& key : after) {
+    for (auto& [key, order] : after) {
         if (!before.contains(key)) adjust(key, 1);
     }
     if (!before.empty()) {
@@ -285,13 +361,12 @@ void Store::index(std::string_view kind, std::string_view id, const json* doc) {
         s.bind(2, id);
         s.run();
     }
-    if (after.empty()) return;
-    int64_t order = orderOf(config->second, *doc), number = numberOf(id);
-    for (auto& [field, value] : after) {
+    int64_t number = numberOf(id);
+    for (auto& [key, order] : after) {
         Use s(db_, statement("INSERT INTO keys (kind, field, value, ord, num, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
         s.bind(1, kind);
-        s.bind(2, field);
-        s.bind(3, value);
+        s.bind(2, key.first);
+        s.bind(3, key.second);
         s.bind(4, order);
         s.bind(5, number);
         s.bind(6, id);
@@ -300,6 +375,12 @@ void Store::index(std::string_view kind, std::string_view id, const json* doc) {
 }
 
 void Store::reindexAll() {
+    // A circle's replies name their circle, which their daily counts are kept by; replies
+    // written before that take their post's.
+    exec(
+        "UPDATE docs SET body = json_set(body, '$.circleId', (SELECT json_extract(p.body, '$.circleId') FROM docs p "
+        "WHERE p.kind = 'post' AND p.id = json_extract(docs.body, '$.postId'))) "
+        "WHERE kind = 'creply' AND json_extract(body, '$.circleId') IS NULL");
     exec("DELETE FROM keys");
     exec("DELETE FROM counts");
     for (auto& [kind, config] : indexedKinds()) {
@@ -355,6 +436,96 @@ void Store::each(std::string_view kind, std::string_view field, const std::vecto
         json doc = json::parse(s.text(1));
         if (!visit(doc)) return;
     }
+}
+
+void Store::eachOldestFrom(std::string_view kind, std::string_view field, std::string_view value, int64_t from,
+                           const std::function<bool(json&)>& visit) {
+    Use s(db_, statement("SELECT d.body FROM keys k JOIN docs d ON d.kind = k.kind AND d.id = k.id "
+                         "WHERE k.kind = ?1 AND k.field = ?2 AND k.value = ?3 AND k.ord >= ?4 ORDER BY k.ord, k.num"));
+    s.bind(1, kind);
+    s.bind(2, field);
+    s.bind(3, value);
+    s.bind(4, from);
+    while (s.row()) {
+        json doc = json::parse(s.text(0));
+        if (!visit(doc)) return;
+    }
+}
+
+std::vector<json> Store::slice(std::string_view kind, std::string_view field, std::string_view value, int64_t skip,
+                               int64_t limit) {
+    // The rows passed over are stepped through in the index alone; only the page's documents
+    // are read.
+    Use s(db_, statement("SELECT d.body FROM (SELECT id, ord, num FROM keys WHERE kind = ?1 AND field = ?2 "
+                         "AND value = ?3 ORDER BY ord, num LIMIT ?5 OFFSET ?4) k "
+                         "JOIN docs d ON d.kind = ?1 AND d.id = k.id ORDER BY k.ord, k.num"));
+    s.bind(1, kind);
+    s.bind(2, field);
+    s.bind(3, value);
+    s.bind(4, std::max<int64_t>(0, skip));
+    s.bind(5, std::max<int64_t>(0, limit));
+    std::vector<json> out;
+    while (s.row()) out.push_back(json::parse(s.text(0)));
+    return out;
+}
+
+std::optional<int64_t> Store::rank(std::string_view kind, std::string_view field, std::string_view value,
+                                   std::string_view id) {
+    int64_t order = 0, number = 0;
+    {
+        Use s(db_, statement("SELECT ord, num FROM keys WHERE kind = ?1 AND id = ?4 AND field = ?2 AND value = ?3"));
+        s.bind(1, kind);
+        s.bind(2, field);
+        s.bind(3, value);
+        s.bind(4, id);
+        if (!s.row()) return std::nullopt;
+        order = s.number(0);
+        number = s.number(1);
+    }
+    Use s(db_, statement("SELECT COUNT(*) FROM keys WHERE kind = ?1 AND field = ?2 AND value = ?3 "
+                         "AND (ord < ?4 OR (ord = ?4 AND num < ?5))"));
+    s.bind(1, kind);
+    s.bind(2, field);
+    s.bind(3, value);
+    s.bind(4, order);
+    s.bind(5, number);
+    return s.row() ? s.number(0) : 0;
+}
+
+std::vector<int64_t> Store::orders(std::string_view kind, std::string_view field, std::string_view value) {
+    Use s(db_, statement("SELECT ord FROM keys WHERE kind = ?1 AND field = ?2 AND value = ?3 ORDER BY ord, num"));
+    s.bind(1, kind);
+    s.bind(2, field);
+    s.bind(3, value);
+    std::vector<int64_t> out;
+    while (s.row()) out.push_back(s.number(0));
+    return out;
+}
+
+std::optional<std::pair<int64_t, int64_t>> Store::orderRange(std::string_view kind, std::string_view field,
+                                                             std::string_view value) {
+    // Each end on its own: a query asking for both would walk every row between them.
+    auto end = [&](const char* sql) -> std::optional<int64_t> {
+        Use s(db_, statement(sql));
+        s.bind(1, kind);
+        s.bind(2, field);
+        s.bind(3, value);
+        if (!s.row()) return std::nullopt;
+        return s.number(0);
+    };
+    auto lowest = end("SELECT ord FROM keys WHERE kind = ?1 AND field = ?2 AND value = ?3 ORDER BY ord LIMIT 1");
+    auto highest = end("SELECT ord FROM keys WHERE kind = ?1 AND field = ?2 AND value = ?3 ORDER BY ord DESC LIMIT 1");
+    if (!lowest || !highest) return std::nullopt;
+    return std::make_pair(*lowest, *highest);
+}
+
+int64_t Store::countFrom(std::string_view kind, std::string_view field, std::string_view value, int64_t lowest) {
+    Use s(db_, statement("SELECT COUNT(*) FROM keys WHERE kind = ?1 AND field = ?2 AND value = ?3 AND ord >= ?4"));
+    s.bind(1, kind);
+    s.bind(2, field);
+    s.bind(3, value);
+    s.bind(4, lowest);
+    return s.row() ? s.number(0) : 0;
 }
 
 std::vector<json> Store::find(std::string_view kind, std::string_view field, std::string_view value) {

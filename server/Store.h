@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -64,6 +65,27 @@ class Store {
     std::optional<json> first(std::string_view kind, std::string_view field, std::string_view value);
     // How many documents of the kind hold the value in the field, kept as a running count.
     int64_t count(std::string_view kind, std::string_view field, std::string_view value);
+
+    // A key's documents oldest first, from the first whose order is at least `from` (a seek:
+    // the rows before it are not read).
+    void eachOldestFrom(std::string_view kind, std::string_view field, std::string_view value, int64_t from,
+                        const std::function<bool(json&)>& visit);
+    // Up to `limit` of a key's documents oldest first, after the first `skip`, which are passed
+    // over in the index without reading them.
+    std::vector<json> slice(std::string_view kind, std::string_view field, std::string_view value, int64_t skip,
+                            int64_t limit);
+    // How many of a key's documents come before the one with this id, oldest first; nothing
+    // when that one does not hold the key.
+    std::optional<int64_t> rank(std::string_view kind, std::string_view field, std::string_view value,
+                                std::string_view id);
+    // The orders of a key's documents, oldest first, from the index alone.
+    std::vector<int64_t> orders(std::string_view kind, std::string_view field, std::string_view value);
+    // The lowest and highest order among a key's documents, nothing when there are none.
+    std::optional<std::pair<int64_t, int64_t>> orderRange(std::string_view kind, std::string_view field,
+                                                          std::string_view value);
+    // How many of a key's documents have an order of at least `lowest` (a day's posts by their
+    // time): only those index rows are counted.
+    int64_t countFrom(std::string_view kind, std::string_view field, std::string_view value, int64_t lowest);
 
     // A write transaction (it waits for the write lock).
     void begin();

@@ -102,15 +102,28 @@ TEST_F(ServerTest, AClassIsJoinedOnlyWithItsHeadTeachersPhone) {
 
 TEST_F(ServerTest, StaffCannotMoveThemselvesToAnotherSchool) {
     server->store().put("school", {{"id", "90001"}, {"name", "别的学校"}, {"type", "1"}});
-    json answer = post("user/teacher/setInfo.do",
-                       {{"sex", "0"},
-                        {"schoolId", "90001"},
-                        {"name", "张校长"},
-                        {"subjectCode", ""},
-                        {"imageUrl", ""},
-                        {"classObj", json::array()}},
-                       login(kPrincipal));
-    EXPECT_EQ(code(answer), "10003") << answer.dump();
+    std::string school = find("user", "phone", kPrincipal)["schoolId"];
+    struct Road {
+        const char* path;
+        json body;
+    };
+    std::vector<Road> roads = {
+        {"user/teacher/setInfo.do",
+         {{"sex", "0"},
+          {"schoolId", "90001"},
+          {"name", "张校长"},
+          {"subjectCode", ""},
+          {"imageUrl", ""},
+          {"classObj", json::array()}}},
+        {"user/school/change.do", {{"schoolId", "90001"}}},
+    };
+    for (auto& road : roads) {
+        json answer = post(road.path, road.body, login(kPrincipal));
+        EXPECT_EQ(code(answer), "10003") << road.path << ": " << answer.dump();
+        EXPECT_EQ(find("user", "phone", kPrincipal)["schoolId"], school) << road.path;
+    }
+    // A teacher's rights come from verified classes, which a move leaves behind.
+    EXPECT_EQ(code(post("user/school/change.do", {{"schoolId", "90001"}}, login(kOtherTeacher))), "00000");
 }
 
 TEST_F(ServerTest, HeadTeachersPhonesGoOnlyToTheClassAndItsSchoolsStaff) {

@@ -1,3 +1,8 @@
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+#include "Crypto.h"
 #include "Server.h"
 #include "ServerFixture.h"
 #include "Sessions.h"
@@ -194,6 +199,81 @@ TEST_F(ServerTest, ThePlatformHandOverSignsInOnceAndOnlyForMinutes) {
     json first = get("xxtregister/checkOauth.do", {{"Token", kDemoHandOver}, {"imei", "x"}, {"source", "1"}});
     EXPECT_EQ(code(first), "00000");
     EXPECT_EQ(code(get("xxtregister/checkOauth.do", {{"Token", kDemoHandOver}})), "10003") << "used once";
+}
+
+// Setting a password from a code hashes it before the code is spent, so the hash runs before
+// the request becomes the writer: another write goes through while it is worked out.
+TEST_F(ServerTest, APasswordSetFromACodeHoldsUpNoOtherWrite) {
+    std::string mother = login(kMother), teacher = login(kTeacher);
+    struct Case {
+        const char* what;
+        std::function<json()> askCode, setPassword;
+        const char* phone;
+    };
+    const char* invited = "13612340001";
+    std::vector<Case> cases = {
+        {"password reset",
+         [&] {
+             return post("user/sendValidCode.do", {{"phone", kFather}});
+         },
+         [&] {
+             return post("user/password/reset.do",
+                         {{"phone", kFather}, {"validCode", "2468"}, {"password", "taken12"}});
+         },
+         kFather},
+        {"accepted invitation",
+         [&] {
+             return get("user/regist/sendValidCode.do", {{"phone", invited}}, mother);
+         },
+         [&] {
+             return post("user/invite/password/set.do",
+                         {{"phone", invited}, {"validCode", "2468"}, {"password", "taken12"}}, mother);
+         },
+         invited},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(code(c.askCode()), "00000");
+        std::future<json> setting, other;
+        // Holds every hash back until released; released and taken away however the case ends.
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool hashing = false, released = false;
+            Gate() {
+                setHashWatcher([this] {
+                    std::unique_lock lock(mutex);
+                    hashing = true;
+                    changed.notify_all();
+                    changed.wait(lock, [this] { return released; });
+                });
+            }
+            void release() {
+                std::lock_guard lock(mutex);
+                released = true;
+                changed.notify_all();
+            }
+            ~Gate() {
+                release();
+                setHashWatcher(nullptr);
+            }
+        } gate;
+        setting = std::async(std::launch::async, c.setPassword);
+        {
+            std::unique_lock lock(gate.mutex);
+            ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate.hashing; }));
+        }
+        // A write of someone else's while the new password's hash is held back.
+        other = std::async(std::launch::async, [&] {
+            return get("user/myInfo.do", {{"deviceToken", c.what}}, teacher);
+        });
+        bool through = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        gate.release();
+        EXPECT_TRUE(through) << "the write waited for the hash";
+        EXPECT_EQ(code(other.get()), "00000");
+        EXPECT_EQ(code(setting.get()), "00000");
+        EXPECT_EQ(code(post("user/login.do", {{"phone", c.phone}, {"password", "taken12"}})), "00000");
+    }
 }
 
 }  // namespace tolvane_server::test

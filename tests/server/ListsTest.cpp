@@ -1,0 +1,156 @@
+// Lists and counts that are read through the keys kept beside the records: they answer what the
+// whole kind holds, page by page.
+#include <vector>
+
+#include "ServerFixture.h"
+#include "Store.h"
+
+namespace tolvane_server::test {
+
+namespace {
+
+std::vector<std::string> ids(const json& rows, const char* key = "id") {
+    std::vector<std::string> out;
+    for (auto& row : rows) out.push_back(row.value(key, ""));
+    return out;
+}
+
+// Every page of `size` rows of a paged list, joined.
+template <class Page>
+std::vector<std::string> allPages(int size, Page&& page) {
+    std::vector<std::string> out;
+    for (int number = 1; number < 100; ++number) {
+        auto rows = page(number, size);
+        if (rows.empty()) break;
+        out.insert(out.end(), rows.begin(), rows.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+// A deep page seeks to its first reply. What the viewer reported is gone for them before the
+// pages are counted, and a topic whose replies are not numbered 1, 2, 3 ... still pages right.
+TEST_F(ServerTest, ReplyPagesLeaveOutWhatTheViewerReported) {
+    std::string teacher = login(kTeacher), mother = login(kMother);
+    std::string topic =
+        idOf("topic", "content", "今天的春游活动圆满结束，孩子们在植物园认识了二十多种植物，感谢各位家长的支持！");
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(post("topic/reply.do", {{"topicId", topic}, {"content", "第" + std::to_string(i) + "条"}}, teacher)
+                      .value("code", ""),
+                  "00000");
+    }
+    auto page = [&](int number, int size) {
+        return ids(get("topic/replyMsg/list.do",
+                       {{"topicId", topic}, {"page", std::to_string(number)}, {"size", std::to_string(size)}},
+                       mother)["replyMsg"]);
+    };
+    std::vector<std::string> expected = page(1, 100);
+    ASSERT_EQ(expected.size(), 13u);
+    for (size_t at : {1u, 2u, 7u}) {
+        ASSERT_EQ(get("topic/report.do", {{"replyId", expected[at]}}, mother)["code"], "00000");
+    }
+    expected.erase(expected.begin() + 7);
+    expected.erase(expected.begin() + 1, expected.begin() + 3);
+
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+    };
+    std::vector<Case> cases = {
+        {"numbered without a gap", [] {}},
+        {"a reply numbered after a gap",
+         [&] {
+             auto& store = server->store();
+             transaction(store, [&] {
+                 store.put("reply", {{"id", store.nextId()},
+                                     {"topicId", topic},
+                                     {"content", "迟到的回复"},
+                                     {"time", 1},
+                                     {"authorId", idOf("user", "phone", kTeacher)},
+                                     {"index", 40},
+                                     {"parentId", ""},
+                                     {"flag", false},
+                                     {"reporters", json::array()}});
+             });
+             expected.push_back(page(1, 100).back());
+             ASSERT_EQ(expected.size(), 11u);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        for (int size : {1, 2, 3, 4, 15}) EXPECT_EQ(allPages(size, page), expected) << "pages of " << size;
+    }
+}
+
+// The school page, the staff lists, a family's discussion groups and a circle's counts of the
+// day follow the writes that change them.
+TEST_F(ServerTest, KeyedListsFollowTheirWrites) {
+    std::string head = login(kHeadTeacher), teacher = login(kTeacher), mother = login(kMother);
+    std::string chenMum = login(kChenMum), huangDad = login(kHuangDad);
+
+    // The school page: the newest question, and the newest school topic the viewer may read.
+    ASSERT_EQ(post("question/ask.do", {{"content", "孩子不爱读书怎么办？"}}, chenMum)["code"], "00000");
+    json huangBefore = get("school/me.do", {}, huangDad);
+    json published = multipart("topic/publish.do",
+                               {{"topic", json({{"title", ""}, {"content", "周五开放日"}}).dump(), "", ""}}, head);
+    ASSERT_EQ(published["code"], "00000");
+    json page = get("school/me.do", {}, chenMum);
+    EXPECT_EQ(page["question"]["content"], "孩子不爱读书怎么办？");
+    EXPECT_EQ(page["schoolTopic"]["id"], published["topic"]["id"]);
+    EXPECT_EQ(page["recommendTeacher"]["uId"], idOf("user", "phone", kTeacher));
+    EXPECT_EQ(get("school/me.do", {}, login(kClass2Head))["schoolTopic"]["id"], published["topic"]["id"])
+        << "the school's staff read every class's";
+    EXPECT_EQ(get("school/me.do", {}, huangDad)["schoolTopic"], huangBefore["schoolTopic"]) << "not in that class";
+
+    // Staff lists: verified staff first, never oneself, the same rows whatever the page size.
+    auto recommended = [&](const std::string& token, const std::string& subject) {
+        return [&, token, subject](int number, int size) {
+            return ids(get("recommend/paging.do",
+                           {{"page", std::to_string(number)}, {"size", std::to_string(size)}, {"id", subject}},
+                           token)["recommends"],
+                       "uId");
+        };
+    };
+    for (auto& token : {head, mother}) {
+        auto whole = recommended(token, "")(1, 100);
+        EXPECT_EQ(whole.size(), token == head ? 6u : 7u);
+        EXPECT_EQ(whole.front(), idOf("user", "phone", kTeacher));
+        for (int size : {1, 2, 3}) EXPECT_EQ(allPages(size, recommended(token, "")), whole);
+    }
+    EXPECT_EQ(recommended(mother, "03")(1, 10), std::vector<std::string>{idOf("user", "phone", kClass2Head)});
+    EXPECT_EQ(get("teacher/me.do", {{"name", "陈"}}, mother)["teachers"].size(), 1u);
+
+    // A family belongs to the groups its child was added to, and counts their messages.
+    std::string head2 = login(kClass2Head);
+    std::string child = find("user", "phone", kHuangDad)["children"][0];
+    json created = post("groupChat/create.do", {{"name", "阅读小组"}, {"uId", json::array()}, {"sId", {child}}}, head2);
+    ASSERT_EQ(created["code"], "00000");
+    std::string group = created["groupChat"]["id"];
+    EXPECT_EQ(ids(get("groupChat/list.do", {}, huangDad)["groupChat"]), std::vector<std::string>{group});
+    ASSERT_EQ(post("message/push.do", {{"gId", group}, {"content", "下周一交读书笔记"}}, head2)["code"], "00000");
+    ASSERT_EQ(post("message/push.do", {{"gId", group}, {"content", "收到"}}, huangDad)["code"], "00000");
+    json badge = get("groupChat/count.do", {}, huangDad);
+    EXPECT_EQ(badge["count"], 1);
+    EXPECT_EQ(badge["messageCount"], 1) << "his own message is not unread";
+    json others = get("groupChat/list.do", {}, chenMum);
+    for (auto& row : others["groupChat"]) EXPECT_NE(row["id"], group);
+
+    // A circle's counts of the day take today's writes only.
+    json hotPost = find("post", "title", "孩子玩游戏停不下来，大家怎么管？");
+    std::string hot = hotPost["id"], circle = hotPost["circleId"];
+    auto summary = [&] { return get("circle/postList.do", {{"circleId", circle}, {"pageNo", "1"}}, mother)["circle"]; };
+    json before = summary();
+    ASSERT_EQ(multipart("circle/postReply.do",
+                        {{"postReply", json({{"circlePostId", hot}, {"content", "同意"}, {"type", 8}}).dump(), "", ""}},
+                        mother)["code"],
+              "00000");
+    json after = summary();
+    EXPECT_EQ(after["todayReplayCount"], before["todayReplayCount"].get<int>() + 1);
+    EXPECT_EQ(after["replayCount"], before["replayCount"].get<int>() + 1);
+    EXPECT_LT(before["todayReplayCount"].get<int>(), before["replayCount"].get<int>())
+        << "older replies are not today's";
+}
+
+}  // namespace tolvane_server::test
