@@ -129,7 +129,15 @@ bool ZJIntroViewController::shouldAutorotateToInterfaceOrientation(ui::Interface
 // --- Tab bar ---
 
 void ZJIntroViewController::applyAppearance() {
-    ui::NavigationBar::appearance().backgroundImages[ui::BarMetrics::Default] = GGUtil::imageWithColor(kBarGreen);
+    auto& barAppearance = ui::NavigationBar::appearance();
+    barAppearance.backgroundImages[ui::BarMetrics::Default] = GGUtil::imageWithColor(kBarGreen);
+    // The white title the app's own screens set, for the bars of screens it does not make
+    // (the feedback screen, the photo picker), which would otherwise read black on green.
+    ui::TextAttributes title;
+    title.foregroundColor = ui::Color::white();
+    title.shadowColor = ui::Color::clear();
+    title.font = ui::Font::boldSystemFont(17);
+    barAppearance.titleTextAttributes = title;
     auto& tabAppearance = ui::TabBar::appearance();
     tabAppearance.backgroundImage = ui::Image::named("tabbar_new_background");
     tabAppearance.selectionIndicatorImage = GGUtil::imageWithColor(ui::Color::clear());

@@ -36,6 +36,8 @@ void Layer::setFrame(const Rect& f) {
     noteDisplayChange(*this);
 }
 
+void Layer::markChanged() { noteDisplayChange(*this); }
+
 Rect Layer::bounds() const { return view_ ? view_->bounds() : bounds_; }
 void Layer::setBounds(const Rect& b) {
     if (view_) return view_->setBounds(b);

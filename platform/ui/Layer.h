@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "foundation/Value.h"
@@ -51,7 +53,8 @@ class Layer : public foundation::Object {
     void setPosition(Point p);
     // Free-standing layers only; a view's layer keeps (0.5, 0.5).
     Point anchorPoint() const { return anchorPoint_; }
-    void setAnchorPoint(Point p) { anchorPoint_ = p; }
+    void setAnchorPoint(Point p) { change(anchorPoint_, p); }
+    // Neither the z position nor the contents scale changes how the stand-in draws.
     double zPosition() const { return zPosition_; }
     void setZPosition(double z) { zPosition_ = z; }
     const Transform3D& transform() const { return transform_; }
@@ -60,7 +63,7 @@ class Layer : public foundation::Object {
     void setAffineTransform(const AffineTransform& t) { setTransform(Transform3D::makeAffine(t)); }
     // Translation applied to the sublayers only (sublayerTransform, 2-D part).
     const Transform3D& sublayerTransform() const { return sublayerTransform_; }
-    void setSublayerTransform(const Transform3D& t) { sublayerTransform_ = t; }
+    void setSublayerTransform(const Transform3D& t) { change(sublayerTransform_, t); }
 
     // --- Appearance ---
     double opacity() const { return opacity_; }
@@ -72,25 +75,25 @@ class Layer : public foundation::Object {
     bool masksToBounds() const { return masksToBounds_; }
     void setMasksToBounds(bool m);
     double cornerRadius() const { return cornerRadius_; }
-    void setCornerRadius(double r) { cornerRadius_ = r; }
+    void setCornerRadius(double r) { change(cornerRadius_, r); }
     double borderWidth() const { return borderWidth_; }
-    void setBorderWidth(double w) { borderWidth_ = w; }
+    void setBorderWidth(double w) { change(borderWidth_, w); }
     Color borderColor() const { return borderColor_; }
-    void setBorderColor(const Color& c) { borderColor_ = c; }
+    void setBorderColor(const Color& c) { change(borderColor_, c); }
     std::optional<Color> shadowColor() const { return shadowColor_; }
-    void setShadowColor(std::optional<Color> c) { shadowColor_ = c; }
+    void setShadowColor(std::optional<Color> c) { change(shadowColor_, c); }
     Size shadowOffset() const { return shadowOffset_; }
-    void setShadowOffset(Size s) { shadowOffset_ = s; }
+    void setShadowOffset(Size s) { change(shadowOffset_, s); }
     double shadowRadius() const { return shadowRadius_; }
-    void setShadowRadius(double r) { shadowRadius_ = r; }
+    void setShadowRadius(double r) { change(shadowRadius_, r); }
     double shadowOpacity() const { return shadowOpacity_; }
-    void setShadowOpacity(double o) { shadowOpacity_ = o; }
+    void setShadowOpacity(double o) { change(shadowOpacity_, o); }
     const std::optional<Path>& shadowPath() const { return shadowPath_; }
-    void setShadowPath(std::optional<Path> p) { shadowPath_ = std::move(p); }
+    void setShadowPath(std::optional<Path> p) { change(shadowPath_, std::move(p)); }
     const Image& contents() const { return contents_; }
-    void setContents(Image image) { contents_ = std::move(image); }
+    void setContents(Image image) { change(contents_, std::move(image)); }
     ContentsGravity contentsGravity() const { return contentsGravity_; }
-    void setContentsGravity(ContentsGravity g) { contentsGravity_ = g; }
+    void setContentsGravity(ContentsGravity g) { change(contentsGravity_, g); }
     double contentsScale() const { return contentsScale_; }
     void setContentsScale(double s) { contentsScale_ = s; }
     const std::string& name() const { return name_; }
@@ -121,6 +124,17 @@ class Layer : public foundation::Object {
     // Background and contents, then sublayers, then the border, in the layer's own
     // coordinates (used by the view renderer too).
     void renderInOwnCoordinates(GraphicsContext& ctx, bool forView);
+
+  protected:
+    // Takes a value that shows and counts a display change when it differs, so an idle
+    // window draws again after a look change and not after a repeat of the same value.
+    template <class T>
+    void change(T& field, std::type_identity_t<T> value) {
+        if (field == value) return;
+        field = std::move(value);
+        markChanged();
+    }
+    void markChanged();
 
   private:
     friend class View;

@@ -1,11 +1,8 @@
 #include "ui/ShapeLayer.h"
 
-#include "ui/DisplayChanges.h"
 #include "ui/GraphicsContext.h"
 
 namespace ui {
-
-void ShapeLayer::changed() { noteDisplayChange(*this); }
 
 void ShapeLayer::drawContents(GraphicsContext& ctx) {
     if (path_.isEmpty()) return;

@@ -10,49 +10,25 @@ namespace ui {
 class ShapeLayer : public Layer {
   public:
     const Path& path() const { return path_; }
-    void setPath(Path p) {
-        path_ = std::move(p);
-        changed();
-    }
+    void setPath(Path p) { change(path_, std::move(p)); }
     // nullopt: not filled. Default black, as the platform.
     std::optional<Color> fillColor() const { return fillColor_; }
-    void setFillColor(std::optional<Color> c) {
-        fillColor_ = c;
-        changed();
-    }
+    void setFillColor(std::optional<Color> c) { change(fillColor_, c); }
     // nullopt (default): not stroked.
     std::optional<Color> strokeColor() const { return strokeColor_; }
-    void setStrokeColor(std::optional<Color> c) {
-        strokeColor_ = c;
-        changed();
-    }
+    void setStrokeColor(std::optional<Color> c) { change(strokeColor_, c); }
     double lineWidth() const { return lineWidth_; }
-    void setLineWidth(double w) {
-        lineWidth_ = w;
-        changed();
-    }
+    void setLineWidth(double w) { change(lineWidth_, w); }
     bool evenOddFill() const { return evenOdd_; }
-    void setEvenOddFill(bool on) {
-        evenOdd_ = on;
-        changed();
-    }
+    void setEvenOddFill(bool on) { change(evenOdd_, on); }
     double strokeStart() const { return strokeStart_; }
-    void setStrokeStart(double s) {
-        strokeStart_ = s;
-        changed();
-    }
+    void setStrokeStart(double s) { change(strokeStart_, s); }
     double strokeEnd() const { return strokeEnd_; }
-    void setStrokeEnd(double e) {
-        strokeEnd_ = e;
-        changed();
-    }
+    void setStrokeEnd(double e) { change(strokeEnd_, e); }
 
     void drawContents(GraphicsContext& ctx) override;
 
   private:
-    // What the layer paints changed: the window showing it draws again.
-    void changed();
-
     Path path_;
     std::optional<Color> fillColor_ = Color::black();
     std::optional<Color> strokeColor_;

@@ -8,6 +8,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Device.h"
 #include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Pasteboard.h"
 #include "ui/ScrollView.h"
@@ -138,6 +139,13 @@ void WebViewScreen::viewDidLoad() {
             if (auto self = weak.lock()) self->showActivities();
         }));
     load();
+}
+
+void WebViewScreen::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    // Pushed over a screen that hides the bar (a circle post draws its own), the page would
+    // have no way back: it always shows the bar, and the screen below hides it again.
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
 void WebViewScreen::load() {

@@ -62,6 +62,7 @@ class WebViewScreen : public ui::ViewController, public ui::WebViewDelegate, pub
     std::shared_ptr<ui::WebView> webView() const { return webView_; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     std::optional<bool> shouldStartLoadWithRequest(ui::WebView&, const net::HttpRequest& request,
                                                    ui::WebViewNavigationType type) override;

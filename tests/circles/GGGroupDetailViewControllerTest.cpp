@@ -25,6 +25,7 @@
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/test/Driver.h"
+#include "widgets/WebViewScreen.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ using tolvane::test::StubReply;
 constexpr const char* kGroupDetailDetail = "/circle/postDetail.do";
 constexpr const char* kGroupDetailReplies = "/circle/replyList.do";
 
-std::string post(int replies, bool member = true) {
+std::string post(int replies, bool member = true, const std::string& content = "推荐几本适合初中生的书") {
     return fmt::format(R"({{"code":"00000","desc":"","circlePost":{{"circlePostId":"p1","authorId":"a1",
       "inCircle":{},"praised":0,"title":"周末读什么书",
-      "content":"推荐几本适合初中生的书","authorName":"王老师","attachInfo":"实验中学","time":1426643400000,
+      "content":"{}","authorName":"王老师","attachInfo":"实验中学","time":1426643400000,
       "praiseCount":3,"replayCount":{},"viewCount":40,"type":8,"circleId":"c1","authorRole":1}},
       "experts":[{{"uId":"e1","name":"李专家","signature":"家庭教育"}}]}})",
-                       member ? 1 : 0, replies);
+                       member ? 1 : 0, content, replies);
 }
 
 // Page p of `total` replies under the "all" filter; two replies under any other.
@@ -326,6 +327,46 @@ TEST_F(GGGroupDetailViewControllerTest, TheAuthorsPictureOpensTheAuthorsPage) {
     auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
     ASSERT_TRUE(page) << "the author's page is pushed on top";
     EXPECT_EQ(page->uid().description(), "a1");
+}
+
+TEST_F(GGGroupDetailViewControllerTest, ALinkInThePostOpensItsPageInTheWebScreen) {
+    const auto cover = ui::Image::filled({120, 60}, ui::Color::rgb255(86, 156, 214)).pngData();
+    server.on("GET", "/books.html",
+              StubReply::text("<html><head><title>暑期书单</title></head><body>"
+                              "<h2>初中生暑期书单</h2><p>老师们推荐的几本书，适合假期里慢慢读。</p>"
+                              "<p><img src=\"/cover.png\" width=\"120\" height=\"60\"></p>"
+                              "<ol><li>《城南旧事》</li><li>《草房子》</li><li>《昆虫记》</li></ol>"
+                              "<p><a href=\"/more.html\">更多书单</a></p></body></html>",
+                              200, "text/html; charset=utf-8"));
+    server.on("GET", "/cover.png", StubReply::text(std::string(cover.begin(), cover.end()), 200, "image/png"));
+    const std::string link = server.url("books.html");
+    server.on("GET", kDetail, StubReply::json(parseJson(post(0, true, "书单在这里 " + link))));
+    server.on("GET", kReplies, [](const tolvane::test::RecordedRequest& r) { return replies(r, 0); });
+    open();
+
+    auto label = screen->detailView()->headerView()->textView()->contentLabel();
+    ASSERT_EQ(label->links().size(), 1u);
+    const auto rects = label->rectsForLink(0);
+    ASSERT_FALSE(rects.empty());
+    ui::test::tapAt(label->convertPointToView(rects[0].center(), nullptr));
+    settle();
+    auto web = std::dynamic_pointer_cast<widgets::WebViewScreen>(nav->topViewController());
+    ASSERT_TRUE(web) << "the link's page is pushed";
+    EXPECT_EQ(web->url(), link);
+    // The page, then its picture through the image cache.
+    ASSERT_TRUE(pumpWithBackground([&] {
+        settle();
+        return web->webView() && !web->webView()->isLoading() && web->webView()->picturesShown() == 1;
+    }));
+    EXPECT_EQ(web->webView()->pageTitle(), "暑期书单");
+    EXPECT_FALSE(nav->isNavigationBarHidden()) << "the page has a way back";
+    settle();
+    snapshot("circle_link_web_page");
+
+    ASSERT_TRUE(ui::test::tapBackButton());
+    settle();
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_TRUE(nav->isNavigationBarHidden()) << "the post draws its own bar again";
 }
 
 TEST_F(GGGroupDetailViewControllerTest, PraiseSendsItsWayAndMovesTheCountOnlyOnSuccess) {

@@ -14,12 +14,15 @@
 #include "foundation/test/BundleAccess.h"
 #include "me/GGChangePassWordViewController.h"
 #include "me/GGSetupViewController.h"
+#include "services/FeedbackViewController.h"
 #include "services/PushService.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
 #include "tests/me/MeFixture.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/Label.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -171,6 +174,19 @@ TEST_F(GGSetupViewControllerTest, ThePasswordRowPresentsTheChangeScreen) {
     auto presented = std::dynamic_pointer_cast<QVNavigationController>(ui::test::topPresentedController());
     ASSERT_TRUE(presented);
     EXPECT_TRUE(std::dynamic_pointer_cast<GGChangePassWordViewController>(presented->topViewController()));
+}
+
+TEST_F(GGSetupViewControllerTest, TheFeedbackRowPresentsTheFeedbackScreenWithTheAppsWhiteTitleOnGreen) {
+    open();
+    ui::test::tap(ui::test::findByText("意见反馈"));
+    settle();
+    auto feedback = std::dynamic_pointer_cast<services::FeedbackViewController>(ui::test::topPresentedController());
+    ASSERT_TRUE(feedback);
+    auto title = std::dynamic_pointer_cast<ui::Label>(
+        ui::test::findByText("意见反馈", std::shared_ptr<ui::View>(feedback->bar())));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->textColor(), ui::Color::white());
+    EXPECT_EQ(feedback->bar()->itemTintColor(), ui::Color::white()) << "its buttons read as the title";
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
+#include "foundation/AppHome.h"
+#include "foundation/Json.h"
+#include "foundation/test/ConfigAccess.h"
 #include "shell/GGIntroViewController.h"
 #include "shell/GGLoginTypeViewController.h"
 #include "shell/GGSiginViewController.h"
@@ -98,6 +101,41 @@ TEST_F(GGZezLoginWebViewControllerTest, AnUnregisteredUserCompletesTheProfileInP
     auto profile = std::dynamic_pointer_cast<GGUserInfoViewController>(modal->topViewController());
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(profile->isZEZ());
+}
+
+TEST_F(GGZezLoginWebViewControllerTest, ThePlatformsLoginPageShowsAndItsLinkHandsOverTheToken) {
+    // The platform's open site is this test's server, which serves its login page.
+    const foundation::Value config{{"serverBase", server.baseUrl()}, {"zezOpenBase", server.baseUrl()}};
+    foundation::writeFileAtomically(foundation::AppHome::root() / "config.json",
+                                    foundation::toJson(config).value_or("{}"));
+    foundation::test::ConfigAccess::reset();
+    const std::string back = std::string(GGZezLoginWebViewController::kDefaultReturn) + "?Token=zez-7";
+    server.on("GET", "/oauth/login.do",
+              StubReply::text("<html><head><title>校讯通登录</title></head><body>"
+                              "<h2>校讯通账号登录</h2><p>登录后，翎川汇将获得您的姓名、学校和班级。</p>"
+                              "<ul><li>只读取必要的资料</li><li>随时可在校讯通取消授权</li></ul>"
+                              "<p><a href=\"" +
+                                  back + "\">同意并登录</a></p></body></html>",
+                              200, "text/html; charset=utf-8"));
+    answer("GET", kCheck, R"({"code":"00000","accessToken":"tk","user":{"uId":"z1","role":0,"isRegist":1}})");
+    open();
+    auto web = screen->webView();
+    ASSERT_TRUE(pumpWithBackground([&] {
+        settle();
+        return server.requestCount("/oauth/login.do") == 1 && !web->isLoading();
+    }));
+    EXPECT_EQ(web->pageTitle(), "校讯通登录");
+    advance(1.5);  // the "loaded" prompt goes
+    settle();
+    snapshot("shell_zez_web_login");
+
+    // The page's link, tapped where it shows, goes to the return address with the token.
+    std::string followed;
+    for (double y = 0; followed.empty() && y < web->pageSize().height; y += 4) followed = web->tapPageAt({30, y});
+    EXPECT_EQ(followed, back);
+    awaitRequests(2, screen->view());
+    EXPECT_EQ(server.requestsTo(kCheck).at(0).queryValue("Token"), std::optional<std::string>("zez-7"));
+    EXPECT_EQ(SessionStore::accessToken(), "tk");
 }
 
 class GGIntroViewControllerTest : public MeScreenTest {};

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/RunLoop.h"
 #include "tests/ui/CoreUiFixture.h"
+#include "ui/DisplayChanges.h"
 #include "ui/Layer.h"
 #include "ui/LayerAnimation.h"
+#include "ui/ShapeLayer.h"
 #include "ui/View.h"
 
 using namespace ui;
@@ -275,6 +278,57 @@ TEST_F(ViewTest, LayerPropertiesAreTheViewsOwn) {
     v->setAlpha(7);
     EXPECT_DOUBLE_EQ(v->alpha(), 1.0);
     EXPECT_EQ(v->layer().shadowColor(), Color::red());
+}
+
+// An idle window draws only after a counted change: every look a layer's setter changes
+// counts once, and setting the value it already has counts nothing.
+TEST_F(ViewTest, LayerSettersCountADisplayChangeOnlyWhenTheLookChanges) {
+    auto host = make<View>(Rect{0, 0, 100, 100});
+    window->addSubview(host);
+    auto shape = std::make_shared<ShapeLayer>();
+    host->layer().addSublayer(shape);
+    Path box;
+    box.addRect({0, 0, 4, 4});
+    const Image picture = Image::filled({2, 2}, Color::red());
+
+    struct Case {
+        const char* setter;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"corner radius", [&] { host->layer().setCornerRadius(6); }},
+        {"border width", [&] { host->layer().setBorderWidth(1); }},
+        {"border colour", [&] { host->layer().setBorderColor(Color::red()); }},
+        {"shadow colour", [&] { host->layer().setShadowColor(Color::blue()); }},
+        {"shadow offset",
+         [&] {
+             host->layer().setShadowOffset({2, 2});
+         }},
+        {"shadow radius", [&] { host->layer().setShadowRadius(5); }},
+        {"shadow opacity", [&] { host->layer().setShadowOpacity(0.5); }},
+        {"shadow path", [&] { host->layer().setShadowPath(box); }},
+        {"contents", [&] { host->layer().setContents(picture); }},
+        {"contents gravity", [&] { host->layer().setContentsGravity(ContentsGravity::Center); }},
+        {"anchor point",
+         [&] {
+             shape->setAnchorPoint({0, 0});
+         }},
+        {"sublayer transform",
+         [&] {
+             shape->setSublayerTransform(Transform3D::makeAffine({1, 0, 0, 1, 3, 0}));
+         }},
+        {"shape path", [&] { shape->setPath(box); }},
+        {"shape fill", [&] { shape->setFillColor(Color::green()); }},
+        {"shape even-odd fill", [&] { shape->setEvenOddFill(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setter);
+        takeDisplayChange();
+        c.set();
+        EXPECT_TRUE(takeDisplayChange());
+        c.set();
+        EXPECT_FALSE(takeDisplayChange()) << "the same value again";
+    }
 }
 
 TEST_F(ViewTest, LayerAnimationsAreRecordedByKey) {

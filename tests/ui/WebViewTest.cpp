@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,36 @@ TEST(HtmlReaderTest, HostilePagesAreReadWithinBounds) {
     const std::string html =
         ui::internal::boundedHtml("<p title='a\"b'>1 &lt; 2<script>alert(1)</script><svg><text>s</text></svg></p>");
     EXPECT_EQ(html, "<html><head></head><body><p title=\"a&quot;b\">1 &lt; 2</p></body></html>");
+}
+
+// Formatting elements that a new paragraph or block closes are opened again before the next
+// text, so these pages make the parser build far more elements than they write: however many,
+// the page shows what the element bound allows, no less, and reading it stays cheap (the
+// corpus of the html fuzz target holds such a page of 65 KB).
+TEST(HtmlReaderTest, PagesThatReopenFormattingShowAsMuchAsTheElementBoundAllows) {
+    using ui::internal::HtmlBounds;
+    struct Case {
+        const char* name;
+        std::function<std::string(int)> unit;
+    };
+    const Case cases[] = {
+        {"paragraphs, each a new b", [](int i) { return "<p><b id=" + std::to_string(i) + "><i><font>x"; }},
+        {"blocks of the same b, i and font", [](int) { return std::string("<div><b><i><font>x</div>"); }},
+        {"blocks, each a new b", [](int i) { return "<div><b id=" + std::to_string(i) + "></div>"; }},
+        {"list items, each a new font",
+         [](int i) { return "<li><font color=#" + std::to_string(100000 + i) + "><u>x"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string page;
+        for (int i = 0; page.size() < 65u << 10; ++i) page += c.unit(i);
+        const std::string html = ui::internal::boundedHtml(page + "end");
+        std::size_t elements = 0;
+        for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1))
+            if (at + 1 < html.size() && html[at + 1] != '/') ++elements;
+        EXPECT_EQ(elements, HtmlBounds::kMaxElements);
+        EXPECT_LE(ui::internal::htmlDepth(html), HtmlBounds::kMaxDepth + 8);
+    }
 }
 
 }  // namespace

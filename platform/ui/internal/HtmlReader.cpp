@@ -313,6 +313,7 @@ bool closesSibling(std::string_view opened, std::string_view open) {
 }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::size_t findNoCase(std::string_view text, std::string_view needle, std::size_t from) {
@@ -327,11 +328,49 @@ std::size_t findNoCase(std::string_view text, std::string_view needle, std::size
 std::string_view withinNesting(std::string_view page) {
     struct Open {
         std::string name;
-        std::size_t formattingMark;  // formatting elements remembered when it opened
+        std::string_view attributes;  // as written
+        std::size_t formattingMark;   // formatting elements remembered when it opened
+    };
+    struct Formatting {
+        std::string name;
+        std::string_view attributes;
+        bool operator==(const Formatting&) const = default;
     };
     std::vector<Open> open;
-    std::vector<std::string> formatting;  // closed by another element, opened again later
+    std::vector<Formatting> formatting;  // closed by another element, opened again later
     std::size_t reopenings = 0;
+    // The parser keeps at most three identical formatting elements (same tag, same
+    // attributes) after the last marker, dropping the earliest: so "<p><b>x<p><b>x..."
+    // reopens three, not all. Attributes count as the same only when written alike, so
+    // the estimate stays above the parser's.
+    const auto remember = [&](const Open& element, std::size_t afterMarker) {
+        Formatting entry{element.name, element.attributes};
+        std::size_t same = 0, earliest = formatting.size();
+        for (std::size_t j = formatting.size(); j-- > afterMarker;) {
+            if (!(formatting[j] == entry)) continue;
+            ++same;
+            earliest = j;
+        }
+        if (same >= 3) formatting.erase(formatting.begin() + static_cast<std::ptrdiff_t>(earliest));
+        formatting.push_back(std::move(entry));
+    };
+    // Closes open[k] and what is open above it, whether by its end tag or by a tag that
+    // ends it: formatting elements closed on the way stay to be opened again, unless a
+    // marker in between drops them.
+    const auto closeFrom = [&](std::size_t k) {
+        std::size_t afterMarker = 0;
+        for (std::size_t j = k; j-- > 0;) {
+            if (!isMarker(open[j].name)) continue;
+            afterMarker = open[j].formattingMark;
+            break;
+        }
+        for (std::size_t j = open.size(); j-- > k + 1;) {
+            if (isMarker(open[j].name)) formatting.resize(std::min(formatting.size(), open[j].formattingMark));
+            else if (isFormatting(open[j].name)) remember(open[j], std::min(afterMarker, formatting.size()));
+        }
+        if (isMarker(open[k].name)) formatting.resize(std::min(formatting.size(), open[k].formattingMark));
+        open.resize(k);
+    };
     std::size_t i = 0;
     while ((i = page.find('<', i)) != std::string_view::npos) {
         const std::size_t tagStart = i;
@@ -359,32 +398,32 @@ std::string_view withinNesting(std::string_view page) {
         if (closing) {
             for (std::size_t k = open.size(); k-- > 0;) {
                 if (open[k].name != name) continue;
-                // What closes on the way: formatting elements stay to be opened again,
-                // unless a marker in between drops them.
-                for (std::size_t j = open.size(); j-- > k + 1;) {
-                    if (isMarker(open[j].name)) formatting.resize(std::min(formatting.size(), open[j].formattingMark));
-                    else if (isFormatting(open[j].name)) formatting.push_back(open[j].name);
-                }
-                if (isMarker(name)) formatting.resize(std::min(formatting.size(), open[k].formattingMark));
-                open.resize(k);
+                closeFrom(k);
                 break;
             }
             if (isFormatting(name)) {
-                auto it = std::find(formatting.rbegin(), formatting.rend(), name);
+                auto it = std::find_if(formatting.rbegin(), formatting.rend(),
+                                       [&](const Formatting& f) { return f.name == name; });
                 if (it != formatting.rend()) formatting.erase(std::next(it).base());
             }
             continue;
         }
         if (name == "plaintext") break;  // the rest is text
         if (isVoidName(name)) continue;
+        // A new paragraph or item ends the open one with the formatting inside it, which
+        // the next text opens again ("<p><b id=1>x<p><b id=2>x..." reopens every b before).
         for (std::size_t k = open.size(), seen = 0; k-- > 0 && seen < 4; ++seen) {
             if (!closesSibling(name, open[k].name)) continue;
-            if (isMarker(open[k].name)) formatting.resize(std::min(formatting.size(), open[k].formattingMark));
-            open.resize(k);
+            closeFrom(k);
             break;
         }
         if (open.size() + formatting.size() >= kScanDepth) return page.substr(0, tagStart);
-        open.push_back({name, formatting.size()});
+        std::string_view attributes = page.substr(n, tagEnd - n);
+        while (!attributes.empty() && (isSpace(attributes.front()) || attributes.front() == '/'))
+            attributes.remove_prefix(1);
+        while (!attributes.empty() && (isSpace(attributes.back()) || attributes.back() == '/'))
+            attributes.remove_suffix(1);
+        open.push_back({name, attributes, formatting.size()});
         if (isRawText(name)) {
             const std::size_t end = findNoCase(page, "</" + name, i);
             if (end == std::string_view::npos) break;
