@@ -1,38 +1,9 @@
 #include "kit/QVViewController.h"
 
-#include <optional>
-
+#include "kit/TextInputTaps.h"
 #include "ui/GeometryValue.h"
 #include "ui/Keyboard.h"
-#include "ui/TextField.h"
-#include "ui/TextView.h"
-#include "ui/Touch.h"
 #include "ui/View.h"
-
-namespace {
-
-// A tap that lands on a text field or text view, or on anything inside one, belongs to that
-// input (it starts editing there or moves the caret); only taps elsewhere end editing.
-class TextInputTapFilter : public ui::GestureRecognizerDelegate {
-  public:
-    std::optional<bool> gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer,
-                                                            const ui::Touch& touch) override {
-        const auto owner = recognizer.view();
-        for (auto v = touch.view(); v && v != owner; v = v->superview()) {
-            if (takesItsOwnTap(*v)) return false;
-        }
-        return std::nullopt;
-    }
-
-  private:
-    static bool takesItsOwnTap(const ui::View& v) {
-        if (const auto* field = dynamic_cast<const ui::TextField*>(&v)) return field->isEnabled();
-        if (const auto* text = dynamic_cast<const ui::TextView*>(&v)) return text->isEditable() || text->isSelectable();
-        return false;
-    }
-};
-
-}  // namespace
 
 QVViewController::~QVViewController() = default;
 
@@ -76,7 +47,7 @@ void QVViewController::setBackgroundImage(const ui::Image& image) {
 
 void QVViewController::setUpForDismissKeyboard() {
     singleTapGR_ = std::make_shared<ui::TapGestureRecognizer>();
-    singleTapFilter_ = std::make_shared<TextInputTapFilter>();
+    singleTapFilter_ = text_input_taps::leaveToTextInputs();
     singleTapGR_->setDelegate(singleTapFilter_);
     std::weak_ptr<QVViewController> weak = std::static_pointer_cast<QVViewController>(shared_from_this());
     singleTapGR_->addTarget([weak](ui::GestureRecognizer&) {
