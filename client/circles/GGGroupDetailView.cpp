@@ -158,7 +158,7 @@ void GGGroupDetailView::handleLongPress(ui::GestureRecognizer& recognizer) {
 void GGGroupDetailView::initExpertView() {
     expertView_ = GGExpertView::expertView();
     if (!expertView_) return;
-    QVView::setTop(*expertView_, 64);
+    QVView::setTop(*expertView_, kExpertViewTop);
     QVView::setLeft(*expertView_, bounds().width() - expertView_->frame().width());
     addSubview(expertView_);
     expertView_->setHidden(true);
@@ -187,6 +187,15 @@ void GGGroupDetailView::qvMenuDidSelectIndex(int row) {
 
 void GGGroupDetailView::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (qvTable_) qvTable_->tableViewDidScroll(scrollView);
+    if (qvTable_ && &scrollView == qvTable_.get()) keepExpertViewOnThePost(scrollView);
+}
+
+void GGGroupDetailView::keepExpertViewOnThePost(const ui::ScrollView& table) {
+    // The badge belongs to the post above the replies: it moves with the table's content
+    // from its resting place, so rows scrolled up never pass under it.
+    if (!expertView_) return;
+    const double scrolled = table.contentOffset().y + table.contentInset().top;
+    QVView::setTop(*expertView_, kExpertViewTop - scrolled);
 }
 
 void GGGroupDetailView::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) {

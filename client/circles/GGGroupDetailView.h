@@ -43,6 +43,8 @@ class GGGroupDetailView : public QVBaseView,
     static constexpr const char* kNoneAuthor = "楼主还在沉默";
     // Seconds between the reload and the scroll to a floor.
     static constexpr double kScrollDelay = 0.15;
+    // Where the experts badge rests: on the first line of the content, below the 64-point bar.
+    static constexpr double kExpertViewTop = 64;
 
     ~GGGroupDetailView() override;
 
@@ -101,6 +103,7 @@ class GGGroupDetailView : public QVBaseView,
     std::shared_ptr<GGGroupDetailView> selfView() { return std::static_pointer_cast<GGGroupDetailView>(self()); }
     // Runs `fn` on a later turn of the main loop, keeping the view alive until then.
     void later(std::function<void(GGGroupDetailView&)> fn);
+    void keepExpertViewOnThePost(const ui::ScrollView& table);
 
     std::weak_ptr<GGGroupDetailViewDelegate> delegate_;
     std::shared_ptr<GGGroupDetailHeaderView> headerView_;

@@ -89,4 +89,6 @@ void ZJCircleIntro::setCircleName(const foundation::Value& name,
     }
     const double width = std::max(kOwnerStep * static_cast<double>(ownes.size()), scrollView_->frame().width() - 30);
     scrollView_->setContentSize(ui::Size{width, scrollView_->frame().height()});
+    // Rest at the start of the inset, so the first owner keeps the strip's margin.
+    scrollView_->setContentOffset(ui::Point{-scrollView_->contentInset().left, 0});
 }

@@ -1,5 +1,6 @@
 #include "kit/QVViewController.h"
 
+#include "kit/TextInputTaps.h"
 #include "ui/GeometryValue.h"
 #include "ui/Keyboard.h"
 #include "ui/View.h"
@@ -46,6 +47,8 @@ void QVViewController::setBackgroundImage(const ui::Image& image) {
 
 void QVViewController::setUpForDismissKeyboard() {
     singleTapGR_ = std::make_shared<ui::TapGestureRecognizer>();
+    singleTapFilter_ = text_input_taps::leaveToTextInputs();
+    singleTapGR_->setDelegate(singleTapFilter_);
     std::weak_ptr<QVViewController> weak = std::static_pointer_cast<QVViewController>(shared_from_this());
     singleTapGR_->addTarget([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock()) self->tapAnyWhereToDismissKeyboard();

@@ -27,6 +27,7 @@
 #include "kit/QVNavigationController.h"
 #include "ui/Device.h"
 #include "ui/Geometry.h"
+#include "ui/GestureRecognizerDelegate.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/TapGestureRecognizer.h"
@@ -122,6 +123,8 @@ class QVViewController : public ui::ViewController {
 
     std::shared_ptr<ui::ImageView> backgroundImageView_;
     std::shared_ptr<ui::TapGestureRecognizer> singleTapGR_;
+    // Keeps the tap-to-dismiss recogniser off the text inputs, whose own taps start editing.
+    std::shared_ptr<ui::GestureRecognizerDelegate> singleTapFilter_;
     std::vector<foundation::ObserverToken> observers_;
     bool tornDown_ = false;
 };

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "kit/TextInputTaps.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Application.h"
 #include "ui/LongPressGestureRecognizer.h"
@@ -175,6 +176,7 @@ void setTapActionWithBlock(ui::View& view, std::function<void()> block) {
     auto recognizer = storedRecognizer<BlockTapRecognizer>(view);
     if (!recognizer) {
         recognizer = std::make_shared<BlockTapRecognizer>();
+        recognizer->setDelegate(text_input_taps::leaveToTextInputs());
         recognizer->addTarget([](ui::GestureRecognizer& g) { handleActionForTapGesture(g); });
         view.addGestureRecognizer(recognizer);
     }

@@ -16,6 +16,7 @@
 #include "ui/DisplayChanges.h"
 #include "ui/EscapeKey.h"
 #include "ui/Image.h"
+#include "ui/Keyboard.h"
 #include "ui/Rendering.h"
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
@@ -61,10 +62,18 @@ std::shared_ptr<ui::ScrollView> scrollViewFor(std::shared_ptr<ui::View> view, ui
     return nullptr;
 }
 
-// The first responder when it takes text, kept alive by `holder`.
+// The first responder when it takes text, kept alive by `holder`. A person types through the
+// keyboard on the screen: an input takes keys only while the keyboard is up for it over the
+// key window, never while none shows (an input with a view of its own in the keyboard's
+// place, a text view that cannot be edited, a window not shown).
 ui::TextInput* focusedTextInput(std::shared_ptr<ui::Responder>& holder) {
     holder = ui::Responder::currentFirstResponder();
-    return dynamic_cast<ui::TextInput*>(holder.get());
+    auto* input = dynamic_cast<ui::TextInput*>(holder.get());
+    if (input == nullptr) return nullptr;
+    const ui::Keyboard& keyboard = ui::Keyboard::shared();
+    auto keyWindow = ui::Window::keyWindow();
+    if (!keyboard.isVisible() || !keyWindow || keyboard.window() != keyWindow) return nullptr;
+    return input;
 }
 
 // UTF-16 units of the first `codePoints` code points of `text` (SDL counts an IME's caret

@@ -249,6 +249,11 @@ TEST_F(GGGroup2ListViewControllerTest, TheIntroShowsOncePerCircleAndUser) {
     EXPECT_EQ(screen->circleIntro()->circleLabel()->text(), "家庭教育");
     EXPECT_DOUBLE_EQ(screen->circleIntro()->scrollView()->contentSize().width,
                      std::max(106.0, screen->circleIntro()->scrollView()->frame().width() - 30));
+    // The owners' strip keeps its 15-point margin: the first picture does not touch the card's edge.
+    const auto& strip = screen->circleIntro()->scrollView();
+    ASSERT_FALSE(strip->subviews().empty());
+    const auto& firstPicture = strip->subviews().front();
+    EXPECT_DOUBLE_EQ(firstPicture->convertRectToView(firstPicture->bounds(), strip->superview().get()).x(), 15);
     snapshot("GGGroup2ListViewController_intro");
     EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey("c1345"));
 

@@ -149,6 +149,25 @@ TEST_F(GGGroupDetailViewControllerTest, TheFirstAppearanceLoadsThePostAndItsFirs
     EXPECT_EQ(table()->numberOfRowsInSection(0), 10);
 }
 
+TEST_F(GGGroupDetailViewControllerTest, TheExpertsBadgeMovesWithThePostNotOverTheReplies) {
+    serve(25);
+    open();
+    const auto& badge = screen->detailView()->expertView();
+    ASSERT_FALSE(badge->isHidden());
+    EXPECT_DOUBLE_EQ(badge->frame().y(), 64);
+    auto header = table()->tableHeaderView();
+    ASSERT_TRUE(header);
+    auto onHeader = [&] { return badge->convertRectToView(badge->bounds(), header.get()); };
+    const ui::Rect resting = onHeader();
+
+    // Scrolled up past the header and pulled down: the badge keeps its place on the post.
+    for (double by : {300.0, 40.0, -30.0}) {
+        SCOPED_TRACE(by);
+        table()->setContentOffset(ui::Point{0, -table()->contentInset().top + by});
+        settle();
+        EXPECT_EQ(onHeader(), resting);
+    }
+}
 TEST_F(GGGroupDetailViewControllerTest, APageThatAnswersLateIsKeptAsItselfAndReplacesNoLaterChoice) {
     serve(25);
     open();

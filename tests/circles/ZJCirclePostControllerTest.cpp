@@ -12,6 +12,9 @@
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "tests/circles/CircleComposerFixture.h"
+#include "ui/Keyboard.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
 
 namespace {
 
@@ -64,6 +67,25 @@ TEST_F(ZJCirclePostControllerTest, TheTitleIsCheckedFirstAndSpacesCountAsEmpty) 
     EXPECT_EQ(field->text(), std::string(20, 'x'));
     EXPECT_FALSE(ui::test::typeText(*field, "y"));
     EXPECT_EQ(field->text(), std::string(20, 'x'));
+}
+
+TEST_F(ZJCirclePostControllerTest, ATapAnywhereInTheContentBoxMovesEditingThere) {
+    open(false);
+    const auto& form = screen->postView();
+    ASSERT_TRUE(ui::test::tapReaches(form->titleField()));
+    ASSERT_TRUE(form->titleField()->isFirstResponder());
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    settle();
+    const auto& box = form->contentTextView();
+    const auto inner = box->internalTextView();
+    // The first line, then well below it (the box is five lines high when empty).
+    for (double y : {12.0, box->bounds().height() - 12}) {
+        SCOPED_TRACE(y);
+        ASSERT_TRUE(ui::test::beginEditing(*form->titleField()));
+        ui::test::tapAt(box->convertPointToView(ui::Point{box->bounds().width() / 2, y}, nullptr));
+        EXPECT_TRUE(inner->isFirstResponder());
+        EXPECT_TRUE(ui::Keyboard::shared().isVisible());
+    }
 }
 
 TEST_F(ZJCirclePostControllerTest, SixPhotosFillARowOfFourAndOneOfTwo) {

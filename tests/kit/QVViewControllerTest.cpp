@@ -17,6 +17,8 @@
 #include "ui/Image.h"
 #include "ui/Keyboard.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
+#include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
 
 namespace {
@@ -186,6 +188,47 @@ TEST_F(QVViewControllerTest, KeyboardHooksAndTapAnywhereWhileTheKeyboardIsUp) {
     ASSERT_EQ(screen->shows.size(), 2u);
     EXPECT_EQ(screen->shows[1].first, (ui::Size{0, 0}));
     EXPECT_EQ(screen->shows[1].second, 0);
+}
+
+TEST_F(QVViewControllerTest, WhileTheKeyboardIsUpATapOnATextInputEditsItAndATapElsewhereEndsEditing) {
+    auto screen = QVViewController::controller<RecordingScreen>();
+    showInNavigation(screen);
+    // A text view of several lines, with a view of its own inside (as a placeholder or a
+    // picture would be).
+    auto box = ui::make<ui::TextView>(ui::Rect{10, 100, 300, 120});
+    auto inner = ui::make<ui::View>(ui::Rect{0, 60, 300, 40});
+    box->addSubview(inner);
+    screen->view()->addSubview(box);
+    auto inWindow = [&](const std::shared_ptr<ui::View>& v, double x, double y) {
+        return v->convertPointToView(ui::Point{x, y}, nullptr);
+    };
+    struct Case {
+        const char* where;
+        ui::Point at;
+        std::shared_ptr<ui::View> edits;  // nullptr: the tap ends editing
+    };
+    const Case cases[] = {
+        {"first line of the text view", inWindow(box, 150, 8), box},
+        {"below its first line", inWindow(box, 150, 45), box},
+        {"on a view inside it", inWindow(inner, 150, 20), box},
+        {"the field", inWindow(screen->field, 100, 15), screen->field},
+        {"the background", ui::Point{160, 420}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        // Editing the other input first, so the keyboard (and the recogniser) is up.
+        const auto& other = c.edits == screen->field ? std::static_pointer_cast<ui::View>(box) : screen->field;
+        ASSERT_TRUE(ui::test::beginEditing(*other));
+        ASSERT_TRUE(screen->tapRecognizerAttached());
+        ui::test::tapAt(c.at);
+        if (c.edits) {
+            EXPECT_TRUE(c.edits->isFirstResponder());
+            EXPECT_TRUE(ui::Keyboard::shared().isVisible());
+        } else {
+            EXPECT_EQ(ui::test::firstResponder(), nullptr);
+            EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+        }
+    }
 }
 
 TEST_F(QVViewControllerTest, WithoutTheKeyboardSetUpThereAreNoHooksAndTeardownRunsRemoveNotification) {

@@ -12,6 +12,7 @@
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/TapGestureRecognizer.h"
+#include "ui/TextView.h"
 #include "ui/View.h"
 #include "ui/test/Driver.h"
 
@@ -169,6 +170,34 @@ TEST_F(UIViewQVViewTest, ATapBlockIsReplacedNotAddedAndAnEmptyBlockClearsIt) {
     ui::test::tap(view);
     EXPECT_EQ(ran.size(), 1u);
     EXPECT_EQ(view->gestureRecognizers().size(), 1u);
+}
+
+TEST_F(UIViewQVViewTest, ATapBlockLeavesTapsOnAnEditableTextToTheText) {
+    auto view = ui::make<ui::View>(ui::Rect{0, 0, 320, 300});
+    window->addSubview(view);
+    auto editable = ui::make<ui::TextView>(ui::Rect{10, 10, 300, 100});
+    auto readOnly = ui::make<ui::TextView>(ui::Rect{10, 120, 300, 60});
+    readOnly->setEditable(false);
+    view->addSubview(editable);
+    view->addSubview(readOnly);
+    int taps = 0;
+    QVView::setTapActionWithBlock(*view, [&] { taps++; });
+    struct Case {
+        const char* where;
+        ui::Point at;
+        int taps;
+        bool editing;
+    };
+    for (const Case& c :
+         {Case{"below the first line of the editable text", {160, 90}, 0, true},
+          Case{"the read-only text", {160, 150}, 1, false}, Case{"beside the texts", {160, 250}, 1, false}}) {
+        SCOPED_TRACE(c.where);
+        window->endEditing(true);
+        taps = 0;
+        ui::test::tapAt(c.at);
+        EXPECT_EQ(taps, c.taps);
+        EXPECT_EQ(editable->isFirstResponder(), c.editing);
+    }
 }
 
 TEST_F(UIViewQVViewTest, ATapBlockLeavesUserInteractionAsItIs) {

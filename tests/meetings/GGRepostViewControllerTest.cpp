@@ -92,6 +92,18 @@ TEST_F(GGRepostViewControllerTest, OpensForTheThemeWithTheSignedInAsker) {
     snapshot("ask_composer");
 }
 
+TEST_F(GGRepostViewControllerTest, ATapOnTheTextStartsEditingAgainAfterATapBesideItEndedIt) {
+    auto composer = openComposer(0);
+    ASSERT_TRUE(composer);
+    const auto& text = composer->contentTextView();
+    ASSERT_TRUE(text->isFirstResponder());
+    const ui::Rect box = text->convertRectToView(text->bounds(), nullptr);
+    ui::test::tapAt(ui::Point{box.midX(), box.maxY() + 20});
+    ASSERT_FALSE(text->isFirstResponder());
+    ui::test::tapAt(ui::Point{box.midX(), box.maxY() - 10});
+    EXPECT_TRUE(text->isFirstResponder());
+}
+
 TEST_F(GGRepostViewControllerTest, EmptyTextIsRefusedAndARefusalKeepsTheComposerOpen) {
     auto composer = openComposer(0);
     ASSERT_TRUE(composer);

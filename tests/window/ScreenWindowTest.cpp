@@ -15,12 +15,14 @@
 #include "tests/support/ScreenFixture.h"
 #include "tests/window/OffscreenVideo.h"
 #include "ui/Button.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
+#include "ui/TextView.h"
 #include "window/ScreenWindow.h"
 
 using namespace ui;
@@ -368,6 +370,36 @@ TEST_F(ScreenWindowTest, KeysGoToTheFirstResponder) {
     field->resignFirstResponder();
     screen->processEvents();
     EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(ScreenWindowTest, KeysReachAnInputOnlyWhileTheKeyboardIsUpForIt) {
+    // First responders that bring no keyboard up: what is typed must not land in them.
+    auto picked = make<TextField>(Rect{20, 100, 280, 40});
+    picked->setInputView(make<View>(Rect{0, 0, 320, 216}));
+    auto readOnly = make<TextView>(Rect{20, 160, 280, 80});
+    readOnly->setEditable(false);
+    readOnly->setSelectable(true);
+    host->addSubview(picked);
+    host->addSubview(readOnly);
+    settle();
+    struct Case {
+        const char* what;
+        TextInput* input;
+        View* view;
+    };
+    for (const Case& c : {Case{"a field with its own input view", picked.get(), picked.get()},
+                          Case{"a text view that cannot be edited", readOnly.get(), readOnly.get()}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.view->becomeFirstResponder());
+        ASSERT_FALSE(Keyboard::shared().isVisible());
+        screen->processEvents();
+        EXPECT_FALSE(SDL_IsTextInputActive());
+        typeText("ab");
+        key(SDLK_RETURN);
+        key(SDLK_BACKSPACE);
+        screen->processEvents();
+        EXPECT_EQ(c.input->inputText(), "");
+    }
 }
 
 // As the main loop's waiter the window sleeps in SDL's wait; work posted from another thread
