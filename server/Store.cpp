@@ -64,7 +64,7 @@ int64_t orderOf(const char* order, const json& doc) {
     return 0;
 }
 
-std::string textOf(const json& doc, const char* field) {
+std::string keyTextOf(const json& doc, const char* field) {
     auto it = doc.find(field);
     if (it == doc.end()) return "";
     return keyText(*it).value_or("");
@@ -77,14 +77,14 @@ void derivedKeys(std::string_view kind, const json& doc, Keys& keys) {
         if (!value.empty()) keys.emplace(Key(field, value), order);
     };
     // Unread notices are counted for every badge.
-    if (doc.contains("toUid") && !doc.value("read", false)) add("unreadFor", textOf(doc, "toUid"), 0);
+    if (doc.contains("toUid") && !doc.value("read", false)) add("unreadFor", keyTextOf(doc, "toUid"), 0);
     // Who reported which reply of a topic or theme: a reporter no longer sees it, so counts
     // and pages for them leave it out.
     const char* parent = kind == "reply" ? "topicId" : kind == "treply" ? "themeId" : nullptr;
     if (parent && doc.contains("reporters") && doc["reporters"].is_array()) {
         for (auto& reporter : doc["reporters"]) {
             if (auto uid = keyText(reporter))
-                add("reportedIn", textOf(doc, parent) + ":" + *uid, orderOf("index", doc));
+                add("reportedIn", keyTextOf(doc, parent) + ":" + *uid, orderOf("index", doc));
         }
     }
     if (kind == "question") {
@@ -92,14 +92,14 @@ void derivedKeys(std::string_view kind, const json& doc, Keys& keys) {
         add("every", "1", 0);
     } else if (kind == "class") {
         // A class is found by its school, grade and number.
-        add("place", textOf(doc, "schoolId") + ":" + textOf(doc, "grade") + ":" + textOf(doc, "index"), 0);
+        add("place", keyTextOf(doc, "schoolId") + ":" + keyTextOf(doc, "grade") + ":" + keyTextOf(doc, "index"), 0);
     } else if (kind == "topic") {
         // By when they were written: a school's topics, those of each of its classes and its
         // school-wide ones (no class), and an author's.
-        std::string school = textOf(doc, "schoolId");
+        std::string school = keyTextOf(doc, "schoolId");
         int64_t time = orderOf("time", doc);
         add("schoolByTime", school, time);
-        add("authorByTime", textOf(doc, "authorId"), time);
+        add("authorByTime", keyTextOf(doc, "authorId"), time);
         auto classes = doc.find("classIds");
         bool anyClass = false;
         if (classes != doc.end() && classes->is_array()) {
@@ -111,18 +111,18 @@ void derivedKeys(std::string_view kind, const json& doc, Keys& keys) {
             }
         }
         if (!anyClass && !school.empty()) add("schoolClassByTime", school + ":", time);
-    } else if (kind == "chat" && !textOf(doc, "gId").empty()) {
-        add("groupSender", textOf(doc, "gId") + ":" + textOf(doc, "senderId"), 0);
+    } else if (kind == "chat" && !keyTextOf(doc, "gId").empty()) {
+        add("groupSender", keyTextOf(doc, "gId") + ":" + keyTextOf(doc, "senderId"), 0);
     } else if (kind == "post" || kind == "creply") {
         // A circle's posts and replies by when they were written, for its daily counts.
-        add("circleByTime", textOf(doc, "circleId"), orderOf("time", doc));
+        add("circleByTime", keyTextOf(doc, "circleId"), orderOf("time", doc));
     } else if (kind == "user") {
         int role = doc.value("role", 0);
         bool verified = doc.value("isV", false);
         // Staff lists: verified staff first, then by id.
         if (role != 0 && role != 6) {
             add("staff", "1", verified ? 0 : 1);
-            add("staffSubject", textOf(doc, "subjectCode"), verified ? 0 : 1);
+            add("staffSubject", keyTextOf(doc, "subjectCode"), verified ? 0 : 1);
         }
         if (role != 0 && verified) add("verifiedStaff", "1", 0);
     }
