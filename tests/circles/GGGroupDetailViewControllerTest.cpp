@@ -359,8 +359,8 @@ TEST_F(GGGroupDetailViewControllerTest, ALinkInThePostOpensItsPageInTheWebScreen
                               200, "text/html; charset=utf-8"));
     server.on("GET", "/cover.png", StubReply::text(std::string(cover.begin(), cover.end()), 200, "image/png"));
     const std::string link = server.url("books.html");
-    server.on("GET", kDetail, StubReply::json(parseJson(post(0, true, "书单在这里 " + link))));
-    server.on("GET", kReplies, [](const tolvane::test::RecordedRequest& r) { return replies(r, 0); });
+    server.on("GET", kGroupDetailDetail, StubReply::json(parseJson(post(0, true, "书单在这里 " + link))));
+    server.on("GET", kGroupDetailReplies, [](const tolvane::test::RecordedRequest& r) { return replies(r, 0); });
     open();
 
     auto label = screen->detailView()->headerView()->textView()->contentLabel();
