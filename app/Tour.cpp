@@ -51,8 +51,14 @@ bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& step
             reportFailure(step, error.what());
             return false;
         }
+        if (step.arrived && !settle(step.arrived, step.timeout)) {
+            reportFailure(step, fmt::format("dead link: {} did not open its screen (not on top after {} s)",
+                                            step.link.empty() ? "the link tapped" : step.link, step.timeout));
+            return false;
+        }
         if (!settle(step.ready, step.timeout)) {
-            reportFailure(step, fmt::format("the screen was not there after {} s", step.timeout));
+            const char* what = step.arrived ? "the screen came but had not loaded" : "the screen was not there";
+            reportFailure(step, fmt::format("{} after {} s", what, step.timeout));
             return false;
         }
         auto window = ui::test::window();
