@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
 
@@ -41,6 +42,13 @@ bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& step
     if (ec) {
         std::fprintf(stderr, "tour: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
         return false;
+    }
+    // Pictures of an earlier tour whose steps were numbered otherwise would mix with these.
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() > 7 && std::isdigit(static_cast<unsigned char>(file[0])) &&
+            std::isdigit(static_cast<unsigned char>(file[1])) && file[2] == '-' && entry.path().extension() == ".png")
+            std::filesystem::remove(entry.path(), ec);
     }
     int number = 0;
     for (const TourStep& step : steps) {

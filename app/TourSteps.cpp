@@ -168,8 +168,8 @@ void tapHeaderBack(const std::shared_ptr<QVCompoundViewController>& screen, cons
 
 // The campus tab's pencil: its post menu, laid over the window.
 void openPostMenu() {
+    waitFor([] { return visible<GGCircleViewController>() && settled(); }, "the campus feed");
     closeAlert();
-    if (!visible<GGCircleViewController>()) throw std::runtime_error("the campus feed is not on screen");
     tapRightItem("post button of the campus feed");
 }
 
@@ -577,6 +577,25 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                                 content && content->text() != GGMeetingDetailViewController::kLoadingText &&
                                 !ui::test::topAlert() && settled();
                      }});
+    // The banner's last page, the meetings to come, opens the same list on its future tab.
+    steps.push_back(linkStep(
+        "meeting-list-future", "\"下期预告？\" of the campus banner",
+        [] {
+            if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+            waitFor([] { return visible<GGCircleViewController>() && settled(); }, "the campus feed");
+            closeAlert();
+            auto feed = visible<GGCircleViewController>();
+            auto banner = feed ? feed->bannerView() : nullptr;
+            if (!banner || banner->numberOfItems() == 0) throw std::runtime_error("the campus banner is not on screen");
+            banner->scrollToItemAtIndex(banner->numberOfItems() - 1, 0);
+            ui::test::finishAnimations();
+            tapText("下期预告？", "of the campus banner", banner);
+        },
+        [] { return visible<GGMeetingListViewController>() != nullptr; },
+        [] {
+            auto list = visible<GGMeetingListViewController>();
+            return list && settled() && ui::test::isTextShown("下期预告", list->view());
+        }));
     steps.push_back(linkStep(
         "meeting-chooser", "\"发起家长会\" of the campus post menu",
         [] {
