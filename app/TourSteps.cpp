@@ -166,9 +166,15 @@ void tapHeaderBack(const std::shared_ptr<QVCompoundViewController>& screen, cons
     tapLink(header ? ui::test::find<ui::Button>(header) : nullptr, "the back button of " + where);
 }
 
+// The campus feed on top, neither refreshing nor under a spinner.
+bool feedShown() {
+    auto feed = visible<GGCircleViewController>();
+    return feed && !feed->tableView()->headerView()->isLoading() && settled();
+}
+
 // The campus tab's pencil: its post menu, laid over the window.
 void openPostMenu() {
-    waitFor([] { return visible<GGCircleViewController>() && settled(); }, "the campus feed");
+    waitFor(feedShown, "the campus feed");
     closeAlert();
     tapRightItem("post button of the campus feed");
 }
@@ -545,7 +551,7 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
             // The more-circles page hides the tab bar: back to the circles list first.
             if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
             ui::test::tapTab(0);
-            waitFor([] { return visible<GGCircleViewController>() && settled(); }, "the campus feed");
+            waitFor(feedShown, "the campus feed");
             closeAlert();
             auto feed = visible<GGCircleViewController>();
             auto banner = feed ? feed->bannerView() : nullptr;
@@ -582,7 +588,7 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
         "meeting-list-future", "\"下期预告？\" of the campus banner",
         [] {
             if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
-            waitFor([] { return visible<GGCircleViewController>() && settled(); }, "the campus feed");
+            waitFor(feedShown, "the campus feed");
             closeAlert();
             auto feed = visible<GGCircleViewController>();
             auto banner = feed ? feed->bannerView() : nullptr;
