@@ -241,12 +241,29 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] { ui::test::tap(need(ui::test::findByText("登 录"), "login button \"登 录\"")); },
                      circlesListed});
     steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
-    // The demo teacher has a class whose check failed: the feed says so first.
+    // The demo teacher has a class whose check failed: the feed says so first, and its
+    // "重新验证" opens the profile editor; back on the feed the alert is closed.
+    steps.push_back(linkStep(
+        "campus-reverify", "\"重新验证\" of the failed-class alert",
+        [] {
+            waitFor([] { return ui::test::topAlert() != nullptr; }, "the failed-class alert");
+            if (!ui::test::pressAlertButton("重新验证"))
+                throw std::runtime_error("the link \"重新验证\" is not on the failed-class alert");
+        },
+        [] { return visible<GGModifyProfileViewController>() != nullptr; },
+        [] {
+            auto editor = visible<GGModifyProfileViewController>();
+            return editor && editor->tableView() && settled();
+        }));
     steps.push_back({"campus-feed",
                      [] {
-                         if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+                         auto editor = visible<GGModifyProfileViewController>();
+                         auto back = editor ? editor->navigationItem()->leftBarButtonItem() : nullptr;
+                         if (!back) throw std::runtime_error("no back button on the profile editor");
+                         ui::test::tapBarButtonItem(back);
                      },
                      [] {
+                         closeAlert();
                          auto feed = visible<GGCircleViewController>();
                          return feed && !feed->topics().empty() && !ui::test::topAlert() &&
                                 !feed->tableView()->headerView()->isLoading();
