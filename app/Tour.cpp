@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
 
@@ -42,6 +43,13 @@ bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& step
         std::fprintf(stderr, "tour: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
         return false;
     }
+    // Pictures of an earlier tour whose steps were numbered otherwise would mix with these.
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() > 7 && std::isdigit(static_cast<unsigned char>(file[0])) &&
+            std::isdigit(static_cast<unsigned char>(file[1])) && file[2] == '-' && entry.path().extension() == ".png")
+            std::filesystem::remove(entry.path(), ec);
+    }
     int number = 0;
     for (const TourStep& step : steps) {
         ++number;
@@ -51,8 +59,14 @@ bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& step
             reportFailure(step, error.what());
             return false;
         }
+        if (step.arrived && !settle(step.arrived, step.timeout)) {
+            reportFailure(step, fmt::format("dead link: {} did not open its screen (not on top after {} s)",
+                                            step.link.empty() ? "the link tapped" : step.link, step.timeout));
+            return false;
+        }
         if (!settle(step.ready, step.timeout)) {
-            reportFailure(step, fmt::format("the screen was not there after {} s", step.timeout));
+            const char* what = step.arrived ? "the screen came but had not loaded" : "the screen was not there";
+            reportFailure(step, fmt::format("{} after {} s", what, step.timeout));
             return false;
         }
         auto window = ui::test::window();

@@ -17,13 +17,19 @@ struct TourStep {
     std::function<void()> act;
     // Holds once the screen is there and loaded; the picture is taken then.
     std::function<bool()> ready;
-    // Real seconds to wait for `ready`.
+    // Real seconds to wait for `arrived`, and again for `ready`.
     double timeout = 20;
+    // The link the step taps, as a person reads it (its text and where it sits), for the
+    // failure when the screen it opens does not come: a dead link fails the tour by name.
+    std::string link{};
+    // Holds once the screen the link opens is on top, before its content has loaded.
+    std::function<bool()> arrived{};
 };
 
 // Runs the steps in order and writes one picture per step into `dir` (made if missing).
 // Prints each picture's path; on the first step that does not get ready, prints the step,
-// the reason and the texts on screen, and answers false.
+// the reason (naming the link when the screen it opens did not come) and the texts on
+// screen, and answers false.
 bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& steps);
 
 }  // namespace app

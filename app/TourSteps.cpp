@@ -1,5 +1,6 @@
 #include "TourSteps.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include "campus/GGCircleDetailViewController.h"
@@ -20,6 +21,9 @@
 #include "contacts/GGRecommendViewController.h"
 #include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/SessionStore.h"
+#include "core/ViewImageLoader.h"
+#include "foundation/RunLoop.h"
+#include "kit/QVCompoundViewController.h"
 #include "kit/QVNavigationController.h"
 #include "kit/QVTabBarController.h"
 #include "me/GGMessageViewController.h"
@@ -68,12 +72,13 @@ void type(const std::string& placeholder, const std::string& text) {
     if (!field || !ui::test::typeText(*field, text)) throw std::runtime_error("cannot type into " + placeholder);
 }
 
-// No spinner over the visible screen.
+// No spinner over the visible screen, and no picture of it still on its way (a picture
+// taken earlier shows placeholders where the photos go).
 bool settled() {
     auto screen = ui::test::visibleViewController();
     if (!screen || !screen->view()) return false;
     auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
-    return !(prompt && prompt->isVisible());
+    return !(prompt && prompt->isVisible()) && !ViewImageLoader::hasLoadsUnderWay();
 }
 
 // The campus tab greets with an alert while a class waits for its checks: a step that
@@ -111,11 +116,114 @@ void tapRightItem(const std::string& what) {
     ui::test::tapBarButtonItem(item);
 }
 
+// Whether `view` is `ancestor` or lies inside it.
+bool inside(const ui::View& view, const ui::View& ancestor) {
+    if (&view == &ancestor) return true;
+    for (auto v = view.superview(); v; v = v->superview())
+        if (v.get() == &ancestor) return true;
+    return false;
+}
+
+// Lets the loop run until `condition` holds (what a person waits for before tapping on).
+void waitFor(const std::function<bool()>& condition, const std::string& what) {
+    const bool held = foundation::RunLoop::main().runUntil(
+        [&] {
+            ui::test::finishAnimations();
+            return condition();
+        },
+        20);
+    if (!held) throw std::runtime_error(what + " did not come");
+}
+
+// Taps a link as a finger does, through hit testing; a link that is not on screen, or
+// that no finger can reach, fails by its name.
+void tapLink(const std::shared_ptr<ui::View>& view, const std::string& link) {
+    if (!view) throw std::runtime_error("the link " + link + " is not on screen");
+    auto hit = ui::test::tap(view);
+    // The finger lands on the link, on a part of it, or on the row or page that holds it.
+    if (!hit || !(inside(*hit, *view) || inside(*view, *hit)))
+        throw std::runtime_error("the link " + link + " is covered: a tap does not reach it");
+}
+
+// The link that shows `text` (front-most), found as a person finds it: by what it reads.
+void tapText(const std::string& text, const std::string& where, const std::shared_ptr<ui::View>& root = nullptr) {
+    tapLink(ui::test::findByText(text, root), "\"" + text + "\" " + where);
+}
+
+// A step that taps a link: waits for the screen it opens to be on top (else the link is
+// named as dead), then for that screen's content.
+TourStep linkStep(std::string name, std::string link, std::function<void()> tap, std::function<bool()> arrived,
+                  std::function<bool()> ready) {
+    TourStep step{std::move(name), std::move(tap), std::move(ready)};
+    step.link = std::move(link);
+    step.arrived = std::move(arrived);
+    return step;
+}
+
+// Taps the back button in the header of an account screen (they draw their own header).
+void tapHeaderBack(const std::shared_ptr<QVCompoundViewController>& screen, const std::string& where) {
+    auto header = screen ? screen->getQVHeaderView() : nullptr;
+    tapLink(header ? ui::test::find<ui::Button>(header) : nullptr, "the back button of " + where);
+}
+
+// The campus feed on top, neither refreshing nor under a spinner.
+bool feedShown() {
+    auto feed = visible<GGCircleViewController>();
+    return feed && !feed->tableView()->headerView()->isLoading() && settled();
+}
+
+// The campus tab's pencil: its post menu, laid over the window.
+void openPostMenu() {
+    waitFor(feedShown, "the campus feed");
+    closeAlert();
+    tapRightItem("post button of the campus feed");
+}
+
+bool postMenuShown() {
+    auto menu = GGPostMenuView::shareInstance();
+    return menu->window() != nullptr && !menu->isHidden();
+}
+
+// The teacher who signs up on the tour (the sample server's demo data starts afresh on
+// every tour and knows no such number).
+constexpr const char* kNewTeacherPhone = "13812340001";
+constexpr const char* kNewTeacherPassword = "newteacher1";
+
 }  // namespace
 
 std::vector<TourStep> clientTour(const std::string& phone, const std::string& password) {
     std::vector<TourStep> steps;
     steps.push_back({"landing", nullptr, [] { return ui::test::find<ZJIntroMainView>() != nullptr; }});
+    // The sign-up road, as a new teacher takes it from the landing view: the role, the form,
+    // then the profile completion; going back from both returns to the landing view, where
+    // the demo teacher logs in.
+    steps.push_back({"registration-role",
+                     [] {
+                         auto landing = ui::test::find<ZJIntroMainView>();
+                         tapLink(landing ? landing->zjRegisterButton() : nullptr, "\"注册\" on the landing view");
+                     },
+                     [] { return ui::test::isTextShown("我是老师"); }});
+    steps.push_back(linkStep(
+        "registration", "\"我是老师\" of the role choice", [] { tapText("我是老师", "of the role choice"); },
+        [] { return visible<ZJRegisteringViewController>() != nullptr; }, settled));
+    steps.push_back({"registration-filled",
+                     [] {
+                         type("手机号码", kNewTeacherPhone);
+                         type("设置密码，用于登录Tolvane", kNewTeacherPassword);
+                     },
+                     [] { return visible<ZJRegisteringViewController>() != nullptr; }});
+    steps.push_back(linkStep(
+        "profile-completion", "\"注 册\" of the registration", [] { tapText("注 册", "of the registration"); },
+        [] { return visible<ZJUserInfoViewController>() != nullptr; }, settled));
+    steps.push_back(linkStep(
+        "profile-completion-closed", "the back buttons of the profile completion and the registration",
+        [] {
+            tapHeaderBack(visible<ZJUserInfoViewController>(), "the profile completion");
+            ui::test::finishAnimations();
+            tapHeaderBack(visible<ZJRegisteringViewController>(), "the registration");
+        },
+        [] { return ui::test::find<ZJIntroMainView>() != nullptr && !visible<ZJRegisteringViewController>(); },
+        settled));
     steps.push_back({"login",
                      [] {
                          auto landing = ui::test::find<ZJIntroMainView>();
@@ -133,12 +241,29 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] { ui::test::tap(need(ui::test::findByText("登 录"), "login button \"登 录\"")); },
                      circlesListed});
     steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
-    // The demo teacher has a class whose check failed: the feed says so first.
+    // The demo teacher has a class whose check failed: the feed says so first, and its
+    // "重新验证" opens the profile editor; back on the feed the alert is closed.
+    steps.push_back(linkStep(
+        "campus-reverify", "\"重新验证\" of the failed-class alert",
+        [] {
+            waitFor([] { return ui::test::topAlert() != nullptr; }, "the failed-class alert");
+            if (!ui::test::pressAlertButton("重新验证"))
+                throw std::runtime_error("the link \"重新验证\" is not on the failed-class alert");
+        },
+        [] { return visible<GGModifyProfileViewController>() != nullptr; },
+        [] {
+            auto editor = visible<GGModifyProfileViewController>();
+            return editor && editor->tableView() && settled();
+        }));
     steps.push_back({"campus-feed",
                      [] {
-                         if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+                         auto editor = visible<GGModifyProfileViewController>();
+                         auto back = editor ? editor->navigationItem()->leftBarButtonItem() : nullptr;
+                         if (!back) throw std::runtime_error("no back button on the profile editor");
+                         ui::test::tapBarButtonItem(back);
                      },
                      [] {
+                         closeAlert();
                          auto feed = visible<GGCircleViewController>();
                          return feed && !feed->topics().empty() && !ui::test::topAlert() &&
                                 !feed->tableView()->headerView()->isLoading();
@@ -152,7 +277,7 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] {
                          auto detail = visible<GGCircleDetailViewController>();
                          return detail && detail->topic() && detail->topic()->topicUser &&
-                                !detail->tableView()->headerView()->isLoading();
+                                !detail->tableView()->headerView()->isLoading() && settled();
                      }});
     steps.push_back({"back-to-feed",
                      [] {
@@ -161,30 +286,6 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      },
                      [] { return visible<GGCircleViewController>() != nullptr; }});
     steps.push_back({"tab-me", [] { ui::test::tapTab(2); }, mePageShown});
-    // The sign-up road, opened as the landing view's teacher button opens it, then its
-    // profile completion; closing it returns to the tabs.
-    steps.push_back({"registration",
-                     [] {
-                         auto root = ZJLaunchProgress::sharedInstance()->zjIntroViewController();
-                         if (!root) throw std::runtime_error("no root screen");
-                         root->introMainViewDidClickRegisterIsTeacher(true);
-                     },
-                     [] { return visible<ZJRegisteringViewController>() != nullptr; }});
-    steps.push_back({"profile-completion",
-                     [] {
-                         auto registering = visible<ZJRegisteringViewController>();
-                         if (!registering) throw std::runtime_error("the registration is not on screen");
-                         registering->gotoCompleteUserInformation();
-                     },
-                     [] { return visible<ZJUserInfoViewController>() != nullptr; }});
-    steps.push_back({"profile-completion-closed",
-                     [] {
-                         auto completion = visible<ZJUserInfoViewController>();
-                         if (!completion || !completion->navigationController())
-                             throw std::runtime_error("the profile completion is not on screen");
-                         completion->navigationController()->dismissViewController(true);
-                     },
-                     [] { return tabShown(2) && visible<ZJUserInfoViewController>() == nullptr; }});
     // The me tab: the signed-in user's page, the notices, the settings.
     steps.push_back({"me-page", nullptr, mePageShown});
     steps.push_back({"me-messages",
@@ -217,7 +318,8 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          ui::test::tapTab(1);
                      },
                      circlesListed});
-    // The signed-in teacher's profile form, opened for editing and closed again.
+    // The signed-in teacher's profile form, opened for editing and closed again. No control
+    // of the me page sends its edit action: pushed directly.
     steps.push_back({"profile-edit",
                      [] {
                          auto nav = ui::test::visibleNavigationController();
@@ -249,18 +351,22 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] { return visible<GGUserInfoViewController>() == nullptr && tabShown(1); }});
     // Publishing on the campus tab: the post menu's share choice lists the ready-made
     // topics, whose last button opens the composer; closing it returns to the feed.
-    steps.push_back({"ready-made-topics",
-                     [] {
-                         ui::test::tapTab(0);
-                         auto feed = visible<GGCircleViewController>();
-                         if (!feed) throw std::runtime_error("the feed is not on screen");
-                         feed->onClickRight();
-                         ui::test::tap(need(GGPostMenuView::shareInstance()->shareButton(), "post menu"));
-                     },
-                     [] {
-                         auto list = visible<GGShareTopicsController>();
-                         return list && list->topicItemsArray() && settled();
-                     }});
+    steps.push_back(linkStep(
+        "post-menu", "the pencil of the campus feed",
+        [] {
+            ui::test::tapTab(0);
+            openPostMenu();
+        },
+        postMenuShown, [] { return ui::test::isTextShown(GGPostMenuView::kShareTitle); }));
+    steps.push_back(linkStep(
+        "ready-made-topics", "\"分享话题\" of the post menu",
+        // The words under the picture only label it: the picture takes the tap.
+        [] { tapLink(GGPostMenuView::shareInstance()->shareButton(), "\"分享话题\" of the post menu"); },
+        [] { return visible<GGShareTopicsController>() != nullptr; },
+        [] {
+            auto list = visible<GGShareTopicsController>();
+            return list && list->topicItemsArray() && settled();
+        }));
     steps.push_back({"topic-composer",
                      [] {
                          auto list = visible<GGShareTopicsController>();
@@ -322,19 +428,22 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      },
                      [] { return tabShown(0) && visible<GGCircleViewController>() != nullptr; }});
     // The me tab's profile editor, opened from the own page's header.
-    steps.push_back({"me-profile-editor",
-                     [] {
-                         closeAlert();
-                         ui::test::tapTab(2);
-                         if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
-                         auto page = visible<GGMyViewController>();
-                         if (!page) throw std::runtime_error("the me page is not on screen");
-                         page->didClickTopImageView();
-                     },
-                     [] {
-                         auto editor = visible<GGModifyProfileViewController>();
-                         return editor && editor->tableView() && settled();
-                     }});
+    steps.push_back(linkStep(
+        "me-profile-editor", "the avatar in the me page's header",
+        [] {
+            closeAlert();
+            ui::test::tapTab(2);
+            if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+            waitFor(mePageShown, "the me page");
+            auto page = visible<GGMyViewController>();
+            auto header = page ? page->hasStudentsProfile() : nullptr;
+            tapLink(header ? header->avatarImageView() : nullptr, "the avatar in the me page's header");
+        },
+        [] { return visible<GGModifyProfileViewController>() != nullptr; },
+        [] {
+            auto editor = visible<GGModifyProfileViewController>();
+            return editor && editor->tableView() && settled();
+        }));
     // The personal information page, which no screen opens: shown over the tabs, then closed.
     steps.push_back({"me-personal-information",
                      [] {
@@ -389,19 +498,20 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          return chat && chat->messages() && !chat->messages()->empty() && !chat->isLoadingHistory() &&
                                 settled();
                      }});
-    steps.push_back({"follows-list",
-                     [] {
-                         if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
-                         auto page = visible<GGMyViewController>();
-                         if (!page || !page->hasStudentsProfile())
-                             throw std::runtime_error("the me page is not on screen");
-                         // The follow count of the header, as its button sends it.
-                         page->hasStudentsProfile()->firstButtonAction(nullptr);
-                     },
-                     [] {
-                         auto list = visible<GGRecommendViewController>();
-                         return list && !list->users().empty() && !list->isLoading() && settled();
-                     }});
+    steps.push_back(linkStep(
+        "follows-list", "the follow count (\"关注\") in the me page's header",
+        [] {
+            if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+            waitFor(mePageShown, "the me page");
+            auto page = visible<GGMyViewController>();
+            auto header = page ? page->hasStudentsProfile() : nullptr;
+            tapLink(header ? header->firstButton() : nullptr, "the follow count in the me page's header");
+        },
+        [] { return visible<GGRecommendViewController>() != nullptr; },
+        [] {
+            auto list = visible<GGRecommendViewController>();
+            return list && !list->users().empty() && !list->isLoading() && settled();
+        }));
     // Back to the circles tab (the follows list hides the tab bar: back to the me page first).
     steps.push_back({"circles-again",
                      [] {
@@ -452,28 +562,33 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      }});
     // Parent meetings: a class's list, one meeting from it, then composing a new one from a
     // ready-made subject.
-    steps.push_back({"meeting-list",
-                     [] {
-                         ui::test::tapTab(0);
-                         if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
-                         auto user = SessionStore::currentUser();
-                         auto nav = ui::test::visibleNavigationController();
-                         if (!user || !user->classItems || user->classItems->empty() || !nav)
-                             throw std::runtime_error("no class to list the meetings of");
-                         auto list = ui::make<GGMeetingListViewController>();
-                         list->setClassItem(user->classItems->front());
-                         list->setHidesBottomBarWhenPushed(true);
-                         nav->pushViewController(list, false);
-                     },
-                     [] {
-                         auto list = visible<GGMeetingListViewController>();
-                         return list && settled() && (!list->nowMeeting().empty() || !list->lastMeeting().empty());
-                     }});
+    steps.push_back(linkStep(
+        "meeting-list", "\"往期回顾\" of the campus banner",
+        [] {
+            // The more-circles page hides the tab bar: back to the circles list first.
+            if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+            ui::test::tapTab(0);
+            waitFor(feedShown, "the campus feed");
+            closeAlert();
+            auto feed = visible<GGCircleViewController>();
+            auto banner = feed ? feed->bannerView() : nullptr;
+            if (!banner) throw std::runtime_error("the campus banner is not on screen");
+            // The banner turns by itself: swipe back to its first page, the past meetings.
+            banner->scrollToItemAtIndex(0, 0);
+            ui::test::finishAnimations();
+            tapText("往期回顾", "of the campus banner", banner);
+        },
+        [] { return visible<GGMeetingListViewController>() != nullptr; },
+        [] {
+            auto list = visible<GGMeetingListViewController>();
+            return list && settled() && (!list->nowMeeting().empty() || !list->lastMeeting().empty());
+        }));
     steps.push_back({"meeting-detail",
                      [] {
                          auto list = visible<GGMeetingListViewController>();
                          if (!list) throw std::runtime_error("the meeting list is not on screen");
-                         if (list->nowMeeting().empty()) list->meetingButtonAction(list->meetingButtons()[0].get());
+                         if (list->tableView()->numberOfRowsInSection(0) == 0)
+                             tapText("往期回顾", "of the meeting list", list->view());
                          if (!ui::test::selectRow(*list->tableView(), {0, 0}))
                              throw std::runtime_error("no meeting row to open");
                      },
@@ -485,24 +600,51 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                                 content && content->text() != GGMeetingDetailViewController::kLoadingText &&
                                 !ui::test::topAlert() && settled();
                      }});
-    steps.push_back({"meeting-composer",
-                     [] {
-                         auto nav = ui::test::visibleNavigationController();
-                         if (!nav) throw std::runtime_error("no navigation on screen");
-                         nav->popToRootViewController(false);
-                         auto chooser = ui::make<GGSelectMeetingViewController>();
-                         nav->presentViewController(ui::make<QVNavigationController>(chooser), false);
-                     },
-                     [] {
-                         auto chooser = visible<GGSelectMeetingViewController>();
-                         if (chooser && !chooser->meetings()->empty()) {
-                             auto row = std::dynamic_pointer_cast<GGMeetingCell>(
-                                 chooser->tableView()->cellForRowAtIndexPath({0, 0}));
-                             if (row) ui::test::tap(row->addButton());
-                         }
-                         auto composer = visible<GGPostMeetingViewController>();
-                         return composer && !composer->topics().empty();
-                     }});
+    // The banner's last page, the meetings to come, opens the same list on its future tab.
+    steps.push_back(linkStep(
+        "meeting-list-future", "\"下期预告？\" of the campus banner",
+        [] {
+            if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+            waitFor(feedShown, "the campus feed");
+            closeAlert();
+            auto feed = visible<GGCircleViewController>();
+            auto banner = feed ? feed->bannerView() : nullptr;
+            if (!banner || banner->numberOfItems() == 0) throw std::runtime_error("the campus banner is not on screen");
+            banner->scrollToItemAtIndex(banner->numberOfItems() - 1, 0);
+            ui::test::finishAnimations();
+            tapText("下期预告？", "of the campus banner", banner);
+        },
+        [] { return visible<GGMeetingListViewController>() != nullptr; },
+        [] {
+            auto list = visible<GGMeetingListViewController>();
+            return list && settled() && ui::test::isTextShown("下期预告", list->view());
+        }));
+    steps.push_back(linkStep(
+        "meeting-chooser", "\"发起家长会\" of the campus post menu",
+        [] {
+            if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+            openPostMenu();
+            // The words under the picture only label it: the picture takes the tap.
+            tapLink(GGPostMenuView::shareInstance()->meetingButton(), "\"发起家长会\" of the campus post menu");
+        },
+        [] { return visible<GGSelectMeetingViewController>() != nullptr; },
+        [] {
+            auto chooser = visible<GGSelectMeetingViewController>();
+            return chooser && !chooser->meetings()->empty() && settled();
+        }));
+    steps.push_back(linkStep(
+        "meeting-composer", "the add button of the chooser's first subject",
+        [] {
+            auto chooser = visible<GGSelectMeetingViewController>();
+            if (!chooser) throw std::runtime_error("the meeting chooser is not on screen");
+            auto row = std::dynamic_pointer_cast<GGMeetingCell>(chooser->tableView()->cellForRowAtIndexPath({0, 0}));
+            tapLink(row ? row->addButton() : nullptr, "the add button of the chooser's first subject");
+        },
+        [] { return visible<GGPostMeetingViewController>() != nullptr; },
+        [] {
+            auto composer = visible<GGPostMeetingViewController>();
+            return composer && !composer->topics().empty() && settled();
+        }));
     // Back on the subject chooser, the custom-theme button opens the topic composer in its
     // meeting mode.
     steps.push_back({"meeting-custom-theme",

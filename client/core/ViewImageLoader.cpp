@@ -52,3 +52,5 @@ void ViewImageLoader::setImageForView(const std::shared_ptr<ui::ImageView>& view
         if (strong && image) strong->setImage(image);
     });
 }
+
+bool ViewImageLoader::hasLoadsUnderWay() { return !pendingLoads().empty(); }

@@ -16,4 +16,8 @@ class ViewImageLoader {
     // same view wins over a load still under way.
     static void setImageForView(const std::shared_ptr<ui::ImageView>& view, const foundation::Value& url,
                                 const foundation::Value& placeHolderImageName);
+    // Whether a picture asked for a view that still waits for it is on its way (a failed
+    // load ends the wait as a landed one does), so that whoever photographs a screen can
+    // wait for its pictures.
+    static bool hasLoadsUnderWay();
 };

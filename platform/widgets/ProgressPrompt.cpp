@@ -104,7 +104,15 @@ void hideAndRemove(const std::shared_ptr<ProgressPrompt>& prompt, bool animated)
 }  // namespace
 
 bool ProgressPrompt::hidePromptForView(const ui::View& host, bool animated) {
-    auto prompt = promptForView(host);
+    // A prompt already fading out (or due to) stays in place until it has gone: hiding it
+    // again would leave the one beneath it, shown for another request, on screen for good.
+    std::shared_ptr<ProgressPrompt> prompt;
+    const auto& subs = host.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend() && !prompt; ++it) {
+        auto p = std::dynamic_pointer_cast<ProgressPrompt>(*it);
+        if (p && p->state() != State::Hiding && !p->hasPendingHide()) prompt = p;
+    }
+    if (!prompt) prompt = promptForView(host);
     if (!prompt) return false;
     hideAndRemove(prompt, animated);
     return true;

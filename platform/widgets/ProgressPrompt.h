@@ -68,7 +68,7 @@ class ProgressPrompt : public ui::View {
     // The topmost prompt among the host's direct subviews, or nullptr.
     static std::shared_ptr<ProgressPrompt> promptForView(const ui::View& host);
     static std::vector<std::shared_ptr<ProgressPrompt>> allPromptsForView(const ui::View& host);
-    // Hides the topmost prompt of the host (removed once hidden). Whether there was one.
+    // Hides the topmost prompt not already on its way out (removed once hidden). Whether there was one.
     static bool hidePromptForView(const ui::View& host, bool animated);
     // Hides every prompt of the host (each removed once hidden). Returns how many.
     static std::size_t hideAllPromptsForView(const ui::View& host, bool animated);

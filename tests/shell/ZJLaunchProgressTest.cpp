@@ -20,6 +20,7 @@
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJLaunchProgress.h"
 #include "tests/core/ServerTest.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/TabBarItem.h"
@@ -157,6 +158,31 @@ TEST_F(ZJLaunchProgressTest, ImageViewsShowThePlaceholderThenTheLatestPicture) {
     ZJLaunchProgress::setImageForView(view, Value(""), Value());
     EXPECT_TRUE(view->image().isNull());
     ZJLaunchProgress::setImageForView(nullptr, Value("img/fast.png"), Value());  // nothing happens
+}
+
+TEST_F(ZJLaunchProgressTest, PicturesCountAsUnderWayUntilTheyLandOrFail) {
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", "/img/held.png", [gate](const tolvane::test::RecordedRequest&) {
+        gate->wait();
+        return png(ui::Image::filled({5, 5}, ui::Color::green(), 1));
+    });
+    auto photo = std::make_shared<ui::ImageView>();
+    auto broken = std::make_shared<ui::ImageView>();
+    EXPECT_FALSE(ViewImageLoader::hasLoadsUnderWay());
+
+    ViewImageLoader::setImageForView(photo, Value("img/held.png"), Value());
+    ViewImageLoader::setImageForView(broken, Value("img/missing.png"), Value());
+    ASSERT_TRUE(server.waitForRequests(2));
+    // The missing picture has failed; the held one still keeps its view waiting.
+    pumpWithBackground([] { return false; }, 0.3);
+    EXPECT_TRUE(ViewImageLoader::hasLoadsUnderWay());
+    EXPECT_TRUE(photo->image().isNull());
+
+    gate->release();
+    EXPECT_TRUE(pumpWithBackground([] { return !ViewImageLoader::hasLoadsUnderWay(); }));
+    ASSERT_TRUE(photo->image());
+    EXPECT_EQ(photo->image().pixelWidth(), 5);
 }
 
 TEST_F(ZJLaunchProgressTest, PushRegistrationFollowsTheSystemVersion) {

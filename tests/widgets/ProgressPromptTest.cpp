@@ -288,6 +288,28 @@ TEST_F(ProgressPromptTest, HideAllPromptsOfAViewRemovesEachOnceHidden) {
     EXPECT_FALSE(ProgressPrompt::hidePromptForView(*host, true));
 }
 
+TEST_F(ProgressPromptTest, EachHideTakesAPromptNotAlreadyOnItsWayOut) {
+    // Two requests of one screen, each under its own spinner, answered in one turn.
+    auto first = ProgressPrompt::showAddedTo(host, true);
+    auto second = ProgressPrompt::showAddedTo(host, true);
+    advance(ProgressPrompt::kAnimationDuration);
+    EXPECT_TRUE(ProgressPrompt::hidePromptForView(*host, true));
+    EXPECT_TRUE(ProgressPrompt::hidePromptForView(*host, true));
+    advance(ProgressPrompt::kAnimationDuration);
+    EXPECT_TRUE(ProgressPrompt::allPromptsForView(*host).empty()) << "no spinner stays for good";
+
+    // A prompt held back by its minimum showing time counts as on its way out too.
+    auto held = ProgressPrompt::showAddedTo(host, false);
+    auto other = ProgressPrompt::showAddedTo(host, false);
+    other->setMinShowTime(1);
+    EXPECT_TRUE(ProgressPrompt::hidePromptForView(*host, false));
+    EXPECT_TRUE(other->hasPendingHide());
+    EXPECT_TRUE(ProgressPrompt::hidePromptForView(*host, false));
+    EXPECT_EQ(held->superview(), nullptr);
+    advance(1);
+    EXPECT_TRUE(ProgressPrompt::allPromptsForView(*host).empty());
+}
+
 TEST_F(ProgressPromptTest, DrawsADarkPanelAndDimsOnlyWhenAsked) {
     auto hud = ProgressPrompt::forView(host);
     host->addSubview(hud);
