@@ -7,6 +7,14 @@
 // share of the step from the share of the size itself (a larger tree, colder caches, a busier
 // allocator). The copying mapping (values copied out of a reply tree that is kept) runs too,
 // to show what taking them saves. The ratios are printed after the runs.
+//
+// The feed as the screen does it: the campus feed tab (`GGCircleViewController`) pulled to
+// refresh against a stub server answering the same 1,000 topics, from the pull to the first
+// frame of the new rows (the request, the parse on the transfer thread, the mapping, the
+// table's reload and the frame drawn), against the bare nlohmann parse (target <= 0.5).
+// The first page's cache is written off the main loop: it is waited for after the frame,
+// outside the time, and the same load with that write waited for inside the time is
+// printed beside it. The frame alone and the request alone tell the parts.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -17,11 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/FeedScreenScene.h"
 #include "bench/RatioReporter.h"
 #include "core/GGTopicItem.h"
 #include "core/ReplyEnvelope.h"
 #include "foundation/Json.h"
 #include "foundation/Value.h"
+#include "net/HttpClient.h"
 
 namespace {
 
@@ -203,6 +213,69 @@ void BM_ParseSimdjsonDom(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSimdjsonDom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The feed screen's own load, made once for the benchmarks below.
+bench::FeedScreenScene& feedScene() {
+    static bench::FeedScreenScene* scene = new bench::FeedScreenScene(feedReply());
+    return *scene;
+}
+
+void BM_FeedScreenLoad(benchmark::State& state) {
+    auto& scene = feedScene();
+    for (auto _ : state) {
+        scene.pullAndWaitForRows();
+        ui::Image picture = scene.frame();
+        benchmark::DoNotOptimize(picture);
+        state.PauseTiming();
+        bench::FeedScreenScene::settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FeedScreenLoad)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_FeedScreenLoadWithCacheWrite(benchmark::State& state) {
+    auto& scene = feedScene();
+    for (auto _ : state) {
+        scene.pullAndWaitForRows();
+        ui::Image picture = scene.frame();
+        benchmark::DoNotOptimize(picture);
+        bench::FeedScreenScene::settle();
+    }
+}
+BENCHMARK(BM_FeedScreenLoadWithCacheWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The loaded feed drawn again: the frame's share of the load.
+void BM_FeedScreenFrame(benchmark::State& state) {
+    auto& scene = feedScene();
+    for (auto _ : state) {
+        ui::Image picture = scene.frame();
+        benchmark::DoNotOptimize(picture);
+    }
+}
+BENCHMARK(BM_FeedScreenFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same reply fetched and parsed through the HTTP client alone (transfer thread, hand-off
+// to the main loop): the request's share.
+void BM_FeedRequestAlone(benchmark::State& state) {
+    auto& scene = feedScene();
+    net::HttpClient::Settings settings;
+    settings.baseUrl = scene.server.baseUrl();
+    net::HttpClient client(settings);
+    for (auto _ : state) {
+        bool done = false;
+        net::HttpRequest request;
+        request.url = "status/list.do";
+        request.keepBody = true;  // as the feed asks it
+        client.send(std::move(request), {.success =
+                                             [&](net::HttpResponse& r) {
+                                                 benchmark::DoNotOptimize(r.json);
+                                                 done = true;
+                                             },
+                                         .failure = [&](const foundation::Error&) { done = true; }});
+        bench::FeedScreenScene::waitFor([&] { return done; });
+    }
+}
+BENCHMARK(BM_FeedRequestAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +291,13 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    reporter.printRatio("ratio feed screen load to first frame / nlohmann DOM", "BM_FeedScreenLoad",
+                        "BM_ParseNlohmannDom", 0.50);
+    reporter.printRatio("ratio feed screen load with the cache written / nlohmann DOM",
+                        "BM_FeedScreenLoadWithCacheWrite", "BM_ParseNlohmannDom");
+    reporter.printRatio("  of which the frame / nlohmann DOM", "BM_FeedScreenFrame", "BM_ParseNlohmannDom");
+    reporter.printRatio("  of which the request and parse / nlohmann DOM", "BM_FeedRequestAlone",
+                        "BM_ParseNlohmannDom");
     reporter.printRatio("ratio parse+map / nlohmann DOM", "BM_ParseAndMapTopics/1000", "BM_ParseNlohmannDom", 1.00);
     reporter.printRatio("ratio parse+map / simdjson DOM", "BM_ParseAndMapTopics/1000", "BM_ParseSimdjsonDom");
     reporter.printRatio("ratio copying parse+map / nlohmann DOM", "BM_ParseAndMapTopicsCopying", "BM_ParseNlohmannDom");

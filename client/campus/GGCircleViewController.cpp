@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGTopicTableViewCell.h"
@@ -19,6 +20,7 @@
 #include "core/UserRole.h"
 #include "core/ZJUtils.h"
 #include "foundation/Json.h"
+#include "foundation/JsonMember.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "kit/GGLoadingView.h"
@@ -382,16 +384,18 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     // The feed completion holds the screen until it has run.
     auto self = selfScreen();
     const auto generation = feedGeneration_;
-    APIEngine::GET(
+    // The rows are moved out of the reply into the topics, and the cache keeps the reply's
+    // own text of them, so the page is neither copied nor written out again.
+    APIEngine::GETWithText(
         kFeedPath, Value(std::move(parameters)),
         [self](bool reachable) {
             if (!reachable) self->endLoading();
         },
-        [self, type, loadLatest, classItem, generation](const Value& reply) {
+        [self, type, loadLatest, classItem, generation](Value& reply, std::shared_ptr<const foundation::Bytes> text) {
             self->endLoading();
             const bool current = generation == self->feedGeneration_;
             if (reply.isDictionary() && circleIsSuccess(reply) && reply["status"].isArray() && current) {
-                const auto& rows = reply["status"];
+                Value rows = ReplyEnvelope(std::move(reply)).takePayload("status");
                 if (loadLatest) {
                     self->firstPageArrived_ = true;
                     if (classItem) {
@@ -399,12 +403,12 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
                             auto first = GGTopicItem::createByParameter(rows[0]);
                             self->showTopTipsViewWithClassItem(classItem, first && first->source.integerValue() == 3);
                         }
-                        self->saveTopicToDBWith(rows, classItem->classId, type);
+                        self->saveTopicToDBWith(std::move(text), classItem->classId, type);
                     } else {
-                        self->saveTopicToDBWith(rows, Value(), type);
+                        self->saveTopicToDBWith(std::move(text), Value(), type);
                     }
                 }
-                self->loadTopicWithTopicArray(rows, false, loadLatest);
+                self->loadTopicWithTopicArray(std::move(rows), false, loadLatest);
                 if (self->tableView_) self->tableView_->reloadData();
             } else if (reply.isDictionary() && !circleIsSuccess(reply)) {
                 circleWarnWithDesc(reply);
@@ -499,30 +503,51 @@ void GGCircleViewController::loadTopicFromDBLoadLatest(bool) {
             // Rows a reply has brought are newer than the cache, and a cache read for an
             // earlier request belongs to another feed.
             if (generation != self->feedGeneration_ || self->firstPageArrived_) return;
-            const Value topics = foundation::parseJson(row->latestTopic().str());
-            if (topics.isArray()) self->loadTopicWithTopicArray(topics, true, true);
+            Value topics = foundation::parseJson(row->latestTopic().str());
+            if (topics.isArray()) self->loadTopicWithTopicArray(std::move(topics), true, true);
         });
     });
 }
 
-void GGCircleViewController::saveTopicToDBWith(const Value& topics, const Value& classId, int type) {
-    auto text = foundation::toJson(topics);
-    if (!text) return;
-    auto user = SessionStore::currentUser();
-    const Value userId = user ? user->userId : Value();
-    if (auto row = TbTopic::getLatestTopicWithUserId(userId, Value(type), classId)) {
-        row->setLatestTopic(Value(*text));
-        row->save();
-    } else {
-        TbTopic::saveLatestTopicWithUserId(userId, Value(type), classId, Value(*text));
-    }
+namespace {
+
+// The feed cache's writes, one after another in the order the pages came, off the main loop.
+foundation::SerialQueue& topicCacheQueue() {
+    static auto* queue = new foundation::SerialQueue("topic-cache");
+    return *queue;
 }
 
-void GGCircleViewController::loadTopicWithTopicArray(const Value& topics, bool shouldReload, bool loadLatest) {
-    if (loadLatest) topics_.clear();
-    if (const auto* list = topics.asArray()) {
-        for (const auto& entry : *list)
-            if (auto topic = GGTopicItem::createByParameter(entry)) topics_.push_back(topic);
+}  // namespace
+
+void GGCircleViewController::saveTopicToDBWith(std::shared_ptr<const foundation::Bytes> reply, const Value& classId,
+                                               int type) {
+    if (!reply) return;
+    auto user = SessionStore::currentUser();
+    Value userId = user ? user->userId : Value();
+    topicCacheQueue().async([reply = std::move(reply), userId = std::move(userId), classId, type] {
+        const auto rows = foundation::jsonMemberText(
+            std::string_view(reinterpret_cast<const char*>(reply->data()), reply->size()), "status");
+        if (!rows) return;
+        Value text{std::string(*rows)};
+        if (auto row = TbTopic::getLatestTopicWithUserId(userId, Value(type), classId)) {
+            row->setLatestTopic(std::move(text));
+            row->save();
+        } else {
+            TbTopic::saveLatestTopicWithUserId(userId, Value(type), classId, text);
+        }
+    });
+}
+
+void GGCircleViewController::loadTopicWithTopicArray(Value topics, bool shouldReload, bool loadLatest) {
+    if (loadLatest && !topics_.empty()) {
+        // The page shown before is plain data: it is let go on the background queue, where
+        // taking a long page apart does not hold up the new one's first frame.
+        foundation::dispatchAsyncGlobal([old = std::exchange(topics_, {})]() mutable { old.clear(); });
+    }
+    if (topics.isArray()) {
+        topics_.reserve(topics_.size() + topics.count());
+        for (auto& entry : topics.mutableArray())
+            if (auto topic = GGTopicItem::createByParameter(std::move(entry))) topics_.push_back(topic);
     }
     if (shouldReload && tableView_) tableView_->reloadData();
 }

@@ -104,8 +104,10 @@ class GGCircleViewController : public FirstBaseViewController,
     void loadTopicWithClassId(const foundation::Value& classId, const foundation::Value& schoolId,
                               const foundation::Value& headerMasterId, bool reset);
     void loadTopicFromDBLoadLatest(bool loadLatest);
-    void saveTopicToDBWith(const foundation::Value& topics, const foundation::Value& classId, int type);
-    void loadTopicWithTopicArray(const foundation::Value& topics, bool shouldReload, bool loadLatest);
+    // Caches the `status` list of a first page's reply from the reply's own text, on the
+    // cache's worker: the rows themselves have been moved into the topics by then.
+    void saveTopicToDBWith(std::shared_ptr<const foundation::Bytes> reply, const foundation::Value& classId, int type);
+    void loadTopicWithTopicArray(foundation::Value topics, bool shouldReload, bool loadLatest);
     void loadTopicWhenNoTopics();
 
     // --- Keeping the list current ---

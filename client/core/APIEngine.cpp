@@ -78,6 +78,19 @@ void APIEngine::GET(std::string_view path, const Value& parameters, onNetWorkExi
          std::move(error));
 }
 
+void APIEngine::GETWithText(std::string_view path, const Value& parameters, onNetWorkExist netWorkExist,
+                            onReplyWithText completion, onError error) {
+    if (!checkNetwork(netWorkExist, Indicator::Counted)) return;
+    net::HttpRequest r = request("GET", path, orEmptyDictionary(parameters));
+    r.keepBody = true;
+    net::HttpCallbacks blocks = callbacks({}, std::move(error), Indicator::Counted);
+    blocks.success = [completion = std::move(completion)](net::HttpResponse& response) {
+        net::NetworkActivity::shared().decrement();
+        if (completion) completion(response.json, std::make_shared<const foundation::Bytes>(std::move(response.body)));
+    };
+    APIClient::sharedClient().send(std::move(r), std::move(blocks));
+}
+
 void APIEngine::POST(std::string_view path, const Value& parameters, onNetWorkExist netWorkExist,
                      onCompletion completion, onError error) {
     send(request("POST", path, parameters), std::move(netWorkExist), std::move(completion), std::move(error));

@@ -25,6 +25,10 @@ class APIEngine {
     using onNetWorkExist = std::function<void(bool)>;
     // The reply parsed as JSON (a fragment too); nil when the body is not JSON.
     using onCompletion = std::function<void(const foundation::Value&)>;
+    // The reply, the block's own to take apart (rows moved out rather than copied), and the
+    // body's text as it came, for a caller that stores part of the reply as it is.
+    using onReplyWithText =
+        std::function<void(foundation::Value& reply, std::shared_ptr<const foundation::Bytes> text)>;
     // A transport failure or a status outside 200-299.
     using onError = std::function<void(const foundation::Error&)>;
     // (finished operations, all operations) of a batch.
@@ -35,6 +39,10 @@ class APIEngine {
     // Parameters in the query; nil parameters send the bare path.
     static void GET(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
                     onCompletion completion, onError error);
+    // The same GET for a caller that keeps the reply's own text (small replies: the text is
+    // held whole beside the tree).
+    static void GETWithText(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
+                            onReplyWithText completion, onError error);
     // Parameters as a JSON body; nil parameters send an empty body.
     static void POST(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
                      onCompletion completion, onError error);

@@ -138,6 +138,7 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
     auto prepared = std::make_shared<PreparedRequest>();
     prepared->method = request.method;
     prepared->parseJson = request.parseJson;
+    prepared->keepBody = request.keepBody;
     if (!isToken(request.method)) {
         return requestError("bad method");
     }

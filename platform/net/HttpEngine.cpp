@@ -419,7 +419,11 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
     if (code == CURLE_OK && status >= 200 && status <= 299) {
         HttpResponse response;
         response.status = status;
-        if (t.inPieces) {
+        if (t.inPieces && task->request().keepBody) {
+            response.body = t.takeBody();
+            response.json = foundation::parseJson(
+                std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
+        } else if (t.inPieces) {
             // The reader releases the text as it builds the tree; a body that is not JSON
             // is kept whole instead.
             response.json = foundation::parseJson(t.pieces);
@@ -427,7 +431,8 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         } else {
             response.body = t.takeBody();
         }
-        postToMain([task = std::move(task), response = std::move(response)] { task->deliverSuccess(response); });
+        postToMain(
+            [task = std::move(task), response = std::move(response)]() mutable { task->deliverSuccess(response); });
         return;
     }
 

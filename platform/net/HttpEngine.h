@@ -28,6 +28,7 @@ struct PreparedRequest {
     bool hasBody = false;
     std::string body;
     bool parseJson = true;
+    bool keepBody = false;
 };
 
 struct TransportSettings {

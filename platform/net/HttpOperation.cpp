@@ -33,7 +33,7 @@ void HttpOperation::main() {
     // holds it.
     auto self = std::static_pointer_cast<HttpOperation>(shared_from_this());
     HttpCallbacks callbacks;
-    callbacks.success = [self](const HttpResponse& response) {
+    callbacks.success = [self](HttpResponse& response) {
         self->response_ = response;
         if (self->callbacks_.success) self->callbacks_.success(response);
         self->ended();

@@ -36,6 +36,10 @@ struct HttpRequest {
     // Parse a 2xx body as JSON on the transfer thread (HttpResponse::json). Image fetches
     // turn it off.
     bool parseJson = true;
+    // Keep the body's bytes beside the parsed tree (HttpResponse::body), for a caller that
+    // stores part of the reply as it came instead of writing the tree out again. The text
+    // is then read whole rather than piece by piece, so ask it only of small replies.
+    bool keepBody = false;
 };
 
 }  // namespace net

@@ -23,7 +23,7 @@ void HttpTask::cancel() {
     }
 }
 
-void HttpTask::deliverSuccess(const HttpResponse& response) {
+void HttpTask::deliverSuccess(HttpResponse& response) {
     if (finished_) return;
     finished_ = true;
     // Let go of the blocks before and after the call: they may hold what holds us.

@@ -18,7 +18,8 @@ namespace net {
 using ProgressBlock = std::function<void(std::int64_t bytes, std::int64_t totalBytes, std::int64_t totalExpected)>;
 
 struct HttpCallbacks {
-    std::function<void(const HttpResponse&)> success{};
+    // The response is the block's own: it may move the tree or the body out.
+    std::function<void(HttpResponse&)> success{};
     std::function<void(const foundation::Error&)> failure{};
     ProgressBlock uploadProgress{};
     ProgressBlock downloadProgress{};
@@ -47,7 +48,7 @@ class HttpTask : public std::enable_shared_from_this<HttpTask> {
     bool wantsUploadProgress() const { return wantsUpload_; }
     bool wantsDownloadProgress() const { return wantsDownload_; }
     // Main loop: runs the block of the outcome (once) and lets go of every block.
-    void deliverSuccess(const HttpResponse& response);
+    void deliverSuccess(HttpResponse& response);
     void deliverFailure(const foundation::Error& error);
     // Main loop: the engine that would end the request is gone. Lets go of every block
     // without running one: a block may hold what holds this task, and nothing else would

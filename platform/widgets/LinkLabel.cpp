@@ -406,6 +406,12 @@ void LinkLabel::drawTextInRect(ui::GraphicsContext& ctx, const ui::Rect& rect) {
     }
     ui::Color color = textColor();
     if (!isEnabled()) color = color.withAlpha(color.a * 0.5);
+    // Drawn in the bounds (as Label::drawRect asks), the text laid out above is the one to
+    // show: laying it out again for the drawing cost as much as the first time.
+    if (rect.size == bounds().size) {
+        ctx.drawText(laid.text, ui::Point(rect.x(), laid.box.y()), color);
+        return;
+    }
     ctx.drawText(display, ui::Rect(rect.x(), laid.box.y(), rect.width(), rect.height()), style, color);
 }
 

@@ -66,6 +66,38 @@ TEST_F(GGCircleViewControllerTest, FirstPageOfTheFirstEntryIsShownAndCached) {
     EXPECT_TRUE(ui::test::isTextShown("话题2"));
 }
 
+// The cache keeps the reply's own text of the rows: whatever the rows hold, spaced as
+// the server spaced them, and only the envelope's own list, never a list of that name
+// inside another value.
+TEST_F(GGCircleViewControllerTest, TheCachedPageReadsBackAsTheRowsShown) {
+    signIn(kParent);
+    const std::string rows = R"([ {"id":"t1","title":"话题1 \"引号\"","type":0,"source":0,"updateTime":999,)"
+                             R"("image":[{"url":"upload/p/1.jpg","width":640}],"amountPraise":3,)"
+                             R"("user":{"uId":"a1","name":"作者\u4e00","role":1},"extra":{"status":[]}},)"
+                             "\n  " +
+                             topicsJson(2, 2).substr(1);
+    const std::string body = R"({"desc":"\"status\":[]","other":{"status":[{"id":"x"}]},"code":"00000",)"
+                             "\n \"status\" : " +
+                             rows + " }";
+    server.on("GET", kFeed, StubReply::text(body, 200, "application/json; charset=utf-8"));
+    openTab();
+    waitFor(kFeed, 1);
+    ASSERT_EQ(rowTitles(), (std::vector<std::string>{"话题1 \"引号\"", "话题2", "话题3"}));
+
+    auto cached = TbTopic::getLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"));
+    ASSERT_TRUE(cached);
+    const Value stored = parseJson(cached->latestTopic().str());
+    EXPECT_EQ(stored, parseJson(body)["status"]);
+    ASSERT_EQ(stored.count(), screen->topics().size());
+    for (std::size_t i = 0; i < stored.count(); ++i) {
+        const auto shown = screen->topics()[i];
+        const auto back = GGTopicItem::createByParameter(stored[i]);
+        EXPECT_EQ(back->topicId.description(), shown->topicId.description());
+        EXPECT_EQ(back->topicTitle.description(), shown->topicTitle.description());
+        EXPECT_EQ(back->topicUser->userName().description(), shown->topicUser->userName().description());
+    }
+}
+
 TEST_F(GGCircleViewControllerTest, CachedRowsShowBeforeTheReplyAndNeverReplaceIt) {
     signIn(kParent);
     TbTopic::saveLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"), Value(topicsJson(50, 2)));

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "foundation/Json.h"
+#include "foundation/JsonMember.h"
 
 namespace foundation {
 namespace {
@@ -508,6 +511,39 @@ TEST(JsonWrite, NestingDeeperThanTheCapIsRefused) {
     EXPECT_TRUE(toJson(ok).has_value());
     const Value deeper(Array{ok});
     EXPECT_FALSE(toJson(deeper).has_value());
+}
+
+// A member's own text is what the readers take as that member: only a key of the object
+// itself, the last of a repeated one, a key written with escapes as it decodes, and the
+// value's own bytes (blanks inside kept, none around it).
+TEST(JsonMemberText, FindsTheMemberTheReadersTake) {
+    struct Case {
+        const char* text;
+        std::optional<std::string_view> status;
+    };
+    const Case cases[] = {
+        {R"({"status":[1,2]})", "[1,2]"},
+        {" {\n \"code\" : \"00000\" ,\t\"status\" :\r\n[ 1 , {\"a\":\"]}\"} ] \n} ", "[ 1 , {\"a\":\"]}\"} ]"},
+        {R"({"desc":"\"status\":[0]","nested":{"status":[0]},"list":[{"status":3}],"status":[7]})", "[7]"},
+        {R"({"status":[1],"status":[2]})", "[2]"},
+        {R"({"st\u0061tus":"x\"y"})", R"("x\"y")"},
+        {R"({"status":null,"n":-1.5e3})", "null"},
+        {R"({"n":-1.5e3,"status":true})", "true"},
+        {R"({"statuses":[1],"stat":[2]})", std::nullopt},
+        {R"({})", std::nullopt},
+        {R"([{"status":[1]}])", std::nullopt},
+        {R"({"status":[1,2)", std::nullopt},
+        {R"({"status":"open)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto found = jsonMemberText(c.text, "status");
+        EXPECT_EQ(found, c.status) << c.text;
+        // Read on its own, the member's text is what the whole text's reader made of it.
+        if (found) {
+            EXPECT_EQ(parseJson(*found), parseJson(c.text)["status"]) << c.text;
+        }
+    }
 }
 
 }  // namespace

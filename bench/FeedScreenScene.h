@@ -1,0 +1,116 @@
+#pragma once
+// The campus feed screen as the app runs it, for the benchmarks that go through its own
+// paths: a fresh app home and database, a signed-in parent with one class, the feed tab
+// (`GGCircleViewController`) in the kit's navigation controller in the key window, and a
+// stub server on 127.0.0.1 answering the user and feed requests (and whatever else a
+// benchmark adds). The main loop runs on a real clock and the background queue on its
+// threads, as in the app.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "bench/BenchSupport.h"
+#include "campus/GGCircleViewController.h"
+#include "core/AppDatabase.h"
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "foundation/test/AppHomeAccess.h"
+#include "foundation/test/KeychainAccess.h"
+#include "kit/QVNavigationController.h"
+#include "net/test/ReachabilityAccess.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/ZJIntroViewController.h"
+#include "tests/support/StubServer.h"
+#include "tests/support/TestFixture.h"
+#include "ui/Image.h"
+#include "ui/Rendering.h"
+#include "ui/Window.h"
+
+namespace bench {
+
+inline constexpr const char* kFeedRoute = "/status/list.do";
+
+class FeedScreenScene {
+  public:
+    // `feedReply` answers every feed request; `more` adds routes before the screen opens.
+    explicit FeedScreenScene(std::string feedReply, const std::function<void(tolvane::test::StubServer&)>& more = {}) {
+        namespace fs = std::filesystem;
+        static int scenes = 0;
+        const fs::path root = benchDir() / ("scene" + std::to_string(++scenes));
+        fs::create_directories(root / "home");
+        foundation::test::AppHomeAccess::setRoot(root / "home");
+        foundation::test::KeychainAccess::setFile(root / "keychain.json");
+        net::Reachability::Flags online;
+        online.reachable = true;
+        net::test::ReachabilityAccess::force(online);
+        foundation::BackgroundQueue::setManual(false);
+        tolvane::test::useServerBase(server.baseUrl());
+        database = AppDatabase::initWithMigrations();
+
+        const foundation::Value user = foundation::parseJson(
+            R"({"uId":"u1","name":"刘妈妈","role":0,"isRegist":"1",
+                "classObj":[{"id":"c1","name":"初一(1)班","isActive":0}],
+                "student":[{"id":"s1","name":"刘小明","classObj":{"id":"c1","name":"初一(1)班"}}]})");
+        SessionStore::setStoredUser(user);
+        server.on("GET", "/user/myInfo.do",
+                  tolvane::test::StubReply::json(foundation::Value{{"code", "00000"}, {"user", user}}));
+        server.on("GET", kFeedRoute,
+                  tolvane::test::StubReply::text(std::move(feedReply), 200, "application/json; charset=utf-8"));
+        if (more) more(server);
+
+        window = ui::make<ui::Window>();
+        GGAppDelegate::sharedDelegate()->setWindow(window);
+        ZJIntroViewController::applyAppearance();
+        screen = ui::make<GGCircleViewController>();
+        window->setRootViewController(ui::make<QVNavigationController>(screen));
+        window->makeKeyAndVisible();
+        if (!waitFor([&] { return !screen->topics().empty(); })) {
+            std::fprintf(stderr, "the feed screen did not load its first page\n");
+            std::abort();
+        }
+        settle();
+    }
+    ~FeedScreenScene() {
+        window->setRootViewController(nullptr);
+        window->setHidden(true);
+    }
+
+    // Pumps the main loop until `done` holds (false after 20 s).
+    static bool waitFor(const std::function<bool()>& done) { return foundation::RunLoop::main().runUntil(done, 20.0); }
+    // What is due now runs, and what the background queue holds ends.
+    static void settle() {
+        foundation::BackgroundQueue::waitIdle();
+        foundation::RunLoop::main().runUntilIdle();
+    }
+
+    // The pull a person makes, answered, mapped, shown: returns when the rows of the new
+    // reply are in the table (new topic records in place of the old).
+    void pullAndWaitForRows() {
+        const GGTopicItem* before = screen->topics().empty() ? nullptr : screen->topics().front().get();
+        screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+        if (!waitFor([&] { return !screen->topics().empty() && screen->topics().front().get() != before; })) {
+            std::fprintf(stderr, "the feed screen did not take the reply\n");
+            std::abort();
+        }
+    }
+
+    ui::Image frame() {
+        window->layoutIfNeeded();
+        return ui::renderView(*window, 2);
+    }
+
+    tolvane::test::StubServer server;
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<GGCircleViewController> screen;
+};
+
+}  // namespace bench

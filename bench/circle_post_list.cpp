@@ -1,0 +1,222 @@
+// A circle's post list as the app shows it (`GGGroup2ListViewController` over its
+// `GGGroup2ListView`: the banner, the section header with the type buttons and the experts,
+// the post rows `GGGroup2ListCell`), 500 posts loaded from a stub server on 127.0.0.1, the
+// authors' pictures fetched through the HTTP client and the image cache, one frame at
+// 640 x 1136 pixels (320 x 568 points at scale 2) as the window draws it.
+//
+// - Scrolling: the list moves 7 points per frame, over about 60 rows and back, the intro
+//   seen before.
+// - First visit: the circle opened for the first time, its intro panel up over the list
+//   (the dimmed overlay and the card), the frame drawn again.
+// Each figure is the median of interleaved rounds (least and greatest beside it), against
+// the 16.7 ms frame of a 60 Hz refresh: target <= 0.06.
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "bench/RatioReporter.h"
+#include "circles/GGGroup2ListView.h"
+#include "circles/GGGroup2ListViewController.h"
+#include "circles/ZJCircleIntro.h"
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+#include "foundation/test/AppHomeAccess.h"
+#include "foundation/test/KeychainAccess.h"
+#include "kit/QVNavigationController.h"
+#include "kit/QVTable.h"
+#include "kit/QVViewController.h"
+#include "net/test/ReachabilityAccess.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/ZJIntroViewController.h"
+#include "tests/support/StubServer.h"
+#include "tests/support/TestFixture.h"
+#include "ui/Image.h"
+#include "ui/Rendering.h"
+#include "ui/Window.h"
+
+namespace {
+
+using foundation::Value;
+using tolvane::test::StubReply;
+
+constexpr int kPosts = 500;
+constexpr int kAuthors = 40;
+constexpr double kFrameUs = 1e6 / 60;
+constexpr const char* kUserId = "345";
+
+std::string postList() {
+    static const char* const kTitles[] = {"孩子写作业总是拖拉怎么办？", "分享一下我们家的阅读习惯",
+                                          "初一数学的学习方法", "求助：孩子不愿意和同学交流",
+                                          "周末亲子活动推荐，欢迎补充"};
+    static const char* const kNames[] = {"王老师", "李明妈妈", "张校长", "Chen Wei", "刘晓红"};
+    std::string list;
+    for (int i = 0; i < kPosts; ++i) {
+        if (i) list += ",";
+        // Pictures, videos, attachments, top, essence, hot and help marks in turn.
+        const int type = (i % 7 == 0 ? 1 : 0) | (i % 11 == 0 ? 2 : 0) | (i % 13 == 0 ? 4 : 0) | (i % 5 == 0 ? 8 : 0) |
+                         (i % 9 == 0 ? 16 : 0) | (i % 6 == 0 ? 32 : 0) | (i % 8 == 0 ? 64 : 0);
+        list += fmt::format(
+            R"({{"circlePostId":"p{}","title":"{} 第{}帖","authorName":"{}","authorHeadImage":"upload/avatar/{}.jpg",)"
+            R"("schoolName":"实验中学","type":{},"replayCount":{},"time":{},"updateTime":{}}})",
+            i, kTitles[i % 5], i + 1, kNames[i % 5], i % kAuthors, type, i % 37, 1426643400000LL - i * 60000LL,
+            1426643400000LL - i * 30000LL);
+    }
+    return fmt::format(R"({{"code":"00000","desc":"","circle":{{"circleId":"c1","circleName":"家庭教育","type":2,)"
+                       R"("hasEnter":1,"postCount":{},"replayCount":3456,"userCount":30}},"postList":[{}]}})",
+                       kPosts, list);
+}
+
+const char* kCircleDetail = R"({"code":"00000","desc":"","circle":{"circleId":"c1","circleName":"家庭教育",
+  "hasEnter":1,"desc":"聊聊孩子的成长","owners":[
+    {"uId":"o1","name":"王老师","signature":"特级教师","remark":"二十年班主任","imageUrl":"upload/avatar/1.jpg"},
+    {"uId":"o2","name":"李老师","nickName":"小李","signature":"心理咨询师","imageUrl":"upload/avatar/2.jpg"}]}})";
+
+std::string avatarBytes(int i) {
+    const foundation::Bytes bytes =
+        ui::Image::filled({90, 90}, ui::Color::rgb255(60 + i * 4, 150, 200 - i * 3), 1).jpegData(0.8);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool waitFor(const std::function<bool()>& done) { return foundation::RunLoop::main().runUntil(done, 20.0); }
+void settle() {
+    foundation::BackgroundQueue::waitIdle();
+    foundation::RunLoop::main().runUntilIdle();
+}
+
+// The app's set-up and the server, once per process.
+tolvane::test::StubServer& server() {
+    static tolvane::test::StubServer* stub = [] {
+        namespace fs = std::filesystem;
+        const fs::path root = bench::benchDir() / "circle";
+        fs::create_directories(root / "home");
+        foundation::test::AppHomeAccess::setRoot(root / "home");
+        foundation::test::KeychainAccess::setFile(root / "keychain.json");
+        net::Reachability::Flags online;
+        online.reachable = true;
+        net::test::ReachabilityAccess::force(online);
+        foundation::BackgroundQueue::setManual(false);
+        auto* s = new tolvane::test::StubServer();
+        tolvane::test::useServerBase(s->baseUrl());
+        SessionStore::setStoredUser(foundation::parseJson(R"({"uId":"345","userName":"张爸爸","role":0})"));
+        s->on("GET", "/circle/postList.do", StubReply::text(postList(), 200, "application/json; charset=utf-8"));
+        s->on("GET", "/circle/circleDetail.do", StubReply::text(kCircleDetail, 200, "application/json; charset=utf-8"));
+        for (int i = 0; i < kAuthors; ++i)
+            s->on("GET", fmt::format("/upload/avatar/{}.jpg", i), StubReply::text(avatarBytes(i), 200, "image/jpeg"));
+        return s;
+    }();
+    return *stub;
+}
+
+// The circle's page pushed in the app's navigation, loaded: 500 rows, and with
+// `firstVisit` the intro panel up.
+struct CircleScene {
+    explicit CircleScene(bool firstVisit) {
+        server();
+        const std::string introKey = std::string("c1") + kUserId;
+        foundation::UserDefaults::standard().setBool(introKey, !firstVisit);
+        window = ui::make<ui::Window>();
+        GGAppDelegate::sharedDelegate()->setWindow(window);
+        ZJIntroViewController::applyAppearance();
+        auto root = QVViewController::controller<QVViewController>();
+        auto nav = ui::make<QVNavigationController>(root);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        screen = QVViewController::controller<GGGroup2ListViewController>();
+        screen->setCircleId("c1");
+        nav->pushViewController(screen, false);
+        const bool loaded = waitFor([&] {
+            auto table = screen->listView() ? screen->listView()->qvTable() : nullptr;
+            if (!table || table->numberOfRowsInSection(0) < kPosts) return false;
+            if (!firstVisit) return true;
+            auto intro = screen->circleIntro();
+            return intro && !intro->isHidden() && intro->superview();
+        });
+        if (!loaded) {
+            std::fprintf(stderr, "the circle's page did not load\n");
+            std::abort();
+        }
+        // The panel's spring and the rows' pictures come in on later turns.
+        const double until = foundation::RunLoop::main().now() + 1.0;
+        waitFor([&] {
+            settle();
+            return foundation::RunLoop::main().now() >= until;
+        });
+        frame();
+    }
+    ~CircleScene() {
+        window->setRootViewController(nullptr);
+        window->setHidden(true);
+        settle();
+    }
+    ui::Image frame() {
+        window->layoutIfNeeded();
+        return ui::renderView(*window, 2);
+    }
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<GGGroup2ListViewController> screen;
+};
+
+void Scrolling(benchmark::State& state) {
+    CircleScene scene(false);
+    auto table = scene.screen->listView()->qvTable();
+    const ui::Point start = table->contentOffset();
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) % 600;
+        const int y = step < 300 ? step : 600 - step;
+        table->setContentOffset({start.x, start.y + y * 7});
+        // What the move asked for (rows' pictures from the cache) lands as it would
+        // between frames.
+        foundation::RunLoop::main().runUntilIdle();
+        ui::Image picture = scene.frame();
+        benchmark::DoNotOptimize(picture);
+    }
+}
+
+void FirstVisit(benchmark::State& state) {
+    CircleScene scene(true);
+    for (auto _ : state) {
+        ui::Image picture = scene.frame();
+        benchmark::DoNotOptimize(picture);
+    }
+}
+
+std::string roundName(const char* kind, int round) { return fmt::format("{}/round:{}", kind, round); }
+
+constexpr int kRounds = 5;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    for (int round = 1; round <= kRounds; ++round) {
+        for (auto [kind, fn] : {std::pair{"Scrolling", &Scrolling}, std::pair{"FirstVisit", &FirstVisit}})
+            benchmark::RegisterBenchmark(roundName(kind, round).c_str(), fn)
+                ->MinTime(0.3)
+                ->Unit(benchmark::kMicrosecond);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* kind : {"Scrolling", "FirstVisit"}) {
+        std::vector<double> times;
+        for (int round = 1; round <= kRounds; ++round)
+            if (double t = reporter.time(roundName(kind, round)); t > 0) times.push_back(t * 1e6 / kFrameUs);
+        if (!times.empty())
+            std::printf(
+                "Circle post list, %s, 500 posts: %.3f of a 16.7 ms frame (min %.3f, max %.3f; target <= 0.06)\n", kind,
+                bench::median(times), bench::minOf(times), bench::maxOf(times));
+    }
+    benchmark::Shutdown();
+    return 0;
+}
