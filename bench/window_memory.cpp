@@ -44,6 +44,7 @@
 #include "services/UrlPolicy.h"
 #include "shell/GGAppDelegate.h"
 #include "ui/Application.h"
+#include "ui/DecodedImageCache.h"
 #include "ui/test/Driver.h"
 #include "window/ScreenWindow.h"
 
@@ -160,6 +161,9 @@ int tourOnce(bool withWindow, bool maps) {
         if (status == 0) {
             std::printf("after %.0f %.0f %d\n", bench::statusBytes("VmRSS"), bench::statusBytes("VmHWM"), screens);
             if (maps) {
+                auto& decoded = ui::DecodedImageCache::shared();
+                std::printf("map %.1f (of [anon]: the %zu decoded pictures from the network kept)\n",
+                            static_cast<double>(decoded.bytes()) / kMB, decoded.count());
                 for (const auto& [name, kB] : residentByMapping()) {
                     if (kB >= 512) std::printf("map %.1f %s\n", kB / 1024, name.c_str());
                 }
