@@ -425,19 +425,51 @@ Image Image::named(std::string_view name) {
     if (name.empty()) return {};
     auto res = foundation::Bundle::imageResource(name, Screen::main().scale());
     if (!res) return {};
+    // Icons stay decoded for good: they are small and shown over and over. A large picture
+    // (a full-screen background or intro page, megabytes each) is kept only while something
+    // holds it, so a screen that is gone does not pin its backdrop; shown again, it is read
+    // again.
+    struct Kept {
+        Image image;                       // small pictures
+        std::weak_ptr<Image::Data> large;  // large ones, with their scale
+        double scale = 1.0;
+    };
     static std::mutex mutex;
-    static std::map<std::string, Image> cache;
+    static std::map<std::string, Kept> cache;
     std::string key = res->path.string();
     {
         std::lock_guard lock(mutex);
         auto it = cache.find(key);
-        if (it != cache.end()) return it->second;
+        if (it != cache.end()) {
+            if (it->second.image) return it->second.image;
+            if (auto data = it->second.large.lock()) {
+                Image img;
+                img.data_ = std::move(data);
+                img.scale_ = it->second.scale;
+                return img;
+            }
+        }
     }
     Image img = fromFile(key);
     if (img.isNull()) return img;
     img.scale_ = res->scale > 0 ? res->scale : img.scale_;
+    constexpr std::size_t kLargeBytes = 256 * 1024;
+    const auto bytes = static_cast<std::size_t>(img.pixelWidth()) * static_cast<std::size_t>(img.pixelHeight()) * 4;
     std::lock_guard lock(mutex);
-    cache.emplace(key, img);
+    Kept& kept = cache[key];
+    if (bytes >= kLargeBytes) {
+        // Two threads may have read it at once: the one kept first is the one shared.
+        if (auto data = kept.large.lock()) {
+            img.data_ = std::move(data);
+            img.scale_ = kept.scale;
+            return img;
+        }
+        kept = Kept{{}, img.data_, img.scale_};
+    } else if (!kept.image) {
+        kept.image = img;
+    } else {
+        return kept.image;
+    }
     return img;
 }
 

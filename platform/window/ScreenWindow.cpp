@@ -429,6 +429,12 @@ struct ScreenWindow::Impl {
 foundation::Result<std::unique_ptr<ScreenWindow>> ScreenWindow::open(const std::string& title) {
     // Long compositions (Chinese phrases) arrive whole rather than cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    // The frame is drawn on the CPU and copied whole: SDL's plain window surface (X shared
+    // memory) shows it as well as a GPU texture would. Left to itself SDL would put the
+    // surface behind an OpenGL renderer, which loads the GL driver and, without a GPU, a
+    // software rasteriser and its compiler: some 100 MB resident for a copy per frame. The
+    // environment (SDL_FRAMEBUFFER_ACCELERATION) still overrides this.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return foundation::Error("window", 1, fmt::format("cannot start the video: {}", SDL_GetError()));
     }

@@ -274,6 +274,32 @@ TEST_F(ImageTest, BundleImagesByNameWithScaleFromTheFileName) {
     foundation::test::BundleAccess::setRoot({});
 }
 
+// A large bundle picture (a screen's backdrop) is shared while something shows it and let go
+// once nothing does, so asked for later it is read again; an icon stays decoded.
+TEST_F(ImageTest, ALargeBundleImageIsKeptOnlyWhileSomethingHoldsIt) {
+    auto root = tempDir() / "backdrops";
+    std::filesystem::create_directories(root);
+    struct Case {
+        std::string name;
+        Size size;
+        bool readAgain;
+    };
+    for (const Case& c : {Case{"backdrop", {320, 568}, true}, Case{"icon", {20, 20}, false}}) {
+        const auto file = (root / (c.name + ".png")).string();
+        ASSERT_TRUE(Image::filled(c.size, Color::red()).writePng(file));
+        foundation::test::BundleAccess::setRoot(root);
+        {
+            Image first = Image::named(c.name);
+            EXPECT_TRUE(first == Image::named(c.name)) << c.name;
+        }
+        // The file changes once nothing holds the picture.
+        ASSERT_TRUE(Image::filled(c.size, Color::blue()).writePng(file));
+        const Color shown = Image::named(c.name).pixelAt(1, 1);
+        EXPECT_EQ(shown.b > 0.5, c.readAgain) << c.name;
+        foundation::test::BundleAccess::setRoot({});
+    }
+}
+
 TEST_F(ImageTest, BundleImagesMatchTheScreensScale) {
     auto root = tempDir() / "scaled";
     std::filesystem::create_directories(root);

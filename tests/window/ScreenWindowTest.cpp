@@ -452,3 +452,25 @@ TEST_F(ScreenWindowTest, ClosingTheWindowStopsTheLoop) {
     loop.setWaiter(nullptr);
     EXPECT_TRUE(screen->isClosed());
 }
+
+// Left to itself SDL puts the window's surface behind an OpenGL renderer, which loads the
+// GL driver (without a GPU, a software rasteriser and its compiler: some 100 MB resident)
+// for a copy the plain surface does as well. Nothing in the environment asks for either here.
+TEST(ScreenWindowSurfaceTest, DrawsThroughTheWindowsOwnSurfaceWithoutAGpuRenderer) {
+    tolvane::test::useOffscreenVideo();
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    SDL_Renderer* renderer = nullptr;
+    std::uint64_t frames = 0;
+    {
+        auto opened = window::ScreenWindow::open();
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        std::unique_ptr<window::ScreenWindow> screen = std::move(opened).value();
+        // SDL chooses how to back the window's surface when the first frame asks for it.
+        screen->processEvents();
+        frames = screen->framesDrawn();
+        renderer = SDL_GetRenderer(SDL_GetWindowFromID(screen->windowId()));
+    }
+    tolvane::test::useOffscreenVideo();
+    EXPECT_GT(frames, 0u);
+    EXPECT_EQ(renderer, nullptr);
+}
