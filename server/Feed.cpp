@@ -185,10 +185,12 @@ json byUser(Ctx& c) {
     if (type == 1) {
         int64_t cursor = c.optNum("timestamp", INT64_MAX);
         json out = json::array();
-        // The author's meetings newest first, up to the page's end.
+        // The author's meetings newest first, up to the page's end; a meeting the viewer is not
+        // in stays closed here as it is when opened.
         c.db.each("meeting", "authorId", uid, [&](json& m) {
             if (static_cast<int64_t>(out.size()) >= size) return false;
-            if (m.value("time", int64_t{0}) < cursor) out.push_back(meetingTopicOut(c, m, false));
+            if (m.value("time", int64_t{0}) < cursor && inMeeting(c, m, c.me))
+                out.push_back(meetingTopicOut(c, m, false));
             return true;
         });
         return {{"status", out}};
