@@ -5,7 +5,9 @@
 //  - the same for the school page, the sign-up class lookup, a deep reply page, the meeting,
 //    group and staff lists and a circle's counts, with 100,000 of every other kind stored
 //    (topics of the school's other classes, parents, questions, classes of other schools,
-//    meetings, discussion groups and old circle replies) / with 1,000 (targets <= 1.5);
+//    meetings, discussion groups, old circle posts and replies, old messages) / with 1,000
+//    (targets <= 1.5); the expert question pages, a circle's post list and reply pages, the chat
+//    histories and the principal's topics page among them;
 //  - the class feed's 99th percentile while 16 clients sign in / alone (target <= 2): the
 //    password hash holds up no one else;
 //  - an ordinary request with 200 idle connections open / with none (target <= 2): an idle
@@ -199,6 +201,9 @@ void fillKinds(Server& server, int count) {
     std::string school = idWhere(server, "school", "name", "翎川实验学校");
     std::string circle = idWhere(server, "circle", "name", "家庭教育");
     std::string post = idWhere(server, "post", "title", "孩子玩游戏停不下来，大家怎么管？");
+    std::string group = idWhere(server, "group", "name", "初一(3)班家委会");
+    std::string teacher = idWhere(server, "user", "phone", kTeacher);
+    std::string mother = idWhere(server, "user", "phone", kMother);
     int64_t now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
@@ -304,13 +309,33 @@ void fillKinds(Server& server, int count) {
                                  {"time", now - 3 * kDay + i},
                                  {"parentId", ""},
                                  {"reporters", json::array()}});
+            store.put("post", {{"id", store.nextId()},
+                               {"circleId", circle},
+                               {"authorId", uid},
+                               {"title", "第" + n + "个话题"},
+                               {"content", ""},
+                               {"type", i % 2 == 0 ? 8 : 64 | 8},
+                               {"time", now - 3 * kDay + i},
+                               {"updateTime", now - 3 * kDay + i},
+                               {"images", json::array()},
+                               {"praise", json::array()},
+                               {"reporters", json::array()}});
+            // Old messages: half in the class committee's group, half between the teacher and
+            // the mother.
+            bool inGroup = i % 2 == 0;
+            store.put("chat", {{"id", store.nextId()},
+                               {"gId", inGroup ? group : ""},
+                               {"to", inGroup ? "" : (i % 4 == 1 ? mother : teacher)},
+                               {"senderId", inGroup ? uid : (i % 4 == 1 ? teacher : mother)},
+                               {"content", "第" + n + "条消息"},
+                               {"time", now - 5 * kDay + i}});
         }
     });
 }
 
 struct Filled {
     std::unique_ptr<Server> server;
-    std::string cls, topic, school, circle;
+    std::string cls, topic, school, circle, post, group, teacherId;
     int64_t deepPage = 1;
     // The teacher's (a member of the class), a mother's in it and another school teacher's.
     std::unique_ptr<Client> client, mother, other;
@@ -325,6 +350,9 @@ Filled filledServer(int rows) {
     f.topic = f.server->store().find("topic", "classIds", f.cls).front()["id"];
     f.school = idWhere(*f.server, "school", "name", "翎川实验学校");
     f.circle = idWhere(*f.server, "circle", "name", "家庭教育");
+    f.post = idWhere(*f.server, "post", "title", "孩子玩游戏停不下来，大家怎么管？");
+    f.group = idWhere(*f.server, "group", "name", "初一(3)班家委会");
+    f.teacherId = idWhere(*f.server, "user", "phone", kTeacher);
     // The topic's last full page of 15.
     f.deepPage = std::max<int64_t>(1, f.server->store().count("reply", "topicId", f.topic) / 15);
     if (f.server->start() == 0) std::abort();
@@ -370,6 +398,25 @@ const std::vector<Case>& keyedCases() {
         {"teacher list", [](Filled& f) { return f.mother->get("teacher/me.do?name="); }},
         {"circle's daily counts",
          [](Filled& f) { return f.mother->get("circle/circleDetail.do?circleId=" + f.circle); }},
+        {"expert questions, all",
+         [](Filled& f) { return f.mother->get("question/paging.do?groupType=2&page=2&size=10"); }},
+        {"expert questions, own",
+         [](Filled& f) { return f.mother->get("question/paging.do?groupType=3&page=1&size=10"); }},
+        {"circle's post list",
+         [](Filled& f) { return f.mother->get("circle/postList.do?pageNo=2&pageSize=25&circleId=" + f.circle); }},
+        {"circle's help posts",
+         [](Filled& f) {
+             return f.mother->get("circle/postList.do?pageNo=1&pageSize=25&category=64&circleId=" + f.circle);
+         }},
+        {"circle reply page",
+         [](Filled& f) { return f.mother->get("circle/replyList.do?pageNo=2&flag=0&postId=" + f.post); }},
+        {"circle author's replies",
+         [](Filled& f) { return f.mother->get("circle/replyList.do?pageNo=1&flag=1&postId=" + f.post); }},
+        {"group chat history",
+         [](Filled& f) { return f.client->get("message/groupChat/list.do?page=1&size=20&gId=" + f.group); }},
+        {"private chat history",
+         [](Filled& f) { return f.mother->get("message/private/list.do?page=1&size=20&uId=" + f.teacherId); }},
+        {"principal's topics", [](Filled& f) { return f.mother->get("status/master/topics.do?page=1&size=10"); }},
     };
     return cases;
 }

@@ -28,20 +28,6 @@ json imageOrEmpty(const json& doc, const char* key) {
     return doc.contains(key) && doc[key].is_object() ? imageOut(doc[key]) : json::object();
 }
 
-std::vector<json> postsOf(Ctx& c, const std::string& circleId) {
-    auto out = c.db.find("post", "circleId", circleId);
-    // In the order they were written.
-    std::sort(out.begin(), out.end(),
-              [](const json& a, const json& b) { return std::stoll(str(a, "id")) < std::stoll(str(b, "id")); });
-    return out;
-}
-
-std::vector<json> repliesOf(Ctx& c, const std::string& postId) {
-    auto out = c.db.find("creply", "postId", postId);
-    std::sort(out.begin(), out.end(), [](const json& a, const json& b) { return a["index"] < b["index"]; });
-    return out;
-}
-
 struct Counts {
     int64_t posts = 0, replies = 0, todayPosts = 0, todayReplies = 0;
 };
@@ -194,23 +180,41 @@ json postList(Ctx& c) {
     int64_t number = c.pageNumber("pageNo");
     int64_t size = c.optNum("pageSize", 25);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数pageSize超出范围");
+    // Pinned posts first, then the rest, each newest first; a filter of one kind (or none)
+    // has its own key, so the page is read from where it starts. A filter of several kinds
+    // walks the circle's posts of either group and keeps those of the kinds.
+    const char* field = view == 1 ? "listByTime" : "listByUpdate";
+    bool single = category == 0 || (category & (category - 1)) == 0;
+    std::string bucket = (view == 2 ? "e" : "") + (single && category != 0 ? std::to_string(category) : "all");
+    std::string cid = str(circle, "id");
+    int64_t skip = (number - 1) * size;
     std::vector<json> posts;
-    for (auto& p : postsOf(c, str(circle, "id"))) {
-        int type = p.value("type", kOrdinary);
-        if (p.value("flag", -1) == 1) continue;
-        if (category != 0 && !(type & category)) continue;
-        if (view == 2 && !(type & kEssence)) continue;
-        posts.push_back(p);
+    for (const char* pinned : {":1:", ":0:"}) {
+        std::string key = cid + pinned + bucket;
+        if (single) {
+            int64_t here = c.db.count("post", field, key);
+            if (skip >= here) {
+                skip -= here;
+                continue;
+            }
+            for (auto& p : c.db.page("post", field, {key}, skip, size - static_cast<int64_t>(posts.size()), true))
+                posts.push_back(std::move(p));
+            skip = 0;
+        } else {
+            c.db.each("post", field, key, [&](json& p) {
+                if (!(p.value("type", kOrdinary) & category)) return true;
+                if (skip > 0) {
+                    --skip;
+                    return true;
+                }
+                posts.push_back(std::move(p));
+                return static_cast<int64_t>(posts.size()) < size;
+            });
+        }
+        if (static_cast<int64_t>(posts.size()) >= size) break;
     }
-    const char* key = view == 1 ? "time" : "updateTime";
-    std::sort(posts.begin(), posts.end(), [&](const json& a, const json& b) {
-        bool ta = a.value("type", 0) & kTop, tb = b.value("type", 0) & kTop;
-        if (ta != tb) return ta;
-        return a.value(key, int64_t{0}) > b.value(key, int64_t{0});
-    });
     json rows = json::array();
-    for (size_t i = static_cast<size_t>((number - 1) * size);
-         i < posts.size() && rows.size() < static_cast<size_t>(size); ++i) {
+    for (size_t i = 0; i < posts.size(); ++i) {
         const json& p = posts[i];
         json row = {{"circlePostId", str(p, "id")},
                     {"title", str(p, "title")},
@@ -355,24 +359,25 @@ json replyList(Ctx& c) {
     int64_t number = c.pageNumber("pageNo");
     std::string filter = c.opt("flag", "0");
     if (filter != "0" && filter != "1" && filter != "2") refuse(codes::badParams, "参数flag超出范围");
-    auto replies = repliesOf(c, str(post, "id"));
-    int64_t experts = 0, byAuthor = 0;
-    std::vector<json> chosen;
-    for (auto& r : replies) {
-        auto user = c.db.get("user", str(r, "authorId"));
-        bool expert = user && user->value("role", 0) == 6;
-        bool isAuthor = str(r, "authorId") == str(post, "authorId");
-        experts += expert;
-        byAuthor += isAuthor;
-        if (filter == "0" || (filter == "2" && expert) || (filter == "1" && isAuthor)) chosen.push_back(r);
-    }
+    std::string id = str(post, "id");
+    // The experts' and the post author's replies are found by their authors, in their order.
+    std::vector<std::string> experts;
+    c.db.eachOldest("user", "expert", "1", [&](json& u) {
+        experts.push_back(id + ":" + str(u, "id"));
+        return true;
+    });
+    int64_t expertCount = 0;
+    for (auto& key : experts) expertCount += c.db.count("creply", "postAuthor", key);
+    std::string byAuthor = id + ":" + str(post, "authorId");
+    std::vector<json> chosen =
+        filter == "1"   ? c.db.page("creply", "postAuthor", {byAuthor}, (number - 1) * 10, 10, false)
+        : filter == "2" ? c.db.page("creply", "postAuthor", experts, (number - 1) * 10, 10, false)
+                        : c.db.slice("creply", "postId", id, (number - 1) * 10, 10);
     json rows = json::array();
-    for (size_t i = static_cast<size_t>((number - 1) * 10); i < chosen.size() && rows.size() < 10; ++i) {
-        rows.push_back(replyOutOf(c, chosen[i], false));
-    }
-    return {{"replayCount", replies.size()},
-            {"expertReplayCount", experts},
-            {"authorReplayCount", byAuthor},
+    for (auto& r : chosen) rows.push_back(replyOutOf(c, r, false));
+    return {{"replayCount", c.db.count("creply", "postId", id)},
+            {"expertReplayCount", expertCount},
+            {"authorReplayCount", c.db.count("creply", "postAuthor", byAuthor)},
             {"replyList", rows}};
 }
 

@@ -164,44 +164,31 @@ json exitGroup(Ctx& c) {
     return json::object();
 }
 
-json pageOf(Ctx& c, std::vector<json> rows) {
-    std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
-        return a["time"] != b["time"] ? a["time"] > b["time"] : std::stoll(str(a, "id")) > std::stoll(str(b, "id"));
-    });
+// A page of a conversation's messages (those under the key), newest first by time, then by id.
+json pageOf(Ctx& c, const char* field, const std::string& key) {
     int64_t size = c.optNum("size", 10);
     if (size <= 0 || size > 100) refuse(codes::badParams, "参数size超出范围");
     // With "lastId" the page holds the messages older than that one, whatever arrived
     // since; without it, pages are counted from the newest message.
-    size_t first = 0;
+    int64_t skip = 0;
     std::string lastId = c.opt("lastId");
     if (!lastId.empty()) {
-        first = rows.size();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (str(rows[i], "id") == lastId) {
-                first = i + 1;
-                break;
-            }
-        }
+        auto older = c.db.rank("chat", field, key, lastId);
+        if (!older) return json::array();
+        skip = c.db.count("chat", field, key) - *older;
     } else {
-        first = static_cast<size_t>((c.pageNumber("page") - 1) * size);
+        skip = (c.pageNumber("page") - 1) * size;
     }
     json out = json::array();
-    for (size_t i = first; i < rows.size() && out.size() < static_cast<size_t>(size); ++i) {
-        out.push_back(chatOut(c, rows[i]));
-    }
+    for (auto& m : c.db.page("chat", field, {key}, skip, size, true)) out.push_back(chatOut(c, m));
     return out;
 }
 
 json groupHistory(Ctx& c) {
     json group = groupFor(c, c.text("gId"));
-    std::vector<json> rows;
-    int64_t others = 0;
-    for (auto& m : c.db.find("chat", "gId", str(group, "id"))) {
-        if (str(m, "senderId") != c.uid()) ++others;
-        rows.push_back(std::move(m));
-    }
-    json out = pageOf(c, rows);
-    group["read"][c.uid()] = others;
+    std::string id = str(group, "id");
+    json out = pageOf(c, "gId", id);
+    group["read"][c.uid()] = c.db.count("chat", "gId", id) - c.db.count("chat", "groupSender", id + ":" + c.uid());
     c.db.put("group", group);
     return {{"message", out}};
 }
@@ -215,15 +202,8 @@ json otherUser(Ctx& c) {
 
 json privateHistory(Ctx& c) {
     json other = otherUser(c);
-    std::vector<json> rows;
-    for (auto& m : c.db.find("chat", "senderId", c.uid())) {
-        if (str(m, "gId").empty() && str(m, "to") == str(other, "id")) rows.push_back(std::move(m));
-    }
-    for (auto& m : c.db.find("chat", "senderId", str(other, "id"))) {
-        if (str(m, "gId").empty() && str(m, "to") == c.uid() && str(other, "id") != c.uid())
-            rows.push_back(std::move(m));
-    }
-    return {{"message", pageOf(c, rows)}};
+    std::string a = c.uid(), b = str(other, "id");
+    return {{"message", pageOf(c, "pair", std::min(a, b) + ":" + std::max(a, b))}};
 }
 
 json push(Ctx& c) {

@@ -159,19 +159,17 @@ json masterTopics(Ctx& c) {
     int64_t size = pageSize(c, 10);
     int64_t number = c.pageNumber("page");
     std::string school = schoolOf(c, c.me);
-    std::vector<json> rows;
-    for (auto& t : c.db.find("topic", "schoolId", school)) {
-        auto author = c.db.get("user", str(t, "authorId"));
-        if (author && author->value("role", 0) == 3 && str(t, "schoolId") == school &&
-            t.value("classIds", json::array()).empty()) {
-            rows.push_back(t);
-        }
+    // The school-wide topics of the school's principals, newest first.
+    std::vector<std::string> keys;
+    if (!school.empty()) {
+        c.db.eachOldest("user", "schoolRole", school + ":3", [&](json& principal) {
+            keys.push_back(school + ":" + str(principal, "id"));
+            return true;
+        });
     }
-    std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) { return a["time"] > b["time"]; });
     json out = json::array();
-    for (size_t i = static_cast<size_t>((number - 1) * size); i < rows.size() && out.size() < static_cast<size_t>(size);
-         ++i) {
-        out.push_back(topicOut(c, rows[i], false));
+    for (auto& t : c.db.page("topic", "schoolWideBy", keys, (number - 1) * size, size, true)) {
+        out.push_back(topicOut(c, t, false));
     }
     return {{"topics", out}};
 }
@@ -185,10 +183,12 @@ json byUser(Ctx& c) {
     if (type == 1) {
         int64_t cursor = c.optNum("timestamp", INT64_MAX);
         json out = json::array();
-        // The author's meetings newest first, up to the page's end.
+        // The author's meetings newest first, up to the page's end; a meeting the viewer is not
+        // in stays closed here as it is when opened.
         c.db.each("meeting", "authorId", uid, [&](json& m) {
             if (static_cast<int64_t>(out.size()) >= size) return false;
-            if (m.value("time", int64_t{0}) < cursor) out.push_back(meetingTopicOut(c, m, false));
+            if (m.value("time", int64_t{0}) < cursor && inMeeting(c, m, c.me))
+                out.push_back(meetingTopicOut(c, m, false));
             return true;
         });
         return {{"status", out}};
@@ -523,29 +523,24 @@ json questionPage(Ctx& c) {
     int64_t group = c.num("groupType");
     int64_t size = pageSize(c, 10);
     int64_t number = c.pageNumber("page");
-    auto questions = c.db.all("question");
-    std::sort(questions.begin(), questions.end(),
-              [](const json& a, const json& b) { return a["createTime"] > b["createTime"]; });
-    json rows = json::array();
-    for (auto& q : questions) {
+    if (group < 1 || group > 4) refuse(codes::badParams, "参数groupType超出范围");
+    // Each group is its own key, newest asked first: only the page's questions are read.
+    static const std::pair<const char*, bool> kGroups[] = {
+        {"answeredByTime", false}, {"askedByTime", false}, {"askerByTime", true}, {"replyerByTime", true}};
+    auto [field, own] = kGroups[group - 1];
+    json out = json::array();
+    for (auto& q : c.db.page("question", field, {own ? c.uid() : std::string("1")}, (number - 1) * size, size, true)) {
         json replies = q.value("replies", json::array());
-        if (group == 1 && !replies.empty()) rows.push_back(answerOut(c, q, replies.back(), true));
-        if (group == 2) rows.push_back(askOut(c, q));
-        if (group == 3 && str(q, "askerId") == c.uid()) rows.push_back(askOut(c, q));
+        if (group == 1 && !replies.empty()) out.push_back(answerOut(c, q, replies.back(), true));
+        if (group == 2 || group == 3) out.push_back(askOut(c, q));
         if (group == 4) {
             for (auto it = replies.rbegin(); it != replies.rend(); ++it) {
                 if (str(*it, "replyerId") == c.uid()) {
-                    rows.push_back(answerOut(c, q, *it, true));
+                    out.push_back(answerOut(c, q, *it, true));
                     break;
                 }
             }
         }
-        if (group < 1 || group > 4) refuse(codes::badParams, "参数groupType超出范围");
-    }
-    json out = json::array();
-    for (size_t i = static_cast<size_t>((number - 1) * size); i < rows.size() && out.size() < static_cast<size_t>(size);
-         ++i) {
-        out.push_back(rows[i]);
     }
     return {{"questions", out}};
 }

@@ -429,7 +429,8 @@ json personMeetings(Ctx& c) {
     }
     std::sort(all.begin(), all.end(), [](const json& a, const json& b) { return a["time"] > b["time"]; });
     for (auto& m : all) {
-        if (m.value("time", int64_t{0}) >= cursor) continue;
+        // Only the meetings the viewer may open.
+        if (m.value("time", int64_t{0}) >= cursor || !inMeeting(c, m, c.me)) continue;
         bool any = std::any_of(people.begin(), people.end(),
                                [&](const std::string& p) { return contains(m.value("signIns", json::array()), p); });
         if (any && static_cast<int64_t>(signedIn.size()) < size) {

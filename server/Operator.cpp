@@ -9,8 +9,8 @@ namespace tolvane_server {
 std::string grantRole(Store& store, const std::string& phone, int role) {
     if (role < 0 || role > 5) throw std::invalid_argument("a role is 0 to 5");
     return transaction(store, [&] {
-        for (auto user : store.all("user")) {
-            if (str(user, "phone") != phone) continue;
+        // The account is found by its phone alone.
+        for (auto user : store.find("user", "phone", phone)) {
             user["role"] = role;
             store.put("user", user);
             std::string school = str(user, "schoolId");

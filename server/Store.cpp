@@ -43,7 +43,7 @@ const std::map<std::string, IndexedKind, std::less<>>& indexedKinds() {
 }
 
 // Raised when the layout of the index changes: an older database is indexed again on open.
-constexpr int kIndexVersion = 2;
+constexpr int kIndexVersion = 3;
 
 using Key = std::pair<std::string, std::string>;
 // Each key of a document with the order it is walked in.
@@ -90,6 +90,18 @@ void derivedKeys(std::string_view kind, const json& doc, Keys& keys) {
     if (kind == "question") {
         // Every question, by id: the newest is the school page's.
         add("every", "1", 0);
+        // The expert question pages, newest asked first: all, the answered ones, a parent's
+        // own and those an expert answered.
+        int64_t asked = orderOf("createTime", doc);
+        add("askedByTime", "1", asked);
+        add("askerByTime", keyTextOf(doc, "askerId"), asked);
+        auto replies = doc.find("replies");
+        if (replies != doc.end() && replies->is_array() && !replies->empty()) {
+            add("answeredByTime", "1", asked);
+            for (auto& reply : *replies) {
+                if (reply.is_object()) add("replyerByTime", keyTextOf(reply, "replyerId"), asked);
+            }
+        }
     } else if (kind == "class") {
         // A class is found by its school, grade and number.
         add("place", keyTextOf(doc, "schoolId") + ":" + keyTextOf(doc, "grade") + ":" + keyTextOf(doc, "index"), 0);
@@ -110,12 +122,48 @@ void derivedKeys(std::string_view kind, const json& doc, Keys& keys) {
                 }
             }
         }
-        if (!anyClass && !school.empty()) add("schoolClassByTime", school + ":", time);
-    } else if (kind == "chat" && !keyTextOf(doc, "gId").empty()) {
-        add("groupSender", keyTextOf(doc, "gId") + ":" + keyTextOf(doc, "senderId"), 0);
-    } else if (kind == "post" || kind == "creply") {
+        if (!anyClass && !school.empty()) {
+            add("schoolClassByTime", school + ":", time);
+            // The principal's page: a school's school-wide topics by their author.
+            add("schoolWideBy", school + ":" + keyTextOf(doc, "authorId"), time);
+        }
+    } else if (kind == "chat") {
+        std::string group = keyTextOf(doc, "gId");
+        if (!group.empty()) {
+            add("groupSender", group + ":" + keyTextOf(doc, "senderId"), 0);
+        } else {
+            // A private conversation, whichever of the two wrote.
+            std::string from = keyTextOf(doc, "senderId"), to = keyTextOf(doc, "to");
+            if (!from.empty() && !to.empty())
+                add("pair", std::min(from, to) + ":" + std::max(from, to), orderOf("time", doc));
+        }
+    } else if (kind == "post") {
         // A circle's posts and replies by when they were written, for its daily counts.
         add("circleByTime", keyTextOf(doc, "circleId"), orderOf("time", doc));
+        // The circle's post list: pinned posts apart from the rest, each by last activity and by
+        // when written, all of them and by each kind the list filters on (a type bit, essence).
+        auto flag = doc.find("flag");
+        bool deleted = flag != doc.end() && (flag->is_number() || flag->is_boolean()) && flag->get<int64_t>() == 1;
+        if (!deleted) {
+            int64_t type = doc.contains("type") && doc["type"].is_number_integer() ? doc["type"].get<int64_t>() : 8;
+            std::string head = keyTextOf(doc, "circleId") + (type & 1 ? ":1:" : ":0:");
+            std::vector<std::string> buckets = {"all"};
+            for (int64_t bit = 1; bit <= 1024; bit <<= 1) {
+                if (type & bit) buckets.push_back(std::to_string(bit));
+            }
+            if (type & 2) {
+                size_t plain = buckets.size();
+                for (size_t i = 0; i < plain; ++i) buckets.push_back("e" + buckets[i]);
+            }
+            for (auto& bucket : buckets) {
+                add("listByUpdate", head + bucket, orderOf("updateTime", doc));
+                add("listByTime", head + bucket, orderOf("time", doc));
+            }
+        }
+    } else if (kind == "creply") {
+        add("circleByTime", keyTextOf(doc, "circleId"), orderOf("time", doc));
+        // A post's replies by their author, in their order.
+        add("postAuthor", keyTextOf(doc, "postId") + ":" + keyTextOf(doc, "authorId"), orderOf("index", doc));
     } else if (kind == "user") {
         int role = doc.value("role", 0);
         bool verified = doc.value("isV", false);
@@ -125,6 +173,9 @@ void derivedKeys(std::string_view kind, const json& doc, Keys& keys) {
             add("staffSubject", keyTextOf(doc, "subjectCode"), verified ? 0 : 1);
         }
         if (role != 0 && verified) add("verifiedStaff", "1", 0);
+        // Principals by school; circle experts.
+        add("schoolRole", keyTextOf(doc, "schoolId") + ":" + std::to_string(role), 0);
+        if (role == 6) add("expert", "1", 0);
     }
 }
 
@@ -465,6 +516,38 @@ std::vector<json> Store::slice(std::string_view kind, std::string_view field, st
     s.bind(4, std::max<int64_t>(0, skip));
     s.bind(5, std::max<int64_t>(0, limit));
     std::vector<json> out;
+    while (s.row()) out.push_back(json::parse(s.text(0)));
+    return out;
+}
+
+std::vector<json> Store::page(std::string_view kind, std::string_view field, const std::vector<std::string>& values,
+                              int64_t skip, int64_t limit, bool newest) {
+    std::vector<json> out;
+    if (values.empty() || limit <= 0) return out;
+    // One value walks its stretch of the index in order; several are merged by the index rows
+    // alone before any document is read.
+    const char* sql =
+        values.size() == 1
+            ? (newest ? "SELECT d.body FROM (SELECT id, ord, num FROM keys WHERE kind = ?1 AND field = ?2 "
+                        "AND value = ?3 ORDER BY ord DESC, num DESC LIMIT ?5 OFFSET ?4) k "
+                        "JOIN docs d ON d.kind = ?1 AND d.id = k.id ORDER BY k.ord DESC, k.num DESC"
+                      : "SELECT d.body FROM (SELECT id, ord, num FROM keys WHERE kind = ?1 AND field = ?2 "
+                        "AND value = ?3 ORDER BY ord, num LIMIT ?5 OFFSET ?4) k "
+                        "JOIN docs d ON d.kind = ?1 AND d.id = k.id ORDER BY k.ord, k.num")
+            : (newest
+                   ? "SELECT d.body FROM (SELECT id, ord, num FROM keys WHERE kind = ?1 AND field = ?2 "
+                     "AND value IN (SELECT value FROM json_each(?3)) ORDER BY ord DESC, num DESC LIMIT ?5 OFFSET ?4) k "
+                     "JOIN docs d ON d.kind = ?1 AND d.id = k.id ORDER BY k.ord DESC, k.num DESC"
+                   : "SELECT d.body FROM (SELECT id, ord, num FROM keys WHERE kind = ?1 AND field = ?2 "
+                     "AND value IN (SELECT value FROM json_each(?3)) ORDER BY ord, num LIMIT ?5 OFFSET ?4) k "
+                     "JOIN docs d ON d.kind = ?1 AND d.id = k.id ORDER BY k.ord, k.num");
+    Use s(db_, statement(sql));
+    s.bind(1, kind);
+    s.bind(2, field);
+    if (values.size() == 1) s.bind(3, values.front());
+    else s.bind(3, json(values).dump());
+    s.bind(4, std::max<int64_t>(0, skip));
+    s.bind(5, limit);
     while (s.row()) out.push_back(json::parse(s.text(0)));
     return out;
 }

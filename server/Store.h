@@ -74,6 +74,11 @@ class Store {
     // over in the index without reading them.
     std::vector<json> slice(std::string_view kind, std::string_view field, std::string_view value, int64_t skip,
                             int64_t limit);
+    // A page of the documents holding any of the values (each value's documents once), oldest
+    // or newest first across them: up to `limit` after the first `skip`, which are passed over
+    // in the index without reading them.
+    std::vector<json> page(std::string_view kind, std::string_view field, const std::vector<std::string>& values,
+                           int64_t skip, int64_t limit, bool newest);
     // How many of a key's documents come before the one with this id, oldest first; nothing
     // when that one does not hold the key.
     std::optional<int64_t> rank(std::string_view kind, std::string_view field, std::string_view value,

@@ -1,5 +1,8 @@
 // Lists and counts that are read through the keys kept beside the records: they answer what the
 // whole kind holds, page by page.
+#include <algorithm>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 #include "ServerFixture.h"
@@ -151,6 +154,212 @@ TEST_F(ServerTest, KeyedListsFollowTheirWrites) {
     EXPECT_EQ(after["replayCount"], before["replayCount"].get<int>() + 1);
     EXPECT_LT(before["todayReplayCount"].get<int>(), before["replayCount"].get<int>())
         << "older replies are not today's";
+}
+
+}  // namespace tolvane_server::test
+
+namespace tolvane_server::test {
+
+// Paged lists read from their own keys keep the whole list's order and filters: every page
+// size gives the same rows, in the order and with the rows the list has always had.
+TEST_F(ServerTest, KeyedPagesKeepTheirOrderAndFilters) {
+    std::string mother = login(kMother), teacher = login(kTeacher);
+    std::string principal = login(kPrincipal), head = login(kHeadTeacher);
+    json family = find("circle", "name", "家庭教育");
+    std::string circle = family["id"];
+    auto postId = [&](const char* title) { return idOf("post", "title", title); };
+    std::string top = postId("【置顶】圈子公约"), video = postId("视频：如何陪孩子读书");
+    std::string hot = postId("孩子玩游戏停不下来，大家怎么管？"), help = postId("求助：孩子不愿意上学怎么办");
+
+    // An old post gets a reply: it rises in the list by last activity, not in the one by time.
+    ASSERT_EQ(multipart("circle/postReply.do",
+                        {{"postReply", json({{"circlePostId", video}, {"content", "好"}, {"type", 8}}).dump(), "", ""}},
+                        mother)["code"],
+              "00000");
+    // Messages between the mother and the teacher, and the principal's new school notice.
+    std::string teacherId = idOf("user", "phone", kTeacher);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(
+            post("message/push.do", {{"uId", teacherId}, {"content", "消息" + std::to_string(i)}}, mother)["code"],
+            "00000");
+    }
+    json notice = multipart("topic/publish.do",
+                            {{"topic", json({{"title", ""}, {"content", "校长通知"}}).dump(), "", ""}}, principal);
+    ASSERT_EQ(notice["code"], "00000");
+    ASSERT_EQ(multipart("topic/publish.do",
+                        {{"topic", json({{"title", ""}, {"content", "班主任通知"}}).dump(), "", ""}}, head)["code"],
+              "00000");
+
+    // The rows the store holds, newest first by `time`, kept by `keep`.
+    auto newest = [&](const char* kind, const char* time, const std::function<bool(const json&)>& keep) {
+        auto docs = server->store().all(kind);
+        std::erase_if(docs, [&](const json& d) { return !keep(d); });
+        std::stable_sort(docs.begin(), docs.end(), [&](const json& a, const json& b) {
+            return a.value(time, int64_t{0}) != b.value(time, int64_t{0})
+                       ? a.value(time, int64_t{0}) > b.value(time, int64_t{0})
+                       : std::stoll(a.value("id", "0")) > std::stoll(b.value("id", "0"));
+        });
+        return ids(json(docs));
+    };
+    auto circlePosts = [&](const char* time, int64_t bits) {
+        auto rows = newest("post", time, [&](const json& p) {
+            return p["circleId"] == circle && p.value("flag", -1) != 1 && (bits == 0 || (p.value("type", 8) & bits));
+        });
+        std::stable_partition(rows.begin(), rows.end(), [&](const std::string& id) { return id == top; });
+        return rows;
+    };
+    std::string me = idOf("user", "phone", kMother), expertId = idOf("user", "phone", kExpert);
+    auto principalId = idOf("user", "phone", kPrincipal);
+
+    struct List {
+        const char* what;
+        std::string token, path;
+        std::map<std::string, std::string> params;
+        const char *rows, *id, *pageKey, *sizeKey;
+        std::vector<std::string> expected;
+    };
+    std::vector<List> lists = {
+        {"posts by last activity",
+         mother,
+         "circle/postList.do",
+         {{"circleId", circle}},
+         "postList",
+         "circlePostId",
+         "pageNo",
+         "pageSize",
+         circlePosts("updateTime", 0)},
+        {"posts by time",
+         mother,
+         "circle/postList.do",
+         {{"circleId", circle}, {"viewType", "1"}},
+         "postList",
+         "circlePostId",
+         "pageNo",
+         "pageSize",
+         circlePosts("time", 0)},
+        {"help posts",
+         mother,
+         "circle/postList.do",
+         {{"circleId", circle}, {"category", "64"}},
+         "postList",
+         "circlePostId",
+         "pageNo",
+         "pageSize",
+         {help}},
+        {"help and file posts",
+         mother,
+         "circle/postList.do",
+         {{"circleId", circle}, {"category", "192"}},
+         "postList",
+         "circlePostId",
+         "pageNo",
+         "pageSize",
+         circlePosts("updateTime", 192)},
+        {"essence",
+         mother,
+         "circle/postList.do",
+         {{"circleId", circle}, {"viewType", "2"}},
+         "postList",
+         "circlePostId",
+         "pageNo",
+         "pageSize",
+         {postId("精华：十个亲子沟通的好习惯")}},
+        {"private messages",
+         mother,
+         "message/private/list.do",
+         {{"uId", teacherId}},
+         "message",
+         "id",
+         "page",
+         "size",
+         newest("chat", "time",
+                [&](const json& m) {
+                    return m["gId"] == "" && ((m["senderId"] == me && m["to"] == teacherId) ||
+                                              (m["senderId"] == teacherId && m["to"] == me));
+                })},
+        {"all questions",
+         mother,
+         "question/paging.do",
+         {{"groupType", "2"}},
+         "questions",
+         "id",
+         "page",
+         "size",
+         newest("question", "createTime", [](const json&) { return true; })},
+        {"own questions",
+         mother,
+         "question/paging.do",
+         {{"groupType", "3"}},
+         "questions",
+         "id",
+         "page",
+         "size",
+         newest("question", "createTime", [&](const json& q) { return q["askerId"] == me; })},
+        {"answered questions",
+         mother,
+         "question/paging.do",
+         {{"groupType", "1"}},
+         "questions",
+         "id",
+         "page",
+         "size",
+         newest("question", "createTime", [](const json& q) { return !q["replies"].empty(); })},
+        {"principal's topics",
+         teacher,
+         "status/master/topics.do",
+         {},
+         "topics",
+         "id",
+         "page",
+         "size",
+         newest("topic", "time", [&](const json& t) { return t["authorId"] == principalId && t["classIds"].empty(); })},
+    };
+    for (auto& list : lists) {
+        auto page = [&](int number, int size) {
+            auto params = list.params;
+            params[list.pageKey] = std::to_string(number);
+            params[list.sizeKey] = std::to_string(size);
+            json answer = get(list.path, params, list.token);
+            EXPECT_EQ(answer.value("code", ""), "00000") << list.what << ": " << answer.dump().substr(0, 200);
+            return ids(answer[list.rows], list.id);
+        };
+        ASSERT_FALSE(list.expected.empty()) << list.what;
+        for (int size : {1, 2, 3, 100}) EXPECT_EQ(allPages(size, page), list.expected) << list.what << ", by " << size;
+    }
+    EXPECT_EQ(lists[0].expected[1], video) << "the replied post rose";
+    EXPECT_EQ(lists[9].expected.front(), notice["topic"]["id"]);
+
+    // A conversation read on from a message holds the older ones only.
+    auto& chats = lists[5].expected;
+    json after = get("message/private/list.do", {{"uId", teacherId}, {"lastId", chats[1]}, {"size", "100"}}, mother);
+    EXPECT_EQ(ids(after["message"]), std::vector<std::string>(chats.begin() + 2, chats.end()));
+
+    // A post's replies, all, the author's and the experts', ten a page in their order.
+    for (auto& [postIdText, flag, count, label] :
+         std::vector<std::tuple<std::string, std::string, const char*, const char*>>{
+             {hot, "0", "replayCount", "all"},
+             {hot, "1", "authorReplayCount", "the author's"},
+             {help, "2", "expertReplayCount", "the experts'"}}) {
+        json post = find("post", "id", postIdText);
+        auto wanted = newest("creply", "index", [&](const json& r) {
+            if (r["postId"] != postIdText) return false;
+            if (flag == "1") return r["authorId"] == post["authorId"];
+            if (flag == "2") return r["authorId"] == expertId;
+            return true;
+        });
+        std::reverse(wanted.begin(), wanted.end());
+        std::vector<std::string> shown;
+        for (int number = 1; number <= 5; ++number) {
+            json answer = get("circle/replyList.do",
+                              {{"postId", postIdText}, {"pageNo", std::to_string(number)}, {"flag", flag}}, mother);
+            if (number == 1) {
+                EXPECT_EQ(answer[count], wanted.size()) << label;
+            }
+            for (auto& id : ids(answer["replyList"])) shown.push_back(id);
+        }
+        EXPECT_EQ(shown, wanted) << label;
+        EXPECT_FALSE(wanted.empty()) << label;
+    }
 }
 
 }  // namespace tolvane_server::test

@@ -188,6 +188,40 @@ TEST_F(ServerTest, AClassTopicIsClosedToOutsidersOnEveryRoad) {
     }
 }
 
+// A meeting's title and content reach only those who may open it, by whatever list.
+TEST_F(ServerTest, AMeetingIsListedOnlyToThoseWhoMayOpenIt) {
+    std::string running = idOf("meeting", "title", "初一(3)班期中家长会");
+    std::string head = find("meeting", "id", running)["authorId"];
+    std::string mother = idOf("user", "phone", kMother);
+    std::string child = idOf("student", "name", "刘小明");
+    std::string outsider = login(kHuangDad), member = login(kMother);
+    struct Road {
+        const char* what;
+        std::string path;
+        std::map<std::string, std::string> params;
+        std::vector<const char*> rows;
+    };
+    std::vector<Road> roads = {
+        {"an author's meetings", "status/listByUId.do", {{"uId", head}, {"type", "1"}, {"size", "50"}}, {"status"}},
+        {"a parent's meetings", "pm/p/list.do", {{"uId", mother}, {"size", "50"}}, {"signInPM", "unSignInPM"}},
+        {"a child's meetings", "pm/p/list.do", {{"sId", child}, {"size", "50"}}, {"signInPM", "unSignInPM"}},
+    };
+    for (auto& road : roads) {
+        json shown = get(road.path, road.params, outsider), open = get(road.path, road.params, member);
+        ASSERT_EQ(code(shown), "00000") << road.what << ": " << shown.dump().substr(0, 200);
+        ASSERT_EQ(code(open), "00000") << road.what << ": " << open.dump().substr(0, 200);
+        bool memberSees = false;
+        for (const char* key : road.rows) {
+            for (auto& row : shown[key]) {
+                EXPECT_EQ(code(get("pm/get.do", {{"pmId", row.value("id", "")}}, outsider)), "00000")
+                    << road.what << " shows " << row.value("title", "");
+            }
+            memberSees = memberSees || holds(open[key], running);
+        }
+        EXPECT_TRUE(memberSees) << road.what;
+    }
+}
+
 TEST_F(ServerTest, AnAnonymousCircleReplyNamesNobodyInTheNotice) {
     std::string hot = idOf("post", "title", "孩子玩游戏停不下来，大家怎么管？");
     json field = {{"circlePostId", hot}, {"content", "我家也这样"}, {"type", "4"}, {"parentId", ""}};
