@@ -92,11 +92,14 @@ TEST_F(CampusEndToEndTest, TheDemoTeacherReadsTheSeededTopicsOfTheClass) {
     for (std::size_t i = 1; i < feed->topics().size(); ++i)
         EXPECT_GE(feed->topics()[i - 1]->updateTime.integerValue(), feed->topics()[i]->updateTime.integerValue());
 
-    // The first page is kept for the next start.
+    // The first page is kept for the next start (written off the main loop).
     auto user = SessionStore::currentUser();
     ASSERT_TRUE(user);
-    auto cached = TbTopic::getLatestTopicWithUserId(user->userId, Value(0), feed->statusType()->classObj->classId);
-    ASSERT_TRUE(cached);
+    std::shared_ptr<TbTopic> cached;
+    ASSERT_TRUE(waitFor([&] {
+        cached = TbTopic::getLatestTopicWithUserId(user->userId, Value(0), feed->statusType()->classObj->classId);
+        return cached != nullptr;
+    }));
     EXPECT_EQ(foundation::parseJson(cached->latestTopic().str()).count(), feed->topics().size());
 }
 
