@@ -319,15 +319,13 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      },
                      circlesListed});
     // The signed-in teacher's profile form, opened for editing and closed again. No control
-    // of the me page sends its edit action: pushed directly.
+    // of the me page sends its edit action: the step sends it.
     steps.push_back({"profile-edit",
                      [] {
-                         auto nav = ui::test::visibleNavigationController();
-                         if (!nav) throw std::runtime_error("no navigation on screen");
-                         auto profile = ui::make<GGUserInfoViewController>();
-                         profile->setIsEditProfile(true);
-                         profile->setHidesBottomBarWhenPushed(true);
-                         nav->pushViewController(profile, false);
+                         ui::test::tapTab(2);
+                         if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
+                         waitFor(mePageShown, "the me page");
+                         visible<GGMyViewController>()->editButtonAction(nullptr);
                      },
                      [] {
                          auto profile = visible<GGUserInfoViewController>();
@@ -348,7 +346,7 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] {
                          if (auto nav = ui::test::visibleNavigationController()) nav->popToRootViewController(false);
                      },
-                     [] { return visible<GGUserInfoViewController>() == nullptr && tabShown(1); }});
+                     [] { return visible<GGUserInfoViewController>() == nullptr && tabShown(2); }});
     // Publishing on the campus tab: the post menu's share choice lists the ready-made
     // topics, whose last button opens the composer; closing it returns to the feed.
     steps.push_back(linkStep(

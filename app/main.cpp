@@ -131,6 +131,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         setenv("TOLVANE_HOME", (scratch->path / "home").c_str(), 1);
+        // The keychain lies outside the app home and is shared by every copy of the app the
+        // user runs: a tour's sign-in there would replace their token (and a copy running
+        // beside the tour would replace the tour's, which then reads "not signed in").
+        setenv("TOLVANE_KEYCHAIN", (scratch->path / "keychain" / "keychain.json").c_str(), 1);
     }
 
     std::unique_ptr<app::SampleServer> server;

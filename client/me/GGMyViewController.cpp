@@ -575,11 +575,6 @@ void GGMyViewController::pushSetupController() {
     pushHidingBottomBar(setup);
 }
 
-void GGMyViewController::editButtonAction(ui::Control*) {
-    myEvent("me_edit");
-    openUserInfoEditor();
-}
-
 // --- Screens opened from the rows and the header ---
 
 void GGMyViewController::openAddressBook() { pushHidingBottomBar(ui::make<GGContactViewController>()); }
@@ -623,8 +618,3 @@ void GGMyViewController::openChat(const std::string& userId, const std::string& 
 }
 
 void GGMyViewController::openProfileEditor() { pushHidingBottomBar(ui::make<GGModifyProfileViewController>()); }
-
-void GGMyViewController::openUserInfoEditor() {
-    // The profile editor serves the header's edit button as well.
-    pushHidingBottomBar(ui::make<GGModifyProfileViewController>());
-}

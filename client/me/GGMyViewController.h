@@ -133,7 +133,6 @@ class GGMyViewController : public FirstBaseViewController,
     void openInviteMom(bool isMother);
     void openChat(const std::string& userId, const std::string& userName);
     void openProfileEditor();
-    void openUserInfoEditor();
 
     foundation::Value uid_;
     foundation::Value parentId_;

@@ -13,6 +13,7 @@
 #include "me/GGMyViewController.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGPostMeetingViewController.h"
+#include "shell/GGUserInfoViewController.h"
 
 // Each road is wired here when its feature's screens land; until then it opens nothing.
 
@@ -133,6 +134,12 @@ std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
     page->setDelegate(std::move(delegate));
     page->setHidesBottomBarWhenPushed(true);
     return page;
+}
+
+std::shared_ptr<ui::ViewController> profileForm() {
+    auto form = ui::make<GGUserInfoViewController>();
+    form->setIsEditProfile(true);
+    return form;
 }
 
 void pushPhoneContactPicker(const std::shared_ptr<ui::ViewController>& screen,

@@ -64,6 +64,8 @@ struct UserPageIds {
 // changes made on it.
 std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
                                              std::weak_ptr<GGMyViewControllerDelegate> delegate = {});
+// The profile form of the signed-in user in edit mode, to be pushed.
+std::shared_ptr<ui::ViewController> profileForm();
 
 // --- Links of the campus tab ---
 // The meeting subject chooser, to be presented in its own navigation controller.

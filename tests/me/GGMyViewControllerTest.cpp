@@ -13,6 +13,8 @@
 #include "me/GGMyProfileCell.h"
 #include "me/GGMyViewController.h"
 #include "me/GGSetupViewController.h"
+#include "services/AnalyticsReporter.h"
+#include "shell/GGUserInfoViewController.h"
 #include "tests/me/MeFixture.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationItem.h"
@@ -262,21 +264,30 @@ TEST_F(GGMyViewControllerTest, TheSettingsButtonAndTheMessagesButtonOpenTheirScr
     EXPECT_TRUE(messages->hidesBottomBarWhenPushed());
 }
 
-TEST_F(GGMyViewControllerTest, TheHeaderAndTheEditButtonOpenTheProfileEditor) {
+TEST_F(GGMyViewControllerTest, TheHeaderOpensTheProfileEditorAndTheEditActionTheProfileFormInEditMode) {
     signIn(kMyTeacher);
     answer("GET", "/contacts/user/get.do", kTeacherReply);
     openTab();
     awaitRequests(2, page->view());
-    for (int way = 0; way < 2; ++way) {
-        if (way == 0) page->didClickTopImageView();
-        else page->editButtonAction(nullptr);
-        settle();
-        auto editor = std::dynamic_pointer_cast<GGModifyProfileViewController>(nav->topViewController());
-        ASSERT_TRUE(editor) << way;
-        EXPECT_TRUE(editor->hidesBottomBarWhenPushed());
-        nav->popViewController(false);
-        settle();
-    }
+    page->didClickTopImageView();
+    settle();
+    auto editor = std::dynamic_pointer_cast<GGModifyProfileViewController>(nav->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->hidesBottomBarWhenPushed());
+    nav->popViewController(false);
+    settle();
+
+    services::AnalyticsReporter::shared().reset();
+    page->editButtonAction(nullptr);
+    settle();
+    // The form reports its own events once it shows; the action's comes first.
+    const auto events = services::AnalyticsReporter::shared().eventIds();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "me_edit");
+    auto form = std::dynamic_pointer_cast<GGUserInfoViewController>(nav->topViewController());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isEditProfile());
+    EXPECT_TRUE(form->hidesBottomBarWhenPushed());
 }
 
 }  // namespace

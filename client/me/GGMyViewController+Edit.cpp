@@ -1,0 +1,10 @@
+// The header's edit action. It sits apart from the page because the profile form belongs
+// to the shell, which reaches into the page for its own roads.
+#include "me/GGMyViewController.h"
+#include "services/AnalyticsReporter.h"
+#include "shell/FeatureRoutes.h"
+
+void GGMyViewController::editButtonAction(ui::Control*) {
+    services::AnalyticsReporter::shared().event("me_edit");
+    pushHidingBottomBar(FeatureRoutes::profileForm());
+}
