@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/Xvfb.h"
 #include "foundation/RunLoop.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -53,33 +54,6 @@ double cpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// Starts Xvfb on a free display and points $DISPLAY at it; answers its process id.
-std::optional<pid_t> startXvfb() {
-    int fds[2];
-    if (::pipe(fds) != 0) return std::nullopt;
-    const pid_t child = ::fork();
-    if (child < 0) return std::nullopt;
-    if (child == 0) {
-        ::close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1280x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) {
-        ::kill(child, SIGTERM);
-        ::waitpid(child, nullptr, 0);
-        return std::nullopt;
-    }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    return child;
 }
 
 // A picture of a solid colour, as a row's avatar.
@@ -198,7 +172,7 @@ int main(int argc, char** argv) {
     const double seconds = given ? std::max(1.0, std::atof(argv[1])) : 30;
     std::optional<pid_t> xvfb;
     if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
-        xvfb = startXvfb();
+        xvfb = bench::startXvfb();
         if (!xvfb) {
             std::fprintf(stderr, "no $DISPLAY and Xvfb did not start (scripts/install-deps installs it)\n");
             return 1;
