@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -36,6 +38,17 @@ inline std::optional<pid_t> startXvfb() {
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
     return child;
+}
+
+// Starts Xvfb when there is no $DISPLAY. False, said on stderr, when there is none and Xvfb
+// does not start; `xvfb` holds the server started, to stop at the end.
+inline bool ensureDisplay(std::optional<pid_t>& xvfb) {
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') return true;
+    xvfb = startXvfb();
+    if (xvfb) return true;
+    std::fprintf(stderr, "no $DISPLAY and Xvfb did not start (scripts/install-deps installs it)\n");
+    return false;
 }
 
 }  // namespace bench

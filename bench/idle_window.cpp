@@ -171,13 +171,7 @@ int main(int argc, char** argv) {
     const bool given = argc > 1 && std::isdigit(static_cast<unsigned char>(argv[1][0]));
     const double seconds = given ? std::max(1.0, std::atof(argv[1])) : 30;
     std::optional<pid_t> xvfb;
-    if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
-        xvfb = bench::startXvfb();
-        if (!xvfb) {
-            std::fprintf(stderr, "no $DISPLAY and Xvfb did not start (scripts/install-deps installs it)\n");
-            return 1;
-        }
-    }
+    if (!bench::ensureDisplay(xvfb)) return 1;
     int status = 0;
     {
         auto opened = window::ScreenWindow::open("Tolvane idle");

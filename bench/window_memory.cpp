@@ -239,13 +239,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::optional<pid_t> xvfb;
-    if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
-        xvfb = bench::startXvfb();
-        if (!xvfb) {
-            std::fprintf(stderr, "no $DISPLAY and Xvfb did not start (scripts/install-deps installs it)\n");
-            return 1;
-        }
-    }
+    if (!bench::ensureDisplay(xvfb)) return 1;
     Figures window, headless;
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i) {
