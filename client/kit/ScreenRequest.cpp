@@ -1,0 +1,115 @@
+#include "kit/ScreenRequest.h"
+
+#include <memory>
+
+#include "core/APIEngine.h"
+#include "core/SessionStore.h"
+#include "kit/QVAFViewController.h"
+#include "kit/SubmitGuard.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace {
+
+// What the reply's blocks need, shared by the request's ends: only the first end counts.
+struct ScreenRequestState {
+    std::weak_ptr<ui::ViewController> screen;
+    std::uint64_t generation = 0;
+    bool heardAfterClose = false;
+    bool anySession = false;
+    bool quietRefusal = false;
+    bool spinner = false;
+    bool ended = false;
+    SubmitGuard::Release release = [] {};
+    ScreenRequest::Success onSuccess;
+    ScreenRequest::Refusal onRefusal;
+    ScreenRequest::Ended onFailure;
+    ScreenRequest::Ended onEnd;
+
+    // Takes the prompt away and frees the submit item; answers whether the blocks are heard.
+    bool end() {
+        const bool first = !ended;
+        ended = true;
+        if (first) release();
+        auto self = screen.lock();
+        if (first && self && spinner) {
+            if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
+        }
+        if (!first) return false;
+        if (!self && !heardAfterClose) return false;
+        if (onEnd) onEnd();
+        return true;
+    }
+    void failed() {
+        if (end() && onFailure) onFailure();
+    }
+    // The reply's envelope, already a dictionary: success or refusal.
+    void replied(ReplyEnvelope& envelope, bool refusalShown) {
+        if (!end()) return;
+        if (!anySession && !SessionStore::isGeneration(generation)) return;
+        if (envelope.isSuccess()) {
+            if (onSuccess) onSuccess(envelope);
+            return;
+        }
+        if (!refusalShown && !quietRefusal) widgets::ProgressPrompt::showWarning(envelope.desc());
+        if (onRefusal) onRefusal(envelope);
+    }
+};
+
+}  // namespace
+
+void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
+    auto state = std::make_shared<ScreenRequestState>();
+    state->screen = std::static_pointer_cast<ui::ViewController>(screen.shared_from_this());
+    state->generation = SessionStore::generation();
+    state->heardAfterClose = heardAfterClose_;
+    state->anySession = anySession_;
+    state->quietRefusal = quietRefusal_;
+    state->spinner = spinner_;
+    state->onSuccess = std::move(onSuccess);
+    state->onRefusal = std::move(onRefusal_);
+    state->onFailure = std::move(onFailure_);
+    state->onEnd = std::move(onEnd_);
+    if (spinner_) {
+        if (auto v = screen.view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    }
+    if (submitFromBarItem_) state->release = SubmitGuard::holdSubmitItem(screen);
+
+    if (auto* road = dynamic_cast<QVAFViewController*>(&screen)) {
+        // The road shows its own prompts and drops what comes after the screen closed.
+        if (!road->checkNetWorkAvaliabel()) {
+            state->failed();
+            return;
+        }
+        auto success = [state](const foundation::Value& reply) {
+            ReplyEnvelope envelope(reply);
+            state->replied(envelope, true);
+        };
+        auto failure = [state](const foundation::Error&) { state->failed(); };
+        switch (method_) {
+            case Method::Get: road->get(path_, parameters_, success, failure); break;
+            case Method::Post: road->post(path_, parameters_, success, failure); break;
+            case Method::Put: road->put(path_, parameters_, success, failure); break;
+            case Method::Delete: road->deleteRequest(path_, parameters_, success, failure); break;
+        }
+        return;
+    }
+
+    auto reachable = [state](bool isReachable) {
+        if (!isReachable) state->failed();
+    };
+    auto completion = [state](const foundation::Value& reply) {
+        if (!reply.isDictionary()) {
+            state->failed();
+            return;
+        }
+        ReplyEnvelope envelope(reply);
+        state->replied(envelope, false);
+    };
+    auto failure = [state](const foundation::Error&) { state->failed(); };
+    switch (method_) {
+        case Method::Get: APIEngine::GET(path_, parameters_, reachable, completion, failure); break;
+        case Method::Post: APIEngine::POST(path_, parameters_, reachable, completion, failure); break;
+        case Method::Put: APIEngine::PUT(path_, parameters_, reachable, completion, failure); break;
+        case Method::Delete: APIEngine::DELETE(path_, parameters_, reachable, completion, failure); break;
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+// How a screen sends a request and hears its reply: one form for every screen.
+//
+//   ScreenRequest::post(kPath, parameters).spinner().submitFromBarItem()
+//       .send(*this, [weak](ReplyEnvelope& reply) { ... });
+//
+// - The envelope is checked here, once: a reply whose code is "00000" goes to the success
+//   block; any other code shows its `desc` in the warning prompt (not when `quietRefusal`)
+//   and goes to the refusal block.
+// - `spinner` puts the progress prompt over the screen's view until the request ends,
+//   however it ends (offline, a failed transfer, a reply). `submitFromBarItem` keeps the bar's
+//   submit item off until then, so a second tap sends nothing.
+// - The blocks are heard only while the screen lives, unless `heardAfterClose` (a reply whose
+//   effect outlives the screen: a prompt, the stored user). A reply of a session that has ended
+//   meanwhile (a sign-out, another account) is never heard, unless `anySession`.
+// - `onEnd` hears every end first; `onFailure` hears an offline network, a failed transfer and
+//   a reply that is no envelope (the engine's own prompts have been shown).
+//
+// A screen built on the kit's request controller (QVAFViewController) sends on its own road:
+// its prompts (offline, failed transfer, a refusal's text, a malformed reply) are the road's.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "core/ReplyEnvelope.h"
+#include "foundation/Value.h"
+#include "ui/ViewController.h"
+
+class ScreenRequest {
+  public:
+    enum class Method { Get, Post, Put, Delete };
+    using Success = std::function<void(ReplyEnvelope& reply)>;
+    using Refusal = std::function<void(const ReplyEnvelope& reply)>;
+    using Ended = std::function<void()>;
+
+    static ScreenRequest get(std::string path, foundation::Value parameters = {}) {
+        return ScreenRequest(Method::Get, std::move(path), std::move(parameters));
+    }
+    static ScreenRequest post(std::string path, foundation::Value parameters = {}) {
+        return ScreenRequest(Method::Post, std::move(path), std::move(parameters));
+    }
+    static ScreenRequest put(std::string path, foundation::Value parameters = {}) {
+        return ScreenRequest(Method::Put, std::move(path), std::move(parameters));
+    }
+    static ScreenRequest remove(std::string path, foundation::Value parameters = {}) {
+        return ScreenRequest(Method::Delete, std::move(path), std::move(parameters));
+    }
+
+    ScreenRequest& spinner() {
+        spinner_ = true;
+        return *this;
+    }
+    ScreenRequest& submitFromBarItem() {
+        submitFromBarItem_ = true;
+        return *this;
+    }
+    ScreenRequest& heardAfterClose() {
+        heardAfterClose_ = true;
+        return *this;
+    }
+    ScreenRequest& quietRefusal() {
+        quietRefusal_ = true;
+        return *this;
+    }
+    ScreenRequest& anySession() {
+        anySession_ = true;
+        return *this;
+    }
+    ScreenRequest& onRefusal(Refusal block) {
+        onRefusal_ = std::move(block);
+        return *this;
+    }
+    ScreenRequest& onFailure(Ended block) {
+        onFailure_ = std::move(block);
+        return *this;
+    }
+    ScreenRequest& onEnd(Ended block) {
+        onEnd_ = std::move(block);
+        return *this;
+    }
+
+    void send(ui::ViewController& screen, Success onSuccess);
+
+  private:
+    ScreenRequest(Method method, std::string path, foundation::Value parameters)
+        : method_(method), path_(std::move(path)), parameters_(std::move(parameters)) {}
+
+    Method method_;
+    std::string path_;
+    foundation::Value parameters_;
+    bool spinner_ = false;
+    bool submitFromBarItem_ = false;
+    bool heardAfterClose_ = false;
+    bool quietRefusal_ = false;
+    bool anySession_ = false;
+    Refusal onRefusal_;
+    Ended onFailure_;
+    Ended onEnd_;
+};
+
+// The pages of a list the server hands out by page number (1 first): which page to ask for
+// next, and whether a short page said there is no more.
+class PageCursor {
+  public:
+    explicit PageCursor(int pageSize) : pageSize_(pageSize > 0 ? pageSize : 1) {}
+
+    int pageSize() const { return pageSize_; }
+    // The page to ask for: the first after reset(), else the one after the last full page.
+    int next() const { return next_; }
+    bool noMore() const { return noMore_; }
+    void reset() {
+        next_ = 1;
+        noMore_ = false;
+    }
+    // A page came back with `count` rows: a full one moves on, a short one ends the list.
+    void arrived(std::size_t count) {
+        if (count >= static_cast<std::size_t>(pageSize_)) ++next_;
+        else noMore_ = true;
+    }
+    // The page that continues a list already holding `held` rows.
+    static int pageAfter(std::size_t held, int pageSize) {
+        return static_cast<int>(held / static_cast<std::size_t>(pageSize > 0 ? pageSize : 1)) + 1;
+    }
+
+  private:
+    int pageSize_;
+    int next_ = 1;
+    bool noMore_ = false;
+};
