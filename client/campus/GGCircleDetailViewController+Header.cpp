@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "campus/GGCircleDetailViewController.h"
+#include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/UserRole.h"
@@ -16,7 +17,6 @@
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Font.h"
@@ -351,13 +351,11 @@ void GGCircleDetailViewController::moreFavorUserButtonAction() {
 }
 
 void GGCircleDetailViewController::pushUserPage(const Value& uid, const Value& parentId) {
-    auto page = ui::make<GGMyViewController>();
-    page->setShouldHideBottomBar(shouldHideBottomBar_);
-    if (!parentId.isNil()) {
-        page->setParentId(parentId);
-    } else {
-        page->setUid(uid);
-    }
+    FeatureRoutes::UserPageIds ids;
+    (parentId.isNil() ? ids.uid : ids.parentId) = parentId.isNil() ? uid : parentId;
+    ids.hidesBottomBarWhenPushed = false;
+    ids.shouldHideBottomBar = shouldHideBottomBar_;
+    auto page = FeatureRoutes::userPage(ids);
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 

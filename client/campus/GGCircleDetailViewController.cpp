@@ -8,6 +8,7 @@
 
 #include "campus/GGDetailCommentTableViewCell.h"
 #include "campus/ParameterText.h"
+#include "common/FeatureRoutes.h"
 #include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
@@ -17,7 +18,6 @@
 #include "core/ViewImageLoader.h"
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
-#include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
 #include "ui/Animation.h"
@@ -557,16 +557,12 @@ void GGCircleDetailViewController::didTapHeaderImageViewWithReply(const std::sha
 }
 
 void GGCircleDetailViewController::openUserPage(const std::shared_ptr<GGReplyMsgItem>& reply) {
-    auto page = ui::make<GGMyViewController>();
-    page->setShouldHideBottomBar(shouldHideBottomBar_);
     const auto& user = reply->replyUser;
     const Value uid = user ? user->userId : reply->userId;
     const long long role = user ? user->role.integerValue() : reply->role.integerValue();
-    if (role != UserRoleParent) {
-        page->setUid(uid);
-    } else {
-        page->setParentId(uid);
-    }
+    auto ids = FeatureRoutes::UserPageIds::ofRole(uid, role == UserRoleParent ? 0 : 1, false);
+    ids.shouldHideBottomBar = shouldHideBottomBar_;
+    auto page = FeatureRoutes::userPage(ids);
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 

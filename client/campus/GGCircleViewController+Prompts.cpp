@@ -8,6 +8,7 @@
 #include "campus/GGCircleViewController.h"
 #include "campus/GGPostMenuView.h"
 #include "campus/GGShareTopicsController.h"
+#include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
@@ -17,8 +18,6 @@
 #include "kit/QVNavigationController.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/FeatureRoutes.h"
-#include "shell/GGChooseClassViewController.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -97,11 +96,10 @@ bool GGCircleViewController::didSelectTopicType(const std::shared_ptr<GGStatusTy
     if (entry->typeValue() == GGStatusType::kSearch) {
         services::AnalyticsReporter::shared().event("circle_droplist_find");
         auto user = SessionStore::currentUser();
-        auto chooser = ui::make<GGChooseClassViewController>();
-        chooser->setSchool(user ? user->schoolItem : nullptr);
+        std::optional<std::string> grade;
         if (user && roleOf(user) == UserRoleGradeHead && user->grades.count() > 0)
-            chooser->setGradeIndex(user->grades[0].description());
-        pushHidingBottomBar(chooser);
+            grade = user->grades[0].description();
+        pushHidingBottomBar(FeatureRoutes::classChooser(user ? user->schoolItem : nullptr, grade, false));
         return true;
     }
     applyTitle(entry->typeName.isString() ? entry->typeName.str() : std::string());

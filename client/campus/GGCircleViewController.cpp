@@ -10,6 +10,8 @@
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGTopicTableViewCell.h"
 #include "campus/ParameterText.h"
+#include "common/FeatureRoutes.h"
+#include "common/LaunchServices.h"
 #include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
 #include "core/GGUserItem.h"
@@ -25,12 +27,7 @@
 #include "foundation/RunLoop.h"
 #include "kit/GGLoadingView.h"
 #include "kit/UIView+QVView.h"
-#include "me/GGMyViewController.h"
-#include "meetings/GGMeetingDetailViewController.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/GGAppDelegate.h"
-#include "shell/GGChooseClassViewController.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
@@ -793,18 +790,15 @@ void GGCircleViewController::openTopicDetail(const std::shared_ptr<GGTopicItem>&
 
 void GGCircleViewController::openMeetingDetail(const std::shared_ptr<GGTopicItem>& topic, long index) {
     if (!topic) return;
-    auto detail = ui::make<GGMeetingDetailViewController>();
-    detail->setTopic(topic);
-    detail->setTopicIndex(static_cast<int>(index));
-    detail->setDelegate(selfScreen());
-    pushHidingBottomBar(detail);
+    pushHidingBottomBar(FeatureRoutes::meetingDetailOf(topic, static_cast<int>(index), selfScreen()));
 }
 
 void GGCircleViewController::didClickUserWithUserId(const std::string& userId) {
     circleReport("circle_avatar");
     if (userId.empty()) return;
-    auto page = ui::make<GGMyViewController>();
-    page->setUid(Value(userId));
+    FeatureRoutes::UserPageIds ids;
+    ids.uid = Value(userId);
+    auto page = FeatureRoutes::userPage(ids);
     pushHidingBottomBar(page);
 }
 
@@ -816,7 +810,7 @@ void GGCircleViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
 }
 
 void GGCircleViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
-    ZJLaunchProgress::sharedInstance()->hideTabbarCompletion(nullptr);
+    LaunchServices::hideTabbarCompletion(nullptr);
 }
 
 void GGCircleViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) {
@@ -832,7 +826,7 @@ void GGCircleViewController::showTabbar(ui::ScrollView& scrollView) {
     const double below = contentHeight - (scrollView.contentOffset().y + viewHeight);
     const bool nearEnd = contentHeight > viewHeight && below < 50;
     std::weak_ptr<ui::ScrollView> weak = std::static_pointer_cast<ui::ScrollView>(scrollView.self());
-    ZJLaunchProgress::sharedInstance()->showTabbarCompletion([weak, nearEnd] {
+    LaunchServices::showTabbarCompletion([weak, nearEnd] {
         auto table = weak.lock();
         if (!table || !nearEnd) return;
         const double end = table->contentSize().height - table->bounds().height();

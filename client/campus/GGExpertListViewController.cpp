@@ -6,11 +6,11 @@
 #include "campus/GGExpertsViewController.h"
 #include "campus/GGQuestionListCell.h"
 #include "campus/GGTiWenViewController.h"
+#include "common/FeatureRoutes.h"
 #include "core/APIEngine.h"
 #include "core/NotificationNames.h"
 #include "core/ReplyEnvelope.h"
 #include "kit/GGLoadingView.h"
-#include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
@@ -324,11 +324,7 @@ void GGExpertListViewController::didTapHeaderImageViewWithReply(const std::share
 
 void GGExpertListViewController::pushToUserControllerWithUser(const std::shared_ptr<GGUserItem>& user) {
     if (!user) return;
-    auto page = ui::make<GGMyViewController>();
-    if (user->role.integerValue() != 0) {
-        page->setUid(user->userId);
-    } else {
-        page->setParentId(user->userId);
-    }
+    auto page =
+        FeatureRoutes::userPage(FeatureRoutes::UserPageIds::ofRole(user->userId, user->role.integerValue(), false));
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }

@@ -15,9 +15,9 @@
 
 #include "campus/GGAsk.h"
 #include "campus/GGExpertsListCellDelegate.h"
-#include "campus/GGMenuView.h"
-#include "campus/GGMenuViewDelegate.h"
 #include "campus/GGReply.h"
+#include "common/GGMenuView.h"
+#include "common/GGMenuViewDelegate.h"
 #include "core/GGUserItem.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/GGLoadingViewDelegate.h"

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "campus/GGExpertsCell.h"
+#include "common/FeatureRoutes.h"
 #include "core/APIEngine.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
-#include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Font.h"
@@ -236,12 +236,8 @@ void GGExpertsViewController::didTapHeaderImageView(const std::shared_ptr<GGRepl
 }
 
 void GGExpertsViewController::openUserPage(const std::shared_ptr<GGReply>& reply) {
-    auto page = ui::make<GGMyViewController>();
-    if (reply->replyer->role.integerValue() != 0) {
-        page->setUid(reply->replyer->userId);
-    } else {
-        page->setParentId(reply->replyer->userId);
-    }
+    auto page = FeatureRoutes::userPage(
+        FeatureRoutes::UserPageIds::ofRole(reply->replyer->userId, reply->replyer->role.integerValue(), false));
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 

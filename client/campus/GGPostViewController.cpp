@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "contacts/GGContactsViewController.h"
+#include "common/FeatureRoutes.h"
+#include "common/GGPrePostMeetingItem.h"
+#include "common/LaunchServices.h"
 #include "core/APIClient.h"
 #include "core/GGParentsItem.h"
 #include "core/GGStudentItem.h"
@@ -22,8 +24,6 @@
 #include "foundation/Strings.h"
 #include "kit/GGSeparatorView.h"
 #include "kit/ShownText.h"
-#include "meetings/GGPostMeetingViewController.h"
-#include "meetings/GGPrePostMeetingItem.h"
 #include "net/HttpErrors.h"
 #include "services/AnalyticsReporter.h"
 #include "services/ShareContent.h"
@@ -32,7 +32,6 @@
 #include "sharing/GGPhotoPoupView.h"
 #include "sharing/ShareRoads.h"
 #include "sharing/ShareType.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
@@ -285,11 +284,9 @@ void GGPostViewController::checkButtonAction() {
 }
 
 void GGPostViewController::openMemberChooser() {
-    auto chooser = ui::make<GGContactsViewController>();
-    chooser->setContactType(2);
-    chooser->setDelegate(std::static_pointer_cast<GGContactsViewControllerDelegate>(selfComposer()));
     // Pushed, so it leaves by popping back here.
-    chooser->setFromPostViewForChooseTheMessagePeople(true);
+    auto chooser =
+        FeatureRoutes::receiverChooser(std::static_pointer_cast<GGContactsViewControllerDelegate>(selfComposer()));
     if (auto nav = navigationController()) nav->pushViewController(chooser, true);
 }
 
@@ -648,12 +645,8 @@ void GGPostViewController::nextAction() {
 }
 
 void GGPostViewController::openMeetingComposer(const std::shared_ptr<GGPrePostMeetingItem>& item) {
-    auto composer = ui::make<GGPostMeetingViewController>();
-    composer->setPrePostMeetingItem(item);
-    if (isFromZEZ_) {
-        composer->setIsFromZEZ(true);
-        composer->setZEZ_UID(zezUid_);
-    }
+    auto composer =
+        FeatureRoutes::meetingComposerFor(item, isFromZEZ_ ? std::optional<std::string>(zezUid_) : std::nullopt);
     if (auto nav = navigationController()) nav->pushViewController(composer, true);
 }
 
@@ -684,4 +677,4 @@ void GGPostViewController::leave() {
     if (auto nav = navigationController()) nav->popViewController(true);
 }
 
-void GGPostViewController::popToZEZ() { ZJLaunchProgress::popToZEZ(); }
+void GGPostViewController::popToZEZ() { LaunchServices::popToZEZ(); }

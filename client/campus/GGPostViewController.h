@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "campus/GGPostViewControllerDelegate.h"
-#include "contacts/GGContactsViewControllerDelegate.h"
+#include "common/GGContactsViewControllerDelegate.h"
+#include "common/GGPostViewControllerDelegate.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "kit/FirstBaseViewController.h"

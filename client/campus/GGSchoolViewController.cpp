@@ -6,7 +6,7 @@
 #include "campus/GGExpertListViewController.h"
 #include "campus/GGSchoolCell.h"
 #include "campus/GGSchoolDetailViewController.h"
-#include "contacts/GGRecommendVViewController.h"
+#include "common/FeatureRoutes.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
@@ -296,7 +296,7 @@ void GGSchoolViewController::didSelectRowAtIndexPath(ui::TableView& table, const
         return;
     }
     if (path.row == 0) {
-        push(ui::make<GGRecommendVViewController>());
+        push(FeatureRoutes::teacherList());
         return;
     }
     auto list = ui::make<GGExpertListViewController>();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "campus/GGShareTopicsDetailViewDelegate.h"
-#include "circles/GGDetailView.h"
+#include "common/GGDetailView.h"
 #include "core/GGImageItem.h"
 #include "kit/QVBaseView.h"
 #include "ui/Button.h"

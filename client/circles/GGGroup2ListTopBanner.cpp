@@ -1,7 +1,7 @@
 #include "circles/GGGroup2ListTopBanner.h"
 
 #include "circles/CircleNibs.h"
-#include "shell/ZJLaunchProgress.h"
+#include "core/ViewImageLoader.h"
 #include "ui/Font.h"
 
 namespace {
@@ -52,8 +52,8 @@ void GGGroup2ListTopBanner::setImageWithUrlString(const std::optional<std::strin
                                                   const std::optional<std::string>& newToday,
                                                   const std::optional<std::string>& articls,
                                                   const std::optional<std::string>& membersCount, bool isOnlyTeacher) {
-    ZJLaunchProgress::setImageForView(topImageView(), url ? foundation::Value(*url) : foundation::Value(),
-                                      foundation::Value(kPlaceholder));
+    ViewImageLoader::setImageForView(topImageView(), url ? foundation::Value(*url) : foundation::Value(),
+                                     foundation::Value(kPlaceholder));
     if (auto l = titleLabel()) l->setText(title);
     if (auto l = todayLabel()) l->setText(newToday.value_or("0"));
     if (auto l = articleLabel()) l->setText(articls.value_or("0"));

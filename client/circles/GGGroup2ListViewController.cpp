@@ -7,15 +7,15 @@
 #include "circles/ZJCircleDescCell.h"
 #include "circles/ZJCircleIntroCell.h"
 #include "circles/ZJCirclePostController.h"
+#include "common/FeatureRoutes.h"
+#include "common/LaunchServices.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "core/ServerAddress.h"
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
-#include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"
@@ -130,7 +130,7 @@ void GGGroup2ListViewController::qvAlertView(const std::string& identifier, long
         } else {
             dismissViewController(false);
         }
-        ZJLaunchProgress::popToZEZ();
+        LaunchServices::popToZEZ();
     } else if (index == 0) {
         stillStayInTolvane();
     }
@@ -551,8 +551,8 @@ void GGGroup2ListViewController::openPostComposer(bool isSeekHelp) {
 
 void GGGroup2ListViewController::openUserPage(const foundation::Value& userId) {
     if (userId.isNilOrNull()) return;
-    auto page = ui::make<GGMyViewController>();
-    page->setUid(userId);
-    page->setHidesBottomBarWhenPushed(true);
+    FeatureRoutes::UserPageIds ids;
+    ids.uid = userId;
+    auto page = FeatureRoutes::userPage(ids);
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }

@@ -7,9 +7,9 @@
 #include "circles/CircleNibs.h"
 #include "circles/GGExpertView.h"
 #include "circles/PostHeaderParts.h"
+#include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
@@ -268,7 +268,7 @@ void GGGroupDetailHeaderView::initTextView() {
 
 void GGGroupDetailHeaderView::setAuthorImage(const foundation::Value& url, const foundation::Value& name,
                                              const foundation::Value& tips, const std::string& timeString) {
-    ZJLaunchProgress::setImageForView(authorImageView(), url, foundation::Value(kAvatarPlaceholder));
+    ViewImageLoader::setImageForView(authorImageView(), url, foundation::Value(kAvatarPlaceholder));
     post_header::setAuthorLine(authorNameLabel().get(), outlets_.authorTipsLabel.lock().get(), authorTimeLabel().get(),
                                groupDetailHeaderViewTextOf(name), groupDetailHeaderViewTextOf(tips), timeString);
     if (shortHeadView_) shortHeadView_->setAuthorImage(url, name, tips, timeString);

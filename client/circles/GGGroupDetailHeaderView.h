@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "circles/GGDetailView.h"
 #include "circles/GGGroupAttachView.h"
 #include "circles/GGGroupDetailHeaderViewDelegate.h"
 #include "circles/GGGroupDetailShortHead.h"
 #include "circles/GGGroupDetailShortHeadDelegate.h"
 #include "circles/GGGroupDetailTypeItem.h"
 #include "circles/ZJCircleListSectionHeaderUserView.h"
+#include "common/GGDetailView.h"
 #include "core/GGImageItem.h"
 #include "foundation/Value.h"
 #include "kit/QVBaseView.h"

@@ -6,8 +6,8 @@
 
 #include "circles/CircleNibs.h"
 #include "circles/PostHeaderParts.h"
+#include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 
@@ -102,7 +102,7 @@ void GGGroupDetailShortHead::responseTypeClickAction(int tag) {
 
 void GGGroupDetailShortHead::setAuthorImage(const foundation::Value& url, const foundation::Value& name,
                                             const foundation::Value& tips, const std::string& timeString) {
-    ZJLaunchProgress::setImageForView(outlets_.authorImageView.lock(), url, foundation::Value(kAvatarPlaceholder));
+    ViewImageLoader::setImageForView(outlets_.authorImageView.lock(), url, foundation::Value(kAvatarPlaceholder));
     post_header::setAuthorLine(outlets_.authorNameLabel.lock().get(), outlets_.authorTipsLabel.lock().get(),
                                outlets_.authorTimeLabel.lock().get(), groupDetailShortHeadTextOf(name),
                                groupDetailShortHeadTextOf(tips), timeString);

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "circles/GGDetailView.h"
 #include "circles/GGExpertView.h"
 #include "circles/GGGroupDetailHeaderView.h"
 #include "circles/GGGroupDetailViewDelegate.h"
+#include "common/GGDetailView.h"
 #include "kit/GGRTextView.h"
 #include "kit/QVBaseView.h"
 #include "kit/QVMenu.h"

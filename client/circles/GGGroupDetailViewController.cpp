@@ -8,16 +8,16 @@
 #include "circles/GGGroupReplyViewController.h"
 #include "circles/ZJCircleDetailViewCell.h"
 #include "circles/ZJCirclePostController.h"
+#include "common/FeatureRoutes.h"
+#include "common/LaunchServices.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/QVNavigationController.h"
-#include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/QVVideoController.h"
 #include "sharing/ZJImageScanViewController.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Application.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
@@ -150,7 +150,7 @@ void GGGroupDetailViewController::qvAlertView(const std::string& identifier, lon
             } else {
                 dismissViewController(false);
             }
-            ZJLaunchProgress::popToZEZ();
+            LaunchServices::popToZEZ();
         }
     } else if (identifier == kReportPostAlert) {
         if (index == 1 && detailItem_) reportAnOffenceWith(detailItem_->circlePostId.description(), true, std::nullopt);
@@ -927,8 +927,8 @@ void GGGroupDetailViewController::openImageWithViewImageUrl(const std::string& u
 void GGGroupDetailViewController::openUserPage(const foundation::Value& userId, bool /*isTeacher*/) {
     // A page opened by user id shows staff and families alike.
     if (userId.isNilOrNull()) return;
-    auto page = ui::make<GGMyViewController>();
-    page->setUid(userId);
-    page->setHidesBottomBarWhenPushed(true);
+    FeatureRoutes::UserPageIds ids;
+    ids.uid = userId;
+    auto page = FeatureRoutes::userPage(ids);
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }

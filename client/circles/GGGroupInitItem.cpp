@@ -2,8 +2,8 @@
 
 #include <mutex>
 
+#include "core/ViewImageLoader.h"
 #include "foundation/Value.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
@@ -96,9 +96,9 @@ void GGGroupInitItem::prepared() {
 
 void GGGroupInitItem::setImageWithImageUrl(const std::optional<std::string>& imageUrl, const std::string& title,
                                            bool selected) {
-    ZJLaunchProgress::setImageForView(backgroundImageView(),
-                                      imageUrl ? foundation::Value(*imageUrl) : foundation::Value(),
-                                      foundation::Value(kPlaceholder));
+    ViewImageLoader::setImageForView(backgroundImageView(),
+                                     imageUrl ? foundation::Value(*imageUrl) : foundation::Value(),
+                                     foundation::Value(kPlaceholder));
     if (auto label = titleLabel()) label->setText(title);
     setSelectedBehaviors(selected);
 }

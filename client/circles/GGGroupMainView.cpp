@@ -3,8 +3,8 @@
 #include "circles/CircleTables.h"
 #include "circles/GGGroupMainViewCell.h"
 #include "circles/GGSwipeCell.h"
+#include "common/LaunchServices.h"
 #include "foundation/RunLoop.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/NibRegistry.h"
 
 GGGroupMainView::~GGGroupMainView() {
@@ -105,7 +105,7 @@ void GGGroupMainView::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool 
 
 void GGGroupMainView::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
     (void)scrollView;
-    ZJLaunchProgress::sharedInstance()->hideTabbarCompletion(nullptr);
+    LaunchServices::hideTabbarCompletion(nullptr);
 }
 
 void GGGroupMainView::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) { showTabbar(scrollView); }
@@ -116,7 +116,7 @@ void GGGroupMainView::showTabbar(ui::ScrollView& scrollView) {
     const bool atEnd =
         frameHeight < contentHeight && contentHeight - scrollView.contentOffset().y - frameHeight < kNearEndDistance;
     std::weak_ptr<ui::View> weak = scrollView.self();
-    ZJLaunchProgress::sharedInstance()->showTabbarCompletion([weak, atEnd] {
+    LaunchServices::showTabbarCompletion([weak, atEnd] {
         auto view = std::dynamic_pointer_cast<ui::ScrollView>(weak.lock());
         if (!view || !atEnd) return;
         view->setContentOffset({0, view->contentSize().height - view->frame().height()}, true);

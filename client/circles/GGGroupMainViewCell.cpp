@@ -3,10 +3,10 @@
 #include <mutex>
 
 #include "circles/CircleNibs.h"
+#include "core/ViewImageLoader.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
 #include "kit/UIView+QVView.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/AttributedString.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Layer.h"
@@ -108,8 +108,8 @@ void GGGroupMainViewCell::setImageWithImageUrlString(const std::string& imageUrl
                                                      const std::string& todayCount, const std::string& memberCount,
                                                      bool onlyTeacher,
                                                      const std::vector<std::string>& imagesUrlsArray) {
-    ZJLaunchProgress::setImageForView(groupImageView(), foundation::Value(imageUrl),
-                                      foundation::Value(kCircleImagePlaceholder));
+    ViewImageLoader::setImageForView(groupImageView(), foundation::Value(imageUrl),
+                                     foundation::Value(kCircleImagePlaceholder));
     if (auto l = titleLabel()) l->setText(title);
     if (auto l = shortArticleTitleLabel()) {
         if (shortTitle.empty()) {
@@ -151,8 +151,8 @@ void GGGroupMainViewCell::setImageWithImageUrlString(const std::string& imageUrl
             avatar->layer().setCornerRadius(side / 2);
             avatar->setClipsToBounds(true);
             avatar->setContentMode(ui::ContentMode::ScaleAspectFill);
-            ZJLaunchProgress::setImageForView(avatar, foundation::Value(url),
-                                              foundation::Value(kMemberImagePlaceholder));
+            ViewImageLoader::setImageForView(avatar, foundation::Value(url),
+                                             foundation::Value(kMemberImagePlaceholder));
             strip->addSubview(avatar);
             x += side + 10;
         }

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
+#include "core/ViewImageLoader.h"
 #include "foundation/Value.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/NibRegistry.h"
 
 namespace {
@@ -31,6 +31,6 @@ void GGSwipeCell::initParams() {
 }
 
 void GGSwipeCell::setImageWithUrlString(const std::optional<std::string>& url) {
-    ZJLaunchProgress::setImageForView(backgroundImageView(), url ? foundation::Value(*url) : foundation::Value(),
-                                      foundation::Value(kPlaceholder));
+    ViewImageLoader::setImageForView(backgroundImageView(), url ? foundation::Value(*url) : foundation::Value(),
+                                     foundation::Value(kPlaceholder));
 }

@@ -4,7 +4,7 @@
 
 #include "core/APIEngine.h"
 #include "core/ServerAddress.h"
-#include "shell/ZJLaunchProgress.h"
+#include "core/ViewImageLoader.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace more_circles {
@@ -22,7 +22,7 @@ void showJoinState(const std::shared_ptr<ui::Button>& button, const std::shared_
 void loadImage(const std::shared_ptr<ui::ImageView>& view, const foundation::Value& path) {
     const foundation::Value url =
         path.isNilOrNull() ? foundation::Value() : foundation::Value(ServerAddress::base() + path.description());
-    ZJLaunchProgress::setImageForView(view, url, foundation::Value(kCoverPlaceholder));
+    ViewImageLoader::setImageForView(view, url, foundation::Value(kCoverPlaceholder));
 }
 
 void takeLists(const foundation::Value& reply, Circles& moreCircle, Circles& moreTeacherCircle) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "circles/GGDetailView.h"
 #include "circles/ZJCircleDetailViewResponsedView.h"
+#include "common/GGDetailView.h"
 #include "core/GGImageItem.h"
 #include "foundation/Value.h"
 #include "ui/Button.h"

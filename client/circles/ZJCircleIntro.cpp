@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 
@@ -74,8 +74,8 @@ void ZJCircleIntro::setCircleName(const foundation::Value& name,
         picture->setClipsToBounds(true);
         picture->layer().setCornerRadius(16.5);
         const auto url = owner->getImageUrl();
-        ZJLaunchProgress::setImageForView(picture, url ? foundation::Value(*url) : foundation::Value(),
-                                          foundation::Value("icon_new_user"));
+        ViewImageLoader::setImageForView(picture, url ? foundation::Value(*url) : foundation::Value(),
+                                         foundation::Value("icon_new_user"));
         auto label = ui::make<ui::Label>(ui::Rect{x - 8, picture->frame().maxY() + 5, 49, 15});
         label->setLineBreakMode(ui::LineBreakMode::TruncateTail);
         label->setTextAlignment(ui::TextAlignment::Center);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "circles/ZJCircleListSectionHeaderContentView.h"
+#include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
 
@@ -43,7 +43,7 @@ void ZJCircleListSectionHeaderUserView::appearance() {
 
 void ZJCircleListSectionHeaderUserView::setImageUrl(const foundation::Value& url, const foundation::Value& name,
                                                     const foundation::Value& description) {
-    ZJLaunchProgress::setImageForView(imageView(), url, foundation::Value(kPlaceholder));
+    ViewImageLoader::setImageForView(imageView(), url, foundation::Value(kPlaceholder));
     if (auto label = nameLabel()) label->setText(circleListSectionHeaderUserViewTextOf(name));
     if (auto label = descLabel()) label->setText(circleListSectionHeaderUserViewTextOf(description));
 }

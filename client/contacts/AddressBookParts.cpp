@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/FeatureRoutes.h"
 #include "contacts/GGInviteViewController.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
@@ -9,10 +10,7 @@
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
-#include "me/GGModifyProfileViewController.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/FeatureRoutes.h"
-#include "shell/GGChooseClassViewController.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Layer.h"
@@ -125,17 +123,16 @@ std::shared_ptr<ui::View> footerView(double width, std::shared_ptr<ui::Button>& 
 
 std::shared_ptr<ui::ViewController> otherClassesChooser() {
     auto me = SessionStore::currentUser();
-    auto chooser = ui::make<GGChooseClassViewController>();
-    chooser->setHidesBottomBarWhenPushed(true);
-    chooser->setShowContacts(true);
-    chooser->setSchool(me ? me->schoolItem : nullptr);
+    std::optional<std::string> grade;
     if (currentRole() == 2) {
         services::AnalyticsReporter::shared().event("addressbook_find_samegrade");
         const foundation::Array* grades = me ? me->grades.asArray() : nullptr;
-        if (grades && !grades->empty()) chooser->setGradeIndex(grades->front().description());
+        if (grades && !grades->empty()) grade = grades->front().description();
     } else {
         services::AnalyticsReporter::shared().event("addressbook_find_sameschool");
     }
+    auto chooser = FeatureRoutes::classChooser(me ? me->schoolItem : nullptr, grade, true);
+    chooser->setHidesBottomBarWhenPushed(true);
     return chooser;
 }
 
@@ -174,7 +171,7 @@ void showNoClass(ui::ViewController& screen, std::shared_ptr<GGLoadingViewDelega
 }
 
 void pushProfileEditor(ui::ViewController& screen) {
-    auto editor = ui::make<GGModifyProfileViewController>();
+    auto editor = FeatureRoutes::profileEditor();
     editor->setHidesBottomBarWhenPushed(true);
     if (auto nav = screen.navigationController()) nav->pushViewController(editor, true);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/SearchMatching.h"
 #include "contacts/GGGroupListViewController.h"
 #include "core/APIEngine.h"
 #include "core/GGStudentItem.h"
@@ -19,7 +20,6 @@
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/SearchMatching.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"

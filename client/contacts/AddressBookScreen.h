@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "common/GGContactViewControllerDelegate.h"
 #include "contacts/AddressBookParts.h"
 #include "contacts/GGContactCell.h"
 #include "contacts/GGContactCellDelegate.h"
 #include "contacts/GGContactGroupCell.h"
 #include "contacts/GGContactGroupCellDelegate.h"
 #include "contacts/GGContactGroupItem.h"
-#include "contacts/GGContactViewControllerDelegate.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/GGLoadingViewDelegate.h"

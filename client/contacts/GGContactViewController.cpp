@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/LaunchServices.h"
 #include "contacts/GGContactFirstSectionCell.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
@@ -11,7 +12,6 @@
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/NavigationController.h"
 
 namespace {
@@ -156,22 +156,21 @@ void GGContactViewController::groupChatCountArrived(const foundation::Value& rep
     if (tableView_) tableView_->reloadSections({0}, ui::TableViewRowAnimation::None);
     auto me = SessionStore::currentUser();
     const long long role = contactRoleOf(me);
-    auto& launch = *ZJLaunchProgress::sharedInstance();
     if (role == 0 && groupBagde_->groupCount.integerValue() == 0) {
-        launch.didReadGroupChat();
+        LaunchServices::didReadGroupChat();
         return;
     }
     if ((me && contactHasItems(me->classItems)) || role == 2 || role == 3 || role == 4) {
         if (groupBagde_->messageCount.integerValue() != 0) {
-            launch.groupChatHasMoreInfomation();
+            LaunchServices::groupChatHasMoreInfomation();
         } else {
-            launch.didReadGroupChat();
+            LaunchServices::didReadGroupChat();
         }
     }
 }
 
 void GGContactViewController::reSetContact() {
-    ZJLaunchProgress::sharedInstance()->didReadGroupChat();
+    LaunchServices::didReadGroupChat();
     groups_.clear();
     showingGroups_.clear();
     allContactMembers_.clear();

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "common/GGContactViewControllerDelegate.h"
 #include "contacts/AddressBookScreen.h"
-#include "contacts/GGContactViewControllerDelegate.h"
 #include "contacts/GGGroupBadgeItem.h"
 
 class GGContactViewController : public AddressBookScreen {

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "common/LaunchServices.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -158,7 +158,7 @@ void GGContactsViewController::initContactWithData(const foundation::Value& grou
 }
 
 void GGContactsViewController::reSetContact() {
-    if (auto launch = ZJLaunchProgress::sharedInstance()) launch->didReadGroupChat();
+    LaunchServices::didReadGroupChat();
     groups_.clear();
     showing_.clear();
     checked_.clear();

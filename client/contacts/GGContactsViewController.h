@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/GGContactsViewControllerDelegate.h"
 #include "contacts/AddressBookScreen.h"
-#include "contacts/GGContactsViewControllerDelegate.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 

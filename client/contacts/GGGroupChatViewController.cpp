@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
 #include "contacts/GGGroupChatCell.h"
 #include "contacts/GGSetupGroupViewController.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/FeatureRoutes.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"

@@ -13,8 +13,8 @@
 #include <set>
 #include <string>
 
+#include "common/GGGroupChatItem.h"
 #include "contacts/GGGroupChatCellDelegate.h"
-#include "contacts/GGGroupChatItem.h"
 #include "contacts/GGGroupChatListItem.h"
 #include "contacts/GGGroupChatViewControllerDelegate.h"
 #include "contacts/GGSetupGroupViewControllerDelegate.h"

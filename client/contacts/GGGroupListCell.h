@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "contacts/GGGroupChatItem.h"
+#include "common/GGGroupChatItem.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableViewCell.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "contacts/GGContactViewControllerDelegate.h"
-#include "contacts/GGGroupChatItem.h"
+#include "common/GGContactViewControllerDelegate.h"
+#include "common/GGGroupChatItem.h"
 #include "contacts/GGGroupChatViewControllerDelegate.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/TableView.h"

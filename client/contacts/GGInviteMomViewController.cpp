@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "common/FeatureRoutes.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
 #include "kit/ShownText.h"
-#include "shell/GGSetupPasswordViewController.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -138,8 +138,5 @@ void GGInviteMomViewController::sendMessageAction() {
 
 void GGInviteMomViewController::openSetupPassword(const std::string& phone) {
     // The account screens' password screen takes over in its invitation mode.
-    auto password = ui::make<GGSetupPasswordViewController>();
-    password->setPhoneNumber(phone);
-    password->setIsInvite(true);
-    if (auto nav = navigationController()) nav->pushViewController(password, true);
+    if (auto nav = navigationController()) nav->pushViewController(FeatureRoutes::invitationPassword(phone), true);
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/FeatureRoutes.h"
 #include "contacts/AddressBookParts.h"
 #include "contacts/GGContactCell.h"
 #include "core/APIEngine.h"
@@ -9,7 +10,6 @@
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"
-#include "shell/FeatureRoutes.h"
 #include "ui/Color.h"
 #include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"

@@ -1,5 +1,6 @@
 #include "contacts/GGRecommendVViewController.h"
 
+#include "common/FeatureRoutes.h"
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGSearchTeacherViewController.h"
 #include "contacts/TeacherRows.h"
@@ -9,7 +10,6 @@
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/FeatureRoutes.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Font.h"

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "campus/GGMenuView.h"
-#include "campus/GGMenuViewDelegate.h"
+#include "common/GGMenuView.h"
+#include "common/GGMenuViewDelegate.h"
+#include "common/GGMyViewControllerDelegate.h"
 #include "contacts/GGRecommendCellDelegate.h"
 #include "contacts/TeacherRows.h"
 #include "core/GGUserItem.h"
@@ -20,7 +21,6 @@
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/SubBaseViewController.h"
-#include "me/GGMyViewControllerDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

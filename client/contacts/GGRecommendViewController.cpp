@@ -1,5 +1,6 @@
 #include "contacts/GGRecommendViewController.h"
 
+#include "common/FeatureRoutes.h"
 #include "contacts/GGRecommendCell.h"
 #include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
@@ -7,7 +8,6 @@
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/FeatureRoutes.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/GestureRecognizer.h"

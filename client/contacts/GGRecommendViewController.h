@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "common/GGMyViewControllerDelegate.h"
 #include "contacts/GGRecommendCellDelegate.h"
 #include "core/GGUserItem.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
-#include "me/GGMyViewControllerDelegate.h"
 #include "ui/Button.h"
 #include "ui/GestureRecognizerDelegate.h"
 #include "ui/TableView.h"

@@ -2,13 +2,13 @@
 
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
 #include "contacts/GGRecommendCell.h"
 #include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"
-#include "shell/FeatureRoutes.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Font.h"

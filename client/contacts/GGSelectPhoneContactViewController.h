@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "contacts/GGSelectPhoneContactViewControllerDelegate.h"
+#include "common/GGSelectPhoneContactViewControllerDelegate.h"
 #include "kit/SubBaseViewController.h"
 #include "services/AddressBook.h"
 #include "services/AddressBookPerson.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
 #include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupListViewController.h"
 #include "contacts/GGSetupGroupCell.h"
@@ -17,7 +18,6 @@
 #include "kit/QVNavigationController.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/FeatureRoutes.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"

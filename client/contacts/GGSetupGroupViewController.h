@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "contacts/GGContactViewControllerDelegate.h"
-#include "contacts/GGGroupChatItem.h"
+#include "common/GGContactViewControllerDelegate.h"
+#include "common/GGGroupChatItem.h"
 #include "contacts/GGSetupGroupCellDelegate.h"
 #include "contacts/GGSetupGroupViewControllerDelegate.h"
 #include "kit/SubBaseViewController.h"

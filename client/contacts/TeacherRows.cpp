@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "common/FeatureRoutes.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"
-#include "shell/FeatureRoutes.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace teacher_rows {

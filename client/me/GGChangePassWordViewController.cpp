@@ -2,10 +2,10 @@
 
 #include <mutex>
 
+#include "common/SpinnerRequest.h"
 #include "foundation/Strings.h"
 #include "kit/UIView+QVView.h"
 #include "me/MeUserReply.h"
-#include "shell/SpinnerRequest.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"

@@ -2,12 +2,12 @@
 
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
+#include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/ClassBadge.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/GGChooseSchoolViewController.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -130,7 +130,7 @@ void GGClassTableViewCell::awakeFromNib() {
 void GGClassTableViewCell::layoutCellSubViews() {
     if (!student_) return;
     if (auto photo = headerImageView())
-        ZJLaunchProgress::setImageForView(photo, student_->imageUrl, "placeholder_new_user_big");
+        ViewImageLoader::setImageForView(photo, student_->imageUrl, "placeholder_new_user_big");
     if (auto name = nameTextField()) name->setText(shownText(student_->studentName));
     auto schoolField = schoolTextField();
     if (schoolField) {
@@ -168,8 +168,8 @@ void GGClassTableViewCell::schoolButtonAction(ui::Control*) {
             auto controller = self->superController();
             auto nav = controller ? controller->navigationController() : nullptr;
             if (!nav) return;
-            auto chooser = ui::make<GGChooseSchoolViewController>();
-            chooser->setDelegate(std::static_pointer_cast<GGChooseSchoolViewControllerDelegate>(self));
+            auto chooser =
+                FeatureRoutes::schoolChooser(std::static_pointer_cast<GGChooseSchoolViewControllerDelegate>(self));
             nav->pushViewController(chooser, true);
         },
         nullptr);

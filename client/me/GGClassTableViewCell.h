@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "common/GGChooseSchoolViewControllerDelegate.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
 #include "me/GGClassTableViewCellDelegate.h"
-#include "shell/GGChooseSchoolViewControllerDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
+#include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
@@ -185,8 +185,8 @@ void GGMessageCell::layoutCellSubView() {
             QVView::setWidth(*mark, mark->sizeThatFits({100, 17}).width + 6);
             QVView::setLeft(*mark, QVView::right(*name) + 2);
         }
-        ZJLaunchProgress::setImageForView(header, sender ? sender->imageUrl : foundation::Value(),
-                                          foundation::Value("placeholder_header_student"));
+        ViewImageLoader::setImageForView(header, sender ? sender->imageUrl : foundation::Value(),
+                                         foundation::Value("placeholder_header_student"));
     }
 
     if (info.layout == Layout::Quote) {
@@ -212,7 +212,7 @@ void GGMessageCell::layoutCellSubView() {
         name->setText(kSystemName);
         name->setFrame({55, 6, kMessageNameMaxWidth, 23});
         // Through the loader, so a load still under way for a reused row cannot land later.
-        ZJLaunchProgress::setImageForView(header, foundation::Value(), foundation::Value("bg_message_system"));
+        ViewImageLoader::setImageForView(header, foundation::Value(), foundation::Value("bg_message_system"));
         mark->setHidden(true);
     }
     QVView::setHeight(*exContent, messageFittedHeight(*exContent));

@@ -1,9 +1,6 @@
 #include "me/GGMessageViewController.h"
 
-#include "campus/GGCircleDetailViewController.h"
-#include "campus/GGExpertsViewController.h"
-#include "circles/GGGroupDetailViewController.h"
-#include "contacts/GGGroupChatViewController.h"
+#include "common/FeatureRoutes.h"
 #include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
 #include "core/NotificationNames.h"
@@ -14,7 +11,6 @@
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/MeUserReply.h"
-#include "meetings/GGMeetingDetailViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"
@@ -222,9 +218,9 @@ void GGMessageViewController::pullingTableViewDidStartLoading(PullingRefreshTabl
 // --- Routes ---
 
 void GGMessageViewController::pushUserPage(const std::string& userId) {
-    auto page = ui::make<GGMyViewController>();
-    page->setUid(foundation::Value(userId));
-    page->setHidesBottomBarWhenPushed(true);
+    FeatureRoutes::UserPageIds ids;
+    ids.uid = foundation::Value(userId);
+    auto page = FeatureRoutes::userPage(ids);
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
@@ -246,43 +242,33 @@ void GGMessageViewController::pushRoute(const std::shared_ptr<ui::ViewController
 void GGMessageViewController::jumpToGroupChatView(const GGMessageNew& message) {
     // A notice without a sender opens a chat without a user.
     const auto& sender = message.userSender;
-    auto chat = ui::make<GGGroupChatViewController>();
-    if (sender) {
-        chat->setUserId(sender->userId);
-        chat->setUserName(sender->userName());
-    }
-    pushRoute(chat);
+    pushRoute(sender ? FeatureRoutes::chatWith(sender->userId, sender->userName())
+                     : FeatureRoutes::chatWith(foundation::Value(), foundation::Value()));
 }
 
 void GGMessageViewController::jumpToCircleDetailView(const GGMessageNew& message, bool openTheReplyKeyBoard) {
     // Every notice opens the topic as it is: the reply box stays closed.
     (void)openTheReplyKeyBoard;
-    auto detail = ui::make<GGCircleDetailViewController>();
-    detail->setTopicId(message.messageContentId);
-    detail->setTopicItem(placeholderTopic(message));
-    pushRoute(detail);
+    pushRoute(FeatureRoutes::topicDetailOf(placeholderTopic(message)));
 }
 
 void GGMessageViewController::jumpToExpertDetailView(const GGMessageNew& message) {
-    auto detail = ui::make<GGExpertsViewController>();
-    detail->setQuestionID(shownText(message.messageContentId));
-    detail->setQuestionContent(message.messageExContent.isString() ? message.messageExContent.str() : std::string());
+    auto detail = FeatureRoutes::expertQuestion(
+        shownText(message.messageContentId),
+        message.messageExContent.isString() ? message.messageExContent.str() : std::string());
     if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }
 
 void GGMessageViewController::jumpToCircleDetailViewControllerWith(const GGMessageNew& message) {
-    auto post = QVViewController::controller<GGGroupDetailViewController>();
-    post->setArticleId(shownText(message.messageContentId));
-    post->setNeedJumpToFloor(true);
-    post->setNeedDissmiss(false);
-    post->setJumpFloorIndex(static_cast<long>(message.messageRemark.integerValue()));
+    auto post = FeatureRoutes::circlePostAtFloor(shownText(message.messageContentId),
+                                                 static_cast<long>(message.messageRemark.integerValue()));
     if (auto nav = navigationController()) nav->pushViewController(post, true);
 }
 
 // --- Routes into screens of this app ---
 
 void GGMessageViewController::pushToModifyProfileController() {
-    auto editor = ui::make<GGModifyProfileViewController>();
+    auto editor = FeatureRoutes::profileEditor();
     editor->setHidesBottomBarWhenPushed(true);
     pushRoute(editor);
 }
@@ -291,7 +277,5 @@ void GGMessageViewController::pushToMeetingDetailControllerWithMessage(const GGM
     auto topic = std::make_shared<GGTopicItem>();
     topic->topicId = message.messageContentId;
     topic->topicContent = foundation::Value("加载中...");
-    auto detail = ui::make<GGMeetingDetailViewController>();
-    detail->setTopic(topic);
-    pushRoute(detail);
+    pushRoute(FeatureRoutes::meetingDetailOf(topic));
 }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
+#include "common/GGPickerClassView.h"
+#include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
@@ -13,9 +16,6 @@
 #include "me/ActionButton.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"
-#include "shell/FeatureRoutes.h"
-#include "shell/GGPickerClassView.h"
-#include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"

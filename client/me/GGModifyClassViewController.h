@@ -14,14 +14,14 @@
 #include <optional>
 #include <string>
 
-#include "contacts/GGSelectPhoneContactViewControllerDelegate.h"
+#include "common/GGPickerClassViewDelegate.h"
+#include "common/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
 #include "foundation/Value.h"
 #include "kit/SubBaseViewController.h"
 #include "me/GGModifyClassViewControllerDelegate.h"
-#include "shell/GGPickerClassViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"

@@ -3,25 +3,26 @@
 #include <cstdint>
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
+#include "common/GGPickSubjectView.h"
+#include "common/LaunchServices.h"
+#include "common/SpinnerRequest.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
+#include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/ActionButton.h"
 #include "me/ClassBadge.h"
 #include "me/GGClassTableViewCell.h"
 #include "me/GGModifyClassViewController.h"
-#include "me/GGPickSubjectView.h"
 #include "me/GGTeacherClassTableViewCell.h"
 #include "me/MeUserReply.h"
 #include "me/ZJAddChildViewController.h"
 #include "me/ZJModifyNameViewController.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/GGAppDelegate.h"
-#include "shell/GGChooseSchoolViewController.h"
-#include "shell/SpinnerRequest.h"
-#include "shell/ZJLaunchProgress.h"
+#include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -266,8 +267,8 @@ void GGModifyProfileViewController::initUserProfile() {
     auto user = SessionStore::currentUser();
     if (!user) return;
     if (user->role.boolValue()) {
-        ZJLaunchProgress::setImageForView(outlets_.headerImageView.lock(), user->imageUrl,
-                                          Value("placeholder_header_teacher"));
+        ViewImageLoader::setImageForView(outlets_.headerImageView.lock(), user->imageUrl,
+                                         Value("placeholder_header_teacher"));
         if (auto f = outlets_.teacherNameText.lock()) f->setText(shownText(user->userName()));
         if (auto f = outlets_.teacherSchoolText.lock()) {
             const auto& school = teacherSelectedSchool_ ? teacherSelectedSchool_ : user->schoolItem;
@@ -287,8 +288,8 @@ void GGModifyProfileViewController::initUserProfile() {
         if (auto f = outlets_.genderText.lock()) f->setText(user->userGender.boolValue() ? "妈妈" : "爸爸");
         if (auto f = outlets_.nickNameText.lock())
             f->setText(!user->nickName.isNilOrNull() ? shownText(user->nickName) : shownText(user->userName()));
-        ZJLaunchProgress::setImageForView(outlets_.pHeaderImageView.lock(), user->imageUrl,
-                                          Value("placeholder_new_user.png"));
+        ViewImageLoader::setImageForView(outlets_.pHeaderImageView.lock(), user->imageUrl,
+                                         Value("placeholder_new_user.png"));
         std::vector<std::shared_ptr<GGClassItem>> allClasses;
         for (const auto* list : {&user->classItems, &user->classNewItems, &user->classFailureItems}) {
             if (*list) allClasses.insert(allClasses.end(), (*list)->begin(), (*list)->end());
@@ -376,7 +377,7 @@ void GGModifyProfileViewController::apiSetNickname(const std::string& nickname) 
                 if (auto f = self->outlets_.teacherNicknameField.lock()) f->setText(nickname);
                 if (auto f = self->outlets_.nickNameText.lock()) f->setText(nickname);
             }
-            ZJLaunchProgress::setCurrentUserHadSetNickname(Value(nickname));
+            LaunchServices::setCurrentUserHadSetNickname(Value(nickname));
             widgets::ProgressPrompt::showSuccess("昵称设置成功!");
         },
         [](const foundation::Error&) { widgets::ProgressPrompt::showWarning("昵称设置失败，请重新尝试!"); });
@@ -388,8 +389,8 @@ std::shared_ptr<GGSchoolItem> GGModifyProfileViewController::currentTeacherSchoo
 }
 
 void GGModifyProfileViewController::pushChooseSchool() {
-    auto chooser = ui::make<GGChooseSchoolViewController>();
-    chooser->setDelegate(std::static_pointer_cast<GGChooseSchoolViewControllerDelegate>(selfScreen()));
+    auto chooser =
+        FeatureRoutes::schoolChooser(std::static_pointer_cast<GGChooseSchoolViewControllerDelegate>(selfScreen()));
     if (auto nav = navigationController()) nav->pushViewController(chooser, true);
 }
 
@@ -682,10 +683,10 @@ void GGModifyProfileViewController::imagePickerControllerDidCancel(services::Ima
 }
 
 void GGModifyProfileViewController::uploadPhoto(const ui::Image& image) {
-    auto window = GGAppDelegate::sharedDelegate()->window();
+    auto window = ui::Application::shared().delegateWindow();
     if (window) widgets::ProgressPrompt::showAddedTo(window, true);
     auto hideAll = [] {
-        if (auto w = GGAppDelegate::sharedDelegate()->window())
+        if (auto w = ui::Application::shared().delegateWindow())
             widgets::ProgressPrompt::hideAllPromptsForView(*w, true);
     };
     std::weak_ptr<ModifyProfileScreen> weak = selfScreen();

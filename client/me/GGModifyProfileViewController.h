@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/GGChooseSchoolViewControllerDelegate.h"
+#include "common/GGPickSubjectViewDelegate.h"
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
@@ -21,12 +23,10 @@
 #include "kit/SubBaseViewController.h"
 #include "me/GGClassTableViewCellDelegate.h"
 #include "me/GGModifyClassViewControllerDelegate.h"
-#include "me/GGPickSubjectViewDelegate.h"
 #include "me/ZJNickNameView.h"
 #include "me/ZJNickNameViewDelegate.h"
 #include "services/ImagePickerController.h"
 #include "services/ImagePickerControllerDelegate.h"
-#include "shell/GGChooseSchoolViewControllerDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

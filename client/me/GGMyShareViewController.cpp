@@ -1,6 +1,6 @@
 #include "me/GGMyShareViewController.h"
 
-#include "campus/GGCircleDetailViewController.h"
+#include "common/FeatureRoutes.h"
 #include "core/APIEngine.h"
 #include "kit/ShownText.h"
 #include "me/GGMyShareCell.h"
@@ -97,11 +97,7 @@ void GGMyShareViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
 
 void GGMyShareViewController::openTopicDetail(const std::shared_ptr<GGTopicItem>& topic, int row) {
     if (!topic) return;
-    auto detail = ui::make<GGCircleDetailViewController>();
-    detail->setTopicId(topic->topicId);
-    detail->setTopicItem(topic);
-    detail->setShowCommetInput(true);
-    detail->setTopicIndex(row);
+    auto detail = FeatureRoutes::topicDetailOf(topic, row, true);
     detail->setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }

@@ -2,11 +2,9 @@
 
 #include <array>
 
-#include "contacts/GGContactViewController.h"
-#include "contacts/GGGroupChatViewController.h"
-#include "contacts/GGInviteMomViewController.h"
-#include "contacts/GGInviteViewController.h"
-#include "contacts/GGRecommendViewController.h"
+#include "common/FeatureRoutes.h"
+#include "common/LaunchServices.h"
+#include "common/SpinnerRequest.h"
 #include "core/APIEngine.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
@@ -19,10 +17,7 @@
 #include "me/GGMyShareViewController.h"
 #include "me/GGSetupViewController.h"
 #include "me/MeUserReply.h"
-#include "meetings/GGMyMeetingViewController.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/SpinnerRequest.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "widgets/BlockAlertView.h"
@@ -116,8 +111,7 @@ void GGMyViewController::setupTableView() {
     setAutomaticallyAdjustsScrollViewInsets(true);
     if (tableView_->superview() != root) root->addSubview(tableView_);
 
-    auto launch = ZJLaunchProgress::sharedInstance();
-    const long long unread = launch ? launch->getMessageCount() : 0;
+    const long long unread = LaunchServices::getMessageCount();
     hasStudentsProfile_ = GGProfileView::viewFromNib(me);
     if (hasStudentsProfile_) {
         hasStudentsProfile_->changeMessStringToCount(unread);
@@ -162,7 +156,7 @@ void GGMyViewController::setupNavigationbar() {
 void GGMyViewController::loadUserInformation() {
     // Signed out (the tabs going away after a logout), there is no one to ask about.
     if (!SessionStore::isSignedIn()) return;
-    if (auto launch = ZJLaunchProgress::sharedInstance()) launch->initMyBadgeBehavior();
+    LaunchServices::initMyBadgeBehavior();
     auto user = SessionStore::currentUser();
     const foundation::Value ownId = user ? user->userId : foundation::Value();
     switch (userType_) {
@@ -380,8 +374,7 @@ void GGMyViewController::setupTeacherInformation(const std::shared_ptr<GGUserIte
 
 void GGMyViewController::setupTableHeaderWithTeacher(const std::shared_ptr<GGUserItem>& teacher,
                                                      const std::shared_ptr<GGStudentItem>& student) {
-    if (userType_ == 0 || userType_ == 2)
-        if (auto launch = ZJLaunchProgress::sharedInstance()) launch->initMyBadgeBehavior();
+    if (userType_ == 0 || userType_ == 2) LaunchServices::initMyBadgeBehavior();
     if (!hasStudentsProfile_) return;
     hasStudentsProfile_->setUserType(userType_);
     if (student) hasStudentsProfile_->setStudent(student);
@@ -424,18 +417,17 @@ std::shared_ptr<ui::TableViewCell> GGMyViewController::cellForRowAtIndexPath(ui:
         table.dequeueReusableCellWithIdentifier(GGMyProfileCell::kReuseIdentifier));
     if (!cell) cell = GGMyProfileCell::cellFromNib();
     if (!cell) return ui::make<ui::TableViewCell>();
-    auto launch = ZJLaunchProgress::sharedInstance();
     const foundation::Value none;
     switch (rowFor(userType_, path.row)) {
         case Row::AddressBook:
             cell->setProfileImage(ui::Image::named("icon_my_addressbook"), "通讯录", none, true,
-                                  !(launch && launch->isGroupChatHasMore()), true);
+                                  !LaunchServices::isGroupChatHasMore(), true);
             break;
         case Row::Meetings: {
             if (userType_ == 0)
                 cell->setProfileImage(ui::Image::named("btn_myparentmeeting"), "我的家长会",
                                       student_ ? student_->meetingNum : none, false,
-                                      !(launch && launch->isMeetingHasMore()), false);
+                                      !LaunchServices::isMeetingHasMore(), false);
             else if (userType_ == 1)
                 cell->setProfileImage(ui::Image::named("btn_myparentmeeting"), "参加的家长会",
                                       student_ ? student_->meetingNum : none, false, true, false);
@@ -462,7 +454,7 @@ void GGMyViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui:
     const foundation::Value ownId = user ? user->userId : foundation::Value();
     switch (rowFor(userType_, path.row)) {
         case Row::AddressBook:
-            if (auto launch = ZJLaunchProgress::sharedInstance()) launch->didReadGroupChat();
+            LaunchServices::didReadGroupChat();
             table.reloadData();
             openAddressBook();
             break;
@@ -528,7 +520,7 @@ bool GGMyViewController::didClickTopImageView() {
 }
 
 bool GGMyViewController::didClickMessageButton() {
-    if (auto launch = ZJLaunchProgress::sharedInstance()) launch->didReadMessage();
+    LaunchServices::didReadMessage();
     myEvent("me_message");
     pushHidingBottomBar(ui::make<GGMessageViewController>());
     return true;
@@ -577,17 +569,14 @@ void GGMyViewController::pushSetupController() {
 
 // --- Screens opened from the rows and the header ---
 
-void GGMyViewController::openAddressBook() { pushHidingBottomBar(ui::make<GGContactViewController>()); }
+void GGMyViewController::openAddressBook() { pushHidingBottomBar(FeatureRoutes::addressBook()); }
 
 void GGMyViewController::openMeetings(const foundation::Value& userId) {
-    auto meetings = ui::make<GGMyMeetingViewController>();
-    meetings->setUserType(userType_);
-    meetings->setUserId(shownText(userId));
-    pushHidingBottomBar(meetings);
+    pushHidingBottomBar(FeatureRoutes::userMeetings(shownText(userId), userType_));
 }
 
 void GGMyViewController::openInvite() {
-    if (auto nav = navigationController()) nav->pushViewController(ui::make<GGInviteViewController>(), true);
+    if (auto nav = navigationController()) nav->pushViewController(FeatureRoutes::invitation(), true);
 }
 
 void GGMyViewController::openMyShares(const foundation::Value& userId) {
@@ -598,23 +587,13 @@ void GGMyViewController::openMyShares(const foundation::Value& userId) {
 }
 
 void GGMyViewController::openFollowList(const std::string& userId, int listCellType) {
-    auto list = ui::make<GGRecommendViewController>();
-    list->setUid(userId);
-    list->setListCellType(listCellType);
-    pushHidingBottomBar(list);
+    pushHidingBottomBar(FeatureRoutes::followList(userId, listCellType));
 }
 
-void GGMyViewController::openInviteMom(bool isMother) {
-    auto mom = ui::make<GGInviteMomViewController>();
-    mom->setIsMother(isMother);
-    pushHidingBottomBar(mom);
-}
+void GGMyViewController::openInviteMom(bool isMother) { pushHidingBottomBar(FeatureRoutes::inviteParent(isMother)); }
 
 void GGMyViewController::openChat(const std::string& userId, const std::string& userName) {
-    auto chat = ui::make<GGGroupChatViewController>();
-    chat->setUserId(foundation::Value(userId));
-    chat->setUserName(foundation::Value(userName));
-    pushHidingBottomBar(chat);
+    pushHidingBottomBar(FeatureRoutes::chatWith(foundation::Value(userId), foundation::Value(userName)));
 }
 
 void GGMyViewController::openProfileEditor() { pushHidingBottomBar(ui::make<GGModifyProfileViewController>()); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/GGMyViewControllerDelegate.h"
 #include "core/GGStudentItem.h"
 #include "core/GGTopicItem.h"
 #include "core/GGUserItem.h"
@@ -20,7 +21,6 @@
 #include "kit/FirstBaseViewController.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
-#include "me/GGMyViewControllerDelegate.h"
 #include "me/GGProfileView.h"
 #include "me/GGProfileViewDelegate.h"
 #include "me/GGSetupViewControllerDelegate.h"

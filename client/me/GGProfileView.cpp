@@ -8,12 +8,12 @@
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
+#include "core/ViewImageLoader.h"
 #include "foundation/Crypto.h"
 #include "foundation/RunLoop.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/ActionSheet.h"
 #include "ui/Application.h"
 #include "ui/Font.h"
@@ -222,7 +222,7 @@ void GGProfileView::awakeFromNib() {
             auto avatar = self->avatarImageView();
             auto user = SessionStore::currentUser();
             if (!avatar || !user) return;
-            ZJLaunchProgress::setImageForView(avatar, user->imageUrl, foundation::Value(kPlaceholder));
+            ViewImageLoader::setImageForView(avatar, user->imageUrl, foundation::Value(kPlaceholder));
             if (auto name = self->nameLabel())
                 name->setText(GGUtil::stringIsEmpty(user->nickName) ? user->userName().description()
                                                                     : user->nickName.description());
@@ -322,7 +322,7 @@ void GGProfileView::showStaff(const GGUserItem& user) {
     }
 
     if (auto avatar = avatarImageView())
-        ZJLaunchProgress::setImageForView(avatar, user.imageUrl, foundation::Value(kPlaceholder));
+        ViewImageLoader::setImageForView(avatar, user.imageUrl, foundation::Value(kPlaceholder));
     if (auto name = nameLabel()) {
         name->setText(GGUtil::stringIsEmpty(user.nickName) ? user.userName().description()
                                                            : user.nickName.description());
@@ -377,7 +377,7 @@ void GGProfileView::configUserTypeMy(const GGUserItem& user) {
     if (auto follow = addfollowButton()) follow->setHidden(true);
     if (auto role = idLabel()) role->setHidden(true);
     if (auto avatar = avatarImageView())
-        ZJLaunchProgress::setImageForView(avatar, user.imageUrl, foundation::Value(kPlaceholder));
+        ViewImageLoader::setImageForView(avatar, user.imageUrl, foundation::Value(kPlaceholder));
     if (auto name = nameLabel()) name->setText(shownText(user.nickName));
     fitName(kProfileViewNameMaxWidth);
     if (auto gender = genderImageView())
@@ -414,7 +414,7 @@ void GGProfileView::showChild(const GGStudentItem& child) {
     const bool own = userType_ == 0;
     if (auto avatar = avatarImageView()) {
         const foundation::Value url = own ? (signedIn ? signedIn->imageUrl : foundation::Value()) : child.imageUrl;
-        ZJLaunchProgress::setImageForView(avatar, url, foundation::Value(kPlaceholder));
+        ViewImageLoader::setImageForView(avatar, url, foundation::Value(kPlaceholder));
     }
     if (auto name = nameLabel()) {
         std::string text;

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "common/LaunchServices.h"
 #include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/ServerAddress.h"
@@ -19,7 +20,6 @@
 #include "services/AnalyticsReporter.h"
 #include "services/FeedbackViewController.h"
 #include "services/StoreVersionChecker.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
@@ -213,11 +213,11 @@ void GGSetupViewController::notificationSwitch(ui::Control*) {
     const foundation::Value userId = currentUserId();
     if (pushSwitch->isOn()) {
         setupEvent("setting_push_on");
-        ZJLaunchProgress::registPushNotificationServer();
+        LaunchServices::registPushNotificationServer();
         TbUser::saveSwithState(foundation::Value("1"), userId);
     } else {
         setupEvent("setting_push_off");
-        ZJLaunchProgress::unRegistPushNotificationServer();
+        LaunchServices::unRegistPushNotificationServer();
         TbUser::saveSwithState(foundation::Value("0"), userId);
     }
 }
@@ -229,17 +229,17 @@ void GGSetupViewController::changePassWordButtonAction(ui::Control*) {
 }
 
 void GGSetupViewController::checkUpdateButtonAction(ui::Control*) {
-    if (ZJLaunchProgress::isEnterpriseApp()) {
+    if (LaunchServices::isEnterpriseApp()) {
         // The in-house check, asked here so that a failed request is told apart from "no
         // update": only a reply that says so reads "已是最新版本".
         const foundation::Value parameters{{"osType", foundation::Value(kOsType)},
-                                           {"channel", foundation::Value(ZJLaunchProgress::currentChannel())},
+                                           {"channel", foundation::Value(LaunchServices::currentChannel())},
                                            {"versionCode", foundation::Value(kVersionCode)}};
         APIEngine::GET(
             kCheckPath, parameters, nullptr,
             [](const foundation::Value& reply) {
                 if (!reply.isDictionary()) return;
-                ZJLaunchProgress::sharedInstance()->enterpriseVersionCheckResult(reply, [](bool hasNew) {
+                LaunchServices::enterpriseVersionCheckResult(reply, [](bool hasNew) {
                     if (!hasNew) widgets::ProgressPrompt::showSuccess(kUpToDate);
                 });
             },

@@ -3,16 +3,15 @@
 #include <cstdint>
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
+#include "common/GGPickerClassView.h"
+#include "common/SpinnerRequest.h"
 #include "core/NSString+Blank.h"
 #include "core/SessionStore.h"
 #include "ext/NSString+ZJCheck.h"
 #include "me/ActionButton.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"
-#include "shell/FeatureRoutes.h"
-#include "shell/GGChooseSchoolViewController.h"
-#include "shell/GGPickerClassView.h"
-#include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -159,8 +158,8 @@ void ZJAddChildViewController::resignFields() {
 
 void ZJAddChildViewController::schoolDidClick(ui::Control*) {
     resignFields();
-    auto chooser = ui::make<GGChooseSchoolViewController>();
-    chooser->setDelegate(std::static_pointer_cast<GGChooseSchoolViewControllerDelegate>(selfScreen()));
+    auto chooser =
+        FeatureRoutes::schoolChooser(std::static_pointer_cast<GGChooseSchoolViewControllerDelegate>(selfScreen()));
     if (auto nav = navigationController()) nav->pushViewController(chooser, true);
 }
 

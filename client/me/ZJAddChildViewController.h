@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "contacts/GGSelectPhoneContactViewControllerDelegate.h"
+#include "common/GGChooseSchoolViewControllerDelegate.h"
+#include "common/GGPickerClassViewDelegate.h"
+#include "common/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGSchoolItem.h"
 #include "foundation/Value.h"
 #include "kit/SubBaseViewController.h"
-#include "shell/GGChooseSchoolViewControllerDelegate.h"
-#include "shell/GGPickerClassViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 #include "ui/ScrollViewDelegate.h"

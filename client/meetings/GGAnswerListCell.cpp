@@ -2,13 +2,13 @@
 
 #include <mutex>
 
+#include "core/ViewImageLoader.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/MeetingCommentLayout.h"
 #include "meetings/MeetingLine.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -98,8 +98,8 @@ void GGAnswerListCell::layoutCellSubviews() {
     teacherPhotos_->layer().setCornerRadius(4);
     teacherPhotos_->setClipsToBounds(true);
     teacherPhotos_->setUserInteractionEnabled(true);
-    ZJLaunchProgress::setImageForView(teacherPhotos_, user ? user->imageUrl : foundation::Value(),
-                                      foundation::Value("placeholder_header_teacher"));
+    ViewImageLoader::setImageForView(teacherPhotos_, user ? user->imageUrl : foundation::Value(),
+                                     foundation::Value("placeholder_header_teacher"));
     std::weak_ptr<GGAnswerListCell> weak = std::static_pointer_cast<GGAnswerListCell>(self());
     QVView::setTapActionWithBlock(*teacherPhotos_, [weak] {
         if (auto cell = weak.lock()) cell->postViewController();

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "common/GGMeetingItem.h"
 #include "meetings/GGMeetingCellDelegate.h"
-#include "meetings/GGMeetingItem.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TableViewCell.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "meetings/GGMeetingItem.h"
+#include "common/GGMeetingItem.h"
 
 class GGMeetingCellDelegate {
   public:

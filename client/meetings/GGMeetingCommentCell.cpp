@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "core/GGUtil.h"
+#include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Image.h"
 #include "ui/Layer.h"
 
@@ -25,8 +25,8 @@ void GGMeetingCommentCell::layoutCellSubviews() {
     using meeting_comment::textHeight;
     const Look l = look();
     const auto& user = reply_->replyUser;
-    ZJLaunchProgress::setImageForView(views_.avatar, user ? user->imageUrl : foundation::Value(),
-                                      foundation::Value(l.avatarPlaceholder));
+    ViewImageLoader::setImageForView(views_.avatar, user ? user->imageUrl : foundation::Value(),
+                                     foundation::Value(l.avatarPlaceholder));
     const std::string name = user ? shownText(user->userName()) : std::string();
     views_.name->setText(name);
     layoutName(

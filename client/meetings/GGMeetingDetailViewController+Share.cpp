@@ -4,6 +4,7 @@
 
 #include "core/GGUtil.h"
 #include "core/ServerAddress.h"
+#include "core/ViewImageLoader.h"
 #include "foundation/Config.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ShownText.h"
@@ -12,7 +13,6 @@
 #include "services/SharingKit.h"
 #include "sharing/ShareEditViewController.h"
 #include "sharing/ShareRoads.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/ImageView.h"
 
 using foundation::Value;
@@ -148,7 +148,7 @@ void GGMeetingDetailViewController::showShareEditViewController(ShareType type,
         auto picture = e ? e->shareImage() : nullptr;
         if (!picture) return;
         if (!url.empty()) {
-            ZJLaunchProgress::setImageForView(picture, Value(url), Value());
+            ViewImageLoader::setImageForView(picture, Value(url), Value());
         } else {
             picture->setImage(image ? *image : ui::Image::named("icon_new_share"));
         }

@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
+#include "common/LaunchServices.h"
+#include "common/SpinnerRequest.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
+#include "core/SessionStore.h"
+#include "core/ViewImageLoader.h"
 #include "foundation/Strings.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "me/GGMyViewController.h"
 #include "meetings/GGMeetingCommentLeftCell.h"
 #include "meetings/GGMeetingCommentRightCell.h"
 #include "meetings/GGMeetingDetailQesionCell.h"
@@ -25,9 +29,6 @@
 #include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
-#include "shell/GGAppDelegate.h"
-#include "shell/SpinnerRequest.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -190,7 +191,7 @@ void buildGGMeetingDetailViewControllerNib(ui::NibContext& nib) {
 
 bool meetingDetailIsSuccess(const Value& reply) { return reply["code"].isEqualToString(kMeetingDetailSuccessCode); }
 
-std::shared_ptr<GGUserItem> currentUser() { return GGAppDelegate::sharedDelegate()->currentUser(); }
+std::shared_ptr<GGUserItem> currentUser() { return SessionStore::currentUser(); }
 
 // A user record without a role reads as a parent.
 int meetingDetailRoleOf(const std::shared_ptr<GGUserItem>& user) { return user ? user->role.intValue() : 0; }
@@ -283,7 +284,7 @@ void GGMeetingDetailViewController::backBtnAction(ui::Control*) {
     if (auto nav = navigationController()) nav->popViewController(true);
 }
 
-void GGMeetingDetailViewController::popToZEZ() { ZJLaunchProgress::popToZEZ(); }
+void GGMeetingDetailViewController::popToZEZ() { LaunchServices::popToZEZ(); }
 
 void GGMeetingDetailViewController::closeScreen() { backBtnAction(nullptr); }
 
@@ -504,8 +505,8 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
                        checkInView->isHidden() ? meetingView->frame().maxY() : checkInView->frame().maxY());
 
         const auto& user = topic->topicUser;
-        ZJLaunchProgress::setImageForView(outlets_.avatarImageView.lock(), user ? user->imageUrl : Value(),
-                                          Value("placeholder_header_teacher"));
+        ViewImageLoader::setImageForView(outlets_.avatarImageView.lock(), user ? user->imageUrl : Value(),
+                                         Value("placeholder_header_teacher"));
         if (auto name = outlets_.nameLabel.lock()) {
             name->setText(user ? shownText(user->userName()) : "");
             const double width = GGUtil::calculateLabelWidth(Value(name->text()), name->font(), name->frame().height());
@@ -1357,12 +1358,7 @@ void GGMeetingDetailViewController::openSiginList(const std::shared_ptr<GGTopicI
 }
 
 void GGMeetingDetailViewController::openUserPage(const Value& userId, bool parent) {
-    auto page = ui::make<GGMyViewController>();
-    if (parent) {
-        page->setParentId(userId);
-    } else {
-        page->setUid(userId);
-    }
+    auto page = FeatureRoutes::userPage(FeatureRoutes::UserPageIds::ofRole(userId, parent ? 0 : 1, false));
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 

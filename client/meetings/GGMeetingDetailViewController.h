@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/GGMeetingDetailViewControllerDelegate.h"
 #include "core/GGQuestionItem.h"
 #include "core/GGReplyMsgItem.h"
 #include "core/GGThemesItem.h"
@@ -28,7 +29,6 @@
 #include "meetings/GGMeetingCommentLeftCellDelegate.h"
 #include "meetings/GGMeetingCommentRightCellDelegate.h"
 #include "meetings/GGMeetingDetailQesionCellDelegate.h"
-#include "meetings/GGMeetingDetailViewControllerDelegate.h"
 #include "meetings/GGRepostViewControllerDelegate.h"
 #include "services/MessageComposeViewControllerDelegate.h"
 #include "sharing/MoreMenuHelperDelegate.h"

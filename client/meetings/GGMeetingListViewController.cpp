@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/SpinnerRequest.h"
 #include "core/GGTopicItem.h"
 #include "foundation/Calendar.h"
 #include "foundation/Strings.h"
@@ -11,7 +12,6 @@
 #include "meetings/GGMeetingTableViewCell.h"
 #include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/SpinnerRequest.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/GGMeetingItem.h"
 #include "core/GGClassItem.h"
 #include "foundation/Value.h"
 #include "kit/SubBaseViewController.h"
-#include "meetings/GGMeetingItem.h"
 #include "ui/AttributedString.h"
 #include "ui/Button.h"
 #include "ui/TableView.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "meetings/GGMeetingItem.h"
+#include "common/GGMeetingItem.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableViewCell.h"

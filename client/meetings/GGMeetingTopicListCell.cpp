@@ -4,9 +4,9 @@
 
 #include <mutex>
 
+#include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -85,8 +85,8 @@ void GGMeetingTopicListCell::layoutCellSubviews() {
     QVView::setWidth(*contentLabel_, width);
     photoImageView_->setHidden(!thumbnail);
     if (thumbnail) {
-        ZJLaunchProgress::setImageForView(photoImageView_, theme_->smallImages->front()->imageUrl,
-                                          foundation::Value(kPhotoPlaceholder));
+        ViewImageLoader::setImageForView(photoImageView_, theme_->smallImages->front()->imageUrl,
+                                         foundation::Value(kPhotoPlaceholder));
     } else {
         photoImageView_->setImage(ui::Image());
     }

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "common/GGPrePostMeetingItem.h"
 #include "meetings/GGPostListCellDelegate.h"
-#include "meetings/GGPrePostMeetingItem.h"
 #include "ui/Button.h"
 #include "ui/IndexPath.h"
 #include "ui/Label.h"

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "contacts/GGContactViewController.h"
+#include "common/FeatureRoutes.h"
+#include "common/LaunchServices.h"
 #include "core/APIClient.h"
 #include "core/GGStudentItem.h"
 #include "core/GGTopicItem.h"
@@ -24,12 +25,12 @@
 #include "services/AssetRepresentation.h"
 #include "services/AssetsLibrary.h"
 #include "sharing/ShareRoads.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
+#include "ui/Layer.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"
@@ -189,7 +190,7 @@ void shareBack(const std::string& title, const std::string& id, const std::strin
                                       GGPostMeetingViewController::kShareBackPath, GGUtil::urlEncodeValue(id)));
     params["original"] = Value(original);
     params["thumb"] = Value(thumb);
-    ZJLaunchProgress::shareToZEZWithParams(Value(std::move(params)));
+    LaunchServices::shareToZEZWithParams(Value(std::move(params)));
 }
 
 // The address of the first picture of the first theme whose list under `key` starts with
@@ -288,7 +289,7 @@ void GGPostMeetingViewController::setup() {
     });
 }
 
-void GGPostMeetingViewController::popToZEZ() { ZJLaunchProgress::popToZEZ(); }
+void GGPostMeetingViewController::popToZEZ() { LaunchServices::popToZEZ(); }
 
 void GGPostMeetingViewController::setupTableView() {
     if (auto table = outlets_.tableView.lock()) {
@@ -355,10 +356,7 @@ void GGPostMeetingViewController::tipsUserButtonAction(ui::Control*) {
             ids.emplace_back();
         }
     }
-    auto chooser = ui::make<GGContactViewController>();
-    chooser->setDelegate(selfScreen());
-    chooser->setContactType(GGContactViewController::kChooseInvitees);
-    chooser->setSelectedMembers(std::move(ids));
+    auto chooser = FeatureRoutes::inviteeChooser(selfScreen(), std::move(ids));
     auto wrapper = ui::make<QVNavigationController>(chooser);
     std::weak_ptr<GGPostMeetingViewController> weak = selfScreen();
     presentViewController(wrapper, true, [weak] {
@@ -451,7 +449,7 @@ void GGPostMeetingViewController::closeAction() {
 void GGPostMeetingViewController::closeScreen() {
     const bool fromZEZ = isFromZEZ_;
     auto done = [fromZEZ] {
-        if (fromZEZ) ZJLaunchProgress::popToZEZ();
+        if (fromZEZ) LaunchServices::popToZEZ();
     };
     if (auto nav = navigationController()) {
         nav->dismissViewController(true, done);

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "campus/GGPostViewControllerDelegate.h"
-#include "contacts/GGContactViewControllerDelegate.h"
+#include "common/GGContactViewControllerDelegate.h"
+#include "common/GGPostViewControllerDelegate.h"
+#include "common/GGPrePostMeetingItem.h"
 #include "core/GGUserItem.h"
 #include "foundation/Value.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/QVTextView.h"
 #include "meetings/GGPostListCellDelegate.h"
-#include "meetings/GGPrePostMeetingItem.h"
 #include "meetings/GGPreViewMeetingViewControllerDelegate.h"
 #include "meetings/GGSelectMeetingViewControllerDelegate.h"
 #include "ui/Button.h"

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
 #include "kit/QVScreenViewController.h"
 #include "kit/ShownText.h"
@@ -9,7 +10,6 @@
 #include "meetings/GGSelectMeetingViewController.h"
 #include "meetings/MeetingPhotoColumn.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/SpinnerRequest.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Font.h"

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "common/GGMeetingItem.h"
 #include "kit/FirstBaseViewController.h"
-#include "meetings/GGMeetingItem.h"
 #include "meetings/GGPreViewMeetingViewControllerDelegate.h"
 #include "ui/Button.h"
 #include "ui/Label.h"

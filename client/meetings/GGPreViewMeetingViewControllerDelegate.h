@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "meetings/GGPrePostMeetingItem.h"
+#include "common/GGPrePostMeetingItem.h"
 
 class GGPreViewMeetingViewControllerDelegate {
   public:

@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
+#include "core/SessionStore.h"
 #include "foundation/Strings.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "me/GGMyViewController.h"
 #include "meetings/GGAnswerListCell.h"
 #include "meetings/GGAnswerViewController.h"
 #include "meetings/GGSameQuestionNameListViewController.h"
 #include "meetings/MeetingAlsoAsk.h"
 #include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/GGAppDelegate.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
@@ -120,7 +120,7 @@ MutableList<GGUserItem> GGQuestionDetailViewController::sameQuestionNamelist() {
 }
 
 int GGQuestionDetailViewController::viewerRole() const {
-    auto user = GGAppDelegate::sharedDelegate()->currentUser();
+    auto user = SessionStore::currentUser();
     return user ? user->role.intValue() : 0;
 }
 
@@ -161,8 +161,10 @@ void GGQuestionDetailViewController::addNotifiCation() {
 }
 
 void GGQuestionDetailViewController::PushView(const foundation::Notification& note) {
-    auto page = ui::make<GGMyViewController>();
-    page->setUid(note.object);
+    FeatureRoutes::UserPageIds ids;
+    ids.uid = note.object;
+    ids.hidesBottomBarWhenPushed = false;
+    auto page = FeatureRoutes::userPage(ids);
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
@@ -185,7 +187,7 @@ void GGQuestionDetailViewController::setup() {
         links.foregroundColor = ui::Color::rgb255(3, 162, 221);
         names->setLinkAttributes(links);
     }
-    auto user = GGAppDelegate::sharedDelegate()->currentUser();
+    auto user = SessionStore::currentUser();
     if (user && !user->role.isNil()) setupTableViewShouldHideCommentView(false);
     if (auto button = outlets_.sameNumButton; button && question_) {
         const int n = question_->amountAsker.intValue();
@@ -284,8 +286,7 @@ void GGQuestionDetailViewController::didSelectLinkWithURL(widgets::LinkLabel&, c
     // The link's URL is only its place in the askers line; every asker is a parent.
     const auto index = static_cast<std::size_t>(Value(url).integerValue());
     if (index >= askers_.links.size()) return;
-    auto page = ui::make<GGMyViewController>();
-    page->setParentId(askers_.links[index].userId);
+    auto page = FeatureRoutes::userPage(FeatureRoutes::UserPageIds::ofRole(askers_.links[index].userId, 0, false));
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
@@ -328,7 +329,7 @@ void GGQuestionDetailViewController::loadAnswerList(const Value& questionId, boo
 }
 
 bool GGQuestionDetailViewController::isApproveToInterAction() {
-    auto me = GGAppDelegate::sharedDelegate()->currentUser();
+    auto me = SessionStore::currentUser();
     const int role = me ? me->role.intValue() : 0;
     bool allowed = true;
     if (role == 1) {

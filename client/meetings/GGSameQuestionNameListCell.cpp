@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "meetings/MeetingLine.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -69,8 +69,8 @@ void GGSameQuestionNameListCell::setHighlighted(bool highlighted, bool animated)
 
 void GGSameQuestionNameListCell::layoutCellSubviews() {
     if (!questioners_) return;
-    ZJLaunchProgress::setImageForView(avatarImageView_, questioners_->imageUrl,
-                                      foundation::Value("placeholder_header_student"));
+    ViewImageLoader::setImageForView(avatarImageView_, questioners_->imageUrl,
+                                     foundation::Value("placeholder_header_student"));
     nameLabel_->setText(shownText(questioners_->userName()));
     discriptionLabel_->setText(shownText(questioners_->compName));
 }

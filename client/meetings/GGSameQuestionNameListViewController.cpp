@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "me/GGMyViewController.h"
+#include "common/FeatureRoutes.h"
 #include "meetings/GGSameQuestionNameListCell.h"
 #include "ui/Color.h"
 #include "ui/NavigationController.h"
@@ -90,11 +90,6 @@ void GGSameQuestionNameListViewController::didSelectRowAtIndexPath(ui::TableView
     auto list = sameQuestionUserList();
     if (path.row < 0 || static_cast<std::size_t>(path.row) >= list->size()) return;
     const auto& user = (*list)[static_cast<std::size_t>(path.row)];
-    auto page = ui::make<GGMyViewController>();
-    if (user->role.intValue() != 0) {
-        page->setUid(user->userId);
-    } else {
-        page->setParentId(user->userId);
-    }
+    auto page = FeatureRoutes::userPage(FeatureRoutes::UserPageIds::ofRole(user->userId, user->role.intValue(), false));
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }

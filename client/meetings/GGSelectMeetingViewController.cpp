@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "campus/GGPostViewController.h"
+#include "common/FeatureRoutes.h"
 #include "core/APIEngine.h"
 #include "kit/QVScreenViewController.h"
 #include "kit/ShownText.h"
@@ -117,11 +117,8 @@ void GGSelectMeetingViewController::diyMeetingButtonAction(ui::Control*) {
 }
 
 void GGSelectMeetingViewController::openCustomThemeEditor() {
-    auto editor = ui::make<GGPostViewController>();
-    editor->setIsPostMeeting(true);
-    editor->setShouldDismiss(shouldDismiss_);
     // Handing back, the written theme goes to the composer that opened this chooser.
-    if (shouldDismiss_) editor->setDelegate(postMeetingController());
+    auto editor = FeatureRoutes::subjectComposer(shouldDismiss_, postMeetingController());
     if (auto nav = navigationController()) nav->pushViewController(editor, true);
 }
 

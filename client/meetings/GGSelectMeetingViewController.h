@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "common/GGMeetingItem.h"
+#include "common/GGPrePostMeetingItem.h"
 #include "core/MutableList.h"
 #include "kit/FirstBaseViewController.h"
 #include "meetings/GGMeetingCellDelegate.h"
-#include "meetings/GGMeetingItem.h"
-#include "meetings/GGPrePostMeetingItem.h"
 #include "meetings/GGSelectMeetingViewControllerDelegate.h"
 #include "ui/Control.h"
 #include "ui/TableView.h"

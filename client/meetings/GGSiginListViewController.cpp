@@ -4,16 +4,16 @@
 
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
+#include "common/SpinnerRequest.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "foundation/UserDefaults.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
-#include "me/GGMyViewController.h"
 #include "meetings/GGSiginUserListCell.h"
 #include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/SpinnerRequest.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -338,12 +338,7 @@ void GGSiginListViewController::didSelectRowAtIndexPath(ui::TableView& table, co
     const auto& list = shownList();
     if (path.row < 0 || static_cast<std::size_t>(path.row) >= list->size()) return;
     const auto& user = (*list)[static_cast<std::size_t>(path.row)];
-    auto page = ui::make<GGMyViewController>();
-    if (user->role.intValue() != 0) {
-        page->setUid(user->userId);
-    } else {
-        page->setParentId(user->userId);
-    }
+    auto page = FeatureRoutes::userPage(FeatureRoutes::UserPageIds::ofRole(user->userId, user->role.intValue(), false));
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 

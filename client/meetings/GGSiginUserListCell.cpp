@@ -3,10 +3,10 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
+#include "core/SessionStore.h"
+#include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "meetings/MeetingLine.h"
-#include "shell/GGAppDelegate.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -85,8 +85,8 @@ void GGSiginUserListCell::setHighlighted(bool highlighted, bool animated) {
 
 void GGSiginUserListCell::layoutCellSubviews() {
     if (!user_) return;
-    ZJLaunchProgress::setImageForView(avatarImageView_, user_->imageUrl,
-                                      foundation::Value("placeholder_header_student"));
+    ViewImageLoader::setImageForView(avatarImageView_, user_->imageUrl,
+                                     foundation::Value("placeholder_header_student"));
     nameLabel_->setText(shownText(user_->userName()));
     discriptionLabel_->setText(shownText(user_->compName));
     tipButton_->setSelected(user_->hasTips);
@@ -94,7 +94,7 @@ void GGSiginUserListCell::layoutCellSubviews() {
 }
 
 bool GGSiginUserListCell::isApproveToInterAction() {
-    auto me = GGAppDelegate::sharedDelegate()->currentUser();
+    auto me = SessionStore::currentUser();
     const int role = me ? me->role.intValue() : 0;
     bool allowed = true;
     if (role == 1) {

@@ -1,9 +1,9 @@
 #include "meetings/MeetingAlsoAsk.h"
 
 #include "core/APIEngine.h"
+#include "core/SessionStore.h"
 #include "kit/ShownText.h"
 #include "meetings/MeetingReply.h"
-#include "shell/GGAppDelegate.h"
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
@@ -34,7 +34,7 @@ void send(const std::shared_ptr<ui::View>& host, const Value& questionId, std::f
 }
 
 void markAsked(GGQuestionItem& question) {
-    auto me = GGAppDelegate::sharedDelegate()->currentUser();
+    auto me = SessionStore::currentUser();
     if (me) question.arkerUIds()->push_back(me->userId);
     question.amountAsker = Value(question.amountAsker.integerValue() + 1);
     if (me) question.alsoAskers()->insert(question.alsoAskers()->begin(), me);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/ImageView.h"
 
 namespace meeting_photos {
@@ -24,7 +24,7 @@ ui::Rect stack(ui::View& view, const MutableList<GGImageItem>& photos) {
         image->setContentMode(ui::ContentMode::ScaleAspectFill);
         image->setClipsToBounds(true);
         view.addSubview(image);
-        ZJLaunchProgress::setImageForView(image, photo->imageUrl, foundation::Value("placeholder_topic_photo_detail"));
+        ViewImageLoader::setImageForView(image, photo->imageUrl, foundation::Value("placeholder_topic_photo_detail"));
         y += height + kPhotoGap;
     }
     QVView::setHeight(view, y + kPhotoGap);

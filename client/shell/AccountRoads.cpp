@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/SpinnerRequest.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
@@ -11,7 +12,6 @@
 #include "shell/GGAppDelegate.h"
 #include "shell/GGInviteStateViewController.h"
 #include "shell/GGUserInfoViewController.h"
-#include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"

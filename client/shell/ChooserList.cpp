@@ -1,6 +1,6 @@
 #include "shell/ChooserList.h"
 
-#include "shell/SpinnerRequest.h"
+#include "common/SpinnerRequest.h"
 
 void loadChooserList(ui::ViewController& screen, std::string_view path, const foundation::Value& parameters,
                      std::function<void(const foundation::Value& reply)> onReply) {

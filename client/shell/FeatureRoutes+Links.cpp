@@ -1,12 +1,12 @@
 // The screens the campus tab's links open. They sit apart from the other roads because
 // some of them (the add-a-child form) reach the address-book picker through the routes
 // themselves.
+#include "common/FeatureRoutes.h"
 #include "contacts/GGInviteViewController.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/ZJAddChildViewController.h"
 #include "meetings/GGMeetingListViewController.h"
 #include "meetings/GGSelectMeetingViewController.h"
-#include "shell/FeatureRoutes.h"
 
 namespace FeatureRoutes {
 

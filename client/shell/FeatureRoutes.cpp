@@ -1,4 +1,4 @@
-#include "shell/FeatureRoutes.h"
+#include "common/FeatureRoutes.h"
 
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
@@ -131,8 +131,9 @@ std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
     if (!ids.uid.isNil()) page->setUid(ids.uid);
     if (!ids.parentId.isNil()) page->setParentId(ids.parentId);
     if (!ids.sid.isNil()) page->setSid(ids.sid);
+    if (ids.shouldHideBottomBar) page->setShouldHideBottomBar(*ids.shouldHideBottomBar);
     page->setDelegate(std::move(delegate));
-    page->setHidesBottomBarWhenPushed(true);
+    if (ids.hidesBottomBarWhenPushed) page->setHidesBottomBarWhenPushed(true);
     return page;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "common/SearchMatching.h"
 #include "core/GGUtil.h"
 #include "shell/CitiesHelper.h"
-#include "shell/SearchMatching.h"
 #include "shell/ZJLaunchProgress+Location.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Application.h"

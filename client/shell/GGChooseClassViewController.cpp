@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
 #include "contacts/GGMemberListViewController.h"
 #include "shell/ChooserList.h"
-#include "shell/FeatureRoutes.h"
 #include "shell/GGClassCell.h"
 #include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"

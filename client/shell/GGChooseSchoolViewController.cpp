@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/SearchMatching.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NSString+Blank.h"
@@ -11,7 +12,6 @@
 #include "shell/GGChooseCityViewController.h"
 #include "shell/GGChooseClassViewController.h"
 #include "shell/GGClassCell.h"
-#include "shell/SearchMatching.h"
 #include "shell/ZJLaunchProgress+Location.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Button.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "common/GGChooseSchoolViewControllerDelegate.h"
 #include "core/GGSchoolItem.h"
 #include "kit/SubBaseViewController.h"
 #include "shell/ChooserSearch.h"
 #include "shell/CityViewControllerDelegate.h"
-#include "shell/GGChooseSchoolViewControllerDelegate.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

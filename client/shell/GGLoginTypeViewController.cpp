@@ -1,5 +1,6 @@
 #include "shell/GGLoginTypeViewController.h"
 
+#include "common/SpinnerRequest.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
@@ -18,7 +19,6 @@
 #include "shell/GGXXTViewController.h"
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
-#include "shell/SpinnerRequest.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Application.h"
 #include "ui/Color.h"

@@ -1,12 +1,12 @@
 #include "shell/GGSendCodeViewController.h"
 
+#include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
 #include "core/ReplyEnvelope.h"
 #include "shell/AccountInput.h"
 #include "shell/GGSetupPasswordViewController.h"
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
-#include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/SpinnerRequest.h"
 #include "core/GGUserItem.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
@@ -14,7 +15,6 @@
 #include "shell/GGXXTViewController.h"
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
-#include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"

@@ -1,5 +1,6 @@
 #include "shell/GGSiginViewController.h"
 
+#include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
@@ -11,7 +12,6 @@
 #include "shell/GGUserInfoViewController.h"
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
-#include "shell/SpinnerRequest.h"
 #include "shell/ZJRegisteringViewController.h"
 #include "ui/AlertView.h"
 #include "ui/Animation.h"

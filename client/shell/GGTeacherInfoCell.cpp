@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
 #include "foundation/Strings.h"
 #include "kit/ShownText.h"
-#include "shell/FeatureRoutes.h"
 #include "shell/ProfileFields.h"
 #include "ui/Color.h"
 #include "ui/Font.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "contacts/GGSelectPhoneContactViewControllerDelegate.h"
+#include "common/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGClassItem.h"
 #include "shell/GGTeacherInfoCellDelegate.h"
 #include "ui/Button.h"

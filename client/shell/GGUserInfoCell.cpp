@@ -2,12 +2,12 @@
 
 #include <mutex>
 
+#include "common/FeatureRoutes.h"
+#include "common/GGPickerClassView.h"
 #include "core/GGUtil.h"
 #include "core/ServerAddress.h"
 #include "kit/ShownText.h"
-#include "shell/FeatureRoutes.h"
 #include "shell/GGChooseSchoolViewController.h"
-#include "shell/GGPickerClassView.h"
 #include "shell/ProfileFields.h"
 #include "ui/Color.h"
 #include "ui/Font.h"

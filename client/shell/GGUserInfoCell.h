@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "contacts/GGSelectPhoneContactViewControllerDelegate.h"
+#include "common/GGChooseSchoolViewControllerDelegate.h"
+#include "common/GGPickerClassViewDelegate.h"
+#include "common/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
 #include "services/ImagePickerController.h"
 #include "services/ImagePickerControllerDelegate.h"
-#include "shell/GGChooseSchoolViewControllerDelegate.h"
-#include "shell/GGPickerClassViewDelegate.h"
 #include "shell/GGUserInfoCellDelegate.h"
 #include "ui/ActionSheetDelegate.h"
 #include "ui/Button.h"

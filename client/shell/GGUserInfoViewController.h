@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "common/GGChooseSchoolViewControllerDelegate.h"
+#include "common/GGPickSubjectViewDelegate.h"
+#include "common/GGPickerClassViewDelegate.h"
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
 #include "foundation/Value.h"
 #include "kit/SubBaseViewController.h"
-#include "me/GGPickSubjectViewDelegate.h"
 #include "services/ImagePickerController.h"
 #include "services/ImagePickerControllerDelegate.h"
-#include "shell/GGChooseSchoolViewControllerDelegate.h"
-#include "shell/GGPickerClassViewDelegate.h"
 #include "shell/GGTeacherInfoCellDelegate.h"
 #include "shell/GGUserInfoCellDelegate.h"
 #include "ui/ActionSheetDelegate.h"

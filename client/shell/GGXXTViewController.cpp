@@ -1,12 +1,12 @@
 #include "shell/GGXXTViewController.h"
 
+#include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
-#include "shell/SpinnerRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/FeatureRoutes.h"
 #include "core/GGClassItem.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
@@ -12,7 +13,6 @@
 #include "foundation/NotificationCenter.h"
 #include "kit/QVNavigationController.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/FeatureRoutes.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGXXTParamItem.h"
 #include "shell/ZJIntroViewController.h"

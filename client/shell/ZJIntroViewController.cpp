@@ -4,6 +4,7 @@
 
 #include "campus/GGCircleViewController.h"
 #include "circles/GGGroupMainViewController.h"
+#include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
@@ -12,7 +13,6 @@
 #include "kit/QVBaseView.h"
 #include "kit/QVNavigationController.h"
 #include "me/GGMyViewController.h"
-#include "shell/FeatureRoutes.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
 #include "shell/ZJRegisteringViewController.h"

@@ -1,9 +1,9 @@
 #include "shell/ZJResivedAnalysis.h"
 
+#include "common/FeatureRoutes.h"
 #include "kit/QVNavigationController.h"
 #include "kit/QVTabBarController.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/FeatureRoutes.h"
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "ui/Application.h"

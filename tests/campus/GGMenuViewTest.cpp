@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "campus/GGMenuView.h"
+#include "common/GGMenuView.h"
 #include "campus/GGPostMenuView.h"
-#include "campus/GGStatusType.h"
-#include "campus/MenuCell.h"
+#include "common/GGStatusType.h"
+#include "common/MenuCell.h"
 #include "core/GGClassItem.h"
 #include "foundation/Json.h"
 #include "tests/support/AppScreenFixture.h"

@@ -17,7 +17,7 @@
 #include "core/NotificationNames.h"
 #include "kit/QVNavigationController.h"
 #include "meetings/GGPostMeetingViewController.h"
-#include "meetings/GGPrePostMeetingItem.h"
+#include "common/GGPrePostMeetingItem.h"
 #include "services/PhotoLibrary.h"
 #include "sharing/GGEditImageViewController.h"
 #include "tests/campus/FeedFixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "circles/GGDetailView.h"
+#include "common/GGDetailView.h"
 #include "foundation/Json.h"
 #include "tests/support/AppScreenFixture.h"
 #include "ui/test/Driver.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "contacts/GGContactViewControllerDelegate.h"
+#include "common/GGContactViewControllerDelegate.h"
 #include "core/AppDatabase.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"

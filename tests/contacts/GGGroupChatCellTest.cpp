@@ -7,7 +7,7 @@
 #include <string>
 
 #include "contacts/GGGroupChatCell.h"
-#include "contacts/GGGroupChatItem.h"
+#include "common/GGGroupChatItem.h"
 #include "contacts/GGGroupChatListItem.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "core/SessionStore.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "contacts/GGGroupChatCell.h"
-#include "contacts/GGGroupChatItem.h"
+#include "common/GGGroupChatItem.h"
 #include "contacts/GGGroupChatListItem.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "core/SessionStore.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "contacts/GGGroupChatItem.h"
+#include "common/GGGroupChatItem.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "contacts/GGGroupListViewController.h"
 #include "contacts/GGSetupGroupCell.h"

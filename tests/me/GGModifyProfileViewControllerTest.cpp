@@ -12,7 +12,7 @@
 #include "me/GGClassTableViewCell.h"
 #include "me/GGModifyClassViewController.h"
 #include "me/GGModifyProfileViewController.h"
-#include "me/GGPickSubjectView.h"
+#include "common/GGPickSubjectView.h"
 #include "me/GGTeacherClassTableViewCell.h"
 #include "me/ZJAddChildViewController.h"
 #include "me/ZJModifyNameViewController.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/SubjectCodes.h"
-#include "me/GGPickSubjectView.h"
+#include "common/GGPickSubjectView.h"
 #include "tests/me/MeFixture.h"
 #include "ui/test/Driver.h"
 

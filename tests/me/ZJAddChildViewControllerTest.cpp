@@ -10,7 +10,7 @@
 #include "core/GGUserItem.h"
 #include "me/ZJAddChildViewController.h"
 #include "shell/GGChooseSchoolViewController.h"
-#include "shell/GGPickerClassView.h"
+#include "common/GGPickerClassView.h"
 #include "tests/me/MeFixture.h"
 #include "ui/AlertView.h"
 #include "ui/test/Driver.h"

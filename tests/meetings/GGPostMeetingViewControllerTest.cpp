@@ -23,7 +23,7 @@
 #include "services/AnalyticsReporter.h"
 #include "services/OutsidePlatform.h"
 #include "services/PhotoLibrary.h"
-#include "shell/FeatureRoutes.h"
+#include "common/FeatureRoutes.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"

@@ -5,7 +5,7 @@
 #include "core/GGQuestionItem.h"
 #include "core/GGThemesItem.h"
 #include "foundation/Json.h"
-#include "meetings/GGMeetingItem.h"
+#include "common/GGMeetingItem.h"
 #include "meetings/GGQuestionDetial.h"
 
 using foundation::Value;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/GGPickerClassView.h"
+#include "common/GGPickerClassView.h"
 #include "tests/support/AppScreenFixture.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "contacts/GGGroupChatItem.h"
+#include "common/GGGroupChatItem.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "foundation/Value.h"

@@ -1,4 +1,4 @@
-#include "meetings/GGMeetingItem.h"
+#include "common/GGMeetingItem.h"
 
 using foundation::Value;
 

@@ -1,4 +1,4 @@
-#include "shell/SpinnerRequest.h"
+#include "common/SpinnerRequest.h"
 
 #include <memory>
 

@@ -8,14 +8,24 @@
 // tab also open the phone's address-book picker through here.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/GGClassItem.h"
 #include "foundation/Value.h"
 #include "ui/ViewController.h"
 
+class GGChooseSchoolViewControllerDelegate;
+class GGContactViewControllerDelegate;
+using GGContactsViewControllerDelegate = GGContactViewControllerDelegate;
+class GGMeetingDetailViewControllerDelegate;
 class GGMyViewControllerDelegate;
+class GGPostViewControllerDelegate;
+class GGPrePostMeetingItem;
+class GGSchoolItem;
 class GGSelectPhoneContactViewControllerDelegate;
+class GGTopicItem;
 
 namespace FeatureRoutes {
 
@@ -59,6 +69,18 @@ struct UserPageIds {
     foundation::Value uid;
     foundation::Value parentId;
     foundation::Value sid;
+    // The bottom bar goes while the page is pushed; a screen that has none asks for less.
+    bool hidesBottomBarWhenPushed = true;
+    // The page's own flag for the screens it opens in turn (unset: the page's default).
+    std::optional<bool> shouldHideBottomBar;
+
+    // The page of `userId`: staff and teachers by user id, a parent (role 0) by parent id.
+    static UserPageIds ofRole(const foundation::Value& userId, long long role, bool hidesBottomBar = true) {
+        UserPageIds ids;
+        (role != 0 ? ids.uid : ids.parentId) = userId;
+        ids.hidesBottomBarWhenPushed = hidesBottomBar;
+        return ids;
+    }
 };
 // The page of that person, bottom bar hidden, telling `delegate` (when given) of follow
 // changes made on it.
@@ -76,6 +98,54 @@ std::shared_ptr<ui::ViewController> meetingList(const std::shared_ptr<GGClassIte
 std::shared_ptr<ui::ViewController> invitation();
 std::shared_ptr<ui::ViewController> profileEditor();
 std::shared_ptr<ui::ViewController> addChild();
+
+// --- Links between the features ---
+// The class chooser of the signed-in user's school (a grade head's opens on `gradeIndex`);
+// `showContacts` when a class opens its members.
+std::shared_ptr<ui::ViewController> classChooser(const std::shared_ptr<GGSchoolItem>& school,
+                                                 std::optional<std::string> gradeIndex, bool showContacts);
+// The school chooser, handing the school chosen to `delegate`.
+std::shared_ptr<ui::ViewController> schoolChooser(std::weak_ptr<GGChooseSchoolViewControllerDelegate> delegate);
+// A meeting opened from a list that holds its topic (`index` its row there, when it has one),
+// telling `delegate` (when given) what changed on it.
+std::shared_ptr<ui::ViewController> meetingDetailOf(const std::shared_ptr<GGTopicItem>& topic,
+                                                    std::optional<int> index = std::nullopt,
+                                                    std::weak_ptr<GGMeetingDetailViewControllerDelegate> delegate = {});
+// A campus topic opened from a list that holds it, to be pushed; `index` its row there,
+// `withReplyInput` when the reply box shows at once.
+std::shared_ptr<ui::ViewController> topicDetailOf(const std::shared_ptr<GGTopicItem>& topic,
+                                                  std::optional<int> index = std::nullopt, bool withReplyInput = false);
+// A circle post opened on floor `floor`, to be pushed.
+std::shared_ptr<ui::ViewController> circlePostAtFloor(const std::string& articleId, long floor);
+// The expert question `questionId` with its text.
+std::shared_ptr<ui::ViewController> expertQuestion(const std::string& questionId, const std::string& content);
+// The chat with one user (both nil: a chat with nobody yet).
+std::shared_ptr<ui::ViewController> chatWith(const foundation::Value& userId, const foundation::Value& userName);
+// The class address book.
+std::shared_ptr<ui::ViewController> addressBook();
+// The chooser of a topic's receivers, handing them to `delegate`; pushed, it pops back.
+std::shared_ptr<ui::ViewController> receiverChooser(std::weak_ptr<GGContactsViewControllerDelegate> delegate);
+// The chooser of a meeting's invitees, with `selected` ticked, handing them to `delegate`.
+std::shared_ptr<ui::ViewController> inviteeChooser(std::weak_ptr<GGContactViewControllerDelegate> delegate,
+                                                   std::vector<std::string> selected);
+// The meeting composer for a subject chosen from the list (from the outside platform when
+// `zezUid` is given).
+std::shared_ptr<ui::ViewController> meetingComposerFor(const std::shared_ptr<GGPrePostMeetingItem>& item,
+                                                       std::optional<std::string> zezUid);
+// The composer of a meeting subject of one's own; `shouldDismiss` when it hands the subject
+// back to `delegate` (the meeting composer) and leaves.
+std::shared_ptr<ui::ViewController> subjectComposer(bool shouldDismiss,
+                                                    std::weak_ptr<GGPostViewControllerDelegate> delegate);
+// The teachers' list of the campus tab.
+std::shared_ptr<ui::ViewController> teacherList();
+// The follow (0) or fans (1) list of `userId`.
+std::shared_ptr<ui::ViewController> followList(const std::string& userId, int listCellType);
+// The meetings of a user, seen as `userType`.
+std::shared_ptr<ui::ViewController> userMeetings(const std::string& userId, int userType);
+// The form that makes an account for the child's mother (or father).
+std::shared_ptr<ui::ViewController> inviteParent(bool isMother);
+// The password screen of an invitation sent to `phone`.
+std::shared_ptr<ui::ViewController> invitationPassword(const std::string& phone);
 
 // --- The phone's address book ---
 // Pushes the address-book picker, animated, on the navigation controller of `screen` (none:

@@ -1,4 +1,4 @@
-#include "me/GGPickSubjectView.h"
+#include "common/GGPickSubjectView.h"
 
 #include <mutex>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "campus/GGMenuViewDelegate.h"
+#include "common/GGMenuViewDelegate.h"
 #include "foundation/Value.h"
 #include "ui/ImageView.h"
 #include "ui/TableView.h"

@@ -1,4 +1,4 @@
-#include "contacts/GGGroupChatItem.h"
+#include "common/GGGroupChatItem.h"
 
 const ModelMapping<GGGroupChatItem>& GGGroupChatItem::mappingDict() {
     static const ModelMapping<GGGroupChatItem> table{

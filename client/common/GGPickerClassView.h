@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/GGPickerClassViewDelegate.h"
 #include "foundation/Value.h"
-#include "shell/GGPickerClassViewDelegate.h"
 #include "ui/IndexPath.h"
 #include "ui/PickerView.h"
 #include "ui/PickerViewDataSource.h"

@@ -1,10 +1,10 @@
-#include "campus/GGMenuView.h"
+#include "common/GGMenuView.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "campus/GGStatusType.h"
-#include "campus/MenuCell.h"
+#include "common/GGStatusType.h"
+#include "common/MenuCell.h"
 #include "foundation/RunLoop.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Animation.h"

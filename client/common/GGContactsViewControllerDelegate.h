@@ -3,6 +3,6 @@
 // pupils and teachers. Its messages are those of the class address book's delegate, so a
 // screen that answers both choosers answers each message once.
 
-#include "contacts/GGContactViewControllerDelegate.h"
+#include "common/GGContactViewControllerDelegate.h"
 
 using GGContactsViewControllerDelegate = GGContactViewControllerDelegate;

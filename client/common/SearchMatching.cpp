@@ -1,4 +1,4 @@
-#include "shell/SearchMatching.h"
+#include "common/SearchMatching.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>

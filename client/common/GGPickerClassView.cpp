@@ -1,4 +1,4 @@
-#include "shell/GGPickerClassView.h"
+#include "common/GGPickerClassView.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "campus/GGStatusType.h"
+#include "common/GGStatusType.h"
 
 #include <fmt/format.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/GGPickSubjectViewDelegate.h"
 #include "foundation/Value.h"
 #include "kit/GGPickerBaseView.h"
-#include "me/GGPickSubjectViewDelegate.h"
 #include "ui/Control.h"
 #include "ui/PickerView.h"
 #include "ui/PickerViewDataSource.h"

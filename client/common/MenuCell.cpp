@@ -1,4 +1,4 @@
-#include "campus/MenuCell.h"
+#include "common/MenuCell.h"
 
 #include <mutex>
 

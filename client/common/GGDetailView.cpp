@@ -1,10 +1,10 @@
-#include "circles/GGDetailView.h"
+#include "common/GGDetailView.h"
 
 #include <limits>
 
 #include "core/NSString+Blank.h"
+#include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
-#include "shell/ZJLaunchProgress.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/TapGestureRecognizer.h"
@@ -155,8 +155,8 @@ void GGDetailView::setTitle(const foundation::Value& title, const foundation::Va
                 if (auto view = weak.lock()) view->runImageAction(index);
             });
         }
-        ZJLaunchProgress::setImageForView(imageView, item ? item->imageUrl : foundation::Value(),
-                                          foundation::Value(kImagePlaceholder));
+        ViewImageLoader::setImageForView(imageView, item ? item->imageUrl : foundation::Value(),
+                                         foundation::Value(kImagePlaceholder));
         scrollView_->addSubview(imageView);
         y += height + imageGap_;
     }
