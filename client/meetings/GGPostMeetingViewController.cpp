@@ -12,6 +12,7 @@
 #include "core/GGUtil.h"
 #include "core/ImageUploadForm.h"
 #include "core/NotificationNames.h"
+#include "core/ReplyEnvelope.h"
 #include "core/ServerAddress.h"
 #include "foundation/Calendar.h"
 #include "foundation/NotificationCenter.h"
@@ -177,8 +178,6 @@ void buildGGPostMeetingViewControllerNib(ui::NibContext& nib) {
     }
     nib.addTopLevel(root);
 }
-
-bool postMeetingIsSuccess(const Value& reply) { return reply["code"].isEqualToString("00000"); }
 
 // Hands the published meeting to the outside platform: its title, its page on the API
 // server and its pictures.
@@ -805,7 +804,7 @@ void GGPostMeetingViewController::hideSpinners() {
 
 void GGPostMeetingViewController::handleReply(const Value& reply) {
     hideSpinners();
-    if (!reply.isDictionary() || !postMeetingIsSuccess(reply)) {
+    if (!ReplyEnvelope(reply).isSuccess()) {
         configNavigationButtonWithoutEnable(true);
         const std::string desc = reply.isDictionary() ? shownText(reply["desc"]) : std::string();
         widgets::ProgressPrompt::showWarning(desc.empty() ? "发布失败" : desc);
