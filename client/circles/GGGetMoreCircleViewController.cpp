@@ -5,9 +5,9 @@
 #include "circles/GGMoreTeacherCircleInformationCell.h"
 #include "circles/MoreCircleRows.h"
 #include "circles/ZJGetMoreCircleViewController.h"
-#include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
+#include "kit/ScreenRequest.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/NavigationController.h"
@@ -65,24 +65,15 @@ void GGGetMoreCircleViewController::finishLoading() {
 
 void GGGetMoreCircleViewController::loadData() {
     std::weak_ptr<GGGetMoreCircleViewController> weak = selfScreen();
-    APIEngine::GET(
-        ZJGetMoreCircleViewController::kPath, foundation::Value(),
-        [weak](bool) {
+    ScreenRequest::get(ZJGetMoreCircleViewController::kPath)
+        .onEnd([weak] {
             if (auto screen = weak.lock()) screen->finishLoading();
-        },
-        [weak](const foundation::Value& reply) {
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
             auto screen = weak.lock();
-            if (!screen || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString("00000")) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-                return;
-            }
-            more_circles::takeLists(reply, screen->moreCircle_, screen->moreTeacherCircle_);
-            screen->finishLoading();
+            if (!screen) return;
+            more_circles::takeLists(reply.reply(), screen->moreCircle_, screen->moreTeacherCircle_);
             if (screen->tableView_) screen->tableView_->reloadData();
-        },
-        [weak](const foundation::Error&) {
-            if (auto screen = weak.lock()) screen->finishLoading();
         });
 }
 

@@ -15,6 +15,7 @@
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
@@ -327,15 +328,14 @@ foundation::Value GGGroup2ListViewController::listParameters() const {
 
 void GGGroup2ListViewController::getDataFromAPIActionWithComplete(GGGroup2ListViewDelegate::Completion completion) {
     loadListWithCompleteBlock(std::move(completion));
-    if (circleId_.empty() || !checkNetWorkAvaliabel()) return;
+    if (circleId_.empty()) return;
     std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
-    get(
-        kDetailPath, foundation::Value{{"circleId", foundation::Value(circleId_)}},
-        [weak](const foundation::Value& reply) {
+    ScreenRequest::get(kDetailPath, foundation::Value{{"circleId", foundation::Value(circleId_)}})
+        .send(*this, [weak](ReplyEnvelope& reply) {
             auto screen = weak.lock();
-            if (screen && !reply["circle"].isNilOrNull()) screen->dataLoadCircleDetails(reply["circle"]);
-        },
-        [](const foundation::Error&) {});
+            if (screen && !reply.payload("circle").isNilOrNull())
+                screen->dataLoadCircleDetails(reply.payload("circle"));
+        });
 }
 
 void GGGroup2ListViewController::dataLoadCircleDetails(const foundation::Value& circle) {
@@ -352,30 +352,27 @@ void GGGroup2ListViewController::dataLoadCircleDetails(const foundation::Value& 
 }
 
 void GGGroup2ListViewController::loadListWithCompleteBlock(GGGroup2ListViewDelegate::Completion completion) {
-    // Without an id or a network nothing is asked; the load ends at once.
-    if (circleId_.empty() || !checkNetWorkAvaliabel()) {
-        if (pageNo_ > 1) --pageNo_;
-        loadComplete_ = true;
+    std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
+    // The page did not load (no id, offline, a failed transfer): the next load-more asks for
+    // it again, and the load ends at once.
+    auto notLoaded = [weak, completion] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (screen->pageNo_ > 1) --screen->pageNo_;
+        screen->loadComplete_ = true;
         if (completion) completion();
+    };
+    if (circleId_.empty()) {
+        notLoaded();
         return;
     }
-    std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
-    get(
-        kListPath, listParameters(),
-        [weak, completion](const foundation::Value& reply) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->dataLoadCompleteWith(reply);
-            if (completion) completion();
-        },
-        [weak, completion](const foundation::Error&) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            // The page did not load: the next load-more asks for it again.
-            if (screen->pageNo_ > 1) --screen->pageNo_;
-            screen->loadComplete_ = true;
-            if (completion) completion();
-        });
+    auto loaded = [weak, completion](const ReplyEnvelope& reply) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->dataLoadCompleteWith(reply.reply());
+        if (completion) completion();
+    };
+    ScreenRequest::get(kListPath, listParameters()).onRefusal(loaded).onFailure(notLoaded).send(*this, loaded);
 }
 
 void GGGroup2ListViewController::dataLoadCompleteWith(const foundation::Value& reply) {
@@ -408,14 +405,13 @@ void GGGroup2ListViewController::apiCallActionToJoinOrExit(bool join) {
     // Before the circle detail has arrived there is no circle to join.
     if (!circleIntroItem_ || circleIntroItem_->circleId.isNilOrNull()) return;
     std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
-    post(
-        kJoinPath,
-        foundation::Value{{"type", foundation::Value(join ? "1" : "0")},
-                          {"circleId", foundation::Value(foundation::Array{circleIntroItem_->circleId})}},
-        [weak, join](const foundation::Value& reply) {
-            auto screen = weak.lock();
+    ScreenRequest::post(
+        kJoinPath, foundation::Value{{"type", foundation::Value(join ? "1" : "0")},
+                                     {"circleId", foundation::Value(foundation::Array{circleIntroItem_->circleId})}})
+        .send(*this, [weak, join](ReplyEnvelope&) {
             // A refusal changes nothing.
-            if (!screen || !reply["code"].isEqualToString("00000")) return;
+            auto screen = weak.lock();
+            if (!screen) return;
             if (screen->circleDescription_) screen->circleDescription_->setHasJoinedCircle(join);
             if (screen->circleIntroItem_) screen->circleIntroItem_->switchJoinedFlagWith(join);
             if (screen->circleItem_) screen->circleItem_->hasEnter = foundation::Value(join);
@@ -425,8 +421,7 @@ void GGGroup2ListViewController::apiCallActionToJoinOrExit(bool join) {
             foundation::dispatchAfter(kBackAfterJoin, [later] {
                 if (auto s = later.lock()) s->didBackAction();
             });
-        },
-        [](const foundation::Error&) {});
+        });
 }
 
 // --- The panels ---

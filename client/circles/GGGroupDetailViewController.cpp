@@ -15,6 +15,7 @@
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/QVVideoController.h"
 #include "sharing/ZJImageScanViewController.h"
@@ -451,35 +452,33 @@ void GGGroupDetailViewController::getReplayDataFromAPIActionWithCompletion(
         if (completion) completion();
         return;
     }
-    // Offline nothing is asked: the page goes back and the load ends.
-    if (articleId_.empty() || !checkNetWorkAvaliabel()) {
-        pageNo_ = std::max(1, pageNo_ - 1);
+    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
+    // Nothing loaded (no id, offline, a failed transfer): the page goes back and the load ends.
+    auto notLoaded = [weak, completion] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->pageNo_ = std::max(1, screen->pageNo_ - 1);
+        if (screen->detailView_) screen->detailView_->reloadMenuPages();
         if (completion) completion();
+    };
+    if (articleId_.empty()) {
+        notLoaded();
         return;
     }
-    std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
-    get(
-        kReplyPath, replyParameters(pageNo_),
-        [weak, completion](const foundation::Value& reply) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->applyReplyCounts(reply);
-            if (reply["replyList"].isArray()) {
-                screen->setResponseWithArray(repliesOf(reply["replyList"]));
-            } else {
-                // A refusal loaded nothing: the next load asks for the same page again.
-                screen->pageNo_ = std::max(1, screen->pageNo_ - 1);
-            }
-            if (screen->detailView_) screen->detailView_->reloadMenuPages();
-            if (completion) completion();
-        },
-        [weak, completion](const foundation::Error&) {
-            auto screen = weak.lock();
-            if (!screen) return;
+    auto loaded = [weak, completion](const ReplyEnvelope& reply) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->applyReplyCounts(reply.reply());
+        if (reply.payload("replyList").isArray()) {
+            screen->setResponseWithArray(repliesOf(reply.payload("replyList")));
+        } else {
+            // A refusal loaded nothing: the next load asks for the same page again.
             screen->pageNo_ = std::max(1, screen->pageNo_ - 1);
-            if (screen->detailView_) screen->detailView_->reloadMenuPages();
-            if (completion) completion();
-        });
+        }
+        if (screen->detailView_) screen->detailView_->reloadMenuPages();
+        if (completion) completion();
+    };
+    ScreenRequest::get(kReplyPath, replyParameters(pageNo_)).onRefusal(loaded).onFailure(notLoaded).send(*this, loaded);
 }
 
 void GGGroupDetailViewController::setResponseWithArray(
@@ -518,7 +517,7 @@ void GGGroupDetailViewController::gGGroupDetailViewAskLoadPage(int index) {
 }
 
 void GGGroupDetailViewController::loadReplyByPageNo(int page, int index) {
-    if (articleId_.empty() || !checkNetWorkAvaliabel()) {
+    if (articleId_.empty()) {
         widgets::ProgressPrompt::dismiss();
         return;
     }
@@ -526,36 +525,34 @@ void GGGroupDetailViewController::loadReplyByPageNo(int page, int index) {
     // The page is kept under the page and filter it was asked for, and shown only while
     // they are still the chosen ones: a page that answers late never replaces a later choice.
     const std::string key = cacheKeyFor(page);
-    get(
-        kReplyPath, replyParameters(page),
-        [weak, index, key](const foundation::Value& reply) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->applyReplyCounts(reply);
-            const bool stillChosen = screen->cacheKeyFor(screen->pageNo_) == key;
-            if (reply["replyList"].isArray()) {
-                auto page = repliesOf(reply["replyList"]);
-                screen->cacheDictionary_[key] = page;
-                if (!stillChosen) return;
-                screen->responseArray_ = std::move(page);
-                if (index == -1) {
-                    screen->listNotAnyMore_ = static_cast<int>(screen->responseArray_.size()) < kPageSize;
-                }
-            }
+    auto loaded = [weak, index, key](const ReplyEnvelope& reply) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->applyReplyCounts(reply.reply());
+        const bool stillChosen = screen->cacheKeyFor(screen->pageNo_) == key;
+        if (reply.payload("replyList").isArray()) {
+            auto page = repliesOf(reply.payload("replyList"));
+            screen->cacheDictionary_[key] = page;
             if (!stillChosen) return;
-            if (screen->detailView_) {
-                if (index < 0) {
-                    screen->detailView_->reloadData();
-                } else {
-                    screen->detailView_->reloadDataThenScrollerToIndex(index);
-                }
+            screen->responseArray_ = std::move(page);
+            if (index == -1) {
+                screen->listNotAnyMore_ = static_cast<int>(screen->responseArray_.size()) < kPageSize;
             }
-            widgets::ProgressPrompt::dismiss();
-        },
-        [weak](const foundation::Error&) {
-            if (!weak.lock()) return;
-            widgets::ProgressPrompt::dismiss();
-        });
+        }
+        if (!stillChosen) return;
+        if (screen->detailView_) {
+            if (index < 0) {
+                screen->detailView_->reloadData();
+            } else {
+                screen->detailView_->reloadDataThenScrollerToIndex(index);
+            }
+        }
+        widgets::ProgressPrompt::dismiss();
+    };
+    ScreenRequest::get(kReplyPath, replyParameters(page))
+        .onRefusal(loaded)
+        .onFailure([] { widgets::ProgressPrompt::dismiss(); })
+        .send(*this, loaded);
 }
 
 void GGGroupDetailViewController::gGGroupDetailViewAskOpenUrl(const std::string& url) {
@@ -672,27 +669,19 @@ void GGGroupDetailViewController::gGGroupDetailViewDidClickPraiseToSelected(bool
             screen->detailView_->didPraisedCount(screen->detailItem_->praiseCount, screen->detailItem_->isPraised());
         }
     };
-    if (!checkNetWorkAvaliabel()) {
-        restore();
-        return;
-    }
-    get(
-        "circle/praise.do",
-        foundation::Value{{"postId", foundation::Value(detailItem_->circlePostId.description())},
-                          {"opType", foundation::Value(selected ? "0" : "1")}},
-        [weak, count, praised, restore](const foundation::Value& reply) {
+    // The count moves only when the server took the praise.
+    ScreenRequest::get("circle/praise.do",
+                       foundation::Value{{"postId", foundation::Value(detailItem_->circlePostId.description())},
+                                         {"opType", foundation::Value(selected ? "0" : "1")}})
+        .onRefusal([restore](const ReplyEnvelope&) { restore(); })
+        .onFailure(restore)
+        .send(*this, [weak, count, praised](ReplyEnvelope&) {
             auto screen = weak.lock();
             if (!screen || !screen->detailItem_) return;
-            // The count moves only when the server took the praise.
-            if (!reply["code"].isEqualToString("00000")) {
-                restore();
-                return;
-            }
             screen->detailItem_->praiseCount = foundation::Value(count);
             screen->detailItem_->praised = foundation::Value(praised);
             if (screen->detailView_) screen->detailView_->didPraisedCount(foundation::Value(count), praised);
-        },
-        [restore](const foundation::Error&) { restore(); });
+        });
 }
 
 void GGGroupDetailViewController::otherActions() {
@@ -788,19 +777,17 @@ void GGGroupDetailViewController::reportAnOffenceWith(const std::string& id, boo
                                                       std::optional<ui::IndexPath> indexPath) {
     showPromtWithMode(QVPromt::Mode::Indeterminate, std::string("正在提交举报请求，请稍候.."), std::nullopt, false, 0);
     std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
-    get(
-        "circle/report.do",
-        foundation::Value{{"id", foundation::Value(id)}, {"opType", foundation::Value(isArticle ? "0" : "1")}},
-        [weak, isArticle, indexPath](const foundation::Value& reply) {
+    ScreenRequest::get("circle/report.do", foundation::Value{{"id", foundation::Value(id)},
+                                                             {"opType", foundation::Value(isArticle ? "0" : "1")}})
+        .send(*this, [weak, isArticle, indexPath](ReplyEnvelope&) {
             auto screen = weak.lock();
-            if (!screen || !reply["code"].isEqualToString("00000")) return;
+            if (!screen) return;
             if (isArticle && !screen->hadReportAnOffence_ && screen->detailItem_) {
                 screen->hadReportAnOffence_ = true;
                 screen->detailItem_->flag = foundation::Value(0);
             }
             screen->reportAnOffenceSuccess(isArticle, indexPath);
-        },
-        [](const foundation::Error&) {});
+        });
 }
 
 void GGGroupDetailViewController::reportAnOffenceSuccess(bool isArticle, std::optional<ui::IndexPath> indexPath) {
@@ -838,10 +825,9 @@ void GGGroupDetailViewController::attachsViewDidClickDownloadAction(const std::s
 
 void GGGroupDetailViewController::countingActionForServer() {
     if (!attachItem_ || attachItem_->attachementId.empty()) return;
-    get(
-        "circle/appendixCountForShareDownload.do",
-        foundation::Value{{"attachementId", foundation::Value(attachItem_->attachementId)}},
-        [](const foundation::Value&) {}, [](const foundation::Error&) {});
+    ScreenRequest::get("circle/appendixCountForShareDownload.do",
+                       foundation::Value{{"attachementId", foundation::Value(attachItem_->attachementId)}})
+        .send(*this, [](ReplyEnvelope&) {});
 }
 
 void GGGroupDetailViewController::didSelectedShareType(ShareType type) {

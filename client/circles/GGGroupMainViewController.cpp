@@ -5,17 +5,12 @@
 #include "circles/GGGroupMainViewCell.h"
 #include "circles/ZJGetMoreCircleViewController.h"
 #include "core/NotificationNames.h"
+#include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
-
-namespace {
-
-constexpr const char* kSuccessCode = "00000";
-
-}  // namespace
 
 GGGroupMainViewController::~GGGroupMainViewController() = default;
 
@@ -145,45 +140,39 @@ void GGGroupMainViewController::gGGroupMainViewCell(GGGroupMainViewCell& cell, i
 
 void GGGroupMainViewController::gGGroupMainViewChokeRefreshAction(std::function<void()> completion) {
     showPromtWithMode(QVPromt::Mode::Indeterminate, kLoadingTitle, std::nullopt, false, 0);
-    // Offline the request road answers nothing: the pull must still end.
-    if (!checkNetWorkAvaliabel()) {
-        if (completion) completion();
-        return;
-    }
     std::weak_ptr<GGGroupMainViewController> weak = selfScreen();
-    get(
-        kPath, foundation::Value(),
-        [weak, completion](const foundation::Value& reply) {
+    // The pull ends however the request ends (offline too), after the rows are in: its end
+    // reloads the table. A refusal keeps what the list showed.
+    auto end = [completion] {
+        if (completion) completion();
+    };
+    ScreenRequest::get(kPath)
+        .onRefusal([end](const ReplyEnvelope&) { end(); })
+        .onFailure(end)
+        .send(*this, [weak, end](ReplyEnvelope& reply) {
             auto screen = weak.lock();
             if (!screen) return;
-            // A refusal keeps what the list showed.
-            if (reply["code"].isEqualToString(kSuccessCode)) {
-                screen->groupsArray_.clear();
-                if (!reply["myCircleList"].isNil()) {
-                    auto list = GGMyGroupItem::createArrayByArray(reply["myCircleList"]);
-                    screen->groupsArray_.assign(list->begin(), list->end());
-                }
-                screen->focusArray_.clear();
-                if (!reply["focusPicList"].isNil()) {
-                    auto list = GGFocusItem::createByArray(reply["focusPicList"]);
-                    screen->focusArray_.assign(list->begin(), list->end());
-                }
-                // Also without banners: the old ones must not stay over the new list.
-                if (screen->mainView_) screen->mainView_->reloadTopBanner();
-                screen->recommendArray_.clear();
-                if (!reply["recommendCircles"].isNil()) {
-                    auto list = GGCircleInitItem::arrayWithArray(reply["recommendCircles"]);
-                    screen->recommendArray_.assign(list->begin(), list->end());
-                    if (screen->groupInitView_) screen->groupInitView_->reloadData();
-                    screen->gGGroupInitViewShowAnimation();
-                }
-                if (reply["hasMore"].isNumber()) screen->hasMore_ = reply["hasMore"].boolValue();
+            screen->groupsArray_.clear();
+            if (!reply.payload("myCircleList").isNil()) {
+                auto list = GGMyGroupItem::createArrayByArray(reply.payload("myCircleList"));
+                screen->groupsArray_.assign(list->begin(), list->end());
             }
-            if (completion) completion();
-        },
-        [weak, completion](const foundation::Error&) {
-            if (!weak.lock()) return;
-            if (completion) completion();
+            screen->focusArray_.clear();
+            if (!reply.payload("focusPicList").isNil()) {
+                auto list = GGFocusItem::createByArray(reply.payload("focusPicList"));
+                screen->focusArray_.assign(list->begin(), list->end());
+            }
+            // Also without banners: the old ones must not stay over the new list.
+            if (screen->mainView_) screen->mainView_->reloadTopBanner();
+            screen->recommendArray_.clear();
+            if (!reply.payload("recommendCircles").isNil()) {
+                auto list = GGCircleInitItem::arrayWithArray(reply.payload("recommendCircles"));
+                screen->recommendArray_.assign(list->begin(), list->end());
+                if (screen->groupInitView_) screen->groupInitView_->reloadData();
+                screen->gGGroupInitViewShowAnimation();
+            }
+            if (reply.payload("hasMore").isNumber()) screen->hasMore_ = reply.payload("hasMore").boolValue();
+            end();
         });
 }
 
@@ -277,18 +266,15 @@ bool GGGroupMainViewController::gGGroupInitViewDidClickBottomButton() {
     const foundation::Value parameters{{"type", foundation::Value("1")},
                                        {"circleId", foundation::Value(std::move(circleIds))}};
     std::weak_ptr<GGGroupMainViewController> weak = selfScreen();
-    post(
-        kJoinPath, parameters,
-        [weak](const foundation::Value& reply) {
-            auto screen = weak.lock();
-            if (!screen || !reply["code"].isEqualToString(kSuccessCode)) return;
-            screen->showPromtWithCompleteTitle(std::string(kJoinedTitle), std::nullopt, ui::Image(), 2.0);
-            // The user asked to go on to the circles: the grid makes way for the list,
-            // which the reload shows with the circles just joined.
-            screen->gGGroupInitViewHiddenAnimation();
-            if (screen->mainView_) screen->mainView_->refreshing();
-        },
-        [](const foundation::Error&) {});
+    ScreenRequest::post(kJoinPath, parameters).send(*this, [weak](ReplyEnvelope&) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->showPromtWithCompleteTitle(std::string(kJoinedTitle), std::nullopt, ui::Image(), 2.0);
+        // The user asked to go on to the circles: the grid makes way for the list,
+        // which the reload shows with the circles just joined.
+        screen->gGGroupInitViewHiddenAnimation();
+        if (screen->mainView_) screen->mainView_->refreshing();
+    });
     return true;
 }
 

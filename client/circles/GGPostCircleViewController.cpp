@@ -549,7 +549,7 @@ void GGPostCircleViewController::postTopicWithPhotos(const std::vector<ui::Image
 
 void GGPostCircleViewController::handlePublishReply(const Value& reply) {
     unblock();
-    if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
+    if (!ReplyEnvelope(reply).isSuccess()) {
         widgets::ProgressPrompt::showWarning(reply["desc"].isString() ? reply["desc"].str() : std::string());
         return;
     }

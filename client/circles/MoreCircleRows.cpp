@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/APIEngine.h"
+#include "core/ReplyEnvelope.h"
 #include "core/ServerAddress.h"
 #include "core/ViewImageLoader.h"
 #include "widgets/ProgressPrompt.h"
@@ -42,12 +43,7 @@ void joinOrQuit(const std::string& circleID, bool joined, std::function<void()> 
     APIEngine::POST(
         kJoinPath, parameters, [](bool) {},
         [succeeded = std::move(succeeded)](const foundation::Value& reply) {
-            if (!reply.isDictionary()) return;
-            if (reply["code"].isEqualToString("00000")) {
-                if (succeeded) succeeded();
-            } else {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-            }
+            if (ReplyEnvelope::test(reply) && succeeded) succeeded();
         },
         [](const foundation::Error&) {});
 }

@@ -37,8 +37,8 @@ void showJoinState(const std::shared_ptr<ui::Button>& button, const std::shared_
 void loadImage(const std::shared_ptr<ui::ImageView>& view, const foundation::Value& path);
 // "%@" of a value, "0" when there is none.
 std::string countText(const foundation::Value& value);
-// Joins (joined false) or quits the circle at once. `succeeded` runs after a reply with
-// the code "00000"; another code shows the reply's desc as a warning. Offline and on a
+// Joins (joined false) or quits the circle at once. `succeeded` runs after a successful
+// reply; a refusal shows the reply's desc as a warning. Offline and on a
 // failed request nothing happens.
 void joinOrQuit(const std::string& circleID, bool joined, std::function<void()> succeeded);
 

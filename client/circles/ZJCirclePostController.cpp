@@ -5,6 +5,7 @@
 #include "circles/CircleComposers.h"
 #include "circles/CircleLinks.h"
 #include "core/NotificationNames.h"
+#include "core/ReplyEnvelope.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "services/AnalyticsReporter.h"
@@ -124,7 +125,7 @@ void ZJCirclePostController::sendPost() {
         [weak](const foundation::Value& reply) {
             auto screen = weak.lock();
             // A refused post stays open with the server's words, so nothing is lost.
-            if (!screen || !reply["code"].isEqualToString("00000")) return;
+            if (!screen || !ReplyEnvelope(reply).isSuccess()) return;
             screen->postActionDoneWeakUpShareActionWithRecord(reply);
         },
         [weak](const foundation::Error&) {

@@ -6,6 +6,7 @@
 #include "circles/MoreCircleRows.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
+#include "kit/ScreenRequest.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
@@ -74,25 +75,23 @@ bool ZJGetMoreCircleViewController::qvTableRefreshChokeAction(Completion complet
         return true;
     }
     std::weak_ptr<ZJGetMoreCircleViewController> weak = selfScreen();
-    get(
-        kPath, foundation::Value(),
-        [weak, completion](const foundation::Value& reply) {
+    ScreenRequest::get(kPath)
+        .onRefusal([weak, completion](const ReplyEnvelope& reply) {
             auto screen = weak.lock();
             if (!screen) return;
-            if (reply.isDictionary()) {
-                if (reply["code"].isEqualToString("00000")) {
-                    more_circles::takeLists(reply, screen->moreCircle_, screen->moreTeacherCircle_);
-                } else {
-                    screen->showPromtWithWarnTitle(std::string(kPromtTitle), reply["desc"].description(), ui::Image(),
-                                                   1.0);
-                }
-            }
+            screen->showPromtWithWarnTitle(std::string(kPromtTitle), reply.desc(), ui::Image(), 1.0);
             if (completion) completion();
-        },
-        [weak, completion](const foundation::Error&) {
+        })
+        .onFailure([weak, completion] {
             auto screen = weak.lock();
             if (!screen) return;
             screen->showPromtWithErrorTitle(std::string(kPromtTitle), std::string(kNetworkError), ui::Image(), 1.0);
+            if (completion) completion();
+        })
+        .send(*this, [weak, completion](ReplyEnvelope& reply) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            more_circles::takeLists(reply.reply(), screen->moreCircle_, screen->moreTeacherCircle_);
             if (completion) completion();
         });
     return true;

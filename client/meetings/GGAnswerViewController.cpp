@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/APIEngine.h"
 #include "foundation/Strings.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
-#include "kit/SubmitGuard.h"
 #include "kit/UIView+QVView.h"
-#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -159,29 +157,17 @@ void GGAnswerViewController::rapelyQuestionWithContent(const std::string& conten
         widgets::ProgressPrompt::showWarning("请输入解答内容");
         return;
     }
-    if (auto v = view()) {
-        v->endEditing(true);
-        widgets::ProgressPrompt::showAddedTo(v, true);
-    }
+    if (auto v = view()) v->endEditing(true);
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
     parameters["themeQuestionId"] = Value(shownText(questionId_));
     std::weak_ptr<GGAnswerViewController> weak = selfScreen();
-    auto hide = [weak, release = SubmitGuard::holdSubmitItem(*this)] {
-        release();
-        auto self = weak.lock();
-        if (self && self->view()) widgets::ProgressPrompt::hidePromptForView(*self->view(), true);
-    };
-    APIEngine::POST(
-        kAnswerPath, Value(std::move(parameters)),
-        [hide](bool reachable) {
-            if (!reachable) hide();
-        },
-        [weak, hide](const Value& reply) {
-            hide();
-            if (!reply.isDictionary()) return;
-            // The answer stays in the box: a refusal loses nothing written.
-            if (!meetingReplyAccepted(reply)) return;
+    // The answer stays in the box: a refusal loses nothing written.
+    ScreenRequest::post(kAnswerPath, Value(std::move(parameters)))
+        .spinner()
+        .submitFromBarItem()
+        .heardAfterClose()
+        .send(*this, [weak](ReplyEnvelope&) {
             widgets::ProgressPrompt::showSuccess("解答成功");
             auto self = weak.lock();
             if (!self) return;
@@ -190,8 +176,7 @@ void GGAnswerViewController::rapelyQuestionWithContent(const std::string& conten
                 t->setPlaceholder("您对这个问题的看法");
             }
             self->goBack();
-        },
-        [hide](const foundation::Error&) { hide(); });
+        });
 }
 
 std::optional<bool> GGAnswerViewController::shouldChangeTextInRange(ui::TextView& textView, ui::Range range,

@@ -7,13 +7,12 @@
 
 #include "common/FeatureRoutes.h"
 #include "common/LaunchServices.h"
-#include "common/SpinnerRequest.h"
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Strings.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGMeetingCommentLeftCell.h"
@@ -26,7 +25,6 @@
 #include "meetings/MeetingAlsoAsk.h"
 #include "meetings/MeetingLine.h"
 #include "meetings/MeetingPhotoColumn.h"
-#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
 #include "ui/Animation.h"
@@ -46,7 +44,6 @@ using foundation::Value;
 
 namespace {
 
-constexpr const char* kMeetingDetailSuccessCode = "00000";
 constexpr ui::Color kTableGround = ui::Color::rgb255(238, 238, 238);
 constexpr ui::Color kStripGround = ui::Color::rgb255(238, 238, 238);
 constexpr ui::Color kInk = ui::Color::rgb255(48, 48, 48);
@@ -188,8 +185,6 @@ void buildGGMeetingDetailViewControllerNib(ui::NibContext& nib) {
     }
     nib.addTopLevel(root);
 }
-
-bool meetingDetailIsSuccess(const Value& reply) { return reply["code"].isEqualToString(kMeetingDetailSuccessCode); }
 
 std::shared_ptr<GGUserItem> currentUser() { return SessionStore::currentUser(); }
 
@@ -596,22 +591,28 @@ void GGMeetingDetailViewController::loadTopicDetailWithtopicId(const Value& topi
         parameters["pmId"] = topicId;
     }
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    auto finish = [weak] {
-        auto self = weak.lock();
-        if (self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
-    };
-    APIEngine::GET(
-        byTheme ? kThemePath : kMeetingPath, Value(std::move(parameters)),
-        [finish](bool reachable) {
-            if (!reachable) finish();
-        },
-        [weak, finish, refreshQuestions, refreshComments](const Value& reply) {
-            finish();
+    ScreenRequest::get(byTheme ? kThemePath : kMeetingPath, Value(std::move(parameters)))
+        .quietRefusal()
+        .onEnd([weak] {
             auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            if (meetingDetailIsSuccess(reply) && !reply["theme"].isNil()) {
-                if (!reply["theme"].isDictionary()) return;
-                auto theme = GGThemesItem::createByParameter(reply["theme"]);
+            if (self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
+        })
+        .onRefusal([weak](const ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (reply.hasCode(kDeletedCode)) {
+                self->showDeletedAlert();
+                return;
+            }
+            // Any other refusal keeps what the screen shows and says why.
+            widgets::ProgressPrompt::showWarning(reply.desc());
+        })
+        .send(*this, [weak, refreshQuestions, refreshComments](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (!reply.payload("theme").isNil()) {
+                if (!reply.payload("theme").isDictionary()) return;
+                auto theme = GGThemesItem::createByParameter(reply.payload("theme"));
                 self->handleThemeDetailWithTheme(theme, refreshQuestions, refreshComments);
                 foundation::Dictionary info;
                 info["TOPIC"] = Value(self->isTopicDetail_ ? self->parentTopic_ : self->topic_);
@@ -620,27 +621,17 @@ void GGMeetingDetailViewController::loadTopicDetailWithtopicId(const Value& topi
                                                                      Value(std::move(info)));
                 return;
             }
-            self->applyMeetingReply(reply);
-        },
-        [finish](const foundation::Error&) { finish(); });
+            self->applyMeetingReply(reply.reply());
+        });
 }
 
 void GGMeetingDetailViewController::applyMeetingReply(const Value& reply) {
-    if (meetingDetailIsSuccess(reply)) {
-        if (!reply["pm"].isDictionary()) return;
-        auto meeting = GGTopicItem::createByParameter(reply["pm"]);
-        considerUnreadTip(*meeting);
-        if (meeting->themes && meeting->themes->size() == 1)
-            setupTableViewShouldHideCommentView(!meeting->canInteracts.boolValue());
-        initDetailWithTopic(meeting, nullptr, true);
-        return;
-    }
-    if (reply["code"].isEqualToString(kDeletedCode)) {
-        showDeletedAlert();
-        return;
-    }
-    // Any other refusal keeps what the screen shows and says why.
-    widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
+    if (!reply["pm"].isDictionary()) return;
+    auto meeting = GGTopicItem::createByParameter(reply["pm"]);
+    considerUnreadTip(*meeting);
+    if (meeting->themes && meeting->themes->size() == 1)
+        setupTableViewShouldHideCommentView(!meeting->canInteracts.boolValue());
+    initDetailWithTopic(meeting, nullptr, true);
 }
 
 void GGMeetingDetailViewController::showDeletedAlert() {
@@ -751,18 +742,10 @@ void GGMeetingDetailViewController::checkinButtonAction(ui::Control*) {
     foundation::Dictionary parameters;
     parameters["id"] = Value(shownText(topic_->topicId));
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    APIEngine::GET(
-        kSignInPath, Value(std::move(parameters)), [](bool) {},
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            if (meetingDetailIsSuccess(reply)) {
-                if (self->topic_) self->loadTopicDetailWithtopicId(self->topic_->topicId, Value(), false, false, false);
-            } else {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-            }
-        },
-        [](const foundation::Error&) {});
+    ScreenRequest::get(kSignInPath, Value(std::move(parameters))).send(*this, [weak](ReplyEnvelope&) {
+        auto self = weak.lock();
+        if (self && self->topic_) self->loadTopicDetailWithtopicId(self->topic_->topicId, Value(), false, false, false);
+    });
 }
 
 void GGMeetingDetailViewController::viewSiginUserButtonAction(ui::Control*) {
@@ -940,7 +923,7 @@ void GGMeetingDetailViewController::didClickSameQuestionWithQuestion(const std::
 void GGMeetingDetailViewController::sameQuestionWithQuestionId(const std::shared_ptr<GGQuestionItem>& question,
                                                                const ui::IndexPath& indexPath) {
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    meeting_also_ask::send(view(), question ? question->questionId : Value(), [weak, question, indexPath] {
+    meeting_also_ask::send(*this, question ? question->questionId : Value(), [weak, question, indexPath] {
         auto self = weak.lock();
         if (!self) return;
         auto shown = self->quesions();
@@ -1019,21 +1002,15 @@ void GGMeetingDetailViewController::loadMoreComment() {
     parameters["time"] = Value(list->empty() ? std::string() : shownText(list->back()->replyTime));
     parameters["size"] = Value(kRepliesPageSize);
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    auto finish = [weak] {
-        auto self = weak.lock();
-        if (self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
-    };
-    APIEngine::GET(
-        kRepliesPath, Value(std::move(parameters)),
-        [finish](bool reachable) {
-            if (!reachable) finish();
-        },
-        [weak, finish](const Value& reply) {
-            finish();
+    ScreenRequest::get(kRepliesPath, Value(std::move(parameters)))
+        .onEnd([weak] {
             auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            if (!meetingReplyAccepted(reply)) return;
-            const auto* page = reply["replies"].asArray();
+            if (self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const auto* page = reply.payload("replies").asArray();
             if (!page) return;
             for (const Value& element : *page) self->comments()->push_back(GGReplyMsgItem::createByparameter(element));
             if (self->tableView_) {
@@ -1041,8 +1018,7 @@ void GGMeetingDetailViewController::loadMoreComment() {
                 self->tableView_->setReachedTheEnd(page->size() < static_cast<std::size_t>(kRepliesPageSize));
                 self->tableView_->reloadData();
             }
-        },
-        [finish](const foundation::Error&) { finish(); });
+        });
 }
 
 void GGMeetingDetailViewController::sendButtonAction(ui::Control*) {
@@ -1060,17 +1036,17 @@ void GGMeetingDetailViewController::replyThemeWithContent(const std::string& con
     parameters["content"] = Value(content);
     parameters["themeId"] = Value(shownText(themeId));
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    sendUnderSpinner(*this, SpinnerMethod::Post, kReplyPath, Value(std::move(parameters)), [weak](const Value& reply) {
+    // The typed reply stays in the box on a refusal, so nothing written is lost.
+    ScreenRequest::post(kReplyPath, Value(std::move(parameters))).spinner().send(*this, [weak](ReplyEnvelope& reply) {
         auto self = weak.lock();
         if (!self) return;
-        // The typed reply stays in the box, so nothing written is lost.
-        if (!meetingReplyAccepted(reply)) return;
         if (self->textView_) self->textView_->setText("");
         self->setupSendButtonEnable(false);
         widgets::ProgressPrompt::showSuccess("感谢您的参与");
         auto list = self->comments();
-        if (!reply["reply"].isDictionary() || list->size() >= static_cast<std::size_t>(kRepliesPageSize)) return;
-        list->push_back(GGReplyMsgItem::createByparameter(reply["reply"]));
+        if (!reply.payload("reply").isDictionary() || list->size() >= static_cast<std::size_t>(kRepliesPageSize))
+            return;
+        list->push_back(GGReplyMsgItem::createByparameter(reply.payload("reply")));
         if (self->theme_) self->theme_->amountReply = Value(self->theme_->amountReply.integerValue() + 1);
         if (auto table = self->tableView_) {
             table->reloadSections({1}, ui::TableViewRowAnimation::None);
@@ -1101,29 +1077,29 @@ void GGMeetingDetailViewController::reportWithStatusId(const Value& statusId, co
         parameters["replyId"] = replyMsgId;
     }
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    sendUnderSpinner(*this, SpinnerMethod::Get, kReportPath, Value(std::move(parameters)),
-                     [weak, replyMsgId, indexPath](const Value& reply) {
-                         auto self = weak.lock();
-                         if (!self) return;
-                         if (!meetingReplyAccepted(reply)) return;
-                         widgets::ProgressPrompt::showSuccess("举报成功");
-                         if (meetingDetailRoleOf(currentUser()) == 0) return;
-                         if (replyMsgId.isNil()) {
-                             self->removeCommentWithIndexPath(indexPath);
-                             return;
-                         }
-                         // The list may have been reloaded meanwhile: the reply goes by its id,
-                         // never by the row it had when it was reported.
-                         const auto list = self->comments();
-                         const std::string id = shownText(replyMsgId);
-                         for (std::size_t row = 0; row < list->size(); ++row) {
-                             const auto& comment = (*list)[row];
-                             if (comment && shownText(comment->replyId) == id) {
-                                 self->removeCommentWithIndexPath(ui::IndexPath{1, static_cast<int>(row)});
-                                 return;
-                             }
-                         }
-                     });
+    ScreenRequest::get(kReportPath, Value(std::move(parameters)))
+        .spinner()
+        .send(*this, [weak, replyMsgId, indexPath](ReplyEnvelope&) {
+            auto self = weak.lock();
+            if (!self) return;
+            widgets::ProgressPrompt::showSuccess("举报成功");
+            if (meetingDetailRoleOf(currentUser()) == 0) return;
+            if (replyMsgId.isNil()) {
+                self->removeCommentWithIndexPath(indexPath);
+                return;
+            }
+            // The list may have been reloaded meanwhile: the reply goes by its id,
+            // never by the row it had when it was reported.
+            const auto list = self->comments();
+            const std::string id = shownText(replyMsgId);
+            for (std::size_t row = 0; row < list->size(); ++row) {
+                const auto& comment = (*list)[row];
+                if (comment && shownText(comment->replyId) == id) {
+                    self->removeCommentWithIndexPath(ui::IndexPath{1, static_cast<int>(row)});
+                    return;
+                }
+            }
+        });
 }
 
 void GGMeetingDetailViewController::removeCommentWithIndexPath(const ui::IndexPath& indexPath) {
@@ -1214,24 +1190,22 @@ void GGMeetingDetailViewController::didclickUnSiginListButtonWithTopic(const std
 void GGMeetingDetailViewController::didClickDeletebuttonWithTopic(const std::shared_ptr<GGTopicItem>& topic) {
     services::AnalyticsReporter::shared().event("meeting_del");
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    widgets::BlockAlertView::show("提示", "您确定删除？", std::string("取消"), {"删除"},
-                                  [weak, topic](long) {
-                                      auto self = weak.lock();
-                                      if (!self) return;
-                                      foundation::Dictionary parameters;
-                                      parameters["id"] = Value(topic ? shownText(topic->topicId) : "");
-                                      sendUnderSpinner(*self, SpinnerMethod::Get, kDeletePath,
-                                                       Value(std::move(parameters)), [weak](const Value& reply) {
-                                                           auto s = weak.lock();
-                                                           if (!s) return;
-                                                           if (!meetingReplyAccepted(reply)) return;
-                                                           widgets::ProgressPrompt::showSuccess("删除成功");
-                                                           if (auto d = s->delegate())
-                                                               d->didSuccessfullyDeleteTopicWithIndex(s->topicIndex_);
-                                                           s->closeScreen();
-                                                       });
-                                  },
-                                  {});
+    widgets::BlockAlertView::show(
+        "提示", "您确定删除？", std::string("取消"), {"删除"},
+        [weak, topic](long) {
+            auto self = weak.lock();
+            if (!self) return;
+            foundation::Dictionary parameters;
+            parameters["id"] = Value(topic ? shownText(topic->topicId) : "");
+            ScreenRequest::get(kDeletePath, Value(std::move(parameters))).spinner().send(*self, [weak](ReplyEnvelope&) {
+                auto s = weak.lock();
+                if (!s) return;
+                widgets::ProgressPrompt::showSuccess("删除成功");
+                if (auto d = s->delegate()) d->didSuccessfullyDeleteTopicWithIndex(s->topicIndex_);
+                s->closeScreen();
+            });
+        },
+        {});
 }
 
 // ----- Table -----

@@ -6,11 +6,11 @@
 #include "core/GGTopicItem.h"
 #include "foundation/Calendar.h"
 #include "foundation/Strings.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMeetingTableViewCell.h"
-#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -186,11 +186,8 @@ void GGMeetingListViewController::loadMeetingsReset(bool) {
     foundation::Dictionary parameters;
     parameters["classObjId"] = Value(classItem_ ? shownText(classItem_->classId) : std::string());
     std::weak_ptr<GGMeetingListViewController> weak = selfScreen();
-    sendUnderSpinner(*this, SpinnerMethod::Get, kListPath, Value(std::move(parameters)), [weak](const Value& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!meetingReplyAccepted(reply)) return;
-        self->handleMeetingData(reply);
+    ScreenRequest::get(kListPath, Value(std::move(parameters))).spinner().send(*this, [weak](ReplyEnvelope& reply) {
+        if (auto self = weak.lock()) self->handleMeetingData(reply.reply());
     });
 }
 

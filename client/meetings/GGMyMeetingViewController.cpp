@@ -4,12 +4,11 @@
 
 #include <mutex>
 
-#include "core/APIEngine.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMyMeetingCell.h"
-#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -199,7 +198,6 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
         const auto* list = shownList();
         if (list && *list && !(*list)->empty()) cursor = shownText((*list)->back()->topicTime);
     }
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     foundation::Dictionary parameters;
     const char* path = kParentPath;
     if (userType_ == kMyParent) {
@@ -214,18 +212,15 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
     parameters["timestamp"] = Value(cursor);
     parameters["size"] = Value(kPageSize);
     std::weak_ptr<GGMyMeetingViewController> weak = selfScreen();
-    APIEngine::GET(
-        path, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->finishLoading();
-        },
-        [weak, reset](const Value& reply) {
+    ScreenRequest::get(path, Value(std::move(parameters)))
+        .spinner()
+        .onEnd([weak] {
+            if (auto self = weak.lock()) self->finishLoading();
+        })
+        .send(*this, [weak, reset](ReplyEnvelope& envelope) {
             auto self = weak.lock();
             if (!self) return;
-            self->finishLoading();
-            if (!reply.isDictionary()) return;
-            if (!meetingReplyAccepted(reply)) return;
+            const Value& reply = envelope.reply();
             self->joinMetting();
             self->unjoinMeeting();
             if (self->userType_ == kMyParent) {
@@ -249,9 +244,6 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
                 }
             }
             if (self->tableView_) self->tableView_->reloadData();
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->finishLoading();
         });
 }
 

@@ -13,6 +13,7 @@
 #include "core/GGUtil.h"
 #include "core/ImageUploadForm.h"
 #include "core/NotificationNames.h"
+#include "core/ReplyEnvelope.h"
 #include "core/ServerAddress.h"
 #include "foundation/Calendar.h"
 #include "foundation/NotificationCenter.h"
@@ -178,8 +179,6 @@ void buildGGPostMeetingViewControllerNib(ui::NibContext& nib) {
     }
     nib.addTopLevel(root);
 }
-
-bool postMeetingIsSuccess(const Value& reply) { return reply["code"].isEqualToString("00000"); }
 
 // Hands the published meeting to the outside platform: its title, its page on the API
 // server and its pictures.
@@ -803,7 +802,7 @@ void GGPostMeetingViewController::hideSpinners() {
 
 void GGPostMeetingViewController::handleReply(const Value& reply) {
     hideSpinners();
-    if (!reply.isDictionary() || !postMeetingIsSuccess(reply)) {
+    if (!ReplyEnvelope(reply).isSuccess()) {
         configNavigationButtonWithoutEnable(true);
         const std::string desc = reply.isDictionary() ? shownText(reply["desc"]) : std::string();
         widgets::ProgressPrompt::showWarning(desc.empty() ? "发布失败" : desc);

@@ -5,6 +5,7 @@
 #include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
 #include "kit/QVScreenViewController.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGSelectMeetingViewController.h"
@@ -134,11 +135,14 @@ void GGPreViewMeetingViewController::loadMeetingDetail() {
     foundation::Dictionary parameters;
     parameters["id"] = Value(meeting_ ? shownText(meeting_->meetingId) : std::string());
     std::weak_ptr<GGPreViewMeetingViewController> weak = selfScreen();
-    sendUnderSpinner(*this, SpinnerMethod::Get, kSubjectPath, Value(std::move(parameters)), [weak](const Value& reply) {
-        auto self = weak.lock();
-        if (!self || !reply["code"].isEqualToString("00000") || !reply["subject"].isDictionary()) return;
-        self->setupContentViewWithMeetingItem(GGMeetingItem::createByParameter(reply["subject"]));
-    });
+    ScreenRequest::get(kSubjectPath, Value(std::move(parameters)))
+        .spinner()
+        .quietRefusal()
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self || !reply.payload("subject").isDictionary()) return;
+            self->setupContentViewWithMeetingItem(GGMeetingItem::createByParameter(reply.payload("subject")));
+        });
 }
 
 void GGPreViewMeetingViewController::setupContentViewWithMeetingItem(const std::shared_ptr<GGMeetingItem>& meeting) {

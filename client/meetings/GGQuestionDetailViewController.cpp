@@ -6,17 +6,16 @@
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGAnswerListCell.h"
 #include "meetings/GGAnswerViewController.h"
 #include "meetings/GGSameQuestionNameListViewController.h"
 #include "meetings/MeetingAlsoAsk.h"
-#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -294,27 +293,22 @@ void GGQuestionDetailViewController::loadAnswerList(const Value& questionId, boo
     foundation::Dictionary parameters;
     parameters["themeQuestionId"] = Value(shownText(questionId));
     std::weak_ptr<GGQuestionDetailViewController> weak = selfScreen();
-    auto finish = [weak] {
-        auto self = weak.lock();
-        if (self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
-    };
-    APIEngine::GET(
-        kQuestionPath, Value(std::move(parameters)),
-        [finish](bool reachable) {
-            if (!reachable) finish();
-        },
-        [weak, finish, needScrollToLast](const Value& reply) {
-            finish();
+    ScreenRequest::get(kQuestionPath, Value(std::move(parameters)))
+        .onEnd([weak] {
             auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            if (!meetingReplyAccepted(reply)) return;
-            if (reply["question"].isDictionary()) {
-                auto fresh = GGQuestionItem::createByParameters(reply["question"]);
+            if (self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
+        })
+        .send(*this, [weak, needScrollToLast](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const Value& question = reply.payload("question");
+            if (question.isDictionary()) {
+                auto fresh = GGQuestionItem::createByParameters(question);
                 self->answers()->clear();
                 if (fresh->replys) self->answers_->assign(fresh->replys->begin(), fresh->replys->end());
                 auto askers = fresh->alsoAskers();
                 self->sameQuestionNamelist()->assign(askers->rbegin(), askers->rend());
-                self->mreplyDefault_ = shownText(reply["question"]["answer"]);
+                self->mreplyDefault_ = shownText(question["answer"]);
             }
             if (!self->tableView_) return;
             self->tableView_->reloadData();
@@ -324,8 +318,7 @@ void GGQuestionDetailViewController::loadAnswerList(const Value& questionId, boo
                     self->tableView_->scrollToRowAtIndexPath(ui::IndexPath{0, last},
                                                              ui::TableViewScrollPosition::Bottom, true);
             }
-        },
-        [finish](const foundation::Error&) { finish(); });
+        });
 }
 
 bool GGQuestionDetailViewController::isApproveToInterAction() {
@@ -352,7 +345,7 @@ void GGQuestionDetailViewController::sameNumButtonAction(ui::Control*) {
 
 void GGQuestionDetailViewController::sameQuestionWithQuestionId(const Value& questionId) {
     std::weak_ptr<GGQuestionDetailViewController> weak = selfScreen();
-    meeting_also_ask::send(view(), questionId, [weak] {
+    meeting_also_ask::send(*this, questionId, [weak] {
         auto self = weak.lock();
         if (!self || !self->question_) return;
         auto& q = *self->question_;

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/APIEngine.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
-#include "kit/SubmitGuard.h"
 #include "kit/UIView+QVView.h"
-#include "meetings/MeetingReply.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -140,33 +138,20 @@ void GGRepostViewController::askQuestionWithContent(const std::string& content, 
         widgets::ProgressPrompt::showWarning("请输入问题内容");
         return;
     }
-    auto v = view();
-    if (v) {
-        v->endEditing(true);
-        widgets::ProgressPrompt::showAddedTo(v, true);
-    }
+    if (auto v = view()) v->endEditing(true);
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
     parameters["themeId"] = Value(shownText(themeId));
     std::weak_ptr<GGRepostViewController> weak = selfScreen();
-    auto hide = [weak, release = SubmitGuard::holdSubmitItem(*this)] {
-        release();
-        auto self = weak.lock();
-        if (self && self->view()) widgets::ProgressPrompt::hidePromptForView(*self->view(), true);
-    };
-    APIEngine::POST(
-        kAskPath, Value(std::move(parameters)),
-        [hide](bool reachable) {
-            if (!reachable) hide();
-        },
-        [weak, hide](const Value& reply) {
-            hide();
+    ScreenRequest::post(kAskPath, Value(std::move(parameters)))
+        .spinner()
+        .submitFromBarItem()
+        .send(*this, [weak](ReplyEnvelope& reply) {
             auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            if (!meetingReplyAccepted(reply)) return;
+            if (!self) return;
             widgets::ProgressPrompt::showSuccess("留言成功");
-            if (reply["question"].isDictionary()) {
-                auto question = GGQuestionItem::createByParameters(reply["question"]);
+            if (reply.payload("question").isDictionary()) {
+                auto question = GGQuestionItem::createByParameters(reply.payload("question"));
                 if (self->askerUser_) {
                     auto askers = makeMutableList<GGUserItem>();
                     askers->push_back(self->askerUser_);
@@ -175,8 +160,7 @@ void GGRepostViewController::askQuestionWithContent(const std::string& content, 
                 if (auto d = self->delegate()) d->didSuccessFullAskWithQuestion(question);
             }
             self->close();
-        },
-        [hide](const foundation::Error&) { hide(); });
+        });
 }
 
 void GGRepostViewController::keyboardWillShow(const foundation::Notification& note) {

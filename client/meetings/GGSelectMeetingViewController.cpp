@@ -4,13 +4,12 @@
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
 #include "kit/QVScreenViewController.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "meetings/GGMeetingCell.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGPreViewMeetingViewController.h"
-#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
@@ -124,21 +123,14 @@ void GGSelectMeetingViewController::openCustomThemeEditor() {
 
 void GGSelectMeetingViewController::loadMeetingsReset(bool) {
     std::weak_ptr<GGSelectMeetingViewController> weak = selfScreen();
-    APIEngine::GET(
-        kListPath, Value(foundation::Dictionary{}),
-        [](bool reachable) {
-            if (!reachable) widgets::ProgressPrompt::showWarning("网络不给力");
-        },
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            if (!meetingReplyAccepted(reply)) return;
-            const auto* subjects = reply["subjects"].asArray();
-            if (!subjects) return;
-            for (const Value& s : *subjects) self->meetings()->push_back(GGMeetingItem::createByParameter(s));
-            if (auto table = self->tableView()) table->reloadData();
-        },
-        [](const foundation::Error&) {});
+    ScreenRequest::get(kListPath, Value(foundation::Dictionary{})).send(*this, [weak](ReplyEnvelope& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto* subjects = reply.payload("subjects").asArray();
+        if (!subjects) return;
+        for (const Value& s : *subjects) self->meetings()->push_back(GGMeetingItem::createByParameter(s));
+        if (auto table = self->tableView()) table->reloadData();
+    });
 }
 
 std::shared_ptr<GGPrePostMeetingItem> GGSelectMeetingViewController::pendingTheme(const GGMeetingItem& meeting) {

@@ -5,14 +5,12 @@
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
-#include "common/SpinnerRequest.h"
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "foundation/UserDefaults.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGSiginUserListCell.h"
-#include "meetings/MeetingReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
@@ -255,22 +253,18 @@ void GGSiginListViewController::loadUserListReset(bool) {
     foundation::Dictionary parameters;
     parameters["pmId"] = Value(topic_ ? shownText(topic_->topicId) : "");
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
-    APIEngine::GET(
-        kUnsignedPath, Value(std::move(parameters)), [](bool) {},
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            if (!meetingReplyAccepted(reply)) return;
-            const auto* users = reply["user"].asArray();
-            if (!users) return;
-            for (const Value& u : *users) self->unSinginUsers()->push_back(GGUserItem::createByParamters(u));
-            if (auto table = self->outlets_.tableView.lock()) table->reloadData();
-            self->setupFooterLabel();
-            if (self->meetingUserType_ != 0 && !self->unSinginUsers_->empty() && !self->tipsImageView_ &&
-                !foundation::UserDefaults::standard().boolForKey(kTipShownKey))
-                self->showTips();
-        },
-        [](const foundation::Error&) {});
+    ScreenRequest::get(kUnsignedPath, Value(std::move(parameters))).send(*this, [weak](ReplyEnvelope& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto* users = reply.payload("user").asArray();
+        if (!users) return;
+        for (const Value& u : *users) self->unSinginUsers()->push_back(GGUserItem::createByParamters(u));
+        if (auto table = self->outlets_.tableView.lock()) table->reloadData();
+        self->setupFooterLabel();
+        if (self->meetingUserType_ != 0 && !self->unSinginUsers_->empty() && !self->tipsImageView_ &&
+            !foundation::UserDefaults::standard().boolForKey(kTipShownKey))
+            self->showTips();
+    });
 }
 
 void GGSiginListViewController::didClickTipButtonWith(const std::shared_ptr<GGUserItem>& user,
@@ -283,17 +277,12 @@ void GGSiginListViewController::didClickTipButtonWith(const std::shared_ptr<GGUs
     parameters["statusId"] = Value(shownText(topic_->topicId));
     parameters["uId"] = Value(user ? shownText(user->userId) : "");
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
-    sendUnderSpinner(*this, SpinnerMethod::Get, kRemindPath, Value(std::move(parameters)),
-                     [weak, user, indexPath](const Value& reply) {
-                         auto self = weak.lock();
-                         if (!self) return;
-                         if (reply["code"].isEqualToString("00000")) {
-                             self->reloadCellWithIndexPath(indexPath, user);
-                         } else {
-                             // The refusal says why the reminder did not go out.
-                             widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                         }
-                     });
+    // A refusal says why the reminder did not go out.
+    ScreenRequest::get(kRemindPath, Value(std::move(parameters)))
+        .spinner()
+        .send(*this, [weak, user, indexPath](ReplyEnvelope&) {
+            if (auto self = weak.lock()) self->reloadCellWithIndexPath(indexPath, user);
+        });
 }
 
 void GGSiginListViewController::reloadCellWithIndexPath(const ui::IndexPath& indexPath,

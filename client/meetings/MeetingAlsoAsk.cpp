@@ -1,36 +1,23 @@
 #include "meetings/MeetingAlsoAsk.h"
 
-#include "core/APIEngine.h"
 #include "core/SessionStore.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
-#include "meetings/MeetingReply.h"
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
 
 namespace meeting_also_ask {
 
-void send(const std::shared_ptr<ui::View>& host, const Value& questionId, std::function<void()> done) {
-    if (host) widgets::ProgressPrompt::showAddedTo(host, true);
+void send(ui::ViewController& screen, const Value& questionId, std::function<void()> done) {
     foundation::Dictionary parameters;
     parameters["themeQuestionId"] = Value(shownText(questionId));
-    std::weak_ptr<ui::View> weak = host;
-    auto hide = [weak] {
-        if (auto h = weak.lock()) widgets::ProgressPrompt::hidePromptForView(*h, true);
-    };
-    APIEngine::GET(
-        kPath, Value(std::move(parameters)),
-        [hide](bool reachable) {
-            if (!reachable) hide();
-        },
-        [weak, hide, done = std::move(done)](const Value& reply) {
-            if (!weak.lock()) return;
-            hide();
-            if (!meetingReplyAccepted(reply)) return;
+    ScreenRequest::get(kPath, Value(std::move(parameters)))
+        .spinner()
+        .send(screen, [done = std::move(done)](ReplyEnvelope&) {
             widgets::ProgressPrompt::showSuccess("同问成功");
             if (done) done();
-        },
-        [hide](const foundation::Error&) { hide(); });
+        });
 }
 
 void markAsked(GGQuestionItem& question) {

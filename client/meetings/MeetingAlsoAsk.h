@@ -7,16 +7,16 @@
 #include <memory>
 
 #include "core/GGQuestionItem.h"
-#include "ui/View.h"
+#include "ui/ViewController.h"
 
 namespace meeting_also_ask {
 
 inline constexpr const char* kPath = "theme/alsoAsk.do";
 
-// Sends the request for the question of `questionId`; a spinner covers `host` until the reply (or the
-// failure, or the missing network). On success "同问成功" shows and `done` runs, unless
-// `host` is gone by then.
-void send(const std::shared_ptr<ui::View>& host, const foundation::Value& questionId, std::function<void()> done);
+// Sends the request for the question of `questionId`; a spinner covers the screen until the
+// reply (or the failure, or the missing network). On success "同问成功" shows and `done`
+// runs, unless the screen is gone by then.
+void send(ui::ViewController& screen, const foundation::Value& questionId, std::function<void()> done);
 // One asker more: the signed-in user joins the askers' ids and the askers (first), and
 // the count grows by one.
 void markAsked(GGQuestionItem& question);

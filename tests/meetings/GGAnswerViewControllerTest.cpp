@@ -141,3 +141,34 @@ TEST_F(GGAnswerViewControllerTest, StaffBarOfTheQuestionOpensIt) {
 }
 
 }  // namespace
+
+// An answer the server takes or refuses after the composer was closed still says so: the
+// person sent it and should learn what became of it.
+TEST_F(GGAnswerViewControllerTest, TheOutcomeOfAnAnswerShowsAlsoAfterTheComposerClosed) {
+    struct Case {
+        const char* reply;
+        const char* prompt;
+    };
+    const Case cases[] = {{R"({"code":"00000"})", "解答成功"},
+                          {R"({"code":"30005","desc":"内容含有敏感词"})", "内容含有敏感词"}};
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        auto reply = StubReply::json(parseJson(c.reply));
+        reply.delaySeconds = 0.3;
+        server.on("POST", "/theme/answer.do", reply);
+        open("好");
+        composer->onClickRight();
+        ASSERT_TRUE(pump([&] { return server.requestCount() == sent + 1; }));
+        ++sent;
+        std::weak_ptr<GGAnswerViewController> closed = composer;
+        nav->popToRootViewController(false);
+        composer.reset();
+        settle();
+        ASSERT_TRUE(closed.expired());
+        ASSERT_TRUE(pump([&] {
+            const auto* last = widgets::ProgressPrompt::lastAppPrompt();
+            return last && last->text == c.prompt;
+        }));
+    }
+}
