@@ -45,7 +45,12 @@ struct ScreenRequestState {
     // The reply's envelope, already a dictionary: success or refusal.
     void replied(ReplyEnvelope& envelope, bool refusalShown) {
         if (!end()) return;
-        if (!anySession && !SessionStore::isGeneration(generation)) return;
+        // A reply of a session that has ended carries nothing for this one: to the screen it
+        // is a request that failed, so loading states still end.
+        if (!anySession && !SessionStore::isGeneration(generation)) {
+            if (onFailure) onFailure();
+            return;
+        }
         if (envelope.isSuccess()) {
             if (onSuccess) onSuccess(envelope);
             return;

@@ -12,9 +12,10 @@
 //   submit item off until then, so a second tap sends nothing.
 // - The blocks are heard only while the screen lives, unless `heardAfterClose` (a reply whose
 //   effect outlives the screen: a prompt, the stored user). A reply of a session that has ended
-//   meanwhile (a sign-out, another account) is never heard, unless `anySession`.
-// - `onEnd` hears every end first; `onFailure` hears an offline network, a failed transfer and
-//   a reply that is no envelope (the engine's own prompts have been shown).
+//   meanwhile (a sign-out, another account) is never heard as a reply, unless `anySession`.
+// - `onEnd` hears every end first; `onFailure` hears an offline network, a failed transfer, a
+//   reply that is no envelope (the engine's own prompts have been shown) and a reply of a
+//   session that has ended.
 //
 // A screen built on the kit's request controller (QVAFViewController) sends on its own road:
 // its prompts (offline, failed transfer, a refusal's text, a malformed reply) are the road's.
