@@ -9,14 +9,13 @@
 #include "campus/GGDetailCommentTableViewCell.h"
 #include "campus/ParameterText.h"
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
-#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
 #include "kit/PlainLabel.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/MoreMenuHelper.h"
@@ -34,12 +33,6 @@ namespace {
 using foundation::Value;
 
 constexpr const char* kPage = "topic_page";
-
-bool isSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
-
-void warnWithDesc(const Value& reply) {
-    if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
-}
 
 void report(const char* event) { services::AnalyticsReporter::shared().event(event); }
 
@@ -251,61 +244,52 @@ void GGCircleDetailViewController::endLoading() {
 
 void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topicId, bool shouldCallBack, bool) {
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
-    APIEngine::GET(
-        kGetPath, Value{{"id", parameterText(topicId)}, {"page", 1}, {"size", kPageSize}},
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->endLoading();
-        },
-        [weak, reset, shouldCallBack](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->endLoading();
-            if (!reply.isDictionary()) return;
-            if (isSuccess(reply) && reply["status"].isDictionary()) {
-                if (reply["status"].count() > 0 && reset) self->comments_.clear();
-                auto topic = GGTopicItem::createByParameter(reply["status"]);
-                // A load that keeps the list (after a praise) brings only the first page:
-                // the pages loaded by "more" stay below it.
-                const auto kept = reset ? decltype(self->comments_){} : self->comments_;
-                self->initializedDataWithTopic(topic);
-                if (self->keepRowsBeyond(kept)) self->tableView_->reloadData();
-                if (shouldCallBack) {
-                    if (auto d = self->delegate()) d->didSuccessfullyReplyTopic(*topic, self->topicIndex_);
-                }
-            } else if (reply["code"].isEqualToString(kDeletedCode)) {
-                self->tableView_->setTableHeaderView(nullptr);
-                std::weak_ptr<GGCircleDetailViewController> again = self;
-                widgets::BlockAlertView::show("提示", "该分享已被删除", std::string("返回"), {}, nullptr, [again] {
-                    if (auto screen = again.lock()) screen->leave();
-                });
-            }
-        },
-        [weak](const foundation::Error&) {
+    // Of the refusals only a deleted topic is told.
+    ScreenRequest::get(kGetPath, Value{{"id", parameterText(topicId)}, {"page", 1}, {"size", kPageSize}})
+        .quietRefusal()
+        .onEnd([weak] {
             if (auto self = weak.lock()) self->endLoading();
+        })
+        .onRefusal([weak](const ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self || !reply.hasCode(kDeletedCode)) return;
+            self->tableView_->setTableHeaderView(nullptr);
+            widgets::BlockAlertView::show("提示", "该分享已被删除", std::string("返回"), {}, nullptr, [weak] {
+                if (auto screen = weak.lock()) screen->leave();
+            });
+        })
+        .send(*this, [weak, reset, shouldCallBack](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            const Value& status = reply.payload("status");
+            if (!self || !status.isDictionary()) return;
+            if (status.count() > 0 && reset) self->comments_.clear();
+            auto topic = GGTopicItem::createByParameter(status);
+            // A load that keeps the list (after a praise) brings only the first page:
+            // the pages loaded by "more" stay below it.
+            const auto kept = reset ? decltype(self->comments_){} : self->comments_;
+            self->initializedDataWithTopic(topic);
+            if (self->keepRowsBeyond(kept)) self->tableView_->reloadData();
+            if (shouldCallBack) {
+                if (auto d = self->delegate()) d->didSuccessfullyReplyTopic(*topic, self->topicIndex_);
+            }
         });
 }
 
 void GGCircleDetailViewController::loadMoreComment() {
+    // The page after the last one any row could sit on: a short page is not asked again.
     const std::size_t n = comments_.size();
     const long page = static_cast<long>((n + kPageSize - 1) / kPageSize) + 1;
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
-    APIEngine::GET(
+    ScreenRequest::get(
         kRepliesPath,
-        Value{{"topicId", parameterText(topic_ ? topic_->topicId : Value())}, {"page", page}, {"size", kPageSize}},
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->endLoading();
-        },
-        [weak](const Value& reply) {
+        Value{{"topicId", parameterText(topic_ ? topic_->topicId : Value())}, {"page", page}, {"size", kPageSize}})
+        .onEnd([weak] {
+            if (auto self = weak.lock()) self->endLoading();
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
             auto self = weak.lock();
-            if (!self) return;
-            self->endLoading();
-            if (!reply.isDictionary()) return;
-            if (!isSuccess(reply)) {
-                warnWithDesc(reply);
-                return;
-            }
-            const auto* rows = reply["replyMsg"].asArray();
-            if (!rows) return;
+            const auto* rows = reply.payload("replyMsg").asArray();
+            if (!self || !rows) return;
             for (const auto& row : *rows) {
                 auto item = GGReplyMsgItem::createByparameter(row);
                 if (!item) continue;
@@ -318,20 +302,11 @@ void GGCircleDetailViewController::loadMoreComment() {
             }
             self->setCountText("全部{}条回复", self->comments_.size());
             self->tableView_->reloadData();
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->endLoading();
         });
 }
 
 // ---------------------------------------------------------------------------------------
 // Actions
-
-void GGCircleDetailViewController::showSpinner() { widgets::ProgressPrompt::showAddedTo(view(), true); }
-
-void GGCircleDetailViewController::hideSpinner() {
-    if (isViewLoaded()) widgets::ProgressPrompt::hidePromptForView(*view(), true);
-}
 
 void GGCircleDetailViewController::praiseButtonAction() {
     report("topic_interact_favor");
@@ -339,23 +314,14 @@ void GGCircleDetailViewController::praiseButtonAction() {
         GGUtil::showAlert(kNotMemberText, "提示");
         return;
     }
-    showSpinner();
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
-    APIEngine::GET(
-        kPraisePath,
-        Value{{"topicId", parameterText(topic_->topicId)}, {"operation", topic_->isPraise.boolValue() ? 1 : 0}},
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (reply.isDictionary() && isSuccess(reply))
+    ScreenRequest::get(kPraisePath, Value{{"topicId", parameterText(topic_->topicId)},
+                                          {"operation", topic_->isPraise.boolValue() ? 1 : 0}})
+        .spinner()
+        .quietRefusal()
+        .send(*this, [weak](ReplyEnvelope&) {
+            if (auto self = weak.lock())
                 self->loadTopicDetail(false, self->topic_ ? self->topic_->topicId : Value(), true, false);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
         });
 }
 
@@ -376,31 +342,23 @@ void GGCircleDetailViewController::replyTopicWithContent(const std::string& cont
         return;
     }
     view()->endEditing(true);
-    showSpinner();
-    // The reply being sent keeps the screen until its answer has been handled.
+    // The reply being sent keeps the screen until its answer has been handled; a refusal
+    // keeps what the user typed for another try.
     auto self = selfScreen();
     const auto answered = replyId.isNil() ? nullptr : parentReply_;
-    APIEngine::POST(
+    ScreenRequest::post(
         kReplyPath,
-        Value{{"content", content}, {"topicId", parameterText(topicId)}, {"parentId", parameterText(replyId)}},
-        [self](bool reachable) {
-            if (!reachable) self->hideSpinner();
-        },
-        [self, content, answered](const Value& reply) {
-            self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!isSuccess(reply)) {
-                // What the user typed stays for another try.
-                warnWithDesc(reply);
-                return;
-            }
+        Value{{"content", content}, {"topicId", parameterText(topicId)}, {"parentId", parameterText(replyId)}})
+        .spinner()
+        .send(*this, [self, content, answered](ReplyEnvelope& reply) {
             self->textView_->setText("");
             self->setupSendButtonEnable(false);
             widgets::ProgressPrompt::showSuccess("回复成功");
             self->sendType_ = 0;
             self->textView_->setPlaceholder(kPlaceholder);
-            if (self->comments_.size() <= 14 && reply["reply"].isDictionary()) {
-                auto item = GGReplyMsgItem::createByparameter(reply["reply"]);
+            const Value& sent = reply.payload("reply");
+            if (self->comments_.size() <= 14 && sent.isDictionary()) {
+                auto item = GGReplyMsgItem::createByparameter(sent);
                 item->replyContent = Value(content);
                 item->replyUser = SessionStore::currentUser();
                 if (answered) item->parentReply = answered;
@@ -410,8 +368,7 @@ void GGCircleDetailViewController::replyTopicWithContent(const std::string& cont
                 self->tableView_->scrollToRowAtIndexPath({0, static_cast<int>(self->comments_.size()) - 1},
                                                          ui::TableViewScrollPosition::Bottom, false);
             }
-        },
-        [self](const foundation::Error&) { self->hideSpinner(); });
+        });
 }
 
 void GGCircleDetailViewController::reportWithStatusId(const Value& statusId, const Value& replyMsgId,
@@ -422,23 +379,13 @@ void GGCircleDetailViewController::reportWithStatusId(const Value& statusId, con
     } else if (!replyMsgId.isNil()) {
         parameters.set("replyId", parameterText(replyMsgId));
     }
-    showSpinner();
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
     const bool isReply = statusId.isNil() && !replyMsgId.isNil();
-    APIEngine::GET(
-        kReportPath, parameters,
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
-        [weak, indexPath, isReply, replyMsgId](const Value& reply) {
+    ScreenRequest::get(kReportPath, parameters)
+        .spinner()
+        .send(*this, [weak, indexPath, isReply, replyMsgId](ReplyEnvelope&) {
             auto self = weak.lock();
             if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary()) return;
-            if (!isSuccess(reply)) {
-                warnWithDesc(reply);
-                return;
-            }
             widgets::ProgressPrompt::showSuccess("举报成功");
             auto me = SessionStore::currentUser();
             if (!isReply || !indexPath || !me || me->role.isNil()) return;
@@ -450,9 +397,6 @@ void GGCircleDetailViewController::reportWithStatusId(const Value& statusId, con
                     break;
                 }
             }
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
         });
 }
 
@@ -502,27 +446,14 @@ void GGCircleDetailViewController::didClickDeletebuttonWithTopic(const std::shar
         [weak, id](long) {
             auto self = weak.lock();
             if (!self) return;
-            self->showSpinner();
-            APIEngine::GET(
-                kDeletePath, Value{{"id", parameterText(id)}},
-                [weak](bool reachable) {
-                    if (auto s = weak.lock(); s && !reachable) s->hideSpinner();
-                },
-                [weak](const Value& reply) {
+            ScreenRequest::get(kDeletePath, Value{{"id", parameterText(id)}})
+                .spinner()
+                .send(*self, [weak](ReplyEnvelope&) {
                     auto s = weak.lock();
                     if (!s) return;
-                    s->hideSpinner();
-                    if (!reply.isDictionary()) return;
-                    if (!isSuccess(reply)) {
-                        warnWithDesc(reply);
-                        return;
-                    }
                     widgets::ProgressPrompt::showSuccess("删除成功");
                     if (auto d = s->delegate()) d->didSuccessfullyDeleteTopicWithIndex(s->topicIndex_);
                     s->leave();
-                },
-                [weak](const foundation::Error&) {
-                    if (auto s = weak.lock()) s->hideSpinner();
                 });
         },
         nullptr);

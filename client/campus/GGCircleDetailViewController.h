@@ -191,8 +191,6 @@ class GGCircleDetailViewController : public SubBaseViewController,
     bool keepRowsBeyond(const std::vector<std::shared_ptr<GGReplyMsgItem>>& rows);
     void setupCommentView();
     void setCountText(const char* format, std::size_t count);
-    void showSpinner();
-    void hideSpinner();
     void endLoading();
     bool canInteract() const;
     void leave();

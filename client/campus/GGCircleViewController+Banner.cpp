@@ -7,10 +7,10 @@
 #include "campus/GGPostMenuView.h"
 #include "campus/ParameterText.h"
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
+#include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Font.h"
@@ -21,10 +21,6 @@ namespace {
 using foundation::Value;
 
 enum PageTag { kSummaryTitle = 1, kTitleTag, kPublisher, kScope, kClock, kStatus };
-
-bool circleViewControllerBannerIsSuccess(const Value& reply) {
-    return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode);
-}
 
 std::shared_ptr<ui::Label> pageLabel(const ui::Rect& frame, const ui::Font& font, ui::TextAlignment alignment,
                                      int tag) {
@@ -44,21 +40,22 @@ void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr
     const auto generation = ++meetingGeneration_;
     const std::string classId = classItem ? classItem->classId.description() : std::string();
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
-    APIEngine::GET(
-        kMeetingListPath, Value{{"classObjId", parameterText(classItem ? classItem->classId : Value())}}, [](bool) {},
-        [weak, generation, classId](const Value& reply) {
-            auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            // A newer request, or another class chosen meanwhile, makes this reply stale.
-            const auto& chosen = self->statusType_ ? self->statusType_->classObj : nullptr;
-            if (generation != self->meetingGeneration_ || !chosen || chosen->classId.description() != classId) return;
-            if (circleViewControllerBannerIsSuccess(reply)) {
-                self->handleMeetingData(reply);
-            } else if (reply["desc"].isString()) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].str());
-            }
-        },
-        [](const foundation::Error&) {});
+    // A newer request, or another class chosen meanwhile, makes the answer stale: it shows nothing.
+    auto current = [weak, generation, classId]() -> std::shared_ptr<GGCircleViewController> {
+        auto self = weak.lock();
+        if (!self || generation != self->meetingGeneration_) return nullptr;
+        const auto& chosen = self->statusType_ ? self->statusType_->classObj : nullptr;
+        if (!chosen || chosen->classId.description() != classId) return nullptr;
+        return self;
+    };
+    ScreenRequest::get(kMeetingListPath, Value{{"classObjId", parameterText(classItem ? classItem->classId : Value())}})
+        .quietRefusal()
+        .onRefusal([current](const ReplyEnvelope& reply) {
+            if (current()) widgets::ProgressPrompt::showWarning(reply.desc());
+        })
+        .send(*this, [current](ReplyEnvelope& reply) {
+            if (auto self = current()) self->handleMeetingData(reply.reply());
+        });
 }
 
 void GGCircleViewController::handleMeetingData(const Value& reply) {
@@ -289,13 +286,14 @@ void GGCircleViewController::loadTopicDetail(const foundation::Notification& not
     // The row is found by the meeting's id: the list may have changed since the detail
     // screen was given its index.
     const Value meetingId = topic ? topic->topicId : Value();
-    auto self = selfScreen();
-    APIEngine::GET(
-        kMeetingGetPath, Value{{"pmId", parameterText(meetingId)}}, [](bool) {},
-        [self, meetingId](const Value& reply) {
-            if (!reply.isDictionary() || !circleViewControllerBannerIsSuccess(reply) || !reply["pm"].isDictionary())
-                return;
-            auto item = GGTopicItem::createByParameter(reply["pm"]);
+    std::weak_ptr<GGCircleViewController> weak = selfScreen();
+    ScreenRequest::get(kMeetingGetPath, Value{{"pmId", parameterText(meetingId)}})
+        .quietRefusal()
+        .send(*this, [weak, meetingId](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            const Value& meeting = reply.payload("pm");
+            if (!self || !meeting.isDictionary()) return;
+            auto item = GGTopicItem::createByParameter(meeting);
             if (!item) return;
             long long replies = 0;
             if (item->themes)
@@ -309,6 +307,5 @@ void GGCircleViewController::loadTopicDetail(const foundation::Notification& not
             if (self->tableView_)
                 self->tableView_->reloadRowsAtIndexPaths({ui::IndexPath{self->topicSection(), static_cast<int>(*row)}},
                                                          ui::TableViewRowAnimation::None);
-        },
-        [](const foundation::Error&) {});
+        });
 }

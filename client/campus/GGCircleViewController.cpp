@@ -26,6 +26,7 @@
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Button.h"
@@ -75,13 +76,6 @@ void buildGGCircleViewControllerNib(ui::NibContext& nib) {
         owner->setView(root);
     }
     nib.addTopLevel(root);
-}
-
-bool circleIsSuccess(const Value& reply) { return reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode); }
-
-void circleWarnWithDesc(const Value& reply) {
-    const auto& desc = reply["desc"];
-    if (desc.isString()) widgets::ProgressPrompt::showWarning(desc.str());
 }
 
 long long circleRoleOf(const std::shared_ptr<GGUserItem>& user) { return user ? user->role.integerValue() : -1; }
@@ -289,44 +283,28 @@ void GGCircleViewController::viewDidDisappear(bool animated) {
     if (m == Mode::Class) services::AnalyticsReporter::shared().endLogPageView(kPageClass);
 }
 
-void GGCircleViewController::hideSpinner() {
-    if (isViewLoaded()) widgets::ProgressPrompt::hidePromptForView(*view(), true);
-}
-
 void GGCircleViewController::topicListUpdateUserInformation() {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
-    const auto generation = SessionStore::generation();
-    APIEngine::GET(
-        kMyInfoPath, Value(),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
-        [weak, generation](const Value& reply) {
+    // Either answer of the server rebuilds the menu; only a success brings a user to store.
+    auto answered = [weak](const Value& user) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->pendingReload_) self->forgetFeed();
+        if (user.isDictionary()) {
+            SessionStore::setCurrentUser(GGUserItem::createByParamters(user));
+            SessionStore::setStoredUser(user);
+        }
+        self->setupMenuViewReset(true);
+    };
+    ScreenRequest::get(kMyInfoPath)
+        .spinner()
+        .onFailure([weak] {
+            // Offline, the engine's own prompt stays.
             auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!reply.isDictionary()) {
-                self->userRequestFailed();
-                return;
-            }
-            // A reply that lands after a logout must not put the former user back.
-            if (!SessionStore::isGeneration(generation)) return;
-            if (self->pendingReload_) self->forgetFeed();
-            if (circleIsSuccess(reply) && reply["user"].isDictionary()) {
-                SessionStore::setCurrentUser(GGUserItem::createByParamters(reply["user"]));
-                SessionStore::setStoredUser(reply["user"]);
-            } else {
-                circleWarnWithDesc(reply);
-            }
-            self->setupMenuViewReset(true);
-        },
-        [weak](const foundation::Error&) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            self->userRequestFailed();
-        });
+            if (self && GGUtil::checkNetworkConnection()) self->userRequestFailed();
+        })
+        .onRefusal([answered](const ReplyEnvelope&) { answered(Value()); })
+        .send(*this, [answered](ReplyEnvelope& reply) { answered(reply.payload("user")); });
 }
 
 void GGCircleViewController::userRequestFailed() {
@@ -391,8 +369,9 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
         [self, type, loadLatest, classItem, generation](Value& reply, std::shared_ptr<const foundation::Bytes> text) {
             self->endLoading();
             const bool current = generation == self->feedGeneration_;
-            if (reply.isDictionary() && circleIsSuccess(reply) && reply["status"].isArray() && current) {
-                Value rows = ReplyEnvelope(std::move(reply)).takePayload("status");
+            ReplyEnvelope envelope(std::move(reply));
+            if (envelope.test() && envelope.payload("status").isArray() && current) {
+                Value rows = envelope.takePayload("status");
                 if (loadLatest) {
                     self->firstPageArrived_ = true;
                     if (classItem) {
@@ -407,8 +386,6 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
                 }
                 self->loadTopicWithTopicArray(std::move(rows), false, loadLatest);
                 if (self->tableView_) self->tableView_->reloadData();
-            } else if (reply.isDictionary() && !circleIsSuccess(reply)) {
-                circleWarnWithDesc(reply);
             }
             if (self->topics_.empty()) self->showEmptyState(classItem);
             self->setUpNoneClassView();
@@ -442,44 +419,35 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
     parameters["size"] = Value(kPageSize);
 
     GGLoadingView::hideAllLoadingViews(view());
-    widgets::ProgressPrompt::showAddedTo(view(), true);
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     const Mode m = mode();
     const char* rowsKey = bulletin ? "topics" : "status";
-    APIEngine::GET(
-        bulletin ? kBulletinPath : kClassSchoolPath, Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) {
-                self->endLoading();
-                self->hideSpinner();
-            }
-        },
-        [weak, reset, rowsKey, m](const Value& reply) {
+    // After any answer of the server an empty list shows its placeholder.
+    auto showIfEmpty = [weak, m] {
+        auto self = weak.lock();
+        if (!self || !self->topics_.empty()) return;
+        if (m == Mode::School) {
+            GGLoadingView::showLoadingEmptyData2To(self->view(), kQuietSchoolText, kQuietSchoolY);
+        } else {
+            GGLoadingView::showPostViewTo(self->view(), kQuietSchoolText, 3, self);
+        }
+    };
+    ScreenRequest::get(bulletin ? kBulletinPath : kClassSchoolPath, Value(std::move(parameters)))
+        .spinner()
+        .onEnd([weak] {
+            if (auto self = weak.lock()) self->endLoading();
+        })
+        .onRefusal([showIfEmpty](const ReplyEnvelope&) { showIfEmpty(); })
+        .send(*this, [weak, reset, rowsKey, showIfEmpty](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
-            self->endLoading();
-            self->hideSpinner();
-            if (reply.isDictionary() && circleIsSuccess(reply) && reply[rowsKey].isArray()) {
+            if (const auto* rows = reply.payload(rowsKey).asArray()) {
                 if (!self->topics_.empty() && reset) self->topics_.clear();
-                for (const auto& entry : *reply[rowsKey].asArray())
+                for (const auto& entry : *rows)
                     if (auto topic = GGTopicItem::createByParameter(entry)) self->topics_.push_back(topic);
                 if (self->tableView_) self->tableView_->reloadData();
-            } else if (reply.isDictionary() && !circleIsSuccess(reply)) {
-                circleWarnWithDesc(reply);
             }
-            if (!self->topics_.empty()) return;
-            if (m == Mode::School) {
-                GGLoadingView::showLoadingEmptyData2To(self->view(), kQuietSchoolText, kQuietSchoolY);
-            } else {
-                GGLoadingView::showPostViewTo(self->view(), kQuietSchoolText, 3, self);
-            }
-        },
-        [weak](const foundation::Error&) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->endLoading();
-            self->hideSpinner();
+            showIfEmpty();
         });
 }
 

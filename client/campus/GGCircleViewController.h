@@ -251,7 +251,6 @@ class GGCircleViewController : public FirstBaseViewController,
     // The cursor of the next page: empty texts for the first page or an empty list.
     void addCursor(foundation::Dictionary& parameters, bool firstPage) const;
     void endLoading();
-    void hideSpinner();
     void showEmptyState(const std::shared_ptr<GGClassItem>& classItem);
     void applyTitle(const std::string& text);
     // Forgets the chosen entry, the title, the tips and the rows.

@@ -7,10 +7,9 @@
 #include "campus/GGQuestionListCell.h"
 #include "campus/GGTiWenViewController.h"
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
 #include "core/NotificationNames.h"
-#include "core/ReplyEnvelope.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
@@ -187,11 +186,9 @@ void GGExpertListViewController::loadQuestionAndAnswerList(int groupType, bool r
         replys_.clear();
         ++resetsOf(groupType);
     }
-    long page = 0;
-    if (groupType >= kLatestAnswers && groupType <= kMyAnswers) {
-        const std::size_t count = isAskGroup(groupType) ? asks_.size() : replys_.size();
-        page = static_cast<long>(count) / kPageSize + 1;
-    }
+    int page = 0;
+    if (groupType >= kLatestAnswers && groupType <= kMyAnswers)
+        page = PageCursor::pageAfter(isAskGroup(groupType) ? asks_.size() : replys_.size(), kPageSize);
     GGLoadingView::hideAllLoadingViews(view());
     const std::uint64_t resets = resetsOf(groupType);
     std::weak_ptr<GGExpertListViewController> weak = selfScreen();
@@ -206,32 +203,31 @@ void GGExpertListViewController::loadQuestionAndAnswerList(int groupType, bool r
     auto failed = [current] {
         if (auto self = current()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
     };
-    APIEngine::POST(
-        kPagingPath, Value{{"size", kPageSize}, {"groupType", groupType}, {"page", page}},
-        [failed](bool reachable) {
-            if (!reachable) failed();
-        },
-        [current, groupType](const Value& reply) {
-            if (auto self = current()) self->handleReply(reply, groupType);
-        },
-        [failed](const foundation::Error&) { failed(); });
+    // A refusal shows nothing: the list keeps what it had.
+    ScreenRequest::post(kPagingPath, Value{{"size", kPageSize}, {"groupType", groupType}, {"page", page}})
+        .quietRefusal()
+        .onFailure(failed)
+        .onRefusal([current, groupType](const ReplyEnvelope&) {
+            if (auto self = current()) self->handleReply(Value(), groupType);
+        })
+        .send(*this, [current, groupType](ReplyEnvelope& reply) {
+            if (auto self = current()) self->handleReply(reply.payload("questions"), groupType);
+        });
 }
 
-void GGExpertListViewController::handleReply(const foundation::Value& reply, int groupType) {
+void GGExpertListViewController::handleReply(const foundation::Value& questions, int groupType) {
     const bool asks = isAskGroup(groupType);
-    if (reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
-        if (const auto* rows = reply["questions"].asArray()) {
-            for (const auto& row : *rows) {
-                if (!row.isDictionary()) continue;
-                if (asks) {
-                    asks_.push_back(GGAsk::createByParameter(row));
-                } else if (auto answer = GGReply::createByParameter(row)) {
-                    replys_.push_back(answer);
-                }
+    if (const auto* rows = questions.asArray()) {
+        for (const auto& row : *rows) {
+            if (!row.isDictionary()) continue;
+            if (asks) {
+                asks_.push_back(GGAsk::createByParameter(row));
+            } else if (auto answer = GGReply::createByParameter(row)) {
+                replys_.push_back(answer);
             }
-            tableView_->setReachedTheEnd(rows->size() < static_cast<std::size_t>(kPageSize));
-            tableView_->reloadData();
         }
+        tableView_->setReachedTheEnd(rows->size() < static_cast<std::size_t>(kPageSize));
+        tableView_->reloadData();
     }
     // The placeholder speaks of the group on show only.
     const bool empty = asks ? asks_.empty() : replys_.empty();

@@ -94,7 +94,8 @@ class GGExpertListViewController : public SubBaseViewController,
     void setupMenuView();
     static bool isAskGroup(int groupType) { return groupType == kLatestQuestions || groupType == kMyQuestions; }
     std::uint64_t& resetsOf(int groupType) { return resets_[isAskGroup(groupType) ? 0 : 1]; }
-    void handleReply(const foundation::Value& reply, int groupType);
+    // Appends a page of `questions` (nil after a refusal) and lays the empty placeholder.
+    void handleReply(const foundation::Value& questions, int groupType);
 
     bool isTeacher_ = false;
     int currentGroupType_ = kLatestAnswers;

@@ -5,9 +5,9 @@
 
 #include "campus/GGExpertsCell.h"
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
+#include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
 #include "ui/Font.h"
@@ -16,7 +16,6 @@
 #include "ui/Keyboard.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
-#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -164,27 +163,19 @@ void GGExpertsViewController::moveBox(const foundation::Notification& note, bool
 
 void GGExpertsViewController::loadReplys(bool reset, bool) {
     if (reset) replys_.clear();
-    const long page = static_cast<long>(replys_.size()) / kPageSize + 1;
     std::weak_ptr<GGExpertsViewController> weak = selfScreen();
-    // The table's refresh or load-more state ends on every outcome.
-    auto finish = [weak] {
-        if (auto self = weak.lock()) self->tableView_->tableViewDidFinishedLoading();
-    };
-    APIEngine::POST(
-        kRepliesPath, Value{{"page", page}, {"size", kPageSize}, {"id", questionID_}},
-        [finish](bool reachable) {
-            if (!reachable) finish();
-        },
-        [weak, finish](const Value& reply) {
-            finish();
+    ScreenRequest::post(
+        kRepliesPath,
+        Value{{"page", PageCursor::pageAfter(replys_.size(), kPageSize)}, {"size", kPageSize}, {"id", questionID_}})
+        .onEnd([weak] {
+            // The table's refresh or load-more state ends on every outcome.
+            if (auto self = weak.lock()) self->tableView_->tableViewDidFinishedLoading();
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
-            if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
-                if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
-                return;
-            }
             std::size_t count = 0;
-            if (const auto* rows = reply["replys"].asArray()) {
+            if (const auto* rows = reply.payload("replys").asArray()) {
                 count = rows->size();
                 for (const auto& row : *rows) {
                     if (auto item = GGReply::createByParameter(row)) self->replys_.push_back(item);
@@ -192,12 +183,7 @@ void GGExpertsViewController::loadReplys(bool reset, bool) {
             }
             self->tableView_->setReachedTheEnd(count < static_cast<std::size_t>(kPageSize));
             self->tableView_->reloadData();
-        },
-        [finish](const foundation::Error&) { finish(); });
-}
-
-void GGExpertsViewController::hideSpinner() {
-    if (isViewLoaded()) widgets::ProgressPrompt::hidePromptForView(*view(), true);
+        });
 }
 
 void GGExpertsViewController::replyQuestion() {
@@ -205,28 +191,20 @@ void GGExpertsViewController::replyQuestion() {
     const std::string text = textView_->text();
     if (text.empty()) return;
     view()->endEditing(true);
-    widgets::ProgressPrompt::showAddedTo(view(), true);
     std::weak_ptr<GGExpertsViewController> weak = selfScreen();
-    APIEngine::POST(
-        kReplyPath, Value{{"id", questionID_}, {"replyContent", text}},
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->hideSpinner();
-        },
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
+    // Either answer reloads the answers; a refusal keeps what the user typed for another try.
+    auto reload = [weak] {
+        if (auto self = weak.lock()) self->loadReplys(true, true);
+    };
+    ScreenRequest::post(kReplyPath, Value{{"id", questionID_}, {"replyContent", text}})
+        .spinner()
+        .onRefusal([reload](const ReplyEnvelope&) { reload(); })
+        .send(*this, [weak, reload](ReplyEnvelope&) {
+            if (auto self = weak.lock()) {
                 self->textView_->setText("");
                 self->setupSendButtonEnable(false);
-            } else if (reply["desc"].isString()) {
-                // What the user typed stays for another try.
-                widgets::ProgressPrompt::showWarning(reply["desc"].str());
             }
-            self->loadReplys(true, true);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
+            reload();
         });
 }
 

@@ -77,7 +77,6 @@ class GGExpertsViewController : public SubBaseViewController,
     void setupCommentView();
     void addNotifiCation();
     void moveBox(const foundation::Notification& note, bool up);
-    void hideSpinner();
 
     std::string questionID_;
     std::string questionContent_;

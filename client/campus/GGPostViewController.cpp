@@ -565,8 +565,9 @@ void GGPostViewController::sendTopic() {
 void GGPostViewController::handlePublishReply(const Value& reply, bool withPhotos) {
     configLeftButtonWithoutEnable(true);
     widgets::ProgressPrompt::hidePromptForView(*view(), true);
-    if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
-        widgets::ProgressPrompt::showWarning(reply["desc"].isString() ? reply["desc"].str() : std::string());
+    const ReplyEnvelope envelope(reply);
+    if (!envelope.isSuccess()) {
+        widgets::ProgressPrompt::showWarning(envelope.desc());
         return;
     }
     widgets::ProgressPrompt::showSuccess("发布成功");

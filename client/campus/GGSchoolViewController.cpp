@@ -7,14 +7,14 @@
 #include "campus/GGSchoolCell.h"
 #include "campus/GGSchoolDetailViewController.h"
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
-#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Calendar.h"
+#include "foundation/RunLoop.h"
 #include "kit/PlainLabel.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
@@ -120,24 +120,18 @@ void GGSchoolViewController::buildHeaderView() {
 
 bool GGSchoolViewController::qvTableRefreshChokeAction(QVTableLazyLoadDelegate::Completion completion) {
     std::weak_ptr<GGSchoolViewController> weak = selfScreen();
-    const std::uint64_t generation = SessionStore::generation();
-    APIEngine::GET(
-        kSchoolPath, Value(foundation::Dictionary{}),
-        [completion](bool reachable) {
-            if (!reachable && completion) completion();
-        },
-        [weak, completion, generation](const Value& reply) {
+    // A refusal shows nothing. The table's refresh ends however the request ends, with a
+    // reload: on the next turn, once a reply has filled the page.
+    ScreenRequest::get(kSchoolPath, Value(foundation::Dictionary{}))
+        .quietRefusal()
+        .onEnd([completion] {
+            if (completion) foundation::dispatchAsyncMain(completion);
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
             auto self = weak.lock();
-            // A reply to a session that has ended since shows nothing.
-            if (self && SessionStore::isGeneration(generation) && reply.isDictionary() &&
-                reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
-                self->schoolPage_ = GGSchoolPageItem::createByParameter(reply);
-                self->setupHeaderData(self->schoolPage_->school);
-            }
-            if (completion) completion();
-        },
-        [completion](const foundation::Error&) {
-            if (completion) completion();
+            if (!self) return;
+            self->schoolPage_ = GGSchoolPageItem::createByParameter(reply.reply());
+            self->setupHeaderData(self->schoolPage_->school);
         });
     return true;
 }

@@ -4,13 +4,11 @@
 
 #include "campus/GGPostViewController.h"
 #include "campus/GGShareTopicsDetailController.h"
-#include "core/APIEngine.h"
-#include "core/ReplyEnvelope.h"
+#include "kit/ScreenRequest.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
-#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -18,10 +16,6 @@ using foundation::Value;
 
 // The move-in transition from the top.
 constexpr int kFromTop = 3;
-
-void warnOffline(bool reachable) {
-    if (!reachable) widgets::ProgressPrompt::showWarning("网络不给力");
-}
 
 }  // namespace
 
@@ -61,25 +55,17 @@ void GGShareTopicsController::backBtnAction(ui::Control*) {
 
 void GGShareTopicsController::setUpData() {
     std::weak_ptr<GGShareTopicsController> weak = selfScreen();
-    APIEngine::GET(
-        kListPath, Value(), warnOffline,
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
-                if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
-                return;
-            }
-            const auto* topics = reply["topics"].asArray();
-            if (!topics) return;
-            std::vector<std::shared_ptr<GGShareTopicsItem>> items;
-            for (const auto& entry : *topics) {
-                if (auto item = GGShareTopicsItem::createByParameter(entry)) items.push_back(item);
-            }
-            self->topicItemsArray_ = std::move(items);
-            self->topicsView_->reloadData();
-        },
-        [](const foundation::Error&) {});
+    ScreenRequest::get(kListPath).send(*this, [weak](ReplyEnvelope& reply) {
+        auto self = weak.lock();
+        const auto* topics = reply.payload("topics").asArray();
+        if (!self || !topics) return;
+        std::vector<std::shared_ptr<GGShareTopicsItem>> items;
+        for (const auto& entry : *topics) {
+            if (auto item = GGShareTopicsItem::createByParameter(entry)) items.push_back(item);
+        }
+        self->topicItemsArray_ = std::move(items);
+        self->topicsView_->reloadData();
+    });
 }
 
 long GGShareTopicsController::shareTopicsNumberOfItemsInTopics() {

@@ -1,9 +1,8 @@
 #include "campus/GGShareTopicsDetailController.h"
 
-#include "core/APIEngine.h"
 #include "core/NotificationNames.h"
-#include "core/ReplyEnvelope.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
@@ -17,14 +16,6 @@ using foundation::Value;
 
 // The reveal transition towards the bottom.
 constexpr int kToBottom = 2;
-
-bool shareTopicsDetailIsSuccess(const Value& reply) {
-    return reply.isDictionary() && reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode);
-}
-
-void shareTopicsDetailWarnWithDesc(const Value& reply) {
-    if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
-}
 
 }  // namespace
 
@@ -69,53 +60,28 @@ void GGShareTopicsDetailController::hideSpinner() {
 void GGShareTopicsDetailController::setUpData() {
     showSpinner("正在加载,请稍候");
     std::weak_ptr<GGShareTopicsDetailController> weak = selfScreen();
-    APIEngine::GET(
-        kGetPath, Value{{"id", Value(shownText(topicId_))}},
-        [weak](bool reachable) {
-            if (reachable) return;
-            widgets::ProgressPrompt::showWarning("网络不给力");
+    ScreenRequest::get(kGetPath, Value{{"id", Value(shownText(topicId_))}})
+        .onEnd([weak] {
             if (auto self = weak.lock()) self->hideSpinner();
-        },
-        [weak](const Value& reply) {
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
             auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!shareTopicsDetailIsSuccess(reply)) {
-                shareTopicsDetailWarnWithDesc(reply);
-                return;
-            }
-            auto item = GGShareTopicsDetailItem::createByParameter(reply["topic"]);
-            if (!item) return;
+            auto item = GGShareTopicsDetailItem::createByParameter(reply.payload("topic"));
+            if (!self || !item) return;
             self->detailItem_ = item;
             self->detailView_->setTitle(shownText(item->title), shownText(item->content), item->image);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
         });
 }
 
 void GGShareTopicsDetailController::shareTopicsDetailAskPushAction() {
     showSpinner("正在发布");
     std::weak_ptr<GGShareTopicsDetailController> weak = selfScreen();
-    APIEngine::GET(
-        kPublishPath, Value{{"id", Value(shownText(topicId_))}},
-        [weak](bool reachable) {
-            if (reachable) return;
-            widgets::ProgressPrompt::showWarning("网络不给力");
+    ScreenRequest::get(kPublishPath, Value{{"id", Value(shownText(topicId_))}})
+        .onEnd([weak] {
             if (auto self = weak.lock()) self->hideSpinner();
-        },
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (!shareTopicsDetailIsSuccess(reply)) {
-                self->hideSpinner();
-                shareTopicsDetailWarnWithDesc(reply);
-                return;
-            }
-            self->shareTopicsPublishSuccess();
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
+        })
+        .send(*this, [weak](ReplyEnvelope&) {
+            if (auto self = weak.lock()) self->shareTopicsPublishSuccess();
         });
 }
 

@@ -1,11 +1,9 @@
 #include "campus/GGTiWenViewController.h"
 
 #include "campus/GGVipTeacherViewController.h"
-#include "core/APIEngine.h"
 #include "core/NotificationNames.h"
-#include "core/ReplyEnvelope.h"
 #include "foundation/NotificationCenter.h"
-#include "kit/SubmitGuard.h"
+#include "kit/ScreenRequest.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
@@ -71,24 +69,14 @@ void GGTiWenViewController::publishAction() {
 
 void GGTiWenViewController::askQuestion() {
     std::weak_ptr<GGTiWenViewController> weak = std::static_pointer_cast<GGTiWenViewController>(shared_from_this());
-    auto release = SubmitGuard::holdSubmitItem(*this);
-    APIEngine::POST(
-        kAskPath, Value{{"content", contentTextView_->text()}},
-        [release](bool reachable) {
-            if (!reachable) release();
-        },
-        [weak, release](const Value& reply) {
-            release();
+    ScreenRequest::post(kAskPath, Value{{"content", contentTextView_->text()}})
+        .submitFromBarItem()
+        .send(*this, [weak](ReplyEnvelope&) {
             auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
-                if (reply["desc"].isString()) widgets::ProgressPrompt::showWarning(reply["desc"].str());
-                return;
-            }
+            if (!self) return;
             if (auto nav = self->navigationController()) nav->popViewController(true);
             foundation::NotificationCenter::defaultCenter().post(NOTI_REFRESH_ASK);
-        },
-        [release](const foundation::Error&) { release(); });
+        });
 }
 
 void GGTiWenViewController::backBtnAction(ui::Control*) {

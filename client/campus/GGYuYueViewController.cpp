@@ -3,10 +3,9 @@
 #include <mutex>
 #include <string>
 
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
-#include "core/ReplyEnvelope.h"
 #include "kit/PlainLabel.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -101,23 +100,17 @@ void GGYuYueViewController::viewWillAppear(bool animated) {
 
 void GGYuYueViewController::searchAssessment() {
     std::weak_ptr<GGYuYueViewController> weak = selfScreen();
-    APIEngine::GET(
-        kAssessmentPath, Value(foundation::Dictionary{}), [](bool) {},
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
-            const auto& o = self->outlets_;
-            if (auto count = o.prebookCountLabel.lock()) count->setText(std::to_string(reply["count"].integerValue()));
-            const bool booked = reply["booked"].boolValue();
-            if (auto book = o.bookButton.lock()) book->setHidden(booked);
-            if (auto phone = o.phoneTextField.lock()) phone->setHidden(booked);
-            if (auto notice = o.hadPreBookLabel.lock()) notice->setHidden(!booked);
-        },
-        [](const foundation::Error&) {});
+    ScreenRequest::get(kAssessmentPath, Value(foundation::Dictionary{})).send(*this, [weak](ReplyEnvelope& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto& o = self->outlets_;
+        if (auto count = o.prebookCountLabel.lock())
+            count->setText(std::to_string(reply.payload("count").integerValue()));
+        const bool booked = reply.payload("booked").boolValue();
+        if (auto book = o.bookButton.lock()) book->setHidden(booked);
+        if (auto phone = o.phoneTextField.lock()) phone->setHidden(booked);
+        if (auto notice = o.hadPreBookLabel.lock()) notice->setHidden(!booked);
+    });
 }
 
 void GGYuYueViewController::bookAction(ui::Control*) { assessmentPrebook(); }
@@ -130,17 +123,15 @@ void GGYuYueViewController::assessmentPrebook() {
         return;
     }
     std::weak_ptr<GGYuYueViewController> weak = selfScreen();
-    APIEngine::GET(
-        kPrebookPath, Value{{"phone", number}}, [](bool) {},
-        [weak](const Value& reply) {
+    ScreenRequest::get(kPrebookPath, Value{{"phone", number}})
+        .onFailure([] {
+            // Offline, the engine's own prompt stays.
+            if (GGUtil::checkNetworkConnection()) widgets::ProgressPrompt::showWarning("预约失败");
+        })
+        .send(*this, [weak](ReplyEnvelope&) {
             auto self = weak.lock();
             if (!self) return;
-            if (reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode)) {
-                if (auto nav = self->navigationController()) nav->popViewController(true);
-                widgets::ProgressPrompt::showSuccess("预约成功！我们的教学专员会尽快跟您联系！");
-                return;
-            }
-            widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-        },
-        [](const foundation::Error&) { widgets::ProgressPrompt::showWarning("预约失败"); });
+            if (auto nav = self->navigationController()) nav->popViewController(true);
+            widgets::ProgressPrompt::showSuccess("预约成功！我们的教学专员会尽快跟您联系！");
+        });
 }

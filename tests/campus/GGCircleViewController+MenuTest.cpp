@@ -11,6 +11,7 @@
 #include "campus/GGCircleViewController.h"
 #include "campus/GGPostMenuView.h"
 #include "contacts/GGInviteViewController.h"
+#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "foundation/NotificationCenter.h"
@@ -117,6 +118,18 @@ TEST_F(GGCircleViewControllerMenuTest, ChoosingAnEntryRefetchesWithTheClassKept)
     screen->didSelectTopicType(school);
     pump([] { return false; }, 0.3);
     EXPECT_EQ(server.requestsTo(kFeed).size(), 2u) << "the chosen entry again does nothing";
+}
+
+TEST_F(GGCircleViewControllerMenuTest, OfflineTheUserRefreshClaimsNoFailedRequest) {
+    signIn(kParent);
+    setNetworkReachable(false);
+    openTab();
+    settle();
+    EXPECT_TRUE(server.requestsTo(kMyInfo).empty());
+    EXPECT_FALSE(spinnerShows());
+    const auto* prompt = widgets::ProgressPrompt::lastAppPrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->text, APIEngine::kOfflineWarning);
 }
 
 TEST_F(GGCircleViewControllerMenuTest, TheTitleOpensTheDropDownAndItsSearchPushesTheClassChooser) {

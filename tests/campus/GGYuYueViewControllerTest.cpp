@@ -95,6 +95,13 @@ TEST_F(GGYuYueViewControllerTest, OnlyAMobileNumberIsSentAndARefusalKeepsIt) {
     waitFor(kBook, 2);
     EXPECT_EQ(lastPrompt(), "预约失败");
 
+    setNetworkReachable(false);
+    ui::test::tap(book);
+    settle();
+    EXPECT_EQ(server.requestsTo(kBook).size(), 2u);
+    EXPECT_EQ(lastPrompt(), "网络不给力") << "offline, no failed booking is claimed";
+    setNetworkReachable(true);
+
     server.on("GET", kBook, StubReply::json(parseJson(R"({"code":"00000"})")));
     ui::test::tap(book);
     waitFor(kBook, 3);
