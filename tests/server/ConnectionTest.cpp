@@ -1,11 +1,15 @@
 // Idle, slow and numerous connections: each costs the server a socket, not a thread that
 // others wait for, and is let go when it overstays.
+#include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <future>
 
 #include "ServerFixture.h"
 
@@ -31,6 +35,20 @@ class RawConnection {
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return connected_; }
+    int port() const {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+        return ntohs(address.sin_port);
+    }
+    // Waits for the first bytes the server sends, for at most `limit`.
+    std::string receive(std::chrono::milliseconds limit) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(limit.count())) <= 0) return "";
+        char buffer[4096];
+        ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+        return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : "";
+    }
     void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
     // Whether the server has closed its end (or reset it), without waiting.
     bool closedByServer() {
@@ -157,13 +175,94 @@ TEST_F(ServerTest, TheDemoSeedSignsInWithTheDocumentedPassword) {
     Settings settings = testSettings(dir.string() + "-default");
     settings.hashIterations = Settings{}.hashIterations;
     server.reset();
-    server = std::make_unique<Server>(settings);
-    ASSERT_GT(server->start(), 0);
+    {
+        HashWatch hashes(false);
+        server = std::make_unique<Server>(settings);
+        ASSERT_GT(server->start(), 0);
+        EXPECT_EQ(hashes.started(), 0) << "the seed hashed at start";
+        EXPECT_GT(count("user"), 10u) << "the demo school was seeded";
+    }
     EXPECT_FALSE(login(kTeacher, "demo1234").empty());
     json wrong = post("user/login.do", {{"phone", kTeacher}, {"password", "demo12345"}, {"imei", "t"}, {"source", 1}});
     EXPECT_NE(wrong.value("code", "00000"), "00000");
     server.reset();
     std::filesystem::remove_all(settings.dataDir);
+}
+
+namespace {
+
+// The socket of the server's end of this connection: the one in this process whose own port is
+// the server's and whose peer is the connection's end.
+int serverSocketOf(int serverPort, const RawConnection& connection) {
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds) return -1;
+    int found = -1;
+    while (dirent* entry = readdir(fds)) {
+        int fd = atoi(entry->d_name);
+        if (entry->d_name[0] == '.' || fd == dirfd(fds)) continue;
+        sockaddr_in own{}, peer{};
+        socklen_t ownSize = sizeof own, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &ownSize) != 0 || own.sin_family != AF_INET) continue;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
+        if (ntohs(own.sin_port) == serverPort && ntohs(peer.sin_port) == connection.port()) found = fd;
+    }
+    closedir(fds);
+    return found;
+}
+
+}  // namespace
+
+// A reply is sent as soon as it is written, not held back for the client's acknowledgement of
+// the segment before it.
+TEST_F(ServerTest, RepliesLeaveWithoutWaitingForTheClientsAcknowledgement) {
+    RawConnection connection(server->port());
+    ASSERT_TRUE(connection.connected());
+    connection.send("GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_EQ(connection.receive(std::chrono::seconds(30)).rfind("HTTP/1.1 200", 0), 0u);
+    // The connection stays open (HTTP/1.1 keeps it), so the server's socket is still there.
+    int accepted = serverSocketOf(server->port(), connection);
+    ASSERT_GE(accepted, 0);
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(getsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    EXPECT_NE(noDelay, 0);
+}
+
+// Readers do not wait for one another nor for the writer: the database is in write-ahead
+// mode and each worker reads through its own connection. Two sign-ins are held inside their
+// password checks, each in its read transaction on its own worker, while a read and a write
+// of other people complete.
+TEST_F(ServerTest, ReadersRunSideBySideEachOnItsOwnConnection) {
+    // The database file's header says write-ahead logging (format versions 2).
+    std::ifstream file(dir / "tolvane.sqlite", std::ios::binary);
+    char header[20] = {};
+    ASSERT_TRUE(file.read(header, sizeof header).good());
+    EXPECT_EQ(header[18], 2);
+    EXPECT_EQ(header[19], 2);
+
+    std::string teacher = login(kTeacher);
+    std::string t1 =
+        idOf("topic", "content", "今天的春游活动圆满结束，孩子们在植物园认识了二十多种植物，感谢各位家长的支持！");
+    // The sign-ins wait for the hash: the watch goes (and lets them on) before them.
+    std::future<json> mother, father;
+    HashWatch held(true);
+    mother = std::async(std::launch::async, [&] {
+        return post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
+    });
+    father = std::async(std::launch::async, [&] {
+        return post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}});
+    });
+    ASSERT_TRUE(held.waitHeld(2)) << "two readers at once";
+
+    json read = get("topic/get.do", {{"id", t1}}, teacher);
+    EXPECT_EQ(code(read), "00000") << read.dump().substr(0, 200);
+    json write = get("user/myInfo.do", {{"deviceToken", "beside the readers"}}, teacher);
+    EXPECT_EQ(code(write), "00000") << write.dump().substr(0, 200);
+
+    held.release();
+    EXPECT_EQ(code(mother.get()), "00000");
+    EXPECT_EQ(code(father.get()), "00000");
+    EXPECT_EQ(find("user", "phone", kTeacher).value("deviceToken", ""), "beside the readers");
 }
 
 }  // namespace tolvane_server::test

@@ -188,6 +188,55 @@ TEST_F(ServerTest, AClassTopicIsClosedToOutsidersOnEveryRoad) {
     }
 }
 
+// A topic for no class is for everyone: a principal's school-wide notice, and a topic of a
+// principal placed in no school yet, reach readers of other classes, of no class and of no
+// school, by every road the closed ones are shut on.
+TEST_F(ServerTest, SchoolWideAndPublicTopicsStayOpenToReadersOutsideTheClasses) {
+    std::string notice = idOf("topic", "title", "关于期中考试安排的通知");
+    ASSERT_TRUE(find("topic", "id", notice)["classIds"].empty());
+    const char* lone = "13612344000";
+    ASSERT_EQ(code(post("user/password/set.do",
+                        {{"phone", lone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 1}})),
+              "00000");
+    grantRole(server->store(), lone, 3);
+    json published =
+        multipart("topic/publish.do",
+                  {{"topic", json({{"title", ""}, {"content", "写给所有人的话题"}, {"UIDs", ""}}).dump(), "", ""}},
+                  login(lone, "abc123"));
+    ASSERT_EQ(code(published), "00000") << published.dump();
+    std::string open = idOf("topic", "content", "写给所有人的话题");
+    ASSERT_TRUE(find("topic", "id", open)["classIds"].empty());
+    ASSERT_EQ(find("topic", "id", open).value("schoolId", "?"), "");
+
+    struct Road {
+        const char* what;
+        std::string path;
+        std::map<std::string, std::string> params;
+        const char* rows;  // the key of the list, or null for the topic itself
+    };
+    for (auto& topic : {notice, open}) {
+        std::string author = find("topic", "id", topic)["authorId"];
+        std::vector<Road> roads = {
+            {"by id", "topic/get.do", {{"id", topic}}, nullptr},
+            {"its replies", "topic/replyMsg/list.do", {{"topicId", topic}, {"page", "1"}, {"size", "15"}}, nullptr},
+            {"by author", "status/listByUId.do", {{"uId", author}, {"type", "0"}, {"size", "50"}}, "status"},
+            {"by author, me page", "status/listByCId_SchId.do", {{"uId", author}, {"size", "50"}}, "status"},
+            {"followed feed", "status/list.do", {{"type", "1"}, {"size", "50"}}, "status"},
+        };
+        for (const char* reader : {kHuangDad, kChildless, kNewcomer}) {
+            std::string token = login(reader);
+            get("friendship/create.do", {{"uId", author}}, token);
+            for (auto& road : roads) {
+                json answer = get(road.path, road.params, token);
+                ASSERT_EQ(code(answer), "00000") << reader << ", " << road.what << ": " << answer.dump().substr(0, 200);
+                if (road.rows) {
+                    EXPECT_TRUE(holds(answer[road.rows], topic)) << reader << ", " << road.what;
+                }
+            }
+        }
+    }
+}
+
 // A meeting's title and content reach only those who may open it, by whatever list.
 TEST_F(ServerTest, AMeetingIsListedOnlyToThoseWhoMayOpenIt) {
     std::string running = idOf("meeting", "title", "初一(3)班期中家长会");

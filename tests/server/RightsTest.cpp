@@ -1,3 +1,5 @@
+#include <set>
+
 #include "ServerFixture.h"
 
 namespace tolvane_server::test {
@@ -259,6 +261,104 @@ TEST_F(ServerTest, RightsAreEnforcedOnTheServer) {
         }
         EXPECT_EQ(answer.value("code", "?"), right.code) << right.what << ": " << answer.dump().substr(0, 300);
         EXPECT_FALSE(right.code != std::string("00000") && answer.value("desc", "").empty()) << right.what;
+    }
+}
+
+// A principal reaches the people and classes of the school, a grade head those of the grade,
+// for a discussion group's members and for the classes a meeting takes in through the parents
+// it invites; nobody beyond. Each row: who, the members or the invited, the answer and, for a
+// meeting, the classes it ends up for.
+TEST_F(ServerTest, PrincipalsAndGradeHeadsReachTheirSchoolAndGradeOnly) {
+    // Another school's class of the same grade number, with one family.
+    transaction(server->store(), [&] {
+        auto& db = server->store();
+        db.put("school", {{"id", "90001"}, {"name", "别的学校"}, {"type", "1"}});
+        db.put("class", {{"id", "90002"},
+                         {"name", "初一(1)班"},
+                         {"grade", 7},
+                         {"index", 1},
+                         {"schoolId", "90001"},
+                         {"teacherUId", ""},
+                         {"teacherName", ""},
+                         {"teacherPhone", "13811110000"},
+                         {"isActive", true}});
+        db.put("student", {{"id", "90003"},
+                           {"name", "外校生"},
+                           {"schoolId", "90001"},
+                           {"classId", "90002"},
+                           {"fatherId", "90004"},
+                           {"motherId", ""}});
+        db.put("user", {{"id", "90004"},
+                        {"phone", "13911110000"},
+                        {"role", 0},
+                        {"name", "外校爸爸"},
+                        {"schoolId", "90001"},
+                        {"classes", json::array()},
+                        {"children", {"90003"}},
+                        {"follows", json::array()}});
+    });
+    std::string grade7 = idOf("class", "name", "初一(3)班"), grade8 = idOf("class", "name", "初二(1)班");
+    std::string chenMum = idOf("user", "phone", kChenMum), huangDad = idOf("user", "phone", kHuangDad);
+    std::string mother = idOf("user", "phone", kMother), head7 = idOf("user", "phone", kHeadTeacher);
+    std::string head8 = idOf("user", "phone", kClass2Head), outsider = "90004";
+    std::string pupil7 = idOf("student", "name", "陈晓"), pupil8 = idOf("student", "name", "黄毅"),
+                outsidePupil = "90003";
+
+    struct Reach {
+        const char* who;
+        const char* what;
+        std::vector<std::string> users, students;
+        const char* code;
+    };
+    const std::vector<Reach> groups = {
+        {kPrincipal, "the school's parents and teachers", {chenMum, huangDad, head8}, {}, "00000"},
+        {kPrincipal, "pupils of the school", {}, {pupil7, pupil8}, "00000"},
+        {kPrincipal, "a parent of another school", {outsider}, {}, "10003"},
+        {kPrincipal, "a pupil of another school", {}, {outsidePupil}, "10003"},
+        {kGradeHead, "the grade's parents and teachers", {chenMum, head7, mother}, {}, "00000"},
+        {kGradeHead, "a pupil of the grade", {}, {pupil7}, "00000"},
+        {kGradeHead, "a parent of another grade", {huangDad}, {}, "10003"},
+        {kGradeHead, "a teacher of another grade", {head8}, {}, "10003"},
+        {kGradeHead, "a pupil of another grade", {}, {pupil8}, "10003"},
+        {kGradeHead, "a parent of that grade in another school", {outsider}, {}, "10003"},
+        {kGradeHead, "a pupil of that grade in another school", {}, {outsidePupil}, "10003"},
+    };
+    std::map<std::string, std::string> tokens = {{kPrincipal, login(kPrincipal)}, {kGradeHead, login(kGradeHead)}};
+    for (auto& row : groups) {
+        json answer =
+            post("groupChat/create.do", {{"name", "g"}, {"uId", row.users}, {"sId", row.students}}, tokens[row.who]);
+        EXPECT_EQ(code(answer), row.code) << row.who << ", " << row.what << ": " << answer.dump();
+    }
+
+    struct Meeting {
+        const char* who;
+        const char* what;
+        std::string invited;
+        const char* code;
+        std::set<std::string> classes;
+    };
+    const std::vector<Meeting> meetings = {
+        {kPrincipal, "a parent of the school", huangDad, "00000", {grade8}},
+        {kPrincipal, "a parent of another school", outsider, "10003", {}},
+        {kGradeHead, "a parent of the grade", chenMum, "00000", {grade7}},
+        {kGradeHead, "a parent with children in the grade and beyond", mother, "00000", {grade7}},
+        {kGradeHead, "a parent of another grade", huangDad, "10003", {}},
+        {kGradeHead, "a parent of that grade in another school", outsider, "10003", {}},
+    };
+    for (auto& row : meetings) {
+        json pm = {{"title", "家长会"},
+                   {"content", ""},
+                   {"startTime", 1},
+                   {"endTime", 2},
+                   {"uids", {row.invited}},
+                   {"themes", {{{"title", "主题"}, {"content", ""}, {"articleId", ""}, {"images", ""}}}}};
+        json answer = post("pm/publish.do", {{"pm", pm.dump()}}, tokens[row.who]);
+        EXPECT_EQ(code(answer), row.code) << row.who << ", " << row.what << ": " << answer.dump().substr(0, 300);
+        if (code(answer) != "00000") continue;
+        auto stored = server->store().get("meeting", answer["pm"].value("id", ""));
+        ASSERT_TRUE(stored.has_value()) << row.what;
+        auto classes = (*stored)["classIds"].get<std::set<std::string>>();
+        EXPECT_EQ(classes, row.classes) << row.who << ", " << row.what;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "Crypto.h"
 #include "Images.h"
 
 namespace tolvane_server::test {
@@ -30,6 +31,40 @@ json reply(const httplib::Result& result) {
 httplib::Headers headers(const std::string& token) { return {{"accessToken", token}, {"channel", "elseiOS"}}; }
 
 }  // namespace
+
+HashWatch::HashWatch(bool hold) {
+    state_->hold = hold;
+    setHashWatcher([state = state_] {
+        std::unique_lock lock(state->mutex);
+        ++state->started;
+        if (!state->hold) return;
+        ++state->held;
+        state->changed.notify_all();
+        state->changed.wait(lock, [&] { return state->released; });
+        --state->held;
+    });
+}
+
+HashWatch::~HashWatch() {
+    release();
+    setHashWatcher(nullptr);
+}
+
+int HashWatch::started() {
+    std::lock_guard lock(state_->mutex);
+    return state_->started;
+}
+
+bool HashWatch::waitHeld(int n) {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::seconds(30), [&] { return state_->held >= n; });
+}
+
+void HashWatch::release() {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+}
 
 std::string samplePicture() { return makeJpeg(64, 48, {200, 40, 40}, {40, 40, 200}); }
 

@@ -4,10 +4,12 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -75,6 +77,31 @@ inline constexpr const char* kHuangDad = "13900000004";
 inline constexpr const char* kChildless = "13900000005";
 inline constexpr const char* kNewcomer = "13900000006";
 inline constexpr const char* kExpert = "13700000001";
+
+// Watches every password hash or check the server works out, through the hasher's hook: counts
+// them and, while holding, keeps each one waiting inside the hasher until released. Released
+// and unhooked however the test ends.
+class HashWatch {
+  public:
+    explicit HashWatch(bool hold);
+    ~HashWatch();
+    HashWatch(const HashWatch&) = delete;
+    HashWatch& operator=(const HashWatch&) = delete;
+    int started();
+    // Waits until `n` hashes are held at once; false when they are not within 30 s.
+    bool waitHeld(int n);
+    void release();
+
+  private:
+    // Shared with the hook, which a hashing thread may still run after the watch is gone.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int started = 0, held = 0;
+        bool hold = false, released = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 // A small JPEG picture, as the app uploads them.
 std::string samplePicture();

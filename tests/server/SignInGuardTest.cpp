@@ -1,8 +1,8 @@
-#include <condition_variable>
+#include <algorithm>
+#include <chrono>
 #include <future>
-#include <mutex>
+#include <set>
 
-#include "Crypto.h"
 #include "Server.h"
 #include "ServerFixture.h"
 #include "Sessions.h"
@@ -103,6 +103,33 @@ TEST_F(ServerTest, FailedLoginsFromOneAddressSlowDownEveryAccount) {
     EXPECT_EQ(code(post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}})), "00000");
 }
 
+// Guessing across many accounts from one address: after the slow-down, the 30th failure locks
+// the address for a quarter of an hour, for every account, even with the right password.
+TEST_F(ServerTest, FailedLoginsFromOneAddressLockItForAQuarterOfAnHour) {
+    useTestClock();
+    std::vector<LoginTry> tries;
+    // A little over the longest slow-down (a minute) between tries: none of them is slowed.
+    for (int i = 0; i < 30; ++i) tries.push_back({kMinute + kSecond, "", "guess12", "10003", "failures up to 30"});
+    tries.push_back({0, kMother, "demo1234", "10005", "locked"});
+    tries.push_back({kMinute, kFather, "demo1234", "10005", "locked for every account"});
+    tries.push_back({12 * kMinute, kMother, "demo1234", "10005", "still locked"});
+    tries.push_back({2 * kMinute, kMother, "demo1234", "00000", "the lock ran out"});
+    tries.push_back({0, "", "guess12", "10003", "a failure after the lock"});
+    tries.push_back({0, kFather, "demo1234", "00000", "the count started again"});
+    int guessed = 0;
+    for (auto& t : tries) {
+        advance(t.waitFirst);
+        // Each guess names another unknown phone, so no account's own count plays a part.
+        std::string phone = *t.phone ? t.phone : "1370000" + std::to_string(2000 + guessed++);
+        json answer = post("user/login.do", {{"phone", phone}, {"password", t.password}, {"imei", "x"}, {"source", 1}});
+        EXPECT_EQ(code(answer), t.code) << t.what << ": " << answer.dump();
+        if (code(answer) == "10005") {
+            EXPECT_NE(answer.value("desc", "").find("分钟后再试"), std::string::npos)
+                << t.what << ": " << answer.dump();
+        }
+    }
+}
+
 // Each row: how long to wait first, the request, and the answer.
 struct CodeStep {
     int64_t waitFirst;
@@ -148,6 +175,64 @@ TEST_F(ServerTest, ResetCodesAreSpentByWrongTriesExpireAndAreRationedPerPhone) {
     EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "taken12"}})), "00000");
 }
 
+// The code sent is always four digits, drawn afresh (the app's form takes four), and only
+// those four digits take it: a longer or shorter text holding them is a wrong try.
+TEST_F(ServerTest, ResetCodesHaveFourDigitsAndNoOtherLengthIsTaken) {
+    *clock = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                 .count();
+    restartWith([clock = clock](Settings& s) {
+        s.clock = [clock] { return clock->load(); };
+        s.smsCode.clear();  // random codes, as a real server sends
+    });
+    auto sent = [&] {
+        auto sms = server->store().get("sms", std::string("reset:") + kFather);
+        return sms ? sms->value("code", "") : "";
+    };
+    std::set<std::string> codes;
+    for (int i = 0; i < 200; ++i) {
+        advance(kHour);  // past every limit on asking
+        ASSERT_EQ(code(get("user/sendValidCode.do", {{"phone", kFather}})), "00000") << i;
+        std::string sms = sent();
+        EXPECT_EQ(sms.size(), 4u) << sms;
+        EXPECT_TRUE(std::all_of(sms.begin(), sms.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) << sms;
+        codes.insert(sms);
+    }
+    EXPECT_GT(codes.size(), 100u) << "codes are drawn, not fixed";
+
+    std::string sms = sent();
+    auto reset = [&](const std::string& code) {
+        return post("user/password/reset.do", {{"phone", kFather}, {"validCode", code}, {"password", "taken12"}});
+    };
+    for (const std::string& other : {sms.substr(0, 3), sms + "0", "0" + sms, sms + sms}) {
+        json answer = reset(other);
+        EXPECT_EQ(code(answer), "10001") << other << ": " << answer.dump();
+    }
+    EXPECT_FALSE(login(kFather).empty()) << "the password is unchanged";
+    EXPECT_EQ(code(reset(sms)), "00000");
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "taken12"}})), "00000");
+}
+
+// Registrations for one phone are limited like code requests, right or wrong, whatever the
+// address; other phones are not held up by it.
+TEST_F(ServerTest, RegistrationsAreRationedPerPhone) {
+    useTestClock();
+    const char* phone = "13612343000";
+    auto signUp = [](const char* phone, const char* code) {
+        return json{{"phone", phone}, {"validCode", code}, {"password", "abc123"}, {"role", 0}};
+    };
+    std::vector<CodeStep> steps;
+    for (int i = 0; i < 5; ++i) steps.push_back({kMinute, "", signUp(phone, "0000"), "10001", "a wrong code"});
+    steps.push_back({kMinute, "", signUp(phone, "1234"), "10005", "a 6th within the hour"});
+    steps.push_back({0, "", signUp("13612343001", "1234"), "00000", "another phone"});
+    steps.push_back({kHour, "", signUp(phone, "1234"), "00000", "an hour later"});
+    for (auto& step : steps) {
+        advance(step.waitFirst);
+        json answer = post("user/password/set.do", step.params);
+        EXPECT_EQ(code(answer), step.code) << step.what << ": " << answer.dump();
+        EXPECT_FALSE(answer.value("desc", "").empty() && code(answer) != "00000") << step.what;
+    }
+}
+
 TEST_F(ServerTest, CodesAndRegistrationsAreRationedPerAddress) {
     for (int i = 0; i < 20; ++i) {
         // Unknown phones count too: asking is what is limited.
@@ -187,6 +272,69 @@ TEST_F(ServerTest, InvitationCodesAreRationedAndSpentLikeResetCodes) {
     advance(kMinute);
     EXPECT_EQ(code(get("user/regist/sendValidCode.do", {{"phone", invited}}, mother)), "10005");
     EXPECT_EQ(code(accept("2468")), "00000");
+}
+
+// Invitation codes are asked for from one address at most 20 times an hour (over all the
+// phones invited), and live ten minutes.
+TEST_F(ServerTest, InvitationCodesExpireAndAreRationedPerAddress) {
+    useTestClock();
+    std::string mother = login(kMother);
+    auto ask = [&](const std::string& phone) {
+        return get("user/regist/sendValidCode.do", {{"phone", phone}}, mother);
+    };
+    auto accept = [&](const std::string& phone) {
+        return post("user/invite/password/set.do", {{"phone", phone}, {"validCode", "2468"}, {"password", "papa12"}},
+                    mother);
+    };
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(code(ask("1361235" + std::to_string(1000 + i))), "00000") << i;
+    const std::string last = "13612359999";
+    json refused = ask(last);
+    EXPECT_EQ(code(refused), "10005") << refused.dump();
+    EXPECT_FALSE(refused.value("desc", "").empty());
+    advance(kHour);
+    ASSERT_EQ(code(ask(last)), "00000") << "an hour later";
+
+    advance(10 * kMinute + kSecond);
+    json late = accept(last);
+    EXPECT_EQ(code(late), "10001") << "expired: " << late.dump();
+    EXPECT_NE(late.value("desc", "").find("过期"), std::string::npos) << late.dump();
+    ASSERT_EQ(code(ask(last)), "00000");
+    advance(9 * kMinute);
+    EXPECT_EQ(code(accept(last)), "00000") << "in time";
+}
+
+// Only the demo seed issues the outside platform's hand-over: a server that was not seeded
+// with the demo school holds no hand-over and refuses the demo's token.
+TEST_F(ServerTest, OnlyTheDemoSeedHasAPlatformHandOver) {
+    EXPECT_EQ(count("zez"), 1u) << "the demo seed's own";
+    auto folder = dir.string() + "-unseeded";
+    struct Start {
+        const char* what;
+        std::string seed;
+        bool signUpFirst;
+    };
+    const Start starts[] = {
+        {"a new folder without the seed", "none", true},
+        {"the default on a folder that holds data", "", false},
+        {"the demo seed asked for on a folder that holds data", "demo", false},
+    };
+    for (auto& start : starts) {
+        Settings settings = testSettings(folder);
+        settings.seed = start.seed;
+        restart(settings);
+        if (start.signUpFirst) {
+            ASSERT_EQ(
+                code(post("user/password/set.do",
+                          {{"phone", "13612344000"}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 1}})),
+                "00000");
+        }
+        EXPECT_EQ(count("zez"), 0u) << start.what;
+        EXPECT_EQ(code(get("xxtregister/checkOauth.do", {{"Token", kDemoHandOver}, {"imei", "x"}, {"source", "1"}})),
+                  "10003")
+            << start.what;
+    }
+    server.reset();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ServerTest, ThePlatformHandOverSignsInOnceAndOnlyForMinutes) {
@@ -234,41 +382,17 @@ TEST_F(ServerTest, APasswordSetFromACodeHoldsUpNoOtherWrite) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(code(c.askCode()), "00000");
+        // The requests wait for the hash: the watch goes (and lets it on) before them.
         std::future<json> setting, other;
-        // Holds every hash back until released; released and taken away however the case ends.
-        struct Gate {
-            std::mutex mutex;
-            std::condition_variable changed;
-            bool hashing = false, released = false;
-            Gate() {
-                setHashWatcher([this] {
-                    std::unique_lock lock(mutex);
-                    hashing = true;
-                    changed.notify_all();
-                    changed.wait(lock, [this] { return released; });
-                });
-            }
-            void release() {
-                std::lock_guard lock(mutex);
-                released = true;
-                changed.notify_all();
-            }
-            ~Gate() {
-                release();
-                setHashWatcher(nullptr);
-            }
-        } gate;
+        HashWatch held(true);
         setting = std::async(std::launch::async, c.setPassword);
-        {
-            std::unique_lock lock(gate.mutex);
-            ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate.hashing; }));
-        }
+        ASSERT_TRUE(held.waitHeld(1));
         // A write of someone else's while the new password's hash is held back.
         other = std::async(std::launch::async, [&] {
             return get("user/myInfo.do", {{"deviceToken", c.what}}, teacher);
         });
         bool through = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        gate.release();
+        held.release();
         EXPECT_TRUE(through) << "the write waited for the hash";
         EXPECT_EQ(code(other.get()), "00000");
         EXPECT_EQ(code(setting.get()), "00000");
