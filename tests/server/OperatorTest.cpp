@@ -1,0 +1,51 @@
+// The operator's command line: the staff roles are given by whoever runs the server.
+#include <sstream>
+
+#include "CommandLine.h"
+#include "ServerFixture.h"
+
+namespace tolvane_server::test {
+
+TEST_F(ServerTest, TheOperatorGivesStaffRolesFromTheCommandLine) {
+    const std::string phone = "13612345000";
+    ASSERT_EQ(code(post("user/password/set.do",
+                        {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 1}})),
+              "00000");
+    auto run = [&](std::vector<std::string> args, int status, const std::string& says) {
+        args.insert(args.begin(), {"--data", dir.string(), "--quiet"});
+        CommandLine line;
+        std::ostringstream out, err;
+        auto exit = followCommandLine(args, line, out, err);
+        std::string said = out.str() + err.str();
+        EXPECT_EQ(exit.value_or(-1), status) << said;
+        EXPECT_NE(said.find(says), std::string::npos) << said;
+    };
+    // While a server holds the folder, the command refuses and says why.
+    run({"--grant-role", phone, "3"}, 1, "another tolvane-server");
+    server.reset();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const Case refused[] = {
+        {"no role", {"--grant-role", phone}, 2, "needs a value"},
+        {"a role that is no number", {"--grant-role", phone, "3x"}, 2, "bad value"},
+        {"a role beyond 5", {"--grant-role", phone, "9"}, 1, "0 to 5"},
+        {"an unknown phone", {"--grant-role", "13000000000", "3"}, 1, "13000000000"},
+    };
+    for (auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        run(c.args, c.status, c.says);
+    }
+    restart();
+    EXPECT_EQ(get("user/myInfo.do", {}, login(phone, "abc123"))["user"]["role"], 1) << "nothing changed";
+    server.reset();
+
+    run({"--grant-role", phone, "3"}, 0, phone);
+    restart();
+    EXPECT_EQ(get("user/myInfo.do", {}, login(phone, "abc123"))["user"]["role"], 3);
+}
+
+}  // namespace tolvane_server::test
