@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -60,6 +61,8 @@ struct Ctx {
     // The attempts this request has already counted. A request that writes runs twice (first
     // as a reader, then as the writer), and its attempts count once.
     std::set<std::string>* counted = nullptr;
+    // The files this request has written, taken away again when it fails.
+    std::vector<std::filesystem::path>* written = nullptr;
     std::string baseUrl;
 
     bool has(const std::string& key) const;

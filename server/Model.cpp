@@ -390,7 +390,21 @@ json topicOut(Ctx& c, const json& topic, bool detail) {
 
 std::filesystem::path filesDir(const Settings& settings) { return settings.dataDir / "files"; }
 
+namespace {
+
+std::string bytesText(int64_t bytes) {
+    constexpr int64_t kMB = 1024 * 1024;
+    if (bytes >= kMB) return std::to_string(bytes / kMB) + "MB";
+    return std::to_string(std::max<int64_t>(1, bytes / 1024)) + "KB";
+}
+
+}  // namespace
+
 json saveUpload(Ctx& c, const Upload& upload, const std::string& folder) {
+    // Weighed before it is decoded: a heavy picture costs nothing more than its refusal.
+    if (static_cast<int64_t>(upload.content.size()) > c.settings.pictureCap) {
+        refuse(codes::badParams, "图片太大（每张最多" + bytesText(c.settings.pictureCap) + "）");
+    }
     ImageSize size = decodePicture(upload.content);
     if (size.width <= 0 || size.height <= 0) {
         refuse(codes::badParams, "图片格式不正确或太大（最多" + std::to_string(kMaxPictureSide) + "像素见方）");
@@ -420,6 +434,7 @@ json saveUpload(Ctx& c, const Upload& upload, const std::string& folder) {
         std::filesystem::remove(dir / name, ignored);
         throw std::system_error(error, std::generic_category(), "cannot write upload");
     }
+    if (c.written) c.written->push_back(dir / name);
     return {{"url", "image/" + folder + "/" + name}, {"width", size.width}, {"height", size.height}};
 }
 

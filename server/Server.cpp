@@ -326,15 +326,24 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
             c.counted = &counted;
             c.params = params;
             c.files = files;
-            return transaction(
-                db,
-                [&] {
-                    c.token = req.header("accessToken");
-                    c.me = sessionUser(c);
-                    if (c.me.is_null() && !route->second.open) refuse(codes::notSignedIn, "请重新登录");
-                    return route->second.handler(c);
-                },
-                readOnly);
+            std::vector<std::filesystem::path> written;
+            c.written = &written;
+            try {
+                return transaction(
+                    db,
+                    [&] {
+                        c.token = req.header("accessToken");
+                        c.me = sessionUser(c);
+                        if (c.me.is_null() && !route->second.open) refuse(codes::notSignedIn, "请重新登录");
+                        return route->second.handler(c);
+                    },
+                    readOnly);
+            } catch (...) {
+                // The records that would have named them were rolled back: the pictures go too.
+                std::error_code ignored;
+                for (auto& file : written) std::filesystem::remove(file, ignored);
+                throw;
+            }
         };
         json reply;
         try {

@@ -37,8 +37,10 @@ struct Settings {
     int idleTimeoutSeconds = 30;
     int connectionsPerAddress = 32;
     bool quiet = false;
-    // Bytes of pictures one account may upload in all.
+    // Bytes of pictures one account may upload in all, and bytes of one picture (the default
+    // request's whole size, kept when an operator lets requests carry more).
     int64_t uploadQuota = int64_t{200} * 1024 * 1024;
+    int64_t pictureCap = int64_t{8} * 1024 * 1024;
     // Milliseconds since 1970 for the requests; empty: the system clock (tests move time with it).
     std::function<int64_t()> clock;
 };

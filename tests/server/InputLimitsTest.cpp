@@ -180,6 +180,90 @@ TEST_F(ServerTest, TextsAreCappedAtWhatTheirScreensAllow) {
     EXPECT_EQ(code(get("circle/modifyNickName.do", {{"nickName", chars(9)}}, teacher)), "10001");
 }
 
+// A request refused after some of its pictures were written keeps none of them: a stored file
+// nobody names would only take disk space, past the account's quota, which the refusal rolled
+// back.
+TEST_F(ServerTest, ARefusedRequestLeavesNoPictureBehind) {
+    std::string mother = login(kMother), teacher = login(kTeacher);
+    std::string good = samplePicture(), broken = good.substr(0, good.size() / 2);
+    std::string family = idOf("circle", "name", "家庭教育");
+    auto meeting = [](const std::string& images) {
+        return json({{"title", "家长会"},
+                     {"content", ""},
+                     {"startTime", 1},
+                     {"endTime", 2},
+                     {"uids", json::array()},
+                     {"themes", {{{"title", "主题"}, {"content", ""}, {"articleId", ""}, {"images", images}}}}})
+            .dump();
+    };
+    struct Case {
+        const char* what;
+        std::string path, token;
+        httplib::MultipartFormDataItems items;
+    };
+    const std::vector<Case> cases = {
+        {"a topic's second photo is broken",
+         "topic/publish.do",
+         mother,
+         {{"topic", json({{"title", ""}, {"content", "照片"}, {"UIDs", ""}}).dump(), "", ""},
+          {"images", good, "a.jpg", "image/jpeg"},
+          {"images", broken, "b.jpg", "image/jpeg"}}},
+        {"a circle post's second photo is broken",
+         "circle/publishPost.do",
+         mother,
+         {{"images", good, "a.jpg", "image/jpeg"},
+          {"images", broken, "b.jpg", "image/jpeg"},
+          {"publishCirclePost",
+           json({{"circleId", family}, {"title", "新帖"}, {"content", "内容"}, {"type", "8"}}).dump(), "", ""}}},
+        {"a meeting theme's second photo is broken",
+         "pm/publish.do",
+         teacher,
+         {{"pm", meeting("a.jpg,b.jpg"), "", ""},
+          {"images", good, "a.jpg", "image/jpeg"},
+          {"images", broken, "b.jpg", "image/jpeg"}}},
+        {"a meeting theme's second photo was not sent",
+         "pm/publish.do",
+         teacher,
+         {{"pm", meeting("a.jpg,missing.jpg"), "", ""}, {"images", good, "a.jpg", "image/jpeg"}}},
+    };
+    for (auto& c : cases) {
+        size_t files = filesUnder(dir / "files");
+        json answer = multipart(c.path, c.items, c.token);
+        EXPECT_EQ(code(answer), "10001") << c.what << ": " << answer.dump();
+        EXPECT_EQ(filesUnder(dir / "files"), files) << c.what;
+    }
+}
+
+// One picture may weigh only so much, however much its request may carry: a heavier one is
+// refused and nothing of its request is stored, on the single-picture and the composer roads.
+TEST_F(ServerTest, APictureHeavierThanItsLimitIsRefused) {
+    std::string light = samplePicture(), heavy = makeJpeg(640, 480, {200, 40, 40}, {40, 40, 200});
+    ASSERT_GT(heavy.size(), light.size() * 2);
+    restartWith([&](Settings& s) { s.pictureCap = static_cast<int64_t>(light.size()) * 2; });
+    std::string mother = login(kMother);
+    auto single = [&](const std::string& picture) {
+        return multipart("image/upload.do", {{"type", "1", "", ""}, {"image", picture, "picture.jpg", "image/jpeg"}},
+                         mother);
+    };
+    auto composed = [&](const std::string& picture) {
+        return multipart("topic/publish.do",
+                         {{"topic", json({{"title", ""}, {"content", "两张照片"}, {"UIDs", ""}}).dump(), "", ""},
+                          {"images", light, "a.jpg", "image/jpeg"},
+                          {"images", picture, "b.jpg", "image/jpeg"}},
+                         mother);
+    };
+    for (auto& upload :
+         {std::function<json(const std::string&)>(single), std::function<json(const std::string&)>(composed)}) {
+        EXPECT_EQ(code(upload(light)), "00000");
+        size_t files = filesUnder(dir / "files"), topics = count("topic");
+        json refused = upload(heavy);
+        EXPECT_EQ(code(refused), "10001") << refused.dump();
+        EXPECT_NE(refused.value("desc", "").find("太大"), std::string::npos) << refused.dump();
+        EXPECT_EQ(filesUnder(dir / "files"), files);
+        EXPECT_EQ(count("topic"), topics);
+    }
+}
+
 TEST_F(ServerTest, UploadsStopAtTheAccountsQuota) {
     std::string picture = samplePicture();
     restartWith([&](Settings& s) { s.uploadQuota = static_cast<int64_t>(picture.size()) * 2; });
