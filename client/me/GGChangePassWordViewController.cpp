@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "common/SpinnerRequest.h"
 #include "foundation/Strings.h"
+#include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "me/MeUserReply.h"
 #include "ui/Font.h"
@@ -114,15 +114,15 @@ void GGChangePassWordViewController::updatePasswordAction() {
     foundation::Dictionary parameters{{"password", foundation::Value(oldPassword)},
                                       {"newPassword", foundation::Value(newPassword)}};
     std::weak_ptr<GGChangePassWordViewController> weak = selfScreen();
-    sendUnderSpinner(
-        *this, SpinnerMethod::Post, kPath, foundation::Value(std::move(parameters)),
-        [weak](const foundation::Value& reply) {
+    ScreenRequest::post(kPath, foundation::Value(std::move(parameters)))
+        .spinner()
+        .submitFromBarItem()
+        .send(*this, [weak](ReplyEnvelope&) {
             auto self = weak.lock();
-            if (!self || !MeUserReply::accepted(reply)) return;
+            if (!self) return;
             widgets::ProgressPrompt::showSuccess(kChanged);
             self->backBtnAction(nullptr);
-        },
-        SpinnerReply::WhileScreenLives, SpinnerSubmit::FromBarItem);
+        });
 }
 
 void GGChangePassWordViewController::backBtnAction(ui::Control*) {

@@ -1,7 +1,6 @@
 #include "me/GGMessageViewController.h"
 
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
@@ -13,7 +12,6 @@
 #include "me/MeUserReply.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/NavigationController.h"
-#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -104,38 +102,30 @@ void GGMessageViewController::backBtnAction(ui::Control*) {
 
 // --- Loading ---
 
-void GGMessageViewController::endLoading() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-    if (tableView_) tableView_->tableViewDidFinishedLoading();
-}
-
 void GGMessageViewController::loadMessageList(bool reset) {
     // A refresh asks for the first page but keeps the notices shown until a good reply
     // replaces them: a failed refresh leaves the list as it was.
-    const auto held = reset ? 0 : static_cast<long long>(messages_.size());
-    foundation::Dictionary parameters{{"page", foundation::Value(held / kPageSize + 1)},
-                                      {"size", foundation::Value(kPageSize)}};
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
+    foundation::Dictionary parameters{{"page", foundation::Value(reset ? 1 : pages_.next())},
+                                      {"size", foundation::Value(pages_.pageSize())}};
     std::weak_ptr<GGMessageViewController> weak = selfScreen();
-    APIEngine::POST(
-        kPagingPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->endLoading();
-        },
-        [weak, reset](const foundation::Value& reply) {
-            if (auto self = weak.lock()) self->handleReply(reply, reset);
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->endLoading();
+    ScreenRequest::post(kPagingPath, foundation::Value(std::move(parameters)))
+        .spinner()
+        .onEnd([weak] {
+            if (auto self = weak.lock(); self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
+        })
+        .send(*this, [weak, reset](ReplyEnvelope& reply) {
+            if (auto self = weak.lock()) self->handleReply(reply.reply(), reset);
         });
 }
 
 void GGMessageViewController::handleReply(const foundation::Value& reply, bool reset) {
-    endLoading();
-    if (!MeUserReply::accepted(reply)) return;
     const auto* list = reply["messages"].asArray();
     if (!list) return;
-    if (reset) messages_.clear();
+    if (reset) {
+        messages_.clear();
+        pages_.reset();
+    }
+    pages_.arrived(list->size());
     bool system = false;
     for (const auto& element : *list) {
         const long long type = element["type"].integerValue();
@@ -148,7 +138,7 @@ void GGMessageViewController::handleReply(const foundation::Value& reply, bool r
         foundation::UserDefaults::standard().setBool(SessionStore::kShouldReloadContactKey, true);
     }
     if (tableView_) {
-        tableView_->setReachedTheEnd(list->size() < static_cast<std::size_t>(kPageSize));
+        tableView_->setReachedTheEnd(pages_.noMore());
         tableView_->reloadData();
     }
 }

@@ -10,6 +10,7 @@
 #include "core/GGTopicItem.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/ScreenRequest.h"
 #include "kit/SubBaseViewController.h"
 #include "me/GGMessageCellDelegate.h"
 #include "me/GGMessageNew.h"
@@ -73,7 +74,6 @@ class GGMessageViewController : public SubBaseViewController,
 
   private:
     std::shared_ptr<GGMessageViewController> selfScreen();
-    void endLoading();
     void handleReply(const foundation::Value& reply, bool reset);
     void pushUserPage(const std::string& userId);
     void pushRoute(const std::shared_ptr<ui::ViewController>& screen);
@@ -81,4 +81,5 @@ class GGMessageViewController : public SubBaseViewController,
     bool shouldDismiss_ = false;
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::vector<std::shared_ptr<GGMessageNew>> messages_;
+    PageCursor pages_{kPageSize};
 };

@@ -5,12 +5,12 @@
 
 #include "common/FeatureRoutes.h"
 #include "common/GGPickerClassView.h"
-#include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/ActionButton.h"
@@ -258,15 +258,15 @@ void GGModifyClassViewController::updateClassProfile() {
                                       {"index", orBlank(classIndex_)},
                                       {"teacherPhone", Value(phone)}};
     std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
-    sendUnderSpinner(
-        *this, SpinnerMethod::Post, kValidPath, Value(std::move(parameters)),
-        [weak](const Value& reply) {
-            if (!MeUserReply::accepted(reply)) return;
+    // A refusal's text still shows when the screen has closed meanwhile.
+    ScreenRequest::post(kValidPath, Value(std::move(parameters)))
+        .spinner()
+        .heardAfterClose()
+        .send(*this, [weak](ReplyEnvelope& reply) {
             auto self = weak.lock();
-            if (!self || reply["flag"].isNilOrNull()) return;
-            self->hadleSubmitResultWithFlag(reply["flag"].integerValue(), reply);
-        },
-        SpinnerReply::Always);
+            if (!self || reply.payload("flag").isNilOrNull()) return;
+            self->hadleSubmitResultWithFlag(reply.payload("flag").integerValue(), reply.reply());
+        });
 }
 
 void GGModifyClassViewController::hadleSubmitResultWithFlag(long long flag, const Value& record) {
@@ -292,7 +292,7 @@ void GGModifyClassViewController::updateUserInformationShouldPop(bool pop) {
     std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
     // The server has taken the change: the screen closes at once instead of waiting for the
     // reload, whose reply the rest of the app picks up when it comes.
-    MeUserReply::reloadUser(kMyInfoPath, [weak] {
+    MeUserReply::reloadUser(*this, kMyInfoPath, [weak] {
         auto self = weak.lock();
         foundation::NotificationCenter::defaultCenter().post(
             NOTI_RELOAD_TOPIC_LIST, self ? Value(std::static_pointer_cast<foundation::Object>(self)) : Value());
@@ -321,12 +321,11 @@ void GGModifyClassViewController::deleteClassButtonAction(ui::Control*) {
 void GGModifyClassViewController::exitClassWithClassid(const Value& classId) {
     foundation::Dictionary parameters{{"classObjId", classId.isNil() ? Value(std::string()) : classId}};
     std::weak_ptr<GGModifyClassViewController> weak = selfScreen();
-    sendUnderSpinner(
-        *this, SpinnerMethod::Get, kExitPath, Value(std::move(parameters)),
-        [weak](const Value& reply) {
-            if (!MeUserReply::accepted(reply)) return;
+    ScreenRequest::get(kExitPath, Value(std::move(parameters)))
+        .spinner()
+        .heardAfterClose()
+        .send(*this, [weak](ReplyEnvelope&) {
             widgets::ProgressPrompt::showSuccess("退出班级成功");
             if (auto self = weak.lock()) self->updateUserInformationShouldPop(true);
-        },
-        SpinnerReply::Always);
+        });
 }

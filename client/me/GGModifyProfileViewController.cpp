@@ -6,11 +6,11 @@
 #include "common/FeatureRoutes.h"
 #include "common/GGPickSubjectView.h"
 #include "common/LaunchServices.h"
-#include "common/SpinnerRequest.h"
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/ActionButton.h"
@@ -365,22 +365,19 @@ bool GGModifyProfileViewController::zjNickNameViewDidCancelWithNickname(long, co
 }
 
 void GGModifyProfileViewController::apiSetNickname(const std::string& nickname) {
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
-    // No network block: the engine sends it even when it has just shown its offline prompt.
-    APIEngine::GET(
-        kNickNamePath, Value(foundation::Dictionary{{"nickName", Value(nickname)}}), nullptr,
-        [weak, nickname, generation](const Value& reply) {
-            if (!MeUserReply::accepted(reply)) return;
-            if (!SessionStore::isGeneration(generation)) return;
+    // The prompts and the stored nickname still count when the screen has closed meanwhile.
+    ScreenRequest::get(kNickNamePath, Value(foundation::Dictionary{{"nickName", Value(nickname)}}))
+        .heardAfterClose()
+        .onFailure([] { widgets::ProgressPrompt::showWarning("昵称设置失败，请重新尝试!"); })
+        .send(*this, [weak, nickname](ReplyEnvelope&) {
             if (auto self = weak.lock()) {
                 if (auto f = self->outlets_.teacherNicknameField.lock()) f->setText(nickname);
                 if (auto f = self->outlets_.nickNameText.lock()) f->setText(nickname);
             }
             LaunchServices::setCurrentUserHadSetNickname(Value(nickname));
             widgets::ProgressPrompt::showSuccess("昵称设置成功!");
-        },
-        [](const foundation::Error&) { widgets::ProgressPrompt::showWarning("昵称设置失败，请重新尝试!"); });
+        });
 }
 
 std::shared_ptr<GGSchoolItem> GGModifyProfileViewController::currentTeacherSchool() const {
@@ -417,15 +414,13 @@ void GGModifyProfileViewController::didSelectSchool(const std::shared_ptr<GGScho
 void GGModifyProfileViewController::teacherChangeSchool(const std::shared_ptr<GGSchoolItem>& school) {
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
-    APIEngine::GET(
-        kSchoolPath, Value(foundation::Dictionary{{"schoolId", school->schoolId}}), [](bool) {},
-        [weak, school, generation](const Value& reply) {
-            if (!MeUserReply::accepted(reply)) return;
-            if (!MeUserReply::storeUser(generation, reply["user"])) return;
+    ScreenRequest::get(kSchoolPath, Value(foundation::Dictionary{{"schoolId", school->schoolId}}))
+        .heardAfterClose()
+        .send(*this, [weak, school, generation](ReplyEnvelope& reply) {
+            if (!MeUserReply::storeUser(generation, reply.payload("user"))) return;
             widgets::ProgressPrompt::showSuccess("更新校园信息成功!");
             if (auto self = weak.lock()) self->teacherSchollChangeSuccess(school);
-        },
-        [](const foundation::Error&) {});
+        });
 }
 
 void GGModifyProfileViewController::teacherSchollChangeSuccess(const std::shared_ptr<GGSchoolItem>& school) {
@@ -453,17 +448,16 @@ void GGModifyProfileViewController::didSelectedSubjectName(const std::string& su
                                                            const std::string& subjectCode) {
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
-    sendUnderSpinner(
-        *this, SpinnerMethod::Get, kBaseInfoPath, Value(foundation::Dictionary{{"subjectCode", Value(subjectCode)}}),
-        [weak, subjectName, generation](const Value& reply) {
-            if (!MeUserReply::accepted(reply)) return;
-            MeUserReply::storeUser(generation, reply["user"]);
+    ScreenRequest::get(kBaseInfoPath, Value(foundation::Dictionary{{"subjectCode", Value(subjectCode)}}))
+        .spinner()
+        .heardAfterClose()
+        .send(*this, [weak, subjectName, generation](ReplyEnvelope& reply) {
+            MeUserReply::storeUser(generation, reply.payload("user"));
             if (auto self = weak.lock()) {
                 if (auto f = self->outlets_.teacherSubjectText.lock()) f->setText(subjectName);
             }
             widgets::ProgressPrompt::showSuccess("修改科目成功");
-        },
-        SpinnerReply::Always);
+        });
 }
 
 // --- Classes and the child ---
@@ -697,7 +691,7 @@ void GGModifyProfileViewController::uploadPhoto(const ui::Image& image) {
         },
         [weak, hideAll](const Value& reply) {
             hideAll();
-            if (!MeUserReply::accepted(reply)) return;
+            if (!ReplyEnvelope::test(reply)) return;
             widgets::ProgressPrompt::showSuccess("头像上传成功");
             if (auto self = weak.lock()) self->updateUserInformation();
         },
@@ -706,7 +700,7 @@ void GGModifyProfileViewController::uploadPhoto(const ui::Image& image) {
 
 void GGModifyProfileViewController::updateUserInformation() {
     std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
-    MeUserReply::reloadUser(kMyInfoPath, [weak] {
+    MeUserReply::reloadUser(*this, kMyInfoPath, [weak] {
         if (auto self = weak.lock()) self->initUserProfile();
     });
 }

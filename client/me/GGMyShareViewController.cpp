@@ -1,12 +1,10 @@
 #include "me/GGMyShareViewController.h"
 
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "me/GGMyShareCell.h"
-#include "me/MeUserReply.h"
 #include "ui/NavigationController.h"
-#include "widgets/ProgressPrompt.h"
 
 GGMyShareViewController::~GGMyShareViewController() = default;
 
@@ -27,11 +25,6 @@ void GGMyShareViewController::viewDidLoad() {
     loadShareReset(false);
 }
 
-void GGMyShareViewController::endLoading() {
-    if (auto v = view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-    if (shareListTableView_) shareListTableView_->tableViewDidFinishedLoading();
-}
-
 void GGMyShareViewController::loadShareReset(bool reset) {
     std::string timestamp;
     if (!reset && !teacherShare_.empty()) timestamp = teacherShare_.back()->topicTime.description();
@@ -39,27 +32,22 @@ void GGMyShareViewController::loadShareReset(bool reset) {
                                       {"type", foundation::Value(0)},
                                       {"timestamp", foundation::Value(timestamp)},
                                       {"size", foundation::Value(10)}};
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGMyShareViewController> weak = selfScreen();
-    APIEngine::GET(
-        kPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->endLoading();
-        },
-        [weak, reset](const foundation::Value& reply) {
+    ScreenRequest::get(kPath, foundation::Value(std::move(parameters)))
+        .spinner()
+        .onEnd([weak] {
+            if (auto self = weak.lock(); self && self->shareListTableView_)
+                self->shareListTableView_->tableViewDidFinishedLoading();
+        })
+        .send(*this, [weak, reset](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
-            self->endLoading();
-            if (!MeUserReply::accepted(reply)) return;
-            const auto* list = reply["status"].asArray();
+            const auto* list = reply.payload("status").asArray();
             if (!list) return;
             if (reset && !list->empty()) self->teacherShare_.clear();
             for (const auto& element : *list)
                 if (auto topic = GGTopicItem::createByParameter(element)) self->teacherShare_.push_back(topic);
             if (self->shareListTableView_) self->shareListTableView_->reloadData();
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->endLoading();
         });
 }
 

@@ -45,7 +45,6 @@ class GGMyShareViewController : public SubBaseViewController,
 
   private:
     std::shared_ptr<GGMyShareViewController> selfScreen();
-    void endLoading();
     // The topic detail of the campus feed, with the reply box open.
     void openTopicDetail(const std::shared_ptr<GGTopicItem>& topic, int row);
 

@@ -4,11 +4,10 @@
 
 #include "common/FeatureRoutes.h"
 #include "common/LaunchServices.h"
-#include "common/SpinnerRequest.h"
-#include "core/APIEngine.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMessageViewController.h"
@@ -184,18 +183,14 @@ void GGMyViewController::hideSpinner() {
 void GGMyViewController::loadUser(const foundation::Value& userId, Install install) {
     foundation::Dictionary parameters{{"uId", foundation::Value(shownText(userId))}};
     std::weak_ptr<GGMyViewController> weak = selfScreen();
-    const auto generation = SessionStore::generation();
-    sendUnderSpinner(*this, SpinnerMethod::Get, kUserPath, foundation::Value(std::move(parameters)),
-                     [weak, install, generation](const foundation::Value& reply) {
-                         auto self = weak.lock();
-                         if (!self) return;
-                         if (!SessionStore::isGeneration(generation)) return;
-                         self->handleUserReply(reply, install);
-                     });
+    ScreenRequest::get(kUserPath, foundation::Value(std::move(parameters)))
+        .spinner()
+        .send(*this, [weak, install](ReplyEnvelope& reply) {
+            if (auto self = weak.lock()) self->handleUserReply(reply.reply(), install);
+        });
 }
 
 void GGMyViewController::handleUserReply(const foundation::Value& reply, Install install) {
-    if (!MeUserReply::accepted(reply)) return;
     auto record = GGUserItem::createByParamters(reply["user"]);
     if (!record) return;
     record->isFollowed = reply["isFollow"];
@@ -216,19 +211,14 @@ void GGMyViewController::loadChild(const foundation::Value& parentId, const foun
     else parameters["uId"] = foundation::Value(shownText(parentId));
     const bool withParentId = !parentId.isNil();
     std::weak_ptr<GGMyViewController> weak = selfScreen();
-    const auto generation = SessionStore::generation();
-    sendUnderSpinner(*this, SpinnerMethod::Get, bySid ? kStudentPath : kUserPath,
-                     foundation::Value(std::move(parameters)),
-                     [weak, withParentId, generation](const foundation::Value& reply) {
-                         auto self = weak.lock();
-                         if (!self) return;
-                         if (!SessionStore::isGeneration(generation)) return;
-                         self->handleChildReply(reply, withParentId);
-                     });
+    ScreenRequest::get(bySid ? kStudentPath : kUserPath, foundation::Value(std::move(parameters)))
+        .spinner()
+        .send(*this, [weak, withParentId](ReplyEnvelope& reply) {
+            if (auto self = weak.lock()) self->handleChildReply(reply.reply(), withParentId);
+        });
 }
 
 void GGMyViewController::handleChildReply(const foundation::Value& reply, bool withParentId) {
-    if (!MeUserReply::accepted(reply)) return;
     const foundation::Value* holder = &reply;
     if (!reply["user"].isNil()) {
         if (withParentId) foundation::NotificationCenter::defaultCenter().post(NOTI_REFRESH_USER_INFO);
@@ -269,29 +259,24 @@ void GGMyViewController::loadUserTopicList(bool) {
         default: parameters["uId"] = foundation::Value(shownText(uid_)); break;
     }
     std::weak_ptr<GGMyViewController> weak = selfScreen();
-    const auto ended = [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->hideSpinner();
-        if (self->tableView_) {
-            self->tableView_->tableViewDidFinishedLoading();
-            self->tableView_->reloadData();
-        }
-    };
-    APIEngine::GET(
-        kStatusPath, foundation::Value(std::move(parameters)),
-        [ended](bool reachable) {
-            if (!reachable) ended();
-        },
-        [weak](const foundation::Value& reply) {
-            if (auto self = weak.lock()) self->handleStatusReply(reply);
-        },
-        [ended](const foundation::Error&) { ended(); });
+    // The list says nothing of a refusal; a request that fails takes the page's spinner away.
+    ScreenRequest::get(kStatusPath, foundation::Value(std::move(parameters)))
+        .quietRefusal()
+        .onEnd([weak] {
+            if (auto self = weak.lock(); self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
+        })
+        .onFailure([weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideSpinner();
+            if (self->tableView_) self->tableView_->reloadData();
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto self = weak.lock()) self->handleStatusReply(reply.reply());
+        });
 }
 
 void GGMyViewController::handleStatusReply(const foundation::Value& reply) {
-    if (tableView_) tableView_->tableViewDidFinishedLoading();
-    if (!reply.isDictionary() || !reply["code"].isEqualToString("00000")) return;
     if (student_) {
         student_->topicNum = reply["statusNum"];
         setupTableHeaderWithTeacher(nullptr, student_);

@@ -4,13 +4,13 @@
 #include <mutex>
 #include <regex>
 
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Crypto.h"
 #include "foundation/RunLoop.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
@@ -599,23 +599,23 @@ void GGProfileView::sendFollow(bool follow) {
         if (auto self = weak.lock())
             if (auto toggle = self->addfollowButton()) toggle->setUserInteractionEnabled(true);
     };
-    APIEngine::GET(
-        follow ? kFollowPath : kUnfollowPath, foundation::Value(std::move(parameters)),
-        [release](bool reachable) {
-            if (!reachable) release();
-        },
-        [weak, release, follow, userId](const foundation::Value& reply) {
-            release();
-            auto self = weak.lock();
-            if (!self || !reply.isDictionary()) return;
-            if (reply["code"].isEqualToString("00000")) {
-                self->setupFollowStatButtonisFollowed(follow);
-                if (auto d = self->delegate()) d->didFollowUserId(userId, follow);
-            } else if (!follow) {
-                widgets::ProgressPrompt::showWarning(reply["desc"].description());
-            }
-        },
-        [release](const foundation::Error&) { release(); });
+    // The request belongs to the screen that shows this header.
+    std::shared_ptr<ui::ViewController> screen;
+    for (auto r = nextResponder(); r && !screen; r = r->nextResponder())
+        screen = std::dynamic_pointer_cast<ui::ViewController>(r);
+    if (!screen) {
+        release();
+        return;
+    }
+    auto request = ScreenRequest::get(follow ? kFollowPath : kUnfollowPath, foundation::Value(std::move(parameters)));
+    // Only a refused unfollow says why.
+    if (follow) request.quietRefusal();
+    request.onEnd(release).send(*screen, [weak, follow, userId](ReplyEnvelope&) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->setupFollowStatButtonisFollowed(follow);
+        if (auto d = self->delegate()) d->didFollowUserId(userId, follow);
+    });
 }
 
 std::optional<std::string> GGProfileView::telephoneAddress(const std::string& number) {

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "common/LaunchServices.h"
-#include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/ServerAddress.h"
 #include "core/SessionStore.h"
@@ -14,6 +13,7 @@
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGChangePassWordViewController.h"
 #include "net/ImageCache.h"
@@ -235,15 +235,17 @@ void GGSetupViewController::checkUpdateButtonAction(ui::Control*) {
         const foundation::Value parameters{{"osType", foundation::Value(kOsType)},
                                            {"channel", foundation::Value(LaunchServices::currentChannel())},
                                            {"versionCode", foundation::Value(kVersionCode)}};
-        APIEngine::GET(
-            kCheckPath, parameters, nullptr,
-            [](const foundation::Value& reply) {
-                if (!reply.isDictionary()) return;
-                LaunchServices::enterpriseVersionCheckResult(reply, [](bool hasNew) {
-                    if (!hasNew) widgets::ProgressPrompt::showSuccess(kUpToDate);
-                });
-            },
-            [](const foundation::Error&) { widgets::ProgressPrompt::showWarning(kCheckFailed); });
+        // A refused reply is read as well: without a numeric `type` it says nothing.
+        const auto read = [](const ReplyEnvelope& reply) {
+            LaunchServices::enterpriseVersionCheckResult(reply.reply(), [](bool hasNew) {
+                if (!hasNew) widgets::ProgressPrompt::showSuccess(kUpToDate);
+            });
+        };
+        ScreenRequest::get(kCheckPath, parameters)
+            .heardAfterClose()
+            .onRefusal(read)
+            .onFailure([] { widgets::ProgressPrompt::showWarning(kCheckFailed); })
+            .send(*this, read);
         return;
     }
     auto& checker = services::StoreVersionChecker::shared();

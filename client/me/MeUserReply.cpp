@@ -1,9 +1,8 @@
 #include "me/MeUserReply.h"
 
-#include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
-#include "widgets/ProgressPrompt.h"
+#include "kit/ScreenRequest.h"
 
 namespace MeUserReply {
 
@@ -14,21 +13,13 @@ bool storeUser(std::uint64_t generation, const foundation::Value& user) {
     return true;
 }
 
-bool accepted(const foundation::Value& reply) {
-    if (!reply.isDictionary()) return false;
-    if (reply["code"].isEqualToString("00000")) return true;
-    widgets::ProgressPrompt::showWarning(reply["desc"].description());
-    return false;
-}
-
-void reloadUser(std::string_view path, std::function<void()> stored) {
+void reloadUser(ui::ViewController& screen, std::string_view path, std::function<void()> stored) {
     const std::uint64_t generation = SessionStore::generation();
-    APIEngine::GET(
-        path, foundation::Value(), [](bool) {},
-        [generation, stored = std::move(stored)](const foundation::Value& reply) {
-            if (accepted(reply) && storeUser(generation, reply["user"]) && stored) stored();
-        },
-        [](const foundation::Error&) {});
+    ScreenRequest::get(std::string(path))
+        .heardAfterClose()
+        .send(screen, [generation, stored = std::move(stored)](ReplyEnvelope& reply) {
+            if (storeUser(generation, reply.payload("user")) && stored) stored();
+        });
 }
 
 }  // namespace MeUserReply

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/Value.h"
+#include "ui/ViewController.h"
 
 namespace MeUserReply {
 
@@ -15,12 +16,9 @@ namespace MeUserReply {
 // dictionary and the session of `generation` is still the signed-in one. True when stored.
 bool storeUser(std::uint64_t generation, const foundation::Value& user);
 
-// True for a dictionary reply whose code is "00000". A refusal shows its `desc` as a
-// warning; a reply that is no dictionary answers false without a word.
-bool accepted(const foundation::Value& reply);
-
 // Asks `path` for the signed-in user again (only when the network is there) and stores the
-// reply's `user` for the session that asked; `stored` runs once it is stored.
-void reloadUser(std::string_view path, std::function<void()> stored);
+// reply's `user` for the session that asked, also when `screen` has closed meanwhile;
+// `stored` runs once it is stored.
+void reloadUser(ui::ViewController& screen, std::string_view path, std::function<void()> stored);
 
 }  // namespace MeUserReply

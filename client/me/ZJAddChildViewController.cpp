@@ -5,10 +5,10 @@
 
 #include "common/FeatureRoutes.h"
 #include "common/GGPickerClassView.h"
-#include "common/SpinnerRequest.h"
 #include "core/NSString+Blank.h"
 #include "core/SessionStore.h"
 #include "ext/NSString+ZJCheck.h"
+#include "kit/ScreenRequest.h"
 #include "me/ActionButton.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"
@@ -248,15 +248,14 @@ void ZJAddChildViewController::submitDidClick(ui::Control*) {
     };
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ZJAddChildViewController> weak = selfScreen();
-    sendUnderSpinner(
-        *this, SpinnerMethod::Post, kPath, Value(std::move(parameters)),
-        [weak, generation](const Value& reply) {
-            if (!MeUserReply::accepted(reply)) return;
+    ScreenRequest::post(kPath, Value(std::move(parameters)))
+        .spinner()
+        .heardAfterClose()
+        .send(*this, [weak, generation](ReplyEnvelope& reply) {
             widgets::ProgressPrompt::showSuccess("添加成功");
-            MeUserReply::storeUser(generation, reply["user"]);
+            MeUserReply::storeUser(generation, reply.payload("user"));
             auto self = weak.lock();
             if (!self) return;
             if (auto nav = self->navigationController()) nav->popViewController(true);
-        },
-        SpinnerReply::Always);
+        });
 }

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "common/SpinnerRequest.h"
 #include "core/GGTopicItem.h"
 #include "foundation/Calendar.h"
 #include "foundation/Strings.h"

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
 #include "kit/QVScreenViewController.h"
 #include "kit/ScreenRequest.h"

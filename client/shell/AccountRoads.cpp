@@ -2,13 +2,12 @@
 
 #include <memory>
 
-#include "common/SpinnerRequest.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
-#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/ScreenRequest.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGInviteStateViewController.h"
 #include "shell/GGUserInfoViewController.h"
@@ -33,14 +32,16 @@ std::pair<const char*, Value> passwordRequest(bool isReset, bool isInvite, const
     return {kSetPath, parameters};
 }
 
-bool passwordAccepted(const Value& reply) {
-    const ReplyEnvelope envelope(reply);
-    if (!envelope.isSuccess()) {
-        widgets::ProgressPrompt::showError(envelope.desc());
-        return false;
-    }
-    ZJLaunchProgress::registPushNotificationServer();
-    return true;
+void sendPasswordRequest(ui::ViewController& screen, const char* path, const Value& parameters,
+                         std::function<void(const Value& reply)> accepted) {
+    ScreenRequest::post(path, parameters)
+        .spinner()
+        .quietRefusal()
+        .onRefusal([](const ReplyEnvelope& reply) { widgets::ProgressPrompt::showError(reply.desc()); })
+        .send(screen, [accepted = std::move(accepted)](ReplyEnvelope& reply) {
+            ZJLaunchProgress::registPushNotificationServer();
+            if (accepted) accepted(reply.reply());
+        });
 }
 
 Value loginParameters(const std::string& phone, const std::string& password) {
@@ -54,11 +55,6 @@ Value loginParameters(const std::string& phone, const std::string& password) {
 namespace {
 
 void signedIn(ui::ViewController& screen, const Value& reply) {
-    const ReplyEnvelope envelope(reply);
-    if (!envelope.isSuccess()) {
-        widgets::ProgressPrompt::showWarning(envelope.desc());
-        return;
-    }
     ZJLaunchProgress::registPushNotificationServer();
     if (!SessionStore::storeSignIn(reply)) {
         widgets::ProgressPrompt::showWarning(kSignInFailed);
@@ -82,10 +78,11 @@ void signedIn(ui::ViewController& screen, const Value& reply) {
 
 void signInWithPassword(ui::ViewController& screen, const std::string& phone, const std::string& password) {
     std::weak_ptr<ui::ViewController> weak = std::static_pointer_cast<ui::ViewController>(screen.shared_from_this());
-    sendUnderSpinner(screen, SpinnerMethod::Post, kLoginPath, loginParameters(phone, password),
-                     [weak](const Value& reply) {
-                         if (auto me = weak.lock()) signedIn(*me, reply);
-                     });
+    ScreenRequest::post(kLoginPath, loginParameters(phone, password))
+        .spinner()
+        .send(screen, [weak](ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) signedIn(*me, reply.reply());
+        });
 }
 
 void pushInviteResult(ui::ViewController& screen, const std::string& phone, const std::string& password) {

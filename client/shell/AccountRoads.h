@@ -2,6 +2,7 @@
 // The steps the password screens share: the request of a password by mode (reset, invite,
 // set), the sign-in that follows a reset, and the invitation result.
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -21,10 +22,11 @@ inline constexpr const char* kSignInFailed = "登录失败，请重试";
 std::pair<const char*, foundation::Value> passwordRequest(bool isReset, bool isInvite, const std::string& phone,
                                                           const std::string& code, const std::string& password,
                                                           const std::string& role);
-// The first steps on the reply to passwordRequest, alike on every password screen: a
-// refusal shows its text as an error and answers false; an accepted reply registers the
-// device for push and answers true.
-bool passwordAccepted(const foundation::Value& reply);
+// Sends the request of passwordRequest under the screen's spinner, alike on every password
+// screen: a refusal shows its text as an error; an accepted reply registers the device for
+// push, then goes to `accepted` (while the screen lives).
+void sendPasswordRequest(ui::ViewController& screen, const char* path, const foundation::Value& parameters,
+                         std::function<void(const foundation::Value& reply)> accepted);
 // The login parameters: number, password, device, source and push token.
 foundation::Value loginParameters(const std::string& phone, const std::string& password);
 // Signs in with the new password under the screen's spinner; a registered user leaves for

@@ -4,7 +4,7 @@
 
 #include "common/FeatureRoutes.h"
 #include "contacts/GGMemberListViewController.h"
-#include "shell/ChooserList.h"
+#include "kit/ScreenRequest.h"
 #include "shell/GGClassCell.h"
 #include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"
@@ -73,19 +73,19 @@ void GGChooseClassViewController::initializationData() {
     parameters["grade"] = foundation::Value(gradeIndex_.value_or(""));
 
     std::weak_ptr<GGChooseClassViewController> weak = selfScreen();
-    loadChooserList(*this, kQueryPath, foundation::Value(std::move(parameters)),
-                    [weak](const foundation::Value& reply) {
-                        auto self = weak.lock();
-                        if (!self) return;
-                        // The envelope's code is not looked at: a refusal simply
-                        // carries no classes.
-                        if (const auto* list = reply["classObj"].asArray()) {
-                            for (const auto& element : *list)
-                                if (auto item = GGClassItem::createByParamters(element))
-                                    self->schoolClasses_->push_back(item);
-                        }
-                        if (auto table = self->tableView()) table->reloadData();
-                    });
+    // A refusal carries no classes and says nothing.
+    ScreenRequest::get(kQueryPath, foundation::Value(std::move(parameters)))
+        .spinner()
+        .quietRefusal()
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (const auto* list = reply.payload("classObj").asArray()) {
+                for (const auto& element : *list)
+                    if (auto item = GGClassItem::createByParamters(element)) self->schoolClasses_->push_back(item);
+            }
+            if (auto table = self->tableView()) table->reloadData();
+        });
 }
 
 int GGChooseClassViewController::numberOfRowsInSection(ui::TableView&, int) {

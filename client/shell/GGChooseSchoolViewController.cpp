@@ -6,8 +6,8 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NSString+Blank.h"
+#include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
-#include "shell/ChooserList.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGChooseCityViewController.h"
 #include "shell/GGChooseClassViewController.h"
@@ -185,22 +185,21 @@ void GGChooseSchoolViewController::loadSchoolListWithCityName(const std::optiona
     foundation::Dictionary parameters;
     parameters["cityName"] = foundation::Value(city.value_or(""));
     std::weak_ptr<GGChooseSchoolViewController> weak = selfScreen();
-    loadChooserList(*this, kQueryPath, foundation::Value(std::move(parameters)),
-                    [weak, reset](const foundation::Value& reply) {
-                        auto self = weak.lock();
-                        if (!self) return;
-                        const foundation::Value& schools = reply["school"];
-                        // A city the server answers for without schools has none: with reset its list
-                        // empties. A refusal says nothing about the city and leaves the list alone.
-                        const bool answered = schools.isArray() || reply["code"].isEqualToString("00000");
-                        if (reset && (schools.count() > 0 || answered)) self->schoolArray_->clear();
-                        if (const auto* list = schools.asArray()) {
-                            for (const auto& element : *list)
-                                if (auto school = GGSchoolItem::createByParamters(element))
-                                    self->schoolArray_->push_back(school);
-                        }
-                        if (auto table = self->tableView()) table->reloadData();
-                    });
+    // A city the server answers for without schools has none: with reset its list empties.
+    // A refusal says nothing about the city, nor to the user, and leaves the list alone.
+    ScreenRequest::get(kQueryPath, foundation::Value(std::move(parameters)))
+        .spinner()
+        .quietRefusal()
+        .send(*this, [weak, reset](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (reset) self->schoolArray_->clear();
+            if (const auto* list = reply.payload("school").asArray()) {
+                for (const auto& element : *list)
+                    if (auto school = GGSchoolItem::createByParamters(element)) self->schoolArray_->push_back(school);
+            }
+            if (auto table = self->tableView()) table->reloadData();
+        });
 }
 
 void GGChooseSchoolViewController::changeCityAction(ui::Control*) {

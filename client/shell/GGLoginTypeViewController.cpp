@@ -1,13 +1,12 @@
 #include "shell/GGLoginTypeViewController.h"
 
-#include "common/SpinnerRequest.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
-#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Strings.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/AccountInput.h"
@@ -207,18 +206,14 @@ void GGLoginTypeViewController::postUserInformation() {
     if (!validateInputInformation(phone, password)) return;
     view()->endEditing(true);
     std::weak_ptr<GGLoginTypeViewController> weak = self();
-    sendUnderSpinner(*this, SpinnerMethod::Post, account_roads::kLoginPath,
-                     account_roads::loginParameters(phone, password), [weak](const Value& reply) {
-                         if (auto me = weak.lock()) me->loggedIn(reply);
-                     });
+    ScreenRequest::post(account_roads::kLoginPath, account_roads::loginParameters(phone, password))
+        .spinner()
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) me->loggedIn(reply.reply());
+        });
 }
 
 void GGLoginTypeViewController::loggedIn(const Value& reply) {
-    const ReplyEnvelope envelope(reply);
-    if (!envelope.isSuccess()) {
-        widgets::ProgressPrompt::showWarning(envelope.desc());
-        return;
-    }
     ZJLaunchProgress::registPushNotificationServer();
     if (!SessionStore::storeSignIn(reply)) {
         widgets::ProgressPrompt::showWarning(account_roads::kSignInFailed);

@@ -1,8 +1,7 @@
 #include "shell/GGSendCodeViewController.h"
 
-#include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
-#include "core/ReplyEnvelope.h"
+#include "kit/ScreenRequest.h"
 #include "shell/AccountInput.h"
 #include "shell/GGSetupPasswordViewController.h"
 #include "shell/ProfileFields.h"
@@ -100,14 +99,9 @@ void GGSendCodeViewController::sendButtonAction() {
     }
     std::weak_ptr<GGSendCodeViewController> weak =
         std::static_pointer_cast<GGSendCodeViewController>(shared_from_this());
-    sendUnderSpinner(*this, SpinnerMethod::Get, kPath, Value{{"phone", phone}}, [weak, phone](const Value& reply) {
+    ScreenRequest::get(kPath, Value{{"phone", phone}}).spinner().send(*this, [weak, phone](ReplyEnvelope&) {
         auto me = weak.lock();
         if (!me) return;
-        const ReplyEnvelope envelope(reply);
-        if (!envelope.isSuccess()) {
-            widgets::ProgressPrompt::showWarning(envelope.desc());
-            return;
-        }
         auto reset = ui::make<GGSetupPasswordViewController>();
         reset->setPhoneNumber(phone);
         reset->setIsReset(true);

@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "common/SpinnerRequest.h"
 #include "core/GGUserItem.h"
-#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/AccountRoads.h"
@@ -153,18 +152,12 @@ void GGSetupPasswordViewController::setResendButtonTitileWith(const std::string&
 void GGSetupPasswordViewController::resendButtonAction() {
     services::AnalyticsReporter::shared().event("setpsw_retryverify");
     std::weak_ptr<GGSetupPasswordViewController> weak = self();
-    sendUnderSpinner(*this, SpinnerMethod::Get, kResendPath, Value{{"phone", phoneNumber_}},
-                     [weak](const Value& reply) {
-                         auto me = weak.lock();
-                         if (!me) return;
-                         const ReplyEnvelope envelope(reply);
-                         if (!envelope.isSuccess()) {
-                             widgets::ProgressPrompt::showWarning(envelope.desc());
-                             return;
-                         }
-                         widgets::ProgressPrompt::showSuccess(kCodeSent);
-                         me->startTimer();
-                     });
+    ScreenRequest::get(kResendPath, Value{{"phone", phoneNumber_}}).spinner().send(*this, [weak](ReplyEnvelope&) {
+        auto me = weak.lock();
+        if (!me) return;
+        widgets::ProgressPrompt::showSuccess(kCodeSent);
+        me->startTimer();
+    });
 }
 
 // --- Confirming ---
@@ -191,13 +184,12 @@ void GGSetupPasswordViewController::doneButtonAction() {
     const auto [path, parameters] =
         account_roads::passwordRequest(isReset_, isInvite_, phoneNumber_, code, password, role_);
     std::weak_ptr<GGSetupPasswordViewController> weak = self();
-    sendUnderSpinner(*this, SpinnerMethod::Post, path, parameters, [weak, password](const Value& reply) {
+    account_roads::sendPasswordRequest(*this, path, parameters, [weak, password](const Value& reply) {
         if (auto me = weak.lock()) me->confirmed(reply, password);
     });
 }
 
 void GGSetupPasswordViewController::confirmed(const Value& reply, const std::string& password) {
-    if (!account_roads::passwordAccepted(reply)) return;
     if (isReset_) {
         widgets::ProgressPrompt::showSuccess(kPasswordSet);
         loginToServerWithPhone(phoneNumber_, password);

@@ -1,6 +1,5 @@
 #include "shell/GGSiginViewController.h"
 
-#include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
@@ -281,13 +280,12 @@ void GGSiginViewController::getAuthCodeButtonAction() {
     const auto [path, parameters] = account_roads::passwordRequest(
         isReset_, isInvite_, phone, ZJRegisteringViewController::fixedValidCode(), password, role_);
     std::weak_ptr<GGSiginViewController> weak = self();
-    sendUnderSpinner(*this, SpinnerMethod::Post, path, parameters, [weak, phone, password](const Value& reply) {
+    account_roads::sendPasswordRequest(*this, path, parameters, [weak, phone, password](const Value& reply) {
         if (auto me = weak.lock()) me->confirmed(reply, phone, password);
     });
 }
 
 void GGSiginViewController::confirmed(const Value& reply, const std::string& phone, const std::string& password) {
-    if (!account_roads::passwordAccepted(reply)) return;
     if (isReset_) {
         widgets::ProgressPrompt::showSuccess(kPasswordSet);
         loginToServerWithPhone(phone, password);

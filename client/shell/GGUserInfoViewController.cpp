@@ -2,7 +2,6 @@
 
 #include "common/GGPickSubjectView.h"
 #include "common/GGPickerClassView.h"
-#include "common/SpinnerRequest.h"
 #include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
 #include "core/GGUserItem.h"
@@ -11,6 +10,7 @@
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
@@ -612,11 +612,7 @@ void GGUserInfoViewController::uploadImage(const Value& parameters, const ui::Im
         },
         [hide](const Value& reply) {
             auto me = hide();
-            if (!me || !reply.isDictionary()) return;
-            if (!ReplyEnvelope(reply).isSuccess()) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
+            if (!me || !ReplyEnvelope::test(reply)) return;
             const Value& url = reply["image"]["url"];
             if (!url.isString() || url.str().empty()) {
                 // Saving without the picture the user chose would lose it silently.
@@ -632,21 +628,16 @@ void GGUserInfoViewController::uploadImage(const Value& parameters, const ui::Im
 void GGUserInfoViewController::saveUserInformation() {
     auto body = getParameter();
     if (!body) return;
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGUserInfoViewController> weak = self();
-    sendUnderSpinner(*this, SpinnerMethod::Post, isStaffForm() ? kTeacherPath : kParentPath, *body,
-                     [weak, generation](const Value& reply) {
-                         auto me = weak.lock();
-                         // A reply that lands after a logout completes nobody's profile.
-                         if (me && SessionStore::isGeneration(generation)) me->saveReply(reply);
-                     });
+    // A reply that lands after a logout completes nobody's profile: the request drops it.
+    ScreenRequest::post(isStaffForm() ? kTeacherPath : kParentPath, *body)
+        .spinner()
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) me->saveReply(reply.reply());
+        });
 }
 
 void GGUserInfoViewController::saveReply(const Value& reply) {
-    if (!ReplyEnvelope(reply).isSuccess()) {
-        widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-        return;
-    }
     if (reply["user"].isDictionary()) {
         if (!SessionStore::storeSignIn(reply)) {
             widgets::ProgressPrompt::showError("保存失败，请重试");

@@ -1,9 +1,8 @@
 #include "shell/GGXXTViewController.h"
 
-#include "common/SpinnerRequest.h"
 #include "core/GGUtil.h"
-#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
+#include "kit/ScreenRequest.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
@@ -113,23 +112,28 @@ void GGXXTViewController::sumitButtonAction() {
         return;
     }
     std::weak_ptr<GGXXTViewController> weak = self();
-    sendUnderSpinner(*this, SpinnerMethod::Get, kPath, Value{{"phone", phone_}, {"name", name}},
-                     [weak](const Value& reply) {
-                         if (auto me = weak.lock()) me->checked(reply);
-                     });
+    // A refusal says nothing of its own: the screen counts the failures and tells them itself.
+    ScreenRequest::get(kPath, Value{{"phone", phone_}, {"name", name}})
+        .spinner()
+        .quietRefusal()
+        .onRefusal([weak](const ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) me->refused(reply);
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) me->checked(reply.reply());
+        });
 }
 
 void GGXXTViewController::checked(const Value& reply) {
-    const ReplyEnvelope envelope(reply);
-    if (envelope.isSuccess()) {
-        if (reply["user"].isDictionary()) {
-            if (SessionStore::storeSignIn(reply)) pushToUserControllerisZEZ(true);
-        } else if (reply["accessToken"].isString()) {
-            SessionStore::setAccessToken(reply["accessToken"].str());
-        }
-        return;
+    if (reply["user"].isDictionary()) {
+        if (SessionStore::storeSignIn(reply)) pushToUserControllerisZEZ(true);
+    } else if (reply["accessToken"].isString()) {
+        SessionStore::setAccessToken(reply["accessToken"].str());
     }
-    if (reply["code"].description() == kMismatchCode) {
+}
+
+void GGXXTViewController::refused(const ReplyEnvelope& reply) {
+    if (reply.hasCode(kMismatchCode)) {
         if (++failureCount_ == 2) {
             failureCount_ = 0;
             widgets::ProgressPrompt::showWarning(kNameMismatchAgain);

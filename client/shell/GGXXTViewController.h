@@ -12,6 +12,8 @@
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
+class ReplyEnvelope;
+
 class GGXXTViewController : public SubBaseViewController {
   public:
     static constexpr const char* kNibName = "GGXXTViewController";
@@ -54,6 +56,7 @@ class GGXXTViewController : public SubBaseViewController {
   private:
     std::shared_ptr<GGXXTViewController> self();
     void checked(const foundation::Value& reply);
+    void refused(const ReplyEnvelope& reply);
 
     std::string phone_;
     std::string role_;

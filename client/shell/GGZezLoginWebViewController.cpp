@@ -2,14 +2,13 @@
 
 #include <cctype>
 
-#include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
-#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/ScreenRequest.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/ZJLaunchProgress.h"
@@ -151,20 +150,12 @@ void GGZezLoginWebViewController::didGetTokenValue() {
                            {"source", 1},
                            {"deviceToken", ZJLaunchProgress::deviceToken()}};
     std::weak_ptr<GGZezLoginWebViewController> weak = self();
-    APIEngine::GET(
-        kCheckPath, parameters, [](bool) {},
-        [weak](const Value& reply) {
-            auto me = weak.lock();
-            if (!me) return;
-            if (reply.isDictionary() && ReplyEnvelope(reply).isSuccess()) {
-                me->loadedData(reply);
-                return;
-            }
-            me->hiddenPromt();
-            if (reply.isDictionary()) widgets::ProgressPrompt::showWarning(ReplyEnvelope(reply).desc());
-        },
-        [weak](const foundation::Error&) {
+    ScreenRequest::get(kCheckPath, parameters)
+        .onEnd([weak] {
             if (auto me = weak.lock()) me->hiddenPromt();
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) me->loadedData(reply.reply());
         });
 }
 

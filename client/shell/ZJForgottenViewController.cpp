@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/GGUtil.h"
-#include "core/ReplyEnvelope.h"
 #include "kit/QVHeaderView.h"
+#include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/AccountScreenParts.h"
@@ -182,17 +182,16 @@ void ZJForgottenViewController::didClickSendVerifyCodeAction() {
     if (!checkNetWorkAvaliabel()) return;
     sendBtn_->setEnabled(false);
     std::weak_ptr<ZJForgottenViewController> weak = self();
-    get(
-        kSendCodePath, Value{{"phone", phoneTextField_->text()}},
-        [weak](const Value& reply) {
-            auto me = weak.lock();
-            if (!me) return;
-            // Only a code the server has sent is worth waiting for.
-            if (ReplyEnvelope(reply).isSuccess()) me->didSendVerifyCode();
-            else me->sendReady();
-        },
-        [weak](const foundation::Error&) {
+    // Only a code the server has sent is worth waiting for.
+    ScreenRequest::get(kSendCodePath, Value{{"phone", phoneTextField_->text()}})
+        .onRefusal([weak](const ReplyEnvelope&) {
             if (auto me = weak.lock()) me->sendReady();
+        })
+        .onFailure([weak] {
+            if (auto me = weak.lock()) me->sendReady();
+        })
+        .send(*this, [weak](ReplyEnvelope&) {
+            if (auto me = weak.lock()) me->didSendVerifyCode();
         });
 }
 
@@ -229,19 +228,15 @@ void ZJForgottenViewController::didClickComfirmButtonAction() {
     if (!verifyTextField_->avaliableChecker()) return;
     if (!secretTextField_->avaliableChecker()) return;
     std::weak_ptr<ZJForgottenViewController> weak = self();
-    post(
-        kResetPath,
-        Value{{"phone", phoneTextField_->text()},
-              {"validCode", verifyTextField_->text()},
-              {"password", secretTextField_->text()}},
-        [weak](const Value& reply) {
-            auto me = weak.lock();
-            if (!me) return;
-            const ReplyEnvelope envelope(reply);
-            if (envelope.isSuccess()) me->didSuccessChangePassword();
-            else me->showPromtWithTitle(envelope.desc(), std::nullopt, kRefusalDuration);
-        },
-        [](const foundation::Error&) {});
+    ScreenRequest::post(kResetPath, Value{{"phone", phoneTextField_->text()},
+                                          {"validCode", verifyTextField_->text()},
+                                          {"password", secretTextField_->text()}})
+        .onRefusal([weak](const ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) me->showPromtWithTitle(reply.desc(), std::nullopt, kRefusalDuration);
+        })
+        .send(*this, [weak](ReplyEnvelope&) {
+            if (auto me = weak.lock()) me->didSuccessChangePassword();
+        });
 }
 
 void ZJForgottenViewController::didSuccessChangePassword() {

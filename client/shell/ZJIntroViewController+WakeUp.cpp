@@ -8,10 +8,10 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
-#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGXXTParamItem.h"
@@ -71,25 +71,19 @@ void ZJIntroViewController::loginFromZEZByAccessToken(const Value& token) {
     widgets::ProgressPrompt::showSpinner(kSigningIn, true);
     Value parameters{{"Token", token}, {"imei", GGUtil::getOpenUDID()}, {"source", 1}};
     if (ZJLaunchProgress::isDeviceTokenAvaliable()) parameters.set("deviceToken", ZJLaunchProgress::deviceToken());
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ZJIntroViewController> weak = std::static_pointer_cast<ZJIntroViewController>(shared_from_this());
-    get(
-        kCheckPath, parameters,
-        [weak, generation](const Value& reply) {
-            widgets::ProgressPrompt::dismiss();
-            auto self = weak.lock();
-            if (!self || !SessionStore::isGeneration(generation)) return;
-            const ReplyEnvelope envelope(reply);
-            if (envelope.isSuccess()) {
-                self->loadedData(reply);
-            } else {
-                widgets::ProgressPrompt::showError(envelope.desc());
-                self->clearWakeUp();
-            }
-        },
-        [weak](const foundation::Error&) {
-            widgets::ProgressPrompt::dismiss();
+    // The signing-in prompt goes however the check ends; a kept action is forgotten on any failure.
+    ScreenRequest::get(kCheckPath, parameters)
+        .onEnd([] { widgets::ProgressPrompt::dismiss(); })
+        .onRefusal([weak](const ReplyEnvelope& reply) {
+            widgets::ProgressPrompt::showError(reply.desc());
             if (auto self = weak.lock()) self->clearWakeUp();
+        })
+        .onFailure([weak] {
+            if (auto self = weak.lock()) self->clearWakeUp();
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto self = weak.lock()) self->loadedData(reply.reply());
         });
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/Config.h"
 #include "kit/QVBaseView.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ScreenRequest.h"
 #include "me/GGMyViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
@@ -245,15 +246,16 @@ void ZJIntroViewController::loadMyProfileUpdateLocalUserWithCompletion(std::func
     if (ZJLaunchProgress::isDeviceTokenAvaliable()) {
         parameters = Value{{"deviceToken", ZJLaunchProgress::deviceToken()}, {"source", 1}};
     }
-    const auto generation = SessionStore::generation();
-    get("user/myInfo.do", parameters,
-        [generation, completion = std::move(completion)](const Value& reply) {
-            // A reply that lands after a logout must not sign the user in again.
-            if (!SessionStore::isGeneration(generation)) return;
-            (void)SessionStore::storeSignIn(reply);
+    // A reply that lands after a logout must not sign the user in again: the request drops it.
+    // A refusal stores nothing, but the block still runs.
+    ScreenRequest::get("user/myInfo.do", parameters)
+        .onRefusal([completion](const ReplyEnvelope&) {
             if (completion) completion();
-        },
-        {});
+        })
+        .send(*this, [completion](ReplyEnvelope& reply) {
+            (void)SessionStore::storeSignIn(reply.reply());
+            if (completion) completion();
+        });
 }
 
 void ZJIntroViewController::didLoginActionSuccess() {
@@ -353,21 +355,20 @@ std::int32_t ZJIntroViewController::countIn(const Value& reply, const char* key)
 }
 
 void ZJIntroViewController::getGroupChatCount() {
-    get("groupChat/count.do", Value(),
-        [this](const Value& reply) {
-            groupChatMessCount_ = countIn(reply, "messageCount");
-            setIsGroupChatHasMore(groupChatMessCount_ > 0);
-        },
-        {});
+    // A refused count counts as none.
+    const auto counted = [this](const ReplyEnvelope& reply) {
+        groupChatMessCount_ = countIn(reply.reply(), "messageCount");
+        setIsGroupChatHasMore(groupChatMessCount_ > 0);
+    };
+    ScreenRequest::get("groupChat/count.do").onRefusal(counted).send(*this, counted);
 }
 
 void ZJIntroViewController::loadMessageType(int type) {
-    get("message/unreads.do", Value{{"type", type}},
-        [this](const Value& reply) {
-            messageMessCount_ = countIn(reply, "unreads");
-            setIsMessageHasMore(messageMessCount_ > 0);
-        },
-        {});
+    const auto counted = [this](const ReplyEnvelope& reply) {
+        messageMessCount_ = countIn(reply.reply(), "unreads");
+        setIsMessageHasMore(messageMessCount_ > 0);
+    };
+    ScreenRequest::get("message/unreads.do", Value{{"type", type}}).onRefusal(counted).send(*this, counted);
 }
 
 void ZJIntroViewController::loadUnJoinedMeeting() {
@@ -378,13 +379,14 @@ void ZJIntroViewController::loadUnJoinedMeeting() {
         return;
     }
     const Value uId = user->userId.isNil() ? Value("") : user->userId;
-    get(
-        "contacts/user/get.do", Value{{"uId", uId}},
-        [this](const Value& reply) {
-            meetingMessCount_ = countIn(reply, "unSignInPMCount");
-            setIsMeetingHasMore(meetingMessCount_ > 0);
-        },
-        [this](const foundation::Error&) { showPromtWithErrorTitle(kMeetingCountFailure, std::nullopt, {}, 2); });
+    const auto counted = [this](const ReplyEnvelope& reply) {
+        meetingMessCount_ = countIn(reply.reply(), "unSignInPMCount");
+        setIsMeetingHasMore(meetingMessCount_ > 0);
+    };
+    ScreenRequest::get("contacts/user/get.do", Value{{"uId", uId}})
+        .onRefusal(counted)
+        .onFailure([this] { showPromtWithErrorTitle(kMeetingCountFailure, std::nullopt, {}, 2); })
+        .send(*this, counted);
 }
 
 void ZJIntroViewController::setIsGroupChatHasMore(bool on) {
@@ -433,12 +435,14 @@ void ZJIntroViewController::resetTabbarImage() {
 void ZJIntroViewController::enterpriseVersionCheckerComplete(std::function<void(bool)> complete) {
     const Value parameters{
         {"osType", kOsType}, {"channel", ZJLaunchProgress::currentChannel()}, {"versionCode", kVersionCode}};
-    get(
-        "upgrade/check.do", parameters,
-        [complete](const Value& reply) {
-            ZJLaunchProgress::sharedInstance()->enterpriseVersionCheckResult(reply, complete);
-        },
-        [complete](const foundation::Error&) {
+    // A refused reply is read as well: without a numeric `type` it says nothing.
+    const auto read = [complete](const ReplyEnvelope& reply) {
+        ZJLaunchProgress::sharedInstance()->enterpriseVersionCheckResult(reply.reply(), complete);
+    };
+    ScreenRequest::get("upgrade/check.do", parameters)
+        .onRefusal(read)
+        .onFailure([complete] {
             if (complete) complete(false);
-        });
+        })
+        .send(*this, read);
 }

@@ -5,10 +5,10 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
-#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "shell/AccountScreenParts.h"
 #include "shell/GGAppDelegate.h"
@@ -184,25 +184,18 @@ void ZJLoginViewController::postLoginAction(const std::string& phone, const std:
     Value parameters{{"phone", phone}, {"password", password}, {"imei", GGUtil::getOpenUDID()}, {"source", 1}};
     if (ZJLaunchProgress::isDeviceTokenAvaliable()) parameters.set("token", ZJLaunchProgress::deviceToken());
 
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ZJLoginViewController> weak = std::static_pointer_cast<ZJLoginViewController>(shared_from_this());
-    post(
-        kLoginPath, parameters,
-        [weak, generation](const Value& reply) {
-            auto me = weak.lock();
-            // A reply that lands after a logout signs nobody in.
-            if (!me || !SessionStore::isGeneration(generation)) return;
-            me->loginReply(reply);
-        },
-        [](const foundation::Error&) {});
+    // A reply that lands after a logout signs nobody in: the request drops it.
+    ScreenRequest::post(kLoginPath, parameters)
+        .onRefusal([weak](const ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) me->showPromtWithTitle(reply.desc(), std::nullopt, kPromtDuration);
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) me->loginReply(reply.reply());
+        });
 }
 
 void ZJLoginViewController::loginReply(const Value& reply) {
-    const ReplyEnvelope envelope(reply);
-    if (!envelope.isSuccess()) {
-        showPromtWithTitle(envelope.desc(), std::nullopt, kPromtDuration);
-        return;
-    }
     // A sign-in is kept whole or not at all (no user, or a token the keychain did not
     // keep): the user stays here and may try again.
     if (!SessionStore::storeSignIn(reply)) {

@@ -4,12 +4,12 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
-#include "core/ReplyEnvelope.h"
 #include "core/ServerAddress.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
 #include "foundation/RunLoop.h"
 #include "kit/QVHeaderView.h"
+#include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "shell/AccountScreenParts.h"
 #include "shell/GGAppDelegate.h"
@@ -195,25 +195,17 @@ void ZJRegisteringViewController::didClickRegistingAction() {
                            {"role", role_},
                            {"source", 1},
                            {"token", ZJLaunchProgress::deviceToken()}};
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ZJRegisteringViewController> weak = self();
-    post(
-        kRegisterPath, parameters,
-        [weak, generation](const Value& reply) {
-            auto me = weak.lock();
-            if (!me || !SessionStore::isGeneration(generation)) return;
-            me->registerReply(reply);
-        },
-        [](const foundation::Error&) {});
-}
-
-void ZJRegisteringViewController::registerReply(const Value& reply) {
-    if (!ReplyEnvelope(reply).isSuccess()) {
-        foundation::performAfterDelay<ZJRegisteringViewController>(
-            self(), kRefusalPromtDelay, [](ZJRegisteringViewController& me) { me.hiddenPromt(); });
-        return;
-    }
-    didRegisteringActionSuccessWith(reply);
+    // The refusal's text stays a while, then the prompt goes.
+    ScreenRequest::post(kRegisterPath, parameters)
+        .onRefusal([weak](const ReplyEnvelope&) {
+            if (auto me = weak.lock())
+                foundation::performAfterDelay<ZJRegisteringViewController>(
+                    me, kRefusalPromtDelay, [](ZJRegisteringViewController& screen) { screen.hiddenPromt(); });
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) me->didRegisteringActionSuccessWith(reply.reply());
+        });
 }
 
 void ZJRegisteringViewController::didRegisteringActionSuccessWith(const Value& reply) {

@@ -82,7 +82,6 @@ class ZJRegisteringViewController : public QVAFViewController, public QVTextFiel
   private:
     std::shared_ptr<ZJRegisteringViewController> self();
     std::shared_ptr<QVTextField> makeField(double top);
-    void registerReply(const foundation::Value& reply);
 
     long role_ = 0;
     std::shared_ptr<ui::ScrollView> scrollView_;

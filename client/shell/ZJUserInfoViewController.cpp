@@ -11,6 +11,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "kit/QVHeaderView.h"
+#include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "kit/ZJPickerView.h"
 #include "services/AnalyticsReporter.h"
@@ -545,17 +546,11 @@ void ZJUserInfoViewController::uploadReply(const Value& reply, Value parameters)
 
 void ZJUserInfoViewController::postAllInfomationToServerWithParameters(const Value& parameters) {
     showPromtWithMode(QVPromt::Mode::Indeterminate, std::string(kSubmittingTitle), std::nullopt, false, 0);
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ZJUserInfoViewController> weak = self();
-    post(
-        kSetInfoPath, parameters,
-        [weak, generation](const Value& reply) {
-            auto me = weak.lock();
-            // A reply that lands after a logout completes nobody's profile.
-            if (!me || !SessionStore::isGeneration(generation)) return;
-            if (ReplyEnvelope(reply).isSuccess()) me->didPostInfomationToServerWith(reply);
-        },
-        [](const foundation::Error&) {});
+    // A reply that lands after a logout completes nobody's profile: the request drops it.
+    ScreenRequest::post(kSetInfoPath, parameters).send(*this, [weak](ReplyEnvelope& reply) {
+        if (auto me = weak.lock()) me->didPostInfomationToServerWith(reply.reply());
+    });
 }
 
 void ZJUserInfoViewController::didPostInfomationToServerWith(const Value& reply) {

@@ -17,6 +17,7 @@
 #include "ui/Application.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -180,6 +181,18 @@ TEST_F(ZJLaunchProgressWakeUpTest, AHandOverOfAnotherAccountIsRefusedAndAFailure
     settle();
     server.on("GET", kLaunchProgressWakeUpCheck, StubReply::json(Value{{"code", "10005"}, {"desc", "平台登录已失效"}}));
     EXPECT_TRUE(open("type=9&circleId=5&token=zt-0"));
+    EXPECT_FALSE(root()->needJumpToCircle());
+    EXPECT_TRUE(root()->cacheParams().isNil());
+}
+
+TEST_F(ZJLaunchProgressWakeUpTest, AnOfflineHandOverTakesItsPromptAwayAndForgetsTheAction) {
+    launch();
+    setNetworkReachable(false);
+    EXPECT_TRUE(open("type=9&circleId=5&token=zt-3"));
+    settle();
+    EXPECT_TRUE(server.requestsTo(kLaunchProgressWakeUpCheck).empty());
+    auto prompt = widgets::ProgressPrompt::appPrompt();
+    EXPECT_FALSE(prompt && prompt->isVisible()) << "the signing-in prompt would keep every touch off";
     EXPECT_FALSE(root()->needJumpToCircle());
     EXPECT_TRUE(root()->cacheParams().isNil());
 }
