@@ -4,7 +4,6 @@
 
 #include "contacts/GGRecommendCell.h"
 #include "contacts/TeacherRows.h"
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"
@@ -138,7 +137,7 @@ void GGSearchTeacherViewController::searchTeacher(const std::string& name) {
     if (auto table = tableView()) table->reloadData();
     if (name.empty()) return;
     std::weak_ptr<GGSearchTeacherViewController> weak = selfScreen();
-    teacher_rows::searchByName(name,
+    teacher_rows::searchByName(*this, name,
                                teacher_rows::latestSearchOf(selfScreen(), &GGSearchTeacherViewController::pending_,
                                                             &GGSearchTeacherViewController::searchSerial_),
                                [weak](teacher_rows::Users teachers) {
