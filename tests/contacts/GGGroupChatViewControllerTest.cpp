@@ -262,8 +262,8 @@ TEST_F(GGGroupChatViewControllerTest, AReplyOfAFormerSessionIsDropped) {
     screen->setGroup(GGGroupChatItem::createByParamters(parseJson(R"({"id":"g1","name":"x"})")));
     screen->setDelegate(counter);
     nav = showInNavigation(screen);
-    SessionStore::logout();
     ASSERT_TRUE(server.waitForRequests(1));
+    SessionStore::logout();
     ASSERT_TRUE(pump([&] { return !screen->isLoadingHistory(); }));
     drainReplies();
     EXPECT_TRUE(ids(*screen).empty());
