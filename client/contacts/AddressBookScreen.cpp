@@ -7,7 +7,6 @@
 
 #include "common/SearchMatching.h"
 #include "contacts/GGGroupListViewController.h"
-#include "core/APIEngine.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
@@ -18,6 +17,7 @@
 #include "foundation/Strings.h"
 #include "foundation/UserDefaults.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Color.h"
@@ -170,34 +170,22 @@ std::optional<foundation::Value> AddressBookScreen::cachedContactGroups() {
 void AddressBookScreen::requestContactList(bool reset) {
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<AddressBookScreen> weak = selfBase();
-    auto failed = [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->contactListEnded(false, true);
-        GGLoadingView::showLoadingErrorViewTo(self->view(), self);
-    };
-    APIEngine::GET(
-        kListPath, foundation::Value(),
-        [failed](bool reachable) {
-            if (!reachable) failed();
-        },
-        [weak, reset, generation](const foundation::Value& reply) {
+    ScreenRequest::get(kListPath)
+        .onEnd([weak, generation] {
+            if (auto self = weak.lock()) self->contactListEnded(SessionStore::isGeneration(generation));
+        })
+        .onFailure([weak] {
+            if (auto self = weak.lock()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
+        })
+        .send(*this, [weak, reset](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
-            const bool current = SessionStore::isGeneration(generation);
-            self->contactListEnded(true, current);
-            if (!current || !reply.isDictionary()) return;
-            if (reply["code"].str() != "00000") {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
-            const foundation::Value& groups = reply["group"];
+            const foundation::Value& groups = reply.payload("group");
             if (!groups.isArray()) return;
             self->contactGroupsArrived(groups, reset);
             auto me = SessionStore::currentUser();
             self->saveContactToDBWithContactArray(groups, me ? me->userId : foundation::Value());
-        },
-        [failed](const foundation::Error&) { failed(); });
+        });
 }
 
 void AddressBookScreen::saveContactToDBWithContactArray(const foundation::Value& groups,
@@ -238,21 +226,16 @@ void AddressBookScreen::getGroupChatCount() {
     const std::uint64_t request = ++countRequests_;
     ++countsPending_;
     std::weak_ptr<AddressBookScreen> weak = selfBase();
-    const std::uint64_t generation = SessionStore::generation();
-    APIEngine::GET(
-        kCountPath, foundation::Value(), nullptr,
-        [weak, generation, request](const foundation::Value& reply) {
+    ScreenRequest::get(kCountPath)
+        .quietRefusal()
+        .onEnd([weak] {
+            if (auto self = weak.lock()) --self->countsPending_;
+        })
+        .send(*this, [weak, request](ReplyEnvelope& reply) {
             auto self = weak.lock();
-            if (!self) return;
             // Only the latest request's count is current: an older one landing last would
             // bring back a badge already read.
-            if (request == self->countRequests_ && SessionStore::isGeneration(generation) && reply.isDictionary() &&
-                reply["code"].str() == "00000")
-                self->groupChatCountArrived(reply);
-            --self->countsPending_;
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) --self->countsPending_;
+            if (self && request == self->countRequests_) self->groupChatCountArrived(reply.reply());
         });
 }
 
@@ -268,31 +251,14 @@ void AddressBookScreen::postGroupInformationStudents(const std::vector<std::stri
     foundation::Array uIds, sIds;
     for (const auto& id : teachers) uIds.emplace_back(id);
     for (const auto& id : students) sIds.emplace_back(id);
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<AddressBookScreen> weak = selfBase();
-    auto hide = [weak] {
-        auto self = weak.lock();
-        if (self && self->view()) widgets::ProgressPrompt::hidePromptForView(*self->view(), true);
-        return self;
-    };
-    APIEngine::POST(
-        kCreatePath,
-        foundation::Value{
-            {"name", name}, {"uId", foundation::Value(std::move(uIds))}, {"sId", foundation::Value(std::move(sIds))}},
-        [hide](bool reachable) {
-            if (!reachable) hide();
-        },
-        [hide, generation](const foundation::Value& reply) {
-            auto self = hide();
-            if (!self || !SessionStore::isGeneration(generation) || !reply.isDictionary()) return;
-            if (reply["code"].str() == "00000") {
-                self->handleCreateGroupResult(reply["groupChat"]);
-            } else {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-            }
-        },
-        [hide](const foundation::Error&) { hide(); });
+    ScreenRequest::post(kCreatePath, foundation::Value{{"name", name},
+                                                       {"uId", foundation::Value(std::move(uIds))},
+                                                       {"sId", foundation::Value(std::move(sIds))}})
+        .spinner()
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto self = weak.lock()) self->handleCreateGroupResult(reply.payload("groupChat"));
+        });
 }
 
 void AddressBookScreen::handleCreateGroupResult(const foundation::Value& groupChat) {

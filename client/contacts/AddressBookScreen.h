@@ -143,10 +143,9 @@ class AddressBookScreen : public FirstBaseViewController,
     // Asks the server for the classes; an accepted list goes to `contactGroupsArrived` and
     // into the cache.
     void requestContactList(bool reset);
-    // Every outcome of the list request, before anything else: `replied` NO for a missing
-    // network or a failure (the error placeholder follows), `current` NO for a reply to a
-    // request sent before a sign-out.
-    virtual void contactListEnded(bool replied, bool current) = 0;
+    // Every end of the list request, before anything else (a missing network or a failure
+    // then shows the error placeholder): `current` NO for a request sent before a sign-out.
+    virtual void contactListEnded(bool current) = 0;
     virtual void contactGroupsArrived(const foundation::Value& groups, bool reset) = 0;
     // An accepted counts reply, of the signed-in user's session.
     virtual void groupChatCountArrived(const foundation::Value& reply) = 0;

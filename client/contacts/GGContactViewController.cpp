@@ -76,10 +76,11 @@ void GGContactViewController::loadContactList(bool reset) {
     if (!hasShowFailureClass_) requestContactList(reset);
 }
 
-void GGContactViewController::contactListEnded(bool replied, bool current) {
-    if (replied && !current) return;
+void GGContactViewController::contactListEnded(bool current) {
+    // A request of a former session says nothing about the list a newer one is loading.
+    if (!current) return;
     if (tableView_) tableView_->tableViewDidFinishedLoading();
-    if (replied) GGLoadingView::hideAllLoadingViews(view());
+    GGLoadingView::hideAllLoadingViews(view());
 }
 
 void GGContactViewController::contactGroupsArrived(const foundation::Value& groups, bool reset) {

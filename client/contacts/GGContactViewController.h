@@ -72,7 +72,7 @@ class GGContactViewController : public AddressBookScreen {
     bool showsFirstSection() const;
 
   protected:
-    void contactListEnded(bool replied, bool current) override;
+    void contactListEnded(bool current) override;
     void contactGroupsArrived(const foundation::Value& groups, bool reset) override;
     void groupChatCountArrived(const foundation::Value& reply) override;
 

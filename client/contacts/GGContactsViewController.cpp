@@ -88,7 +88,7 @@ void GGContactsViewController::loadContactList(bool reset) {
     requestContactList(reset);
 }
 
-void GGContactsViewController::contactListEnded(bool, bool) {
+void GGContactsViewController::contactListEnded(bool) {
     loading_ = false;
     if (tableView_) tableView_->tableViewDidFinishedLoading();
 }

@@ -71,7 +71,7 @@ class GGContactsViewController : public AddressBookScreen {
     const std::shared_ptr<ui::ImageView>& bageImageView() const { return bageImageView_; }
 
   protected:
-    void contactListEnded(bool replied, bool current) override;
+    void contactListEnded(bool current) override;
     void contactGroupsArrived(const foundation::Value& groups, bool reset) override;
     void groupChatCountArrived(const foundation::Value& reply) override;
 

@@ -6,8 +6,7 @@
 #include "common/FeatureRoutes.h"
 #include "contacts/GGGroupChatCell.h"
 #include "contacts/GGSetupGroupViewController.h"
-#include "core/APIEngine.h"
-#include "core/SessionStore.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
@@ -186,10 +185,7 @@ void GGGroupChatViewController::setupSendButtonEnable(bool enabled) {
     }
 }
 
-int GGGroupChatViewController::nextPageNumber() const {
-    // Counted over history only: a message sent from here does not shift the pages.
-    return (historyCount_ + kPageSize - 1) / kPageSize + 1;
-}
+int GGGroupChatViewController::nextPageNumber() const { return historyPages_.next(); }
 
 bool GGGroupChatViewController::remember(const GGGroupChatListItem& message) {
     const std::string id = message.chatId.description();
@@ -202,11 +198,10 @@ void GGGroupChatViewController::getGroupChatMessage(bool reload, bool loadBefore
     if (reload) {
         messages_->clear();
         chatIds_.clear();
-        historyCount_ = 0;
-        historyEnded_ = false;
+        historyPages_.reset();
     }
     // One history request at a time; past the oldest message there is nothing to ask for.
-    if (loadingHistory_ || (loadBefore && historyEnded_)) return;
+    if (loadingHistory_ || (loadBefore && historyPages_.noMore())) return;
 
     foundation::Dictionary parameters;
     if (group_) {
@@ -224,37 +219,27 @@ void GGGroupChatViewController::getGroupChatMessage(bool reload, bool loadBefore
     }
 
     loadingHistory_ = true;
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGGroupChatViewController> weak = selfScreen();
-    APIEngine::GET(
-        group_ ? kGroupHistoryPath : kPrivateHistoryPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->loadingHistory_ = false;
-        },
-        [weak, loadBefore, generation](const foundation::Value& reply) {
+    ScreenRequest::get(group_ ? kGroupHistoryPath : kPrivateHistoryPath, foundation::Value(std::move(parameters)))
+        .onEnd([weak] {
+            if (auto self = weak.lock()) self->loadingHistory_ = false;
+        })
+        .send(*this, [weak, loadBefore](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
-            // Still marked as loading while the rows go in, so the scrolling that the
-            // reload causes asks for nothing.
-            if (SessionStore::isGeneration(generation)) self->handleHistoryReply(reply, loadBefore);
+            // Marked as loading again while the rows go in, so the scrolling that the reload
+            // causes asks for nothing.
+            self->loadingHistory_ = true;
+            self->handleHistoryReply(reply.reply(), loadBefore);
             self->loadingHistory_ = false;
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->loadingHistory_ = false;
         });
 }
 
 void GGGroupChatViewController::handleHistoryReply(const foundation::Value& reply, bool loadBefore) {
-    if (reply["code"].str() != "00000") {
-        widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-        return;
-    }
     if (auto d = delegate()) d->didSuccessfullLoadData();
     const foundation::Array* page = reply["message"].asArray();
-    if (!page || page->size() < static_cast<std::size_t>(kPageSize)) historyEnded_ = true;
+    historyPages_.arrived(page ? page->size() : 0);
     if (!page || page->empty()) return;
-    historyCount_ += static_cast<int>(page->size());
 
     if (loadBefore) {
         // Pages come newest first: each older message goes to the very top in turn.
@@ -297,34 +282,20 @@ void GGGroupChatViewController::sendButtonAction() {
     // rests so the same text does not go out twice.
     sending_ = true;
     setupSendButtonEnable(false);
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGGroupChatViewController> weak = selfScreen();
-    auto done = [weak] {
-        auto self = weak.lock();
-        if (!self) return std::shared_ptr<GGGroupChatViewController>();
-        self->sending_ = false;
-        self->setupSendButtonEnable(self->textView_ && !self->textView_->text().empty());
-        return self;
-    };
-    APIEngine::POST(
-        kPushPath, foundation::Value(std::move(parameters)),
-        [done](bool reachable) {
-            if (!reachable) done();
-        },
-        [done, generation, text](const foundation::Value& reply) {
-            auto self = done();
-            if (!self || !SessionStore::isGeneration(generation)) return;
-            self->handleSendReply(reply, text);
-        },
-        [done](const foundation::Error&) { done(); });
+    ScreenRequest::post(kPushPath, foundation::Value(std::move(parameters)))
+        .onEnd([weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->sending_ = false;
+            self->setupSendButtonEnable(self->textView_ && !self->textView_->text().empty());
+        })
+        .send(*this, [weak, text](ReplyEnvelope& reply) {
+            if (auto self = weak.lock()) self->handleSendReply(reply.reply(), text);
+        });
 }
 
 void GGGroupChatViewController::handleSendReply(const foundation::Value& reply, const std::string& sentText) {
-    if (!reply.isDictionary()) return;
-    if (reply["code"].str() != "00000") {
-        widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-        return;
-    }
     // Words typed while the message was on its way stay: only the sent text leaves the input.
     if (textView_) {
         std::string left = textView_->text();

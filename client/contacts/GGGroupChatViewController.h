@@ -20,6 +20,7 @@
 #include "contacts/GGSetupGroupViewControllerDelegate.h"
 #include "core/MutableList.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/ScreenRequest.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -97,7 +98,7 @@ class GGGroupChatViewController : public SubBaseViewController,
     const std::shared_ptr<ui::ImageView>& inputImageView() const { return inputImageView_; }
     const MutableList<GGGroupChatListItem>& messages() const { return messages_; }
     bool isLoadingHistory() const { return loadingHistory_; }
-    bool hasReachedHistoryEnd() const { return historyEnded_; }
+    bool hasReachedHistoryEnd() const { return historyPages_.noMore(); }
     bool isSending() const { return sending_; }
 
   private:
@@ -130,9 +131,9 @@ class GGGroupChatViewController : public SubBaseViewController,
     std::shared_ptr<ui::ImageView> inputImageView_;
     MutableList<GGGroupChatListItem> messages_;
     std::set<std::string> chatIds_;
-    int historyCount_ = 0;  // messages that came from history pages
+    // Counts history only: a message sent from here does not shift the pages.
+    PageCursor historyPages_{kPageSize};
     bool loadingHistory_ = false;
-    bool historyEnded_ = false;
     bool sending_ = false;
     foundation::ObserverToken keyboardShowToken_;
     foundation::ObserverToken keyboardHideToken_;

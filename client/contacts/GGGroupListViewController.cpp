@@ -5,16 +5,15 @@
 #include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "contacts/GGGroupListCell.h"
-#include "core/APIEngine.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
-#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -88,41 +87,36 @@ void GGGroupListViewController::openCreator() {
 }
 
 void GGGroupListViewController::getGroupChatList(bool reset) {
-    auto root = view();
-    if (root) widgets::ProgressPrompt::showAddedTo(root, true);
     loading_ = true;
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGGroupListViewController> weak = selfScreen();
-    auto hide = [weak] {
+    // Whatever the server answered, the placeholder follows what the list holds.
+    auto placeholder = [weak] {
         auto self = weak.lock();
-        if (!self) return self;
-        self->loading_ = false;
-        if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-        return self;
+        if (!self) return;
+        if (self->groups_.empty()) {
+            GGLoadingView::showLoadingEmptyData2To(self->view(), kEmptyText);
+        } else {
+            GGLoadingView::hideAllLoadingViews(self->view());
+        }
     };
-    APIEngine::GET(
-        kListPath, foundation::Value(),
-        [hide](bool reachable) {
-            if (!reachable) hide();
-        },
-        [hide, reset, generation](const foundation::Value& reply) {
-            auto self = hide();
-            if (!self || !SessionStore::isGeneration(generation)) return;
-            if (reply.isDictionary() && reply["code"].str() == "00000") {
-                if (reset) self->groups_.clear();
-                if (const auto* list = reply["groupChat"].asArray())
-                    for (const auto& element : *list)
-                        self->groups_.push_back(GGGroupChatItem::createByParamters(element));
-                if (auto table = self->tableView()) table->reloadData();
-            }
-            if (self->groups_.empty()) {
-                GGLoadingView::showLoadingEmptyData2To(self->view(), kEmptyText);
-            } else {
-                GGLoadingView::hideAllLoadingViews(self->view());
-            }
-        },
-        [hide](const foundation::Error&) {
-            if (auto self = hide()) GGLoadingView::showLoadingEmptyData1To(self->view());
+    ScreenRequest::get(kListPath)
+        .spinner()
+        .quietRefusal()
+        .onEnd([weak] {
+            if (auto self = weak.lock()) self->loading_ = false;
+        })
+        .onFailure([weak] {
+            if (auto self = weak.lock()) GGLoadingView::showLoadingEmptyData1To(self->view());
+        })
+        .onRefusal([placeholder](const ReplyEnvelope&) { placeholder(); })
+        .send(*this, [weak, reset, placeholder](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (reset) self->groups_.clear();
+            if (const auto* list = reply.payload("groupChat").asArray())
+                for (const auto& element : *list) self->groups_.push_back(GGGroupChatItem::createByParamters(element));
+            if (auto table = self->tableView()) table->reloadData();
+            placeholder();
         });
 }
 

@@ -3,11 +3,9 @@
 #include <fmt/format.h>
 
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
-#include "core/SessionStore.h"
 #include "foundation/Strings.h"
-#include "kit/ShownText.h"
+#include "kit/ScreenRequest.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -103,37 +101,24 @@ void GGInviteMomViewController::sendMessageAction() {
         widgets::ProgressPrompt::showWarning(kBadNumberWarning);
         return;
     }
-    auto root = view();
-    widgets::ProgressPrompt::showAddedTo(root, true);
     sending_ = true;
     updateSendButton();
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGInviteMomViewController> weak = selfScreen();
-    auto finish = [weak] {
-        auto self = weak.lock();
-        if (!self) return self;
-        self->sending_ = false;
-        if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-        self->updateSendButton();
-        return self;
-    };
-    APIEngine::GET(
-        kSendCodePath, foundation::Value{{"phone", phone}},
-        [finish](bool reachable) {
-            if (!reachable) finish();
-        },
-        [finish, phone, generation](const foundation::Value& reply) {
-            auto self = finish();
-            if (!self || !SessionStore::isGeneration(generation) || !reply.isDictionary()) return;
-            if (reply["code"].str() == "00000") {
-                self->startCooldown();
-                self->handedOverPhone_ = phone;
-                self->openSetupPassword(phone);
-            } else {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-            }
-        },
-        [finish](const foundation::Error&) { finish(); });
+    ScreenRequest::get(kSendCodePath, foundation::Value{{"phone", phone}})
+        .spinner()
+        .onEnd([weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->sending_ = false;
+            self->updateSendButton();
+        })
+        .send(*this, [weak, phone](ReplyEnvelope&) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->startCooldown();
+            self->handedOverPhone_ = phone;
+            self->openSetupPassword(phone);
+        });
 }
 
 void GGInviteMomViewController::openSetupPassword(const std::string& phone) {

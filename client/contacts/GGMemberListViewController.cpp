@@ -5,14 +5,12 @@
 #include "common/FeatureRoutes.h"
 #include "contacts/AddressBookParts.h"
 #include "contacts/GGContactCell.h"
-#include "core/APIEngine.h"
 #include "core/GGParentsItem.h"
 #include "core/GGUserItem.h"
-#include "core/SessionStore.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/NavigationController.h"
-#include "widgets/ProgressPrompt.h"
 
 GGMemberListViewController::~GGMemberListViewController() = default;
 
@@ -43,37 +41,22 @@ void GGMemberListViewController::setupTableView() {
 }
 
 void GGMemberListViewController::loadMemberList() {
-    auto root = view();
-    widgets::ProgressPrompt::showAddedTo(root, true);
     loading_ = true;
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGMemberListViewController> weak = selfScreen();
-    auto finish = [weak] {
-        auto self = weak.lock();
-        if (!self) return self;
-        self->loading_ = false;
-        if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-        return self;
-    };
     const std::string classId = classItem_ ? shownText(classItem_->classId) : std::string();
-    APIEngine::GET(
-        kListPath, foundation::Value{{"classObjId", classId}},
-        [finish](bool reachable) {
-            if (!reachable) finish();
-        },
-        [finish, generation](const foundation::Value& reply) {
-            auto self = finish();
-            if (!self || !SessionStore::isGeneration(generation) || !reply.isDictionary()) return;
-            if (reply["code"].str() != "00000") {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
-            const foundation::Array* students = reply["students"].asArray();
+    ScreenRequest::get(kListPath, foundation::Value{{"classObjId", classId}})
+        .spinner()
+        .onEnd([weak] {
+            if (auto self = weak.lock()) self->loading_ = false;
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const foundation::Array* students = reply.payload("students").asArray();
             if (!students) return;
             for (const auto& element : *students) self->members_.push_back(GGStudentItem::createByParamters(element));
             self->tableView_->reloadData();
-        },
-        [finish](const foundation::Error&) { finish(); });
+        });
 }
 
 int GGMemberListViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(members_.size()); }

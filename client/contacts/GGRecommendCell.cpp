@@ -4,17 +4,16 @@
 #include <cmath>
 #include <mutex>
 
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
-#include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "kit/GGSeparatorView.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
-#include "widgets/ProgressPrompt.h"
+#include "ui/ViewController.h"
 
 namespace {
 
@@ -66,6 +65,13 @@ void buildGGRecommendCellNib(ui::NibContext& nib) {
     avatar->addSubview(tap);
     cell->setBackgroundColor(ui::Color::white());
     nib.addTopLevel(cell);
+}
+
+// The screen whose view holds `view`, up the responder chain; nullptr for a view on no screen.
+std::shared_ptr<ui::ViewController> screenHolding(const ui::View& view) {
+    for (auto r = view.nextResponder(); r; r = r->nextResponder())
+        if (auto screen = std::dynamic_pointer_cast<ui::ViewController>(r)) return screen;
+    return nullptr;
 }
 
 double recommendFittedHeight(ui::Label& l) { return std::ceil(l.sizeThatFits({l.frame().width(), 100000}).height); }
@@ -240,34 +246,31 @@ void GGRecommendCell::unFollowTeacher() { toggle(false); }
 
 void GGRecommendCell::toggle(bool follow) {
     if (!user) return;
+    // The row sends for the screen that shows it (the results table of a search may be off
+    // the screen's views: then its list, when that is a screen); a row of no screen sends
+    // nothing.
+    auto screen = screenHolding(*this);
+    if (!screen) screen = std::dynamic_pointer_cast<ui::ViewController>(delegate.lock());
+    if (!screen) return;
     auto button = followStateButton.lock();
     if (button) button->setUserInteractionEnabled(false);
     foundation::Dictionary parameters;
     parameters["uId"] =
         user->userId.isNil() || user->userId.isNull() ? foundation::Value("") : foundation::Value(user->userId);
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGRecommendCell> weak = std::static_pointer_cast<GGRecommendCell>(shared_from_this());
     std::shared_ptr<GGUserItem> target = user;
-    auto release = [weak] {
-        auto me = weak.lock();
-        if (me)
-            if (auto b = me->followStateButton.lock()) b->setUserInteractionEnabled(true);
-        return me;
-    };
-    APIEngine::GET(
-        follow ? kFollowPath : kUnfollowPath, foundation::Value(std::move(parameters)),
-        [release](bool reachable) {
-            if (!reachable) release();
-        },
-        [release, target, follow, generation](const foundation::Value& reply) {
-            auto me = release();
-            if (!SessionStore::isGeneration(generation)) return;
-            if (reply["code"].str() != "00000") {
-                if (!follow && reply.isDictionary()) widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
-            // The flag follows the server whoever listens, so a row filled again shows it.
+    auto request = ScreenRequest::get(follow ? kFollowPath : kUnfollowPath, foundation::Value(std::move(parameters)));
+    // A refused follow leaves the toggle as it was without a word; a refused unfollow says why.
+    if (follow) request.quietRefusal();
+    // The flag follows the server whoever listens, so a row filled again shows it.
+    request.heardAfterClose()
+        .onEnd([weak] {
+            if (auto me = weak.lock())
+                if (auto b = me->followStateButton.lock()) b->setUserInteractionEnabled(true);
+        })
+        .send(*screen, [weak, target, follow](ReplyEnvelope&) {
             target->isFollowed1 = foundation::Value(follow ? "1" : "0");
+            auto me = weak.lock();
             if (!me || me->user != target) return;  // the row shows someone else by now
             me->setupFollowStatButtonisFollowed(follow);
             if (auto d = me->delegate.lock()) {
@@ -277,8 +280,7 @@ void GGRecommendCell::toggle(bool follow) {
                     d->didUnFollowUser(target, me->indexPath);
                 }
             }
-        },
-        [release](const foundation::Error&) { release(); });
+        });
 }
 
 void GGRecommendCell::showTeacherAction() {

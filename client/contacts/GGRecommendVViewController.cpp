@@ -4,11 +4,9 @@
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGSearchTeacherViewController.h"
 #include "contacts/TeacherRows.h"
-#include "core/APIEngine.h"
-#include "core/SessionStore.h"
 #include "core/SubjectCodes.h"
 #include "kit/GGLoadingView.h"
-#include "kit/ShownText.h"
+#include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
@@ -141,55 +139,54 @@ void GGRecommendVViewController::viewDidDisappear(bool animated) {
 // --- The list --------------------------------------------------------------------------
 
 void GGRecommendVViewController::loadRecommendList(const std::optional<std::string>& subject, bool reset) {
-    const int page = reset ? 1 : static_cast<int>(recommends_.size() / kPageSize) + 1;
+    const int page = reset ? 1 : PageCursor::pageAfter(recommends_.size(), kPageSize);
     foundation::Value parameters{{"page", page}, {"size", kPageSize}};
     if (subject && !subject->empty()) parameters.set("id", *subject);
     GGLoadingView::hideAllLoadingViews(tableView_);
     const std::uint64_t serial = ++listSerial_;
     ++pending_;
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGRecommendVViewController> weak = selfScreen();
-    auto finish = [weak, serial] {
+    // The screen while the request is its latest list request: an older one changes nothing.
+    auto latest = [weak, serial] {
         auto self = weak.lock();
-        if (!self) return self;
-        --self->pending_;
-        if (serial != self->listSerial_) return decltype(self)();
-        if (self->tableView_) self->tableView_->tableViewDidFinishedLoading();
-        return self;
+        return self && serial == self->listSerial_ ? self : decltype(self)();
     };
-    auto failed = [finish] {
-        if (auto self = finish()) GGLoadingView::showLoadingErrorViewTo(self->tableView_, self);
+    auto showEmpty = [latest] {
+        auto self = latest();
+        if (!self || !self->recommends_.empty()) return;
+        const ui::Rect screen = ui::Screen::main().bounds();
+        const double scale = ui::Screen::main().scale();
+        const bool tall = screen.width() * scale == 640 && screen.height() * scale == 1136;
+        const double y = self->tableView_->frame().height() / 2 + (tall ? 100 : 130);
+        GGLoadingView::showLoadingEmptyData2To(self->tableView_, kEmptyText, y);
     };
-    APIEngine::POST(
-        kListPath, parameters,
-        [failed](bool reachable) {
-            if (!reachable) failed();
-        },
-        [finish, reset, generation](const foundation::Value& reply) {
-            auto self = finish();
-            if (!self || !SessionStore::isGeneration(generation)) return;
-            if (reply.isDictionary() && reply["code"].str() == "00000") {
-                if (reset) self->recommends_.clear();
-                std::size_t count = 0;
-                if (const foundation::Array* list = reply["recommends"].asArray()) {
-                    count = list->size();
-                    for (const auto& element : *list)
-                        self->recommends_.push_back(GGUserItem::createByParamters(element));
-                }
-                self->tableView_->setReachedTheEnd(count < static_cast<std::size_t>(kPageSize));
-                self->tableView_->reloadData();
-            } else if (reply.isDictionary()) {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
+    ScreenRequest::post(kListPath, parameters)
+        .quietRefusal()
+        .onEnd([weak, latest] {
+            if (auto self = weak.lock()) --self->pending_;
+            if (auto self = latest(); self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
+        })
+        .onFailure([latest] {
+            if (auto self = latest()) GGLoadingView::showLoadingErrorViewTo(self->tableView_, self);
+        })
+        .onRefusal([latest, showEmpty](const ReplyEnvelope& reply) {
+            if (!latest()) return;
+            widgets::ProgressPrompt::showWarning(reply.desc());
+            showEmpty();
+        })
+        .send(*this, [latest, reset, showEmpty](ReplyEnvelope& reply) {
+            auto self = latest();
+            if (!self) return;
+            if (reset) self->recommends_.clear();
+            std::size_t count = 0;
+            if (const foundation::Array* list = reply.payload("recommends").asArray()) {
+                count = list->size();
+                for (const auto& element : *list) self->recommends_.push_back(GGUserItem::createByParamters(element));
             }
-            if (self->recommends_.empty()) {
-                const ui::Rect screen = ui::Screen::main().bounds();
-                const double scale = ui::Screen::main().scale();
-                const bool tall = screen.width() * scale == 640 && screen.height() * scale == 1136;
-                const double y = self->tableView_->frame().height() / 2 + (tall ? 100 : 130);
-                GGLoadingView::showLoadingEmptyData2To(self->tableView_, kEmptyText, y);
-            }
-        },
-        [failed](const foundation::Error&) { failed(); });
+            self->tableView_->setReachedTheEnd(count < static_cast<std::size_t>(kPageSize));
+            self->tableView_->reloadData();
+            showEmpty();
+        });
 }
 
 void GGRecommendVViewController::refreshData() { loadRecommendList(subjectID_, true); }
@@ -246,7 +243,7 @@ void GGRecommendVViewController::updateFilteredContentForTeacherName(const std::
     ++searchSerial_;
     filteredTeachersArray_.clear();
     std::weak_ptr<GGRecommendVViewController> weak = selfScreen();
-    teacher_rows::searchByName(name,
+    teacher_rows::searchByName(*this, name,
                                teacher_rows::latestSearchOf(selfScreen(), &GGRecommendVViewController::pending_,
                                                             &GGRecommendVViewController::searchSerial_),
                                [weak](teacher_rows::Users teachers) {

@@ -3,9 +3,8 @@
 #include "common/FeatureRoutes.h"
 #include "contacts/GGRecommendCell.h"
 #include "contacts/TeacherRows.h"
-#include "core/APIEngine.h"
-#include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Color.h"
@@ -181,49 +180,47 @@ void GGRecommendViewController::viewDidDisappear(bool animated) {
 
 // --- Follows and fans ------------------------------------------------------------------
 
-std::function<std::shared_ptr<GGRecommendViewController>()> GGRecommendViewController::showSpinnerForRequest() {
-    widgets::ProgressPrompt::showAddedTo(view(), true);
+ScreenRequest GGRecommendViewController::spinnerRequest(ScreenRequest request,
+                                                        std::function<void(GGRecommendViewController&)> ended) {
     ++pending_;
     std::weak_ptr<GGRecommendViewController> weak = selfScreen();
-    return [weak] {
+    request.spinner().onEnd([weak, ended = std::move(ended)] {
         auto self = weak.lock();
-        if (!self) return self;
+        if (!self) return;
         --self->pending_;
-        if (auto v = self->view()) widgets::ProgressPrompt::hidePromptForView(*v, true);
-        return self;
-    };
+        if (ended) ended(*self);
+    });
+    return request;
 }
 
 void GGRecommendViewController::loadUsersList(bool first) {
     const int page = first ? 1 : nextPageFor(users_.size());
     foundation::Value parameters{{"uId", uid_}, {"page", page}, {"size", kPageSize}};
     GGLoadingView::hideAllLoadingViews(view());
-    const std::uint64_t generation = SessionStore::generation();
-    auto finish = [ended = showSpinnerForRequest()] {
-        auto self = ended();
-        if (self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
-        return self;
+    std::weak_ptr<GGRecommendViewController> weak = selfScreen();
+    // Whatever the server answered, an empty list says so.
+    auto showEmpty = [weak] {
+        auto self = weak.lock();
+        if (self && self->users_.empty()) GGLoadingView::showLoadingEmptyData2To(self->view(), self->emptyText());
     };
-    auto failed = [finish] {
-        if (auto self = finish()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
-    };
-    APIEngine::GET(
-        listCellType_ == kFollows ? kFollowsPath : kFansPath, parameters,
-        [failed](bool reachable) {
-            if (!reachable) failed();
-        },
-        [finish, first, generation](const foundation::Value& reply) {
-            auto self = finish();
-            if (!self || !SessionStore::isGeneration(generation)) return;
-            if (reply.isDictionary() && reply["code"].str() == "00000") {
-                const foundation::Value& rows = reply["user"];
-                const foundation::Array* list = rows.asArray();
-                if (first && list && !list->empty()) self->users_.clear();
-                self->handleUsersWithUserArray(rows);
-            }
-            if (self->users_.empty()) GGLoadingView::showLoadingEmptyData2To(self->view(), self->emptyText());
-        },
-        [failed](const foundation::Error&) { failed(); });
+    spinnerRequest(ScreenRequest::get(listCellType_ == kFollows ? kFollowsPath : kFansPath, parameters),
+                   [](GGRecommendViewController& self) {
+                       if (self.tableView_) self.tableView_->tableViewDidFinishedLoading();
+                   })
+        .quietRefusal()
+        .onFailure([weak] {
+            if (auto self = weak.lock()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
+        })
+        .onRefusal([showEmpty](const ReplyEnvelope&) { showEmpty(); })
+        .send(*this, [weak, first, showEmpty](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const foundation::Value& rows = reply.payload("user");
+            const foundation::Array* list = rows.asArray();
+            if (first && list && !list->empty()) self->users_.clear();
+            self->handleUsersWithUserArray(rows);
+            showEmpty();
+        });
 }
 
 void GGRecommendViewController::handleUsersWithUserArray(const foundation::Value& array) {
@@ -244,34 +241,25 @@ void GGRecommendViewController::refreshData() { loadUsersList(true); }
 // --- Recommended teachers --------------------------------------------------------------
 
 void GGRecommendViewController::loadRecomendUsersList(bool replace) {
+    // Batches replace each other: after a full batch the next one, after a short one the
+    // first again.
     recommendPage_ = users_.size() % kPageSize == 0 ? recommendPage_ + 1 : 1;
     foundation::Value parameters{{"page", recommendPage_}, {"size", kPageSize}};
-    const std::uint64_t generation = SessionStore::generation();
-    auto finish = showSpinnerForRequest();
-    APIEngine::POST(
-        kRecommendPath, parameters,
-        [finish](bool reachable) {
-            if (!reachable) finish();
-        },
-        [finish, replace, generation](const foundation::Value& reply) {
-            auto self = finish();
-            if (!self || !SessionStore::isGeneration(generation) || !reply.isDictionary()) return;
-            if (reply["code"].str() != "00000") {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
+    std::weak_ptr<GGRecommendViewController> weak = selfScreen();
+    spinnerRequest(ScreenRequest::post(kRecommendPath, parameters)).send(*this, [weak, replace](ReplyEnvelope& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        const foundation::Value& rows = reply.payload("recommends");
+        if (replace) {
+            const foundation::Array* list = rows.asArray();
+            if (list && !list->empty()) {
+                self->users_.clear();
+            } else {
+                widgets::ProgressPrompt::showWarning("没有更多推荐了");
             }
-            const foundation::Value& rows = reply["recommends"];
-            if (replace) {
-                const foundation::Array* list = rows.asArray();
-                if (list && !list->empty()) {
-                    self->users_.clear();
-                } else {
-                    widgets::ProgressPrompt::showWarning("没有更多推荐了");
-                }
-            }
-            self->handleUsersWithUserArray(rows);
-        },
-        [finish](const foundation::Error&) { finish(); });
+        }
+        self->handleUsersWithUserArray(rows);
+    });
 }
 
 void GGRecommendViewController::nextPageButtonAction() {
@@ -286,21 +274,15 @@ void GGRecommendViewController::followAllButtonAction() {
         if (i > 0) ids += ",";
         ids += shownText(users_[i]->userId);
     }
-    const std::uint64_t generation = SessionStore::generation();
-    auto finish = showSpinnerForRequest();
-    APIEngine::GET(
-        kFollowAllPath, foundation::Value{{"uId", ids}},
-        [finish](bool reachable) {
-            if (!reachable) finish();
-        },
-        [finish, generation](const foundation::Value& reply) {
-            auto self = finish();
-            if (!self || !SessionStore::isGeneration(generation)) return;
-            if (!reply.isDictionary() || reply["code"].str() != "00000") return;
+    std::weak_ptr<GGRecommendViewController> weak = selfScreen();
+    spinnerRequest(ScreenRequest::get(kFollowAllPath, foundation::Value{{"uId", ids}}))
+        .quietRefusal()
+        .send(*this, [weak](ReplyEnvelope&) {
+            auto self = weak.lock();
+            if (!self) return;
             for (const auto& user : self->users_) user->isFollowed1 = foundation::Value("1");
             if (self->tableView1_) self->tableView1_->reloadData();
-        },
-        [finish](const foundation::Error&) { finish(); });
+        });
 }
 
 // --- Follow changes --------------------------------------------------------------------

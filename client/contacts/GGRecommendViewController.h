@@ -25,6 +25,8 @@
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 
+class ScreenRequest;
+
 class GGRecommendViewController : public FirstBaseViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
@@ -96,9 +98,9 @@ class GGRecommendViewController : public FirstBaseViewController,
 
   private:
     std::shared_ptr<GGRecommendViewController> selfScreen();
-    // Shows the spinner over the screen for one request; the callable given back ends it on
-    // the request's outcome and hands back the screen, or nothing once it has gone.
-    std::function<std::shared_ptr<GGRecommendViewController>()> showSpinnerForRequest();
+    // `request` under the spinner, counted by isLoading() until it ends; `ended` hears every
+    // end after that, while the screen lives.
+    ScreenRequest spinnerRequest(ScreenRequest request, std::function<void(GGRecommendViewController&)> ended = {});
     void buildBottomView();
     void setupNavigationBar();
     std::shared_ptr<ui::TableView> modeTable() const;

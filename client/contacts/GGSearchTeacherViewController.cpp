@@ -5,10 +5,7 @@
 #include "common/FeatureRoutes.h"
 #include "contacts/GGRecommendCell.h"
 #include "contacts/TeacherRows.h"
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
-#include "core/SessionStore.h"
-#include "kit/ShownText.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
@@ -138,7 +135,7 @@ void GGSearchTeacherViewController::searchTeacher(const std::string& name) {
     if (auto table = tableView()) table->reloadData();
     if (name.empty()) return;
     std::weak_ptr<GGSearchTeacherViewController> weak = selfScreen();
-    teacher_rows::searchByName(name,
+    teacher_rows::searchByName(*this, name,
                                teacher_rows::latestSearchOf(selfScreen(), &GGSearchTeacherViewController::pending_,
                                                             &GGSearchTeacherViewController::searchSerial_),
                                [weak](teacher_rows::Users teachers) {

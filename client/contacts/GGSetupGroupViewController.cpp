@@ -9,13 +9,13 @@
 #include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupListViewController.h"
 #include "contacts/GGSetupGroupCell.h"
-#include "core/APIEngine.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Color.h"
@@ -165,28 +165,15 @@ bool GGSetupGroupViewController::isCreator() const {
 void GGSetupGroupViewController::loadGroupChatDetail() {
     foundation::Dictionary parameters;
     parameters["gId"] = setupGroupTextOrEmpty(groupItem_ ? groupItem_->groupId : foundation::Value());
-    showSpinner();
-    const std::uint64_t generation = SessionStore::generation();
+    busy_ = true;
     std::weak_ptr<GGSetupGroupViewController> weak = selfScreen();
-    APIEngine::GET(
-        kGetPath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak, generation](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideSpinner();
-            if (!SessionStore::isGeneration(generation) || !reply.isDictionary()) return;
-            if (reply["code"].str() == "00000") {
-                self->handleGroupDetailData(reply["groupChat"]);
-            } else {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-            }
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
+    ScreenRequest::get(kGetPath, foundation::Value(std::move(parameters)))
+        .spinner()
+        .onEnd([weak] {
+            if (auto self = weak.lock()) self->busy_ = false;
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto self = weak.lock()) self->handleGroupDetailData(reply.payload("groupChat"));
         });
 }
 
@@ -358,37 +345,32 @@ void GGSetupGroupViewController::updateGroupWithTeachers(const std::vector<std::
     parameters["name"] = foundation::Value(groupName);
     parameters["uId"] = idList(teachers);
     parameters["sId"] = idList(students);
-    showSpinner();
-    const std::uint64_t generation = SessionStore::generation();
+    busy_ = true;
     std::weak_ptr<GGSetupGroupViewController> weak = selfScreen();
-    APIEngine::POST(
-        kUpdatePath, foundation::Value(std::move(parameters)),
-        [weak](bool reachable) {
-            auto self = weak.lock();
-            if (self && !reachable) self->hideSpinner();
-        },
-        [weak, generation](const foundation::Value& reply) {
+    ScreenRequest::post(kUpdatePath, foundation::Value(std::move(parameters)))
+        .spinner()
+        .quietRefusal()
+        .onEnd([weak] {
+            if (auto self = weak.lock()) self->busy_ = false;
+        })
+        .onRefusal([weak](const ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
-            self->hideSpinner();
-            if (!SessionStore::isGeneration(generation) || !reply.isDictionary()) return;
-            const std::string code = reply["code"].str();
-            auto& center = foundation::NotificationCenter::defaultCenter();
-            if (code == "00000") {
-                const std::string name = shownText(reply["groupChat"]["name"]);
-                if (auto d = self->delegate()) d->didUpdateGroupInformation(name);
-                center.post(NOTI_RELOAD_GROUP_LIST, foundation::Value(self));
-                if (auto nav = self->navigationController()) nav->popViewController(true);
-            } else if (code == kDissolvedCode) {
-                widgets::ProgressPrompt::showSuccess("讨论组已解散");
-                center.post(NOTI_RELOAD_GROUP_LIST, foundation::Value(self));
-                self->popToGroupListController();
-            } else {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
+            if (!reply.hasCode(kDissolvedCode)) {
+                widgets::ProgressPrompt::showWarning(reply.desc());
+                return;
             }
-        },
-        [weak](const foundation::Error&) {
-            if (auto self = weak.lock()) self->hideSpinner();
+            widgets::ProgressPrompt::showSuccess("讨论组已解散");
+            foundation::NotificationCenter::defaultCenter().post(NOTI_RELOAD_GROUP_LIST, foundation::Value(self));
+            self->popToGroupListController();
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const std::string name = shownText(reply.payload("groupChat")["name"]);
+            if (auto d = self->delegate()) d->didUpdateGroupInformation(name);
+            foundation::NotificationCenter::defaultCenter().post(NOTI_RELOAD_GROUP_LIST, foundation::Value(self));
+            if (auto nav = self->navigationController()) nav->popViewController(true);
         });
 }
 
@@ -420,21 +402,13 @@ void GGSetupGroupViewController::exitGroupButtonAction() {
 void GGSetupGroupViewController::exitGroup() {
     foundation::Dictionary parameters;
     parameters["gId"] = setupGroupTextOrEmpty(groupItem_ ? groupItem_->groupId : foundation::Value());
-    const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<GGSetupGroupViewController> weak = selfScreen();
-    APIEngine::GET(
-        kExitPath, foundation::Value(std::move(parameters)), nullptr,
-        [weak, generation](const foundation::Value& reply) {
-            auto self = weak.lock();
-            if (!self || !SessionStore::isGeneration(generation) || !reply.isDictionary()) return;
-            if (reply["code"].str() == "00000") {
-                foundation::NotificationCenter::defaultCenter().post(NOTI_RELOAD_GROUP_LIST, foundation::Value(self));
-                self->popToGroupListController();
-            } else {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-            }
-        },
-        nullptr);
+    ScreenRequest::get(kExitPath, foundation::Value(std::move(parameters))).send(*this, [weak](ReplyEnvelope&) {
+        auto self = weak.lock();
+        if (!self) return;
+        foundation::NotificationCenter::defaultCenter().post(NOTI_RELOAD_GROUP_LIST, foundation::Value(self));
+        self->popToGroupListController();
+    });
 }
 
 void GGSetupGroupViewController::popToGroupListController() {

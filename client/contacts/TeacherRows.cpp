@@ -1,10 +1,9 @@
 #include "contacts/TeacherRows.h"
 
-#include <cstdint>
+#include <memory>
 
 #include "common/FeatureRoutes.h"
-#include "core/APIEngine.h"
-#include "core/SessionStore.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -45,25 +44,22 @@ std::shared_ptr<ui::ViewController> page(const std::shared_ptr<GGUserItem>& user
     return FeatureRoutes::userPage(ids, std::move(delegate));
 }
 
-void searchByName(const std::string& name, std::function<bool()> ended, std::function<void(Users)> found) {
-    const std::uint64_t generation = SessionStore::generation();
-    APIEngine::POST(
-        kSearchPath, foundation::Value{{"name", name}},
-        [ended](bool reachable) {
-            if (!reachable) ended();
-        },
-        [ended, found, generation](const foundation::Value& reply) {
-            if (!ended() || !SessionStore::isGeneration(generation) || !reply.isDictionary()) return;
-            if (reply["code"].str() != "00000") {
-                widgets::ProgressPrompt::showWarning(shownText(reply["desc"]));
-                return;
-            }
+void searchByName(ui::ViewController& screen, const std::string& name, std::function<bool()> ended,
+                  std::function<void(Users)> found) {
+    auto wanted = std::make_shared<bool>(false);
+    ScreenRequest::post(kSearchPath, foundation::Value{{"name", name}})
+        .quietRefusal()
+        .onEnd([ended, wanted] { *wanted = ended(); })
+        .onRefusal([wanted](const ReplyEnvelope& reply) {
+            if (*wanted) widgets::ProgressPrompt::showWarning(reply.desc());
+        })
+        .send(screen, [wanted, found](ReplyEnvelope& reply) {
+            if (!*wanted) return;
             Users teachers;
-            if (const foundation::Array* list = reply["teachers"].asArray())
+            if (const foundation::Array* list = reply.payload("teachers").asArray())
                 for (const auto& element : *list) teachers.push_back(GGUserItem::createByParamters(element));
             found(std::move(teachers));
-        },
-        [ended](const foundation::Error&) { ended(); });
+        });
 }
 
 }  // namespace teacher_rows

@@ -35,11 +35,12 @@ double height(const Users& users, const ui::IndexPath& path);
 std::shared_ptr<ui::ViewController> page(const std::shared_ptr<GGUserItem>& user,
                                          std::weak_ptr<GGMyViewControllerDelegate> delegate = {});
 
-// Asks the server for the teachers whose name holds `name`. `ended` runs first on every
-// outcome and says whether the answer is still wanted (the screen is there, the search is
-// its latest); a wanted answer of the same session shows a refusal's text, or hands the
+// Asks the server, for `screen`, for the teachers whose name holds `name`. `ended` runs first
+// on every end and says whether the answer is still wanted (the search is the screen's
+// latest); a wanted answer of the same session shows a refusal's text, or hands the
 // teachers found to `found`.
-void searchByName(const std::string& name, std::function<bool()> ended, std::function<void(Users)> found);
+void searchByName(ui::ViewController& screen, const std::string& name, std::function<bool()> ended,
+                  std::function<void(Users)> found);
 
 // The `ended` of a search that `screen` (held weakly) sends now: the screen counts its
 // running requests in `pending` and numbers its searches in `latest`, and wants only the

@@ -16,6 +16,7 @@
 #include "services/AnalyticsReporter.h"
 #include "shell/GGChooseClassViewController.h"
 #include "tests/contacts/AddressBookFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/AlertView.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
@@ -293,6 +294,28 @@ TEST_F(GGContactsViewControllerTest, AnEmptyAddressBookSaysWhatBecameOfTheUsersC
     auto none = openAddressBook(R"({"uId":"U","role":1})");
     EXPECT_TRUE(std::dynamic_pointer_cast<GGModifyProfileViewController>(
         pushedBy([&] { none->didClickMessageViewWithLoadType(address_book::kNoClassLoadType); })));
+}
+
+// The classes asked for before a sign-out land after it: the list neither shows them nor
+// keeps them for anyone, and the chooser stops loading all the same.
+TEST_F(GGContactsViewControllerTest, ClassesThatLandAfterASignOutAreNeitherShownNorKept) {
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kListPath, [gate](const tolvane::test::RecordedRequest&) {
+        gate->wait();
+        return StubReply::json(parseJson(kClasses));
+    });
+    auto screen = pushChooser();
+    ASSERT_TRUE(pump([&] { return server.requestCount(kListPath) == 1; }));
+    ASSERT_TRUE(screen->isLoading());
+    SessionStore::logout();
+    signIn(R"({"uId":"V","name":"周","role":1})");
+    gate->release();
+    ASSERT_TRUE(pump([&] { return !screen->isLoading(); }));
+    settle();
+    EXPECT_TRUE(screen->groups().empty());
+    EXPECT_FALSE(TbContact::getLatestContactWithUserId(Value("U")));
+    EXPECT_FALSE(TbContact::getLatestContactWithUserId(Value("V")));
 }
 
 }  // namespace

@@ -157,13 +157,13 @@ TEST_F(GGGroupChatViewControllerTest, PageNumbersCountHistoryNotSentMessages) {
         const char* name;
         int received;
         bool sendOne;
-        const char* nextPage;
+        const char* nextPage;  // nullptr: the history has ended, nothing more is asked for
     };
     const Case cases[] = {
-        {"empty", 0, false, "1"},
+        {"empty", 0, false, nullptr},
         {"one full page", 10, false, "2"},
         {"ten received, one sent", 10, true, "2"},
-        {"a short page", 4, false, "2"},
+        {"a short page", 4, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +180,10 @@ TEST_F(GGGroupChatViewControllerTest, PageNumbersCountHistoryNotSentMessages) {
             screen->sendButtonAction();
             waitFor(2);
         }
-        EXPECT_EQ(std::to_string(screen->nextPageNumber()), c.nextPage);
+        EXPECT_EQ(screen->hasReachedHistoryEnd(), c.nextPage == nullptr);
+        if (c.nextPage) {
+            EXPECT_EQ(std::to_string(screen->nextPageNumber()), c.nextPage);
+        }
     }
 }
 
@@ -259,7 +262,9 @@ TEST_F(GGGroupChatViewControllerTest, AReplyOfAFormerSessionIsDropped) {
     screen->setGroup(GGGroupChatItem::createByParamters(parseJson(R"({"id":"g1","name":"x"})")));
     screen->setDelegate(counter);
     nav = showInNavigation(screen);
+    ASSERT_TRUE(server.waitForRequests(1));
     SessionStore::logout();
+    ASSERT_TRUE(pump([&] { return !screen->isLoadingHistory(); }));
     drainReplies();
     EXPECT_TRUE(ids(*screen).empty());
     EXPECT_EQ(counter->loads, 0);

@@ -109,7 +109,11 @@ TEST_F(GGRecommendCellTest, TheFlagChangesOnlyWhenTheServerAgrees) {
     server.on("GET", "/friendship/create.do", StubReply::json(parseJson(R"({"code":"10003","desc":"您已经关注了"})")));
     auto u = user(R"({"uId":"t1","role":1,"isFollowed":"0"})");
     auto cell = fill(u);
-    showInNavigation(ui::make<ui::ViewController>());
+    auto screen = ui::make<ui::ViewController>();
+    showInNavigation(screen);
+    // Below the navigation bar, where a tap reaches it.
+    cell->setFrame({0, 100, 320, 80});
+    screen->view()->addSubview(cell);
     ui::test::tap(cell->followStateButton.lock());
     ASSERT_TRUE(server.waitForRequests(1));
     settleReply();
