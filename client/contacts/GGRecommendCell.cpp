@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
+#include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "kit/GGSeparatorView.h"
 #include "kit/ScreenRequest.h"
