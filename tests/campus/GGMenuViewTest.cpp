@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/GGMenuView.h"
 #include "campus/GGPostMenuView.h"
+#include "common/GGMenuView.h"
 #include "common/GGStatusType.h"
 #include "common/MenuCell.h"
 #include "core/GGClassItem.h"

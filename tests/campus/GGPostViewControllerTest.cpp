@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "campus/GGPostViewController.h"
+#include "common/GGPrePostMeetingItem.h"
 #include "contacts/GGContactsViewController.h"
 #include "core/GGParentsItem.h"
 #include "core/GGStudentItem.h"
@@ -17,7 +18,6 @@
 #include "core/NotificationNames.h"
 #include "kit/QVNavigationController.h"
 #include "meetings/GGPostMeetingViewController.h"
-#include "common/GGPrePostMeetingItem.h"
 #include "services/PhotoLibrary.h"
 #include "sharing/GGEditImageViewController.h"
 #include "tests/campus/FeedFixture.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "contacts/GGGroupChatCell.h"
 #include "common/GGGroupChatItem.h"
+#include "contacts/GGGroupChatCell.h"
 #include "contacts/GGGroupChatListItem.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "core/SessionStore.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "contacts/GGGroupChatCell.h"
 #include "common/GGGroupChatItem.h"
+#include "contacts/GGGroupChatCell.h"
 #include "contacts/GGGroupChatListItem.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "core/SessionStore.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/GGPickerClassView.h"
 #include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "me/GGModifyClassViewController.h"
-#include "common/GGPickerClassView.h"
 #include "tests/me/MeFixture.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"

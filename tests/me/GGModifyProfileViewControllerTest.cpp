@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "common/GGPickSubjectView.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "me/GGClassTableViewCell.h"
 #include "me/GGModifyClassViewController.h"
 #include "me/GGModifyProfileViewController.h"
-#include "common/GGPickSubjectView.h"
 #include "me/GGTeacherClassTableViewCell.h"
 #include "me/ZJAddChildViewController.h"
 #include "me/ZJModifyNameViewController.h"

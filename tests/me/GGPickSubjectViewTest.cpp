@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/SubjectCodes.h"
 #include "common/GGPickSubjectView.h"
+#include "core/SubjectCodes.h"
 #include "tests/me/MeFixture.h"
 #include "ui/test/Driver.h"
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "common/GGPickerClassView.h"
 #include "core/GGUserItem.h"
 #include "me/ZJAddChildViewController.h"
 #include "shell/GGChooseSchoolViewController.h"
-#include "common/GGPickerClassView.h"
 #include "tests/me/MeFixture.h"
 #include "ui/AlertView.h"
 #include "ui/test/Driver.h"

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/FeatureRoutes.h"
 #include "contacts/GGContactViewController.h"
 #include "core/GGStudentItem.h"
 #include "core/GGTopicItem.h"
@@ -23,7 +24,6 @@
 #include "services/AnalyticsReporter.h"
 #include "services/OutsidePlatform.h"
 #include "services/PhotoLibrary.h"
-#include "common/FeatureRoutes.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/GGMeetingItem.h"
 #include "core/GGQuestionItem.h"
 #include "core/GGThemesItem.h"
 #include "foundation/Json.h"
-#include "common/GGMeetingItem.h"
 #include "meetings/GGQuestionDetial.h"
 
 using foundation::Value;
