@@ -4,6 +4,7 @@
 
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
+#include "kit/ConfirmedReply.h"
 #include "kit/QVAFViewController.h"
 #include "kit/SubmitGuard.h"
 #include "widgets/ProgressPrompt.h"
@@ -90,6 +91,12 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
             state->replied(envelope, true);
         };
         auto failure = [state](const foundation::Error&) { state->failed(); };
+        if (heardAfterClose_ && method_ == Method::Get) {
+            // The road drops what comes after the screen closed; its confirmed block does not.
+            // A success reaches `success` twice then: only the first end counts.
+            ConfirmedReply::get(*road, path_, parameters_, success, failure, success);
+            return;
+        }
         switch (method_) {
             case Method::Get: road->get(path_, parameters_, success, failure); break;
             case Method::Post: road->post(path_, parameters_, success, failure); break;

@@ -19,6 +19,7 @@
 //
 // A screen built on the kit's request controller (QVAFViewController) sends on its own road:
 // its prompts (offline, failed transfer, a refusal's text, a malformed reply) are the road's.
+// There `heardAfterClose` holds for a GET only: a success is heard after the screen closed.
 
 #include <cstddef>
 #include <functional>

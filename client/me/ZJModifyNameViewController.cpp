@@ -4,8 +4,8 @@
 
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
-#include "kit/ConfirmedReply.h"
 #include "kit/QVHeaderView.h"
+#include "kit/ScreenRequest.h"
 #include "me/MeUserReply.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -127,14 +127,17 @@ void ZJModifyNameViewController::editAction() {
     if (auto v = view()) v->endEditing(true);
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<ZJModifyNameViewController> weak = selfScreen();
-    // The kit's road shows the refusal's `desc` itself and still calls this block.
-    ConfirmedReply::get(
-        *this, kPath, foundation::Value(foundation::Dictionary{{"name", foundation::Value(name)}}),
-        [weak](const foundation::Value&) {
-            if (auto self = weak.lock()) self->didBackAction();
-        },
-        [](const foundation::Error&) {},
+    auto leave = [weak] {
+        if (auto self = weak.lock()) self->didBackAction();
+    };
+    // The kit's road shows the refusal's `desc` itself; the screen leaves either way.
+    ScreenRequest::get(kPath, foundation::Value(foundation::Dictionary{{"name", foundation::Value(name)}}))
+        .heardAfterClose()
+        .onRefusal([leave](const ReplyEnvelope&) { leave(); })
         // The server renamed the user: the stored user follows even when the screen has
         // closed before the reply.
-        [generation](const foundation::Value& reply) { MeUserReply::storeUser(generation, reply["user"]); });
+        .send(*this, [generation, leave](ReplyEnvelope& reply) {
+            MeUserReply::storeUser(generation, reply.payload("user"));
+            leave();
+        });
 }
