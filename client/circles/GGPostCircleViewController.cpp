@@ -10,7 +10,6 @@
 #include "circles/CircleComposers.h"
 #include "circles/CircleLinks.h"
 #include "core/APIClient.h"
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/ImageUploadForm.h"
 #include "core/NotificationNames.h"
@@ -18,6 +17,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
+#include "kit/ScreenRequest.h"
 #include "net/HttpErrors.h"
 #include "services/AnalyticsReporter.h"
 #include "services/ShareContent.h"
@@ -585,37 +585,36 @@ void GGPostCircleViewController::uploadImage(std::size_t index, std::vector<ui::
         publishUploaded();
         return;
     }
-    const foundation::Bytes jpeg = imageArray[index].jpegData(0.5);
     std::weak_ptr<GGPostCircleViewController> weak = selfScreen();
-    APIEngine::POSTImage(
-        kUploadPath, Value(), jpeg,
-        [weak](bool reachable) {
-            // The engine has said the network is gone.
-            if (auto self = weak.lock(); self && !reachable) self->uploadFailed(std::string());
-        },
-        [weak, index, images = std::move(imageArray)](const Value& reply) mutable {
+    ScreenRequest::postImage(kUploadPath, Value(), imageArray[index].jpegData(0.5))
+        .quietRefusal()
+        .onRefusal([weak](const ReplyEnvelope& reply) {
+            const std::string desc = reply.desc();
+            if (auto self = weak.lock()) self->uploadFailed(desc.empty() ? kUploadFailed : desc);
+        })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
             auto self = weak.lock();
             if (!self) return;
-            if (!ReplyEnvelope(reply).isSuccess()) {
-                const Value& desc = reply["desc"];
-                self->uploadFailed(desc.isString() && !desc.str().empty() ? desc.str() : kUploadFailed);
-                return;
-            }
-            const Value& image = reply["image"]["url"];
+            // Offline the engine has said so; a cancelled upload is nothing to retry.
+            const bool quiet = failure.kind == ScreenRequest::Failure::Kind::Offline ||
+                               failure.kind == ScreenRequest::Failure::Kind::Cancelled;
+            self->uploadFailed(quiet ? std::string() : kUploadFailed);
+        })
+        .send(*this, [weak, index, images = std::move(imageArray)](ReplyEnvelope& reply) mutable {
+            auto self = weak.lock();
+            if (!self) return;
+            const Value& image = reply.payload("image")["url"];
             if (!image.isString() || image.str().empty()) {
                 // Posting without this photo would lose it silently.
                 self->uploadFailed(kUploadFailed);
                 return;
             }
-            const Value& small = reply["image"]["smallImage"]["url"];
+            const Value& small = reply.payload("image")["smallImage"]["url"];
             self->uploadImageArray_.push_back(image);
             // Without a thumbnail the picture stands for itself, so the lists stay in step.
             self->uploadSmallImageArray_.push_back(small.isString() && !small.str().empty() ? small : image);
             self->increaseProgress();
             self->uploadImage(index + 1, std::move(images));
-        },
-        [weak](const foundation::Error& error) {
-            if (auto self = weak.lock()) self->uploadFailed(net::isCancelled(error) ? std::string() : kUploadFailed);
         });
 }
 
@@ -638,21 +637,28 @@ void GGPostCircleViewController::publishUploaded() {
     parameters.set("image", Value(uploadImageArray_));
     parameters.set("smallImage", Value(uploadSmallImageArray_));
     std::weak_ptr<GGPostCircleViewController> weak = selfScreen();
-    APIEngine::POST(
-        kPath, parameters,
-        [weak](bool reachable) {
-            if (auto self = weak.lock(); self && !reachable) self->uploadFailed(std::string());
-        },
-        [weak](const Value& reply) {
+    // The last step of the upload chain: its prompts stay the chain's own.
+    ScreenRequest::post(kPath, parameters)
+        .engineRoad()
+        .quietRefusal()
+        .onRefusal([weak](const ReplyEnvelope& reply) {
+            if (auto self = weak.lock()) {
+                self->dismissProgress();
+                self->handlePublishReply(reply.reply());
+            }
+        })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
             auto self = weak.lock();
             if (!self) return;
-            self->dismissProgress();
-            self->handlePublishReply(reply);
-        },
-        [weak](const foundation::Error& error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->uploadFailed(net::isCancelled(error) ? std::string() : error.message);
+            const bool quiet = failure.kind == ScreenRequest::Failure::Kind::Offline ||
+                               failure.kind == ScreenRequest::Failure::Kind::Cancelled;
+            self->uploadFailed(quiet ? std::string() : failure.message);
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            if (auto self = weak.lock()) {
+                self->dismissProgress();
+                self->handlePublishReply(reply.reply());
+            }
         });
 }
 

@@ -97,7 +97,7 @@ void MoreCircleRow::JoinButtonAction(ui::Control& sender) {
     std::weak_ptr<MoreCircleRow> weak = std::static_pointer_cast<MoreCircleRow>(shared_from_this());
     const bool joined = isJoined_;
     // The record is taken now: the row may show another circle by the time the reply comes.
-    more_circles::joinOrQuit(circleID_, joined, [weak, joined, record = record_] {
+    more_circles::joinOrQuit(*this, circleID_, joined, [weak, joined, record = record_] {
         auto row = weak.lock();
         if (!row) return;
         if (record) record->isJoined = !joined;

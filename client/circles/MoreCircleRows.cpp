@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "core/APIEngine.h"
 #include "core/ReplyEnvelope.h"
 #include "core/ServerAddress.h"
 #include "core/ViewImageLoader.h"
+#include "kit/ScreenRequest.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace more_circles {
@@ -37,15 +37,18 @@ void takeLists(const foundation::Value& reply, Circles& moreCircle, Circles& mor
 
 std::string countText(const foundation::Value& value) { return value.isNilOrNull() ? "0" : value.description(); }
 
-void joinOrQuit(const std::string& circleID, bool joined, std::function<void()> succeeded) {
+void joinOrQuit(const ui::View& row, const std::string& circleID, bool joined, std::function<void()> succeeded) {
+    // The row sends for the screen that shows it; the flag follows the server whoever listens.
+    auto screen = screenHolding(row);
+    if (!screen) return;
     const foundation::Value parameters{{"circleId", foundation::Value(foundation::Array{foundation::Value(circleID)})},
                                        {"type", foundation::Value(joined ? "0" : "1")}};
-    APIEngine::POST(
-        kJoinPath, parameters, [](bool) {},
-        [succeeded = std::move(succeeded)](const foundation::Value& reply) {
-            if (ReplyEnvelope::test(reply) && succeeded) succeeded();
-        },
-        [](const foundation::Error&) {});
+    ScreenRequest::post(kJoinPath, parameters)
+        .engineRoad()
+        .heardAfterClose()
+        .send(*screen, [succeeded = std::move(succeeded)](ReplyEnvelope&) {
+            if (succeeded) succeeded();
+        });
 }
 
 }  // namespace more_circles

@@ -38,8 +38,8 @@ void loadImage(const std::shared_ptr<ui::ImageView>& view, const foundation::Val
 // "%@" of a value, "0" when there is none.
 std::string countText(const foundation::Value& value);
 // Joins (joined false) or quits the circle at once. `succeeded` runs after a successful
-// reply; a refusal shows the reply's desc as a warning. Offline and on a
-// failed request nothing happens.
-void joinOrQuit(const std::string& circleID, bool joined, std::function<void()> succeeded);
+// reply; a refusal shows the reply's desc as a warning. Offline, on a failed request
+// and for a row on no screen nothing happens.
+void joinOrQuit(const ui::View& row, const std::string& circleID, bool joined, std::function<void()> succeeded);
 
 }  // namespace more_circles

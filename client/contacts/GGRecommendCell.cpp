@@ -68,13 +68,6 @@ void buildGGRecommendCellNib(ui::NibContext& nib) {
     nib.addTopLevel(cell);
 }
 
-// The screen whose view holds `view`, up the responder chain; nullptr for a view on no screen.
-std::shared_ptr<ui::ViewController> screenHolding(const ui::View& view) {
-    for (auto r = view.nextResponder(); r; r = r->nextResponder())
-        if (auto screen = std::dynamic_pointer_cast<ui::ViewController>(r)) return screen;
-    return nullptr;
-}
-
 double recommendFittedHeight(ui::Label& l) { return std::ceil(l.sizeThatFits({l.frame().width(), 100000}).height); }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "kit/ConfirmedReply.h"
 #include "kit/QVAFViewController.h"
 #include "kit/SubmitGuard.h"
+#include "net/HttpErrors.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct ScreenRequestState {
     SubmitGuard::Release release = [] {};
     ScreenRequest::Success onSuccess;
     ScreenRequest::Refusal onRefusal;
-    ScreenRequest::Ended onFailure;
+    ScreenRequest::FailureBlock onFailure;
     ScreenRequest::Ended onEnd;
 
     // Takes the prompt away and frees the submit item; answers whether the blocks are heard.
@@ -40,8 +41,13 @@ struct ScreenRequestState {
         if (onEnd) onEnd();
         return true;
     }
-    void failed() {
-        if (end() && onFailure) onFailure();
+    void failed(ScreenRequest::Failure::Kind kind, std::string message = {}) {
+        if (end() && onFailure) onFailure(ScreenRequest::Failure{kind, std::move(message)});
+    }
+    void failed(const foundation::Error& error) {
+        failed(
+            net::isCancelled(error) ? ScreenRequest::Failure::Kind::Cancelled : ScreenRequest::Failure::Kind::Transfer,
+            error.message);
     }
     // The reply's envelope, already a dictionary: success or refusal.
     void replied(ReplyEnvelope& envelope, bool refusalShown) {
@@ -49,7 +55,7 @@ struct ScreenRequestState {
         // A reply of a session that has ended carries nothing for this one: to the screen it
         // is a request that failed, so loading states still end.
         if (!anySession && !SessionStore::isGeneration(generation)) {
-            if (onFailure) onFailure();
+            if (onFailure) onFailure(ScreenRequest::Failure{ScreenRequest::Failure::Kind::SessionEnded, {}});
             return;
         }
         if (envelope.isSuccess()) {
@@ -80,17 +86,18 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
     }
     if (submitFromBarItem_) state->release = SubmitGuard::holdSubmitItem(screen);
 
-    if (auto* road = dynamic_cast<QVAFViewController*>(&screen)) {
+    auto* road = method_ == Method::PostImage || engineRoad_ ? nullptr : dynamic_cast<QVAFViewController*>(&screen);
+    if (road) {
         // The road shows its own prompts and drops what comes after the screen closed.
         if (!road->checkNetWorkAvaliabel()) {
-            state->failed();
+            state->failed(ScreenRequest::Failure::Kind::Offline);
             return;
         }
         auto success = [state](const foundation::Value& reply) {
             ReplyEnvelope envelope(reply);
             state->replied(envelope, true);
         };
-        auto failure = [state](const foundation::Error&) { state->failed(); };
+        auto failure = [state](const foundation::Error& error) { state->failed(error); };
         if (heardAfterClose_ && method_ == Method::Get) {
             // The road drops what comes after the screen closed; its confirmed block does not.
             // A success reaches `success` twice then: only the first end counts.
@@ -102,26 +109,34 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
             case Method::Post: road->post(path_, parameters_, success, failure); break;
             case Method::Put: road->put(path_, parameters_, success, failure); break;
             case Method::Delete: road->deleteRequest(path_, parameters_, success, failure); break;
+            case Method::PostImage: break;
         }
         return;
     }
 
     auto reachable = [state](bool isReachable) {
-        if (!isReachable) state->failed();
+        if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
     };
     auto completion = [state](const foundation::Value& reply) {
         if (!reply.isDictionary()) {
-            state->failed();
+            state->failed(ScreenRequest::Failure::Kind::NoEnvelope);
             return;
         }
         ReplyEnvelope envelope(reply);
         state->replied(envelope, false);
     };
-    auto failure = [state](const foundation::Error&) { state->failed(); };
+    auto failure = [state](const foundation::Error& error) { state->failed(error); };
     switch (method_) {
         case Method::Get: APIEngine::GET(path_, parameters_, reachable, completion, failure); break;
         case Method::Post: APIEngine::POST(path_, parameters_, reachable, completion, failure); break;
         case Method::Put: APIEngine::PUT(path_, parameters_, reachable, completion, failure); break;
         case Method::Delete: APIEngine::DELETE(path_, parameters_, reachable, completion, failure); break;
+        case Method::PostImage: APIEngine::POSTImage(path_, parameters_, image_, reachable, completion, failure); break;
     }
+}
+
+std::shared_ptr<ui::ViewController> screenHolding(const ui::View& view) {
+    for (auto r = view.nextResponder(); r; r = r->nextResponder())
+        if (auto screen = std::dynamic_pointer_cast<ui::ViewController>(r)) return screen;
+    return nullptr;
 }

@@ -13,9 +13,9 @@
 // - The blocks are heard only while the screen lives, unless `heardAfterClose` (a reply whose
 //   effect outlives the screen: a prompt, the stored user). A reply of a session that has ended
 //   meanwhile (a sign-out, another account) is never heard as a reply, unless `anySession`.
-// - `onEnd` hears every end first; `onFailure` hears an offline network, a failed transfer, a
-//   reply that is no envelope (the engine's own prompts have been shown) and a reply of a
-//   session that has ended.
+// - `onEnd` hears every end first; `onFailure` hears an offline network, a failed or cancelled
+//   transfer, a reply that is no envelope (the engine's own prompts have been shown) and a
+//   reply of a session that has ended, with which of them it was when it asks.
 //
 // A screen built on the kit's request controller (QVAFViewController) sends on its own road:
 // its prompts (offline, failed transfer, a refusal's text, a malformed reply) are the road's.
@@ -31,10 +31,17 @@
 
 class ScreenRequest {
   public:
-    enum class Method { Get, Post, Put, Delete };
+    enum class Method { Get, Post, Put, Delete, PostImage };
     using Success = std::function<void(ReplyEnvelope& reply)>;
     using Refusal = std::function<void(const ReplyEnvelope& reply)>;
     using Ended = std::function<void()>;
+    // Why a request ended without a reply to hear.
+    struct Failure {
+        enum class Kind { Offline, Transfer, Cancelled, NoEnvelope, SessionEnded };
+        Kind kind;
+        std::string message;  // the transfer's error text, when there is one
+    };
+    using FailureBlock = std::function<void(const Failure& failure)>;
 
     static ScreenRequest get(std::string path, foundation::Value parameters = {}) {
         return ScreenRequest(Method::Get, std::move(path), std::move(parameters));
@@ -47,6 +54,13 @@ class ScreenRequest {
     }
     static ScreenRequest remove(std::string path, foundation::Value parameters = {}) {
         return ScreenRequest(Method::Delete, std::move(path), std::move(parameters));
+    }
+    // A multipart POST: the parameters as text fields, then `jpeg` as the part "image". It
+    // goes on the engine's road on every screen (the kit road has no such form).
+    static ScreenRequest postImage(std::string path, foundation::Value parameters, foundation::Bytes jpeg) {
+        ScreenRequest request(Method::PostImage, std::move(path), std::move(parameters));
+        request.image_ = std::move(jpeg);
+        return request;
     }
 
     ScreenRequest& spinner() {
@@ -74,7 +88,17 @@ class ScreenRequest {
         return *this;
     }
     ScreenRequest& onFailure(Ended block) {
+        if (block) onFailure_ = [block = std::move(block)](const Failure&) { block(); };
+        return *this;
+    }
+    ScreenRequest& onFailure(FailureBlock block) {
         onFailure_ = std::move(block);
+        return *this;
+    }
+    // On the engine's road even from a kit screen: a step of a chain whose prompts the screen
+    // keeps itself (an upload's determinate progress).
+    ScreenRequest& engineRoad() {
+        engineRoad_ = true;
         return *this;
     }
     ScreenRequest& onEnd(Ended block) {
@@ -91,15 +115,21 @@ class ScreenRequest {
     Method method_;
     std::string path_;
     foundation::Value parameters_;
+    foundation::Bytes image_;
     bool spinner_ = false;
     bool submitFromBarItem_ = false;
     bool heardAfterClose_ = false;
     bool quietRefusal_ = false;
     bool anySession_ = false;
+    bool engineRoad_ = false;
     Refusal onRefusal_;
-    Ended onFailure_;
+    FailureBlock onFailure_;
     Ended onEnd_;
 };
+
+// The screen whose view holds `view`, up the responder chain (a row or header sends for the
+// screen that shows it); nullptr for a view on no screen.
+std::shared_ptr<ui::ViewController> screenHolding(const ui::View& view);
 
 // The pages of a list the server hands out by page number (1 first): which page to ask for
 // next, and whether a short page said there is no more.

@@ -6,7 +6,6 @@
 #include "common/FeatureRoutes.h"
 #include "common/GGPickSubjectView.h"
 #include "common/LaunchServices.h"
-#include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
@@ -684,18 +683,14 @@ void GGModifyProfileViewController::uploadPhoto(const ui::Image& image) {
             widgets::ProgressPrompt::hideAllPromptsForView(*w, true);
     };
     std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
-    APIEngine::POSTImage(
-        kHeadPath, Value(), image.jpegData(1.0),
-        [hideAll](bool reachable) {
-            if (!reachable) hideAll();
-        },
-        [weak, hideAll](const Value& reply) {
-            hideAll();
-            if (!ReplyEnvelope::test(reply)) return;
+    // The window's prompt goes, and the success shows, even when the screen has closed.
+    ScreenRequest::postImage(kHeadPath, Value(), image.jpegData(1.0))
+        .heardAfterClose()
+        .onEnd(hideAll)
+        .send(*this, [weak](ReplyEnvelope&) {
             widgets::ProgressPrompt::showSuccess("头像上传成功");
             if (auto self = weak.lock()) self->updateUserInformation();
-        },
-        [hideAll](const foundation::Error&) { hideAll(); });
+        });
 }
 
 void GGModifyProfileViewController::updateUserInformation() {

@@ -600,9 +600,7 @@ void GGProfileView::sendFollow(bool follow) {
             if (auto toggle = self->addfollowButton()) toggle->setUserInteractionEnabled(true);
     };
     // The request belongs to the screen that shows this header.
-    std::shared_ptr<ui::ViewController> screen;
-    for (auto r = nextResponder(); r && !screen; r = r->nextResponder())
-        screen = std::dynamic_pointer_cast<ui::ViewController>(r);
+    auto screen = screenHolding(*this);
     if (!screen) {
         release();
         return;

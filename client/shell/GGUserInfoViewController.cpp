@@ -2,7 +2,6 @@
 
 #include "common/GGPickSubjectView.h"
 #include "common/GGPickerClassView.h"
-#include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
@@ -598,22 +597,13 @@ void GGUserInfoViewController::handlChildInformation() {
 }
 
 void GGUserInfoViewController::uploadImage(const Value& parameters, const ui::Image& image) {
-    if (auto v = view()) widgets::ProgressPrompt::showAddedTo(v, true);
     std::weak_ptr<GGUserInfoViewController> weak = self();
-    auto hide = [weak] {
-        auto me = weak.lock();
-        if (me && me->view()) widgets::ProgressPrompt::hidePromptForView(*me->view(), true);
-        return me;
-    };
-    APIEngine::POSTImage(
-        kUploadPath, parameters, image.jpegData(1.0),
-        [hide](bool reachable) {
-            if (!reachable) hide();
-        },
-        [hide](const Value& reply) {
-            auto me = hide();
-            if (!me || !ReplyEnvelope::test(reply)) return;
-            const Value& url = reply["image"]["url"];
+    ScreenRequest::postImage(kUploadPath, parameters, image.jpegData(1.0))
+        .spinner()
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto me = weak.lock();
+            if (!me) return;
+            const Value& url = reply.payload("image")["url"];
             if (!url.isString() || url.str().empty()) {
                 // Saving without the picture the user chose would lose it silently.
                 widgets::ProgressPrompt::showError(kUploadFailed);
@@ -621,8 +611,7 @@ void GGUserInfoViewController::uploadImage(const Value& parameters, const ui::Im
             }
             me->imageUrl_ = url.str();
             me->saveUserInformation();
-        },
-        [hide](const foundation::Error&) { hide(); });
+        });
 }
 
 void GGUserInfoViewController::saveUserInformation() {
