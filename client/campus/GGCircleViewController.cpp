@@ -524,10 +524,15 @@ void GGCircleViewController::saveTopicToDBWith(std::shared_ptr<const foundation:
     if (!reply) return;
     auto user = SessionStore::currentUser();
     Value userId = user ? user->userId : Value();
-    topicCacheQueue().async([reply = std::move(reply), userId = std::move(userId), classId, type] {
+    const auto session = SessionStore::generation();
+    topicCacheQueue().async([reply = std::move(reply), userId = std::move(userId), classId, type, session] {
         const auto rows = foundation::jsonMemberText(
             std::string_view(reinterpret_cast<const char*>(reply->data()), reply->size()), "status");
         if (!rows) return;
+        // A write still waiting when its user logs out is dropped: what a signed-out user
+        // saw never lands in the cache after the logout.
+        const auto hold = SessionStore::holdGeneration(session);
+        if (!hold.owns_lock()) return;
         Value text{std::string(*rows)};
         if (auto row = TbTopic::getLatestTopicWithUserId(userId, Value(type), classId)) {
             row->setLatestTopic(std::move(text));
@@ -548,6 +553,9 @@ void GGCircleViewController::loadTopicWithTopicArray(Value topics, bool shouldRe
         topics_.reserve(topics_.size() + topics.count());
         for (auto& entry : topics.mutableArray())
             if (auto topic = GGTopicItem::createByParameter(std::move(entry))) topics_.push_back(topic);
+        // What the topics took leaves thousands of hollow containers: they are let go on
+        // the background queue too.
+        foundation::dispatchAsyncGlobal([rest = std::move(topics)]() mutable { rest = Value(); });
     }
     if (shouldReload && tableView_) tableView_->reloadData();
 }
@@ -610,6 +618,9 @@ void GGCircleViewController::reloadTopicList() {
 
 void GGCircleViewController::forgetFeed() {
     pendingReload_ = false;
+    // A page still on its way belongs to the feed forgotten here (another user's after a
+    // logout): it is neither shown nor cached.
+    ++feedGeneration_;
     if (titleLabel_) titleLabel_->setText("");
     if (arrowImageView_) arrowImageView_->setHidden(true);
     statusType_ = nullptr;
