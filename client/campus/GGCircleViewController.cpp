@@ -544,19 +544,22 @@ void GGCircleViewController::saveTopicToDBWith(std::shared_ptr<const foundation:
 }
 
 void GGCircleViewController::loadTopicWithTopicArray(Value topics, bool shouldReload, bool loadLatest) {
-    if (loadLatest && !topics_.empty()) {
-        // The page shown before is plain data: it is let go on the background queue, where
-        // taking a long page apart does not hold up the new one's first frame.
-        foundation::dispatchAsyncGlobal([old = std::exchange(topics_, {})]() mutable { old.clear(); });
-    }
+    std::vector<std::shared_ptr<GGTopicItem>> replaced;
+    if (loadLatest) replaced = std::exchange(topics_, {});
     if (topics.isArray()) {
         topics_.reserve(topics_.size() + topics.count());
         for (auto& entry : topics.mutableArray())
             if (auto topic = GGTopicItem::createByParameter(std::move(entry))) topics_.push_back(topic);
-        // What the topics took leaves thousands of hollow containers: they are let go on
-        // the background queue too.
-        foundation::dispatchAsyncGlobal([rest = std::move(topics)]() mutable { rest = Value(); });
     }
+    // The page shown before and the hollow rest of the reply the new rows were taken from
+    // are plain data: they are let go on the background queue, where taking them apart does
+    // not hold up the new page's first frame. Only once the rows are built: freeing beside
+    // the main loop's allocations would make both wait on the allocator.
+    if (!replaced.empty() || topics.isArray())
+        foundation::dispatchAsyncGlobal([old = std::move(replaced), rest = std::move(topics)]() mutable {
+            old.clear();
+            rest = Value();
+        });
     if (shouldReload && tableView_) tableView_->reloadData();
 }
 
