@@ -20,10 +20,14 @@
 #include "core/AppDatabase.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/test/AppHomeAccess.h"
 #include "foundation/test/KeychainAccess.h"
+#include "foundation/test/NotificationCenterAccess.h"
+#include "foundation/test/SharedInstances.h"
+#include "foundation/test/UserDefaultsAccess.h"
 #include "kit/QVNavigationController.h"
 #include "net/test/ReachabilityAccess.h"
 #include "shell/GGAppDelegate.h"
@@ -43,6 +47,12 @@ class FeedScreenScene {
     // `feedReply` answers every feed request; `more` adds routes before the screen opens.
     explicit FeedScreenScene(std::string feedReply, const std::function<void(tolvane::test::StubServer&)>& more = {}) {
         namespace fs = std::filesystem;
+        // Shared instances made for an earlier scene (the API client among them) would
+        // still talk to that scene's server, which is gone.
+        foundation::BackgroundQueue::waitIdle();
+        foundation::test::SharedInstances::reset();
+        foundation::test::NotificationCenterAccess::removeAll(foundation::NotificationCenter::defaultCenter());
+        foundation::test::UserDefaultsAccess::resetStandard();
         static int scenes = 0;
         const fs::path root = benchDir() / ("scene" + std::to_string(++scenes));
         fs::create_directories(root / "home");

@@ -10,6 +10,12 @@
 // printed: the 500-topic frame against a quarter of the 16.7 ms budget of a 60 Hz refresh
 // (target <= 1.0), and the 10,000-topic frame against the 100-topic one (a frame must not
 // grow with the loaded rows: target <= 1.1).
+//
+// - Screen scrolling: the feed screen itself (`GGCircleViewController` in the app's
+//   navigation) with 1,500 topics from a stub server on 127.0.0.1, scrolled 7 points per
+//   frame over about 60 rows and back; the authors' pictures (300 of them) come through the
+//   HTTP client and the image cache as rows show them, handed over between frames. Its
+//   frame against the same quarter frame (target <= 1.0), rounds interleaved with the rest.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -21,11 +27,14 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchSupport.h"
+#include "bench/FeedScreenScene.h"
 #include "bench/RatioReporter.h"
 #include "campus/GGTopicTableViewCell.h"
 #include "core/GGTopicItem.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/NavigationController.h"
@@ -131,6 +140,67 @@ void Scrolling(benchmark::State& state) {
     }
 }
 
+constexpr int kScreenTopics = 1500;
+constexpr int kAuthorPictures = 300;
+
+std::string screenFeedReply() {
+    std::string rows;
+    for (int i = 0; i < kScreenTopics; ++i) {
+        if (i) rows += ",";
+        rows += fmt::format(
+            R"({{"id":"t{}","title":"三年级二班春游通知 第{}条","content":"请家长为孩子准备好午餐和饮用水，穿运动鞋。",)"
+            R"("type":0,"source":0,"time":{},"updateTime":{},"existsImage":{},"amountNewReply":{},)"
+            R"("className":"初一(3)班","user":{{"uId":"u{}","name":"王老师","role":1,)"
+            R"("imageUrl":"upload/avatar/{}.jpg"}}}})",
+            i, i, 1426640000000LL - i * 60000LL, 1426640000000LL - i * 60000LL, i % 3 == 0 ? 1 : 0, i % 7,
+            i % kAuthorPictures, i % kAuthorPictures);
+    }
+    return R"({"code":"00000","status":[)" + rows + "]}";
+}
+
+// An author's picture as the server sends it: a JPEG with some detail.
+const std::string& authorPicture(int i) {
+    static std::vector<std::string> pictures(kAuthorPictures);
+    std::string& bytes = pictures[static_cast<std::size_t>(i % kAuthorPictures)];
+    if (bytes.empty()) {
+        auto ctx = ui::GraphicsContext::bitmap({100, 100}, 1.0, true);
+        ctx->setFillColor(ui::Color::rgb255(40 + i % 200, 120, 200 - i % 150));
+        ctx->fillRect({0, 0, 100, 100});
+        ctx->setFillColor(ui::Color::rgb255(250, 230, 120));
+        ctx->fillRect({static_cast<double>(i % 60), 20, 30, 60});
+        const foundation::Bytes jpeg = ctx->image().jpegData(0.8);
+        bytes.assign(jpeg.begin(), jpeg.end());
+    }
+    return bytes;
+}
+
+void ScreenScrolling(benchmark::State& state) {
+    // Made here, not on the server's threads.
+    for (int i = 0; i < kAuthorPictures; ++i) authorPicture(i);
+    bench::FeedScreenScene scene(screenFeedReply(), [](tolvane::test::StubServer& server) {
+        server.setFallback([](const tolvane::test::RecordedRequest& r) {
+            int n = 0;
+            if (std::sscanf(r.path.c_str(), "/upload/avatar/%d.jpg", &n) != 1)
+                return tolvane::test::StubReply::text("", 404);
+            return tolvane::test::StubReply::text(authorPicture(n), 200, "image/jpeg");
+        });
+    });
+    auto table = scene.screen->tableView();
+    const ui::Point start = table->contentOffset();
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) % 600;
+        const int y = step < 300 ? step : 600 - step;
+        table->setContentOffset({start.x, start.y + y * 7});
+        // The pictures that arrived since the last frame are set on their rows.
+        foundation::RunLoop::main().runUntilIdle();
+        ui::Image picture = scene.frame();
+        benchmark::DoNotOptimize(picture);
+    }
+    // Outside the time: the loop has ended.
+    bench::FeedScreenScene::settle();
+}
+
 std::string roundName(const char* kind, int rows, int round) {
     return fmt::format("{}/{}/round:{}", kind, rows, round);
 }
@@ -158,6 +228,11 @@ int main(int argc, char** argv) {
                     ->MinTime(0.2)
                     ->Unit(benchmark::kMicrosecond);
     }
+    for (int round = 1; round <= kRounds; ++round)
+        benchmark::RegisterBenchmark(roundName("ScreenScrolling", kScreenTopics, round).c_str(), &ScreenScrolling)
+            ->Arg(kScreenTopics)
+            ->MinTime(0.3)
+            ->Unit(benchmark::kMicrosecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // In microseconds: the reporter keeps seconds.
@@ -175,6 +250,19 @@ int main(int argc, char** argv) {
                         at500, at500 / kQuarterFrameUs);
         if (at100 > 0 && at10k > 0)
             std::printf("Feed %s frame, 10,000 topics / 100 topics: %.2f (target <= 1.10)\n", kind, at10k / at100);
+    }
+    {
+        std::vector<double> times;
+        for (int round = 1; round <= kRounds; ++round)
+            if (double t = reporter.time(roundName("ScreenScrolling", kScreenTopics, round) + "/" +
+                                         std::to_string(kScreenTopics));
+                t > 0)
+                times.push_back(t * 1e6 / kQuarterFrameUs);
+        if (!times.empty())
+            std::printf(
+                "Feed screen scrolling, 1,500 topics, pictures over HTTP: %.3f of a quarter frame "
+                "(min %.3f, max %.3f; target <= 1.0)\n",
+                bench::median(times), bench::minOf(times), bench::maxOf(times));
     }
     benchmark::Shutdown();
     return 0;

@@ -293,6 +293,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     reporter.printRatio("ratio feed screen load to first frame / nlohmann DOM", "BM_FeedScreenLoad",
                         "BM_ParseNlohmannDom", 0.50);
+    // The main loop's own share: the transfer and the parse run on the transfer thread.
+    reporter.printCpuRatio("ratio feed screen load, main-thread CPU / nlohmann DOM", "BM_FeedScreenLoad",
+                           "BM_ParseNlohmannDom", 0.50);
     reporter.printRatio("ratio feed screen load with the cache written / nlohmann DOM",
                         "BM_FeedScreenLoadWithCacheWrite", "BM_ParseNlohmannDom");
     reporter.printRatio("  of which the frame / nlohmann DOM", "BM_FeedScreenFrame", "BM_ParseNlohmannDom");

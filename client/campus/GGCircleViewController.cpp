@@ -489,10 +489,15 @@ void GGCircleViewController::saveTopicToDBWith(std::shared_ptr<const foundation:
     if (!reply) return;
     auto user = SessionStore::currentUser();
     Value userId = user ? user->userId : Value();
-    topicCacheQueue().async([reply = std::move(reply), userId = std::move(userId), classId, type] {
+    const auto session = SessionStore::generation();
+    topicCacheQueue().async([reply = std::move(reply), userId = std::move(userId), classId, type, session] {
         const auto rows = foundation::jsonMemberText(
             std::string_view(reinterpret_cast<const char*>(reply->data()), reply->size()), "status");
         if (!rows) return;
+        // A write still waiting when its user logs out is dropped: what a signed-out user
+        // saw never lands in the cache after the logout.
+        const auto hold = SessionStore::holdGeneration(session);
+        if (!hold.owns_lock()) return;
         Value text{std::string(*rows)};
         if (auto row = TbTopic::getLatestTopicWithUserId(userId, Value(type), classId)) {
             row->setLatestTopic(std::move(text));
@@ -504,16 +509,22 @@ void GGCircleViewController::saveTopicToDBWith(std::shared_ptr<const foundation:
 }
 
 void GGCircleViewController::loadTopicWithTopicArray(Value topics, bool shouldReload, bool loadLatest) {
-    if (loadLatest && !topics_.empty()) {
-        // The page shown before is plain data: it is let go on the background queue, where
-        // taking a long page apart does not hold up the new one's first frame.
-        foundation::dispatchAsyncGlobal([old = std::exchange(topics_, {})]() mutable { old.clear(); });
-    }
+    std::vector<std::shared_ptr<GGTopicItem>> replaced;
+    if (loadLatest) replaced = std::exchange(topics_, {});
     if (topics.isArray()) {
         topics_.reserve(topics_.size() + topics.count());
         for (auto& entry : topics.mutableArray())
             if (auto topic = GGTopicItem::createByParameter(std::move(entry))) topics_.push_back(topic);
     }
+    // The page shown before and the hollow rest of the reply the new rows were taken from
+    // are plain data: they are let go on the background queue, where taking them apart does
+    // not hold up the new page's first frame. Only once the rows are built: freeing beside
+    // the main loop's allocations would make both wait on the allocator.
+    if (!replaced.empty() || topics.isArray())
+        foundation::dispatchAsyncGlobal([old = std::move(replaced), rest = std::move(topics)]() mutable {
+            old.clear();
+            rest = Value();
+        });
     if (shouldReload && tableView_) tableView_->reloadData();
 }
 
@@ -575,6 +586,9 @@ void GGCircleViewController::reloadTopicList() {
 
 void GGCircleViewController::forgetFeed() {
     pendingReload_ = false;
+    // A page still on its way belongs to the feed forgotten here (another user's after a
+    // logout): it is neither shown nor cached.
+    ++feedGeneration_;
     if (titleLabel_) titleLabel_->setText("");
     if (arrowImageView_) arrowImageView_->setHidden(true);
     statusType_ = nullptr;

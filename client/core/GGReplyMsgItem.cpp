@@ -28,7 +28,7 @@ std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::build(Source& dictionary, int de
         // Read before the user is built: building may take its values.
         reply->userName = user["name"];
         reply->role = user["role"];
-        reply->replyUser = GGUserItem::createByParamters(std::forward<decltype(user)>(user));
+        reply->replyUser = GGUserItem::createByParamters(std::move(user));
     }
     // A chain of answered replies deeper than the cap is cut off there.
     if (auto&& parent = models::field(dictionary, "parent"); parent.isDictionary() && depth + 1 < models::kMaxNesting) {

@@ -56,7 +56,7 @@ std::shared_ptr<GGTopicItem> GGTopicItem::build(Source& dictionary, int depth) {
         return theme;
     });
     if (auto&& user = models::field(dictionary, "user"); user.isDictionary()) {
-        topic->topicUser = GGUserItem::createByParamters(std::forward<decltype(user)>(user));
+        topic->topicUser = GGUserItem::createByParamters(std::move(user));
     }
     const auto reply = [](auto&& e) { return GGReplyMsgItem::createByparameter(std::forward<decltype(e)>(e)); };
     const auto image = [](auto&& e) { return GGImageItem::createByParameter(std::forward<decltype(e)>(e)); };

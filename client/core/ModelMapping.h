@@ -127,15 +127,27 @@ inline foundation::Value take(foundation::Value& dictionary, std::string_view ke
     return it == entries.end() ? foundation::Value() : std::exchange(it->second, foundation::Value());
 }
 
+// The value under `key`, in place, for a builder to take its parts out of: the hollow
+// containers stay in the tree and go with it, wherever its owner lets it go. A nil value
+// when missing or when `dictionary` is no dictionary.
+inline foundation::Value& member(foundation::Value& dictionary, std::string_view key) {
+    thread_local foundation::Value none;
+    none = foundation::Value();
+    if (!dictionary.isDictionary()) return none;
+    foundation::Dictionary& entries = dictionary.mutableDictionary();
+    const auto it = entries.find(key);
+    return it == entries.end() ? none : it->second;
+}
+
 // Builders of records read their reply through these, for both ways of building: from a
 // `const Value`, copying what the record keeps, or from a `Value` the records are the last
-// use of, taking it out of the tree.
+// use of, taking its parts out of the tree (pass the field on with std::move).
 template <class Source>
 decltype(auto) field(Source& dictionary, std::string_view key) {
     if constexpr (std::is_const_v<Source>) {
         return dictionary[key];
     } else {
-        return take(dictionary, key);
+        return member(dictionary, key);
     }
 }
 template <class T, class Source>
@@ -166,9 +178,9 @@ void appendEach(MutableList<T>& into, const foundation::Value& list,
     appendEach(into, list, [build](const foundation::Value& element) { return build(element); });
 }
 
-// As above, taking each element out of `list` for its record.
+// As above, taking each element's parts out of `list` for its record.
 template <class T, class Build>
-void appendEach(MutableList<T>& into, foundation::Value&& list, Build&& build) {
+void appendEach(MutableList<T>& into, foundation::Value& list, Build&& build) {
     if (!list.isArray()) return;
     for (foundation::Value& element : list.mutableArray()) {
         std::shared_ptr<T> record = build(std::move(element));
@@ -176,6 +188,11 @@ void appendEach(MutableList<T>& into, foundation::Value&& list, Build&& build) {
         if (!into) into = makeMutableList<T>();
         into->push_back(std::move(record));
     }
+}
+
+template <class T, class Build>
+void appendEach(MutableList<T>& into, foundation::Value&& list, Build&& build) {
+    appendEach(into, list, std::forward<Build>(build));
 }
 
 }  // namespace models

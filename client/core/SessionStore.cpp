@@ -26,10 +26,18 @@ std::shared_ptr<GGUserItem>& heldUser() {
 
 // Only the main loop moves it; atomic so that a reader elsewhere never tears it.
 std::atomic<std::uint64_t> sessionGeneration{0};
+// Held while the generation moves on, and by work that stores for a session.
+std::mutex generationMutex;
 
 }  // namespace
 
 std::uint64_t SessionStore::generation() { return sessionGeneration.load(); }
+
+std::unique_lock<std::mutex> SessionStore::holdGeneration(std::uint64_t generation) {
+    std::unique_lock lock(generationMutex);
+    if (sessionGeneration.load() != generation) lock.unlock();
+    return lock;
+}
 
 std::optional<std::string> SessionStore::accessToken() {
     // The keychain outlives a reinstall and the defaults do not: a token with no stored
@@ -98,8 +106,12 @@ foundation::Result<void> SessionStore::storeSignIn(const Value& reply) {
 }
 
 void SessionStore::logout() {
-    // Whatever the ended session still has on its way changes nothing from here on.
-    ++sessionGeneration;
+    // Whatever the ended session still has on its way changes nothing from here on; work
+    // storing for it off the main loop ends first.
+    {
+        std::lock_guard hold(generationMutex);
+        ++sessionGeneration;
+    }
     APIClient::cancelSessionRequests();
     auto& defaults = foundation::UserDefaults::standard();
     removeAccessToken();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ class SessionStore {
     // The session's generation: logout moves it on, nothing else does.
     static std::uint64_t generation();
     static bool isGeneration(std::uint64_t generation) { return generation == SessionStore::generation(); }
+    // For work off the main loop that stores something of the session `generation`: while
+    // the answer holds its lock, a logout waits; an answer that owns no lock means that
+    // session has ended and nothing of it may be stored.
+    static std::unique_lock<std::mutex> holdGeneration(std::uint64_t generation);
 
     // The user dictionary of the last sign-in or refresh; nil when signed out.
     static foundation::Value storedUser();

@@ -134,6 +134,33 @@ std::vector<ui::Rect> rangeRects(const Laid& laid, ui::Range range) {
 
 }  // namespace
 
+// Every setter that changes the text, its looks or the line rules asks for a redraw, so the
+// count of those requests tells a kept layout from a stale one.
+struct LinkLabel::Kept {
+    int displayRequests = 0;
+    ui::Rect bounds;
+    PangoContext* context = nullptr;
+    ui::AttributedString display;
+    ui::TextStyle style;
+    Laid laid;
+};
+
+const LinkLabel::Kept& LinkLabel::laidOut() const {
+    PangoContext* context = ui::internal::pangoContext();
+    if (kept_ && kept_->displayRequests == displayRequestCount() && kept_->bounds == bounds() &&
+        kept_->context == context)
+        return *kept_;
+    auto kept = std::make_shared<Kept>();
+    kept->displayRequests = displayRequestCount();
+    kept->bounds = bounds();
+    kept->context = context;
+    kept->display = displayString();
+    kept->style = layoutStyle();
+    kept->laid = layOut(*this, kept->display, kept->style);
+    kept_ = std::move(kept);
+    return *kept_;
+}
+
 LinkLabel::LinkLabel() : LinkLabel(ui::Rect{}) {}
 
 LinkLabel::LinkLabel(const ui::Rect& frame) : ui::Label(frame) {
@@ -281,15 +308,9 @@ ui::AttributedString LinkLabel::displayString() const {
     return s;
 }
 
-ui::Rect LinkLabel::textBlockRect() const {
-    const auto display = displayString();
-    return layOut(*this, display, layoutStyle()).box;
-}
+ui::Rect LinkLabel::textBlockRect() const { return laidOut().laid.box; }
 
-std::vector<ui::Rect> LinkLabel::rectsForRange(ui::Range range) const {
-    const auto display = displayString();
-    return rangeRects(layOut(*this, display, layoutStyle()), range);
-}
+std::vector<ui::Rect> LinkLabel::rectsForRange(ui::Range range) const { return rangeRects(laidOut().laid, range); }
 
 std::vector<ui::Rect> LinkLabel::rectsForLink(std::size_t index) const {
     if (index >= links_.size()) return {};
@@ -298,8 +319,7 @@ std::vector<ui::Rect> LinkLabel::rectsForLink(std::size_t index) const {
 
 std::optional<TextLink> LinkLabel::linkAtPoint(ui::Point p) const {
     if (links_.empty()) return std::nullopt;
-    const auto display = displayString();
-    const Laid laid = layOut(*this, display, layoutStyle());
+    const Laid& laid = laidOut().laid;
     for (const auto& link : links_) {
         for (const auto& r : rangeRects(laid, link.range)) {
             if (r.contains(p)) return link;
@@ -308,15 +328,9 @@ std::optional<TextLink> LinkLabel::linkAtPoint(ui::Point p) const {
     return std::nullopt;
 }
 
-int LinkLabel::lineCount() const {
-    const auto display = displayString();
-    return layOut(*this, display, layoutStyle()).text.visibleLines;
-}
+int LinkLabel::lineCount() const { return laidOut().laid.text.visibleLines; }
 
-bool LinkLabel::isTruncated() const {
-    const auto display = displayString();
-    return layOut(*this, display, layoutStyle()).text.truncated;
-}
+bool LinkLabel::isTruncated() const { return laidOut().laid.text.truncated; }
 
 // --- Taps and the copy menu ---
 
@@ -379,10 +393,11 @@ void LinkLabel::touchesCancelled(const ui::TouchSet& touches, const ui::Event* e
 // --- Drawing and measuring ---
 
 void LinkLabel::drawTextInRect(ui::GraphicsContext& ctx, const ui::Rect& rect) {
-    const auto display = displayString();
+    const Kept& kept = laidOut();
+    const ui::AttributedString& display = kept.display;
     if (display.string().empty()) return;
-    const ui::TextStyle style = layoutStyle();
-    const Laid laid = layOut(*this, display, style);
+    const ui::TextStyle& style = kept.style;
+    const Laid& laid = kept.laid;
     for (const auto& fill : fills_) {
         // The fill hugs the glyphs of its range's font (ascent to descent on the
         // baseline), grown by the padding.

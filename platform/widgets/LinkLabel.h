@@ -119,7 +119,12 @@ class LinkLabel : public ui::Label, public ui::EditActionTarget {
     void resetLinksForNewText();
 
   private:
+    struct Kept;
     ui::TextStyle layoutStyle() const;
+    // The text laid out in the bounds, kept between frames until anything that changes
+    // what the label shows asks for a redraw, or the bounds change.
+    const Kept& laidOut() const;
+    mutable std::shared_ptr<const Kept> kept_;
     std::optional<TextLink> activeLink_;
     std::weak_ptr<LinkLabelDelegate> delegate_;
     std::vector<TextLink> links_;

@@ -98,6 +98,22 @@ TEST_F(GGCircleViewControllerTest, TheCachedPageReadsBackAsTheRowsShown) {
     }
 }
 
+// The first page is cached off the main loop: a write still waiting when its user logs out
+// is dropped, so nothing of that user lands in the cache after the logout, under their id
+// or the next user's.
+TEST_F(GGCircleViewControllerTest, ACacheWriteStillWaitingAtLogoutIsDropped) {
+    signIn(kParent);
+    server.on("GET", kFeed, page(topicsJson(1, 3)));
+    openTab();
+    ASSERT_TRUE(pump([&] { return screen->topics().size() == 3; }));
+    SessionStore::logout();
+    signIn(R"({"uId":"u2","name":"王爸爸","role":0,"isRegist":"1","classObj":[{"id":"c1","name":"初一(1)班"}]})");
+    foundation::BackgroundQueue::runPending();
+    drain();
+    EXPECT_FALSE(TbTopic::getLatestTopicWithUserId(Value("u1"), Value(0), Value("c1")));
+    EXPECT_FALSE(TbTopic::getLatestTopicWithUserId(Value("u2"), Value(0), Value("c1")));
+}
+
 TEST_F(GGCircleViewControllerTest, CachedRowsShowBeforeTheReplyAndNeverReplaceIt) {
     signIn(kParent);
     TbTopic::saveLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"), Value(topicsJson(50, 2)));

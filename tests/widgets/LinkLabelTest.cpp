@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/ReferencePicture.h"
 #include "tests/widgets/WidgetsFixture.h"
 #include "ui/GestureRecognizerDelegate.h"
 #include "ui/MenuController.h"
@@ -191,6 +193,48 @@ TEST_F(LinkLabelTest, CopyMenuCopiesThePlainText) {
     EXPECT_EQ(menu.targetRect(), l->frame());
     EXPECT_TRUE(menu.chooseItem(LinkLabel::kCopyMenuTitle));
     EXPECT_EQ(ui::Pasteboard::general().string(), "可以复制的文字");
+}
+
+// The layout is kept between frames: each change made after a frame shows in the next one
+// as it would in a label given that look from the start.
+TEST_F(LinkLabelTest, AChangeAfterAFrameShowsInTheNext) {
+    const struct {
+        const char* name;
+        std::function<void(LinkLabel&)> change;
+    } cases[] = {
+        {"text", [](LinkLabel& l) { l.setText("换了文字 http://a.b"); }},
+        {"font", [](LinkLabel& l) { l.setFont(ui::Font::withName("MicrosoftYaHei", 19)); }},
+        {"alignment", [](LinkLabel& l) { l.setTextAlignment(ui::TextAlignment::Right); }},
+        {"lines", [](LinkLabel& l) { l.setNumberOfLines(1); }},
+        {"spacing", [](LinkLabel& l) { l.setLineSpacing(8); }},
+        {"vertical", [](LinkLabel& l) { l.setVerticalAlignment(LinkLabel::VerticalAlignment::Bottom); }},
+        {"link", [](LinkLabel& l) { l.addLinkToURL("x", ui::Range(0, 4)); }},
+        {"fill",
+         [](LinkLabel& l) {
+             l.addBackgroundFill({ui::Range(0, 2), ui::Color::rgb255(74, 218, 164), 3, {}});
+         }},
+        {"width", [](LinkLabel& l) { l.setFrame(ui::Rect(10, 10, 90, 120)); }},
+    };
+    const auto look = [](LinkLabel& l) {
+        ui::TextAttributes blue;
+        blue.foregroundColor = ui::Color::rgb255(0, 0, 255);
+        l.setLinkAttributes(blue);
+        l.setText("第一行的文字很长很长 http://example.com 然后还有");
+    };
+    for (const auto& c : cases) {
+        auto shown = label<LinkLabel>(ui::Rect(10, 10, 200, 120));
+        look(*shown);
+        ui::renderView(*holder, 2);
+        c.change(*shown);
+        const ui::Image after = ui::renderView(*holder, 2);
+        shown->removeFromSuperview();
+
+        auto fresh = label<LinkLabel>(ui::Rect(10, 10, 200, 120));
+        look(*fresh);
+        c.change(*fresh);
+        EXPECT_TRUE(tolvane::test::samePixels(after, ui::renderView(*holder, 2))) << c.name;
+        fresh->removeFromSuperview();
+    }
 }
 
 // --- The mark-up label ---
