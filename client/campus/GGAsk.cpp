@@ -1,5 +1,7 @@
 #include "campus/GGAsk.h"
 
+#include "core/GGUserItem.h"
+
 const ModelMapping<GGAsk>& GGAsk::mappingDict() {
     static const ModelMapping<GGAsk> table{
         {"content", "content", &GGAsk::content},

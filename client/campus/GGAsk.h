@@ -4,9 +4,10 @@
 
 #include <memory>
 
-#include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "foundation/Value.h"
+
+class GGUserItem;
 
 class GGAsk : public foundation::Object {
   public:

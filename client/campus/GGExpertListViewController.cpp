@@ -7,6 +7,7 @@
 #include "campus/GGQuestionListCell.h"
 #include "campus/GGTiWenViewController.h"
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "core/ReplyEnvelope.h"
 #include "kit/GGLoadingView.h"

@@ -8,6 +8,7 @@
 #include "campus/GGSchoolDetailViewController.h"
 #include "contacts/GGRecommendVViewController.h"
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/ReplyEnvelope.h"

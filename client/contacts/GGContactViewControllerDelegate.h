@@ -9,8 +9,9 @@
 
 #include "contacts/GGGroupChatItem.h"
 #include "core/GGStudentItem.h"
-#include "core/GGUserItem.h"
 #include "foundation/Value.h"
+
+class GGUserItem;
 
 class GGContactViewControllerDelegate {
   public:

@@ -5,9 +5,10 @@
 
 #include <memory>
 
-#include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "foundation/Value.h"
+
+class GGUserItem;
 
 class GGGroupChatListItem : public foundation::Object {
   public:

@@ -4,6 +4,7 @@
 #include "contacts/GGSearchTeacherViewController.h"
 #include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "core/SubjectCodes.h"
 #include "kit/GGLoadingView.h"

@@ -3,6 +3,7 @@
 #include "contacts/GGRecommendCell.h"
 #include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "contacts/GGRecommendCellDelegate.h"
-#include "core/GGUserItem.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
@@ -24,6 +23,8 @@
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
+
+class GGUserItem;
 
 class GGRecommendViewController : public FirstBaseViewController,
                                   public ui::TableViewDataSource,

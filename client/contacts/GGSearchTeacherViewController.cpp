@@ -5,6 +5,7 @@
 #include "contacts/GGRecommendCell.h"
 #include "contacts/TeacherRows.h"
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"
 #include "shell/FeatureRoutes.h"

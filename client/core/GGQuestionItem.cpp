@@ -1,5 +1,7 @@
 #include "core/GGQuestionItem.h"
 
+#include "core/GGUserItem.h"
+
 using foundation::Value;
 
 const ModelMapping<GGQuestionItem>& GGQuestionItem::mappingDict() {

@@ -4,10 +4,11 @@
 #include <memory>
 
 #include "core/GGReplyMsgItem.h"
-#include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "core/MutableList.h"
 #include "foundation/Value.h"
+
+class GGUserItem;
 
 class GGQuestionItem : public foundation::Object {
   public:

@@ -1,5 +1,7 @@
 #include "core/GGReplyMsgItem.h"
 
+#include "core/GGUserItem.h"
+
 using foundation::Value;
 
 const ModelMapping<GGReplyMsgItem>& GGReplyMsgItem::mappingDict() {

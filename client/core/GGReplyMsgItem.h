@@ -3,9 +3,10 @@
 
 #include <memory>
 
-#include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "foundation/Value.h"
+
+class GGUserItem;
 
 class GGReplyMsgItem : public foundation::Object {
   public:

@@ -1,5 +1,7 @@
 #include "core/GGTopicItem.h"
 
+#include "core/GGUserItem.h"
+
 using foundation::Value;
 
 const ModelMapping<GGTopicItem>& GGTopicItem::mappingDict() {

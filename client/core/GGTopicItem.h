@@ -8,10 +8,11 @@
 #include "core/GGImageItem.h"
 #include "core/GGReplyMsgItem.h"
 #include "core/GGThemesItem.h"
-#include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "core/MutableList.h"
 #include "foundation/Value.h"
+
+class GGUserItem;
 
 class GGTopicItem : public foundation::Object {
   public:

@@ -1,5 +1,6 @@
 #include "me/GGMessageNew.h"
 
+#include "core/GGUserItem.h"
 #include "foundation/Strings.h"
 
 namespace {

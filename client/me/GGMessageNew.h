@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "foundation/Value.h"
+
+class GGUserItem;
 
 class GGMessageNew : public foundation::Object {
   public:

@@ -6,6 +6,7 @@
 #include "contacts/GGGroupChatViewController.h"
 #include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
+#include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"

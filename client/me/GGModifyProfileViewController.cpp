@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"

@@ -1,5 +1,6 @@
 // The header's edit action. It sits apart from the page because the profile form belongs
 // to the shell, which reaches into the page for its own roads.
+#include "core/GGUserItem.h"
 #include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/FeatureRoutes.h"

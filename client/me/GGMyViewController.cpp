@@ -8,6 +8,7 @@
 #include "contacts/GGInviteViewController.h"
 #include "contacts/GGRecommendViewController.h"
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"

@@ -14,7 +14,6 @@
 
 #include "core/GGStudentItem.h"
 #include "core/GGTopicItem.h"
-#include "core/GGUserItem.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "kit/FirstBaseViewController.h"
@@ -26,6 +25,8 @@
 #include "me/GGSetupViewControllerDelegate.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
+
+class GGUserItem;
 
 class GGMyViewController : public FirstBaseViewController,
                            public GGProfileViewDelegate,

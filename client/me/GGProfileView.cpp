@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "foundation/Strings.h"
 #include "kit/QVNavigationController.h"

@@ -1,5 +1,7 @@
 #include "meetings/GGMeetingItem.h"
 
+#include "core/GGUserItem.h"
+
 using foundation::Value;
 
 const ModelMapping<GGMeetingItem>& GGMeetingItem::mappingDict() {

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "core/GGImageItem.h"
-#include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "core/MutableList.h"
 #include "foundation/Value.h"
+
+class GGUserItem;
 
 class GGMeetingItem : public foundation::Object {
   public:

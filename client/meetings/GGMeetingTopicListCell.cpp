@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "shell/ZJLaunchProgress.h"

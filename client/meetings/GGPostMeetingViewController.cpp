@@ -9,6 +9,7 @@
 #include "core/APIClient.h"
 #include "core/GGStudentItem.h"
 #include "core/GGTopicItem.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/ImageUploadForm.h"
 #include "core/NotificationNames.h"

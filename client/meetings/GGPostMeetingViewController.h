@@ -16,7 +16,6 @@
 
 #include "campus/GGPostViewControllerDelegate.h"
 #include "contacts/GGContactViewControllerDelegate.h"
-#include "core/GGUserItem.h"
 #include "foundation/Value.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/QVTextView.h"
@@ -34,6 +33,8 @@
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextViewDelegate.h"
+
+class GGUserItem;
 
 class GGPostMeetingViewController : public FirstBaseViewController,
                                     public ui::TableViewDataSource,

@@ -1,5 +1,7 @@
 #include "meetings/GGQuestionDetial.h"
 
+#include "core/GGUserItem.h"
+
 using foundation::Value;
 
 const ModelMapping<GGQuestionDetial>& GGQuestionDetial::mappingDict() {

@@ -5,10 +5,11 @@
 #include <memory>
 
 #include "core/GGReplyMsgItem.h"
-#include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "core/MutableList.h"
 #include "foundation/Value.h"
+
+class GGUserItem;
 
 class GGQuestionDetial : public foundation::Object {
   public:

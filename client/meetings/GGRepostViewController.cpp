@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "kit/ShownText.h"
 #include "kit/SubmitGuard.h"
 #include "kit/UIView+QVView.h"

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "kit/ShownText.h"
 #include "meetings/MeetingLine.h"
 #include "shell/ZJLaunchProgress.h"

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "me/GGMyViewController.h"
 #include "meetings/GGSameQuestionNameListCell.h"
 #include "ui/Color.h"

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "foundation/UserDefaults.h"
 #include "kit/ShownText.h"

@@ -1,6 +1,7 @@
 #include "meetings/MeetingAlsoAsk.h"
 
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "kit/ShownText.h"
 #include "meetings/MeetingReply.h"
 #include "shell/GGAppDelegate.h"

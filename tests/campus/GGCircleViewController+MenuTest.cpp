@@ -11,6 +11,7 @@
 #include "campus/GGCircleViewController.h"
 #include "campus/GGPostMenuView.h"
 #include "contacts/GGInviteViewController.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "foundation/NotificationCenter.h"

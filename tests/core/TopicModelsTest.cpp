@@ -6,6 +6,7 @@
 #include "core/GGReplyMsgItem.h"
 #include "core/GGThemesItem.h"
 #include "core/GGTopicItem.h"
+#include "core/GGUserItem.h"
 #include "foundation/Json.h"
 
 using foundation::Value;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/GGTopicItem.h"
+#include "core/GGUserItem.h"
 #include "core/ServerAddress.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"

@@ -10,6 +10,7 @@
 #include "contacts/GGContactViewController.h"
 #include "core/GGStudentItem.h"
 #include "core/GGTopicItem.h"
+#include "core/GGUserItem.h"
 #include "core/NSString+MD5.h"
 #include "core/NotificationNames.h"
 #include "core/ServerAddress.h"

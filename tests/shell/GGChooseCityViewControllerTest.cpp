@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GGUserItem.h"
 #include "foundation/UserDefaults.h"
 #include "services/Geocoder.h"
 #include "services/LocationManager.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GGUserItem.h"
 #include "shell/GGPickerClassView.h"
 #include "tests/support/AppScreenFixture.h"
 #include "ui/test/Driver.h"
