@@ -26,6 +26,7 @@
 #include "core/GGTopicItem.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/NavigationController.h"

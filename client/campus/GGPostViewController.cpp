@@ -20,6 +20,7 @@
 #include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "kit/GGSeparatorView.h"
 #include "kit/ShownText.h"
 #include "meetings/GGPostMeetingViewController.h"

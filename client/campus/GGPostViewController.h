@@ -17,7 +17,7 @@
 #include "campus/GGPostViewControllerDelegate.h"
 #include "contacts/GGContactsViewControllerDelegate.h"
 #include "foundation/NotificationCenter.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/FirstBaseViewController.h"
 #include "sharing/PhotoAlbumScreen.h"
 #include "ui/Button.h"

@@ -9,7 +9,7 @@
 #include "campus/GGRecommendSchoolItem.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGTopicItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGUserItem;
 

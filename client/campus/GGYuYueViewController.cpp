@@ -6,6 +6,7 @@
 #include "core/APIEngine.h"
 #include "core/GGUtil.h"
 #include "core/ReplyEnvelope.h"
+#include "foundation/Value.h"
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
 #include "ui/Font.h"

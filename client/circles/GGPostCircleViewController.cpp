@@ -18,6 +18,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "net/HttpErrors.h"
 #include "services/AnalyticsReporter.h"
 #include "services/ShareContent.h"

@@ -9,7 +9,7 @@
 
 #include "contacts/GGGroupChatItem.h"
 #include "core/GGStudentItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGUserItem;
 

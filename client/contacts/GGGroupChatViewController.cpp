@@ -7,6 +7,7 @@
 #include "contacts/GGSetupGroupViewController.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/FeatureRoutes.h"

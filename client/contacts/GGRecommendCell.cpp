@@ -9,6 +9,7 @@
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
+#include "foundation/Value.h"
 #include "kit/GGSeparatorView.h"
 #include "kit/ShownText.h"
 #include "ui/Color.h"

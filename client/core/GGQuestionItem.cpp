@@ -1,6 +1,7 @@
 #include "core/GGQuestionItem.h"
 
 #include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 
 using foundation::Value;
 

@@ -8,9 +8,11 @@
 #include "core/GGImageItem.h"
 #include "core/GGReplyMsgItem.h"
 #include "core/GGThemesItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGUserItem;
 

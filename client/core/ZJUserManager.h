@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Geometry.h"
 #include "ui/Image.h"
 

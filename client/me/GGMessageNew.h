@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "core/ModelMapping.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGUserItem;
 

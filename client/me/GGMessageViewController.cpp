@@ -10,6 +10,7 @@
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "me/GGMessageCell.h"
 #include "me/GGModifyProfileViewController.h"

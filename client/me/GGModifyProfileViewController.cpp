@@ -7,6 +7,7 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/ActionButton.h"

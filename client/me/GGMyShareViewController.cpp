@@ -2,6 +2,7 @@
 
 #include "campus/GGCircleDetailViewController.h"
 #include "core/APIEngine.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "me/GGMyShareCell.h"
 #include "me/MeUserReply.h"

@@ -12,6 +12,7 @@
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMessageViewController.h"

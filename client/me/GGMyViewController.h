@@ -15,7 +15,7 @@
 #include "core/GGStudentItem.h"
 #include "core/GGTopicItem.h"
 #include "foundation/NotificationCenter.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"

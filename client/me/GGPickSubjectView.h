@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/GGPickerBaseView.h"
 #include "me/GGPickSubjectViewDelegate.h"
 #include "ui/Control.h"

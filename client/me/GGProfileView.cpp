@@ -11,6 +11,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Crypto.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"

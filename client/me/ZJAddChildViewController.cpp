@@ -6,6 +6,7 @@
 #include "core/NSString+Blank.h"
 #include "core/SessionStore.h"
 #include "ext/NSString+ZJCheck.h"
+#include "foundation/Value.h"
 #include "me/ActionButton.h"
 #include "me/MeUserReply.h"
 #include "me/TeacherPhoneField.h"

@@ -10,7 +10,7 @@
 
 #include "contacts/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGSchoolItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/SubBaseViewController.h"
 #include "shell/GGChooseSchoolViewControllerDelegate.h"
 #include "shell/GGPickerClassViewDelegate.h"

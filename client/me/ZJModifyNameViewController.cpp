@@ -4,6 +4,7 @@
 
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
+#include "foundation/Value.h"
 #include "kit/ConfirmedReply.h"
 #include "kit/QVHeaderView.h"
 #include "me/MeUserReply.h"

@@ -7,6 +7,7 @@
 
 #include "core/APIEngine.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "kit/SubmitGuard.h"
 #include "kit/UIView+QVView.h"

@@ -9,6 +9,7 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"

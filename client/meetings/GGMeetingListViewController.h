@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/GGClassItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/SubBaseViewController.h"
 #include "meetings/GGMeetingItem.h"
 #include "ui/AttributedString.h"

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/APIEngine.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGMeetingDetailViewController.h"

@@ -16,6 +16,7 @@
 #include "core/ServerAddress.h"
 #include "foundation/Calendar.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Value.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"

@@ -16,7 +16,7 @@
 
 #include "campus/GGPostViewControllerDelegate.h"
 #include "contacts/GGContactViewControllerDelegate.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/QVTextView.h"
 #include "meetings/GGPostListCellDelegate.h"

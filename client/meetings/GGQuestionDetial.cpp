@@ -1,6 +1,7 @@
 #include "meetings/GGQuestionDetial.h"
 
 #include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 
 using foundation::Value;
 

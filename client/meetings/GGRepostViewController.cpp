@@ -5,6 +5,7 @@
 
 #include "core/APIEngine.h"
 #include "core/GGUserItem.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "kit/SubmitGuard.h"
 #include "kit/UIView+QVView.h"

@@ -5,6 +5,7 @@
 
 #include "campus/GGPostViewController.h"
 #include "core/APIEngine.h"
+#include "foundation/Value.h"
 #include "kit/QVScreenViewController.h"
 #include "kit/ShownText.h"
 #include "meetings/GGMeetingCell.h"

@@ -8,6 +8,7 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "me/GGMyViewController.h"

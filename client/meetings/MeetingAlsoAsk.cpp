@@ -2,6 +2,7 @@
 
 #include "core/APIEngine.h"
 #include "core/GGUserItem.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "meetings/MeetingReply.h"
 #include "shell/GGAppDelegate.h"

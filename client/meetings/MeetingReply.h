@@ -2,7 +2,7 @@
 // The envelope check of the meeting screens: the reply's code must be "00000"; a refusal
 // shows its `desc` as a warning (nothing for a missing one).
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/ShownText.h"
 #include "widgets/ProgressPrompt.h"
 

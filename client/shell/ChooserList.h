@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/ViewController.h"
 
 void loadChooserList(ui::ViewController& screen, std::string_view path, const foundation::Value& parameters,

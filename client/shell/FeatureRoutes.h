@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/GGClassItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/ViewController.h"
 
 class GGMyViewControllerDelegate;

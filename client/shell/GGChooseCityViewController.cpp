@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
+#include "foundation/Value.h"
 #include "shell/CitiesHelper.h"
 #include "shell/SearchMatching.h"
 #include "shell/ZJLaunchProgress+Location.h"

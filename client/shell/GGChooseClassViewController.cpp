@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "contacts/GGMemberListViewController.h"
+#include "foundation/Value.h"
 #include "shell/ChooserList.h"
 #include "shell/FeatureRoutes.h"
 #include "shell/GGClassCell.h"

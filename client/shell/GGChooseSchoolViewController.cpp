@@ -5,6 +5,7 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NSString+Blank.h"
+#include "foundation/Value.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/ChooserList.h"
 #include "shell/GGAppDelegate.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "shell/GGPickerClassViewDelegate.h"
 #include "ui/IndexPath.h"
 #include "ui/PickerView.h"

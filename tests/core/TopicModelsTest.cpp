@@ -7,7 +7,9 @@
 #include "core/GGThemesItem.h"
 #include "core/GGTopicItem.h"
 #include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 using foundation::Value;
 

@@ -16,6 +16,7 @@
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "me/GGMyViewController.h"
 #include "meetings/GGMeetingCommentLeftCell.h"
 #include "meetings/GGMeetingCommentRightCell.h"

@@ -19,6 +19,7 @@
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGSelectMeetingViewController.h"
 #include "services/AnalyticsReporter.h"

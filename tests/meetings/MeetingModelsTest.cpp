@@ -5,6 +5,7 @@
 #include "core/GGQuestionItem.h"
 #include "core/GGThemesItem.h"
 #include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 #include "foundation/Json.h"
 #include "meetings/GGMeetingItem.h"
 #include "meetings/GGQuestionDetial.h"

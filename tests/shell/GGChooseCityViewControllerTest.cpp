@@ -10,6 +10,7 @@
 
 #include "core/GGUserItem.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "services/Geocoder.h"
 #include "services/LocationManager.h"
 #include "shell/CitiesHelper.h"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Value.h"
 #include "shell/SpinnerRequest.h"
 #include "tests/me/MeFixture.h"
 
