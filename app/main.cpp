@@ -17,6 +17,7 @@
 #include "SampleServer.h"
 #include "Tour.h"
 #include "TourSteps.h"
+#include "core/GGUserItem.h"
 #include "foundation/Config.h"
 #include "foundation/RunLoop.h"
 #include "services/UrlPolicy.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/Json.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace bench {
 

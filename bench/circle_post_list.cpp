@@ -31,6 +31,7 @@
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "foundation/test/AppHomeAccess.h"
 #include "foundation/test/KeychainAccess.h"
 #include "kit/QVNavigationController.h"

@@ -34,6 +34,7 @@
 #include "core/GGTopicItem.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"

@@ -23,6 +23,7 @@
 #include "core/GGTopicItem.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "ui/DecodedImageCache.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"

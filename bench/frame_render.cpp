@@ -24,6 +24,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

@@ -26,6 +26,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "net/HttpClient.h"
 #include "tests/support/StubServer.h"
 

@@ -33,6 +33,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/Xvfb.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"

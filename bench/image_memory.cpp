@@ -27,6 +27,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "foundation/test/AppHomeAccess.h"
 #include "net/ImageCache.h"
 #include "ui/DecodedImageCache.h"

@@ -16,6 +16,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
+#include "foundation/Value.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Screen.h"
 #include "ui/internal/PageDocument.h"

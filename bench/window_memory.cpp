@@ -42,6 +42,7 @@
 #include "bench/Xvfb.h"
 #include "foundation/Config.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "services/UrlPolicy.h"
 #include "shell/GGAppDelegate.h"
 #include "ui/Application.h"

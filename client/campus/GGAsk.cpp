@@ -1,5 +1,8 @@
 #include "campus/GGAsk.h"
 
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGAsk>& GGAsk::mappingDict() {
     static const ModelMapping<GGAsk> table{
         {"content", "content", &GGAsk::content},

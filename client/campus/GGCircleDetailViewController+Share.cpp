@@ -3,6 +3,7 @@
 // microblog editor or as a text message.
 
 #include "campus/GGCircleDetailViewController.h"
+#include "core/GGUserItem.h"
 #include "core/ServerAddress.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Config.h"

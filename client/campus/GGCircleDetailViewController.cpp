@@ -14,6 +14,7 @@
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
+#include "foundation/Value.h"
 #include "kit/PlainLabel.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"

@@ -7,6 +7,7 @@
 #include "campus/GGPostMenuView.h"
 #include "campus/ParameterText.h"
 #include "common/FeatureRoutes.h"
+#include "core/GGUserItem.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "core/UserRole.h"

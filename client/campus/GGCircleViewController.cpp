@@ -25,6 +25,7 @@
 #include "foundation/JsonMember.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"

@@ -31,7 +31,7 @@
 #include "core/TbTopic.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"

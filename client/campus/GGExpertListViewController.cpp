@@ -7,6 +7,7 @@
 #include "campus/GGQuestionListCell.h"
 #include "campus/GGTiWenViewController.h"
 #include "common/FeatureRoutes.h"
+#include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"

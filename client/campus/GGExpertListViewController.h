@@ -18,7 +18,6 @@
 #include "campus/GGReply.h"
 #include "common/GGMenuView.h"
 #include "common/GGMenuViewDelegate.h"
-#include "core/GGUserItem.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
@@ -29,6 +28,8 @@
 #include "ui/Label.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
+
+class GGUserItem;
 
 class GGExpertListViewController : public SubBaseViewController,
                                    public ui::TableViewDataSource,

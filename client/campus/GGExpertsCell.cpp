@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/ViewImageLoader.h"
 #include "kit/PlainLabel.h"

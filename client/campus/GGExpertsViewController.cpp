@@ -5,6 +5,7 @@
 
 #include "campus/GGExpertsCell.h"
 #include "common/FeatureRoutes.h"
+#include "core/GGUserItem.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "kit/ScreenRequest.h"

@@ -22,6 +22,7 @@
 #include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "kit/GGSeparatorView.h"
 #include "kit/ShownText.h"
 #include "net/HttpErrors.h"

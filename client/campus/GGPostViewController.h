@@ -17,7 +17,7 @@
 #include "common/GGContactsViewControllerDelegate.h"
 #include "common/GGPostViewControllerDelegate.h"
 #include "foundation/NotificationCenter.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/FirstBaseViewController.h"
 #include "sharing/PhotoAlbumScreen.h"
 #include "ui/Button.h"

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "foundation/Strings.h"
 #include "kit/PlainLabel.h"

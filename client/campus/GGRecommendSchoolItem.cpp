@@ -1,5 +1,7 @@
 #include "campus/GGRecommendSchoolItem.h"
 
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGRecommendSchoolItem>& GGRecommendSchoolItem::mappingDict() {
     static const ModelMapping<GGRecommendSchoolItem> table{
         {"id", "schoolId", &GGRecommendSchoolItem::schoolId},

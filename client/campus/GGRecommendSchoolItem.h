@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "core/GGTopicItem.h"
-#include "core/ModelMapping.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGRecommendSchoolItem : public foundation::Object {
   public:

@@ -1,5 +1,7 @@
 #include "campus/GGReply.h"
 
+#include "core/GGUserItem.h"
+
 namespace {
 
 foundation::Value taken(const foundation::Value& v) { return v.isNull() ? foundation::Value() : v; }

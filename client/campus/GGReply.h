@@ -3,8 +3,9 @@
 
 #include <memory>
 
-#include "core/GGUserItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+class GGUserItem;
 
 class GGReply : public foundation::Object {
   public:

@@ -1,5 +1,7 @@
 #include "campus/GGSchoolPageItem.h"
 
+#include "core/GGUserItem.h"
+
 std::shared_ptr<GGSchoolPageItem> GGSchoolPageItem::createByParameter(const foundation::Value& reply) {
     auto page = std::make_shared<GGSchoolPageItem>();
     if (reply["question"].isDictionary()) page->question = GGAsk::createByParameter(reply["question"]);

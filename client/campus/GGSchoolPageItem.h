@@ -9,8 +9,9 @@
 #include "campus/GGRecommendSchoolItem.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGTopicItem.h"
-#include "core/GGUserItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+class GGUserItem;
 
 class GGSchoolPageItem : public foundation::Object {
   public:

@@ -7,7 +7,7 @@
 #include "campus/GGShareTopicsDetailItem.h"
 #include "campus/GGShareTopicsDetailView.h"
 #include "campus/GGShareTopicsDetailViewDelegate.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/GGViewController.h"
 
 class GGShareTopicsDetailController : public GGViewController, public GGShareTopicsDetailViewDelegate {

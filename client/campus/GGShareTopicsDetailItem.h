@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/GGImageItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGShareTopicsDetailItem : public foundation::Object {
   public:

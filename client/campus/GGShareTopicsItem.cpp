@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "foundation/Value.h"
+
 std::shared_ptr<GGShareTopicsItem> GGShareTopicsItem::createByParameter(const foundation::Value& dictionary) {
     const auto* entries = dictionary.asDictionary();
     if (!entries) return nullptr;

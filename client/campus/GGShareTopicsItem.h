@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGShareTopicsItem : public foundation::Object {
   public:

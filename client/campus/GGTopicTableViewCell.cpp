@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"

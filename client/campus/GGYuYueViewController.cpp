@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GGUtil.h"
+#include "foundation/Value.h"
 #include "kit/PlainLabel.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"

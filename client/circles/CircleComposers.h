@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVPhotoAlbumViewController.h"
 #include "ui/Label.h"
 #include "ui/View.h"

@@ -4,6 +4,7 @@
 
 #include "core/GGUtil.h"
 #include "core/ServerAddress.h"
+#include "foundation/Value.h"
 
 namespace circle_post {
 

@@ -8,7 +8,7 @@
 
 #include "core/GGImageItem.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace circle_post {
 

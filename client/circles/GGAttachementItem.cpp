@@ -1,6 +1,7 @@
 #include "circles/GGAttachementItem.h"
 
 #include "core/GGUtil.h"
+#include "core/ModelMapping.h"
 
 using A = GGAttachementItem;
 

@@ -7,7 +7,7 @@
 
 #include "circles/GGAttachementItem.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGAttachementObject : public foundation::Object {
   public:

@@ -8,6 +8,7 @@
 #include "circles/CirclePostRules.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/ModelMapping.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
 

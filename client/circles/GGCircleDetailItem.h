@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "core/GGImageItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "sharing/ShareType.h"
+
+template <class T>
+class ModelMapping;
 
 class GGCircleDetailItem : public foundation::Object {
   public:

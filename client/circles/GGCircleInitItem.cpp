@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "circles/GGMyGroupItem.h"
+#include "core/ModelMapping.h"
 #include "core/ServerAddress.h"
 
 GGCircleInitItem::GGCircleInitItem() : defaultType(false) {}

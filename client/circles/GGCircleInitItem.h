@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/GGImageItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGCircleInitItem : public foundation::Object {
   public:

@@ -1,5 +1,7 @@
 #include "circles/GGCircleItem.h"
 
+#include "core/ModelMapping.h"
+
 using C = GGCircleItem;
 
 GGCircleItem::GGCircleItem() : todayReplaySendCount(0), replaySendCount(0), userCount(0) {}

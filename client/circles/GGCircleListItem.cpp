@@ -3,6 +3,7 @@
 #include "circles/CirclePostRules.h"
 #include "circles/GGCircleDetailItem.h"
 #include "core/GGUtil.h"
+#include "core/ModelMapping.h"
 
 using L = GGCircleListItem;
 

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGCircleListItem : public foundation::Object {
   public:

@@ -2,6 +2,7 @@
 
 #include "circles/CirclePostRules.h"
 #include "core/GGUtil.h"
+#include "core/ModelMapping.h"
 
 using R = GGCircleResponseItem;
 

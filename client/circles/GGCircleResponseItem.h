@@ -7,9 +7,11 @@
 
 #include "circles/GGCircleResponseParent.h"
 #include "core/GGImageItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGCircleResponseItem : public foundation::Object {
   public:

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "core/GGImageItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGCircleResponseParent : public foundation::Object {
   public:

@@ -1,5 +1,7 @@
 #include "circles/GGExpertObject.h"
 
+#include "core/ModelMapping.h"
+
 using E = GGExpertObject;
 
 const ModelMapping<E>& GGExpertObject::mappingDict() {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/ModelMapping.h"
 #include "core/ServerAddress.h"
 
 const ModelMapping<GGFocusItem>& GGFocusItem::mappingDict() {

@@ -5,6 +5,7 @@
 #include "circles/CircleLinks.h"
 #include "circles/CirclePostRules.h"
 #include "core/GGUtil.h"
+#include "core/ModelMapping.h"
 #include "foundation/Strings.h"
 
 using G = GGGroupCDItem;

@@ -8,10 +8,12 @@
 
 #include "circles/GGGroupCDOwner.h"
 #include "core/GGImageItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "sharing/ShareType.h"
+
+template <class T>
+class ModelMapping;
 
 class GGGroupCDItem : public foundation::Object {
   public:

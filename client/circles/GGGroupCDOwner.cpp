@@ -1,6 +1,7 @@
 #include "circles/GGGroupCDOwner.h"
 
 #include "circles/CirclePostRules.h"
+#include "core/ModelMapping.h"
 
 using O = GGGroupCDOwner;
 

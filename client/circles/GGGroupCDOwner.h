@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGGroupCDOwner : public foundation::Object {
   public:

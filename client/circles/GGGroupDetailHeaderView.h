@@ -22,7 +22,7 @@
 #include "circles/ZJCircleListSectionHeaderUserView.h"
 #include "common/GGDetailView.h"
 #include "core/GGImageItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVBaseView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"

@@ -9,7 +9,7 @@
 
 #include "circles/GGGroupDetailShortHeadDelegate.h"
 #include "circles/GGGroupDetailTypeItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVBaseView.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGGroupInitBehaviorItem : public foundation::Object {
   public:

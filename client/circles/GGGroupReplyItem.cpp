@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/Value.h"
+
 bool GGGroupReplyItem::avaliableCheck() const {
     if (!content || content->empty()) return false;
     if (std::all_of(content->begin(), content->end(), [](char c) { return c == ' '; })) return false;

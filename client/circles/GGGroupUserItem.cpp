@@ -1,5 +1,7 @@
 #include "circles/GGGroupUserItem.h"
 
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGGroupUserItem>& GGGroupUserItem::mappingDict() {
     static const ModelMapping<GGGroupUserItem> table{
         {"uId", "uId", &GGGroupUserItem::uId},

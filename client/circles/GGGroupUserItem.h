@@ -3,9 +3,11 @@
 
 #include <memory>
 
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGGroupUserItem : public foundation::Object {
   public:

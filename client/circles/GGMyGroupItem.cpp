@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/GGUtil.h"
+#include "core/ModelMapping.h"
 #include "core/ServerAddress.h"
 
 GGMyGroupItem::GGMyGroupItem() : todayReplaySendCount(0), userCount(0), postCount(0), replayCount(0) {}

@@ -9,9 +9,11 @@
 
 #include "circles/GGGroupUserItem.h"
 #include "core/GGImageItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGMyGroupItem : public foundation::Object {
   public:

@@ -17,6 +17,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "net/HttpErrors.h"
 #include "services/AnalyticsReporter.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVPhotoAlbumViewController.h"
 #include "sharing/PhotoAlbumModel.h"
 #include "sharing/ShareType.h"

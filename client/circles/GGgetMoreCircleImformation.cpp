@@ -2,6 +2,7 @@
 
 #include "core/GGImageItem.h"
 #include "core/GGUtil.h"
+#include "core/ModelMapping.h"
 
 namespace {
 

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "circles/GGgetMoreCircleImformationUser.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGgetMoreCircleImformation : public foundation::Object {
   public:

@@ -1,5 +1,7 @@
 #include "circles/GGgetMoreCircleImformationUser.h"
 
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGgetMoreCircleImformationUser>& GGgetMoreCircleImformationUser::mappingDict() {
     static const ModelMapping<GGgetMoreCircleImformationUser> table{
         {"compName", "compName", &GGgetMoreCircleImformationUser::compName},

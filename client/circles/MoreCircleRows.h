@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "circles/GGgetMoreCircleImformation.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/ImageView.h"

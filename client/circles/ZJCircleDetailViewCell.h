@@ -15,7 +15,7 @@
 #include "circles/ZJCircleDetailViewResponsedView.h"
 #include "common/GGDetailView.h"
 #include "core/GGImageItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "circles/GGGroupCDOwner.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVLabel.h"
 #include "kit/QVSwipeLockView.h"
 #include "ui/Button.h"

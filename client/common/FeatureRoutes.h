@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/GGClassItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/ViewController.h"
 
 class GGChooseSchoolViewControllerDelegate;

@@ -9,8 +9,9 @@
 
 #include "common/GGGroupChatItem.h"
 #include "core/GGStudentItem.h"
-#include "core/GGUserItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+class GGUserItem;
 
 class GGContactViewControllerDelegate {
   public:

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/GGImageItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVBaseView.h"
 #include "ui/GestureRecognizerDelegate.h"
 #include "ui/ScrollView.h"

@@ -1,5 +1,7 @@
 #include "common/GGGroupChatItem.h"
 
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGGroupChatItem>& GGGroupChatItem::mappingDict() {
     static const ModelMapping<GGGroupChatItem> table{
         {"createUser", "createUser", &GGGroupChatItem::createUser},

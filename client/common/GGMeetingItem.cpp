@@ -1,5 +1,8 @@
 #include "common/GGMeetingItem.h"
 
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
+
 using foundation::Value;
 
 const ModelMapping<GGMeetingItem>& GGMeetingItem::mappingDict() {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/GGMenuViewDelegate.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/ImageView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"

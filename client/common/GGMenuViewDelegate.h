@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGStatusType;
 

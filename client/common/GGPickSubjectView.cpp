@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/SubjectCodes.h"
+#include "foundation/Value.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/GGPickSubjectViewDelegate.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/GGPickerBaseView.h"
 #include "ui/Control.h"
 #include "ui/PickerView.h"

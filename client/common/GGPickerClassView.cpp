@@ -5,6 +5,7 @@
 #include <array>
 #include <mutex>
 
+#include "foundation/Value.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/Button.h"

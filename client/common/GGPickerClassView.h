@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/GGPickerClassViewDelegate.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/IndexPath.h"
 #include "ui/PickerView.h"
 #include "ui/PickerViewDataSource.h"

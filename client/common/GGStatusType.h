@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/GGClassItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGStatusType : public foundation::Object {
   public:

@@ -2,6 +2,7 @@
 
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 
 const ModelMapping<GGContactGroupItem>& GGContactGroupItem::mappingDict() {
     static const ModelMapping<GGContactGroupItem> table{

@@ -2,7 +2,7 @@
 // A named member with a picture address; kept with the contact records, though no
 // screen builds one yet.
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGContactItem : public foundation::Object {
   public:

@@ -1,5 +1,7 @@
 #include "contacts/GGGroupBadgeItem.h"
 
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGGroupBadgeItem>& GGGroupBadgeItem::mappingDict() {
     static const ModelMapping<GGGroupBadgeItem> table{
         {"count", "groupCount", &GGGroupBadgeItem::groupCount},

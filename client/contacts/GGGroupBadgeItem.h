@@ -4,8 +4,10 @@
 
 #include <memory>
 
-#include "core/ModelMapping.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGGroupBadgeItem : public foundation::Object {
   public:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"

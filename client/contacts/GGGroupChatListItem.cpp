@@ -1,5 +1,8 @@
 #include "contacts/GGGroupChatListItem.h"
 
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGGroupChatListItem>& GGGroupChatListItem::mappingDict() {
     // When a message carries both "uId" and "senderId", "uId" is applied last and wins.
     static const ModelMapping<GGGroupChatListItem> table{

@@ -6,6 +6,7 @@
 #include "common/FeatureRoutes.h"
 #include "contacts/GGGroupChatCell.h"
 #include "contacts/GGSetupGroupViewController.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"

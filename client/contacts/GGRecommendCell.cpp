@@ -4,9 +4,11 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
+#include "foundation/Value.h"
 #include "kit/GGSeparatorView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "contacts/GGRecommendCellDelegate.h"
-#include "core/GGUserItem.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableViewCell.h"
+
+class GGUserItem;
 
 class GGRecommendCell : public ui::TableViewCell {
   public:

@@ -4,8 +4,9 @@
 
 #include <memory>
 
-#include "core/GGUserItem.h"
 #include "ui/IndexPath.h"
+
+class GGUserItem;
 
 class GGRecommendCellDelegate {
   public:

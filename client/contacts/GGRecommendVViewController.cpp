@@ -4,6 +4,7 @@
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGSearchTeacherViewController.h"
 #include "contacts/TeacherRows.h"
+#include "core/GGUserItem.h"
 #include "core/SubjectCodes.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"

@@ -16,7 +16,6 @@
 #include "common/GGMyViewControllerDelegate.h"
 #include "contacts/GGRecommendCellDelegate.h"
 #include "contacts/TeacherRows.h"
-#include "core/GGUserItem.h"
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
@@ -30,6 +29,8 @@
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/TextField.h"
+
+class GGUserItem;
 
 class GGRecommendVViewController : public SubBaseViewController,
                                    public ui::TableViewDataSource,

@@ -14,7 +14,6 @@
 
 #include "common/GGMyViewControllerDelegate.h"
 #include "contacts/GGRecommendCellDelegate.h"
-#include "core/GGUserItem.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
@@ -25,6 +24,7 @@
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 
+class GGUserItem;
 class ScreenRequest;
 
 class GGRecommendViewController : public FirstBaseViewController,

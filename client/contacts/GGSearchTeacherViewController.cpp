@@ -5,6 +5,7 @@
 #include "common/FeatureRoutes.h"
 #include "contacts/GGRecommendCell.h"
 #include "contacts/TeacherRows.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "ui/Color.h"
 #include "ui/Device.h"

@@ -11,7 +11,6 @@
 
 #include "contacts/GGRecommendCellDelegate.h"
 #include "contacts/TeacherRows.h"
-#include "core/GGUserItem.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/ImageView.h"
 #include "ui/SearchBar.h"
@@ -22,6 +21,8 @@
 #include "ui/TableViewDelegate.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
+
+class GGUserItem;
 
 class GGSearchTeacherViewController : public SubBaseViewController,
                                       public ui::TableViewDataSource,

@@ -14,6 +14,7 @@
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
+#include "foundation/Value.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/FeatureRoutes.h"
+#include "core/GGUserItem.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "widgets/ProgressPrompt.h"

@@ -10,9 +10,10 @@
 
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGRecommendCellDelegate.h"
-#include "core/GGUserItem.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
+
+class GGUserItem;
 
 class GGMyViewControllerDelegate;
 

@@ -3,6 +3,7 @@
 #include "core/APIClient.h"
 #include "core/GGUtil.h"
 #include "core/ImageUploadForm.h"
+#include "foundation/Value.h"
 #include "net/HttpClient.h"
 #include "net/NetworkActivity.h"
 #include "widgets/ProgressPrompt.h"

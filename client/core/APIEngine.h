@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "net/HttpOperation.h"
 
 class APIEngine {

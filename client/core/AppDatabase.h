@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "store/SQLiteDatabase.h"
 
 class AppDatabase : public store::SQLiteDatabase {

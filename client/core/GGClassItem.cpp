@@ -1,5 +1,7 @@
 #include "core/GGClassItem.h"
 
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGClassItem>& GGClassItem::mappingDict() {
     static const ModelMapping<GGClassItem> table{
         {"id", "classId", &GGClassItem::classId},

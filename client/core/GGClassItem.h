@@ -3,8 +3,10 @@
 
 #include <memory>
 
-#include "core/ModelMapping.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGClassItem : public foundation::Object {
   public:

@@ -1,5 +1,7 @@
 #include "core/GGImageItem.h"
 
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGImageItem>& GGImageItem::mappingDict() {
     static const ModelMapping<GGImageItem> table{
         {"url", "imageUrl", &GGImageItem::imageUrl},

@@ -4,9 +4,11 @@
 
 #include <memory>
 
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGImageItem : public foundation::Object {
   public:

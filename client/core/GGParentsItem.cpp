@@ -1,5 +1,7 @@
 #include "core/GGParentsItem.h"
 
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGParentsItem>& GGParentsItem::mappingDict() {
     static const ModelMapping<GGParentsItem> table{
         {"uId", "parentId", &GGParentsItem::parentId},

@@ -1,5 +1,8 @@
 #include "core/GGQuestionItem.h"
 
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
+
 using foundation::Value;
 
 const ModelMapping<GGQuestionItem>& GGQuestionItem::mappingDict() {

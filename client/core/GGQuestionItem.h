@@ -4,10 +4,13 @@
 #include <memory>
 
 #include "core/GGReplyMsgItem.h"
-#include "core/GGUserItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
+
+class GGUserItem;
 
 class GGQuestionItem : public foundation::Object {
   public:

@@ -1,5 +1,8 @@
 #include "core/GGReplyMsgItem.h"
 
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
+
 using foundation::Value;
 
 const ModelMapping<GGReplyMsgItem>& GGReplyMsgItem::mappingDict() {

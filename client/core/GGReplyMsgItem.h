@@ -3,9 +3,12 @@
 
 #include <memory>
 
-#include "core/GGUserItem.h"
-#include "core/ModelMapping.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
+
+class GGUserItem;
 
 class GGReplyMsgItem : public foundation::Object {
   public:

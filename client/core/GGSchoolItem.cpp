@@ -1,5 +1,7 @@
 #include "core/GGSchoolItem.h"
 
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGSchoolItem>& GGSchoolItem::mappingDict() {
     static const ModelMapping<GGSchoolItem> table{
         {"id", "schoolId", &GGSchoolItem::schoolId},

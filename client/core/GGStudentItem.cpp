@@ -1,5 +1,7 @@
 #include "core/GGStudentItem.h"
 
+#include "core/ModelMapping.h"
+
 const ModelMapping<GGStudentItem>& GGStudentItem::mappingDict() {
     static const ModelMapping<GGStudentItem> table{
         {"sId", "studnetId", &GGStudentItem::studnetId},

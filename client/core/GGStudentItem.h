@@ -6,8 +6,10 @@
 #include "core/GGClassItem.h"
 #include "core/GGParentsItem.h"
 #include "core/GGSchoolItem.h"
-#include "core/ModelMapping.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGStudentItem : public foundation::Object {
   public:

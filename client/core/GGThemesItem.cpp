@@ -1,5 +1,7 @@
 #include "core/GGThemesItem.h"
 
+#include "core/ModelMapping.h"
+
 using foundation::Value;
 
 const ModelMapping<GGThemesItem>& GGThemesItem::mappingDict() {

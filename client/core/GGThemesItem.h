@@ -6,9 +6,11 @@
 #include "core/GGImageItem.h"
 #include "core/GGQuestionItem.h"
 #include "core/GGReplyMsgItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
 
 class GGThemesItem : public foundation::Object {
   public:

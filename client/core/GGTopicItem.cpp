@@ -1,5 +1,8 @@
 #include "core/GGTopicItem.h"
 
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
+
 using foundation::Value;
 
 const ModelMapping<GGTopicItem>& GGTopicItem::mappingDict() {

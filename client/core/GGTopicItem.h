@@ -8,10 +8,13 @@
 #include "core/GGImageItem.h"
 #include "core/GGReplyMsgItem.h"
 #include "core/GGThemesItem.h"
-#include "core/GGUserItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
+
+class GGUserItem;
 
 class GGTopicItem : public foundation::Object {
   public:

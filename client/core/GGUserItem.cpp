@@ -1,5 +1,6 @@
 #include "core/GGUserItem.h"
 
+#include "core/ModelMapping.h"
 #include "core/ServerAddress.h"
 #include "core/UserRole.h"
 #include "foundation/Strings.h"

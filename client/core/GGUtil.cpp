@@ -11,6 +11,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/Crypto.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "net/Reachability.h"
 #include "ui/Screen.h"
 #include "ui/TextField.h"

@@ -8,6 +8,7 @@
 #include "core/QVClass.h"
 #include "foundation/Bundle.h"
 #include "foundation/Random.h"
+#include "foundation/Value.h"
 #include "services/MessageComposeViewController.h"
 #include "ui/AlertView.h"
 #include "ui/Device.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "net/HttpRequest.h"
 #include "net/HttpTask.h"
 #include "ui/Image.h"

@@ -1,5 +1,6 @@
 #include "core/QVAssist+CoreData.h"
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 using foundation::Value;
 

@@ -12,7 +12,7 @@
 
 #include "core/QVAssist.h"
 #include "core/QVClass.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "store/ManagedObject.h"
 #include "store/ManagedObjectModel.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 using foundation::Array;
 using foundation::Dictionary;

@@ -18,7 +18,7 @@
 
 #include "core/QVClass.h"
 #include "core/QVProperty.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class QVAssist : public foundation::Object {
   public:

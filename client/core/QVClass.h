@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class QVClass {
   public:

@@ -6,6 +6,7 @@
 #include "core/QVAssist.h"
 #include "core/ValueSet.h"
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 using foundation::Array;
 using foundation::Dictionary;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class QVConvertor {
   public:

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "store/FetchRequest.h"
 #include "store/ManagedObject.h"
 #include "store/ManagedObjectContext.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/QVClass.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class QVProperty : public foundation::Object {
   public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class ReplyEnvelope {
   public:

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGUserItem;
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "store/SQLiteRow.h"
 
 class TbTopic : public store::SQLiteRow<TbTopic> {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "store/SQLiteRow.h"
 
 class TbUser : public store::SQLiteRow<TbUser> {

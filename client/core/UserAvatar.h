@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Geometry.h"
 #include "ui/Image.h"
 

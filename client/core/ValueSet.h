@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class ValueSet : public foundation::Object {
   public:

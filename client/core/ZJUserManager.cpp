@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "core/UserAvatar.h"

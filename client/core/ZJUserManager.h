@@ -5,10 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "core/GGUserItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Geometry.h"
 #include "ui/Image.h"
+
+class GGUserItem;
 
 class ZJUserManager : public foundation::Object {
   public:

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVAFViewController.h"
 
 namespace ConfirmedReply {

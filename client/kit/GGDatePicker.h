@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/ActionSheet.h"
 #include "ui/DatePicker.h"
 #include "ui/Toolbar.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class PullingRefreshTableView;
 

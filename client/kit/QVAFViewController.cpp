@@ -12,6 +12,7 @@
 #include "foundation/Json.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "net/HttpErrors.h"
 
 using foundation::Value;

@@ -33,7 +33,7 @@
 
 #include "core/APIClient.h"
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVCompoundViewController.h"
 #include "net/HttpClient.h"
 #include "net/HttpOperation.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVBaseView.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/ImageView.h"

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/Value.h"
 #include "net/HttpErrors.h"
 #include "ui/RemoteImage.h"
 

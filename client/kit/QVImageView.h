@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "net/HttpRequest.h"
 #include "net/HttpResponse.h"
 #include "ui/ActivityIndicatorView.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <type_traits>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/View.h"

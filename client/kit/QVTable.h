@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVLoadMore.h"
 #include "kit/QVRefresh.h"
 #include "kit/QVTableLazyLoadDelegate.h"

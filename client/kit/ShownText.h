@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 inline std::string shownText(const foundation::Value& v) {
     return v.isNil() || v.isNull() ? std::string() : v.description();

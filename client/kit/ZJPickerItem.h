@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class ZJPickerItem : public foundation::Object {
   public:

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVBaseView.h"
 #include "ui/PickerView.h"
 #include "ui/PickerViewDataSource.h"

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "me/MeUserReply.h"

@@ -7,7 +7,7 @@
 
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGClassTableViewCellDelegate {
   public:

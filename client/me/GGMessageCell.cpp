@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"

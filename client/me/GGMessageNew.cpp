@@ -1,5 +1,7 @@
 #include "me/GGMessageNew.h"
 
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 #include "foundation/Strings.h"
 
 namespace {

@@ -7,9 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "core/GGUserItem.h"
-#include "core/ModelMapping.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
+
+class GGUserItem;
 
 class GGMessageNew : public foundation::Object {
   public:

@@ -2,9 +2,11 @@
 
 #include "common/FeatureRoutes.h"
 #include "core/GGAPIUtil.h"
+#include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "kit/ShownText.h"
 #include "me/GGMessageCell.h"
 #include "me/GGModifyProfileViewController.h"

@@ -19,7 +19,7 @@
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/SubBaseViewController.h"
 #include "me/GGModifyClassViewControllerDelegate.h"
 #include "ui/Button.h"

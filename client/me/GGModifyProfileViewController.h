@@ -19,7 +19,6 @@
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
-#include "core/GGUserItem.h"
 #include "kit/SubBaseViewController.h"
 #include "me/GGClassTableViewCellDelegate.h"
 #include "me/GGModifyClassViewControllerDelegate.h"
@@ -34,6 +33,8 @@
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/TextField.h"
+
+class GGUserItem;
 
 class GGModifyProfileViewController : public SubBaseViewController,
                                       public ui::TableViewDataSource,

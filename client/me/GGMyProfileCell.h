@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableViewCell.h"

@@ -1,6 +1,7 @@
 #include "me/GGMyShareViewController.h"
 
 #include "common/FeatureRoutes.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "me/GGMyShareCell.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/GGTopicItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/SubBaseViewController.h"

@@ -4,9 +4,11 @@
 
 #include "common/FeatureRoutes.h"
 #include "common/LaunchServices.h"
+#include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"

@@ -15,9 +15,8 @@
 #include "common/GGMyViewControllerDelegate.h"
 #include "core/GGStudentItem.h"
 #include "core/GGTopicItem.h"
-#include "core/GGUserItem.h"
 #include "foundation/NotificationCenter.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
@@ -26,6 +25,8 @@
 #include "me/GGSetupViewControllerDelegate.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
+
+class GGUserItem;
 
 class GGMyViewController : public FirstBaseViewController,
                            public GGProfileViewDelegate,

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/GGStudentItem.h"
-#include "core/GGUserItem.h"
 #include "foundation/NotificationCenter.h"
 #include "me/GGProfileViewDelegate.h"
 #include "ui/ActionSheetDelegate.h"
@@ -19,6 +18,8 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/View.h"
+
+class GGUserItem;
 
 class GGProfileView : public ui::View, public ui::ActionSheetDelegate {
   public:

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/ViewController.h"
 
 namespace MeUserReply {

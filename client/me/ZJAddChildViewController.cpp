@@ -8,6 +8,7 @@
 #include "core/NSString+Blank.h"
 #include "core/SessionStore.h"
 #include "ext/NSString+ZJCheck.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "me/ActionButton.h"
 #include "me/MeUserReply.h"

@@ -12,7 +12,7 @@
 #include "common/GGPickerClassViewDelegate.h"
 #include "common/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGSchoolItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"

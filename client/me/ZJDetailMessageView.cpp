@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "foundation/Strings.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Color.h"

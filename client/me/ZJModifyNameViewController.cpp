@@ -4,6 +4,7 @@
 
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
+#include "foundation/Value.h"
 #include "kit/QVHeaderView.h"
 #include "kit/ScreenRequest.h"
 #include "me/MeUserReply.h"

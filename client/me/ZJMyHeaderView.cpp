@@ -1,5 +1,6 @@
 #include "me/ZJMyHeaderView.h"
 
+#include "core/GGUserItem.h"
 #include "kit/UIView+QVView.h"
 #include "me/ZJListViewCell.h"
 #include "ui/Color.h"

@@ -1,5 +1,6 @@
 #include "me/ZJPersonalInfoView.h"
 
+#include "core/GGUserItem.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Color.h"
 #include "ui/Font.h"

@@ -1,5 +1,7 @@
 #include "me/ZJUserInfoView.h"
 
+#include "core/GGUserItem.h"
+
 ZJUserInfoView::~ZJUserInfoView() = default;
 
 void ZJUserInfoView::initParams() {

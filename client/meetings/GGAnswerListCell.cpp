@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/PlainLabel.h"

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"

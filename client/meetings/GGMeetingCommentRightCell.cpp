@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"
 #include "ui/Color.h"

@@ -7,10 +7,12 @@
 
 #include "common/FeatureRoutes.h"
 #include "common/LaunchServices.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"

@@ -19,7 +19,6 @@
 #include "core/GGReplyMsgItem.h"
 #include "core/GGThemesItem.h"
 #include "core/GGTopicItem.h"
-#include "core/GGUserItem.h"
 #include "core/MutableList.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -42,6 +41,8 @@
 #include "widgets/GrowingTextViewDelegate.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/LinkLabelDelegate.h"
+
+class GGUserItem;
 
 class GGMeetingDetailViewController : public SubBaseViewController,
                                       public ui::TableViewDataSource,

@@ -5,6 +5,7 @@
 #include "core/GGTopicItem.h"
 #include "foundation/Calendar.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"

@@ -12,7 +12,7 @@
 
 #include "common/GGMeetingItem.h"
 #include "core/GGClassItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/AttributedString.h"
 #include "ui/Button.h"

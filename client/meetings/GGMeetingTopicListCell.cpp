@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"

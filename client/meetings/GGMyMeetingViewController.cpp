@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"

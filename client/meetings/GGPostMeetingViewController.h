@@ -17,8 +17,7 @@
 #include "common/GGContactViewControllerDelegate.h"
 #include "common/GGPostViewControllerDelegate.h"
 #include "common/GGPrePostMeetingItem.h"
-#include "core/GGUserItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/QVTextView.h"
 #include "meetings/GGPostListCellDelegate.h"
@@ -34,6 +33,8 @@
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextViewDelegate.h"
+
+class GGUserItem;
 
 class GGPostMeetingViewController : public FirstBaseViewController,
                                     public ui::TableViewDataSource,

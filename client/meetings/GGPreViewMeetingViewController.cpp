@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
+#include "foundation/Value.h"
 #include "kit/QVScreenViewController.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"

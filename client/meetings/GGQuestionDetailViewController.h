@@ -11,7 +11,6 @@
 
 #include "core/GGQuestionItem.h"
 #include "core/GGReplyMsgItem.h"
-#include "core/GGUserItem.h"
 #include "core/MutableList.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/PullingRefreshTableView.h"
@@ -23,6 +22,8 @@
 #include "ui/TableViewDelegate.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/LinkLabelDelegate.h"
+
+class GGUserItem;
 
 class GGQuestionDetailViewController : public SubBaseViewController,
                                        public ui::TableViewDataSource,

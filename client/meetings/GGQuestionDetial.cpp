@@ -1,5 +1,8 @@
 #include "meetings/GGQuestionDetial.h"
 
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
+
 using foundation::Value;
 
 const ModelMapping<GGQuestionDetial>& GGQuestionDetial::mappingDict() {

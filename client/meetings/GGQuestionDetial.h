@@ -5,10 +5,13 @@
 #include <memory>
 
 #include "core/GGReplyMsgItem.h"
-#include "core/GGUserItem.h"
-#include "core/ModelMapping.h"
 #include "core/MutableList.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
+
+template <class T>
+class ModelMapping;
+
+class GGUserItem;
 
 class GGQuestionDetial : public foundation::Object {
   public:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/GGUserItem.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"

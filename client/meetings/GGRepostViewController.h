@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/GGThemesItem.h"
-#include "core/GGUserItem.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/QVTextView.h"
 #include "meetings/GGRepostViewControllerDelegate.h"
 #include "ui/ScrollView.h"
 #include "ui/TextViewDelegate.h"
+
+class GGUserItem;
 
 class GGRepostViewController : public FirstBaseViewController, public ui::TextViewDelegate {
   public:

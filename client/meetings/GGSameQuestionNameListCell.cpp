@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "meetings/MeetingLine.h"

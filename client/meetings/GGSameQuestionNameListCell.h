@@ -4,11 +4,12 @@
 
 #include <memory>
 
-#include "core/GGUserItem.h"
 #include "ui/ImageView.h"
 #include "ui/IndexPath.h"
 #include "ui/Label.h"
 #include "ui/TableViewCell.h"
+
+class GGUserItem;
 
 class GGSameQuestionNameListCell : public ui::TableViewCell {
   public:

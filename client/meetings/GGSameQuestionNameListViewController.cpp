@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
+#include "core/GGUserItem.h"
 #include "meetings/GGSameQuestionNameListCell.h"
 #include "ui/Color.h"
 #include "ui/NavigationController.h"

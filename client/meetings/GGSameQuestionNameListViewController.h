@@ -4,12 +4,13 @@
 #include <memory>
 #include <optional>
 
-#include "core/GGUserItem.h"
 #include "core/MutableList.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
+
+class GGUserItem;
 
 class GGSameQuestionNameListViewController : public SubBaseViewController,
                                              public ui::TableViewDataSource,

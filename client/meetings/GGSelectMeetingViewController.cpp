@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
+#include "foundation/Value.h"
 #include "kit/QVScreenViewController.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"

@@ -5,8 +5,10 @@
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"

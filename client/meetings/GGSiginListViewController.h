@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/GGTopicItem.h"
-#include "core/GGUserItem.h"
 #include "core/MutableList.h"
 #include "kit/SubBaseViewController.h"
 #include "meetings/GGSiginUserListCellDelegate.h"
@@ -20,6 +19,8 @@
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
+
+class GGUserItem;
 
 class GGSiginListViewController : public SubBaseViewController,
                                   public ui::TableViewDataSource,

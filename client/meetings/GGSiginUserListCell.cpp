@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"

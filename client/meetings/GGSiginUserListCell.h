@@ -5,13 +5,14 @@
 
 #include <memory>
 
-#include "core/GGUserItem.h"
 #include "meetings/GGSiginUserListCellDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/IndexPath.h"
 #include "ui/Label.h"
 #include "ui/TableViewCell.h"
+
+class GGUserItem;
 
 class GGSiginUserListCell : public ui::TableViewCell {
   public:

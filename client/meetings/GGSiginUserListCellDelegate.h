@@ -3,8 +3,9 @@
 
 #include <memory>
 
-#include "core/GGUserItem.h"
 #include "ui/IndexPath.h"
+
+class GGUserItem;
 
 class GGSiginUserListCellDelegate {
   public:

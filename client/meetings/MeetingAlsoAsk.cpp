@@ -1,6 +1,8 @@
 #include "meetings/MeetingAlsoAsk.h"
 
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "widgets/ProgressPrompt.h"

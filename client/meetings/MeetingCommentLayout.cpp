@@ -1,5 +1,6 @@
 #include "meetings/MeetingCommentLayout.h"
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"

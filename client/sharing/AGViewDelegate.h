@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/SharingViewDelegate.h"
 #include "ui/Color.h"
 #include "ui/NavigationControllerDelegate.h"

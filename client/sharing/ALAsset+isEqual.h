@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/Asset.h"
 
 // The URL of the asset's default representation.

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/GGViewController.h"
 #include "sharing/PhotoAlbumScreen.h"
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "sharing/AWAction2Sheet.h"
 #include "sharing/AWActionSheet.h"
 #include "sharing/AWActionSheetCell.h"

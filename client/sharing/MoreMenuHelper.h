@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/GGTopicItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "sharing/AWActionSheetDelegate.h"
 #include "sharing/MoreMenuHelperDelegate.h"
 #include "sharing/ShareType.h"

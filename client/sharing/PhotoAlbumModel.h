@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/Asset.h"
 #include "services/ImagePickerController.h"
 #include "sharing/CTAssetsPickerController.h"

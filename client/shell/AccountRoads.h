@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/ViewController.h"
 
 namespace account_roads {

@@ -15,9 +15,10 @@
 #include <optional>
 #include <string>
 
-#include "core/GGUserItem.h"
 #include "ui/ApplicationDelegate.h"
 #include "ui/Window.h"
+
+class GGUserItem;
 
 class AGViewDelegate;
 

@@ -5,6 +5,7 @@
 
 #include "common/SearchMatching.h"
 #include "core/GGUtil.h"
+#include "foundation/Value.h"
 #include "shell/CitiesHelper.h"
 #include "shell/ZJLaunchProgress+Location.h"
 #include "shell/ZJLaunchProgress.h"

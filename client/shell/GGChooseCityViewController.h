@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/NotificationCenter.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/SubBaseViewController.h"
 #include "shell/ChooserSearch.h"
 #include "shell/CityViewControllerDelegate.h"

@@ -4,6 +4,7 @@
 
 #include "common/FeatureRoutes.h"
 #include "contacts/GGMemberListViewController.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "shell/GGClassCell.h"
 #include "ui/NavigationController.h"

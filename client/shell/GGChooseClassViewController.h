@@ -10,7 +10,7 @@
 
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"

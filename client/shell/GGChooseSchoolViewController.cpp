@@ -6,6 +6,7 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NSString+Blank.h"
+#include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"

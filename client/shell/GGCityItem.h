@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGCityItem : public foundation::Object {
   public:

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "foundation/RunLoop.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"

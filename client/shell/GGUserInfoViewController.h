@@ -20,7 +20,7 @@
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/SubBaseViewController.h"
 #include "services/ImagePickerController.h"
 #include "services/ImagePickerControllerDelegate.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 class GGXXTParamItem : public foundation::Object {
   public:

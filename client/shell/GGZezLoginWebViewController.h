@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/GGViewController.h"
 #include "ui/WebView.h"
 #include "ui/WebViewDelegate.h"

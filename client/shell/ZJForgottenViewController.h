@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVAFViewController.h"
 #include "kit/QVTextField.h"
 #include "kit/QVTextFieldDelegate.h"

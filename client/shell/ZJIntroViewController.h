@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "foundation/NotificationCenter.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVAFViewController.h"
 #include "kit/QVBadgeView.h"
 #include "kit/QVTabBarController.h"

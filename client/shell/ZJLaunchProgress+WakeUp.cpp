@@ -6,6 +6,7 @@
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
+#include "foundation/Value.h"
 #include "services/OutsidePlatform.h"
 #include "services/SharingKit.h"
 #include "shell/GGXXTParamItem.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/AppDatabase.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVNavigationController.h"
 #include "services/WiFiBoxDelegate.h"
 #include "ui/Application.h"

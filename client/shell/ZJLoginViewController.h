@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVAFViewController.h"
 #include "kit/QVTextField.h"
 #include "kit/QVTextFieldDelegate.h"

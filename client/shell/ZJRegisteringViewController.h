@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVAFViewController.h"
 #include "kit/QVTextField.h"
 #include "kit/QVTextFieldDelegate.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/ViewController.h"
 
 class ZJResivedAnalysis {

@@ -10,6 +10,7 @@
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "kit/QVHeaderView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "kit/QVPhotoAlbumViewController.h"
 #include "kit/QVTextField.h"
 #include "kit/QVTextFieldDelegate.h"

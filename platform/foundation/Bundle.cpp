@@ -8,6 +8,7 @@
 
 #include "foundation/AppHome.h"
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 #ifndef TOLVANE_RESOURCES_DIR
 #define TOLVANE_RESOURCES_DIR "resources"

@@ -9,6 +9,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 
 extern char** environ;
 

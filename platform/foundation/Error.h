@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace foundation {
 

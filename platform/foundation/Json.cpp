@@ -18,6 +18,7 @@
 
 #include "foundation/JsonMember.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 
 namespace foundation {
 

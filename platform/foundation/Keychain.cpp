@@ -9,6 +9,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Crypto.h"
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 // File format: {"<service>": {"<account>": "<Base64 of the item's bytes>"}}. Every
 // operation reads the file afresh, so two Keychain objects on one file always agree, as

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace foundation {
 

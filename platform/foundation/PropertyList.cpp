@@ -10,6 +10,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/Json.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 
 namespace foundation {
 

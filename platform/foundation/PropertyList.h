@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace foundation {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <type_traits>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace foundation {
 

@@ -9,6 +9,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 
 // File format. The file is one JSON object: key -> encoded value. JSON alone cannot tell
 // every Value kind apart, so a few kinds are written as a one-member object whose member

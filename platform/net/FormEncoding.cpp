@@ -2,6 +2,7 @@
 
 #include "foundation/Crypto.h"
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 namespace net {
 namespace {

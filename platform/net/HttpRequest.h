@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "net/MultipartForm.h"
 
 namespace net {

@@ -1,7 +1,7 @@
 #pragma once
 // A successful reply: any status from 200 to 299.
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace net {
 

@@ -27,7 +27,7 @@
 #include "foundation/Error.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace net {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/AddressBookPerson.h"
 
 namespace services {

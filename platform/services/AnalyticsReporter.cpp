@@ -7,6 +7,7 @@
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 
 namespace services {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/AssetRepresentation.h"
 #include "services/AssetTypes.h"
 #include "services/PhotoLibrary.h"

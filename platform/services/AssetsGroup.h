@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/Asset.h"
 #include "services/AssetTypes.h"
 #include "ui/Image.h"

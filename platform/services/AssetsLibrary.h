@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/Asset.h"
 #include "services/AssetsGroup.h"
 #include "ui/Image.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/Location.h"
 #include "services/Placemark.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A position as the location manager reports it.
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace services {
 

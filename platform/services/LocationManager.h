@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/Location.h"
 #include "services/LocationManagerDelegate.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/AssetTypes.h"
 #include "ui/Image.h"
 

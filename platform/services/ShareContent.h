@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "services/SharingViewDelegate.h"
 
 namespace ui {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "services/UrlPolicy.h"
 #include "ui/NavigationController.h"
 #include "ui/ViewController.h"

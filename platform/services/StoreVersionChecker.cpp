@@ -6,6 +6,7 @@
 #include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "net/HttpClient.h"
 #include "ui/AlertView.h"
 #include "ui/AlertViewDelegate.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "store/EntityDescription.h"
 
 namespace store {

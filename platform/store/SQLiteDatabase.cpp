@@ -11,6 +11,7 @@
 
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 
 using foundation::Error;
 using foundation::Value;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

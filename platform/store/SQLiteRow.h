@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "store/SQLiteDatabase.h"
 
 namespace store {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Device.h"
 #include "ui/Geometry.h"
 

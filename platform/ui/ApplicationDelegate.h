@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace ui {
 

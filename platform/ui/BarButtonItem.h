@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/CollectionViewLayoutAttributes.h"
 
 namespace ui {

@@ -5,7 +5,7 @@
 
 #include <variant>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Geometry.h"
 
 namespace ui {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Geometry.h"
 #include "ui/Touch.h"
 

@@ -9,6 +9,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "ui/DisplayChanges.h"
 #include "ui/Font.h"
 #include "ui/GeometryValue.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
 #include "ui/Image.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace ui {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/NibContext.h"
 
 namespace ui {

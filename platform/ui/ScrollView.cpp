@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Value.h"
 #include "ui/Animation.h"
 #include "ui/ScrollViewDelegate.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/AttributedString.h"
 #include "ui/Geometry.h"
 #include "ui/Image.h"

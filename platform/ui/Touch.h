@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Geometry.h"
 
 namespace ui {

@@ -1,7 +1,7 @@
 #pragma once
 // The entry that puts the app on screen.
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 
 namespace window {
 

@@ -12,6 +12,7 @@
 #include "campus/GGPostMenuView.h"
 #include "contacts/GGInviteViewController.h"
 #include "core/APIEngine.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "foundation/NotificationCenter.h"

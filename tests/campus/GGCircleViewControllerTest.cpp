@@ -14,6 +14,7 @@
 #include "campus/GGTopicTableViewCell.h"
 #include "core/AppDatabase.h"
 #include "core/GGTopicItem.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "campus/GGResponseView.h"
+#include "core/GGUserItem.h"
 #include "foundation/Json.h"
 #include "tests/support/AppScreenFixture.h"
 #include "ui/ImageView.h"

@@ -13,6 +13,7 @@
 #include "campus/GGSchoolDetailViewController.h"
 #include "campus/GGSchoolViewController.h"
 #include "contacts/GGRecommendVViewController.h"
+#include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "kit/UIView+QVView.h"
 #include "tests/campus/FeedFixture.h"

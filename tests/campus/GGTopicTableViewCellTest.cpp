@@ -11,6 +11,7 @@
 
 #include "campus/GGTopicTableViewCell.h"
 #include "core/GGTopicItem.h"
+#include "core/GGUserItem.h"
 #include "foundation/Calendar.h"
 #include "foundation/Json.h"
 #include "tests/support/AppScreenFixture.h"

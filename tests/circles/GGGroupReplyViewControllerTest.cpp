@@ -10,6 +10,7 @@
 #include "circles/GGGroupReplyViewController.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Value.h"
 #include "kit/QVNavigationController.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/sharing/PhotoFixture.h"

@@ -11,6 +11,7 @@
 
 #include "common/GGContactViewControllerDelegate.h"
 #include "core/AppDatabase.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "tests/support/AppScreenFixture.h"

@@ -11,6 +11,7 @@
 
 #include "contacts/GGContactsViewController.h"
 #include "contacts/GGGroupListViewController.h"
+#include "core/GGUserItem.h"
 #include "core/TbContact.h"
 #include "me/GGModifyProfileViewController.h"
 #include "services/AnalyticsReporter.h"

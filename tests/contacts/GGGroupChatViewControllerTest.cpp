@@ -12,6 +12,7 @@
 #include "contacts/GGGroupChatCell.h"
 #include "contacts/GGGroupChatListItem.h"
 #include "contacts/GGGroupChatViewController.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "tests/support/AppScreenFixture.h"

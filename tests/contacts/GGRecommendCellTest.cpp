@@ -7,6 +7,7 @@
 #include <string>
 
 #include "contacts/GGRecommendCell.h"
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"

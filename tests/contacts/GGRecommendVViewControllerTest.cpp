@@ -10,6 +10,7 @@
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGRecommendVViewController.h"
 #include "contacts/GGSearchTeacherViewController.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "kit/GGLoadingView.h"

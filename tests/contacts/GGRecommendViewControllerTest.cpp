@@ -9,6 +9,7 @@
 
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGRecommendViewController.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "kit/ShownText.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "contacts/GGSearchTeacherViewController.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "kit/ShownText.h"

@@ -17,6 +17,7 @@
 #include "core/TbUser.h"
 #include "foundation/AppHome.h"
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 #include "tests/support/TestFixture.h"
 
 namespace {

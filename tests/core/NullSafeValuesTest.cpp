@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 using foundation::Value;
 

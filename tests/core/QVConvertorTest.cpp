@@ -8,6 +8,7 @@
 #include "core/QVConvertor.h"
 #include "core/ValueSet.h"
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 using foundation::Value;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/GGAPIUtil.h"
+#include "core/GGUserItem.h"
 #include "core/NSString+MD5.h"
 #include "core/NotificationNames.h"
 #include "core/QVOperation.h"

@@ -14,8 +14,10 @@
 #include "core/GGThemesItem.h"
 #include "core/GGTopicItem.h"
 #include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 #include "core/ReplyEnvelope.h"
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 using foundation::Array;
 using foundation::Value;

@@ -6,7 +6,10 @@
 #include "core/GGReplyMsgItem.h"
 #include "core/GGThemesItem.h"
 #include "core/GGTopicItem.h"
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 
 using foundation::Value;
 

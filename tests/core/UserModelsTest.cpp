@@ -7,6 +7,7 @@
 
 #include "core/GGParentsItem.h"
 #include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 #include "core/UserRole.h"
 #include "foundation/Config.h"
 #include "foundation/Json.h"

@@ -12,6 +12,7 @@
 #include "campus/GGSchoolViewController.h"
 #include "campus/GGShareTopicsController.h"
 #include "campus/GGYuYueViewController.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "core/TbTopic.h"
 #include "foundation/Json.h"

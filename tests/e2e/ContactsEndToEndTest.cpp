@@ -17,6 +17,7 @@
 #include "contacts/GGRecommendViewController.h"
 #include "contacts/GGSearchTeacherViewController.h"
 #include "core/AppDatabase.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "kit/QVNavigationController.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Server.h"
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "net/HttpClient.h"
 #include "tests/support/ScreenFixture.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Server.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
 #include "foundation/Json.h"

@@ -10,6 +10,7 @@
 #include "foundation/Config.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "kit/QVNavigationController.h"
 #include "meetings/GGMeetingCell.h"
 #include "meetings/GGMeetingDetailViewController.h"

@@ -5,6 +5,7 @@
 
 #include "Server.h"
 #include "core/SessionStore.h"
+#include "foundation/Value.h"
 #include "shell/GGInviteStateViewController.h"
 #include "shell/GGSetupPasswordViewController.h"
 #include "shell/GGTeacherInfoCell.h"

@@ -15,6 +15,7 @@
 
 #include "foundation/Json.h"
 #include "foundation/JsonMember.h"
+#include "foundation/Value.h"
 
 namespace foundation {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "foundation/test/SharedInstances.h"
 
 namespace foundation {

@@ -11,6 +11,7 @@
 #include "foundation/Json.h"
 #include "foundation/PropertyList.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 
 namespace foundation {
 namespace {

@@ -18,6 +18,7 @@
 #include "foundation/Keychain.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "foundation/test/AppHomeAccess.h"
 #include "foundation/test/KeychainAccess.h"
 #include "foundation/test/SharedInstances.h"

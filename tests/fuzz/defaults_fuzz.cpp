@@ -10,6 +10,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

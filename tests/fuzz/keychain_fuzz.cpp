@@ -11,6 +11,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Json.h"
 #include "foundation/Keychain.h"
+#include "foundation/Value.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "kit/GGRTextView.h"
 #include "kit/QVViewController.h"
 #include "tests/support/AppScreenFixture.h"

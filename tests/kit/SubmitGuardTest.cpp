@@ -14,6 +14,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "kit/QVNavigationController.h"
 #include "kit/QVViewController.h"
 #include "me/GGChangePassWordViewController.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GGUserItem.h"
 #include "me/GGClassTableViewCell.h"
 #include "shell/GGChooseSchoolViewController.h"
 #include "tests/me/MeFixture.h"

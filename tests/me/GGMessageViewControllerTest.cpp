@@ -11,6 +11,7 @@
 #include "campus/GGExpertsViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "contacts/GGGroupChatViewController.h"
+#include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "me/GGMessageCell.h"
 #include "me/GGMessageNew.h"

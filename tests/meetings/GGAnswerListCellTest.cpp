@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/GGReplyMsgItem.h"
+#include "core/GGUserItem.h"
 #include "foundation/Json.h"
 #include "meetings/GGAnswerListCell.h"
 #include "tests/support/AppScreenFixture.h"

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "core/GGTopicItem.h"
+#include "core/GGUserItem.h"
 #include "core/ServerAddress.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "me/GGMyViewController.h"
 #include "meetings/GGMeetingCommentLeftCell.h"
 #include "meetings/GGMeetingCommentRightCell.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/GGQuestionItem.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"

@@ -5,6 +5,8 @@
 #include "common/GGMeetingItem.h"
 #include "core/GGQuestionItem.h"
 #include "core/GGThemesItem.h"
+#include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 #include "foundation/Json.h"
 #include "meetings/GGQuestionDetial.h"
 

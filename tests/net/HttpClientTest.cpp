@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/Json.h"
+#include "foundation/Value.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace tolvane::test {

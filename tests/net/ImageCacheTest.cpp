@@ -8,6 +8,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/Json.h"
 #include "foundation/Queues.h"
+#include "foundation/Value.h"
 #include "foundation/test/ConfigAccess.h"
 #include "foundation/test/SharedInstances.h"
 #include "net/ImageCache.h"

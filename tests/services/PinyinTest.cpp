@@ -8,6 +8,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 #include "services/Pinyin.h"
 #include "tests/support/TestFixture.h"
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/Value.h"
 #include "shell/CitiesHelper.h"
 #include "tests/support/TestFixture.h"
 

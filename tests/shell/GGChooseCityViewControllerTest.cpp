@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/GGUserItem.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "services/Geocoder.h"
 #include "services/LocationManager.h"
 #include "shell/CitiesHelper.h"

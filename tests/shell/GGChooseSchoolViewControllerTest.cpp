@@ -11,6 +11,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "services/AnalyticsReporter.h"
 #include "services/Geocoder.h"
 #include "services/LocationManager.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/GGPickerClassView.h"
+#include "core/GGUserItem.h"
 #include "tests/support/AppScreenFixture.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"

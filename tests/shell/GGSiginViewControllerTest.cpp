@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "shell/GGAgreementViewController.h"

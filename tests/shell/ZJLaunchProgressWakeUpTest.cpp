@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/SessionStore.h"
+#include "foundation/Value.h"
 #include "kit/QVAlertView.h"
 #include "services/OutsidePlatform.h"
 #include "shell/GGXXTParamItem.h"

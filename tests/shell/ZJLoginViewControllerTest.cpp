@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"

@@ -31,7 +31,7 @@ namespace tolvane::test {
 struct PictureTolerance {
     // The largest difference in one channel (0..255, alpha premultiplied) still taken as
     // the same pixel: anti-aliasing noise.
-    int channel = 24;
+    int channel = 8;
     // The largest share of all pixels (0..1) that may differ beyond `channel`.
     double share = 0.001;
     // The largest mean over all pixels of their channel difference (0..255): a faint

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "foundation/NotificationCenter.h"
+#include "foundation/Value.h"
 #include "net/NetworkActivity.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/ui/ControllerTestSupport.h"

@@ -17,6 +17,7 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Rendering.h"
+#include "ui/View.h"
 #include "ui/Window.h"
 
 namespace {
@@ -80,18 +81,18 @@ TEST_F(ReferencePictureTest, TheSamePictureAndAntiAliasingNoisePass) {
     keepAsReference(page(), "page");
     EXPECT_TRUE(ReferencePicture::check(page(), "page", places("page")));
 
-    // A twentieth of a pixel further: only the disc's edge pixels change, each a little.
-    const auto shifted = comparePictures(page(0.05), page());
+    // A fiftieth of a pixel further: only the disc's edge pixels change, each a little.
+    const auto shifted = comparePictures(page(0.02), page());
     EXPECT_GT(shifted.largest, 0) << "the edge did change";
     EXPECT_EQ(shifted.differing, 0);
-    EXPECT_TRUE(ReferencePicture::check(page(0.05), "page", places("page")));
+    EXPECT_TRUE(ReferencePicture::check(page(0.02), "page", places("page")));
 
     // A few stray pixels beyond the channel step stay under the share (0.1% of 24000).
-    EXPECT_EQ(comparePictures(page(0.05, 40, 20), page()).differing, 20);
-    EXPECT_TRUE(ReferencePicture::check(page(0.05, 40, 20), "page", places("page")));
+    EXPECT_EQ(comparePictures(page(0.02, 40, 20), page()).differing, 20);
+    EXPECT_TRUE(ReferencePicture::check(page(0.02, 40, 20), "page", places("page")));
     EXPECT_FALSE(wroteOutput()) << "a match leaves no files";
     // A tighter share catches them.
-    EXPECT_FALSE(ReferencePicture::check(page(0.05, 40, 20), "page", places("page"), PictureTolerance{24, 0.0005}));
+    EXPECT_FALSE(ReferencePicture::check(page(0.02, 40, 20), "page", places("page"), PictureTolerance{8, 0.0005}));
 }
 
 TEST_F(ReferencePictureTest, AMovedBlockFailsAndLeavesTheNewPictureAndTheDifference) {
@@ -120,16 +121,16 @@ TEST_F(ReferencePictureTest, AMovedBlockFailsAndLeavesTheNewPictureAndTheDiffere
 }
 
 TEST_F(ReferencePictureTest, AFaintChangeAllOverFails) {
-    const auto diff = comparePictures(page(0, 40, 0, 10), page());
-    EXPECT_EQ(diff.largest, 10);
+    const auto diff = comparePictures(page(0, 40, 0, 6), page());
+    EXPECT_EQ(diff.largest, 6);
     EXPECT_EQ(diff.differing, 0) << "every pixel within the channel step";
     EXPECT_FALSE(diff.within(PictureTolerance{}));
     ui::Image marked;
-    comparePictures(page(0, 40, 0, 10), page(), {}, &marked);
+    comparePictures(page(0, 40, 0, 6), page(), {}, &marked);
     EXPECT_TRUE(marked.pixelAt(5, 100).nearlyEquals(ui::Color::rgb255(255, 200, 150)))
         << "a change within the step shows pale orange";
     keepAsReference(page(), "page");
-    EXPECT_FALSE(ReferencePicture::check(page(0, 40, 0, 10), "page", places("page")));
+    EXPECT_FALSE(ReferencePicture::check(page(0, 40, 0, 6), "page", places("page")));
 }
 
 TEST_F(ReferencePictureTest, AFewPointsOfMovementOfOneLabelInAScreenSizedWindowFail) {
@@ -143,6 +144,21 @@ TEST_F(ReferencePictureTest, AFewPointsOfMovementOfOneLabelInAScreenSizedWindowF
     const ui::Image after = ui::renderView(*window, 2);
     const auto diff = comparePictures(after, before);
     EXPECT_GT(diff.differing, 0);
+    EXPECT_FALSE(diff.within(PictureTolerance{})) << diff.differing << " of " << diff.total << " pixels";
+}
+
+TEST_F(ReferencePictureTest, ACardMovedTwoPointsOnTheLightPaletteFails) {
+    // The app's lists: white cards on a 234 grey, each channel only 21 apart.
+    auto window = ui::make<ui::Window>(ui::Rect{0, 0, 320, 568});
+    window->setBackgroundColor(ui::Color::rgb255(234, 234, 234));
+    auto card = ui::make<ui::View>(ui::Rect{10, 100, 300, 80});
+    card->setBackgroundColor(ui::Color::white());
+    window->addSubview(card);
+    const ui::Image before = ui::renderView(*window, 2);
+    card->setFrame({12, 100, 300, 80});
+    const ui::Image after = ui::renderView(*window, 2);
+    const auto diff = comparePictures(after, before);
+    EXPECT_EQ(diff.largest, 21);
     EXPECT_FALSE(diff.within(PictureTolerance{})) << diff.differing << " of " << diff.total << " pixels";
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueDecl.h"
 #include "ui/Geometry.h"
 #include "ui/IndexPath.h"
 
