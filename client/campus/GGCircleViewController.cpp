@@ -12,7 +12,6 @@
 #include "campus/ParameterText.h"
 #include "common/FeatureRoutes.h"
 #include "common/LaunchServices.h"
-#include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
@@ -362,16 +361,27 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     const auto generation = feedGeneration_;
     // The rows are moved out of the reply into the topics, and the cache keeps the reply's
     // own text of them, so the page is neither copied nor written out again.
-    APIEngine::GETWithText(
-        kFeedPath, Value(std::move(parameters)),
-        [self](bool reachable) {
-            if (!reachable) self->endLoading();
-        },
-        [self, type, loadLatest, classItem, generation](Value& reply, std::shared_ptr<const foundation::Bytes> text) {
-            self->endLoading();
+    ScreenRequest::get(kFeedPath, Value(std::move(parameters)))
+        .heardAfterClose()
+        .onEnd([self] { self->endLoading(); })
+        .onRefusal([self, classItem](const ReplyEnvelope&) {
+            if (self->topics_.empty()) self->showEmptyState(classItem);
+            self->setUpNoneClassView();
+        })
+        .onFailure([self, classItem](const ScreenRequest::Failure& failure) {
+            using Kind = ScreenRequest::Failure::Kind;
+            if (failure.kind == Kind::Offline || failure.kind == Kind::SessionEnded) return;
+            if (failure.kind == Kind::NoEnvelope) {
+                if (self->topics_.empty()) self->showEmptyState(classItem);
+            } else {
+                GGLoadingView::showLoadingEmptyData1To(self->view());
+            }
+            self->setUpNoneClassView();
+        })
+        .sendKeepingText(*this, [self, type, loadLatest, classItem, generation](
+                                    ReplyEnvelope& envelope, std::shared_ptr<const foundation::Bytes> text) {
             const bool current = generation == self->feedGeneration_;
-            ReplyEnvelope envelope(std::move(reply));
-            if (envelope.test() && envelope.payload("status").isArray() && current) {
+            if (envelope.payload("status").isArray() && current) {
                 Value rows = envelope.takePayload("status");
                 if (loadLatest) {
                     self->firstPageArrived_ = true;
@@ -389,11 +399,6 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
                 if (self->tableView_) self->tableView_->reloadData();
             }
             if (self->topics_.empty()) self->showEmptyState(classItem);
-            self->setUpNoneClassView();
-        },
-        [self](const foundation::Error&) {
-            self->endLoading();
-            GGLoadingView::showLoadingEmptyData1To(self->view());
             self->setUpNoneClassView();
         });
 }

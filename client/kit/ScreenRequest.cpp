@@ -10,8 +10,6 @@
 #include "net/HttpErrors.h"
 #include "widgets/ProgressPrompt.h"
 
-namespace {
-
 // What the reply's blocks need, shared by the request's ends: only the first end counts.
 struct ScreenRequestState {
     std::weak_ptr<ui::ViewController> screen;
@@ -67,9 +65,30 @@ struct ScreenRequestState {
     }
 };
 
-}  // namespace
+void ScreenRequest::sendKeepingText(ui::ViewController& screen, SuccessWithText onSuccess) {
+    auto text = std::make_shared<std::shared_ptr<const foundation::Bytes>>();
+    auto state = prepare(screen, [text, onSuccess = std::move(onSuccess)](ReplyEnvelope& reply) {
+        if (onSuccess) onSuccess(reply, std::move(*text));
+    });
+    APIEngine::GETWithText(
+        path_, parameters_,
+        [state](bool isReachable) {
+            if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
+        },
+        [state, text](foundation::Value& reply, std::shared_ptr<const foundation::Bytes> body) {
+            if (!reply.isDictionary()) {
+                state->failed(ScreenRequest::Failure::Kind::NoEnvelope);
+                return;
+            }
+            *text = std::move(body);
+            // The reply is the block's own: rows are moved out of it, not copied.
+            ReplyEnvelope envelope(std::move(reply));
+            state->replied(envelope, false);
+        },
+        [state](const foundation::Error& error) { state->failed(error); });
+}
 
-void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
+std::shared_ptr<ScreenRequestState> ScreenRequest::prepare(ui::ViewController& screen, Success onSuccess) {
     auto state = std::make_shared<ScreenRequestState>();
     state->screen = std::static_pointer_cast<ui::ViewController>(screen.shared_from_this());
     state->generation = SessionStore::generation();
@@ -85,6 +104,11 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
         if (auto v = screen.view()) widgets::ProgressPrompt::showAddedTo(v, true);
     }
     if (submitFromBarItem_) state->release = SubmitGuard::holdSubmitItem(screen);
+    return state;
+}
+
+void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
+    auto state = prepare(screen, std::move(onSuccess));
 
     auto* road = method_ == Method::PostImage || engineRoad_ ? nullptr : dynamic_cast<QVAFViewController*>(&screen);
     if (road) {

@@ -23,11 +23,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/ReplyEnvelope.h"
 #include "foundation/Value.h"
 #include "ui/ViewController.h"
+
+struct ScreenRequestState;
 
 class ScreenRequest {
   public:
@@ -35,6 +38,8 @@ class ScreenRequest {
     using Success = std::function<void(ReplyEnvelope& reply)>;
     using Refusal = std::function<void(const ReplyEnvelope& reply)>;
     using Ended = std::function<void()>;
+    // A success with the reply's own text, for a caller that stores part of it as it came.
+    using SuccessWithText = std::function<void(ReplyEnvelope& reply, std::shared_ptr<const foundation::Bytes> text)>;
     // Why a request ended without a reply to hear.
     struct Failure {
         enum class Kind { Offline, Transfer, Cancelled, NoEnvelope, SessionEnded };
@@ -107,8 +112,14 @@ class ScreenRequest {
     }
 
     void send(ui::ViewController& screen, Success onSuccess);
+    // A GET whose success also hears the body's text (small replies: the text is held whole
+    // beside the tree); on the engine's road on every screen.
+    void sendKeepingText(ui::ViewController& screen, SuccessWithText onSuccess);
 
   private:
+    // The shared ends of one request: spinner up, submit item held, blocks set.
+    std::shared_ptr<ScreenRequestState> prepare(ui::ViewController& screen, Success onSuccess);
+
     ScreenRequest(Method method, std::string path, foundation::Value parameters)
         : method_(method), path_(std::move(path)), parameters_(std::move(parameters)) {}
 
