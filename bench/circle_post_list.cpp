@@ -23,6 +23,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
+#include "bench/ScrollFrames.h"
 #include "circles/GGGroup2ListView.h"
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/ZJCircleIntro.h"
@@ -170,19 +171,7 @@ struct CircleScene {
 
 void Scrolling(benchmark::State& state) {
     CircleScene scene(false);
-    auto table = scene.screen->listView()->qvTable();
-    const ui::Point start = table->contentOffset();
-    int step = 0;
-    for (auto _ : state) {
-        step = (step + 1) % 600;
-        const int y = step < 300 ? step : 600 - step;
-        table->setContentOffset({start.x, start.y + y * 7});
-        // What the move asked for (rows' pictures from the cache) lands as it would
-        // between frames.
-        foundation::RunLoop::main().runUntilIdle();
-        ui::Image picture = scene.frame();
-        benchmark::DoNotOptimize(picture);
-    }
+    bench::scrollFrames(state, *scene.screen->listView()->qvTable(), [&] { return scene.frame(); });
 }
 
 void FirstVisit(benchmark::State& state) {

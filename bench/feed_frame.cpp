@@ -30,6 +30,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/FeedScreenScene.h"
 #include "bench/RatioReporter.h"
+#include "bench/ScrollFrames.h"
 #include "campus/GGTopicTableViewCell.h"
 #include "core/GGTopicItem.h"
 #include "foundation/Json.h"
@@ -186,18 +187,8 @@ void ScreenScrolling(benchmark::State& state) {
             return tolvane::test::StubReply::text(authorPicture(n), 200, "image/jpeg");
         });
     });
-    auto table = scene.screen->tableView();
-    const ui::Point start = table->contentOffset();
-    int step = 0;
-    for (auto _ : state) {
-        step = (step + 1) % 600;
-        const int y = step < 300 ? step : 600 - step;
-        table->setContentOffset({start.x, start.y + y * 7});
-        // The pictures that arrived since the last frame are set on their rows.
-        foundation::RunLoop::main().runUntilIdle();
-        ui::Image picture = scene.frame();
-        benchmark::DoNotOptimize(picture);
-    }
+    // The pictures that arrived since the last frame are set on their rows.
+    bench::scrollFrames(state, *scene.screen->tableView(), [&] { return scene.frame(); });
     // Outside the time: the loop has ended.
     bench::FeedScreenScene::settle();
 }
