@@ -9,7 +9,6 @@
 #include "common/FeatureRoutes.h"
 #include "common/GGPrePostMeetingItem.h"
 #include "common/LaunchServices.h"
-#include "core/APIClient.h"
 #include "core/GGParentsItem.h"
 #include "core/GGStudentItem.h"
 #include "core/GGTopicItem.h"
@@ -24,6 +23,7 @@
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
 #include "kit/GGSeparatorView.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "net/HttpErrors.h"
 #include "services/AnalyticsReporter.h"
@@ -551,16 +551,20 @@ void GGPostViewController::sendTopic() {
     // The reply is handled even when the screen went meanwhile: a published topic still
     // reaches the feed.
     auto self = selfComposer();
-    net::HttpCallbacks callbacks;
-    callbacks.success = [self, withPhotos](const net::HttpResponse& response) {
-        self->handlePublishReply(response.json, withPhotos);
+    auto handle = [self, withPhotos](const ReplyEnvelope& reply) {
+        self->handlePublishReply(reply.reply(), withPhotos);
     };
-    callbacks.failure = [self](const foundation::Error& error) {
-        self->configLeftButtonWithoutEnable(true);
-        widgets::ProgressPrompt::hidePromptForView(*self->view(), true);
-        if (!net::isCancelled(error)) widgets::ProgressPrompt::showWarning(error.message);
-    };
-    APIClient::sharedClient().send(std::move(*request), std::move(callbacks));
+    ScreenRequest::prepared(std::move(*request))
+        .heardAfterClose()
+        .quietRefusal()
+        .onRefusal(handle)
+        .onFailure([self](const ScreenRequest::Failure& failure) {
+            self->configLeftButtonWithoutEnable(true);
+            widgets::ProgressPrompt::hidePromptForView(*self->view(), true);
+            if (failure.kind == ScreenRequest::Failure::Kind::Transfer)
+                widgets::ProgressPrompt::showWarning(failure.message);
+        })
+        .send(*this, handle);
 }
 
 void GGPostViewController::handlePublishReply(const Value& reply, bool withPhotos) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/APIClient.h"
 #include "core/APIEngine.h"
 #include "core/SessionStore.h"
 #include "kit/ConfirmedReply.h"
@@ -110,6 +111,20 @@ std::shared_ptr<ScreenRequestState> ScreenRequest::prepare(ui::ViewController& s
 void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
     auto state = prepare(screen, std::move(onSuccess));
 
+    if (method_ == Method::Prepared) {
+        net::HttpCallbacks callbacks;
+        callbacks.success = [state](net::HttpResponse& response) {
+            if (!response.json.isDictionary()) {
+                state->failed(ScreenRequest::Failure::Kind::NoEnvelope);
+                return;
+            }
+            ReplyEnvelope envelope(std::move(response.json));
+            state->replied(envelope, false);
+        };
+        callbacks.failure = [state](const foundation::Error& error) { state->failed(error); };
+        APIClient::sharedClient().send(std::move(*prepared_), std::move(callbacks));
+        return;
+    }
     auto* road = method_ == Method::PostImage || engineRoad_ ? nullptr : dynamic_cast<QVAFViewController*>(&screen);
     if (road) {
         // The road shows its own prompts and drops what comes after the screen closed.
@@ -133,7 +148,8 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
             case Method::Post: road->post(path_, parameters_, success, failure); break;
             case Method::Put: road->put(path_, parameters_, success, failure); break;
             case Method::Delete: road->deleteRequest(path_, parameters_, success, failure); break;
-            case Method::PostImage: break;
+            case Method::PostImage:
+            case Method::Prepared: break;
         }
         return;
     }
@@ -156,6 +172,7 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
         case Method::Put: APIEngine::PUT(path_, parameters_, reachable, completion, failure); break;
         case Method::Delete: APIEngine::DELETE(path_, parameters_, reachable, completion, failure); break;
         case Method::PostImage: APIEngine::POSTImage(path_, parameters_, image_, reachable, completion, failure); break;
+        case Method::Prepared: break;
     }
 }
 

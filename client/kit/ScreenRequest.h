@@ -28,13 +28,14 @@
 
 #include "core/ReplyEnvelope.h"
 #include "foundation/Value.h"
+#include "net/HttpRequest.h"
 #include "ui/ViewController.h"
 
 struct ScreenRequestState;
 
 class ScreenRequest {
   public:
-    enum class Method { Get, Post, Put, Delete, PostImage };
+    enum class Method { Get, Post, Put, Delete, PostImage, Prepared };
     using Success = std::function<void(ReplyEnvelope& reply)>;
     using Refusal = std::function<void(const ReplyEnvelope& reply)>;
     using Ended = std::function<void()>;
@@ -66,6 +67,14 @@ class ScreenRequest {
         ScreenRequest request(Method::PostImage, std::move(path), std::move(parameters));
         request.image_ = std::move(jpeg);
         return request;
+    }
+
+    // A request built elsewhere (a multipart form of photos), sent as it is on the shared
+    // client; the envelope and the ends are the helper's as for any other.
+    static ScreenRequest prepared(net::HttpRequest request) {
+        ScreenRequest sent(Method::Prepared, request.url, {});
+        sent.prepared_ = std::make_shared<net::HttpRequest>(std::move(request));
+        return sent;
     }
 
     ScreenRequest& spinner() {
@@ -127,6 +136,7 @@ class ScreenRequest {
     std::string path_;
     foundation::Value parameters_;
     foundation::Bytes image_;
+    std::shared_ptr<net::HttpRequest> prepared_;
     bool spinner_ = false;
     bool submitFromBarItem_ = false;
     bool heardAfterClose_ = false;

@@ -7,7 +7,6 @@
 
 #include "common/FeatureRoutes.h"
 #include "common/LaunchServices.h"
-#include "core/APIClient.h"
 #include "core/GGStudentItem.h"
 #include "core/GGTopicItem.h"
 #include "core/GGUserItem.h"
@@ -20,6 +19,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "meetings/GGPostListCell.h"
@@ -784,18 +784,24 @@ void GGPostMeetingViewController::postMeetingWithImages(const std::vector<ui::Im
         widgets::ProgressPrompt::showWarning("发布失败");
         return;
     }
-    net::HttpCallbacks callbacks;
-    callbacks.success = [weak](const net::HttpResponse& response) {
-        if (auto s = weak.lock()) s->handleReply(response.json);
+    auto handle = [weak](const ReplyEnvelope& reply) {
+        if (auto s = weak.lock()) s->handleReply(reply.reply());
     };
-    callbacks.failure = [weak](const foundation::Error& error) {
-        auto s = weak.lock();
-        if (!s) return;
-        s->configNavigationButtonWithoutEnable(true);
-        s->hideSpinners();
-        widgets::ProgressPrompt::showWarning(error.message);
-    };
-    APIClient::sharedClient().send(std::move(request).value(), std::move(callbacks));
+    ScreenRequest::prepared(std::move(request).value())
+        .quietRefusal()
+        .onRefusal(handle)
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto s = weak.lock();
+            if (!s) return;
+            s->configNavigationButtonWithoutEnable(true);
+            s->hideSpinners();
+            if (failure.kind == ScreenRequest::Failure::Kind::NoEnvelope) {
+                widgets::ProgressPrompt::showWarning("发布失败");
+            } else if (failure.kind != ScreenRequest::Failure::Kind::SessionEnded) {
+                widgets::ProgressPrompt::showWarning(failure.message);
+            }
+        })
+        .send(*this, handle);
 }
 
 void GGPostMeetingViewController::hideSpinners() {
