@@ -2,6 +2,7 @@
 
 #include "core/ImageUploadForm.h"
 #include "core/QVConvertor.h"
+#include "kit/ScreenRequest.h"
 #include "ui/Font.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -33,12 +34,24 @@ bool postWithPhotos(QVPhotoAlbumViewController& screen, std::string_view path, c
         widgets::ProgressPrompt::showWarning(PhotoAlbumModel::kLookupFailedText);
         return false;
     }
-    screen.post(path, foundation::Value(),
-                [form, field, json = *json](net::MultipartForm& parts) {
-                    form.appendPhotoParts(parts, 0.8);
-                    parts.appendText(field, json);
-                },
-                std::move(success), std::move(failure), std::move(uploadProgress), {});
+    // The composers read a refusal as they read a success; the road has shown its words.
+    auto heard = [success = std::move(success)](const ReplyEnvelope& reply) {
+        if (success) success(reply.reply());
+    };
+    ScreenRequest::post(std::string(path))
+        .multipart(
+            [form, field, json = *json](net::MultipartForm& parts) {
+                form.appendPhotoParts(parts, 0.8);
+                parts.appendText(field, json);
+            },
+            std::move(uploadProgress))
+        .onRefusal(heard)
+        .onFailure([failure = std::move(failure)](const ScreenRequest::Failure& why) {
+            // Offline the road has said so and nothing was sent.
+            if (why.kind == ScreenRequest::Failure::Kind::Offline || !failure) return;
+            failure(foundation::Error{"transport", 0, why.message, {}});
+        })
+        .send(screen, [heard](ReplyEnvelope& reply) { heard(reply); });
     return true;
 }
 

@@ -137,6 +137,10 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
             state->replied(envelope, true);
         };
         auto failure = [state](const foundation::Error& error) { state->failed(error); };
+        if (multipartBody_) {
+            road->post(path_, parameters_, multipartBody_, success, failure, uploadProgress_, nullptr);
+            return;
+        }
         if (heardAfterClose_ && method_ == Method::Get) {
             // The road drops what comes after the screen closed; its confirmed block does not.
             // A success reaches `success` twice then: only the first end counts.
@@ -154,6 +158,10 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
         return;
     }
 
+    if (multipartBody_) {
+        state->failed(ScreenRequest::Failure::Kind::Transfer, "a multipart form goes on a kit screen's road only");
+        return;
+    }
     auto reachable = [state](bool isReachable) {
         if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
     };

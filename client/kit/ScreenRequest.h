@@ -31,6 +31,9 @@
 #include "net/HttpRequest.h"
 #include "ui/ViewController.h"
 
+namespace net {
+class MultipartForm;
+}  // namespace net
 struct ScreenRequestState;
 
 class ScreenRequest {
@@ -109,6 +112,15 @@ class ScreenRequest {
         onFailure_ = std::move(block);
         return *this;
     }
+    // The POST's body as a multipart form that `body` fills (photos, a JSON field), with the
+    // fraction sent so far for `uploadProgress`. A kit screen's road only: elsewhere the
+    // request fails as a transfer that could not be made.
+    ScreenRequest& multipart(std::function<void(net::MultipartForm& form)> body,
+                             std::function<void(float fraction)> uploadProgress = {}) {
+        multipartBody_ = std::move(body);
+        uploadProgress_ = std::move(uploadProgress);
+        return *this;
+    }
     // On the engine's road even from a kit screen: a step of a chain whose prompts the screen
     // keeps itself (an upload's determinate progress).
     ScreenRequest& engineRoad() {
@@ -137,6 +149,8 @@ class ScreenRequest {
     foundation::Value parameters_;
     foundation::Bytes image_;
     std::shared_ptr<net::HttpRequest> prepared_;
+    std::function<void(net::MultipartForm&)> multipartBody_;
+    std::function<void(float)> uploadProgress_;
     bool spinner_ = false;
     bool submitFromBarItem_ = false;
     bool heardAfterClose_ = false;

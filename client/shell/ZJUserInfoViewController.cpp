@@ -521,13 +521,11 @@ void ZJUserInfoViewController::postToServerWithParameters(const Value& parameter
     const double side = std::min(photo.size().width, photo.size().height);
     const foundation::Bytes jpeg = reSizeImage(photo, {side, side}).jpegData(1.0);
     std::weak_ptr<ZJUserInfoViewController> weak = self();
-    post(
-        kUploadPath, Value{{"type", 1}},
-        [jpeg](net::MultipartForm& form) { form.appendFile("image", "picture.jpg", "image/jpeg", jpeg); },
-        [weak, parameters](const Value& reply) {
-            if (auto me = weak.lock()) me->uploadReply(reply, parameters);
-        },
-        [](const foundation::Error&) {}, nullptr, nullptr);
+    ScreenRequest::post(kUploadPath, Value{{"type", 1}})
+        .multipart([jpeg](net::MultipartForm& form) { form.appendFile("image", "picture.jpg", "image/jpeg", jpeg); })
+        .send(*this, [weak, parameters](ReplyEnvelope& reply) {
+            if (auto me = weak.lock()) me->uploadReply(reply.reply(), parameters);
+        });
 }
 
 void ZJUserInfoViewController::uploadReply(const Value& reply, Value parameters) {
