@@ -377,55 +377,10 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
         return;
     }
     std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
-    auto detail = operationWithUrl(
-        kDetailPath, "GET", foundation::Value{{"postId", foundation::Value(articleId_)}},
-        [weak](const foundation::Value& reply) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            const auto& id = reply["attachementId"];
-            const auto& count = reply["attachementShareDownLoadCount"];
-            const auto& files = reply["attachement"];
-            const auto& base = reply["attachmentDownloadBaseUrl"];
-            if (!id.isNil() && !count.isNil() && !files.isNil() && !base.isNil()) {
-                screen->attachItem_ = GGAttachementObject::objectWithId(id, count, base, files);
-            }
-            if (!reply["experts"].isNil()) {
-                auto experts = GGExpertObject::createArrayByArray(reply["experts"]);
-                screen->expertsArray_ = experts ? *experts : std::vector<std::shared_ptr<GGExpertObject>>{};
-            }
-            if (!reply["circlePost"].isNil()) {
-                screen->detailItem_ = GGCircleDetailItem::createByParameter(reply["circlePost"]);
-                if (screen->detailView_) {
-                    screen->detailView_->reloadTopBanner();
-                    screen->detailView_->reloadMenuPages();
-                }
-            }
-        },
-        [](const foundation::Error&) {}, {}, {});
-    auto replies = operationWithUrl(
-        kReplyPath, "GET", replyParameters(1),
-        [weak](const foundation::Value& reply) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->applyReplyCounts(reply);
-            if (reply["replyList"].isArray()) {
-                screen->responseArray_ = repliesOf(reply["replyList"]);
-                screen->cacheDictionary_.clear();
-                screen->cacheDictionary_[screen->cacheKeyFor(1)] = screen->responseArray_;
-                screen->listNotAnyMore_ =
-                    static_cast<int>(screen->responseArray_.size()) < kPageSize || screen->viewFlag_ != "0";
-            }
-        },
-        [](const foundation::Error&) {}, {}, {});
-    std::vector<std::shared_ptr<net::HttpOperation>> operations;
-    for (const auto& op : {detail, replies}) {
-        if (op) operations.push_back(op);
-    }
-    if (operations.empty()) {
-        if (completion) completion();
-        return;
-    }
-    queue(std::move(operations), {}, [weak, completion](const std::vector<std::shared_ptr<net::HttpOperation>>&) {
+    // The post and its first page go out side by side; the pull ends when both have ended.
+    auto left = std::make_shared<int>(2);
+    auto one = [left, weak, completion] {
+        if (--*left > 0) return;
         auto screen = weak.lock();
         if (completion) completion();
         if (!screen) return;
@@ -434,7 +389,51 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
             screen->jumpFloorIndex_ = -1;
         }
         if (screen->detailItem_ && !screen->detailItem_->avaliable()) screen->notAvaliableAction();
-    });
+    };
+    ScreenRequest::get(kDetailPath, foundation::Value{{"postId", foundation::Value(articleId_)}})
+        .onRefusal([one](const ReplyEnvelope&) { one(); })
+        .onFailure([one] { one(); })
+        .send(*this, [weak, one](ReplyEnvelope& envelope) {
+            if (auto screen = weak.lock()) {
+                const foundation::Value& reply = envelope.reply();
+                const auto& id = reply["attachementId"];
+                const auto& count = reply["attachementShareDownLoadCount"];
+                const auto& files = reply["attachement"];
+                const auto& base = reply["attachmentDownloadBaseUrl"];
+                if (!id.isNil() && !count.isNil() && !files.isNil() && !base.isNil()) {
+                    screen->attachItem_ = GGAttachementObject::objectWithId(id, count, base, files);
+                }
+                if (!reply["experts"].isNil()) {
+                    auto experts = GGExpertObject::createArrayByArray(reply["experts"]);
+                    screen->expertsArray_ = experts ? *experts : std::vector<std::shared_ptr<GGExpertObject>>{};
+                }
+                if (!reply["circlePost"].isNil()) {
+                    screen->detailItem_ = GGCircleDetailItem::createByParameter(reply["circlePost"]);
+                    if (screen->detailView_) {
+                        screen->detailView_->reloadTopBanner();
+                        screen->detailView_->reloadMenuPages();
+                    }
+                }
+            }
+            one();
+        });
+    ScreenRequest::get(kReplyPath, replyParameters(1))
+        .onRefusal([one](const ReplyEnvelope&) { one(); })
+        .onFailure([one] { one(); })
+        .send(*this, [weak, one](ReplyEnvelope& envelope) {
+            if (auto screen = weak.lock()) {
+                const foundation::Value& reply = envelope.reply();
+                screen->applyReplyCounts(reply);
+                if (reply["replyList"].isArray()) {
+                    screen->responseArray_ = repliesOf(reply["replyList"]);
+                    screen->cacheDictionary_.clear();
+                    screen->cacheDictionary_[screen->cacheKeyFor(1)] = screen->responseArray_;
+                    screen->listNotAnyMore_ =
+                        static_cast<int>(screen->responseArray_.size()) < kPageSize || screen->viewFlag_ != "0";
+                }
+            }
+            one();
+        });
 }
 
 void GGGroupDetailViewController::gGGroupDetailViewChokeLoadMoreAction(

@@ -9,7 +9,6 @@
 
 #include "circles/CircleComposers.h"
 #include "circles/CircleLinks.h"
-#include "core/APIClient.h"
 #include "core/GGUtil.h"
 #include "core/ImageUploadForm.h"
 #include "core/NotificationNames.h"
@@ -535,17 +534,20 @@ void GGPostCircleViewController::postTopicWithPhotos(const std::vector<ui::Image
     }
     widgets::ProgressPrompt::showAddedTo(view(), true);
     std::weak_ptr<GGPostCircleViewController> weak = selfScreen();
-    net::HttpCallbacks callbacks;
-    callbacks.success = [weak](const net::HttpResponse& response) {
-        if (auto self = weak.lock()) self->handlePublishReply(response.json);
+    auto handle = [weak](const ReplyEnvelope& reply) {
+        if (auto self = weak.lock()) self->handlePublishReply(reply.reply());
     };
-    callbacks.failure = [weak](const foundation::Error& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->unblock();
-        if (!net::isCancelled(error)) widgets::ProgressPrompt::showWarning(error.message);
-    };
-    APIClient::sharedClient().send(std::move(*request), std::move(callbacks));
+    ScreenRequest::prepared(std::move(*request))
+        .quietRefusal()
+        .onRefusal(handle)
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->unblock();
+            if (failure.kind == ScreenRequest::Failure::Kind::Transfer)
+                widgets::ProgressPrompt::showWarning(failure.message);
+        })
+        .send(*this, handle);
 }
 
 void GGPostCircleViewController::handlePublishReply(const Value& reply) {
