@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "bench/AppHome.h"
 #include "bench/BenchSupport.h"
 #include "campus/GGCircleViewController.h"
 #include "core/AppDatabase.h"
@@ -54,14 +55,7 @@ class FeedScreenScene {
         foundation::test::NotificationCenterAccess::removeAll(foundation::NotificationCenter::defaultCenter());
         foundation::test::UserDefaultsAccess::resetStandard();
         static int scenes = 0;
-        const fs::path root = benchDir() / ("scene" + std::to_string(++scenes));
-        fs::create_directories(root / "home");
-        foundation::test::AppHomeAccess::setRoot(root / "home");
-        foundation::test::KeychainAccess::setFile(root / "keychain.json");
-        net::Reachability::Flags online;
-        online.reachable = true;
-        net::test::ReachabilityAccess::force(online);
-        foundation::BackgroundQueue::setManual(false);
+        useAppHome(benchDir() / ("scene" + std::to_string(++scenes)));
         tolvane::test::useServerBase(server.baseUrl());
         database = AppDatabase::initWithMigrations();
 

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/AppHome.h"
 #include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
 #include "bench/ScrollFrames.h"
@@ -99,15 +100,7 @@ void settle() {
 // The app's set-up and the server, once per process.
 tolvane::test::StubServer& server() {
     static tolvane::test::StubServer* stub = [] {
-        namespace fs = std::filesystem;
-        const fs::path root = bench::benchDir() / "circle";
-        fs::create_directories(root / "home");
-        foundation::test::AppHomeAccess::setRoot(root / "home");
-        foundation::test::KeychainAccess::setFile(root / "keychain.json");
-        net::Reachability::Flags online;
-        online.reachable = true;
-        net::test::ReachabilityAccess::force(online);
-        foundation::BackgroundQueue::setManual(false);
+        bench::useAppHome(bench::benchDir() / "circle");
         auto* s = new tolvane::test::StubServer();
         tolvane::test::useServerBase(s->baseUrl());
         SessionStore::setStoredUser(foundation::parseJson(R"({"uId":"345","userName":"张爸爸","role":0})"));

@@ -1,9 +1,8 @@
 #pragma once
 // What the features need of the launch object, which lives in the shell above them: the
 // badge counts of the me tab, the tab bar's hiding, the outside platform's hand-backs, push
-// registration and the version check. The shell answers these (shell/LaunchServices.cpp);
-// before the launch object exists the badge questions answer "nothing new" and the actions
-// do nothing.
+// registration and the version check. The shell answers these (shell/LaunchServices.cpp)
+// from the launch object, made on first use.
 
 #include <functional>
 #include <string>

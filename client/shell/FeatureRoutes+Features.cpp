@@ -41,7 +41,7 @@ std::shared_ptr<ui::ViewController> meetingDetailOf(const std::shared_ptr<GGTopi
     auto detail = ui::make<GGMeetingDetailViewController>();
     detail->setTopic(topic);
     if (index) detail->setTopicIndex(*index);
-    if (!delegate.expired()) detail->setDelegate(std::move(delegate));
+    detail->setDelegate(std::move(delegate));
     return detail;
 }
 

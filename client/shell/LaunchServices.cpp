@@ -5,33 +5,24 @@
 namespace LaunchServices {
 
 namespace {
+// Made on first use, so always there.
 ZJLaunchProgress* launchObject() { return ZJLaunchProgress::sharedInstance().get(); }
 }  // namespace
 
-bool isGroupChatHasMore() { return launchObject() && launchObject()->isGroupChatHasMore(); }
-void didReadGroupChat() {
-    if (launchObject()) launchObject()->didReadGroupChat();
-}
-void groupChatHasMoreInfomation() {
-    if (launchObject()) launchObject()->groupChatHasMoreInfomation();
-}
-bool isMeetingHasMore() { return launchObject() && launchObject()->isMeetingHasMore(); }
-void didReadMeeting() {
-    if (launchObject()) launchObject()->didReadMeeting();
-}
-int getMessageCount() { return launchObject() ? launchObject()->getMessageCount() : 0; }
-void didReadMessage() {
-    if (launchObject()) launchObject()->didReadMessage();
-}
-void initMyBadgeBehavior() {
-    if (launchObject()) launchObject()->initMyBadgeBehavior();
-}
+bool isGroupChatHasMore() { return launchObject()->isGroupChatHasMore(); }
+void didReadGroupChat() { launchObject()->didReadGroupChat(); }
+void groupChatHasMoreInfomation() { launchObject()->groupChatHasMoreInfomation(); }
+bool isMeetingHasMore() { return launchObject()->isMeetingHasMore(); }
+void didReadMeeting() { launchObject()->didReadMeeting(); }
+int getMessageCount() { return launchObject()->getMessageCount(); }
+void didReadMessage() { launchObject()->didReadMessage(); }
+void initMyBadgeBehavior() { launchObject()->initMyBadgeBehavior(); }
 
 void hideTabbarCompletion(std::function<void()> completion) {
-    if (launchObject()) launchObject()->hideTabbarCompletion(std::move(completion));
+    launchObject()->hideTabbarCompletion(std::move(completion));
 }
 void showTabbarCompletion(std::function<void()> completion) {
-    if (launchObject()) launchObject()->showTabbarCompletion(std::move(completion));
+    launchObject()->showTabbarCompletion(std::move(completion));
 }
 
 void popToZEZ() { ZJLaunchProgress::popToZEZ(); }
@@ -42,7 +33,7 @@ void unRegistPushNotificationServer() { ZJLaunchProgress::unRegistPushNotificati
 bool isEnterpriseApp() { return ZJLaunchProgress::isEnterpriseApp(); }
 std::string currentChannel() { return ZJLaunchProgress::currentChannel(); }
 void enterpriseVersionCheckResult(const foundation::Value& reply, std::function<void(bool)> complete) {
-    if (launchObject()) launchObject()->enterpriseVersionCheckResult(reply, std::move(complete));
+    launchObject()->enterpriseVersionCheckResult(reply, std::move(complete));
 }
 void setCurrentUserHadSetNickname(const foundation::Value& nickName) {
     ZJLaunchProgress::setCurrentUserHadSetNickname(nickName);
