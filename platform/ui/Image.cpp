@@ -194,6 +194,8 @@ Image Image::fromSurface(cairo_surface_t* surface, double scale, ImageOrientatio
         cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
         return img;
     cairo_surface_flush(surface);
+    // A surface handed in again may hold new pixels (a frame's bitmap is drawn into anew).
+    internal::forgetScaledCopy(surface);
     img.data_ = std::make_shared<Data>(cairo_surface_reference(surface));
     img.scale_ = scale > 0 ? scale : 1.0;
     img.orientation_ = orientation;
@@ -697,6 +699,150 @@ Image::Bytes Image::jpegData(double quality) const {
 
 namespace internal {
 
+namespace {
+
+// A picture drawn smaller or larger than its pixels is filtered on every frame it shows,
+// which costs far more than copying the pixels (a list's avatars dominate a scrolling frame
+// that way). The last few sizes each small picture was drawn at are kept beside its pixels,
+// so a picture drawn at one of them and on whole pixels again is only copied. One picture is
+// often shown at several sizes on one screen (an author's avatar in a row and on a card).
+constexpr long long kMaxScaledCopyPixels = 256LL * 256;
+constexpr std::size_t kScaledCopiesPerPicture = 4;
+const cairo_user_data_key_t kScaledCopyKey{};
+std::mutex scaledCopyMutex;
+
+struct ScaledCopy {
+    int width = 0, height = 0;
+    cairo_filter_t filter = CAIRO_FILTER_GOOD;
+    cairo_surface_t* surface = nullptr;
+};
+
+struct KeptDrawing {
+    DrawingKey key{};
+    cairo_surface_t* surface = nullptr;
+};
+
+// Most recently drawn first.
+struct ScaledCopies {
+    std::vector<ScaledCopy> copies;
+    std::vector<KeptDrawing> drawings;
+    ~ScaledCopies() {
+        for (auto& c : copies) cairo_surface_destroy(c.surface);
+        for (auto& d : drawings) cairo_surface_destroy(d.surface);
+    }
+};
+
+void releaseScaledCopies(void* data) { delete static_cast<ScaledCopies*>(data); }
+
+bool nearWhole(double v) { return std::abs(v - std::round(v)) < 1e-3; }
+
+// The copy of `source` at `w` x `h` device pixels, as the filter would draw it; null when it
+// cannot be made. The caller owns the returned reference.
+cairo_surface_t* scaledCopy(cairo_surface_t* source, int w, int h, cairo_filter_t filter) {
+    std::lock_guard lock(scaledCopyMutex);
+    auto* kept = static_cast<ScaledCopies*>(cairo_surface_get_user_data(source, &kScaledCopyKey));
+    if (kept) {
+        auto hit = std::find_if(kept->copies.begin(), kept->copies.end(), [&](const ScaledCopy& c) {
+            return c.width == w && c.height == h && c.filter == filter;
+        });
+        if (hit != kept->copies.end()) {
+            std::rotate(kept->copies.begin(), hit, hit + 1);
+            return cairo_surface_reference(kept->copies.front().surface);
+        }
+    }
+    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(scaled) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(scaled);
+        return nullptr;
+    }
+    cairo_t* c = cairo_create(scaled);
+    cairo_scale(c, double(w) / cairo_image_surface_get_width(source),
+                double(h) / cairo_image_surface_get_height(source));
+    cairo_set_source_surface(c, source, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(c), filter);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(c);
+    cairo_destroy(c);
+    cairo_surface_flush(scaled);
+    if (!kept) {
+        kept = new ScaledCopies;
+        if (cairo_surface_set_user_data(source, &kScaledCopyKey, kept, releaseScaledCopies) != CAIRO_STATUS_SUCCESS) {
+            delete kept;
+            return scaled;
+        }
+    }
+    if (kept->copies.size() == kScaledCopiesPerPicture) {
+        cairo_surface_destroy(kept->copies.back().surface);
+        kept->copies.pop_back();
+    }
+    kept->copies.insert(kept->copies.begin(), ScaledCopy{w, h, filter, cairo_surface_reference(scaled)});
+    return scaled;
+}
+
+// Draws `surface` (W x H pixels, upright) into the current clip as a plain copy of its
+// scaled pixels when the context maps it onto whole device pixels with a scale alone.
+bool paintScaledCopy(cairo_t* cr, cairo_surface_t* surface, int W, int H, cairo_filter_t filter) {
+    if (filter == CAIRO_FILTER_FAST || filter == CAIRO_FILTER_NEAREST) return false;
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
+    if (sx != 1 || sy != 1) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    const double dw = m.xx * W, dh = m.yy * H;
+    if (!nearWhole(dw) || !nearWhole(dh) || !nearWhole(m.x0) || !nearWhole(m.y0)) return false;
+    const int w = int(std::lround(dw)), h = int(std::lround(dh));
+    if ((w == W && h == H) || w <= 0 || h <= 0 || (long long)w * h > kMaxScaledCopyPixels) return false;
+    cairo_surface_t* scaled = scaledCopy(surface, w, h, filter);
+    if (!scaled) return false;
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, scaled, std::round(m.x0), std::round(m.y0));
+    cairo_paint(cr);
+    cairo_surface_destroy(scaled);
+    return true;
+}
+
+}  // namespace
+
+cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key) {
+    cairo_surface_t* source = image.surface();
+    if (!source) return nullptr;
+    std::lock_guard lock(scaledCopyMutex);
+    auto* kept = static_cast<ScaledCopies*>(cairo_surface_get_user_data(source, &kScaledCopyKey));
+    if (!kept) return nullptr;
+    auto hit =
+        std::find_if(kept->drawings.begin(), kept->drawings.end(), [&](const KeptDrawing& d) { return d.key == key; });
+    if (hit == kept->drawings.end()) return nullptr;
+    std::rotate(kept->drawings.begin(), hit, hit + 1);
+    return cairo_surface_reference(kept->drawings.front().surface);
+}
+
+void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* drawing) {
+    cairo_surface_t* source = image.surface();
+    if (!source) return;
+    std::lock_guard lock(scaledCopyMutex);
+    auto* kept = static_cast<ScaledCopies*>(cairo_surface_get_user_data(source, &kScaledCopyKey));
+    if (!kept) {
+        kept = new ScaledCopies;
+        if (cairo_surface_set_user_data(source, &kScaledCopyKey, kept, releaseScaledCopies) != CAIRO_STATUS_SUCCESS) {
+            delete kept;
+            return;
+        }
+    }
+    if (kept->drawings.size() == kScaledCopiesPerPicture) {
+        cairo_surface_destroy(kept->drawings.back().surface);
+        kept->drawings.pop_back();
+    }
+    kept->drawings.insert(kept->drawings.begin(), KeptDrawing{key, cairo_surface_reference(drawing)});
+}
+
+void forgetScaledCopy(cairo_surface_t* surface) {
+    std::lock_guard lock(scaledCopyMutex);
+    if (cairo_surface_get_user_data(surface, &kScaledCopyKey))
+        cairo_surface_set_user_data(surface, &kScaledCopyKey, nullptr, nullptr);
+}
+
 void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha,
                 cairo_filter_t filter) {
     if (image.isNull() || rect.isNull() || rect.size.width <= 0 || rect.size.height <= 0 || alpha <= 0) return;
@@ -713,12 +859,16 @@ void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mod
         cairo_clip(cr);
         cairo_translate(cr, rect.origin.x, rect.origin.y);
         cairo_scale(cr, rect.size.width / UW, rect.size.height / UH);
-        cairo_matrix_t m = orientationMatrix(image.orientation(), W, H);
-        cairo_transform(cr, &m);
-        cairo_set_source_surface(cr, image.surface(), 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr), filter);
-        cairo_paint(cr);
+        const bool copied =
+            image.orientation() == ImageOrientation::Up && paintScaledCopy(cr, image.surface(), W, H, filter);
+        if (!copied) {
+            cairo_matrix_t m = orientationMatrix(image.orientation(), W, H);
+            cairo_transform(cr, &m);
+            cairo_set_source_surface(cr, image.surface(), 0, 0);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_pattern_set_filter(cairo_get_source(cr), filter);
+            cairo_paint(cr);
+        }
         cairo_restore(cr);
     } else {
         Image up = image.upright();

@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "ui/GraphicsContext.h"
+#include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Layer.h"
 #include "ui/Screen.h"
@@ -27,6 +29,71 @@ AffineTransform toSuperview(const View& v) {
         .concat(AffineTransform::makeTranslation(c.x, c.y));
 }
 
+bool nearWhole(double v) { return std::abs(v - std::round(v)) < 1e-3; }
+
+// A picture in rounded corners (an avatar, mostly) is clipped to a curve on every frame,
+// which costs many times what copying its pixels does, and lists show dozens. Such an image
+// view is drawn once into a bitmap kept beside its picture and copied from then on, while it
+// stays on whole pixels at the same size: its background and picture inside the rounded
+// bounds, exactly what the clip would have let through.
+bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
+    if (typeid(view) != typeid(ImageView) || !layer.masksToBounds() || layer.cornerRadius() <= 0 || layer.contents() ||
+        !layer.sublayers().empty() || !view.subviews().empty())
+        return false;
+    const Image& picture = static_cast<ImageView&>(view).displayedImage();
+    if (!picture) return false;
+    cairo_t* cr = ctx.cairo();
+    double deviceX = 1, deviceY = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &deviceX, &deviceY);
+    if (deviceX != 1 || deviceY != 1) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const Rect b = view.bounds();
+    const double left = m.x0 + m.xx * b.x(), top = m.y0 + m.yy * b.y();
+    const double width = m.xx * b.width(), height = m.yy * b.height();
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy || !nearWhole(left) || !nearWhole(top) ||
+        !nearWhole(width) || !nearWhole(height) || width < 1 || height < 1 || width * height > 320.0 * 320.0)
+        return false;
+    const Rect at = static_cast<ImageView&>(view).imageRectForBounds(b);
+    const Color bg = layer.backgroundColor().value_or(Color{0, 0, 0, 0});
+    const internal::DrawingKey key{m.xx,   b.x(),  b.y(),      b.width(),   b.height(),
+                                   at.x(), at.y(), at.width(), at.height(), layer.cornerRadius(),
+                                   bg.r,   bg.g,   bg.b,       bg.a};
+    cairo_surface_t* drawing = internal::keptDrawing(picture, key);
+    if (drawing) {
+        // Nothing of its own to draw; this marks it drawn.
+        view.View::renderContents(ctx);
+    } else {
+        drawing = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(width)),
+                                             static_cast<int>(std::lround(height)));
+        if (cairo_surface_status(drawing) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(drawing);
+            return false;
+        }
+        cairo_t* off = cairo_create(drawing);
+        cairo_scale(off, m.xx, m.yy);
+        cairo_translate(off, -b.x(), -b.y());
+        {
+            GraphicsContext offCtx(off, b.size, m.xx);
+            cairo_destroy(off);
+            internal::clipToLayer(offCtx, layer);
+            internal::paintLayerBackground(offCtx, layer);
+            GraphicsContext::push(&offCtx);
+            view.renderContents(offCtx);
+            GraphicsContext::pop();
+        }
+        cairo_surface_flush(drawing);
+        internal::keepDrawing(picture, key, drawing);
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, drawing, std::round(left), std::round(top));
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(drawing);
+    return true;
+}
+
 // Paints `view` in its own bounds coordinates (the caller has set up the transform).
 void paintTree(View& view, GraphicsContext& ctx) {
     if (view.isHidden() || view.alpha() <= 0) return;
@@ -37,24 +104,26 @@ void paintTree(View& view, GraphicsContext& ctx) {
 
     internal::paintLayerShadow(ctx, layer);
     ctx.saveGState();
-    internal::clipToLayer(ctx, layer);
-    internal::paintLayerBackground(ctx, layer);
-    if (layer.contents()) {
-        ctx.drawImage(layer.contents(),
-                      internal::gravityRect(layer.contentsGravity(), layer.contents().size(), view.bounds()));
-    }
-    GraphicsContext::push(&ctx);
-    ctx.saveGState();
-    view.renderContents(ctx);
-    ctx.restoreGState();
-    GraphicsContext::pop();
-    internal::paintSublayers(ctx, layer);
-    auto subs = view.subviews();
-    for (auto& sub : subs) {
+    if (!paintRoundedPicture(view, layer, ctx)) {
+        internal::clipToLayer(ctx, layer);
+        internal::paintLayerBackground(ctx, layer);
+        if (layer.contents()) {
+            ctx.drawImage(layer.contents(),
+                          internal::gravityRect(layer.contentsGravity(), layer.contents().size(), view.bounds()));
+        }
+        GraphicsContext::push(&ctx);
         ctx.saveGState();
-        ctx.concat(toSuperview(*sub));
-        paintTree(*sub, ctx);
+        view.renderContents(ctx);
         ctx.restoreGState();
+        GraphicsContext::pop();
+        internal::paintSublayers(ctx, layer);
+        auto subs = view.subviews();
+        for (auto& sub : subs) {
+            ctx.saveGState();
+            ctx.concat(toSuperview(*sub));
+            paintTree(*sub, ctx);
+            ctx.restoreGState();
+        }
     }
     ctx.restoreGState();
     internal::paintLayerBorder(ctx, layer);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "tests/support/ReferencePicture.h"
 #include "tests/ui/CoreUiFixture.h"
@@ -37,9 +38,110 @@ class LineCell : public View {
     }
 };
 
+// Red on the left half, blue on the right, with a clear strip along the bottom: a copy of
+// another size, side or background shows.
+Image halves(double w, double h) {
+    ImageContext ctx({w, h}, false, 1);
+    ctx.context().setFillColor(Color::red());
+    ctx.context().fillRect({0, 0, w / 2, h * 0.8});
+    ctx.context().setFillColor(Color::blue());
+    ctx.context().fillRect({w / 2, 0, w / 2, h * 0.8});
+    return ctx.image();
+}
+
+// The same view drawn the long way: the kept drawing of a rounded picture is only for an
+// image view as it stands.
+class SubclassedImageView : public ImageView {};
+
+// Pixels farther apart than `levels` of 255 in any channel.
+int differingPixels(const Image& a, const Image& b, int levels) {
+    int n = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            if (!near(a.pixelAt(x, y), b.pixelAt(x, y), levels / 255.0 + 1e-9)) ++n;
+    return n;
+}
+
 }  // namespace
 
 class DrawingTest : public CoreUiTest {};
+
+TEST_F(DrawingTest, APictureDrawnAtSeveralSizesShowsEachSizeAndAFrameDrawnAgainItsNewPixels) {
+    Image picture = halves(90, 90);
+    ImageContext ctx({200, 100}, false, 1);
+    // Each size twice and in turn, so a size drawn before comes from what was kept.
+    for (int round = 0; round < 2; ++round) {
+        for (double side : {30.0, 60.0, 45.0, 30.0}) {
+            SCOPED_TRACE(side);
+            ctx.context().clearRect({0, 0, 200, 100});
+            ctx.context().drawImage(picture, {10, 10, side, side});
+            Image drawn = ctx.image();
+            EXPECT_TRUE(near(drawn.pixelAt(10 + int(side * 0.25), 10 + int(side * 0.4)), Color::red(), 0.05));
+            EXPECT_TRUE(near(drawn.pixelAt(10 + int(side * 0.75), 10 + int(side * 0.4)), Color::blue(), 0.05));
+            EXPECT_TRUE(drawn.pixelAt(10 + int(side * 0.75), 10 + int(side * 0.95)).isClear());
+            EXPECT_TRUE(drawn.pixelAt(10 + int(side) + 2, 10 + int(side * 0.4)).isClear());
+        }
+    }
+
+    // A window's frame is drawn into the same bitmap once nobody holds the last one: its
+    // picture, drawn smaller, shows what it holds now.
+    auto root = make<View>(Rect{0, 0, 60, 60});
+    for (const Color& colour : {Color::red(), Color::green(), Color::blue()}) {
+        SCOPED_TRACE(colour.g);
+        root->setBackgroundColor(colour);
+        Image frame = renderView(*root, 1);
+        ImageContext small({30, 30}, false, 1);
+        small.context().drawImage(frame, {0, 0, 30, 30});
+        EXPECT_TRUE(near(small.image().pixelAt(15, 15), colour, 0.05));
+    }
+}
+
+TEST_F(DrawingTest, ARoundedPictureLooksAsTheClipDrawsItThroughEveryChange) {
+    Image picture = halves(90, 90);
+    auto kept = make<ImageView>(Rect{0, 0, 40, 40});
+    auto plain = make<SubclassedImageView>(Rect{0, 0, 40, 40});
+    struct Change {
+        const char* what;
+        std::function<void(ImageView&)> apply;
+    };
+    const Change changes[] = {
+        {"a round picture",
+         [&](ImageView& v) {
+             v.setImage(picture);
+             v.layer().setCornerRadius(20);
+             v.setClipsToBounds(true);
+         }},
+        {"a background under the clear strip", [](ImageView& v) { v.setBackgroundColor(Color::green()); }},
+        {"another background", [](ImageView& v) { v.setBackgroundColor(Color::yellow()); }},
+        {"smaller corners", [](ImageView& v) { v.layer().setCornerRadius(6); }},
+        {"a larger view",
+         [](ImageView& v) {
+             v.setFrame({0, 0, 52, 40});
+         }},
+        {"another way of filling it", [](ImageView& v) { v.setContentMode(ContentMode::ScaleAspectFit); }},
+        {"another picture", [](ImageView& v) { v.setImage(halves(30, 60)); }},
+        {"the highlighted picture",
+         [&](ImageView& v) {
+             v.setHighlightedImage(picture);
+             v.setHighlighted(true);
+         }},
+        {"half a point off the pixels",
+         [](ImageView& v) {
+             v.setFrame({0.25, 0, 52, 40});
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply(*kept);
+        change.apply(*plain);
+        // Twice: the second frame copies what the first one kept.
+        for (int frame = 0; frame < 2; ++frame) {
+            Image fast = renderView(*kept, 2), slow = renderView(*plain, 2);
+            ASSERT_EQ(fast.pixelWidth(), slow.pixelWidth());
+            EXPECT_EQ(differingPixels(fast, slow, 2), 0);
+        }
+    }
+}
 
 TEST_F(DrawingTest, ArcClockwiseFlagWalksTowardsSmallerAngles) {
     // From angle 0 (right) to pi/2 (down, y grows downwards).

@@ -3,6 +3,8 @@
 
 #include <cairo.h>
 
+#include <array>
+
 #include "ui/Image.h"
 
 namespace ui::internal {
@@ -12,6 +14,14 @@ cairo_operator_t cairoOperator(BlendMode mode);
 // caps unscaled. `filter` as Cairo's (CAIRO_FILTER_GOOD by default).
 void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha,
                 cairo_filter_t filter = CAIRO_FILTER_GOOD);
+// A drawing made from an image (a view's rounded rendering of it, say), kept beside the
+// image's pixels under the drawer's key: a few per image, dropped with the image.
+using DrawingKey = std::array<double, 14>;
+// A new reference to the drawing kept under `key`, or nullptr.
+cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key);
+void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* drawing);
+// Drops the scaled copies and drawings kept for `surface`: its pixels are about to change.
+void forgetScaledCopy(cairo_surface_t* surface);
 // A new ARGB32 surface of `w` x `h` pixels (nullptr when too large or invalid).
 cairo_surface_t* newSurface(int w, int h);
 
