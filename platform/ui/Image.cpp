@@ -706,7 +706,6 @@ namespace {
 // that way). The last few sizes each small picture was drawn at are kept beside its pixels,
 // so a picture drawn at one of them and on whole pixels again is only copied. One picture is
 // often shown at several sizes on one screen (an author's avatar in a row and on a card).
-constexpr long long kMaxScaledCopyPixels = 256LL * 256;
 constexpr std::size_t kScaledCopiesPerPicture = 4;
 const cairo_user_data_key_t kScaledCopyKey{};
 std::mutex scaledCopyMutex;
@@ -750,11 +749,8 @@ cairo_surface_t* scaledCopy(cairo_surface_t* source, int w, int h, cairo_filter_
             return cairo_surface_reference(kept->copies.front().surface);
         }
     }
-    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(scaled) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(scaled);
-        return nullptr;
-    }
+    cairo_surface_t* scaled = newSurface(w, h);
+    if (!scaled) return nullptr;
     cairo_t* c = cairo_create(scaled);
     cairo_scale(c, double(w) / cairo_image_surface_get_width(source),
                 double(h) / cairo_image_surface_get_height(source));
@@ -793,7 +789,7 @@ bool paintScaledCopy(cairo_t* cr, cairo_surface_t* surface, int W, int H, cairo_
     const double dw = m.xx * W, dh = m.yy * H;
     if (!nearWhole(dw) || !nearWhole(dh) || !nearWhole(m.x0) || !nearWhole(m.y0)) return false;
     const int w = int(std::lround(dw)), h = int(std::lround(dh));
-    if ((w == W && h == H) || w <= 0 || h <= 0 || (long long)w * h > kMaxScaledCopyPixels) return false;
+    if ((w == W && h == H) || w <= 0 || h <= 0 || (long long)w * h > kMaxKeptDrawingPixels) return false;
     cairo_surface_t* scaled = scaledCopy(surface, w, h, filter);
     if (!scaled) return false;
     cairo_identity_matrix(cr);

@@ -52,7 +52,8 @@ bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
     const double left = m.x0 + m.xx * b.x(), top = m.y0 + m.yy * b.y();
     const double width = m.xx * b.width(), height = m.yy * b.height();
     if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy || !nearWhole(left) || !nearWhole(top) ||
-        !nearWhole(width) || !nearWhole(height) || width < 1 || height < 1 || width * height > 320.0 * 320.0)
+        !nearWhole(width) || !nearWhole(height) || width < 1 || height < 1 ||
+        width * height > internal::kMaxKeptDrawingPixels)
         return false;
     const Rect at = static_cast<ImageView&>(view).imageRectForBounds(b);
     const Color bg = layer.backgroundColor().value_or(Color{0, 0, 0, 0});
@@ -64,12 +65,8 @@ bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
         // Nothing of its own to draw; this marks it drawn.
         view.View::renderContents(ctx);
     } else {
-        drawing = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(width)),
-                                             static_cast<int>(std::lround(height)));
-        if (cairo_surface_status(drawing) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(drawing);
-            return false;
-        }
+        drawing = internal::newSurface(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+        if (!drawing) return false;
         cairo_t* off = cairo_create(drawing);
         cairo_scale(off, m.xx, m.yy);
         cairo_translate(off, -b.x(), -b.y());

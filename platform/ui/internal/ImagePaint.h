@@ -17,6 +17,8 @@ void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mod
 // A drawing made from an image (a view's rounded rendering of it, say), kept beside the
 // image's pixels under the drawer's key: a few per image, dropped with the image.
 using DrawingKey = std::array<double, 14>;
+// Larger drawings are not kept: a few avatars' worth of memory, not a banner's.
+inline constexpr long long kMaxKeptDrawingPixels = 160LL * 160;
 // A new reference to the drawing kept under `key`, or nullptr.
 cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key);
 void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* drawing);
