@@ -380,27 +380,66 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
         })
         .sendKeepingText(*this, [self, type, loadLatest, classItem, generation](
                                     ReplyEnvelope& envelope, std::shared_ptr<const foundation::Bytes> text) {
+            auto settled = [self, classItem] {
+                if (self->topics_.empty()) self->showEmptyState(classItem);
+                self->setUpNoneClassView();
+            };
             const bool current = generation == self->feedGeneration_;
-            if (envelope.payload("status").isArray() && current) {
-                Value rows = envelope.takePayload("status");
-                if (loadLatest) {
-                    self->firstPageArrived_ = true;
-                    if (classItem) {
-                        if (rows.count() > 0) {
-                            auto first = GGTopicItem::createByParameter(rows[0]);
-                            self->showTopTipsViewWithClassItem(classItem, first && first->source.integerValue() == 3);
-                        }
-                        self->saveTopicToDBWith(std::move(text), classItem->classId, type);
-                    } else {
-                        self->saveTopicToDBWith(std::move(text), Value(), type);
-                    }
-                }
-                self->loadTopicWithTopicArray(std::move(rows), false, loadLatest);
-                if (self->tableView_) self->tableView_->reloadData();
+            if (!envelope.payload("status").isArray() || !current) {
+                settled();
+                return;
             }
-            if (self->topics_.empty()) self->showEmptyState(classItem);
-            self->setUpNoneClassView();
+            Value rows = envelope.takePayload("status");
+            if (loadLatest) {
+                self->firstPageArrived_ = true;
+                if (classItem) {
+                    if (rows.count() > 0) {
+                        const Value& first = rows[0];
+                        self->showTopTipsViewWithClassItem(classItem, first["source"].integerValue() == 3);
+                    }
+                    self->saveTopicToDBWith(std::move(text), classItem->classId, type);
+                } else {
+                    self->saveTopicToDBWith(std::move(text), Value(), type);
+                }
+            }
+            self->mapFeedPageAway(std::move(rows), loadLatest, std::move(settled));
         });
+}
+
+void GGCircleViewController::mapFeedPageAway(Value rows, bool loadLatest, std::function<void()> shown) {
+    ++pagesBeingMapped_;
+    std::weak_ptr<GGCircleViewController> weak = selfScreen();
+    const auto generation = feedGeneration_;
+    const auto session = SessionStore::generation();
+    foundation::dispatchAsyncGlobal(
+        [weak, generation, session, loadLatest, rows = std::move(rows), shown = std::move(shown)]() mutable {
+            auto topics = std::make_shared<std::vector<std::shared_ptr<GGTopicItem>>>();
+            topics->reserve(rows.count());
+            for (auto& entry : rows.mutableArray())
+                if (auto topic = GGTopicItem::createByParameter(std::move(entry))) topics->push_back(std::move(topic));
+            rows = Value();
+            foundation::dispatchAsyncMain([weak, generation, session, loadLatest, topics, shown = std::move(shown)] {
+                auto self = weak.lock();
+                if (!self) return;
+                --self->pagesBeingMapped_;
+                if (generation == self->feedGeneration_ && session == SessionStore::generation())
+                    self->showTopics(std::move(*topics), loadLatest);
+                shown();
+            });
+        });
+}
+
+void GGCircleViewController::showTopics(std::vector<std::shared_ptr<GGTopicItem>> topics, bool loadLatest) {
+    std::vector<std::shared_ptr<GGTopicItem>> replaced;
+    if (loadLatest) {
+        replaced = std::exchange(topics_, std::move(topics));
+    } else {
+        topics_.insert(topics_.end(), std::make_move_iterator(topics.begin()), std::make_move_iterator(topics.end()));
+    }
+    // The page shown before is let go on the background queue, where taking it apart does
+    // not hold up the new page's first frame.
+    if (!replaced.empty()) foundation::dispatchAsyncGlobal([old = std::move(replaced)]() mutable { old.clear(); });
+    if (tableView_) tableView_->reloadData();
 }
 
 void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Value& schoolId,
@@ -567,7 +606,7 @@ void GGCircleViewController::pullingTableViewDidStartLoading(PullingRefreshTable
         case Mode::Bulletin: loadTopicWithClassId(Value(), Value(), Value(*headmasterId_), false); return;
         case Mode::Tab: break;
     }
-    if (!statusType_) {
+    if (!statusType_ || pagesBeingMapped_ > 0) {
         foundation::dispatchAsyncMain([weak = std::weak_ptr<GGCircleViewController>(selfScreen())] {
             if (auto self = weak.lock()) self->endLoading();
         });

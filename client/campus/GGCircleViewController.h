@@ -108,6 +108,10 @@ class GGCircleViewController : public FirstBaseViewController,
     // cache's worker: the rows themselves have been moved into the topics by then.
     void saveTopicToDBWith(std::shared_ptr<const foundation::Bytes> reply, const foundation::Value& classId, int type);
     void loadTopicWithTopicArray(foundation::Value topics, bool shouldReload, bool loadLatest);
+    // A feed page's rows become topics on the background queue, not the main loop, and are
+    // shown once made, unless a newer first page or another session came meanwhile.
+    void mapFeedPageAway(foundation::Value rows, bool loadLatest, std::function<void()> shown);
+    void showTopics(std::vector<std::shared_ptr<GGTopicItem>> topics, bool loadLatest);
     void loadTopicWhenNoTopics();
 
     // --- Keeping the list current ---
@@ -306,6 +310,9 @@ class GGCircleViewController : public FirstBaseViewController,
     // one, or after a reply of the current one arrived, is not applied.
     unsigned long feedGeneration_ = 0;
     bool firstPageArrived_ = false;
+    // Pages being made into topics: the next page is asked for only once they show, or two
+    // would be asked from the same last topic.
+    int pagesBeingMapped_ = 0;
     // The topic handed to the screen opened from a row, to find its row again later.
     std::shared_ptr<GGTopicItem> openedTopic_;
     long openedIndex_ = -1;

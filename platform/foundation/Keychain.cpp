@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <set>
 
 #include "foundation/AppHome.h"
 #include "foundation/Crypto.h"
@@ -41,9 +42,12 @@ fs::path defaultFile() {
 }
 
 // The file's top-level object; a missing or damaged file is an empty one. What a killed
-// write left beside the file (old tokens among it) goes first.
+// write left beside the file (old tokens among it) goes first, on the process's first look
+// at the file: only a killed process leaves such copies, and listing the folder on every
+// read would cost each request a directory scan for its token. Called under fileMutex().
 Dictionary load(const fs::path& file) {
-    removeStaleTempFiles(file);
+    static std::set<fs::path> swept;
+    if (swept.insert(file).second) removeStaleTempFiles(file);
     const auto text = readFile(file);
     if (!text) return {};
     Value j = parseJson(*text);

@@ -22,8 +22,8 @@ class Keychain {
     std::optional<std::string> item(std::string_view service, std::string_view account) const;
     bool setItem(std::string_view service, std::string_view account, std::string_view data);
     bool removeItem(std::string_view service, std::string_view account);
-    // Removes what killed writes of the file left beside it (every operation does so as it
-    // opens the file). Answers how many files went.
+    // Removes what killed writes of the file left beside it (the process's first look at the
+    // file does so too). Answers how many files went.
     std::size_t removeStaleTempFiles();
 
   private:

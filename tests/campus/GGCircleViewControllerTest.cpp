@@ -24,6 +24,7 @@
 #include "foundation/Queues.h"
 #include "kit/GGLoadingView.h"
 #include "me/GGMyViewController.h"
+#include "net/NetworkActivity.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/AppScreenFixture.h"
@@ -106,7 +107,9 @@ TEST_F(GGCircleViewControllerTest, ACacheWriteStillWaitingAtLogoutIsDropped) {
     signIn(kParent);
     server.on("GET", kFeed, page(topicsJson(1, 3)));
     openTab();
-    ASSERT_TRUE(pump([&] { return screen->topics().size() == 3; }));
+    // The reply heard, its rows still to be made and its page still to be cached.
+    ASSERT_TRUE(
+        pump([&] { return server.requestsTo(kFeed).size() == 1 && net::NetworkActivity::shared().count() == 0; }));
     SessionStore::logout();
     signIn(R"({"uId":"u2","name":"王爸爸","role":0,"isRegist":"1","classObj":[{"id":"c1","name":"初一(1)班"}]})");
     foundation::BackgroundQueue::runPending();
@@ -125,7 +128,7 @@ TEST_F(GGCircleViewControllerTest, CachedRowsShowBeforeTheReplyAndNeverReplaceIt
     ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 2; }));
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题50", "话题51"})) << "the cached page first";
     waitFor(kFeed, 1);
-    ASSERT_TRUE(pump([&] { return screen->topics().size() == 1; }));
+    ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 1; }));
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题1"}));
 
     // A cached read that finishes after the reply is dropped.
@@ -150,6 +153,43 @@ TEST_F(GGCircleViewControllerTest, LoadMoreSendsTheLastRowsCursorAndAnEmptyPageK
     EXPECT_EQ(q(more, "timestamp"), "990");
     EXPECT_EQ(screen->topics().size(), 10u);
     EXPECT_FALSE(screen->tableView()->footerView()->isLoading()) << "the user can pull for more again";
+}
+
+// A page's rows become topics on the background queue. Meanwhile no second page is asked
+// for from the same last row, and a logout drops the page.
+TEST_F(GGCircleViewControllerTest, APageStillBeingMadeIntoTopicsHoldsTheNextAndDiesWithItsSession) {
+    signIn(kParent);
+    int pulls = 0;
+    server.on("GET", kFeed, [&](const RecordedRequest& r) {
+        if (!r.queryValue("statusId").value_or("").empty()) return page(topicsJson(4, 2));
+        return page(topicsJson(++pulls * 10, 3));
+    });
+    openTab();
+    waitFor(kFeed, 1);
+    ASSERT_EQ(rowTitles(), (std::vector<std::string>{"话题10", "话题11", "话题12"}));
+    // The reply has been heard when nothing is on its way; its rows are still to be made.
+    auto answered = [&](std::size_t n) {
+        return pump(
+            [&] { return server.requestsTo(kFeed).size() >= n && net::NetworkActivity::shared().count() == 0; });
+    };
+
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    ASSERT_TRUE(answered(2));
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    pump([] { return false; }, 0.2);
+    EXPECT_EQ(server.requestsTo(kFeed).size(), 2u) << "no second page from the same last row";
+    EXPECT_EQ(screen->topics().size(), 3u);
+    foundation::BackgroundQueue::runPending();
+    drain();
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题10", "话题11", "话题12", "话题4", "话题5"}));
+
+    // A pull heard just before a logout: its page never shows after it.
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    ASSERT_TRUE(answered(3));
+    SessionStore::logout();
+    foundation::BackgroundQueue::runPending();
+    drain();
+    for (const std::string& title : rowTitles()) EXPECT_NE(title, "话题20");
 }
 
 TEST_F(GGCircleViewControllerTest, BulletinPagesByNumber) {
