@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
@@ -91,9 +92,75 @@ bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
     return true;
 }
 
+// Where a view's bounds coordinates land in the frame's pixels: a scale and an offset (the
+// views searched for a cover are only moved and scaled, never turned).
+struct PixelMap {
+    double sx, sy, tx, ty;
+};
+
+// The last view, in drawing order, whose opaque background fills the whole frame, and the
+// views it is drawn inside: nothing drawn before its background can show. A screen's table
+// or root view usually is one, over the window's and the navigation's own backgrounds.
+struct Cover {
+    const View* view = nullptr;
+    std::vector<const View*> ancestors;
+};
+
+bool fillsFrame(const PixelMap& m, const Rect& r, int w, int h) {
+    const double left = m.tx + m.sx * r.x(), right = m.tx + m.sx * (r.x() + r.width());
+    const double top = m.ty + m.sy * r.y(), bottom = m.ty + m.sy * (r.y() + r.height());
+    return left <= 0 && top <= 0 && right >= w && bottom >= h;
+}
+
+void findCover(const View& view, const PixelMap& m, int w, int h, std::vector<const View*>& path, Cover& found) {
+    // A view drawn see-through (and all it holds) hides nothing completely.
+    if (view.isHidden() || view.alpha() < 1) return;
+    const Layer& layer = view.layer();
+    const bool fills = fillsFrame(m, view.bounds(), w, h) && layer.cornerRadius() <= 0;
+    const auto bg = layer.backgroundColor();
+    if (fills && bg && bg->a >= 1) {
+        found.view = &view;
+        found.ancestors = path;
+    }
+    // Past a clip smaller than the frame nothing fills it.
+    if (layer.masksToBounds() && !fills) return;
+    path.push_back(&view);
+    for (const auto& sub : view.subviews()) {
+        const AffineTransform t = toSuperview(*sub);
+        if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) continue;
+        findCover(*sub, {m.sx * t.a, m.sy * t.d, m.tx + m.sx * t.tx, m.ty + m.sy * t.ty}, w, h, path, found);
+    }
+    path.pop_back();
+}
+
+// Drawing from the frame's cover on: the views before it are passed over, the views it is
+// drawn inside only lead to it.
+struct SkipUntilCover {
+    const Cover* cover = nullptr;
+    bool skipping() const { return cover && cover->view; }
+};
+
 // Paints `view` in its own bounds coordinates (the caller has set up the transform).
-void paintTree(View& view, GraphicsContext& ctx) {
+void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr) {
     if (view.isHidden() || view.alpha() <= 0) return;
+    if (skip && skip->skipping()) {
+        if (&view == skip->cover->view) {
+            skip->cover = nullptr;
+        } else {
+            const auto& ancestors = skip->cover->ancestors;
+            if (std::find(ancestors.begin(), ancestors.end(), &view) == ancestors.end()) return;
+            // On the way to the cover: only the subviews, in order, until it is reached.
+            auto subs = view.subviews();
+            for (auto& sub : subs) {
+                ctx.saveGState();
+                ctx.concat(toSuperview(*sub));
+                paintTree(*sub, ctx, skip);
+                ctx.restoreGState();
+            }
+            internal::paintLayerBorder(ctx, view.layer());
+            return;
+        }
+    }
     Layer& layer = view.layer();
     ctx.saveGState();
     bool group = view.alpha() < 1;
@@ -118,7 +185,7 @@ void paintTree(View& view, GraphicsContext& ctx) {
         for (auto& sub : subs) {
             ctx.saveGState();
             ctx.concat(toSuperview(*sub));
-            paintTree(*sub, ctx);
+            paintTree(*sub, ctx, skip);
             ctx.restoreGState();
         }
     }
@@ -145,14 +212,17 @@ class FrameBitmaps {
     }
 
     // A clear bitmap of w x h pixels (owned by the keeper), or nullptr when none can be made.
-    cairo_surface_t* take(int w, int h) {
+    // `clear`: wiped first; else it may still hold an earlier frame (the caller draws over
+    // every pixel).
+    cairo_surface_t* take(int w, int h, bool clear) {
         for (cairo_surface_t* s : kept_) {
             if (!s || cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h ||
                 cairo_surface_get_reference_count(s) != 1)
                 continue;
             cairo_surface_flush(s);
-            std::memset(cairo_image_surface_get_data(s), 0,
-                        static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(h));
+            if (clear)
+                std::memset(cairo_image_surface_get_data(s), 0,
+                            static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(h));
             cairo_surface_mark_dirty(s);
             return s;
         }
@@ -203,7 +273,10 @@ Image renderView(View& view, double scale) {
         panel.origin.y -= view.frame().y() + b.y();
         Keyboard::drawPanel(ctx, panel);
     };
-    cairo_surface_t* surface = bitmaps.take(w, h);
+    Cover cover;
+    std::vector<const View*> path;
+    findCover(view, {scale, scale, -b.x() * scale, -b.y() * scale}, w, h, path, cover);
+    cairo_surface_t* surface = bitmaps.take(w, h, cover.view == nullptr);
     if (!surface) {
         auto ctx = GraphicsContext::bitmap(b.size, scale, false);
         renderViewInContext(view, *ctx);
@@ -215,7 +288,11 @@ Image renderView(View& view, double scale) {
     {
         GraphicsContext ctx(cr, b.size, scale);
         cairo_destroy(cr);
-        renderViewInContext(view, ctx);
+        SkipUntilCover skip{&cover};
+        ctx.saveGState();
+        ctx.translate(-b.origin.x, -b.origin.y);
+        paintTree(view, ctx, &skip);
+        ctx.restoreGState();
         drawKeyboardOver(ctx);
     }
     return Image::fromSurface(surface, scale);

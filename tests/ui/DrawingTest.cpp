@@ -372,3 +372,70 @@ TEST_F(DrawingTest, AFrameHandedOutNeverChangesAndTheNextStartsClear) {
         EXPECT_TRUE(clear.pixelAt(59, 39).isClear());
     }
 }
+
+// A frame is drawn from the last view whose opaque background fills it: what lies under
+// that view is passed over and the frame's bitmap is not wiped first. Whatever the tree,
+// the frame must look as drawing every view into a fresh bitmap does.
+TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotAViewFillsItOpaquely) {
+    struct Case {
+        const char* what;
+        std::function<void(View& holder, View& cover)> change;
+    };
+    const Case cases[] = {
+        {"an opaque view filling the frame", [](View&, View&) {}},
+        {"a see-through background", [](View&, View& c) { c.setBackgroundColor(Color::white().withAlpha(0.5)); }},
+        {"a see-through view", [](View&, View& c) { c.setAlpha(0.99); }},
+        {"a quarter point short",
+         [](View&, View& c) {
+             c.setFrame({0, 0, 59.75, 40});
+         }},
+        {"round corners", [](View&, View& c) { c.layer().setCornerRadius(4); }},
+        {"clipped by what holds it",
+         [](View& h, View&) {
+             h.setFrame({0, 0, 30, 40});
+             h.setClipsToBounds(true);
+         }},
+        {"hidden", [](View&, View& c) { c.setHidden(true); }},
+        {"turned", [](View&, View& c) { c.setTransform(AffineTransform::makeRotation(0.1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = make<View>(Rect{0, 0, 60, 40});
+        root->setBackgroundColor(Color::red());
+        auto under = make<View>(Rect{5, 5, 20, 20});
+        under->setBackgroundColor(Color::green());
+        root->addSubview(under);
+        auto holder = make<View>(Rect{0, 0, 60, 40});
+        holder->layer().setBorderWidth(2);
+        holder->layer().setBorderColor(Color::black());
+        root->addSubview(holder);
+        auto cover = make<View>(Rect{-1, 0, 62, 40});
+        cover->setBackgroundColor(Color::white());
+        holder->addSubview(cover);
+        auto over = make<View>(Rect{30, 10, 10, 10});
+        over->setBackgroundColor(Color::blue());
+        holder->addSubview(over);
+        c.change(*holder, *cover);
+
+        auto fresh = GraphicsContext::bitmap(root->bounds().size, 2, false);
+        renderViewInContext(*root, *fresh);
+        const Image expected = fresh->image();
+        // The second frame is drawn into the first one's bitmap, over what it held.
+        for (int frame = 0; frame < 2; ++frame) {
+            const Image drawn = renderView(*root, 2);
+            ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
+            EXPECT_EQ(differingPixels(drawn, expected, 0), 0) << "frame " << frame;
+        }
+    }
+    // What the frame shows with the opaque view: its background, the view over it, the
+    // border of what holds it, nothing of what is under it.
+    auto root = make<View>(Rect{0, 0, 60, 40});
+    auto under = make<View>(Rect{5, 5, 20, 20});
+    under->setBackgroundColor(Color::green());
+    root->addSubview(under);
+    auto cover = make<View>(Rect{0, 0, 60, 40});
+    cover->setBackgroundColor(Color::white());
+    root->addSubview(cover);
+    const Image drawn = renderView(*root, 1);
+    EXPECT_TRUE(near(drawn.pixelAt(10, 10), Color::white()));
+}
