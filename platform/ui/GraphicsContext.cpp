@@ -9,6 +9,7 @@
 
 #include "ui/Screen.h"
 #include "ui/internal/ImagePaint.h"
+#include "ui/internal/Painting.h"
 #include "ui/internal/TextEngine.h"
 
 namespace ui {
@@ -456,6 +457,11 @@ void GraphicsContext::fillPath(const Path& path, const Color& color) {
     addPath(path);
     fillPath();
     restoreGState();
+}
+void GraphicsContext::fillRect(const Rect& rect, const Color& color) {
+    const State& s = states_.back();
+    if (!s.shadow && internal::blendSolidRect(cr_, rect, color.withAlpha(color.a * s.alpha))) return;
+    fillPath(Path::withRect(rect), color);
 }
 void GraphicsContext::strokePath(const Path& path, const Color& color, double width) {
     saveGState();

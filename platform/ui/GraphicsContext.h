@@ -124,6 +124,8 @@ class GraphicsContext {
     // Pairs of points, each pair one segment.
     void strokeLineSegments(const std::vector<Point>& points);
     void fillPath(const Path& path, const Color& color);
+    // The same as fillPath(Path::withRect(rect), color).
+    void fillRect(const Rect& rect, const Color& color);
     void strokePath(const Path& path, const Color& color, double width);
 
     // --- Clipping ---

@@ -140,8 +140,20 @@ struct SkipUntilCover {
     bool skipping() const { return cover && cover->view; }
 };
 
+void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr);
+
+void paintSubviews(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
+    auto subs = view.subviews();
+    for (auto& sub : subs) {
+        ctx.saveGState();
+        ctx.concat(toSuperview(*sub));
+        paintTree(*sub, ctx, skip);
+        ctx.restoreGState();
+    }
+}
+
 // Paints `view` in its own bounds coordinates (the caller has set up the transform).
-void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr) {
+void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     if (view.isHidden() || view.alpha() <= 0) return;
     if (skip && skip->skipping()) {
         if (&view == skip->cover->view) {
@@ -150,13 +162,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr)
             const auto& ancestors = skip->cover->ancestors;
             if (std::find(ancestors.begin(), ancestors.end(), &view) == ancestors.end()) return;
             // On the way to the cover: only the subviews, in order, until it is reached.
-            auto subs = view.subviews();
-            for (auto& sub : subs) {
-                ctx.saveGState();
-                ctx.concat(toSuperview(*sub));
-                paintTree(*sub, ctx, skip);
-                ctx.restoreGState();
-            }
+            paintSubviews(view, ctx, skip);
             internal::paintLayerBorder(ctx, view.layer());
             return;
         }
@@ -181,13 +187,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr)
         ctx.restoreGState();
         GraphicsContext::pop();
         internal::paintSublayers(ctx, layer);
-        auto subs = view.subviews();
-        for (auto& sub : subs) {
-            ctx.saveGState();
-            ctx.concat(toSuperview(*sub));
-            paintTree(*sub, ctx, skip);
-            ctx.restoreGState();
-        }
+        paintSubviews(view, ctx, skip);
     }
     ctx.restoreGState();
     internal::paintLayerBorder(ctx, layer);

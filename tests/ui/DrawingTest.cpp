@@ -1,9 +1,13 @@
+#include <cairo/cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "tests/support/ReferencePicture.h"
 #include "tests/ui/CoreUiFixture.h"
@@ -16,6 +20,7 @@
 #include "ui/Rendering.h"
 #include "ui/ShapeLayer.h"
 #include "ui/Snapshot.h"
+#include "ui/internal/Painting.h"
 
 using namespace ui;
 using uitest::CoreUiTest;
@@ -438,4 +443,80 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotAViewFillsItOpaquely) {
     root->addSubview(cover);
     const Image drawn = renderView(*root, 1);
     EXPECT_TRUE(near(drawn.pixelAt(10, 10), Color::white()));
+}
+
+// A see-through colour over a large rectangle is blended straight into the bitmap. It must
+// give Cairo's own pixels to the bit, and leave alone what it cannot do plainly.
+TEST_F(DrawingTest, ASeeThroughFillBlendedDirectlyMatchesCairosPixels) {
+    constexpr int kW = 300, kH = 200;
+    // Something of every kind under the fill: colours, half-clear and clear pixels.
+    auto background = [] {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+        auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+        const int stride = cairo_image_surface_get_stride(s) / 4;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const std::uint32_t a = (x / 7) % 3 == 0 ? 255 : (x / 7) % 3 == 1 ? 128 : 0;
+                const std::uint32_t r = (x * 3) % (a + 1), g = (y * 5) % (a + 1), b = ((x + y) * 7) % (a + 1);
+                px[y * stride + x] = a << 24 | r << 16 | g << 8 | b;
+            }
+        cairo_surface_mark_dirty(s);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        Color color;
+        double scale;
+        Rect rect;
+        std::optional<Rect> clip;
+        bool blended;
+    };
+    const Case cases[] = {
+        {"a dimmed screen", Color::black().withAlpha(0.7), 1, {0, 0, kW, kH}, std::nullopt, true},
+        {"a light veil at scale 2", Color::white().withAlpha(0.35), 2, {10, 5, 120, 90}, std::nullopt, true},
+        {"a tint under a clip", Color{0.2, 0.5, 0.8, 0.9}, 1, {-20, -20, 400, 300}, Rect{3, 4, 250, 150}, true},
+        {"a faint tint", Color{1, 0, 0, 0.003}, 1, {0, 0, kW, kH}, std::nullopt, true},
+        {"between pixels", Color::black().withAlpha(0.5), 1, {0.5, 0, 200, 150}, std::nullopt, false},
+        {"a clip between pixels", Color::black().withAlpha(0.5), 1, {0, 0, kW, kH}, Rect{0.25, 0, 100, 100}, false},
+        {"a small rectangle", Color::black().withAlpha(0.5), 1, {0, 0, 20, 20}, std::nullopt, false},
+        {"opaque", Color::blue(), 1, {0, 0, kW, kH}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cairo_surface_t* expected = background();
+        cairo_surface_t* blended = background();
+        auto setUp = [&](cairo_t* cr) {
+            cairo_scale(cr, c.scale, c.scale);
+            if (c.clip) {
+                cairo_rectangle(cr, c.clip->x(), c.clip->y(), c.clip->width(), c.clip->height());
+                cairo_clip(cr);
+            }
+        };
+        cairo_t* cr = cairo_create(expected);
+        setUp(cr);
+        cairo_set_source_rgba(cr, c.color.r, c.color.g, c.color.b, c.color.a);
+        cairo_rectangle(cr, c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(expected);
+
+        cr = cairo_create(blended);
+        setUp(cr);
+        EXPECT_EQ(internal::blendSolidRect(cr, c.rect, c.color), c.blended);
+        cairo_destroy(cr);
+        cairo_surface_flush(blended);
+        if (c.blended) {
+            EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected), cairo_image_surface_get_data(blended),
+                                  static_cast<std::size_t>(cairo_image_surface_get_stride(blended)) * kH),
+                      0);
+        } else {
+            cairo_surface_t* untouched = background();
+            EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(untouched), cairo_image_surface_get_data(blended),
+                                  static_cast<std::size_t>(cairo_image_surface_get_stride(blended)) * kH),
+                      0);
+            cairo_surface_destroy(untouched);
+        }
+        cairo_surface_destroy(expected);
+        cairo_surface_destroy(blended);
+    }
 }

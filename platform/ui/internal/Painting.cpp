@@ -1,8 +1,12 @@
 #include "ui/internal/Painting.h"
 
 #include <cairo.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace ui::internal {
 
@@ -81,7 +85,120 @@ void clipToLayer(GraphicsContext& ctx, const Layer& layer) {
 void paintLayerBackground(GraphicsContext& ctx, const Layer& layer) {
     auto bg = layer.backgroundColor();
     if (!bg || bg->a <= 0) return;
-    ctx.fillPath(layerShape(layer), *bg);
+    if (layer.cornerRadius() > 0) {
+        ctx.fillPath(layerShape(layer), *bg);
+    } else {
+        ctx.fillRect(layer.bounds(), *bg);
+    }
+}
+
+namespace {
+
+// Smaller fills are left to Cairo: setting up costs more than the blend saves.
+constexpr long long kMinBlendedPixels = 16 * 1024;
+
+bool nearWhole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// dst = src + dst * (255 - src alpha) / 255 per channel, rounded as Cairo's pixel library
+// rounds ((t + (t >> 8)) >> 8 with t = dst * ia + 128) and added with saturation.
+__attribute__((target("avx2"))) void blendRow(std::uint32_t* row, int n, std::uint32_t src, std::uint16_t ia) {
+    const __m256i s = _mm256_set1_epi32(static_cast<int>(src));
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(ia));
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), m), half);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), m), half);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        d = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), s);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), d);
+    }
+    for (; i < n; ++i) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t t = ((row[i] >> shift) & 0xff) * ia + 0x80;
+            const std::uint32_t v = ((t + (t >> 8)) >> 8) + ((src >> shift) & 0xff);
+            out |= std::min<std::uint32_t>(v, 255) << shift;
+        }
+        row[i] = out;
+    }
+}
+
+// The premultiplied pixel Cairo makes of `color`: what it paints over a clear pixel.
+std::uint32_t solidPixel(const Color& color) {
+    cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* c = cairo_create(one);
+    cairo_set_source_rgba(c, color.r, color.g, color.b, color.a);
+    cairo_paint(c);
+    cairo_destroy(c);
+    cairo_surface_flush(one);
+    const std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(one));
+    cairo_surface_destroy(one);
+    return pixel;
+}
+
+}  // namespace
+
+bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
+    static const bool canBlend = __builtin_cpu_supports("avx2");
+    if (!canBlend || color.a <= 0 || color.a >= 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    auto toPixels = [&](double x, double y, double w, double h, Box& box) {
+        const double x0 = m.x0 + m.xx * x, y0 = m.y0 + m.yy * y;
+        const double x1 = m.x0 + m.xx * (x + w), y1 = m.y0 + m.yy * (y + h);
+        if (!nearWhole(x0) || !nearWhole(y0) || !nearWhole(x1) || !nearWhole(y1)) return false;
+        box = {int(std::lround(x0)), int(std::lround(y0)), int(std::lround(x1)), int(std::lround(y1))};
+        return true;
+    };
+    Box fill;
+    if (!toPixels(rect.x(), rect.y(), rect.width(), rect.height(), fill)) return false;
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    std::vector<Box> boxes;
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+    bool plain = clips->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; plain && i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& c = clips->rectangles[i];
+        Box clip;
+        plain = toPixels(c.x, c.y, c.width, c.height, clip);
+        Box b{std::max({fill.x0, clip.x0, 0}), std::max({fill.y0, clip.y0, 0}), std::min({fill.x1, clip.x1, width}),
+              std::min({fill.y1, clip.y1, height})};
+        if (plain && b.x0 < b.x1 && b.y0 < b.y1) boxes.push_back(b);
+    }
+    cairo_rectangle_list_destroy(clips);
+    if (!plain) return false;
+    long long area = 0;
+    for (const Box& b : boxes) area += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
+    if (area < kMinBlendedPixels) return false;
+
+    const std::uint32_t src = solidPixel(color);
+    const auto ia = static_cast<std::uint16_t>(255 - (src >> 24));
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    for (const Box& b : boxes) {
+        for (int y = b.y0; y < b.y1; ++y)
+            blendRow(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0,
+                     b.x1 - b.x0, src, ia);
+        cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    }
+    return true;
 }
 
 void paintLayerContents(GraphicsContext& ctx, Layer& layer) {

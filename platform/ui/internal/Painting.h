@@ -5,6 +5,8 @@
 #include "ui/Layer.h"
 #include "ui/View.h"
 
+typedef struct _cairo cairo_t;
+
 namespace ui::internal {
 
 // Where content of `content` size goes in `bounds` for a content mode.
@@ -18,5 +20,11 @@ void paintLayerBackground(GraphicsContext& ctx, const Layer& layer);
 void paintLayerContents(GraphicsContext& ctx, Layer& layer);
 void paintSublayers(GraphicsContext& ctx, const Layer& layer);
 void paintLayerBorder(GraphicsContext& ctx, const Layer& layer);
+
+// Blends a see-through `color` over `rect` (user space of `cr`) straight into the bitmap,
+// pixel for pixel as Cairo's own fill would, when that is plain: a large rectangle on whole
+// pixels of an ARGB32 bitmap under a rectangular clip, drawn over, the processor able to
+// blend eight pixels at once. False (nothing drawn) otherwise.
+bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color);
 
 }  // namespace ui::internal
