@@ -89,6 +89,16 @@ bool circleListContainsClassId(const MutableList<GGClassItem>& list, const Value
                        [&](const std::shared_ptr<GGClassItem>& c) { return c && c->classId.description() == id; });
 }
 
+// A page's rows made into topics, each moved out of `rows`.
+std::vector<std::shared_ptr<GGTopicItem>> makeTopics(Value& rows) {
+    std::vector<std::shared_ptr<GGTopicItem>> topics;
+    if (!rows.isArray()) return topics;
+    topics.reserve(rows.count());
+    for (auto& entry : rows.mutableArray())
+        if (auto topic = GGTopicItem::createByParameter(std::move(entry))) topics.push_back(std::move(topic));
+    return topics;
+}
+
 }  // namespace
 
 GGCircleViewController::GGCircleViewController() = default;
@@ -413,23 +423,21 @@ void GGCircleViewController::mapFeedPageAway(Value rows, bool loadLatest, std::f
     const auto session = SessionStore::generation();
     foundation::dispatchAsyncGlobal(
         [weak, generation, session, loadLatest, rows = std::move(rows), shown = std::move(shown)]() mutable {
-            auto topics = std::make_shared<std::vector<std::shared_ptr<GGTopicItem>>>();
-            topics->reserve(rows.count());
-            for (auto& entry : rows.mutableArray())
-                if (auto topic = GGTopicItem::createByParameter(std::move(entry))) topics->push_back(std::move(topic));
+            auto topics = std::make_shared<std::vector<std::shared_ptr<GGTopicItem>>>(makeTopics(rows));
             rows = Value();
             foundation::dispatchAsyncMain([weak, generation, session, loadLatest, topics, shown = std::move(shown)] {
                 auto self = weak.lock();
                 if (!self) return;
                 --self->pagesBeingMapped_;
                 if (generation == self->feedGeneration_ && session == SessionStore::generation())
-                    self->showTopics(std::move(*topics), loadLatest);
+                    self->showTopics(std::move(*topics), loadLatest, true);
                 shown();
             });
         });
 }
 
-void GGCircleViewController::showTopics(std::vector<std::shared_ptr<GGTopicItem>> topics, bool loadLatest) {
+void GGCircleViewController::showTopics(std::vector<std::shared_ptr<GGTopicItem>> topics, bool loadLatest,
+                                        bool reload) {
     std::vector<std::shared_ptr<GGTopicItem>> replaced;
     if (loadLatest) {
         replaced = std::exchange(topics_, std::move(topics));
@@ -439,7 +447,7 @@ void GGCircleViewController::showTopics(std::vector<std::shared_ptr<GGTopicItem>
     // The page shown before is let go on the background queue, where taking it apart does
     // not hold up the new page's first frame.
     if (!replaced.empty()) foundation::dispatchAsyncGlobal([old = std::move(replaced)]() mutable { old.clear(); });
-    if (tableView_) tableView_->reloadData();
+    if (reload && tableView_) tableView_->reloadData();
 }
 
 void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Value& schoolId,
@@ -554,23 +562,12 @@ void GGCircleViewController::saveTopicToDBWith(std::shared_ptr<const foundation:
 }
 
 void GGCircleViewController::loadTopicWithTopicArray(Value topics, bool shouldReload, bool loadLatest) {
-    std::vector<std::shared_ptr<GGTopicItem>> replaced;
-    if (loadLatest) replaced = std::exchange(topics_, {});
-    if (topics.isArray()) {
-        topics_.reserve(topics_.size() + topics.count());
-        for (auto& entry : topics.mutableArray())
-            if (auto topic = GGTopicItem::createByParameter(std::move(entry))) topics_.push_back(topic);
-    }
-    // The page shown before and the hollow rest of the reply the new rows were taken from
-    // are plain data: they are let go on the background queue, where taking them apart does
-    // not hold up the new page's first frame. Only once the rows are built: freeing beside
-    // the main loop's allocations would make both wait on the allocator.
-    if (!replaced.empty() || topics.isArray())
-        foundation::dispatchAsyncGlobal([old = std::move(replaced), rest = std::move(topics)]() mutable {
-            old.clear();
-            rest = Value();
-        });
-    if (shouldReload && tableView_) tableView_->reloadData();
+    auto made = makeTopics(topics);
+    // The hollow rest of the reply the rows were taken from is plain data: it is let go on
+    // the background queue. Only once the rows are built: freeing beside the main loop's
+    // allocations would make both wait on the allocator.
+    if (topics.isArray()) foundation::dispatchAsyncGlobal([rest = std::move(topics)]() mutable { rest = Value(); });
+    showTopics(std::move(made), loadLatest, shouldReload);
 }
 
 void GGCircleViewController::loadTopicWhenNoTopics() {

@@ -111,7 +111,9 @@ class GGCircleViewController : public FirstBaseViewController,
     // A feed page's rows become topics on the background queue, not the main loop, and are
     // shown once made, unless a newer first page or another session came meanwhile.
     void mapFeedPageAway(foundation::Value rows, bool loadLatest, std::function<void()> shown);
-    void showTopics(std::vector<std::shared_ptr<GGTopicItem>> topics, bool loadLatest);
+    // The page in place of the rows shown (`loadLatest`) or after them; the old page is let go
+    // on the background queue.
+    void showTopics(std::vector<std::shared_ptr<GGTopicItem>> topics, bool loadLatest, bool reload);
     void loadTopicWhenNoTopics();
 
     // --- Keeping the list current ---

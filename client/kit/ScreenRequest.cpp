@@ -48,6 +48,15 @@ struct ScreenRequestState {
             net::isCancelled(error) ? ScreenRequest::Failure::Kind::Cancelled : ScreenRequest::Failure::Kind::Transfer,
             error.message);
     }
+    // A reply as the transfer gave it: an envelope when it is a dictionary.
+    void heard(foundation::Value reply) {
+        if (!reply.isDictionary()) {
+            failed(ScreenRequest::Failure::Kind::NoEnvelope);
+            return;
+        }
+        ReplyEnvelope envelope(std::move(reply));
+        replied(envelope, false);
+    }
     // The reply's envelope, already a dictionary: success or refusal.
     void replied(ReplyEnvelope& envelope, bool refusalShown) {
         if (!end()) return;
@@ -77,14 +86,9 @@ void ScreenRequest::sendKeepingText(ui::ViewController& screen, SuccessWithText 
             if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
         },
         [state, text](foundation::Value& reply, std::shared_ptr<const foundation::Bytes> body) {
-            if (!reply.isDictionary()) {
-                state->failed(ScreenRequest::Failure::Kind::NoEnvelope);
-                return;
-            }
             *text = std::move(body);
             // The reply is the block's own: rows are moved out of it, not copied.
-            ReplyEnvelope envelope(std::move(reply));
-            state->replied(envelope, false);
+            state->heard(std::move(reply));
         },
         [state](const foundation::Error& error) { state->failed(error); });
 }
@@ -113,14 +117,7 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
 
     if (method_ == Method::Prepared) {
         net::HttpCallbacks callbacks;
-        callbacks.success = [state](net::HttpResponse& response) {
-            if (!response.json.isDictionary()) {
-                state->failed(ScreenRequest::Failure::Kind::NoEnvelope);
-                return;
-            }
-            ReplyEnvelope envelope(std::move(response.json));
-            state->replied(envelope, false);
-        };
+        callbacks.success = [state](net::HttpResponse& response) { state->heard(std::move(response.json)); };
         callbacks.failure = [state](const foundation::Error& error) { state->failed(error); };
         APIClient::sharedClient().send(std::move(*prepared_), std::move(callbacks));
         return;
@@ -165,14 +162,7 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
     auto reachable = [state](bool isReachable) {
         if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
     };
-    auto completion = [state](const foundation::Value& reply) {
-        if (!reply.isDictionary()) {
-            state->failed(ScreenRequest::Failure::Kind::NoEnvelope);
-            return;
-        }
-        ReplyEnvelope envelope(reply);
-        state->replied(envelope, false);
-    };
+    auto completion = [state](const foundation::Value& reply) { state->heard(reply); };
     auto failure = [state](const foundation::Error& error) { state->failed(error); };
     switch (method_) {
         case Method::Get: APIEngine::GET(path_, parameters_, reachable, completion, failure); break;

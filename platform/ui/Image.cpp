@@ -733,8 +733,6 @@ struct ScaledCopies {
 
 void releaseScaledCopies(void* data) { delete static_cast<ScaledCopies*>(data); }
 
-bool nearWhole(double v) { return std::abs(v - std::round(v)) < 1e-3; }
-
 // The copy of `source` at `w` x `h` device pixels, as the filter would draw it; null when it
 // cannot be made. The caller owns the returned reference.
 cairo_surface_t* scaledCopy(cairo_surface_t* source, int w, int h, cairo_filter_t filter) {
@@ -780,26 +778,39 @@ cairo_surface_t* scaledCopy(cairo_surface_t* source, int w, int h, cairo_filter_
 // scaled pixels when the context maps it onto whole device pixels with a scale alone.
 bool paintScaledCopy(cairo_t* cr, cairo_surface_t* surface, int W, int H, cairo_filter_t filter) {
     if (filter == CAIRO_FILTER_FAST || filter == CAIRO_FILTER_NEAREST) return false;
-    double sx = 1, sy = 1;
-    cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
-    if (sx != 1 || sy != 1) return false;
     cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
-    const double dw = m.xx * W, dh = m.yy * H;
-    if (!nearWhole(dw) || !nearWhole(dh) || !nearWhole(m.x0) || !nearWhole(m.y0)) return false;
-    const int w = int(std::lround(dw)), h = int(std::lround(dh));
+    PixelBox box;
+    if (!scalesAndMovesOnly(cr, m) || !onWholePixels(m, {0, 0, double(W), double(H)}, box)) return false;
+    const int w = box.width(), h = box.height();
     if ((w == W && h == H) || w <= 0 || h <= 0 || (long long)w * h > kMaxKeptDrawingPixels) return false;
     cairo_surface_t* scaled = scaledCopy(surface, w, h, filter);
     if (!scaled) return false;
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, scaled, std::round(m.x0), std::round(m.y0));
+    cairo_set_source_surface(cr, scaled, box.x0, box.y0);
     cairo_paint(cr);
     cairo_surface_destroy(scaled);
     return true;
 }
 
 }  // namespace
+
+bool scalesAndMovesOnly(cairo_t* cr, cairo_matrix_t& m) {
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
+    if (sx != 1 || sy != 1) return false;
+    cairo_get_matrix(cr, &m);
+    return m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+}
+
+bool onWholePixels(const cairo_matrix_t& m, const Rect& rect, PixelBox& box) {
+    const double edges[4] = {m.x0 + m.xx * rect.x(), m.y0 + m.yy * rect.y(), m.x0 + m.xx * (rect.x() + rect.width()),
+                             m.y0 + m.yy * (rect.y() + rect.height())};
+    for (double e : edges)
+        if (std::abs(e - std::round(e)) >= 1e-3) return false;
+    box = {int(std::lround(edges[0])), int(std::lround(edges[1])), int(std::lround(edges[2])),
+           int(std::lround(edges[3]))};
+    return true;
+}
 
 cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key) {
     cairo_surface_t* source = image.surface();

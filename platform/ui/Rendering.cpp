@@ -30,8 +30,6 @@ AffineTransform toSuperview(const View& v) {
         .concat(AffineTransform::makeTranslation(c.x, c.y));
 }
 
-bool nearWhole(double v) { return std::abs(v - std::round(v)) < 1e-3; }
-
 // A picture in rounded corners (an avatar, mostly) is clipped to a curve on every frame,
 // which costs many times what copying its pixels does, and lists show dozens. Such an image
 // view is drawn once into a bitmap kept beside its picture and copied from then on, while it
@@ -44,17 +42,12 @@ bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
     const Image& picture = static_cast<ImageView&>(view).displayedImage();
     if (!picture) return false;
     cairo_t* cr = ctx.cairo();
-    double deviceX = 1, deviceY = 1;
-    cairo_surface_get_device_scale(cairo_get_target(cr), &deviceX, &deviceY);
-    if (deviceX != 1 || deviceY != 1) return false;
     cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
+    internal::PixelBox box;
     const Rect b = view.bounds();
-    const double left = m.x0 + m.xx * b.x(), top = m.y0 + m.yy * b.y();
-    const double width = m.xx * b.width(), height = m.yy * b.height();
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy || !nearWhole(left) || !nearWhole(top) ||
-        !nearWhole(width) || !nearWhole(height) || width < 1 || height < 1 ||
-        width * height > internal::kMaxKeptDrawingPixels)
+    if (!internal::scalesAndMovesOnly(cr, m) || m.xx != m.yy || !internal::onWholePixels(m, b, box) ||
+        box.width() < 1 || box.height() < 1 ||
+        static_cast<long long>(box.width()) * box.height() > internal::kMaxKeptDrawingPixels)
         return false;
     const Rect at = static_cast<ImageView&>(view).imageRectForBounds(b);
     const Color bg = layer.backgroundColor().value_or(Color{0, 0, 0, 0});
@@ -66,7 +59,7 @@ bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
         // Nothing of its own to draw; this marks it drawn.
         view.View::renderContents(ctx);
     } else {
-        drawing = internal::newSurface(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+        drawing = internal::newSurface(box.width(), box.height());
         if (!drawing) return false;
         cairo_t* off = cairo_create(drawing);
         cairo_scale(off, m.xx, m.yy);
@@ -85,7 +78,7 @@ bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
     }
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, drawing, std::round(left), std::round(top));
+    cairo_set_source_surface(cr, drawing, box.x0, box.y0);
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(drawing);

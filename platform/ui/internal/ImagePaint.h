@@ -24,6 +24,16 @@ cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key);
 void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* drawing);
 // Drops the scaled copies and drawings kept for `surface`: its pixels are about to change.
 void forgetScaledCopy(cairo_surface_t* surface);
+// The matrix from `cr`'s user space to its bitmap's pixels, when it only scales (without
+// mirroring) and moves on a bitmap of no scale of its own: what the copying paths need.
+bool scalesAndMovesOnly(cairo_t* cr, cairo_matrix_t& m);
+// `rect` (user space of `m`) in pixels, when all four edges lie on whole pixels.
+struct PixelBox {
+    int x0, y0, x1, y1;
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+};
+bool onWholePixels(const cairo_matrix_t& m, const Rect& rect, PixelBox& box);
 // A new ARGB32 surface of `w` x `h` pixels (nullptr when too large or invalid).
 cairo_surface_t* newSurface(int w, int h);
 

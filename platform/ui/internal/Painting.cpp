@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/internal/ImagePaint.h"
+
 namespace ui::internal {
 
 Rect contentModeRect(ContentMode mode, Size c, const Rect& b) {
@@ -97,12 +99,6 @@ namespace {
 // Smaller fills are left to Cairo: setting up costs more than the blend saves.
 constexpr long long kMinBlendedPixels = 16 * 1024;
 
-bool nearWhole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
-
-struct Box {
-    int x0, y0, x1, y1;
-};
-
 // dst = src + dst * (255 - src alpha) / 255 per channel, rounded as Cairo's pixel library
 // rounds ((t + (t >> 8)) >> 8 with t = dst * ia + 128) and added with saturation.
 __attribute__((target("avx2"))) void blendRow(std::uint32_t* row, int n, std::uint32_t src, std::uint16_t ia) {
@@ -153,38 +149,29 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
         return false;
-    double ox = 0, oy = 0, sx = 1, sy = 1;
+    double ox = 0, oy = 0;
     cairo_surface_get_device_offset(target, &ox, &oy);
-    cairo_surface_get_device_scale(target, &sx, &sy);
-    if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
     cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
-    auto toPixels = [&](double x, double y, double w, double h, Box& box) {
-        const double x0 = m.x0 + m.xx * x, y0 = m.y0 + m.yy * y;
-        const double x1 = m.x0 + m.xx * (x + w), y1 = m.y0 + m.yy * (y + h);
-        if (!nearWhole(x0) || !nearWhole(y0) || !nearWhole(x1) || !nearWhole(y1)) return false;
-        box = {int(std::lround(x0)), int(std::lround(y0)), int(std::lround(x1)), int(std::lround(y1))};
-        return true;
-    };
-    Box fill;
-    if (!toPixels(rect.x(), rect.y(), rect.width(), rect.height(), fill)) return false;
+    PixelBox fill;
+    if (ox != 0 || oy != 0 || !scalesAndMovesOnly(cr, m) || !onWholePixels(m, rect, fill)) return false;
+    // A rectangle too small unclipped is too small clipped: no need to ask for the clip.
+    if (static_cast<long long>(fill.width()) * fill.height() < kMinBlendedPixels) return false;
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-    std::vector<Box> boxes;
+    std::vector<PixelBox> boxes;
     cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
     bool plain = clips->status == CAIRO_STATUS_SUCCESS;
     for (int i = 0; plain && i < clips->num_rectangles; ++i) {
         const cairo_rectangle_t& c = clips->rectangles[i];
-        Box clip;
-        plain = toPixels(c.x, c.y, c.width, c.height, clip);
-        Box b{std::max({fill.x0, clip.x0, 0}), std::max({fill.y0, clip.y0, 0}), std::min({fill.x1, clip.x1, width}),
-              std::min({fill.y1, clip.y1, height})};
+        PixelBox clip;
+        plain = onWholePixels(m, {c.x, c.y, c.width, c.height}, clip);
+        PixelBox b{std::max({fill.x0, clip.x0, 0}), std::max({fill.y0, clip.y0, 0}),
+                   std::min({fill.x1, clip.x1, width}), std::min({fill.y1, clip.y1, height})};
         if (plain && b.x0 < b.x1 && b.y0 < b.y1) boxes.push_back(b);
     }
     cairo_rectangle_list_destroy(clips);
     if (!plain) return false;
     long long area = 0;
-    for (const Box& b : boxes) area += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
+    for (const PixelBox& b : boxes) area += static_cast<long long>(b.width()) * b.height();
     if (area < kMinBlendedPixels) return false;
 
     const std::uint32_t src = solidPixel(color);
@@ -192,11 +179,11 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     cairo_surface_flush(target);
     unsigned char* data = cairo_image_surface_get_data(target);
     const int stride = cairo_image_surface_get_stride(target);
-    for (const Box& b : boxes) {
+    for (const PixelBox& b : boxes) {
         for (int y = b.y0; y < b.y1; ++y)
-            blendRow(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0,
-                     b.x1 - b.x0, src, ia);
-        cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+            blendRow(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0, b.width(),
+                     src, ia);
+        cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.width(), b.height());
     }
     return true;
 }
