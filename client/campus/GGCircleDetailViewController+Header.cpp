@@ -14,6 +14,7 @@
 #include "core/GGUtil.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
+#include "foundation/Strings.h"
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
@@ -35,7 +36,6 @@ constexpr double kStaffNameWidth = 136;
 constexpr double kRepostNameWidth = 220;
 constexpr double kFavorLeft = 76;
 constexpr double kFavorRightRoom = 104;
-constexpr const char* kParentMark = "?Parent";
 const ui::Color kNameColor = ui::Color::rgb255(87, 107, 149);
 const ui::Color kFavorColor = ui::Color::rgb255(0x05, 0x81, 0x90);
 
@@ -144,7 +144,8 @@ void GGCircleDetailViewController::buildHeaderViews() {
     praiseButton_->addTarget<GGCircleDetailViewController>(
         selfScreen(), ui::ControlEvent::TouchUpInside,
         [](GGCircleDetailViewController& self, ui::Control&) { self.praiseButtonAction(); });
-    favorLabel_ = ui::make<widgets::MarkupLabel>(ui::Rect(kFavorLeft, 10, width - kFavorLeft - kFavorRightRoom, 18));
+    favorLabel_ = ui::make<widgets::LinkLabel>(ui::Rect(kFavorLeft, 10, width - kFavorLeft - kFavorRightRoom, 18));
+    favorLabel_->setLineBreakMode(ui::LineBreakMode::WordWrap);
     favorLabel_->setBackgroundColor(ui::Color::clear());
     favorLabel_->setFont(ui::Font::systemFont(13));
     favorLabel_->setTextColor(kFavorColor);
@@ -283,23 +284,22 @@ void GGCircleDetailViewController::addPhotoToView(ui::View& view, const MutableL
     QVView::setHeight(view, shown == 0 ? 0 : y + 4);
 }
 
-std::string GGCircleDetailViewController::linkStringWith(const GGUserItem& user) {
-    const std::string id = shownText(user.userId);
-    const std::string name = shownText(user.userName());
-    if (user.role.integerValue() == UserRoleParent) return fmt::format("<a href='{}{}'>{}</a>", id, kParentMark, name);
-    return fmt::format("<a href='{}'>{}</a>", id, name);
+GGCircleDetailViewController::UserLink GGCircleDetailViewController::linkStringWith(const GGUserItem& user) {
+    return UserLink{shownText(user.userName()), Value(shownText(user.userId)), isParent(&user)};
 }
 
-std::string GGCircleDetailViewController::creatUserLinkString(const MutableList<GGUserItem>& users,
-                                                              std::size_t maxCount) {
-    std::string out;
+GGCircleDetailViewController::UserLinkString GGCircleDetailViewController::creatUserLinkString(
+    const MutableList<GGUserItem>& users, std::size_t maxCount) {
+    UserLinkString out;
     if (!users) return out;
-    std::size_t taken = 0;
     for (const auto& user : *users) {
-        if (taken == maxCount) break;
+        if (out.links.size() == maxCount) break;
         if (!user) continue;
-        if (taken++) out += " ";
-        out += linkStringWith(*user);
+        if (!out.links.empty()) out.text += " ";
+        UserLink link = linkStringWith(*user);
+        out.ranges.push_back(ui::Range{foundation::utf16Length(out.text), foundation::utf16Length(link.text)});
+        out.text += link.text;
+        out.links.push_back(std::move(link));
     }
     return out;
 }
@@ -315,8 +315,12 @@ void GGCircleDetailViewController::initializedFavorLabelWithFavors(const Mutable
     }
     // Nothing to expand or collapse with three names or fewer.
     moreFavorButton_->setHidden(total <= kFavorNames);
-    favorLabel_->setText(creatUserLinkString(favors, maxCount));
-    QVView::setHeight(*favorLabel_, total == 0 ? 0 : std::ceil(favorLabel_->optimumSize().height));
+    favors_ = creatUserLinkString(favors, maxCount);
+    favorLabel_->setText(favors_.text);
+    for (std::size_t i = 0; i < favors_.ranges.size(); ++i)
+        favorLabel_->addLinkToURL(fmt::format("{}", i), favors_.ranges[i]);
+    QVView::setHeight(*favorLabel_,
+                      total == 0 ? 0 : std::ceil(favorLabel_->sizeThatFits({favorLabel_->bounds().width(), 0}).height));
     setupHeaderButtomWithFavorLabelSize(favorLabel_->frame().size, topic_, animation);
 }
 
@@ -383,12 +387,11 @@ void GGCircleDetailViewController::tapParentContent() {
 
 void GGCircleDetailViewController::didSelectLinkWithURL(widgets::LinkLabel& label, const std::string& url) {
     if (&label == favorLabel_.get()) {
-        const auto mark = url.find(kParentMark);
-        if (mark != std::string::npos) {
-            pushUserPage(Value(), Value(url.substr(0, mark)));
-        } else {
-            pushUserPage(Value(url), Value());
-        }
+        const auto index = static_cast<std::size_t>(Value(url).integerValue());
+        if (index >= favors_.links.size()) return;
+        const UserLink& user = favors_.links[index];
+        if (user.parent) pushUserPage(Value(), user.userId);
+        else pushUserPage(user.userId, Value());
         return;
     }
     if (!widgets::WebViewScreen::isAcceptableURL(url)) return;

@@ -30,7 +30,6 @@
 #include "widgets/GrowingTextViewDelegate.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/LinkLabelDelegate.h"
-#include "widgets/MarkupLabel.h"
 
 class GGCircleDetailViewController : public SubBaseViewController,
                                      public ui::TableViewDataSource,
@@ -74,9 +73,20 @@ class GGCircleDetailViewController : public SubBaseViewController,
 
     // --- The header: author, text, photos, the quoted topic of a repost, praise names ---
     void initializedFavorLabelWithFavors(const MutableList<GGUserItem>& favors, std::size_t maxCount, bool animation);
-    // The praise names as mark-up: one link per user, a parent's address marked "?Parent".
-    static std::string creatUserLinkString(const MutableList<GGUserItem>& users, std::size_t maxCount);
-    static std::string linkStringWith(const GGUserItem& user);
+    // The praise names: the names as plain text, one link range over each. A link's URL is
+    // only its place in the line, so a name is shown as written and never read as mark-up.
+    struct UserLink {
+        std::string text;
+        foundation::Value userId;
+        bool parent = false;
+    };
+    struct UserLinkString {
+        std::string text;
+        std::vector<UserLink> links;
+        std::vector<ui::Range> ranges;  // of each link in `text` (UTF-16)
+    };
+    static UserLinkString creatUserLinkString(const MutableList<GGUserItem>& users, std::size_t maxCount);
+    static UserLink linkStringWith(const GGUserItem& user);
     void setupHeaderButtomWithFavorLabelSize(ui::Size favorLabelSize, const std::shared_ptr<GGTopicItem>& topic,
                                              bool animation);
     // Stacks up to six photos down the view, each as wide as the view.
@@ -173,7 +183,7 @@ class GGCircleDetailViewController : public SubBaseViewController,
     const std::shared_ptr<ui::Label>& repostUserNameLabel() const { return repostUserNameLabel_; }
     const std::shared_ptr<widgets::LinkLabel>& repostContentLabel() const { return repostContentLabel_; }
     const std::shared_ptr<ui::View>& repostPhotoView() const { return repostPhotoView_; }
-    const std::shared_ptr<widgets::MarkupLabel>& favorLabel() const { return favorLabel_; }
+    const std::shared_ptr<widgets::LinkLabel>& favorLabel() const { return favorLabel_; }
     const std::shared_ptr<ui::Label>& remainFavorCountLabel() const { return remainFavorCountLabel_; }
     const std::shared_ptr<ui::Button>& moreFavorButton() const { return moreFavorButton_; }
 
@@ -228,7 +238,8 @@ class GGCircleDetailViewController : public SubBaseViewController,
     std::shared_ptr<widgets::LinkLabel> repostContentLabel_;
     std::shared_ptr<ui::View> repostPhotoView_;
     std::shared_ptr<ui::View> bottomView_;
-    std::shared_ptr<widgets::MarkupLabel> favorLabel_;
+    std::shared_ptr<widgets::LinkLabel> favorLabel_;
+    UserLinkString favors_;  // what favorLabel_ shows
     std::shared_ptr<ui::Label> remainFavorCountLabel_;
     std::shared_ptr<ui::Button> moreFavorButton_;
     std::shared_ptr<ui::View> separatorView1_;

@@ -438,6 +438,37 @@ TEST_F(GGCircleDetailViewControllerTest, TheHeaderNamesThePraisersAsLinksAndQuot
     EXPECT_EQ(quoted->topicId().description(), "t0");
 }
 
+// Names and ids come from other users: however they are written, each praiser is one link to
+// that praiser's page, with the name shown as written.
+TEST_F(GGCircleDetailViewControllerTest, APraisersNameIsShownAsWrittenAndLinksOnlyToThatPraiser) {
+    signIn(kParent);
+    server.on("GET", kGet,
+              StubReply::json(parseJson(R"({"code":"00000","status":{"id":"t1","content":"话题","canInteracts":"1",)"
+                                        R"("praiseUsers":[{"uId":"p7","name":"甲</a> <a href='u999'>乙","role":0},)"
+                                        R"({"uId":"u5?Parent","name":"<a href='u998'>丙</a>","role":1}]}})")));
+    openDetail();
+    waitForDetail(kGet, 1);
+
+    EXPECT_EQ(detail->favorLabel()->text(), "甲</a> <a href='u999'>乙 <a href='u998'>丙</a>老师");
+    ASSERT_EQ(detail->favorLabel()->links().size(), 2u);
+    struct Link {
+        std::size_t index;
+        const char* uid;
+        const char* parentId;
+    };
+    for (const Link& k : {Link{0, nullptr, "p7"}, Link{1, "u5?Parent", nullptr}}) {
+        SCOPED_TRACE(k.index);
+        detail->favorLabel()->tapLink(k.index);
+        settle();
+        auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->uid().isNil() ? "" : page->uid().description(), k.uid ? k.uid : "");
+        EXPECT_EQ(page->parentId().isNil() ? "" : page->parentId().description(), k.parentId ? k.parentId : "");
+        nav->popViewController(false);
+        settle();
+    }
+}
+
 TEST_F(GGCircleDetailViewControllerTest, AQuotedTopicBlockedOrDeletedSaysSo) {
     signIn(kParent);
     const std::vector<const char*> parents{R"({"id":"t0","content":"坏话","flag":1})", R"({"id":"t0"})"};
