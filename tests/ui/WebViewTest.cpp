@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,13 @@
 #include "foundation/RunLoop.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/StubServer.h"
+#include "tests/support/TestFixture.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/ScrollView.h"
 #include "ui/WebView.h"
 #include "ui/internal/HtmlReader.h"
+#include "ui/internal/PageDocument.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
 
@@ -233,6 +238,109 @@ TEST(HtmlReaderTest, PagesThatReopenFormattingShowAsMuchAsTheElementBoundAllows)
         EXPECT_EQ(elements, HtmlBounds::kMaxElements);
         EXPECT_LE(ui::internal::htmlDepth(html), HtmlBounds::kMaxDepth + 8);
     }
+}
+
+// A span is read as HTML reads it and held to what HTML allows: a page cannot make the renderer
+// allocate a cell for each of a hundred million columns.
+TEST(HtmlReaderTest, SpansAreHeldToWhatHtmlAllows) {
+    struct Case {
+        const char* attribute;
+        const char* written;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"colspan", "100000000", "1000"},
+        {"colspan", "99999999999999999999", "1000"},
+        {"colspan", "0", "1"},
+        {"colspan", "-3", "1"},
+        {"colspan", " +4x", "4"},
+        {"colspan", "two", "1"},
+        {"rowspan", "70000", "65534"},
+        {"rowspan", "0", "0"},
+        {"rowspan", "12", "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attribute) + "=" + c.written);
+        const std::string html = ui::internal::boundedHtml(std::string("<table><tr><td ") + c.attribute + "=\"" +
+                                                           c.written + "\">x</td></tr></table>");
+        EXPECT_NE(html.find(std::string(c.attribute) + "=\"" + c.read + "\""), std::string::npos) << html;
+    }
+}
+
+// Matching a descendant selector looks through the ancestors for each of its parts, so a
+// short selector over a deep page costs about C(depth, parts) tests: the reader leaves out the
+// selectors past the page's budget and keeps the rest of the sheet.
+TEST(HtmlReaderTest, StyleSheetsKeepOnlyTheSelectorsThePageCanAffordToMatch) {
+    using ui::internal::HtmlBounds;
+    std::string deep;
+    for (int i = 0; i < 40; ++i) deep += "<div>";
+    deep += "<span class=\"note\">x</span>";
+    const std::string hostile = "p div div div div div div span";
+    const std::string html = ui::internal::boundedHtml("<style>" + hostile + "{color:red} .note, " + hostile +
+                                                       " {color:#888888} div span{margin:1px}</style>" + deep);
+    EXPECT_GT(ui::internal::selectorCost(hostile, html), HtmlBounds::kMaxStyleCost);
+    EXPECT_LT(ui::internal::selectorCost("div span", html), 1e4);
+    EXPECT_NE(html.find("<style>.note{color:#888888}div span{margin:1px}</style>"), std::string::npos) << html;
+
+    // However cheap each selector, together they stay within the budget: a long sheet keeps
+    // its first rules.
+    std::string sheet, page;
+    for (int i = 0; i < 2000; ++i) sheet += ".c" + std::to_string(i) + " b{color:red}";
+    for (int i = 0; i < 2000; ++i) page += "<p class=c1><b>x</b></p>";
+    const std::string many = ui::internal::boundedHtml("<style>" + sheet + "</style>" + page);
+    const std::size_t kept = std::size_t(std::count(many.begin(), many.end(), '{'));
+    EXPECT_GT(kept, 100u);
+    EXPECT_LT(kept, 2000u);
+    EXPECT_NE(many.find(".c0 b{color:red}"), std::string::npos);
+
+    // What the renderer would read otherwise than the reader does never reaches it.
+    const std::string odd = ui::internal::boundedHtml(
+        "<style>a[title=\"x,y\"] b{color:red} /* c */ i{color:blue} @import url(x.css); @font-face{font-family:f}"
+        " @media screen{u{color:green}} s{content:\"}\"}</style>");
+    EXPECT_NE(odd.find("<style>i{color:blue}@media screen{u{color:green}}</style>"), std::string::npos) << odd;
+}
+
+class PageDocumentTest : public tolvane::test::TolvaneTest {
+  protected:
+    static std::unique_ptr<ui::internal::PageDocument> laidOut(const std::string& page) {
+        auto document = std::make_unique<ui::internal::PageDocument>(page, "http://127.0.0.1/", nullptr);
+        document->layout({320, 480});
+        return document;
+    }
+};
+
+// Building a page holds the main loop: one that would lay out more than its budget, or build
+// larger table grids, shows a notice that it could not be shown in its place (the budget is
+// counted in work, the same on every machine).
+TEST_F(PageDocumentTest, APageBeyondItsBudgetSaysItCouldNotBeShown) {
+    std::string paragraphs = "<title>长页</title>";
+    for (int i = 0; i < 100; ++i) paragraphs += "<p>第 " + std::to_string(i) + " 段</p>";
+    std::string cells = "<style>div{display:table-cell}</style>", grid = "<table><tr>",
+                rows = "<style>p{display:table-row} b{display:table-cell}</style><p>";
+    for (int i = 0; i < 46; ++i) cells += "<div>";
+    for (int i = 0; i < 400; ++i) grid += "<td>x</td>", rows += "<b>x</b>";
+    for (int i = 0; i < 400; ++i) grid += "<tr><td>y</td></tr>", rows += "<p><b>y</b>";
+
+    auto shown = laidOut(paragraphs);
+    EXPECT_FALSE(shown->refused());
+    EXPECT_GT(shown->size().height, 1000);
+    // Each cell nested in another lays its content out several times over.
+    EXPECT_TRUE(laidOut(cells + "x")->refused());
+    // 400 columns by 401 rows, in a table or in the table the renderer puts around rows.
+    EXPECT_TRUE(laidOut(grid)->refused());
+    EXPECT_TRUE(laidOut(rows)->refused());
+    // The 56-byte page of a hundred million columns: one row of a thousand.
+    EXPECT_FALSE(laidOut("<table><tr><td colspan=\"100000000\">x</td></tr></table>")->refused());
+
+    ui::internal::PageDocument::setBudget({.layoutSteps = 50, .tableCells = 8, .seconds = 0.5});
+    auto refused = laidOut(paragraphs);
+    EXPECT_TRUE(refused->refused());
+    EXPECT_EQ(refused->title(), "长页");
+    EXPECT_LT(refused->size().height, 200) << "the notice, not the page";
+    auto ctx = ui::GraphicsContext::bitmap({320, 480}, 1);
+    refused->draw(*ctx, ui::Rect{0, 0, 320, 480});
+    EXPECT_TRUE(laidOut("<table><tr><td>1<td>2<td>3</tr><tr><td>4<td>5<td>6</tr><tr><td>7</tr></table>")->refused());
+    EXPECT_FALSE(laidOut("<table><tr><td>1<td>2</tr><tr><td>3<td>4</tr></table>")->refused());
 }
 
 }  // namespace

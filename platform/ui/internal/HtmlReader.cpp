@@ -3,9 +3,15 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ui::internal {
@@ -154,6 +160,27 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
     }
 }
 
+// A column or row span as HTML reads it: digits after optional blanks and "+", anything
+// else 1; then held to what HTML allows.
+std::string spanValue(std::string_view value, bool column) {
+    std::size_t i = 0;
+    while (i < value.size() &&
+           (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' || value[i] == '\r' || value[i] == '\f'))
+        ++i;
+    if (i < value.size() && value[i] == '+') ++i;
+    std::size_t end = i;
+    while (end < value.size() && value[end] >= '0' && value[end] <= '9') ++end;
+    long n = 1;
+    if (end > i) {
+        const std::string_view digits = value.substr(i, end - i);
+        n = digits.size() > 9 ? 1000000000L : 0;
+        if (digits.size() <= 9) std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    }
+    if (column) n = std::clamp(n == 0 ? 1L : n, 1L, long(HtmlBounds::kMaxColspan));
+    else n = std::clamp(n, 0L, long(HtmlBounds::kMaxRowspan));
+    return std::to_string(n);
+}
+
 class Writer {
   public:
     std::string run(const GumboNode* root) {
@@ -205,6 +232,13 @@ class Writer {
         return std::move(out_);
     }
 
+    // The style sheets' text, each with where it goes in the page written.
+    struct StyleText {
+        std::size_t at;
+        std::string text;
+    };
+    std::vector<StyleText> styles() { return std::move(styles_); }
+
   private:
     bool full() const { return stopped_ || text_ > HtmlBounds::kMaxTextBytes; }
 
@@ -215,6 +249,11 @@ class Writer {
             if (!safeAttributeName(a->name)) continue;
             std::string_view value = a->value ? a->value : "";
             if (value.size() > 2048) continue;
+            std::string span;
+            if (std::string_view(a->name) == "colspan" || std::string_view(a->name) == "rowspan") {
+                span = spanValue(value, a->name[0] == 'c');
+                value = span;
+            }
             text_ += value.size();
             ((out_ += ' ').append(a->name) += "=\"");
             appendEscaped(out_, value, true);
@@ -228,8 +267,8 @@ class Writer {
         if (style) {
             if (style_ + t.size() > HtmlBounds::kMaxStyleBytes) return;
             style_ += t.size();
-            // The parser ended the style sheet at its end tag, so none is inside.
-            out_.append(t);
+            // Kept aside: the rules that stay are known once the whole page is.
+            styles_.push_back({out_.size(), std::string(t)});
             return;
         }
         const std::size_t room = HtmlBounds::kMaxTextBytes + 1 - std::min(text_, HtmlBounds::kMaxTextBytes + 1);
@@ -250,6 +289,7 @@ class Writer {
     std::size_t text_ = 0;
     std::size_t style_ = 0;
     bool stopped_ = false;
+    std::vector<StyleText> styles_;
 };
 
 int depthOf(const GumboNode* root) {
@@ -434,6 +474,322 @@ std::string_view withinNesting(std::string_view page) {
     return page;
 }
 
+// --- Style sheets within a matching budget ---
+
+// Classes and ids are looked up without regard to case, so that a count never misses one.
+std::string lowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lower(c);
+    return out;
+}
+
+// Where the page's elements are, as counts per depth (the number of element ancestors), for
+// every element and for those of each tag, class and id: a selector's last part can only
+// match the elements that have its tag, classes and id.
+struct PageShape {
+    using Counts = std::vector<double>;
+    Counts all;
+    std::unordered_map<std::string, Counts> byTag, byClass, byId;
+    double children = 1;  // the most children of one element
+
+    static void add(Counts& counts, std::size_t depth) {
+        if (counts.size() <= depth) counts.resize(depth + 1, 0);
+        counts[depth] += 1;
+    }
+};
+
+PageShape shapeOf(const GumboNode* root) {
+    PageShape shape;
+    std::vector<std::pair<const GumboNode*, std::size_t>> todo{{root, 0}};
+    while (!todo.empty()) {
+        auto [node, depth] = todo.back();
+        todo.pop_back();
+        const GumboVector* children = childrenOf(node);
+        if (!children) continue;
+        double elements = 0;
+        for (unsigned i = 0; i < children->length; ++i) {
+            const auto* child = static_cast<const GumboNode*>(children->data[i]);
+            if (child->type != GUMBO_NODE_ELEMENT) continue;
+            ++elements;
+            const GumboElement& e = child->v.element;
+            PageShape::add(shape.all, depth);
+            PageShape::add(shape.byTag[gumbo_normalized_tagname(e.tag)], depth);
+            if (const GumboAttribute* id = gumbo_get_attribute(&e.attributes, "id"))
+                PageShape::add(shape.byId[lowered(id->value)], depth);
+            if (const GumboAttribute* classes = gumbo_get_attribute(&e.attributes, "class")) {
+                std::string_view list = classes->value;
+                while (!list.empty()) {
+                    const std::size_t start = list.find_first_not_of(" \t\n\r\f");
+                    if (start == std::string_view::npos) break;
+                    list.remove_prefix(start);
+                    const std::size_t end = std::min(list.find_first_of(" \t\n\r\f"), list.size());
+                    PageShape::add(shape.byClass[lowered(list.substr(0, end))], depth);
+                    list.remove_prefix(end);
+                }
+            }
+            todo.emplace_back(child, depth + 1);
+        }
+        shape.children = std::max(shape.children, elements);
+    }
+    return shape;
+}
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+bool isSelectorSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// One part of a selector (tag, id, classes, attributes, pseudo-classes), read from its text.
+struct SelectorPart {
+    std::string tag, id;
+    std::vector<std::string> classes;
+    double tests = 1;  // what testing it against one element costs
+};
+
+bool readPart(std::string_view text, double children, SelectorPart& part) {
+    std::size_t i = 0;
+    const auto name = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-' ||
+                                   text[i] == '_' || static_cast<unsigned char>(text[i]) >= 0x80))
+            ++i;
+        return std::string(text.substr(start, i - start));
+    };
+    if (i < text.size() && text[i] == '*') ++i;
+    else part.tag = name();
+    for (char& c : part.tag) c = lower(c);
+    while (i < text.size()) {
+        const char c = text[i++];
+        if (c == '#') {
+            part.id = lowered(name());
+        } else if (c == '.') {
+            part.classes.push_back(lowered(name()));
+        } else if (c == '[') {
+            const std::size_t end = text.find(']', i);
+            if (end == std::string_view::npos) return false;
+            i = end + 1;
+        } else if (c == ':') {
+            if (i < text.size() && text[i] == ':') ++i;
+            std::string pseudo = name();
+            for (char& ch : pseudo) ch = lower(ch);
+            std::string_view argument;
+            if (i < text.size() && text[i] == '(') {
+                const std::size_t end = text.find(')', i);
+                if (end == std::string_view::npos) return false;
+                argument = text.substr(i + 1, end - i - 1);
+                i = end + 1;
+            }
+            // These count the siblings of the element tested.
+            const auto structural = [](std::string_view n) {
+                return n.find("child") != std::string_view::npos || n.find("of-type") != std::string_view::npos ||
+                       n == "empty";
+            };
+            part.tests += 1 + (structural(pseudo) || structural(argument) ? children : 0);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The costliest way of matching a selector against every element of the page: each part
+// may match wherever its tag, id and classes allow, and a match that fails at the far left
+// tries every way there is (each ancestor for a blank, each earlier sibling for "~").
+double costOf(std::string_view selector, const PageShape& shape) {
+    std::vector<SelectorPart> parts;
+    std::vector<char> combinators;  // before each part but the first
+    std::size_t i = 0;
+    char pending = 0;
+    while (i < selector.size()) {
+        const char c = selector[i];
+        if (isSelectorSpace(c)) {
+            if (!parts.empty() && !pending) pending = ' ';
+            ++i;
+            continue;
+        }
+        if (c == '>' || c == '+' || c == '~') {
+            if (parts.empty() || (pending && pending != ' ')) return kNever;
+            pending = c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        int brackets = 0;
+        while (end < selector.size()) {
+            const char e = selector[end];
+            if (e == '[' || e == '(') ++brackets;
+            else if (e == ']' || e == ')') --brackets;
+            else if (brackets == 0 && (isSelectorSpace(e) || e == '>' || e == '+' || e == '~')) break;
+            ++end;
+        }
+        SelectorPart part;
+        if (brackets != 0 || !readPart(selector.substr(i, end - i), shape.children, part)) return kNever;
+        if (!parts.empty()) combinators.push_back(pending ? pending : ' ');
+        parts.push_back(std::move(part));
+        if (parts.size() > std::size_t(HtmlBounds::kMaxSelectorParts)) return kNever;
+        pending = 0;
+        i = end;
+    }
+    if (parts.empty() || (pending && pending != ' ')) return kNever;
+
+    // tests[d]: testing the selector read so far against an element d deep.
+    const std::size_t depths = shape.all.size();
+    std::vector<double> tests(depths, parts[0].tests), next(depths);
+    for (std::size_t p = 1; p < parts.size(); ++p) {
+        double above = 0;
+        for (std::size_t d = 0; d < depths; ++d) {
+            double rest = 0;
+            switch (combinators[p - 1]) {
+                case '>': rest = d > 0 ? tests[d - 1] : 0; break;
+                case ' ': rest = above; break;
+                case '+': rest = shape.children + tests[d]; break;
+                default: rest = shape.children * tests[d]; break;
+            }
+            above += tests[d];
+            next[d] = parts[p].tests + rest;
+        }
+        tests.swap(next);
+    }
+    // Every element tests the last part; those it may match go on to the rest.
+    const SelectorPart& last = parts.back();
+    const PageShape::Counts* candidates = &shape.all;
+    const auto narrower = [&](const std::unordered_map<std::string, PageShape::Counts>& index, const std::string& key) {
+        if (key.empty()) return;
+        static const PageShape::Counts kNone;
+        auto it = index.find(key);
+        const PageShape::Counts& counts = it == index.end() ? kNone : it->second;
+        double n = 0, m = 0;
+        for (double c : counts) n += c;
+        for (double c : *candidates) m += c;
+        if (n < m) candidates = &counts;
+    };
+    narrower(shape.byTag, last.tag);
+    narrower(shape.byId, last.id);
+    for (const auto& name : last.classes) narrower(shape.byClass, name);
+    double cost = 0;
+    for (std::size_t d = 0; d < depths; ++d) {
+        cost += shape.all[d] * last.tests;
+        if (d < candidates->size()) cost += (*candidates)[d] * (tests[d] - last.tests);
+    }
+    return cost;
+}
+
+// Skips blanks and comments.
+std::size_t skipBlank(std::string_view css, std::size_t i) {
+    while (i < css.size()) {
+        if (isSelectorSpace(css[i])) {
+            ++i;
+        } else if (css.compare(i, 2, "/*") == 0) {
+            const std::size_t end = css.find("*/", i + 2);
+            i = end == std::string_view::npos ? css.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// The end of what starts at `i` up to one of `stops` at the top level (outside quotes,
+// brackets and comments), or npos.
+std::size_t findTopLevel(std::string_view css, std::size_t i, std::string_view stops) {
+    int depth = 0;
+    while (i < css.size()) {
+        const char c = css[i];
+        if (c == '"' || c == '\'') {
+            const std::size_t end = css.find(c, i + 1);
+            if (end == std::string_view::npos) return std::string_view::npos;
+            i = end + 1;
+            continue;
+        }
+        if (css.compare(i, 2, "/*") == 0) {
+            const std::size_t end = css.find("*/", i + 2);
+            if (end == std::string_view::npos) return std::string_view::npos;
+            i = end + 2;
+            continue;
+        }
+        if (depth == 0 && stops.find(c) != std::string_view::npos) return i;
+        if (c == '(' || c == '[') ++depth;
+        else if ((c == ')' || c == ']') && depth > 0) --depth;
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+// The block from the "{" at `open`, to its matching "}" (npos when it never closes).
+std::size_t blockEnd(std::string_view css, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < css.size();) {
+        const std::size_t at = findTopLevel(css, i, "{}");
+        if (at == std::string_view::npos) return at;
+        depth += css[at] == '{' ? 1 : -1;
+        if (depth == 0) return at;
+        i = at + 1;
+    }
+    return std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isSelectorSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSelectorSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The renderer reads its style sheets more simply than a browser does (a rule's block ends
+// at the first "}", a list of selectors is cut at every comma). What is written back is what
+// both read alike: rules whose selectors and declarations hold no braces, comments,
+// backslashes or commas in quotes, and of the at-rules only @media, a few deep.
+bool plainText(std::string_view text, bool selector) {
+    if (text.find_first_of(selector ? "{};@\\<" : "{}\\<") != std::string_view::npos) return false;
+    if (text.find("/*") != std::string_view::npos) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"' && text[i] != '\'') continue;
+        const std::size_t end = text.find(text[i], i + 1);
+        if (end == std::string_view::npos) return false;
+        if (selector && text.substr(i, end - i).find(',') != std::string_view::npos) return false;
+        i = end;
+    }
+    return true;
+}
+
+void writeRules(std::string_view css, const PageShape& shape, double& budget, int nesting, std::string& out) {
+    std::size_t i = skipBlank(css, 0);
+    while (i < css.size()) {
+        const std::size_t open = findTopLevel(css, i, "{;}");
+        if (open == std::string_view::npos) return;
+        if (css[open] != '{') {
+            i = skipBlank(css, open + 1);  // a statement (@import, @charset) or a stray "}"
+            continue;
+        }
+        const std::size_t close = blockEnd(css, open);
+        if (close == std::string_view::npos) return;
+        const std::string_view prelude = trimmed(css.substr(i, open - i));
+        const std::string_view block = css.substr(open + 1, close - open - 1);
+        i = skipBlank(css, close + 1);
+        if (!prelude.empty() && prelude.front() == '@') {
+            if (nesting < 4 && prelude.size() > 6 && std::equal(prelude.begin(), prelude.begin() + 6, "@media") &&
+                isSelectorSpace(prelude[6]) && plainText(prelude.substr(6), true)) {
+                std::string inner;
+                writeRules(block, shape, budget, nesting + 1, inner);
+                if (!inner.empty()) ((out += prelude) += '{').append(inner) += '}';
+            }
+            continue;
+        }
+        if (!plainText(prelude, true) || !plainText(block, false)) continue;
+        std::string kept;
+        std::size_t from = 0;
+        while (from <= prelude.size()) {
+            const std::size_t comma = std::min(prelude.find(',', from), prelude.size());
+            const std::string_view selector = trimmed(prelude.substr(from, comma - from));
+            from = comma + 1;
+            const double cost = selector.empty() ? kNever : costOf(selector, shape);
+            if (!(cost <= budget)) continue;
+            budget -= cost;
+            if (!kept.empty()) kept += ',';
+            kept += selector;
+        }
+        if (!kept.empty()) ((out += kept) += '{').append(block) += '}';
+    }
+}
+
 }  // namespace
 
 std::string boundedHtml(std::string_view page) {
@@ -441,16 +797,39 @@ std::string boundedHtml(std::string_view page) {
     if (page.size() > HtmlBounds::kMaxInputBytes) page = page.substr(0, HtmlBounds::kMaxInputBytes);
     page = withinNesting(page);
     std::string html;
+    std::vector<Writer::StyleText> styles;
     {
         Parsed parsed(page);
         if (!parsed.output || !parsed.output->document) return kEmpty;
-        html = Writer().run(parsed.output->document);
+        Writer writer;
+        html = writer.run(parsed.output->document);
+        styles = writer.styles();
     }
     // Written back, the page could in principle parse into another shape (tables move
     // content, formatting elements reopen): the renderer only gets it when it stays
-    // within the bound.
-    if (html.empty() || htmlDepth(html) > HtmlBounds::kMaxDepth + 8) return kEmpty;
-    return html;
+    // within the bound. Its style sheets are held to the page as the renderer reads it.
+    if (html.empty()) return kEmpty;
+    Parsed written(html);
+    if (!written.output || !written.output->document) return kEmpty;
+    if (depthOf(written.output->document) > HtmlBounds::kMaxDepth + 8) return kEmpty;
+    if (styles.empty()) return html;
+    const PageShape shape = shapeOf(written.output->document);
+    double budget = HtmlBounds::kMaxStyleCost;
+    std::string out;
+    std::size_t copied = 0;
+    for (const auto& style : styles) {
+        out.append(html, copied, style.at - copied);
+        writeRules(style.text, shape, budget, 0, out);
+        copied = style.at;
+    }
+    out.append(html, copied);
+    return out;
+}
+
+double selectorCost(std::string_view selector, std::string_view html) {
+    Parsed parsed(html);
+    if (!parsed.output || !parsed.output->document) return kNever;
+    return costOf(selector, shapeOf(parsed.output->document));
 }
 
 int htmlDepth(std::string_view html) {

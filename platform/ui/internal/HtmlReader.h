@@ -7,6 +7,11 @@
 // their tags, and the page ends after kMaxElements elements or kMaxTextBytes of text.
 // Pages longer than kMaxInputBytes are read up to that length, and a page whose tags would
 // make the parser nest far deeper than any page people read is read up to that point.
+// Column and row spans are held to the values HTML allows. Style sheets keep their rules
+// while matching their selectors against this page stays within kMaxStyleCost: matching a
+// descendant selector looks through the ancestors for each of its parts in turn, so a short
+// selector over a deep page costs about C(depth, parts); the selectors past the budget are
+// left out.
 
 #include <cstddef>
 #include <string>
@@ -20,10 +25,20 @@ struct HtmlBounds {
     static constexpr std::size_t kMaxElements = 5000;
     static constexpr std::size_t kMaxTextBytes = 384u << 10;
     static constexpr std::size_t kMaxStyleBytes = 48u << 10;
+    static constexpr int kMaxColspan = 1000;
+    static constexpr int kMaxRowspan = 65534;
+    // Selector tests the page's style sheets may cost at most, in the worst case this page
+    // allows (every part of a selector matching wherever it may).
+    static constexpr double kMaxStyleCost = 4e6;
+    static constexpr int kMaxSelectorParts = 32;
 };
 
 // The bounded page (UTF-8). Always a whole document, "<html><body></body></html>" at least.
 std::string boundedHtml(std::string_view page);
+
+// What matching `selector` (one, without commas) against every element of the page `html`
+// costs at most, in selector tests; infinity for a selector the reader never keeps.
+double selectorCost(std::string_view selector, std::string_view html);
 
 // The deepest element nesting of `html` as the renderer's parser builds it.
 int htmlDepth(std::string_view html);

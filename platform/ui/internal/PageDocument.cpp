@@ -1,16 +1,33 @@
 #include "ui/internal/PageDocument.h"
 
 #include <litehtml/litehtml.h>
+// The renderer's element headers need its main header before them.
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_base.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_link.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_title.h>
+#include <litehtml/el_tr.h>
 #include <litehtml/url.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
+#include "foundation/RunLoop.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/GraphicsContext.h"
@@ -103,9 +120,97 @@ std::string resolved(const std::string& base, const char* reference) {
     return litehtml::resolve(litehtml::url(base), litehtml::url(ref)).string();
 }
 
+PageDocument::Budget& currentBudget() {
+    static PageDocument::Budget budget;
+    return budget;
+}
+
+[[maybe_unused]] const bool kBudgetReset =
+    (foundation::registerTestReset([] { currentBudget() = PageDocument::Budget{}; }), true);
+
+// Shown in place of a page that passed its budget.
+constexpr const char* kRefusedPage =
+    "<html><body><p style=\"color:#888888;text-align:center\">这个页面太复杂，无法显示。</p></body></html>";
+
+bool isRowGroup(litehtml::style_display d) {
+    return d == litehtml::display_table_row_group || d == litehtml::display_table_header_group ||
+           d == litehtml::display_table_footer_group;
+}
+
+// The cells of the grid the renderer builds for a table: its rows (inside row groups too),
+// each as wide as the widest row's spans plus a column for every cell spanning rows.
+std::size_t gridCells(const litehtml::element& table) {
+    std::size_t rows = 0, widest = 0, spanning = 0;
+    std::vector<litehtml::element::ptr> todo;
+    const auto childrenOf = [](const litehtml::element& e, std::vector<litehtml::element::ptr>& into) {
+        for (std::size_t i = 0, n = e.get_children_count(); i < n; ++i)
+            if (auto child = e.get_child(int(i))) into.push_back(std::move(child));
+    };
+    childrenOf(table, todo);
+    while (!todo.empty()) {
+        const litehtml::element::ptr e = std::move(todo.back());
+        todo.pop_back();
+        const litehtml::style_display display = e->get_display();
+        if (isRowGroup(display)) {
+            childrenOf(*e, todo);
+        } else if (display == litehtml::display_table_row) {
+            ++rows;
+            std::size_t width = 0;
+            std::vector<litehtml::element::ptr> cells;
+            childrenOf(*e, cells);
+            while (!cells.empty()) {
+                const litehtml::element::ptr cell = std::move(cells.back());
+                cells.pop_back();
+                if (isRowGroup(cell->get_display())) {
+                    childrenOf(*cell, cells);
+                    continue;
+                }
+                if (cell->get_display() != litehtml::display_table_cell) continue;
+                width += std::size_t(std::clamp(std::atoi(cell->get_attr("colspan", "1")), 1, 1000));
+                if (std::atoi(cell->get_attr("rowspan", "1")) > 1) ++spanning;
+            }
+            widest = std::max(widest, width);
+        }
+    }
+    return rows * (widest + spanning);
+}
+
+bool isTable(const litehtml::element& e) {
+    return e.get_display() == litehtml::display_table || e.get_display() == litehtml::display_inline_table;
+}
+
+// What every element of a page made through the container is (the renderer adds elements of
+// its own: text, list items, and the boxes it puts around table parts that lack a table).
+class GuardedElement {
+  public:
+    virtual ~GuardedElement() = default;
+};
+
 }  // namespace
 
 struct PageDocument::Impl final : public litehtml::document_container {
+    // --- The budget ---
+    Budget limits = currentBudget();
+    std::size_t steps = 0;  // elements laid out in this layout
+    std::size_t cells = 0;  // of the page's tables
+    double deadline = 0;    // on the main loop's clock
+    bool over = false;      // the budget ran out: the notice replaces the page
+    bool refused = false;
+
+    // One element laid out; false once the budget is spent.
+    bool step() {
+        if (over) return false;
+        if (++steps > limits.layoutSteps || (steps % 32 == 0 && foundation::RunLoop::main().now() > deadline))
+            over = true;
+        return !over;
+    }
+    bool addCells(std::size_t n) {
+        if (over || n > limits.tableCells - std::min(cells, limits.tableCells)) over = true;
+        else cells += n;
+        return !over;
+    }
+    // The page gives way to the notice.
+    void refuse();
     std::string baseURL;
     ImageRequest imageRequest;
     std::string title;
@@ -326,10 +431,9 @@ struct PageDocument::Impl final : public litehtml::document_container {
         client.height = int(viewport.height);
     }
 
-    std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
-                                                      const std::shared_ptr<litehtml::document>&) override {
-        return nullptr;
-    }
+    // The renderer's own elements, each counting toward the budget.
+    std::shared_ptr<litehtml::element> create_element(const char* tag, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>& doc) override;
 
     void get_media_features(litehtml::media_features& media) const override {
         const Size screen = Screen::main().bounds().size;
@@ -350,12 +454,90 @@ struct PageDocument::Impl final : public litehtml::document_container {
     }
 };
 
+namespace {
+
+// One of the renderer's elements that lays out only while the page's budget lasts, and builds
+// table grids only when the budget has room for them: its own, and those of the renderer's
+// own elements below it (a table around rows that lack one).
+template <class Tag>
+class Guarded final : public Tag, public GuardedElement {
+  public:
+    Guarded(const std::shared_ptr<litehtml::document>& doc, PageDocument::Impl* page) : Tag(doc), page_(page) {}
+
+    int render(int x, int y, int max_width, bool second_pass) override {
+        if (!page_->step()) return 0;
+        return Tag::render(x, y, max_width, second_pass);
+    }
+
+    void init() override {
+        std::size_t cells = isTable(*this) ? gridCells(*this) : 0;
+        std::vector<litehtml::element::ptr> todo(this->m_children.begin(), this->m_children.end());
+        while (!todo.empty()) {
+            const litehtml::element::ptr e = std::move(todo.back());
+            todo.pop_back();
+            if (dynamic_cast<const GuardedElement*>(e.get())) continue;  // counts its own
+            if (isTable(*e)) cells += gridCells(*e);
+            for (std::size_t i = 0, n = e->get_children_count(); i < n; ++i)
+                if (auto child = e->get_child(int(i))) todo.push_back(std::move(child));
+        }
+        // Past the budget nothing more is built: the page gives way to the notice.
+        if (cells > counted_ && !page_->addCells(cells - counted_)) return;
+        counted_ = std::max(counted_, cells);
+        Tag::init();
+    }
+
+  private:
+    PageDocument::Impl* page_;
+    std::size_t counted_ = 0;
+};
+
+template <class Tag>
+std::shared_ptr<litehtml::element> guarded(const std::shared_ptr<litehtml::document>& doc, PageDocument::Impl* page) {
+    return std::make_shared<Guarded<Tag>>(doc, page);
+}
+
+}  // namespace
+
+std::shared_ptr<litehtml::element> PageDocument::Impl::create_element(const char* tag, const litehtml::string_map&,
+                                                                      const std::shared_ptr<litehtml::document>& doc) {
+    if (refused || !tag) return nullptr;  // the notice is built as the renderer would
+    // The renderer's choice of element for each tag. Style and script lay nothing out, and
+    // the list item's kind is not open to others: they stay the renderer's own (the elements
+    // inside an item are guarded again).
+    static const std::unordered_map<std::string, std::shared_ptr<litehtml::element> (*)(
+                                                     const std::shared_ptr<litehtml::document>&, Impl*)>
+        kTags = {{"br", &guarded<litehtml::el_break>},  {"p", &guarded<litehtml::el_para>},
+                 {"img", &guarded<litehtml::el_image>}, {"table", &guarded<litehtml::el_table>},
+                 {"td", &guarded<litehtml::el_td>},     {"th", &guarded<litehtml::el_td>},
+                 {"link", &guarded<litehtml::el_link>}, {"title", &guarded<litehtml::el_title>},
+                 {"a", &guarded<litehtml::el_anchor>},  {"tr", &guarded<litehtml::el_tr>},
+                 {"base", &guarded<litehtml::el_base>}, {"body", &guarded<litehtml::el_body>},
+                 {"div", &guarded<litehtml::el_div>},   {"font", &guarded<litehtml::el_font>}};
+    if (!std::strcmp(tag, "style") || !std::strcmp(tag, "script") || !std::strcmp(tag, "li")) return nullptr;
+    auto it = kTags.find(tag);
+    return it != kTags.end() ? it->second(doc, this) : guarded<litehtml::html_tag>(doc, this);
+}
+
+void PageDocument::Impl::refuse() {
+    refused = true;
+    document.reset();
+    document = litehtml::document::createFromUTF8(kRefusedPage, this, &sharedContext());
+}
+
+PageDocument::Budget PageDocument::budget() { return currentBudget(); }
+
+void PageDocument::setBudget(Budget budget) { currentBudget() = budget; }
+
 PageDocument::PageDocument(std::string_view page, const std::string& baseURL, ImageRequest imageRequest)
     : impl_(std::make_unique<Impl>()) {
+    const double start = foundation::RunLoop::main().now();
     impl_->baseURL = baseURL;
     impl_->imageRequest = std::move(imageRequest);
     const std::string html = boundedHtml(page);
     impl_->document = litehtml::document::createFromUTF8(html.c_str(), impl_.get(), &sharedContext());
+    if (impl_->over) impl_->refuse();
+    // What reading took comes off the first layout's time.
+    impl_->deadline = foundation::RunLoop::main().now() - start;
 }
 
 PageDocument::~PageDocument() {
@@ -367,7 +549,19 @@ Size PageDocument::layout(Size viewport) {
     impl_->viewport = viewport;
     if (!impl_->document) return impl_->laidOut = viewport;
     const int width = std::max(1, int(viewport.width));
-    impl_->document->render(width);
+    if (!impl_->refused) {
+        // Until the first layout the deadline holds the time reading took.
+        impl_->deadline = foundation::RunLoop::main().now() + impl_->limits.seconds - impl_->deadline;
+        impl_->steps = 0;
+        impl_->document->render(width);
+        if (impl_->over) {
+            impl_->refuse();
+            impl_->document->render(width);
+        }
+        impl_->deadline = 0;
+    } else {
+        impl_->document->render(width);
+    }
     impl_->laidOut = Size{std::max(viewport.width, double(impl_->document->width())),
                           std::max(0.0, double(impl_->document->height()))};
     return impl_->laidOut;
@@ -401,5 +595,7 @@ std::optional<std::string> PageDocument::linkAt(Point point) {
 void PageDocument::setImage(const std::string& url, const Image& image) { impl_->images[url] = image; }
 
 const std::string& PageDocument::title() const { return impl_->title; }
+
+bool PageDocument::refused() const { return impl_->refused; }
 
 }  // namespace ui::internal

@@ -3,7 +3,13 @@
 // laid out and drawn by the embedded HTML/CSS renderer through a container on the UI's own
 // drawing and text (Cairo, Pango, the app's font). No script runs. The page asks for its
 // pictures by absolute URL and gets them when they arrive; a tap answers the link under it.
+//
+// Building a page holds the main loop, so it has a budget: the elements laid out (each time
+// one is), the cells of its tables and the time from the start of reading to the end of its
+// first layout (and of each later one). A page that would take more stops there and shows a
+// short notice in its place, that it could not be shown.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +30,15 @@ class PageDocument {
     // An absolute picture URL the page shows (asked once per URL).
     using ImageRequest = std::function<void(const std::string& url)>;
 
+    struct Budget {
+        std::size_t layoutSteps = 250000;
+        std::size_t tableCells = 100000;
+        double seconds = 0.5;
+    };
+    static Budget budget();
+    // For tests (the test resets restore the usual one).
+    static void setBudget(Budget budget);
+
     PageDocument(std::string_view page, const std::string& baseURL, ImageRequest imageRequest);
     ~PageDocument();
     PageDocument(const PageDocument&) = delete;
@@ -40,6 +55,8 @@ class PageDocument {
     // A picture the page asked for arrived; lay out again to give it its size.
     void setImage(const std::string& url, const Image& image);
     const std::string& title() const;
+    // Whether the page passed its budget, so that the notice shows instead.
+    bool refused() const;
 
     struct Impl;
 
