@@ -1,9 +1,11 @@
-// A web page of 65 KB as the web view opens it: read within the page reader's bounds, laid
-// out at the phone's width and its first screen drawn. Anchor: 65 KB of ordinary paragraphs.
-// Against it, pages whose paragraphs, items or blocks each close bold, italic and font tags
-// that the next text opens again, thousands of them by the end (the HTML5 rules make a
-// parser reopen all of them every time). Round after round, each page in turn; printed per
-// page: the median time (min/median/max over the rounds) and its ratio to the anchor.
+// A web page as the web view opens it: read within the page reader's bounds, laid out at the
+// phone's width and its first screen drawn. Anchor: 65 KB of ordinary paragraphs. Against it,
+// pages of 65 KB whose paragraphs, items or blocks each close bold, italic and font tags that
+// the next text opens again, thousands of them by the end (the HTML5 rules make a parser
+// reopen all of them every time); and small pages whose style, nesting or tables would cost
+// the renderer without end, which the page reader and the build's budget stop. Round after
+// round, each page in turn; printed per page: the median time (min/median/max over the
+// rounds) and its ratio to the anchor.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -32,6 +34,12 @@ std::string pageOf(const std::function<std::string(int)>& unit) {
     return page + "</body></html>";
 }
 
+std::string repeated(const std::string& unit, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += unit;
+    return out;
+}
+
 const std::vector<std::pair<const char*, std::string>>& pages() {
     static const std::vector<std::pair<const char*, std::string>> all = {
         {"Plain",
@@ -39,6 +47,14 @@ const std::vector<std::pair<const char*, std::string>>& pages() {
         {"ReopenedParagraphs", pageOf([](int i) { return fmt::format("<p><b id={}><i><font>x", i); })},
         {"ReopenedItems", pageOf([](int i) { return fmt::format("<li><font color=#{}><u>x", 100000 + i); })},
         {"ReopenedBlocks", pageOf([](int i) { return fmt::format("<div><b id={}></div>", i); })},
+        // A selector that looks through the ancestors for each of its parts, over spans 40 deep.
+        {"DeepSelector", "<style>p div div div div div div span{color:red}</style>" + repeated("<div>", 40) +
+                             repeated("<span>x</span>", 2000)},
+        // Table cells nested in each other, each laying its content out several times over.
+        {"NestedCells", "<style>div{display:table-cell}</style>" + repeated("<div>", 46) + "x"},
+        // 2400 columns by 2401 rows.
+        {"WideTable",
+         "<table><tr>" + repeated("<td>x</td>", 2400) + repeated("<tr><td>y</td></tr>", 2400) + "</table>"},
     };
     return all;
 }
@@ -81,9 +97,11 @@ int main(int argc, char** argv) {
     for (const auto& [name, page] : pages()) {
         const auto times = timesOf(name);
         if (times.empty() || plain <= 0) continue;
-        std::printf("%s page, %zu bytes: %.1f / %.1f / %.1f ms (min/median/max), %.2f of the plain page\n", name,
-                    page.size(), bench::minOf(times), bench::median(times), bench::maxOf(times),
-                    bench::median(times) / plain);
+        ui::internal::PageDocument document(page, "http://127.0.0.1/page.html", [](const std::string&) {});
+        document.layout({320, 568});
+        std::printf("%s page, %zu bytes%s: %.1f / %.1f / %.1f ms (min/median/max), %.2f of the plain page\n", name,
+                    page.size(), document.refused() ? " (past its budget: the notice shows)" : "", bench::minOf(times),
+                    bench::median(times), bench::maxOf(times), bench::median(times) / plain);
     }
     return 0;
 }

@@ -31,7 +31,7 @@ class PageDocument {
     using ImageRequest = std::function<void(const std::string& url)>;
 
     struct Budget {
-        std::size_t layoutSteps = 250000;
+        std::size_t layoutSteps = 100000;
         std::size_t tableCells = 100000;
         double seconds = 0.5;
     };
