@@ -594,7 +594,7 @@ bool readPart(std::string_view text, double children, SelectorPart& part) {
 // The costliest way of matching a selector against every element of the page: each part
 // may match wherever its tag, id and classes allow, and a match that fails at the far left
 // tries every way there is (each ancestor for a blank, each earlier sibling for "~").
-double costOf(std::string_view selector, const PageShape& shape) {
+double matchingCost(std::string_view selector, const PageShape& shape) {
     std::vector<SelectorPart> parts;
     std::vector<char> combinators;  // before each part but the first
     std::size_t i = 0;
@@ -780,7 +780,7 @@ void writeRules(std::string_view css, const PageShape& shape, double& budget, in
             const std::size_t comma = std::min(prelude.find(',', from), prelude.size());
             const std::string_view selector = trimmed(prelude.substr(from, comma - from));
             from = comma + 1;
-            const double cost = selector.empty() ? kNever : costOf(selector, shape);
+            const double cost = selector.empty() ? kNever : matchingCost(selector, shape);
             if (!(cost <= budget)) continue;
             budget -= cost;
             if (!kept.empty()) kept += ',';
@@ -829,7 +829,7 @@ std::string boundedHtml(std::string_view page) {
 double selectorCost(std::string_view selector, std::string_view html) {
     Parsed parsed(html);
     if (!parsed.output || !parsed.output->document) return kNever;
-    return costOf(selector, shapeOf(parsed.output->document));
+    return matchingCost(selector, shapeOf(parsed.output->document));
 }
 
 int htmlDepth(std::string_view html) {
