@@ -31,7 +31,7 @@ constexpr ui::EdgeInsets kCodeInsets{0.5, 15, 0.5, 0};
 constexpr double kForgottenHintHeight = 26;
 constexpr ui::Size kSendSize{110, 51};
 constexpr int kMobileLength = 11;
-constexpr int kCodeLength = 4;
+constexpr int kCodeLength = 6;
 
 }  // namespace
 
@@ -136,7 +136,7 @@ void ZJForgottenViewController::initVerifyTextField() {
     verifyTextField_->setMaxInputTextLength(kCodeLength);
     verifyTextField_->setRightView(sendBtn_);
     verifyTextField_->setRightViewMode(QVTextField::kModeAlways);
-    verifyTextField_->setPlaceholder(std::string("四位身份验证码"));
+    verifyTextField_->setPlaceholder(std::string("六位身份验证码"));
     verifyTextField_->setKeyboardType(ui::KeyboardType::NumbersAndPunctuation);
     verifyTextField_->setClearButtonMode(ui::TextFieldViewMode::UnlessEditing);
     verifyTextField_->setReturnKeyType(ui::ReturnKeyType::Next);
