@@ -180,6 +180,7 @@ json registerUser(Ctx& c) {
                  {"follows", json::array()},
                  {"imei", c.opt("imei")}};
     c.db.put("user", user);
+    rightPassword(c, phone);
     return signIn(c, user);
 }
 

@@ -130,7 +130,7 @@ void ZJForgottenViewController::initVerifyTextField() {
 
     verifyTextField_ = makeField(QVView::bottom(*phoneTextField_) + 40, kCodeInsets);
     verifyTextField_->setTag(kCodeTag);
-    // Exactly four digits, so a code that begins with 0 is taken as well.
+    // Exactly six digits, so a code that begins with 0 is taken as well.
     verifyTextField_->setMatchExp(std::string(kCodePattern));
     verifyTextField_->setMinInputTextLength(kCodeLength);
     verifyTextField_->setMaxInputTextLength(kCodeLength);

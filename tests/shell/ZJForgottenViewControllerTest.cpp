@@ -1,6 +1,6 @@
 // Password recovery as the login screen pushes it, against the stub server: the send
 // button's countdown on the manual clock (only after a sent code), the button ready again
-// when nothing was sent, the code field's four digits, the reset's body and the way back.
+// when nothing was sent, the code field's six digits, the reset's body and the way back.
 
 #include <gtest/gtest.h>
 
