@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Crypto.h"
+#include "Guards.h"
 #include "Limits.h"
 #include "Model.h"
 #include "Rights.h"
@@ -50,10 +51,6 @@ constexpr int kCodeTries = 5;
 // Codes and registrations asked for per phone and per client address in an hour.
 constexpr int kPerPhone = 5;
 constexpr int kPerAddress = 20;
-// Failed logins: per account slower from the 3rd and locked at the 10th for a quarter of an
-// hour; per address (many people may share one) from the 10th and locked at the 30th.
-const Limits::Policy kAccountLogins{3, 10, 15 * kMinute};
-const Limits::Policy kAddressLogins{10, 30, 15 * kMinute};
 
 Limits& limits(Ctx& c) {
     if (!c.limits) throw std::logic_error("no limits for the request");
@@ -85,7 +82,7 @@ void sendCode(Ctx& c, const std::string& purpose, const std::string& phone, cons
             refuse(codes::tooSoon, "验证码已发送，请稍后再试");
         }
     }
-    std::string code = c.settings.smsCode.empty() ? randomDigits(4) : c.settings.smsCode;
+    std::string code = c.settings.smsCode.empty() ? randomDigits(6) : c.settings.smsCode;
     c.db.put("sms", {{"id", id}, {"code", code}, {"time", c.now}, {"inviter", inviter}, {"tries", 0}});
     if (!c.settings.quiet) std::cout << "tolvane-server: SMS code for " << phone << ": " << code << std::endl;
 }
@@ -114,6 +111,7 @@ json takeCode(Ctx& c, const std::string& purpose, const std::string& phone, cons
     }
     std::string expected = str(*sms, "code");
     if (code.size() != expected.size() || CRYPTO_memcmp(code.data(), expected.data(), code.size()) != 0) {
+        wrongCode(c, phone);
         int tries = sms->value("tries", 0) + 1;
         if (tries >= kCodeTries) {
             c.db.erase("sms", id);
@@ -125,17 +123,6 @@ json takeCode(Ctx& c, const std::string& purpose, const std::string& phone, cons
     }
     c.db.erase("sms", id);
     return *sms;
-}
-
-json newClass(Ctx& c, const std::string& schoolId, int grade, int index, const std::string& phone) {
-    json cls = {{"id", c.db.nextId()},  {"name", gradeName(grade) + "(" + std::to_string(index) + ")班"},
-                {"grade", grade},       {"index", index},
-                {"schoolId", schoolId}, {"teacherUId", ""},
-                {"teacherName", ""},    {"teacherPhone", phone},
-                {"isActive", false},    {"year", 2014},
-                {"dateCreate", c.now}};
-    c.db.put("class", cls);
-    return cls;
 }
 
 int asInt(const json& value) {
@@ -152,25 +139,16 @@ int asInt(const json& value) {
     refuse(codes::badParams, "年级或班级格式不正确");
 }
 
-std::string waitText(int64_t wait) {
-    if (wait > kMinute) return "登录失败次数过多，请" + std::to_string((wait + kMinute - 1) / kMinute) + "分钟后再试";
-    return "登录失败次数过多，请" + std::to_string((wait + 999) / 1000) + "秒后再试";
-}
-
 json login(Ctx& c) {
     std::string phone = c.text("phone");
     std::string password = c.text("password");
-    std::string account = "login:" + phone, address = "login@" + c.clientAddress;
-    int64_t wait =
-        std::max(limits(c).wait(account, kAccountLogins, c.now), limits(c).wait(address, kAddressLogins, c.now));
-    if (wait > 0) refuse(codes::tooSoon, waitText(wait));
+    guardPassword(c, phone);
     auto user = userByPhone(c, phone);
     if (!user || !verifyPassword(password, str(*user, "pw"))) {
-        limits(c).failed(account, kAccountLogins, c.now);
-        limits(c).failed(address, kAddressLogins, c.now);
+        wrongPassword(c, phone);
         refuse(codes::noRight, "手机号码或密码错误");
     }
-    limits(c).succeeded(account);
+    rightPassword(c, phone);
     return signIn(c, *user);
 }
 
@@ -202,6 +180,7 @@ json registerUser(Ctx& c) {
                  {"follows", json::array()},
                  {"imei", c.opt("imei")}};
     c.db.put("user", user);
+    rightPassword(c, phone);
     return signIn(c, user);
 }
 
@@ -210,6 +189,7 @@ json sendResetCode(Ctx& c) {
     checkPhone(phone);
     spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (!userByPhone(c, phone)) refuse(codes::notFound, "该手机号码尚未注册");
+    guardCode(c, phone);
     sendCode(c, "reset", phone, "");
     return json::object();
 }
@@ -220,6 +200,7 @@ json resetPassword(Ctx& c) {
     checkPassword(password);
     auto user = userByPhone(c, phone);
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
+    guardCode(c, phone);
     std::string code = c.text("validCode");
     std::string hash = codeRight(c, "reset", phone, code) ? hashPassword(password, c.settings.hashIterations) : "";
     json sms = takeCode(c, "reset", phone, code);
@@ -228,6 +209,7 @@ json resetPassword(Ctx& c) {
     c.db.put("user", *user);
     // Whoever knew the old password is signed out everywhere.
     endSessions(c, str(*user, "id"), "");
+    passwordWasReset(c, phone);
     return json::object();
 }
 
@@ -237,6 +219,7 @@ json sendInviteCode(Ctx& c) {
     if (isStaff(c.me) || c.me.value("children", json::array()).empty()) noRight("只有孩子的家长可以邀请另一位家长");
     spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
+    guardCode(c, phone);
     sendCode(c, "invite", phone, c.uid());
     return json::object();
 }
@@ -245,6 +228,7 @@ json acceptInvite(Ctx& c) {
     std::string phone = c.text("phone");
     std::string password = c.text("password");
     checkPassword(password);
+    guardCode(c, phone);
     std::string code = c.text("validCode");
     std::string hash = codeRight(c, "invite", phone, code) ? hashPassword(password, c.settings.hashIterations) : "";
     json sms = takeCode(c, "invite", phone, code);
@@ -370,15 +354,8 @@ json teacherSetInfo(Ctx& c) {
         int index = asInt(entry.value("index", json()));
         std::string phone = entry.value("teacherPhone", std::string());
         json cls = classAt(c, school, grade, index);
-        if (cls.is_null()) {
-            cls = newClass(c, school, grade, index, phone);
-            addUnique(me["classNew"], str(cls, "id"));
-        } else if (contains(me["classes"], str(cls, "id")) || (!phone.empty() && phone == str(cls, "teacherPhone"))) {
-            addUnique(me["classes"], str(cls, "id"));
-        } else {
-            // Without the head teacher's phone nobody joins: the class waits for a verification.
-            addUnique(me["classFail"], str(cls, "id"));
-        }
+        // Without the head teacher's phone nobody joins: the class waits for a verification.
+        teacherAsksForClass(c, cls, school, grade, index, phone);
     }
     me["isRegist"] = true;
     c.db.put("user", me);
@@ -413,7 +390,7 @@ json parentSetInfo(Ctx& c) {
         // waits for a verification and the class shows as failed until one succeeds.
         std::string phone = entry.value("teacherPhone", std::string());
         bool sameClass = str(student, "classId") == str(cls, "id") && verifiedChild(student);
-        bool verified = sameClass || (!phone.empty() && phone == str(cls, "teacherPhone"));
+        bool verified = sameClass || classPhoneOpens(c, cls, phone);
         student["classId"] = str(cls, "id");
         student["verified"] = verified;
         if (verified) removeAll(me["classFail"], str(cls, "id"));

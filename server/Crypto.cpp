@@ -61,9 +61,14 @@ std::string randomHex(size_t bytes) {
 }
 
 std::string randomDigits(int digits) {
-    auto data = randomBytes(static_cast<size_t>(digits));
+    // Bytes from 250 up are drawn again: 250 is the largest multiple of ten a byte holds, so
+    // every digit is as likely as any other.
     std::string out;
-    for (unsigned char byte : data) out.push_back(static_cast<char>('0' + byte % 10));
+    while (static_cast<int>(out.size()) < digits) {
+        for (unsigned char byte : randomBytes(static_cast<size_t>(digits))) {
+            if (byte < 250 && static_cast<int>(out.size()) < digits) out.push_back(static_cast<char>('0' + byte % 10));
+        }
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "Crypto.h"
+#include "Guards.h"
 #include "Model.h"
 #include "Rights.h"
 #include "Sessions.h"
@@ -76,7 +77,14 @@ json changePassword(Ctx& c) {
     std::string old = c.text("password");
     std::string fresh = c.text("newPassword");
     if (fresh.size() < 6) refuse(codes::badParams, "新密码至少需要6位");
-    if (!verifyPassword(old, str(c.me, "pw"))) noRight("原密码不正确");
+    // A session guesses its own password no faster than a login does.
+    std::string phone = str(c.me, "phone");
+    guardPassword(c, phone);
+    if (!verifyPassword(old, str(c.me, "pw"))) {
+        wrongPassword(c, phone);
+        noRight("原密码不正确");
+    }
+    rightPassword(c, phone);
     c.me["pw"] = hashPassword(fresh, c.settings.hashIterations);
     c.db.put("user", c.me);
     // Every other device signs in again with the new password.
@@ -174,17 +182,16 @@ json validateChildClass(Ctx& c) {
     if (cls.is_null()) cls = classAt(c, c.text("schoolId"), gradeOrIndex(c, "grade"), gradeOrIndex(c, "index"));
     if (cls.is_null()) refuse(codes::notFound, "没有找到该班级");
     std::string phone = c.text("teacherPhone");
-    bool right = !phone.empty() && phone == str(cls, "teacherPhone");
     bool any = false;
+    for (auto& student : waiting) any = any || str(student, "classId") == str(cls, "id");
+    if (!any) noRight("没有需要验证该班级的孩子");
+    bool right = classPhoneOpens(c, cls, phone);
     for (auto& student : waiting) {
-        if (str(student, "classId") != str(cls, "id")) continue;
-        any = true;
-        if (right) {
+        if (right && str(student, "classId") == str(cls, "id")) {
             student["verified"] = true;
             c.db.put("student", student);
         }
     }
-    if (!any) noRight("没有需要验证该班级的孩子");
     if (right) removeAll(c.me["classFail"], str(cls, "id"));
     c.db.put("user", c.me);
     return {{"flag", right ? 1 : 2}, {"classObjId", str(cls, "id")}};
@@ -200,31 +207,10 @@ json validateClass(Ctx& c) {
     json cls = nullptr;
     std::string id = c.opt("id");
     if (!id.empty()) {
-        if (auto found = c.db.get("class", id)) cls = *found;
+        if (auto found = c.db.get("class", id); found && str(*found, "schoolId") == school) cls = *found;
     }
     if (cls.is_null()) cls = classAt(c, school, grade, index);
-    for (const char* list : {"classes", "classNew", "classFail"}) {
-        if (!cls.is_null()) removeAll(c.me[list], str(cls, "id"));
-    }
-    int flag;
-    if (cls.is_null()) {
-        // A class the school does not have yet: it waits for activation.
-        cls = {{"id", c.db.nextId()}, {"name", gradeName(grade) + "(" + std::to_string(index) + ")班"},
-               {"grade", grade},      {"index", index},
-               {"schoolId", school},  {"teacherUId", ""},
-               {"teacherName", ""},   {"teacherPhone", phone},
-               {"isActive", false},   {"year", 2014},
-               {"dateCreate", c.now}};
-        c.db.put("class", cls);
-        addUnique(c.me["classNew"], str(cls, "id"));
-        flag = 0;
-    } else if (str(cls, "teacherPhone") == phone) {
-        addUnique(c.me["classes"], str(cls, "id"));
-        flag = 1;
-    } else {
-        addUnique(c.me["classFail"], str(cls, "id"));
-        flag = 2;
-    }
+    int flag = teacherAsksForClass(c, cls, school, grade, index, phone);
     c.db.put("user", c.me);
     return {{"flag", flag}, {"classObjId", str(cls, "id")}};
 }
@@ -252,11 +238,12 @@ json addChild(Ctx& c) {
     if (cls.is_null()) refuse(codes::notFound, "没有找到该班级");
     // Without the head teacher's phone the child waits for a verification; a wrong one is refused.
     std::string phone = c.opt("teacherPhone");
-    if (!phone.empty() && str(cls, "teacherPhone") != phone) noRight("班主任手机号码不正确");
+    bool verified = classPhoneOpens(c, cls, phone);
+    if (!phone.empty() && !verified && confirmedClass(cls)) noRight("班主任手机号码不正确");
     json student = {{"id", c.db.nextId()}, {"name", name},       {"sex", 0},
                     {"imageUrl", ""},      {"schoolId", school}, {"classId", str(cls, "id")},
-                    {"fatherId", ""},      {"motherId", ""},     {"verified", !phone.empty()}};
-    if (phone.empty()) addUnique(c.me["classFail"], str(cls, "id"));
+                    {"fatherId", ""},      {"motherId", ""},     {"verified", verified}};
+    if (!verified) addUnique(c.me["classFail"], str(cls, "id"));
     student[c.me.value("sex", 0) == 1 ? "motherId" : "fatherId"] = c.uid();
     c.db.put("student", student);
     addUnique(c.me["children"], str(student, "id"));

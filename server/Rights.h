@@ -7,9 +7,17 @@
 namespace tolvane_server {
 
 // Staff of a school: a grade head, principal, counsellor or head teacher the operator placed
-// there, or a teacher with a verified class in it. A school someone merely names in a form
-// gives no rights.
+// there. A school someone merely names in a form, or a class someone made or joined in it,
+// gives no rights over the school.
 bool schoolStaff(Ctx& c, const json& user, const std::string& schoolId);
+// A class made by someone who does not hold its school waits until the school's staff confirm
+// it; until then its head teacher's phone is only what its maker said, and it lets nobody in.
+bool confirmedClass(const json& cls);
+// A teacher asks for a class of a school by grade and number (or by id) with its head
+// teacher's phone: 1 joined, 2 refused (a wrong phone, or none), 0 waiting for the school to
+// confirm a class that is new or not yet confirmed. The school's staff confirm such a class,
+// with the phone they give, and join it. `cls` is the class found, or null: then the new one.
+int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grade, int index, const std::string& phone);
 // A topic published to classes is for the members of those classes and the school's staff;
 // school-wide and public topics are for everyone.
 bool canReadTopic(Ctx& c, const json& topic);

@@ -179,13 +179,15 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
                     {"teacherPhone", phone},
                     {"isActive", active},
                     {"year", 2014},
-                    {"dateCreate", now - 300 * kDay}};
+                    {"dateCreate", now - 300 * kDay},
+                    {"confirmed", true}};
         return cls;
     };
     json c1 = makeClass(7, 3, "13800000002", true);
     json c2 = makeClass(8, 1, "13800000006", true);
     json c3 = makeClass(5, 2, "13800000007", false);
     json c4 = makeClass(7, 5, "13800000099", false);
+    c4["confirmed"] = false;  // the demo teacher's own, waiting for the school
     json c5 = makeClass(8, 2, "13800000098", true);
 
     // Staff.

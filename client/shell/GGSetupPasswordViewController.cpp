@@ -163,7 +163,8 @@ void GGSetupPasswordViewController::resendButtonAction() {
 // --- Confirming ---
 
 bool GGSetupPasswordViewController::validInputInforMation() {
-    if (foundation::utf16Length(setupPasswordTextIn(authCodeTextField())) != kCodeLength) {
+    const std::size_t codeLength = isReset_ || isInvite_ ? kCodeLength : kRegistrationCodeLength;
+    if (foundation::utf16Length(setupPasswordTextIn(authCodeTextField())) != codeLength) {
         widgets::ProgressPrompt::showWarning(kBadCode);
         return false;
     }

@@ -33,7 +33,9 @@ class GGSetupPasswordViewController : public SubBaseViewController {
     static constexpr const char* kBadPassword = "密码的长度范围为6-30位";
     static constexpr const char* kPasswordSet = "设置密码成功";
     static constexpr int kCountdownTicks = 60;
-    static constexpr std::size_t kCodeLength = 4;
+    // An SMS code (reset, invitation) has six digits; the registration's verification code four.
+    static constexpr std::size_t kCodeLength = 6;
+    static constexpr std::size_t kRegistrationCodeLength = 4;
     static constexpr std::size_t kMinPassword = 6;
     static constexpr std::size_t kMaxPassword = 30;
 

@@ -31,7 +31,7 @@ constexpr ui::EdgeInsets kCodeInsets{0.5, 15, 0.5, 0};
 constexpr double kForgottenHintHeight = 26;
 constexpr ui::Size kSendSize{110, 51};
 constexpr int kMobileLength = 11;
-constexpr int kCodeLength = 4;
+constexpr int kCodeLength = 6;
 
 }  // namespace
 
@@ -130,13 +130,13 @@ void ZJForgottenViewController::initVerifyTextField() {
 
     verifyTextField_ = makeField(QVView::bottom(*phoneTextField_) + 40, kCodeInsets);
     verifyTextField_->setTag(kCodeTag);
-    // Exactly four digits, so a code that begins with 0 is taken as well.
+    // Exactly six digits, so a code that begins with 0 is taken as well.
     verifyTextField_->setMatchExp(std::string(kCodePattern));
     verifyTextField_->setMinInputTextLength(kCodeLength);
     verifyTextField_->setMaxInputTextLength(kCodeLength);
     verifyTextField_->setRightView(sendBtn_);
     verifyTextField_->setRightViewMode(QVTextField::kModeAlways);
-    verifyTextField_->setPlaceholder(std::string("四位身份验证码"));
+    verifyTextField_->setPlaceholder(std::string("六位身份验证码"));
     verifyTextField_->setKeyboardType(ui::KeyboardType::NumbersAndPunctuation);
     verifyTextField_->setClearButtonMode(ui::TextFieldViewMode::UnlessEditing);
     verifyTextField_->setReturnKeyType(ui::ReturnKeyType::Next);

@@ -31,8 +31,8 @@ class ZJForgottenViewController : public QVAFViewController, public QVTextFieldD
     static constexpr const char* kCountdownFormat = "重发({}秒)";
     static constexpr const char* kChangedTitle = "密码修改成功";
     static constexpr const char* kSendEvent = "setpsw_verification";
-    // Four digits, a leading 0 too.
-    static constexpr const char* kCodePattern = "^[0-9]{4}$";
+    // Six digits, a leading 0 too: the server's reset codes.
+    static constexpr const char* kCodePattern = "^[0-9]{6}$";
     static constexpr int kCountdownTicks = 60;
     static constexpr double kRefusalDuration = 1.5;
     static constexpr double kBackDelay = 2;

@@ -31,7 +31,7 @@ namespace {
 using foundation::Value;
 
 constexpr const char* kTeacherPhone = "13800000003";
-constexpr const char* kSmsCode = "0246";
+constexpr const char* kSmsCode = "024680";
 
 class AccountEndToEndTest : public tolvane::test::EndToEndTest {
   protected:

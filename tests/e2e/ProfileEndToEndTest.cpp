@@ -20,7 +20,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kProfileEndToEndSmsCode = "0246";
+constexpr const char* kProfileEndToEndSmsCode = "024680";
 
 class ProfileEndToEndTest : public tolvane::test::EndToEndTest {
   protected:

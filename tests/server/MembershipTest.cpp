@@ -138,8 +138,12 @@ TEST_F(ServerTest, HeadTeachersPhonesGoOnlyToTheClassAndItsSchoolsStaff) {
         }
         return byClass;
     };
-    auto staff = phones(login(kOtherTeacher));
+    auto staff = phones(login(kCounsellor));
     EXPECT_EQ(staff[c1], kHeadTeacher);
+    // A teacher of another class of the school is not its staff.
+    auto colleague = phones(login(kOtherTeacher));
+    EXPECT_EQ(colleague[c1], "");
+    EXPECT_EQ(colleague[c3], kOtherTeacher);
     auto member = phones(login(kChenMum));
     EXPECT_EQ(member[c1], kHeadTeacher);
     EXPECT_EQ(member[c3], "");
@@ -154,7 +158,7 @@ TEST_F(ServerTest, AClassTopicIsClosedToOutsidersOnEveryRoad) {
     std::string t1 =
         idOf("topic", "content", "今天的春游活动圆满结束，孩子们在植物园认识了二十多种植物，感谢各位家长的支持！");
     std::string author = find("topic", "id", t1)["authorId"];
-    std::string outsider = login(kHuangDad), member = login(kChenMum), staff = login(kOtherTeacher);
+    std::string outsider = login(kHuangDad), member = login(kChenMum), staff = login(kCounsellor);
     get("friendship/create.do", {{"uId", author}}, outsider);  // the followed feed holds the author's topics
     struct Road {
         const char* what;
@@ -186,6 +190,121 @@ TEST_F(ServerTest, AClassTopicIsClosedToOutsidersOnEveryRoad) {
             }
         }
     }
+}
+
+// A class made by a teacher who does not hold the school (a self-registered teacher) waits for
+// the school's staff: asking for it again with the phone its maker gave does not let him in,
+// he gets no staff rights by it (no head teachers' phones, no other class's topics), and once
+// the staff confirm it with the real head teacher's phone, that phone and no other opens it.
+// An account makes at most a few such classes.
+TEST_F(ServerTest, ANewClassGivesItsMakerNoMembershipOrStaffRightsUntilTheSchoolConfirmsIt) {
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    std::string t1 =
+        idOf("topic", "content", "今天的春游活动圆满结束，孩子们在植物园认识了二十多种植物，感谢各位家长的支持！");
+    auto signUp = [&](const std::string& phone) {
+        json answer = post("user/password/set.do",
+                           {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 1}});
+        EXPECT_EQ(code(answer), "00000") << answer.dump();
+        return answer.value("accessToken", "");
+    };
+    const std::string squatterPhone = "13612346000", realPhone = "13612346001";
+    std::string squatter = signUp(squatterPhone), real = signUp(realPhone);
+    auto ask = [&](const std::string& token, int grade, int index, const std::string& phone) {
+        return post("user/class/valid.do",
+                    {{"schoolId", school},
+                     {"grade", std::to_string(grade)},
+                     {"index", std::to_string(index)},
+                     {"teacherPhone", phone}},
+                    token);
+    };
+
+    json made = ask(squatter, 9, 7, squatterPhone);
+    ASSERT_EQ(code(made), "00000") << made.dump();
+    EXPECT_EQ(made["flag"], 0);
+    std::string squatted = made["classObjId"];
+    EXPECT_EQ(ask(squatter, 9, 7, squatterPhone)["flag"], 0) << "the maker's own phone does not open it";
+    json profile = post("user/teacher/setInfo.do",
+                        {{"sex", "0"},
+                         {"schoolId", school},
+                         {"name", "钱老师"},
+                         {"subjectCode", "02"},
+                         {"imageUrl", ""},
+                         {"classObj", {{{"grade", 9}, {"index", 8}, {"teacherPhone", squatterPhone}}}}},
+                        squatter);
+    ASSERT_EQ(code(profile), "00000") << profile.dump();
+    EXPECT_TRUE(profile["user"]["classObj"].empty()) << profile["user"]["classObj"].dump();
+    EXPECT_EQ(profile["user"]["classNew"].size(), 2u);
+    json seen = get("basic/class/query.do", {{"schoolId", school}}, squatter);
+    ASSERT_FALSE(seen["classObj"].empty());
+    for (auto& cls : seen["classObj"]) EXPECT_EQ(cls["teacherPhone"], "") << cls["name"];
+    EXPECT_EQ(code(get("topic/get.do", {{"id", t1}}, squatter)), "10003");
+    EXPECT_EQ(ask(real, 9, 7, realPhone)["flag"], 0) << "the real teacher waits too, and is not refused";
+
+    // The school's staff confirm it with the real head teacher's phone.
+    json confirmed = ask(login(kCounsellor), 9, 7, realPhone);
+    EXPECT_EQ(confirmed["flag"], 1) << confirmed.dump();
+    EXPECT_EQ(confirmed["classObjId"], squatted);
+    EXPECT_EQ(ask(squatter, 9, 7, squatterPhone)["flag"], 2);
+    EXPECT_EQ(ask(real, 9, 7, realPhone)["flag"], 1);
+    EXPECT_EQ(code(get("topic/get.do", {{"id", t1}}, real)), "10003") << "one class does not open the others";
+    seen = get("basic/class/query.do", {{"schoolId", school}}, real);
+    for (auto& cls : seen["classObj"]) {
+        EXPECT_EQ(cls["teacherPhone"], cls["id"] == squatted ? realPhone : "") << cls["name"];
+    }
+
+    // A few classes an account: the next is refused and nothing is made.
+    size_t before = count("class");
+    for (int index = 10; index < 13; ++index) EXPECT_EQ(ask(squatter, 9, index, squatterPhone)["flag"], 0);
+    json refused = ask(squatter, 9, 13, squatterPhone);
+    EXPECT_EQ(code(refused), "10003") << refused.dump();
+    EXPECT_FALSE(refused.value("desc", "").empty());
+    EXPECT_EQ(count("class"), before + 3);
+    json self = get("user/myInfo.do", {}, squatter)["user"];
+    EXPECT_EQ(self["classNew"].size(), 4u);
+    EXPECT_EQ(self["classFail"].size(), 1u);
+}
+
+// Wrong head teachers' phones are a budget: ten a day for an account, over every road that
+// takes one (a parent's new child, a teacher's class check), and twenty a day for a class over
+// every account. A spent budget refuses even the right phone and stores nothing; a day later it
+// is whole again, and other classes were never held up.
+TEST_F(ServerTest, WrongHeadTeachersPhonesAreBudgetedPerAccountAndPerClass) {
+    useTestClock();
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    auto signUp = [&](const std::string& phone, int role) {
+        json answer = post("user/password/set.do",
+                           {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", role}});
+        EXPECT_EQ(code(answer), "00000") << answer.dump();
+        return answer.value("accessToken", "");
+    };
+    auto addChild = [&](const std::string& token, int grade, int index, const std::string& phone) {
+        return post(
+            "user/addChild.do",
+            {{"name", "钱小小"}, {"schoolId", school}, {"grade", grade}, {"index", index}, {"teacherPhone", phone}},
+            token);
+    };
+    auto validate = [&](const std::string& token, const std::string& phone) {
+        return post("user/class/valid.do",
+                    {{"schoolId", school}, {"grade", "7"}, {"index", "3"}, {"teacherPhone", phone}}, token);
+    };
+    auto guess = [](int n) { return "1350000" + std::to_string(1000 + n); };
+
+    std::string parent = signUp("13612347000", 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(code(addChild(parent, 7, 3, guess(i))), "10003") << i;
+    json refused = addChild(parent, 7, 3, kHeadTeacher);
+    EXPECT_EQ(code(refused), "10005") << "the account's budget is spent: " << refused.dump();
+    EXPECT_FALSE(refused.value("desc", "").empty());
+    EXPECT_TRUE(get("user/myInfo.do", {}, parent)["user"]["student"].empty()) << "nothing stored";
+
+    std::string teacher = signUp("13612347001", 1);
+    for (int i = 10; i < 20; ++i) EXPECT_EQ(validate(teacher, guess(i))["flag"], 2) << i;
+    std::string another = signUp("13612347002", 0);
+    EXPECT_EQ(code(addChild(another, 7, 3, kHeadTeacher)), "10005") << "the class's budget is spent";
+    EXPECT_EQ(code(addChild(another, 8, 1, kClass2Head)), "00000") << "another class";
+
+    advance(kDay);
+    EXPECT_EQ(code(addChild(another, 7, 3, kHeadTeacher)), "00000") << "a day later";
+    EXPECT_EQ(validate(teacher, kHeadTeacher)["flag"], 1);
 }
 
 // A topic for no class is for everyone: a principal's school-wide notice, and a topic of a

@@ -1,5 +1,7 @@
 #include "ServerFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -144,6 +146,18 @@ json ServerTest::get(const std::string& path, const std::map<std::string, std::s
 
 json ServerTest::post(const std::string& path, const json& body, const std::string& token) {
     return postRaw(path, body.dump(), "application/json; charset=utf-8", token);
+}
+
+json ServerTest::postFrom(const std::string& address, const std::string& path, const json& body,
+                          const std::string& token) {
+    auto cli = client();
+    cli.set_socket_options([address](socket_t sock) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+        bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    });
+    return reply(cli.Post("/" + path, headers(token), body.dump(), "application/json; charset=utf-8"));
 }
 
 json ServerTest::postRaw(const std::string& path, const std::string& body, const std::string& contentType,

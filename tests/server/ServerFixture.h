@@ -47,6 +47,8 @@ class ServerTest : public ::testing::Test {
     json get(const std::string& path, const std::map<std::string, std::string>& params = {},
              const std::string& token = "");
     json post(const std::string& path, const json& body, const std::string& token = "");
+    // POST from another loopback address (127.0.0.2 and so on), as a client elsewhere would.
+    json postFrom(const std::string& address, const std::string& path, const json& body, const std::string& token = "");
     json postRaw(const std::string& path, const std::string& body, const std::string& contentType,
                  const std::string& token = "");
     json multipart(const std::string& path, const httplib::MultipartFormDataItems& items, const std::string& token);
@@ -70,6 +72,7 @@ inline constexpr const char* kPrincipal = "13800000001";
 inline constexpr const char* kGradeHead = "13800000004";
 inline constexpr const char* kClass2Head = "13800000006";
 inline constexpr const char* kOtherTeacher = "13800000007";
+inline constexpr const char* kCounsellor = "13800000005";
 inline constexpr const char* kMother = "13900000001";
 inline constexpr const char* kFather = "13900000002";
 inline constexpr const char* kChenMum = "13900000003";

@@ -3,6 +3,7 @@
 #include <future>
 #include <set>
 
+#include "Crypto.h"
 #include "Server.h"
 #include "ServerFixture.h"
 #include "Sessions.h"
@@ -65,7 +66,7 @@ struct LoginTry {
     const char* what;
 };
 
-TEST_F(ServerTest, FailedLoginsSlowDownThenLockTheAccount) {
+TEST_F(ServerTest, FailedLoginsFromAnAddressSlowDownThenLockItOutOfTheAccount) {
     useTestClock();
     std::vector<LoginTry> tries = {
         {0, kTeacher, "wrong1", "10003", "1st failure"},
@@ -92,42 +93,95 @@ TEST_F(ServerTest, FailedLoginsSlowDownThenLockTheAccount) {
     }
 }
 
-TEST_F(ServerTest, FailedLoginsFromOneAddressSlowDownEveryAccount) {
+// One address that fails with many accounts is guessing across them: after 20 in an hour it
+// may try only the accounts that signed in from it before, and the others from elsewhere.
+TEST_F(ServerTest, AnAddressFailingWithManyAccountsMayTryOnlyThoseThatSignedInFromIt) {
     useTestClock();
-    for (int i = 0; i < 10; ++i) {
+    login(kFather);
+    for (int i = 0; i < 20; ++i) {
         std::string phone = "1370000" + std::to_string(1000 + i);
         EXPECT_EQ(code(post("user/login.do", {{"phone", phone}, {"password", "guess12"}})), "10003") << phone;
     }
-    EXPECT_EQ(code(post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}})), "10005");
-    advance(kSecond);
+    json refused = post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
+    EXPECT_EQ(code(refused), "10005") << refused.dump();
+    EXPECT_FALSE(refused.value("desc", "").empty());
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}})), "00000");
+    EXPECT_EQ(code(postFrom("127.0.0.2", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}})), "00000");
+    advance(kHour);
     EXPECT_EQ(code(post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}})), "00000");
 }
 
-// Guessing across many accounts from one address: after the slow-down, the 30th failure locks
-// the address for a quarter of an hour, for every account, even with the right password.
-TEST_F(ServerTest, FailedLoginsFromOneAddressLockItForAQuarterOfAnHour) {
+// Ten patient wrong passwords from one address lock that address out of the account, and
+// again at each wrong one after the lock: the owner's right password from another address
+// gets in, so do other people behind the guessing address with their own accounts, and a
+// reset ends the lock.
+TEST_F(ServerTest, AWrongPasswordLockHoldsTheGuessingAddressNotTheOwner) {
     useTestClock();
-    std::vector<LoginTry> tries;
-    // A little over the longest slow-down (a minute) between tries: none of them is slowed.
-    for (int i = 0; i < 30; ++i) tries.push_back({kMinute + kSecond, "", "guess12", "10003", "failures up to 30"});
-    tries.push_back({0, kMother, "demo1234", "10005", "locked"});
-    tries.push_back({kMinute, kFather, "demo1234", "10005", "locked for every account"});
-    tries.push_back({12 * kMinute, kMother, "demo1234", "10005", "still locked"});
-    tries.push_back({2 * kMinute, kMother, "demo1234", "00000", "the lock ran out"});
-    tries.push_back({0, "", "guess12", "10003", "a failure after the lock"});
-    tries.push_back({0, kFather, "demo1234", "00000", "the count started again"});
-    int guessed = 0;
-    for (auto& t : tries) {
-        advance(t.waitFirst);
-        // Each guess names another unknown phone, so no account's own count plays a part.
-        std::string phone = *t.phone ? t.phone : "1370000" + std::to_string(2000 + guessed++);
-        json answer = post("user/login.do", {{"phone", phone}, {"password", t.password}, {"imei", "x"}, {"source", 1}});
-        EXPECT_EQ(code(answer), t.code) << t.what << ": " << answer.dump();
-        if (code(answer) == "10005") {
-            EXPECT_NE(answer.value("desc", "").find("分钟后再试"), std::string::npos)
-                << t.what << ": " << answer.dump();
-        }
+    const char* pupil = "127.0.0.2";
+    auto from = [&](const char* address, const char* phone, const char* password) {
+        return code(postFrom(address, "user/login.do", {{"phone", phone}, {"password", password}}));
+    };
+    for (int i = 0; i < 10; ++i) {
+        advance(kMinute + kSecond);
+        EXPECT_EQ(from(pupil, kTeacher, "guess12"), "10003") << i;
     }
+    EXPECT_EQ(from(pupil, kTeacher, "demo1234"), "10005") << "locked for the guessing address";
+    EXPECT_EQ(from(pupil, kMother, "demo1234"), "00000") << "not for the others behind it";
+    EXPECT_EQ(from("127.0.0.1", kTeacher, "demo1234"), "00000") << "the owner elsewhere";
+    advance(15 * kMinute + kSecond);
+    EXPECT_EQ(from(pupil, kTeacher, "guess12"), "10003");
+    EXPECT_EQ(from(pupil, kTeacher, "demo1234"), "10005") << "locked again at once";
+
+    ASSERT_EQ(code(get("user/sendValidCode.do", {{"phone", kTeacher}})), "00000");
+    ASSERT_EQ(
+        code(post("user/password/reset.do", {{"phone", kTeacher}, {"validCode", "2468"}, {"password", "fresh12"}})),
+        "00000");
+    EXPECT_EQ(from(pupil, kTeacher, "fresh12"), "00000") << "a reset ends the lock";
+}
+
+// Wrong passwords from many addresses: 50 a day for an account; then only the addresses it
+// signed in from before may try, and a reset lets every address try again.
+TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHisAddressAndAReset) {
+    useTestClock();
+    login(kTeacher);
+    for (int i = 0; i < 50; ++i) {
+        advance(10 * kSecond);
+        std::string address = "127.0.0." + std::to_string(10 + i % 10);
+        json answer = postFrom(address, "user/login.do", {{"phone", kTeacher}, {"password", "guess12"}});
+        EXPECT_EQ(code(answer), "10003") << i << ": " << answer.dump();
+    }
+    json refused = postFrom("127.0.0.30", "user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}});
+    EXPECT_EQ(code(refused), "10005") << refused.dump();
+    EXPECT_NE(refused.value("desc", "").find("忘记密码"), std::string::npos) << refused.dump();
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}})), "00000")
+        << "where the owner signed in before";
+
+    ASSERT_EQ(code(get("user/sendValidCode.do", {{"phone", kTeacher}})), "00000");
+    ASSERT_EQ(
+        code(post("user/password/reset.do", {{"phone", kTeacher}, {"validCode", "2468"}, {"password", "fresh12"}})),
+        "00000");
+    EXPECT_EQ(code(postFrom("127.0.0.30", "user/login.do", {{"phone", kTeacher}, {"password", "fresh12"}})), "00000");
+}
+
+// Changing the password checks the old one as a login does, under the same guard: a session
+// cannot guess its own password faster, and the refused checks hash nothing.
+TEST_F(ServerTest, ASessionGuessesItsOwnPasswordNoFasterThanALogin) {
+    useTestClock();
+    std::string session = login(kTeacher);
+    auto change = [&](const char* old) {
+        return code(post("user/password/update.do", {{"password", old}, {"newPassword", "fresh12"}}, session));
+    };
+    HashWatch hashes(false);
+    std::vector<std::string> answers;
+    for (int i = 0; i < 10; ++i) answers.push_back(change("guess12"));
+    EXPECT_EQ(answers, (std::vector<std::string>{"10003", "10003", "10003", "10005", "10005", "10005", "10005", "10005",
+                                                 "10005", "10005"}));
+    EXPECT_EQ(hashes.started(), 3);
+    EXPECT_EQ(change("demo1234"), "10005") << "slowed";
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}})), "10005")
+        << "counted with the logins";
+    advance(kSecond);
+    EXPECT_EQ(change("demo1234"), "00000");
 }
 
 // Each row: how long to wait first, the request, and the answer.
@@ -175,9 +229,21 @@ TEST_F(ServerTest, ResetCodesAreSpentByWrongTriesExpireAndAreRationedPerPhone) {
     EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "taken12"}})), "00000");
 }
 
-// The code sent is always four digits, drawn afresh (the app's form takes four), and only
-// those four digits take it: a longer or shorter text holding them is a wrong try.
-TEST_F(ServerTest, ResetCodesHaveFourDigitsAndNoOtherLengthIsTaken) {
+// The code sent is always six digits, drawn afresh with every digit as likely (the app's form
+// takes six), and only those six digits take it: a longer or shorter text holding them is a
+// wrong try.
+TEST_F(ServerTest, ResetCodesHaveSixEvenlyDrawnDigitsAndNoOtherLengthIsTaken) {
+    // A million digits: a digit drawn from a byte's remainder (0-5 a sixtieth likelier than 6-9)
+    // puts the low six's share near 0.609, about twenty standard deviations from 0.6.
+    std::string digits = randomDigits(1000000);
+    ASSERT_EQ(digits.size(), 1000000u);
+    double low = static_cast<double>(std::count_if(digits.begin(), digits.end(), [](char ch) { return ch <= '5'; }));
+    EXPECT_NEAR(low / digits.size(), 0.6, 0.003);
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        EXPECT_NEAR(static_cast<double>(std::count(digits.begin(), digits.end(), digit)) / digits.size(), 0.1, 0.003)
+            << digit;
+    }
+
     *clock = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                  .count();
     restartWith([clock = clock](Settings& s) {
@@ -193,22 +259,56 @@ TEST_F(ServerTest, ResetCodesHaveFourDigitsAndNoOtherLengthIsTaken) {
         advance(kHour);  // past every limit on asking
         ASSERT_EQ(code(get("user/sendValidCode.do", {{"phone", kFather}})), "00000") << i;
         std::string sms = sent();
-        EXPECT_EQ(sms.size(), 4u) << sms;
+        EXPECT_EQ(sms.size(), 6u) << sms;
         EXPECT_TRUE(std::all_of(sms.begin(), sms.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) << sms;
         codes.insert(sms);
     }
-    EXPECT_GT(codes.size(), 100u) << "codes are drawn, not fixed";
+    EXPECT_GT(codes.size(), 190u) << "codes are drawn, not fixed";
 
     std::string sms = sent();
     auto reset = [&](const std::string& code) {
         return post("user/password/reset.do", {{"phone", kFather}, {"validCode", code}, {"password", "taken12"}});
     };
-    for (const std::string& other : {sms.substr(0, 3), sms + "0", "0" + sms, sms + sms}) {
+    for (const std::string& other : {sms.substr(0, 5), sms + "0", "0" + sms, sms.substr(0, 4)}) {
         json answer = reset(other);
         EXPECT_EQ(code(answer), "10001") << other << ": " << answer.dump();
     }
     EXPECT_FALSE(login(kFather).empty()) << "the password is unchanged";
     EXPECT_EQ(code(reset(sms)), "00000");
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "taken12"}})), "00000");
+}
+
+// Wrong codes of one phone are a budget of 20 a day, over every code it was sent and every
+// address they came from: a new code brings no new tries, and once it is spent even the right
+// code is refused, no code is sent, and the password stays. A day later it is whole again.
+TEST_F(ServerTest, WrongCodesOfAPhoneAreBudgetedADayAcrossCodesAndAddresses) {
+    useTestClock();
+    const char* addresses[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+    auto reset = [&](int n, const char* code) {
+        return postFrom(addresses[n % 3], "user/password/reset.do",
+                        {{"phone", kFather}, {"validCode", code}, {"password", "taken12"}});
+    };
+    auto ask = [&] { return get("user/sendValidCode.do", {{"phone", kFather}}); };
+    int tries = 0;
+    for (int round = 0; round < 4; ++round) {
+        advance(13 * kMinute);
+        ASSERT_EQ(code(ask()), "00000") << round;
+        int wrong = round < 3 ? 5 : 4;
+        for (int i = 0; i < wrong; ++i, ++tries) EXPECT_EQ(code(reset(tries, "000000")), "10001") << tries;
+    }
+    advance(13 * kMinute);
+    ASSERT_EQ(code(ask()), "00000") << "a fresh code";
+    EXPECT_EQ(code(reset(tries++, "000000")), "10001") << "the 20th wrong try";
+    json refused = reset(tries, "2468");
+    EXPECT_EQ(code(refused), "10005") << refused.dump();
+    EXPECT_FALSE(refused.value("desc", "").empty());
+    advance(13 * kMinute);
+    EXPECT_EQ(code(ask()), "10005") << "no code is sent that could not be used";
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}})), "00000") << "unchanged";
+
+    advance(kDay);
+    ASSERT_EQ(code(ask()), "00000");
+    EXPECT_EQ(code(reset(0, "2468")), "00000");
     EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "taken12"}})), "00000");
 }
 

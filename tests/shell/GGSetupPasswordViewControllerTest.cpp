@@ -93,10 +93,11 @@ TEST_F(GGSetupPasswordViewControllerTest, OnlyTheLengthsOfCodeAndPasswordAreChec
     struct Case {
         std::string code, password, warning;
     };
-    for (const Case& c : {Case{"123", "123456", GGSetupPasswordViewController::kBadCode},
+    for (const Case& c : {Case{"0123", "123456", GGSetupPasswordViewController::kBadCode},
                           Case{"12345", "123456", GGSetupPasswordViewController::kBadCode},
-                          Case{"abcd", "12345", GGSetupPasswordViewController::kBadPassword},
-                          Case{"1234", std::string(31, 'x'), GGSetupPasswordViewController::kBadPassword}}) {
+                          Case{"1234567", "123456", GGSetupPasswordViewController::kBadCode},
+                          Case{"abcdef", "12345", GGSetupPasswordViewController::kBadPassword},
+                          Case{"123456", std::string(31, 'x'), GGSetupPasswordViewController::kBadPassword}}) {
         EXPECT_EQ(done(c.code, c.password), c.warning) << c.code << " / " << c.password;
     }
     EXPECT_EQ(server.requestCount(), 0u);
@@ -122,7 +123,9 @@ TEST_F(GGSetupPasswordViewControllerTest, EachModeSendsItsRequestAndGoesOnItsOwn
         answer("POST", "/user/login.do", std::string(R"({"code":"00000","accessToken":"tk2","user":)") + user + "}");
         open(mode.isReset, mode.isInvite);
         const std::size_t before = server.requestCount();
-        EXPECT_EQ(done("0123", "secret7"), "");
+        // An SMS code has six digits, the registration's code four.
+        const std::string typed = mode.isReset || mode.isInvite ? "012345" : "0123";
+        EXPECT_EQ(done(typed, "secret7"), "");
         awaitRequests(before + (mode.isReset ? 2 : 1), screen->view());
         const auto body = server.requestsTo(mode.path).back().json;
         if (std::string(mode.name) == "set") {
@@ -136,7 +139,7 @@ TEST_F(GGSetupPasswordViewControllerTest, EachModeSendsItsRequestAndGoesOnItsOwn
             EXPECT_EQ(SessionStore::accessToken(), "tk");
             EXPECT_NE(std::dynamic_pointer_cast<GGUserInfoViewController>(nav->topViewController()), nullptr);
         } else {
-            EXPECT_EQ(body, (Value{{"phone", kPhone}, {"validCode", "0123"}, {"password", "secret7"}}));
+            EXPECT_EQ(body, (Value{{"phone", kPhone}, {"validCode", typed}, {"password", "secret7"}}));
         }
         if (mode.isReset) {
             EXPECT_EQ(server.requestsTo("/user/login.do").back().json,
@@ -184,7 +187,7 @@ TEST_F(GGSetupPasswordViewControllerTest, ARegisteredUserSignedInAfterAResetLeav
     present(modal, landing);
     push(modal, screen);
     Heard reload(NOII_RELOAD_USER_INFO), login(NOTI_LOGIN_SUCCESS);
-    done("1234", "secret7");
+    done("123456", "secret7");
     awaitRequests(2, screen->view());
     settle();
     EXPECT_EQ(landing->presentedViewController(), nullptr);

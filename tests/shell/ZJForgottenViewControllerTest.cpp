@@ -1,6 +1,6 @@
 // Password recovery as the login screen pushes it, against the stub server: the send
 // button's countdown on the manual clock (only after a sent code), the button ready again
-// when nothing was sent, the code field's four digits, the reset's body and the way back.
+// when nothing was sent, the code field's six digits, the reset's body and the way back.
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST_F(ZJForgottenViewControllerTest, TheResetChecksEachFieldThenSendsWhatWasTyp
         const char* code;
         bool sent;
     };
-    const Case cases[] = {{"", false}, {"123", false}, {"12a4", false}, {"0123", true}, {"98765", true}};
+    const Case cases[] = {{"", false}, {"12345", false}, {"12a456", false}, {"012345", true}, {"9876543", true}};
     type(screen->phoneTextField(), kForgottenPhone);
     type(screen->secretTextField(), "abc123");
     for (const Case& c : cases) {
@@ -127,7 +127,7 @@ TEST_F(ZJForgottenViewControllerTest, TheResetChecksEachFieldThenSendsWhatWasTyp
         EXPECT_EQ(server.requestCount(), before + (c.sent ? 1 : 0));
         if (c.sent) {
             EXPECT_EQ(server.requests().back().json, (Value{{"phone", kForgottenPhone},
-                                                            {"validCode", std::string(c.code).substr(0, 4)},
+                                                            {"validCode", std::string(c.code).substr(0, 6)},
                                                             {"password", "abc123"}}));
             advance(2.1);
         }
@@ -137,7 +137,7 @@ TEST_F(ZJForgottenViewControllerTest, TheResetChecksEachFieldThenSendsWhatWasTyp
 TEST_F(ZJForgottenViewControllerTest, AResetGoesBackToTheLoginTwoSecondsLater) {
     server.on("POST", kReset, StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
     type(screen->phoneTextField(), kForgottenPhone);
-    type(screen->verifyTextField(), "4321");
+    type(screen->verifyTextField(), "654321");
     type(screen->secretTextField(), "abc123");
     ui::test::tap(screen->comfirmBtn());
     ASSERT_TRUE(pump([&] { return server.requestCount() == 1 && !screen->isRequesting(); }));
