@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "Input.h"
 #include "Model.h"
 
 namespace tolvane_server {
@@ -445,7 +446,7 @@ json personMeetings(Ctx& c) {
 
 json meetingsPublish(Ctx& c) {
     if (!isStaff(c.me)) noRight("只有老师可以发布家长会");
-    json fields = json::parse(c.text("pm"), nullptr, false);
+    json fields = parseOutside(c.text("pm"));
     if (!fields.is_object()) refuse(codes::badParams, "参数pm格式不正确");
     auto textOf = [&](const json& object, const char* key) {
         auto it = object.find(key);
