@@ -465,8 +465,10 @@ json meetingsPublish(Ctx& c) {
     json themes = fields.value("themes", json::array());
     if (!themes.is_array() || themes.empty() || themes.size() > 10) refuse(codes::badParams, "请添加1到10个主题");
     json invitees = json::array();
+    std::set<std::string> invited;  // a repeated invitee is looked up once
     for (auto& uid : fields.value("uids", json::array())) {
         if (!uid.is_string()) refuse(codes::badParams, "参数uids格式不正确");
+        if (!invited.insert(uid.get<std::string>()).second) continue;
         auto invitee = c.db.get("user", uid.get<std::string>());
         if (!invitee) refuse(codes::notFound, "邀请的用户不存在");
         if (!canCall(c, c.me, *invitee)) noRight("只能邀请您班级的老师和家长");

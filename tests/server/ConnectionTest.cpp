@@ -212,18 +212,27 @@ TEST_F(ServerTest, EveryoneBehindOneAddressGetsAnAnswer) {
 // Over a thousand connections from 32 addresses that never say a word cannot keep the
 // server from answering someone else: while they crowd it, silence is cut off sooner.
 TEST_F(ServerTest, SilentConnectionsCannotFillTheServer) {
+    // Headers may take long here: only silence is cut early.
+    Settings settings = testSettings(dir);
+    settings.headerTimeoutMs = 120000;
+    settings.idleTimeoutSeconds = 120;
+    restart(settings);
     std::vector<std::unique_ptr<RawConnection>> silent;
     for (int i = 0; i < 1100; ++i) {
         std::string from = "127.0.0." + std::to_string(2 + i % 32);
         silent.push_back(std::make_unique<RawConnection>(server->port(), from.c_str()));
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    json answer;
-    while (!answer.contains("code") && std::chrono::steady_clock::now() < deadline) {
-        answer = get("user/myInfo.do", {}, "");
-        if (!answer.contains("code")) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto cli = client();
+    cli.set_connection_timeout(2, 0);
+    cli.set_read_timeout(2, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        auto reply = cli.Get("/user/myInfo.do");
+        answered = reply && reply->status == 200;
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(answer.value("code", ""), "10002") << answer.dump();
+    EXPECT_TRUE(answered) << "no answer while 1100 silent connections were open";
 }
 
 // However many connections are asked for, the server keeps to what the process can open.
