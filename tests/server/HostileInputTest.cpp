@@ -2,6 +2,7 @@
 // header promises more than their bytes, bytes after a picture, long lists of one id, and a
 // data folder that is not what it seems. Each is refused where it enters and stores nothing.
 #include <jpeglib.h>
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "Images.h"
 #include "Input.h"
 #include "ServerFixture.h"
+#include "Store.h"
 
 // The sanitizers' allocator hooks, where a sanitizer runs the tests.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
@@ -269,21 +271,50 @@ TEST_F(ServerTest, OnlyANewDataFolderIsSeeded) {
     restart();
 }
 
-// A database that is not one is refused at start, with the folder named.
+// A database that is not one is refused at start, with the folder named: a file of text, a
+// header over nothing, and a real database whose documents table has another shape (it opens,
+// then fails when the demo school is written into it).
 TEST_F(ServerTest, ADamagedDatabaseIsRefusedNamingTheFolder) {
     server.reset();
-    const std::string damages[] = {std::string("this is not a database, only text"),
-                                   std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a')};
-    for (auto& bytes : damages) {
-        auto damaged = dir.string() + "-damaged";
+    auto damaged = std::filesystem::path(dir.string() + "-damaged");
+    auto writeFile = [&](const std::string& bytes) {
+        std::ofstream(damaged / "tolvane.sqlite", std::ios::binary) << bytes;
+    };
+    auto otherShape = [&] {
+        // The index version of a database this server made, so that only the table is wrong.
+        int version = 0;
+        { Store probe(damaged / "probe.sqlite"); }
+        sqlite3* db = nullptr;
+        sqlite3_open((damaged / "probe.sqlite").c_str(), &db);
+        sqlite3_exec(
+            db, "PRAGMA user_version",
+            [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = std::atoi(values[0]);
+                return 0;
+            },
+            &version, nullptr);
+        sqlite3_close(db);
+        sqlite3_open((damaged / "tolvane.sqlite").c_str(), &db);
+        std::string sql = "CREATE TABLE docs (other TEXT); PRAGMA user_version = " + std::to_string(version) + ";";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    const std::function<void()> damages[] = {
+        [&] { writeFile("this is not a database, only text"); },
+        [&] { writeFile(std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a')); },
+        otherShape,
+    };
+    for (auto& damage : damages) {
         std::filesystem::create_directories(damaged);
-        std::ofstream(std::filesystem::path(damaged) / "tolvane.sqlite", std::ios::binary) << bytes;
+        damage();
+        Settings settings = testSettings(damaged);
+        settings.seed = "demo";
         try {
-            Server refused(testSettings(damaged));
+            Server refused(settings);
             refused.start();
             ADD_FAILURE() << "a damaged database was used";
         } catch (const std::exception& error) {
-            EXPECT_NE(std::string(error.what()).find(damaged), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(damaged.string()), std::string::npos) << error.what();
         }
         std::filesystem::remove_all(damaged);
     }
