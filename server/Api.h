@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Settings.h"
@@ -43,6 +46,11 @@ class Limits;
 
 struct Upload {
     std::string name, filename, contentType, content;
+    // Width and height once the content was decoded ({0, 0}: not a picture within the limits).
+    // The copies that a request's runs make share it, so a picture is decoded once, before the
+    // writer's lock is taken.
+    std::shared_ptr<std::optional<std::pair<int, int>>> decoded =
+        std::make_shared<std::optional<std::pair<int, int>>>();
 };
 
 // One request as a handler sees it: the parameters from the query, the JSON body or the

@@ -1,6 +1,7 @@
 // Circles: lists, joining, posts, replies, praise, reports and attachments.
 #include <algorithm>
 
+#include "Input.h"
 #include "Model.h"
 
 namespace tolvane_server {
@@ -429,7 +430,7 @@ json countDownload(Ctx& c) {
 }
 
 json fieldObject(Ctx& c, const char* key) {
-    json fields = json::parse(c.text(key), nullptr, false);
+    json fields = parseOutside(c.text(key));
     if (!fields.is_object()) refuse(codes::badParams, std::string("参数") + key + "格式不正确");
     return fields;
 }

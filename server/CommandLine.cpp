@@ -55,6 +55,13 @@ void parse(const std::vector<std::string>& args, CommandLine& line) {
         } else if (arg == "--body-cap") {
             settings.bodyCap =
                 number(value(), [](const std::string& text, size_t* used) { return std::stoul(text, used); });
+        } else if (arg == "--body-memory") {
+            settings.bodyMemory =
+                number(value(), [](const std::string& text, size_t* used) { return std::stoul(text, used); });
+        } else if (arg == "--max-connections" || arg == "--connections-per-address") {
+            int count = number(value(), toInt);
+            if (count < 1) throw UsageError("bad value for " + arg);
+            (arg == "--max-connections" ? settings.maxConnections : settings.connectionsPerAddress) = count;
         } else if (arg == "--grant-role") {
             line.grantPhone = value();
             line.grantRole = number(value(), toInt);
@@ -74,11 +81,17 @@ void parse(const std::vector<std::string>& args, CommandLine& line) {
 void printUsage(std::ostream& out) {
     out << "usage: tolvane-server [--data DIR] [--seed demo|none] [--listen HOST:PORT]\n"
            "                      [--cert FILE --key FILE] [--registration-code CODE] [--sms-code CODE]\n"
-           "                      [--body-cap BYTES] [--quiet] [--grant-role PHONE ROLE]\n"
+           "                      [--body-cap BYTES] [--body-memory BYTES] [--max-connections N]\n"
+           "                      [--connections-per-address N] [--quiet] [--grant-role PHONE ROLE]\n"
            "  --data DIR     data folder (default $XDG_DATA_HOME/tolvane-server)\n"
            "  --seed demo    seed the demo school when the folder holds no data (the default for a new folder)\n"
            "  --listen       address to listen on (default 127.0.0.1:0, 0 = any free port)\n"
            "  --cert/--key   serve HTTPS with this certificate and key (PEM)\n"
+           "  --body-cap     the largest request body (default 8 MiB)\n"
+           "  --body-memory  bytes all unfinished request bodies may hold (default 64 MiB); beyond: 503\n"
+           "  --max-connections          connections served at once (default 1000, less when the\n"
+           "                             open-file limit is lower); beyond: 503 with Retry-After\n"
+           "  --connections-per-address  connections from one address (default 32); beyond: 503\n"
            "  --grant-role   give an account a role and exit: 0 parent, 1 teacher, 2 grade head,\n"
            "                 3 principal, 4 counsellor, 5 head teacher (2-5 only this way)\n";
 }

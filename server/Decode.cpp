@@ -3,8 +3,11 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tolvane_server {
@@ -16,19 +19,71 @@ bool withinLimits(int64_t width, int64_t height) {
            width * height <= kMaxPicturePixels;
 }
 
+// What libjpeg may hold for one picture: a baseline one needs a few rows; a progressive one
+// holds 2 bytes per coefficient, which a phone photo's file weighs about a tenth of.
+constexpr long kJpegBaseMemory = 4L * 1024 * 1024;
+constexpr long kJpegMemoryPerByte = 64;
+constexpr long kJpegMemoryCap = 96L * 1024 * 1024;
+
 uint32_t big32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-// Every chunk with its checksum, a sane header, and image data that inflates to exactly the
-// rows the header promises, each with a known filter.
+// Inflates a PNG's image data as its chunks come, through a small window: the rows are
+// counted and their filter bytes checked, never held, so what the header declares costs no
+// memory before the data proves it.
+class RowCheck {
+  public:
+    RowCheck(size_t row, size_t expected) : row_(row), expected_(expected) {}
+    ~RowCheck() {
+        if (started_) inflateEnd(&stream_);
+    }
+    RowCheck(const RowCheck&) = delete;
+    RowCheck& operator=(const RowCheck&) = delete;
+
+    bool feed(const unsigned char* data, size_t size) {
+        if (!started_) {
+            if (inflateInit(&stream_) != Z_OK) return false;
+            started_ = true;
+        }
+        if (finished_) return size == 0;
+        stream_.next_in = const_cast<Bytef*>(data);
+        stream_.avail_in = static_cast<uInt>(size);
+        while (stream_.avail_in > 0 && !finished_) {
+            stream_.next_out = window_;
+            stream_.avail_out = sizeof window_;
+            int result = inflate(&stream_, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END) return false;
+            size_t made = sizeof window_ - stream_.avail_out;
+            if (made > expected_ - produced_) return false;
+            // Each row starts with its filter: 0 to 4.
+            size_t next = (produced_ + row_ - 1) / row_ * row_;
+            for (; next < produced_ + made; next += row_) {
+                if (window_[next - produced_] > 4) return false;
+            }
+            produced_ += made;
+            finished_ = result == Z_STREAM_END;
+            if (made == 0 && result == Z_OK && stream_.avail_in > 0) return false;
+        }
+        return true;
+    }
+    bool complete() const { return finished_ && produced_ == expected_; }
+
+  private:
+    z_stream stream_{};
+    bool started_ = false, finished_ = false;
+    size_t row_, expected_, produced_ = 0;
+    unsigned char window_[16384];
+};
+
+// Every chunk with its checksum, a sane header, image data that inflates to exactly the rows
+// the header promises, each with a known filter, and nothing after the end.
 ImageSize decodePng(const std::string& bytes) {
     auto data = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t at = 8;
     int64_t width = 0, height = 0;
-    int depth = 0, colour = 0;
-    bool header = false, end = false;
-    std::string compressed;
+    std::unique_ptr<RowCheck> rows;
+    bool end = false;
     while (!end) {
         if (at + 12 > bytes.size()) return {};
         uint32_t length = big32(data + at);
@@ -38,41 +93,27 @@ ImageSize decodePng(const std::string& bytes) {
         uint32_t crc = static_cast<uint32_t>(crc32(0, type, length + 4));
         if (crc != big32(body + length)) return {};
         std::string name(reinterpret_cast<const char*>(type), 4);
-        if (!header && name != "IHDR") return {};
+        if (!rows && name != "IHDR") return {};
         if (name == "IHDR") {
-            if (header || length != 13) return {};
-            header = true;
+            if (rows || length != 13) return {};
             width = big32(body), height = big32(body + 4);
-            depth = body[8], colour = body[9];
+            int depth = body[8], colour = body[9];
             if (body[10] != 0 || body[11] != 0 || body[12] != 0) return {};  // no interlacing
             if (!withinLimits(width, height)) return {};
+            int channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 3 ? 1 : colour == 4 ? 2 : colour == 6 ? 4 : 0;
+            bool depthOk = depth == 8 || (depth == 16 && colour != 3) ||
+                           ((colour == 0 || colour == 3) && depth < 8 && (depth == 1 || depth == 2 || depth == 4));
+            if (channels == 0 || !depthOk) return {};
+            size_t row = 1 + static_cast<size_t>((width * channels * depth + 7) / 8);
+            rows = std::make_unique<RowCheck>(row, row * static_cast<size_t>(height));
         } else if (name == "IDAT") {
-            compressed.append(reinterpret_cast<const char*>(body), length);
+            if (!rows->feed(body, length)) return {};
         } else if (name == "IEND") {
             end = true;
         }
         at += 12 + length;
     }
-    int channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 3 ? 1 : colour == 4 ? 2 : colour == 6 ? 4 : 0;
-    bool depthOk = depth == 8 || (depth == 16 && colour != 3) ||
-                   ((colour == 0 || colour == 3) && depth < 8 && (depth == 1 || depth == 2 || depth == 4));
-    if (channels == 0 || !depthOk) return {};
-    size_t row = 1 + static_cast<size_t>((width * channels * depth + 7) / 8);
-    size_t expected = row * static_cast<size_t>(height);
-    std::vector<unsigned char> pixels(expected + 1);
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return {};
-    stream.next_in = reinterpret_cast<Bytef*>(compressed.data());
-    stream.avail_in = static_cast<uInt>(compressed.size());
-    stream.next_out = pixels.data();
-    stream.avail_out = static_cast<uInt>(pixels.size());
-    int result = inflate(&stream, Z_FINISH);
-    size_t produced = pixels.size() - stream.avail_out;
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END || produced != expected) return {};
-    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
-        if (pixels[y * row] > 4) return {};
-    }
+    if (at != bytes.size() || !rows->complete()) return {};
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 
@@ -98,6 +139,10 @@ ImageSize decodeJpeg(const std::string& bytes) {
     std::vector<JSAMPLE> line;
     if (setjmp(errors.jump) == 0) {
         jpeg_create_decompress(&info);
+        // A progressive picture keeps all its coefficients while it is read; a header may
+        // declare any size, so they may take only what the data could fill.
+        info.mem->max_memory_to_use =
+            std::min(kJpegMemoryCap, kJpegBaseMemory + kJpegMemoryPerByte * static_cast<long>(bytes.size()));
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                      static_cast<unsigned long>(bytes.size()));
         if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && withinLimits(info.image_width, info.image_height)) {
@@ -109,7 +154,9 @@ ImageSize decodeJpeg(const std::string& bytes) {
             }
             if (!errors.damaged) {
                 jpeg_finish_decompress(&info);
-                if (!errors.damaged) size = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+                // Bytes after the picture's end would be stored and served as if they were it.
+                if (!errors.damaged && info.src->bytes_in_buffer == 0)
+                    size = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
             }
         }
     }
@@ -117,15 +164,42 @@ ImageSize decodeJpeg(const std::string& bytes) {
     return size;
 }
 
+std::mutex decodeWatcherMutex;
+std::function<void()> decodeWatcher;
+
 }  // namespace
 
+void setDecodeWatcher(std::function<void()> watcher) {
+    std::lock_guard lock(decodeWatcherMutex);
+    decodeWatcher = std::move(watcher);
+}
+
 ImageSize decodePicture(const std::string& bytes) {
+    std::function<void()> watcher;
+    {
+        std::lock_guard lock(decodeWatcherMutex);
+        watcher = decodeWatcher;
+    }
+    if (watcher) watcher();
     if (bytes.size() >= 8 && bytes.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) == 0) return decodePng(bytes);
     if (bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == 0xff &&
         static_cast<unsigned char>(bytes[1]) == 0xd8) {
         return decodeJpeg(bytes);
     }
     return {};
+}
+
+}  // namespace tolvane_server
+
+namespace tolvane_server {
+
+ImageSize decodeUpload(const Upload& upload) {
+    if (!upload.decoded) return decodePicture(upload.content);
+    if (!*upload.decoded) {
+        ImageSize size = decodePicture(upload.content);
+        *upload.decoded = std::pair{size.width, size.height};
+    }
+    return {(*upload.decoded)->first, (*upload.decoded)->second};
 }
 
 }  // namespace tolvane_server

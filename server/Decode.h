@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "Api.h"
 #include "Images.h"
 
 namespace tolvane_server {
@@ -12,6 +14,11 @@ inline constexpr int64_t kMaxPicturePixels = 40'000'000;
 
 // Decodes a whole PNG or JPEG upload: its size when every byte of it is a picture within the
 // limits above, {0, 0} otherwise (a header alone, a cut-off or damaged file, a giant).
+// Nothing may follow the picture's end. Memory stays small whatever the header declares.
 ImageSize decodePicture(const std::string& bytes);
+// Runs before each picture is decoded; empty: nothing. Tests count decodes with it.
+void setDecodeWatcher(std::function<void()> watcher);
+// decodePicture of an upload's content, decoded on the first call only.
+ImageSize decodeUpload(const Upload& upload);
 
 }  // namespace tolvane_server

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Input.h"
 #include "Model.h"
 #include "Rights.h"
 
@@ -373,7 +374,7 @@ json newTopic(Ctx& c, const std::string& content, json classes) {
 json publish(Ctx& c) {
     json classes = audience(c);
     if (c.has("topic")) {
-        json fields = json::parse(c.text("topic"), nullptr, false);
+        json fields = parseOutside(c.text("topic"));
         if (!fields.is_object()) refuse(codes::badParams, "参数topic格式不正确");
         std::string content = fields.value("content", json("")).is_string() ? fields.value("content", "") : "";
         std::vector<const Upload*> photos;

@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -95,7 +97,10 @@ struct Exchange {
     HttpRequest request;
     HttpResponse response;
     bool tooLarge = false;
+    bool overBudget = false;  // its body found no room in memory: dropped, answered 503
     bool dispatched = false;
+    bool answered = false;  // refused before its body; what still comes of it is dropped
+    size_t reserved = 0;    // bytes of the body budget it holds
 };
 
 // Where a connection is, for the header and body deadlines.
@@ -104,7 +109,13 @@ struct Tracked {
     int fd = -1;
     Phase phase = Phase::awaitingHeaders;
     Clock::time_point since;
+    bool spoke = false;     // its request line has come
+    bool overflow = false;  // beyond its address's share or the total: answered 503
+    std::string address;
 };
+
+// Seconds a client is asked to wait before it tries again after a 503.
+constexpr const char* kRetryAfter = "2";
 
 std::string addressText(const sockaddr* address) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -115,6 +126,26 @@ std::string addressText(const sockaddr* address) {
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
     }
     return text;
+}
+
+// How many connections the server answers at once: what was asked (0: 1000), within what the
+// process may open. The open-file limit is raised toward its ceiling when that is short; what
+// is left after the workers' database files and a margin holds the connections, and the
+// eighth more that are let in only to be answered 503.
+int connectionsWithin(int asked, int workers) {
+    const int wanted = asked > 0 ? asked : 1000;
+    const rlim_t reserve = 64 + 4 * static_cast<rlim_t>(workers);
+    const rlim_t needed = static_cast<rlim_t>(wanted) + static_cast<rlim_t>(wanted) / 8 + 1 + reserve;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return wanted;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+        rlimit raised = files;
+        raised.rlim_cur = files.rlim_max == RLIM_INFINITY ? needed : std::min(needed, files.rlim_max);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+    }
+    if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= needed) return wanted;
+    rlim_t room = files.rlim_cur > reserve ? files.rlim_cur - reserve : 0;
+    return static_cast<int>(std::max<rlim_t>(1, (room - std::min<rlim_t>(room, 1)) * 8 / 9));
 }
 
 }  // namespace
@@ -130,6 +161,9 @@ struct HttpServer::Impl {
 
     std::mutex trackMutex;
     std::unordered_map<MHD_Connection*, Tracked> tracked;
+    std::unordered_map<std::string, int> perAddress;
+    int connectionLimit = 0;
+    std::atomic<size_t> bodyBytes{0};
     std::condition_variable sweepWake;
     std::thread sweeper;
     bool sweeperStop = false;
@@ -153,10 +187,15 @@ struct HttpServer::Impl {
         while (!sweeperStop) {
             sweepWake.wait_for(lock, std::chrono::milliseconds(100));
             auto now = Clock::now();
+            // Under pressure a silent connection goes sooner, so that silence cannot fill the
+            // server while everyone else waits.
+            int silent = static_cast<int>(tracked.size()) * 2 > connectionLimit ? options.silentTimeoutMs / 5
+                                                                                : options.silentTimeoutMs;
             for (auto& [connection, t] : tracked) {
-                int limit = t.phase == Phase::awaitingHeaders ? options.headerTimeoutMs
-                            : t.phase == Phase::readingBody   ? options.bodyTimeoutMs
-                                                              : 0;
+                int limit = t.phase == Phase::readingBody ? options.bodyTimeoutMs
+                            : t.phase == Phase::working   ? 0
+                            : t.spoke                     ? options.headerTimeoutMs
+                                                          : std::min(silent, options.headerTimeoutMs);
                 if (limit > 0 && t.fd >= 0 && now - t.since > std::chrono::milliseconds(limit)) {
                     shutdown(t.fd, SHUT_RDWR);
                     t.fd = -1;
@@ -175,19 +214,67 @@ struct HttpServer::Impl {
                 int on = 1;
                 setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             }
+            const MHD_ConnectionInfo* peer = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            std::string address = addressText(peer ? peer->client_addr : nullptr);
             std::lock_guard lock(self->trackMutex);
-            self->tracked[connection] = {fd, Phase::awaitingHeaders, Clock::now()};
+            int fromThere = ++self->perAddress[address];
+            bool overflow = fromThere > self->options.connectionsPerAddress ||
+                            static_cast<int>(self->tracked.size()) >= self->connectionLimit;
+            self->tracked[connection] = {fd, Phase::awaitingHeaders, Clock::now(), false, overflow, address};
         } else {
             std::lock_guard lock(self->trackMutex);
-            self->tracked.erase(connection);
+            auto it = self->tracked.find(connection);
+            if (it == self->tracked.end()) return;
+            auto count = self->perAddress.find(it->second.address);
+            if (count != self->perAddress.end() && --count->second <= 0) self->perAddress.erase(count);
+            self->tracked.erase(it);
         }
+    }
+
+    static void* onRequestLine(void* cls, const char*, MHD_Connection* connection) {
+        auto* self = static_cast<Impl*>(cls);
+        std::lock_guard lock(self->trackMutex);
+        if (auto it = self->tracked.find(connection); it != self->tracked.end()) it->second.spoke = true;
+        return nullptr;
+    }
+
+    bool overflowing(MHD_Connection* connection) {
+        std::lock_guard lock(trackMutex);
+        auto it = tracked.find(connection);
+        return it != tracked.end() && it->second.overflow;
+    }
+
+    // Takes `bytes` of the body budget; false when they do not fit.
+    bool reserve(Exchange& exchange, size_t bytes) {
+        size_t held = bodyBytes.load();
+        do {
+            if (bytes > options.bodyMemory || held > options.bodyMemory - bytes) return false;
+        } while (!bodyBytes.compare_exchange_weak(held, held + bytes));
+        exchange.reserved += bytes;
+        return true;
+    }
+
+    // Answers before the body is read (a refusal by its headers alone) and closes the
+    // connection after, so the body that may follow is never read.
+    MHD_Result answerNow(MHD_Connection* connection, Exchange& exchange, int status) {
+        exchange.answered = exchange.dispatched = true;
+        exchange.response = {};
+        exchange.response.status = status;
+        handler(exchange.request, exchange.response, -1);
+        return reply(connection, exchange.response, true);
     }
 
     static void onCompleted(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
         auto* self = static_cast<Impl*>(cls);
+        if (auto* exchange = static_cast<Exchange*>(*context)) self->bodyBytes -= exchange->reserved;
         delete static_cast<Exchange*>(*context);
         *context = nullptr;
-        self->setPhase(connection, Phase::awaitingHeaders);
+        std::lock_guard lock(self->trackMutex);
+        if (auto it = self->tracked.find(connection); it != self->tracked.end()) {
+            it->second.phase = Phase::awaitingHeaders;
+            it->second.since = Clock::now();
+            it->second.spoke = false;
+        }
     }
 
     static MHD_Result collect(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -196,11 +283,13 @@ struct HttpServer::Impl {
         return MHD_YES;
     }
 
-    static MHD_Result reply(MHD_Connection* connection, const HttpResponse& response) {
+    static MHD_Result reply(MHD_Connection* connection, const HttpResponse& response, bool close = false) {
         MHD_Response* out = MHD_create_response_from_buffer(
             response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
         if (!out) return MHD_NO;
         MHD_add_response_header(out, "Content-Type", response.contentType.c_str());
+        if (response.status == 503) MHD_add_response_header(out, "Retry-After", kRetryAfter);
+        if (close) MHD_add_response_header(out, "Connection", "close");
         MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), out);
         MHD_destroy_response(out);
         return queued;
@@ -221,20 +310,40 @@ struct HttpServer::Impl {
             MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collect, &request.query);
             const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
             request.clientAddress = addressText(info ? info->client_addr : nullptr);
+            if (self->overflowing(connection)) return self->answerNow(connection, *exchange, 503);
+            // A body announced too large is refused on its headers, and one that would not fit
+            // beside the bodies already waiting is asked to come back; neither is read.
             const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
-            if (length && std::strtoull(length, nullptr, 10) > self->options.bodyCap) exchange->tooLarge = true;
+            if (length) {
+                errno = 0;
+                unsigned long long declared = std::strtoull(length, nullptr, 10);
+                if (errno == ERANGE || declared > self->options.bodyCap) {
+                    return self->answerNow(connection, *exchange, 413);
+                }
+                if (!self->reserve(*exchange, declared)) return self->answerNow(connection, *exchange, 503);
+            }
             self->setPhase(connection, Phase::readingBody);
             return MHD_YES;
         }
+        if (exchange->answered) {
+            *uploadSize = 0;
+            return MHD_YES;
+        }
         if (*uploadSize > 0) {
-            // A body beyond the cap is read and dropped, so that the client reads the refusal.
-            if (!exchange->tooLarge) {
-                if (exchange->request.body.size() + *uploadSize > self->options.bodyCap) {
+            // A body beyond the cap (sent in chunks, with no length announced) or beyond the
+            // room left is read and dropped, so that the client reads the refusal.
+            if (!exchange->tooLarge && !exchange->overBudget) {
+                size_t size = exchange->request.body.size() + *uploadSize;
+                if (size > self->options.bodyCap) {
                     exchange->tooLarge = true;
-                    exchange->request.body.clear();
-                    exchange->request.body.shrink_to_fit();
+                } else if (size > exchange->reserved && !self->reserve(*exchange, size - exchange->reserved)) {
+                    exchange->overBudget = true;
                 } else {
                     exchange->request.body.append(upload, *uploadSize);
+                }
+                if (exchange->tooLarge || exchange->overBudget) {
+                    exchange->request.body.clear();
+                    exchange->request.body.shrink_to_fit();
                 }
             }
             *uploadSize = 0;
@@ -243,8 +352,8 @@ struct HttpServer::Impl {
         if (exchange->dispatched) return reply(connection, exchange->response);
         exchange->dispatched = true;
         self->setPhase(connection, Phase::working);
-        if (exchange->tooLarge) {
-            exchange->response.status = 413;
+        if (exchange->tooLarge || exchange->overBudget) {
+            exchange->response.status = exchange->tooLarge ? 413 : 503;
             exchange->response.body.clear();
             self->handler(exchange->request, exchange->response, -1);
             return reply(connection, exchange->response);
@@ -297,6 +406,8 @@ HttpServer::~HttpServer() { stop(); }
 
 int HttpServer::workerCount() const { return impl_->options.workers + impl_->options.slowWorkers; }
 
+int HttpServer::connectionLimit() const { return impl_->connectionLimit; }
+
 int HttpServer::start() {
     auto& s = *impl_;
     if (!s.resolve()) return 0;
@@ -308,22 +419,28 @@ int HttpServer::start() {
     s.fast.start(s.options.workers, 0, 0, runJob);
     // A burst of password hashes must not take the processor from everyone else's requests.
     s.slowLane.start(s.options.slowWorkers, s.options.workers, 10, runJob);
+    s.connectionLimit = connectionsWithin(s.options.maxConnections, workerCount());
+    // Past the soft limits a connection is still let in, to be answered 503; past these it is
+    // cut at once.
+    auto hardTotal = static_cast<unsigned>(s.connectionLimit + s.connectionLimit / 8 + 1);
+    auto hardPerAddress = static_cast<unsigned>(2 * std::max(1, s.options.connectionsPerAddress));
     const sockaddr* address = reinterpret_cast<const sockaddr*>(&s.bindAddress);
+    std::vector<MHD_OptionItem> items = {
+        {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr*>(address)},
+        {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Impl::onConnection), &s},
+        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::onCompleted), &s},
+        {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Impl::onRequestLine), &s},
+        {MHD_OPTION_CONNECTION_TIMEOUT, s.options.idleTimeoutSeconds, nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, hardTotal, nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, hardPerAddress, nullptr},
+    };
     if (tls) {
-        s.daemon = MHD_start_daemon(
-            flags, static_cast<uint16_t>(s.options.port), nullptr, nullptr, &Impl::onRequest, &s, MHD_OPTION_SOCK_ADDR,
-            address, MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, &s, MHD_OPTION_NOTIFY_COMPLETED,
-            &Impl::onCompleted, &s, MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(s.options.idleTimeoutSeconds),
-            MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(s.options.connectionsPerAddress),
-            MHD_OPTION_HTTPS_MEM_KEY, s.options.keyPem.c_str(), MHD_OPTION_HTTPS_MEM_CERT, s.options.certPem.c_str(),
-            MHD_OPTION_END);
-    } else {
-        s.daemon = MHD_start_daemon(
-            flags, static_cast<uint16_t>(s.options.port), nullptr, nullptr, &Impl::onRequest, &s, MHD_OPTION_SOCK_ADDR,
-            address, MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, &s, MHD_OPTION_NOTIFY_COMPLETED,
-            &Impl::onCompleted, &s, MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(s.options.idleTimeoutSeconds),
-            MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(s.options.connectionsPerAddress), MHD_OPTION_END);
+        items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(s.options.keyPem.c_str())});
+        items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(s.options.certPem.c_str())});
     }
+    items.push_back({MHD_OPTION_END, 0, nullptr});
+    s.daemon = MHD_start_daemon(flags, static_cast<uint16_t>(s.options.port), nullptr, nullptr, &Impl::onRequest, &s,
+                                MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
     if (!s.daemon) {
         s.fast.stop();
         s.slowLane.stop();

@@ -20,6 +20,8 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
+    // 413: a body beyond the cap; 503: no room for the connection or its body (the reply asks
+    // the client to come back later). The handler is called with these set, to word them.
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
@@ -39,7 +41,18 @@ struct HttpOptions {
     int bodyTimeoutMs = 120000;
     // A connection that moves no byte for this long is closed.
     int idleTimeoutSeconds = 30;
+    // A connection that has not started a request line within this is closed (a fresh one, or
+    // one kept open after its last reply); once half of maxConnections are in use, within a
+    // fifth of it.
+    int silentTimeoutMs = 5000;
+    // Connections beyond these are answered 503 with Retry-After and closed; the hard limits
+    // (twice per address, an eighth more in all) are cut at once. 0 connections: as many as
+    // the process's open-file limit leaves room for, at most 1000.
     int connectionsPerAddress = 32;
+    int maxConnections = 0;
+    // Bytes that request bodies may hold in memory at once, counted from their declared
+    // length; a body that does not fit is answered 503 with Retry-After.
+    size_t bodyMemory = 64 * 1024 * 1024;
 };
 
 // The transport: one event thread holds every connection (an idle or slow client costs a
@@ -62,6 +75,8 @@ class HttpServer {
     // Blocks until stop().
     void wait();
     int workerCount() const;
+    // The connections answered at once, as start() settled it within the open-file limit.
+    int connectionLimit() const;
 
   private:
     struct Impl;

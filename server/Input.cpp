@@ -1,6 +1,10 @@
 #include "Input.h"
 
+#include <algorithm>
 #include <map>
+#include <sstream>
+
+#include "Http.h"
 
 namespace tolvane_server {
 
@@ -46,6 +50,41 @@ size_t utf16Length(std::string_view text) {
 
 namespace {
 
+enum class Shape { ok, tooDeep, tooMany };
+
+// Whether JSON text nests at most `cap` arrays and objects deep and holds at most kMaxElements
+// in each; read without building anything, so a hostile text costs one pass.
+Shape shapeOf(std::string_view text, int cap) {
+    int depth = 0;
+    size_t commas[kMaxJsonDepth + 1] = {};
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char ch = text[i];
+        if (inString) {
+            if (ch == '\\') ++i;
+            else if (ch == '"') inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '{' || ch == '[') {
+            if (++depth > cap) return Shape::tooDeep;
+            if (depth > 0) commas[depth] = 0;
+        } else if (ch == '}' || ch == ']') {
+            --depth;
+        } else if (ch == ',' && depth > 0 && ++commas[depth] >= kMaxElements) {
+            return Shape::tooMany;
+        }
+    }
+    return Shape::ok;
+}
+
+void refuseShape(Shape shape, const std::string& key) {
+    if (shape == Shape::tooDeep) refuse(codes::badParams, (key.empty() ? "请求数据" : "参数" + key) + "嵌套过深");
+    if (shape == Shape::tooMany) {
+        refuse(codes::badParams,
+               (key.empty() ? "请求数据" : "参数" + key) + "的项目过多，最多" + std::to_string(kMaxElements) + "项");
+    }
+}
+
 // Fields whose value is a JSON text of its own (the composers' forms).
 bool carriesJson(const std::string& key) {
     return key == "topic" || key == "pm" || key == "publishCirclePost" || key == "postReply";
@@ -80,24 +119,41 @@ void checkText(const std::string& path, const std::string& key, const std::strin
     }
 }
 
-void checkValue(const std::string& path, const std::string& key, const json& value) {
+// Fields that carry a list of ids, as an array or as one text joined by ",".
+bool carriesList(const std::string& key) {
+    return key == "uId" || key == "sId" || key == "uids" || key == "ids" || key == "circleId";
+}
+
+void tooMany(const std::string& key) {
+    refuse(codes::badParams, "参数" + key + "的项目过多，最多" + std::to_string(kMaxElements) + "项");
+}
+
+void checkValue(const std::string& path, const std::string& key, const json& value, int depth) {
+    if (depth > kMaxJsonDepth) refuse(codes::badParams, "请求数据嵌套过深");
     if (value.is_string()) {
         const auto& text = value.get_ref<const std::string&>();
+        if (carriesList(key) && static_cast<size_t>(std::count(text.begin(), text.end(), ',')) >= kMaxElements) {
+            tooMany(key);
+        }
         if (!carriesJson(key)) return checkText(path, key, text);
         if (!strictUtf8(text) || text.find('\0') != std::string::npos) {
             refuse(codes::badParams, "参数" + key + "不是有效的UTF-8文本");
         }
+        // The text inside is held to the same depth as the body around it.
+        refuseShape(shapeOf(text, kMaxJsonDepth - depth), key);
         json inner = json::parse(text, nullptr, false);
-        if (!inner.is_discarded()) checkTexts(path, inner);
+        if (!inner.is_discarded()) checkValue(path, "", inner, depth + 1);
     } else if (value.is_object()) {
+        if (value.size() > kMaxElements) tooMany(key);
         for (auto& [name, item] : value.items()) {
             checkText(path, "key", name);
-            checkValue(path, name, item);
+            checkValue(path, name, item, depth + 1);
         }
     } else if (value.is_array()) {
+        if (value.size() > kMaxElements) tooMany(key);
         size_t total = 0;
         for (auto& item : value) {
-            checkValue(path, key, item);
+            checkValue(path, key, item, depth + 1);
             if (item.is_string()) total += item.get_ref<const std::string&>().size();
         }
         if (total > kListCap) refuse(codes::badParams, "参数" + key + "过长");
@@ -105,6 +161,105 @@ void checkValue(const std::string& path, const std::string& key, const json& val
 }
 
 }  // namespace
+
+namespace {
+
+struct Part {
+    std::string name, filename, contentType, content;
+};
+
+// The value of `key="..."` (or key=value) in a header such as Content-Disposition.
+std::string headerParam(const std::string& header, const std::string& key) {
+    size_t at = 0;
+    while ((at = header.find(key + "=", at)) != std::string::npos) {
+        bool start = at == 0 || header[at - 1] == ';' || header[at - 1] == ' ' || header[at - 1] == '\t';
+        at += key.size() + 1;
+        if (!start) continue;
+        if (at < header.size() && header[at] == '"') {
+            auto close = header.find('"', at + 1);
+            if (close == std::string::npos) return "";
+            return header.substr(at + 1, close - at - 1);
+        }
+        auto close = header.find(';', at);
+        return header.substr(at, close == std::string::npos ? std::string::npos : close - at);
+    }
+    return "";
+}
+
+// A multipart/form-data body as its parts; refused when it is not one.
+std::vector<Part> multipartParts(const std::string& body, const std::string& contentType) {
+    std::string boundary = headerParam(contentType, "boundary");
+    if (boundary.empty()) refuse(codes::badParams, "请求格式不正确");
+    const std::string delimiter = "--" + boundary;
+    std::vector<Part> parts;
+    size_t at = body.find(delimiter);
+    if (at == std::string::npos) refuse(codes::badParams, "请求格式不正确");
+    at += delimiter.size();
+    for (;;) {
+        if (body.compare(at, 2, "--") == 0) return parts;
+        if (body.compare(at, 2, "\r\n") != 0) refuse(codes::badParams, "请求格式不正确");
+        at += 2;
+        size_t headersEnd = body.find("\r\n\r\n", at);
+        if (headersEnd == std::string::npos) refuse(codes::badParams, "请求格式不正确");
+        Part part;
+        std::stringstream lines(body.substr(at, headersEnd - at));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            auto colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            std::string name = line.substr(0, colon), value = line.substr(colon + 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+            if (strcasecmp(name.c_str(), "Content-Disposition") == 0) {
+                part.name = headerParam(value, "name");
+                part.filename = headerParam(value, "filename");
+            } else if (strcasecmp(name.c_str(), "Content-Type") == 0) {
+                part.contentType = value;
+            }
+        }
+        size_t contentStart = headersEnd + 4;
+        size_t next = body.find("\r\n" + delimiter, contentStart);
+        if (next == std::string::npos) refuse(codes::badParams, "请求格式不正确");
+        part.content = body.substr(contentStart, next - contentStart);
+        parts.push_back(std::move(part));
+        if (parts.size() > kMaxFormParts) refuse(codes::badParams, "表单字段过多");
+        at = next + 2 + delimiter.size();
+    }
+}
+
+}  // namespace
+
+json readParams(const HttpRequest& req, std::vector<Upload>& files) {
+    json params = json::object();
+    for (auto& [key, value] : req.query) {
+        if (!params.contains(key)) params[key] = value;
+    }
+    if (req.method != "POST") return params;
+    std::string contentType = req.header("Content-Type");
+    if (contentType.rfind("multipart/form-data", 0) == 0) {
+        for (auto& part : multipartParts(req.body, contentType)) {
+            if (part.name.empty()) refuse(codes::badParams, "表单字段缺少名称");
+            if (part.filename.empty()) {
+                if (!params.contains(part.name)) params[part.name] = part.content;
+            } else {
+                if (files.size() == kMaxFormFiles) refuse(codes::badParams, "文件过多");
+                files.push_back({part.name, part.filename, part.contentType, std::move(part.content)});
+            }
+        }
+        return params;
+    }
+    if (req.body.empty()) return params;
+    refuseShape(shapeOf(req.body, kMaxJsonDepth), "");
+    json body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) refuse(codes::badParams, "请求数据不是有效的JSON对象");
+    for (auto& [key, value] : body.items()) params[key] = value;
+    return params;
+}
+
+json parseOutside(std::string_view text) {
+    if (shapeOf(text, kMaxJsonDepth) != Shape::ok) return json(json::value_t::discarded);
+    return json::parse(text, nullptr, false);
+}
 
 int64_t Ctx::num(const std::string& key, int64_t lowest, int64_t highest) const {
     int64_t value = num(key);
@@ -118,8 +273,8 @@ int64_t Ctx::optNum(const std::string& key, int64_t fallback, int64_t lowest, in
     return value;
 }
 
-void checkTexts(const std::string& path, const json& value) { checkValue(path, "", value); }
+void checkTexts(const std::string& path, const json& value) { checkValue(path, "", value, 1); }
 
-void checkInput(const std::string& path, const json& params) { checkValue(path, "", params); }
+void checkInput(const std::string& path, const json& params) { checkValue(path, "", params, 0); }
 
 }  // namespace tolvane_server

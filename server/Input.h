@@ -7,6 +7,24 @@
 
 namespace tolvane_server {
 
+struct HttpRequest;
+
+// What any JSON from outside may hold: nesting (a body, or a JSON text inside a field) and
+// the elements of one array or object. The app's deepest request nests 4 levels.
+inline constexpr int kMaxJsonDepth = 32;
+inline constexpr size_t kMaxElements = 5000;
+// Parts of one multipart form, and the files among them.
+inline constexpr size_t kMaxFormParts = 200;
+inline constexpr size_t kMaxFormFiles = 32;
+
+// Parses JSON that came from outside; discarded when it is not JSON or nests deeper than
+// kMaxJsonDepth (measured before anything is built).
+json parseOutside(std::string_view text);
+
+// A request's parameters, from the query and then the JSON body or the multipart form's text
+// fields; the form's files go to `files`. Refuses (10001) a body that cannot be read.
+json readParams(const HttpRequest& req, std::vector<Upload>& files);
+
 // Whether the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing above
 // U+10FFFF, no cut-off sequence.
 bool strictUtf8(std::string_view text);

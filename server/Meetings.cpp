@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "Input.h"
 #include "Model.h"
 
 namespace tolvane_server {
@@ -445,7 +446,7 @@ json personMeetings(Ctx& c) {
 
 json meetingsPublish(Ctx& c) {
     if (!isStaff(c.me)) noRight("只有老师可以发布家长会");
-    json fields = json::parse(c.text("pm"), nullptr, false);
+    json fields = parseOutside(c.text("pm"));
     if (!fields.is_object()) refuse(codes::badParams, "参数pm格式不正确");
     auto textOf = [&](const json& object, const char* key) {
         auto it = object.find(key);
@@ -464,8 +465,10 @@ json meetingsPublish(Ctx& c) {
     json themes = fields.value("themes", json::array());
     if (!themes.is_array() || themes.empty() || themes.size() > 10) refuse(codes::badParams, "请添加1到10个主题");
     json invitees = json::array();
+    std::set<std::string> invited;  // a repeated invitee is looked up once
     for (auto& uid : fields.value("uids", json::array())) {
         if (!uid.is_string()) refuse(codes::badParams, "参数uids格式不正确");
+        if (!invited.insert(uid.get<std::string>()).second) continue;
         auto invitee = c.db.get("user", uid.get<std::string>());
         if (!invitee) refuse(codes::notFound, "邀请的用户不存在");
         if (!canCall(c, c.me, *invitee)) noRight("只能邀请您班级的老师和家长");

@@ -405,7 +405,7 @@ json saveUpload(Ctx& c, const Upload& upload, const std::string& folder) {
     if (static_cast<int64_t>(upload.content.size()) > c.settings.pictureCap) {
         refuse(codes::badParams, "图片太大（每张最多" + bytesText(c.settings.pictureCap) + "）");
     }
-    ImageSize size = decodePicture(upload.content);
+    ImageSize size = decodeUpload(upload);
     if (size.width <= 0 || size.height <= 0) {
         refuse(codes::badParams, "图片格式不正确或太大（最多" + std::to_string(kMaxPictureSide) + "像素见方）");
     }

@@ -14,6 +14,7 @@
 #include "Api.h"
 #include "Crypto.h"
 #include "DataFolder.h"
+#include "Decode.h"
 #include "Http.h"
 #include "Input.h"
 #include "Limits.h"
@@ -31,6 +32,10 @@ std::filesystem::path defaultDataDir() {
 
 namespace {
 
+std::string dataFolderFailure(const std::filesystem::path& dir, const std::exception& error) {
+    return "the data folder " + dir.string() + " cannot be used: " + error.what();
+}
+
 int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -44,26 +49,6 @@ void serverAnswer(HttpResponse& res, const json& body, int status = 200) {
     res.status = status;
     res.body = dump(body);
     res.contentType = "application/json; charset=utf-8";
-}
-
-// Nesting deeper than any request of the app is refused before it is parsed.
-bool shallow(const std::string& body, int cap) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < body.size(); ++i) {
-        char ch = body[i];
-        if (inString) {
-            if (ch == '\\') ++i;
-            else if (ch == '"') inString = false;
-        } else if (ch == '"') {
-            inString = true;
-        } else if (ch == '{' || ch == '[') {
-            if (++depth > cap) return false;
-        } else if (ch == '}' || ch == ']') {
-            --depth;
-        }
-    }
-    return true;
 }
 
 const char* mimeType(const std::filesystem::path& path) {
@@ -147,20 +132,28 @@ std::vector<std::string> Ctx::list(const std::string& key) const {
 std::vector<std::string> Ctx::optList(const std::string& key) const {
     std::vector<std::string> out;
     if (!has(key)) return out;
+    // Each id once, in the order given: a repeated id costs nothing more, and no list is longer
+    // than kMaxElements (checkInput holds that too, before any lock is taken).
+    std::set<std::string> seen;
+    auto add = [&](std::string id) {
+        if (id.empty() || seen.contains(id)) return;
+        if (out.size() == kMaxElements) refuse(codes::badParams, "参数" + key + "的项目过多");
+        seen.insert(id);
+        out.push_back(std::move(id));
+    };
     const json& value = params[key];
     if (value.is_array()) {
+        if (value.size() > kMaxElements) refuse(codes::badParams, "参数" + key + "的项目过多");
         for (auto& item : value) {
-            if (item.is_string()) out.push_back(item.get<std::string>());
-            else if (item.is_number_integer()) out.push_back(std::to_string(item.get<int64_t>()));
+            if (item.is_string()) add(item.get<std::string>());
+            else if (item.is_number_integer()) add(std::to_string(item.get<int64_t>()));
             else refuse(codes::badParams, "参数" + key + "格式不正确");
         }
         return out;
     }
     std::stringstream joined(text(key));
     std::string part;
-    while (std::getline(joined, part, ',')) {
-        if (!part.empty()) out.push_back(part);
-    }
+    while (std::getline(joined, part, ',')) add(part);
     return out;
 }
 
@@ -185,101 +178,8 @@ struct Server::Impl {
     void serveApi(const HttpRequest& req, HttpResponse& res, const std::string& path, Store& db);
     void serveFile(const HttpRequest& req, HttpResponse& res, const std::string& path);
     void serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db);
-    json readParams(const HttpRequest& req, std::vector<Upload>& files);
     bool slowLane(const HttpRequest& req);
 };
-
-namespace {
-
-struct Part {
-    std::string name, filename, contentType, content;
-};
-
-// The value of `key="..."` (or key=value) in a header such as Content-Disposition.
-std::string headerParam(const std::string& header, const std::string& key) {
-    size_t at = 0;
-    while ((at = header.find(key + "=", at)) != std::string::npos) {
-        bool start = at == 0 || header[at - 1] == ';' || header[at - 1] == ' ' || header[at - 1] == '\t';
-        at += key.size() + 1;
-        if (!start) continue;
-        if (at < header.size() && header[at] == '"') {
-            auto close = header.find('"', at + 1);
-            if (close == std::string::npos) return "";
-            return header.substr(at + 1, close - at - 1);
-        }
-        auto close = header.find(';', at);
-        return header.substr(at, close == std::string::npos ? std::string::npos : close - at);
-    }
-    return "";
-}
-
-// A multipart/form-data body as its parts; refused when it is not one.
-std::vector<Part> multipartParts(const std::string& body, const std::string& contentType) {
-    std::string boundary = headerParam(contentType, "boundary");
-    if (boundary.empty()) refuse(codes::badParams, "请求格式不正确");
-    const std::string delimiter = "--" + boundary;
-    std::vector<Part> parts;
-    size_t at = body.find(delimiter);
-    if (at == std::string::npos) refuse(codes::badParams, "请求格式不正确");
-    at += delimiter.size();
-    for (;;) {
-        if (body.compare(at, 2, "--") == 0) return parts;
-        if (body.compare(at, 2, "\r\n") != 0) refuse(codes::badParams, "请求格式不正确");
-        at += 2;
-        size_t headersEnd = body.find("\r\n\r\n", at);
-        if (headersEnd == std::string::npos) refuse(codes::badParams, "请求格式不正确");
-        Part part;
-        std::stringstream lines(body.substr(at, headersEnd - at));
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            auto colon = line.find(':');
-            if (colon == std::string::npos) continue;
-            std::string name = line.substr(0, colon), value = line.substr(colon + 1);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
-            if (strcasecmp(name.c_str(), "Content-Disposition") == 0) {
-                part.name = headerParam(value, "name");
-                part.filename = headerParam(value, "filename");
-            } else if (strcasecmp(name.c_str(), "Content-Type") == 0) {
-                part.contentType = value;
-            }
-        }
-        size_t contentStart = headersEnd + 4;
-        size_t next = body.find("\r\n" + delimiter, contentStart);
-        if (next == std::string::npos) refuse(codes::badParams, "请求格式不正确");
-        part.content = body.substr(contentStart, next - contentStart);
-        parts.push_back(std::move(part));
-        at = next + 2 + delimiter.size();
-    }
-}
-
-}  // namespace
-
-json Server::Impl::readParams(const HttpRequest& req, std::vector<Upload>& files) {
-    json params = json::object();
-    for (auto& [key, value] : req.query) {
-        if (!params.contains(key)) params[key] = value;
-    }
-    if (req.method != "POST") return params;
-    std::string contentType = req.header("Content-Type");
-    if (contentType.rfind("multipart/form-data", 0) == 0) {
-        for (auto& part : multipartParts(req.body, contentType)) {
-            if (part.name.empty()) refuse(codes::badParams, "表单字段缺少名称");
-            if (part.filename.empty()) {
-                if (!params.contains(part.name)) params[part.name] = part.content;
-            } else {
-                files.push_back({part.name, part.filename, part.contentType, part.content});
-            }
-        }
-        return params;
-    }
-    if (req.body.empty()) return params;
-    if (!shallow(req.body, 32)) refuse(codes::badParams, "请求数据嵌套过深");
-    json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) refuse(codes::badParams, "请求数据不是有效的JSON对象");
-    for (auto& [key, value] : body.items()) params[key] = value;
-    return params;
-}
 
 bool Server::Impl::slowLane(const HttpRequest& req) {
     std::lock_guard lock(hashingMutex);
@@ -288,6 +188,7 @@ bool Server::Impl::slowLane(const HttpRequest& req) {
 
 void Server::Impl::handle(const HttpRequest& req, HttpResponse& res, int worker) {
     if (res.status == 413) return serverAnswer(res, envelope(codes::badParams, "请求数据过大"), 413);
+    if (res.status == 503) return serverAnswer(res, envelope(codes::tooSoon, "服务器繁忙，请稍后再试"), 503);
     std::string path = req.path.empty() ? "" : req.path.substr(1);
     if (req.method == "GET" && path == "mini/zez/getPM.do") return serveMeetingPage(req, res, *stores.at(worker));
     if ((req.method == "GET" || req.method == "POST") && path.size() > 3 &&
@@ -349,6 +250,9 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
         try {
             reply = run(true);
         } catch (const Store::NeedsWrite&) {
+            // The pictures are decoded here if the reading run did not reach them: the writer's
+            // lock is for writing, not for the second it takes to decode a large photo.
+            for (auto& file : files) decodeUpload(file);
             std::lock_guard lock(writer);
             reply = run(false);
         }
@@ -361,7 +265,11 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
     } catch (const Refusal& refusal) {
         serverAnswer(res, envelope(refusal.code, refusal.what()));
     } catch (const std::exception& error) {
-        if (!settings.quiet) std::cerr << "tolvane-server: " << path << ": " << error.what() << "\n";
+        // The log names the folder: a damaged database is the operator's to find.
+        if (!settings.quiet) {
+            std::cerr << "tolvane-server: " << path << ": " << error.what() << " (data folder "
+                      << settings.dataDir.string() << ")\n";
+        }
         if (outOfSpace(error)) {
             serverAnswer(res, envelope(codes::noSpace, "服务器存储空间已满，暂时无法保存，请稍后再试"));
         } else {
@@ -425,17 +333,24 @@ Server::Server(Settings settings) : impl_(std::make_unique<Impl>()) {
     auto& s = impl_->settings;
     if (s.dataDir.empty()) s.dataDir = defaultDataDir();
     impl_->folderLock.fd = lockDataFolder(s.dataDir);
-    bool fresh = !std::filesystem::exists(s.dataDir / "tolvane.sqlite");
+    // Only a folder that never held a database gets the demo school and its known passwords:
+    // an empty or damaged database file is the operator's to look at, not to fill.
+    std::error_code ignored;
+    bool fresh = !std::filesystem::exists(s.dataDir / "tolvane.sqlite", ignored) &&
+                 !std::filesystem::exists(s.dataDir / "tolvane.sqlite-wal", ignored);
     try {
         impl_->store = std::make_unique<Store>(s.dataDir / "tolvane.sqlite");
         writeStaticFiles(s);
+        bool seed = s.seed == "demo" || (s.seed.empty() && fresh);
+        if (seed && impl_->store->empty()) {
+            transaction(*impl_->store, [&] { seedDemo(*impl_->store, s, nowMs()); });
+        } else if (!fresh && s.seed.empty() && impl_->store->empty() && !s.quiet) {
+            std::cerr << "tolvane-server: the database in " << s.dataDir.string()
+                      << " holds no data; it is not seeded (--seed demo seeds it)\n";
+        }
     } catch (const std::exception& error) {
         // Say which folder: a read-only or damaged one is what the operator has to fix.
-        throw std::runtime_error("the data folder " + s.dataDir.string() + " cannot be used: " + error.what());
-    }
-    bool seed = s.seed == "demo" || (s.seed.empty() && (fresh || impl_->store->empty()));
-    if (seed && impl_->store->empty()) {
-        transaction(*impl_->store, [&] { seedDemo(*impl_->store, s, nowMs()); });
+        throw std::runtime_error(dataFolderFailure(s.dataDir, error));
     }
     addAccountRoutes(impl_->routes);
     addBadgeRoutes(impl_->routes);
@@ -469,14 +384,21 @@ int Server::start() {
     options.bodyTimeoutMs = s.bodyTimeoutMs;
     options.idleTimeoutSeconds = s.idleTimeoutSeconds;
     options.connectionsPerAddress = s.connectionsPerAddress;
+    options.maxConnections = s.maxConnections;
+    options.silentTimeoutMs = s.silentTimeoutMs;
+    options.bodyMemory = std::max(s.bodyMemory, s.bodyCap);
     if (!s.certFile.empty() || !s.keyFile.empty()) {
         options.certPem = readAll(s.certFile);
         options.keyPem = readAll(s.keyFile);
         if (options.certPem.empty() || options.keyPem.empty()) return 0;
     }
     impl_->stores.clear();
-    for (int i = 0; i < options.workers + options.slowWorkers; ++i) {
-        impl_->stores.push_back(std::make_unique<Store>(s.dataDir / "tolvane.sqlite"));
+    try {
+        for (int i = 0; i < options.workers + options.slowWorkers; ++i) {
+            impl_->stores.push_back(std::make_unique<Store>(s.dataDir / "tolvane.sqlite"));
+        }
+    } catch (const std::exception& error) {
+        throw std::runtime_error(dataFolderFailure(s.dataDir, error));
     }
     Impl* impl = impl_.get();
     impl_->http = std::make_unique<HttpServer>(

@@ -30,12 +30,18 @@ struct Settings {
     int slowWorkers = 2;
     // A request's headers must arrive within headerTimeoutMs of the connection opening (or of
     // its previous request ending), its body within bodyTimeoutMs after; a connection that
-    // moves nothing for idleTimeoutSeconds is closed; one client address holds at most
-    // connectionsPerAddress connections.
+    // moves nothing for idleTimeoutSeconds is closed.
     int headerTimeoutMs = 15000;
     int bodyTimeoutMs = 120000;
     int idleTimeoutSeconds = 30;
     int connectionsPerAddress = 32;
+    // A connection is closed when it starts no request within silentTimeoutMs. Beyond
+    // connectionsPerAddress from one address or maxConnections in all (0: as many as the
+    // open-file limit allows, at most 1000) a request is answered 503 with Retry-After.
+    int silentTimeoutMs = 5000;
+    int maxConnections = 0;
+    // Bytes that unfinished and waiting request bodies may hold at once (at least bodyCap).
+    size_t bodyMemory = 64 * 1024 * 1024;
     bool quiet = false;
     // Bytes of pictures one account may upload in all, and bytes of one picture (the default
     // request's whole size, kept when an operator lets requests carry more).

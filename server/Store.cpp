@@ -261,10 +261,22 @@ Store::Store(const std::filesystem::path& file) {
         sqlite3_close(db_);
         throw std::runtime_error("cannot open " + file.string() + ": " + message);
     }
+    // A file that is no database fails here: what was opened is let go before the refusal.
+    auto release = [this] {
+        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        statements_.clear();
+        sqlite3_close(db_);
+        db_ = nullptr;
+    };
     sqlite3_busy_timeout(db_, 10000);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
-    exec("BEGIN IMMEDIATE");
+    try {
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        release();
+        throw;
+    }
     try {
         exec(
             "CREATE TABLE IF NOT EXISTS docs (kind TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, "
@@ -292,6 +304,7 @@ Store::Store(const std::filesystem::path& file) {
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        release();
         throw;
     }
 }

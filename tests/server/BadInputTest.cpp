@@ -68,10 +68,7 @@ TEST_F(ServerTest, BadInputIsRefusedAndWritesNothing) {
                    teacher),
          200},
         {"unknown path", get("nothing/here.do", {}, teacher), 404},
-        {"oversized body",
-         postRaw("topic/reply.do", "{\"content\":\"" + std::string(2 * 1024 * 1024, 'a') + "\"}", "application/json",
-                 teacher),
-         413},
+        // An oversized body is refused on its headers (ConnectionTest reads that refusal).
     };
     for (auto& c : cases) {
         if (c.status == 200) {

@@ -1,16 +1,21 @@
 // Idle, slow and numerous connections: each costs the server a socket, not a thread that
 // others wait for, and is let go when it overstays.
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <future>
+#include <thread>
 
+#include "Http.h"
 #include "ServerFixture.h"
 
 namespace tolvane_server::test {
@@ -20,8 +25,18 @@ namespace {
 // A raw loopback connection that sends what the test says, when it says it.
 class RawConnection {
   public:
-    explicit RawConnection(int port) {
+    // `from`: the loopback address to connect from (127.0.0.x), as a client behind it would.
+    explicit RawConnection(int port, const char* from = nullptr) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        // A send that the server no longer reads fails after a while instead of hanging the test.
+        timeval limit{5, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        if (from) {
+            sockaddr_in own{};
+            own.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &own.sin_addr);
+            if (bind(fd_, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0) return;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
@@ -90,6 +105,7 @@ TEST_F(ServerTest, IdleAndHalfSentConnectionsDoNotHoldUpOthers) {
     Settings settings = testSettings(dir);
     settings.headerTimeoutMs = 120000;
     settings.bodyTimeoutMs = 120000;
+    settings.silentTimeoutMs = 120000;
     settings.idleTimeoutSeconds = 120;
     settings.connectionsPerAddress = 100;
     restart(settings);
@@ -149,24 +165,146 @@ TEST_F(ServerTest, DrippingClientsAreCutOffAtTheHeaderAndBodyDeadlines) {
     EXPECT_FALSE(login(kTeacher).empty());
 }
 
-// One address holds at most its share of connections; the next is refused at once, and a
-// connection is let in again when one of them closes.
+// One address holds at most its share of connections; the next few are let in to be told to
+// come back (503 with Retry-After) instead of being reset, and when one of the share closes a
+// request is served again.
 TEST_F(ServerTest, ConnectionsPerAddressAreCapped) {
     Settings settings = testSettings(dir);
     settings.connectionsPerAddress = 4;
     settings.headerTimeoutMs = 120000;
+    settings.silentTimeoutMs = 120000;
     settings.idleTimeoutSeconds = 120;
     restart(settings);
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawConnection>(server->port()));
     RawConnection extra(server->port());
-    EXPECT_TRUE(extra.closesWhileDripping("", std::chrono::milliseconds(50), std::chrono::seconds(10)));
+    extra.send("GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    std::string refusal = extra.receive(std::chrono::seconds(10));
+    EXPECT_EQ(refusal.rfind("HTTP/1.1 503", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("Retry-After: "), std::string::npos) << refusal;
     for (auto& connection : held) EXPECT_FALSE(connection->closedByServer());
     held.pop_back();
     // The server sees the close on its own time: ask until it lets a request in.
     json answer;
     for (int i = 0; i < 200 && !answer.contains("code"); ++i) answer = get("user/myInfo.do", {}, "");
     EXPECT_EQ(answer.value("code", ""), "10002") << answer.dump();
+}
+
+// A parents' evening behind one school's Wi-Fi: fifty people at once from one address. Each
+// request is answered, served or asked to come back, none is dropped without a word.
+TEST_F(ServerTest, EveryoneBehindOneAddressGetsAnAnswer) {
+    std::vector<std::unique_ptr<RawConnection>> people;
+    for (int i = 0; i < 50; ++i) {
+        people.push_back(std::make_unique<RawConnection>(server->port()));
+        ASSERT_TRUE(people.back()->connected());
+    }
+    for (auto& person : people) person->send("GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    int served = 0, toldToWait = 0;
+    for (auto& person : people) {
+        std::string reply = person->receive(std::chrono::seconds(20));
+        if (reply.rfind("HTTP/1.1 200", 0) == 0) ++served;
+        if (reply.rfind("HTTP/1.1 503", 0) == 0 && reply.find("Retry-After: ") != std::string::npos) ++toldToWait;
+    }
+    EXPECT_EQ(served, Settings{}.connectionsPerAddress);
+    EXPECT_EQ(served + toldToWait, 50);
+}
+
+// Over a thousand connections from 32 addresses that never say a word cannot keep the
+// server from answering someone else: while they crowd it, silence is cut off sooner.
+TEST_F(ServerTest, SilentConnectionsCannotFillTheServer) {
+    // Headers may take long here: only silence is cut early.
+    Settings settings = testSettings(dir);
+    settings.headerTimeoutMs = 120000;
+    settings.idleTimeoutSeconds = 120;
+    restart(settings);
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int i = 0; i < 1100; ++i) {
+        std::string from = "127.0.0." + std::to_string(2 + i % 32);
+        silent.push_back(std::make_unique<RawConnection>(server->port(), from.c_str()));
+    }
+    auto cli = client();
+    cli.set_connection_timeout(2, 0);
+    cli.set_read_timeout(2, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        auto reply = cli.Get("/user/myInfo.do");
+        answered = reply && reply->status == 200;
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(answered) << "no answer while 1100 silent connections were open";
+}
+
+// However many connections are asked for, the server keeps to what the process can open.
+TEST(HttpServerLimits, ConnectionsStayWithinTheOpenFileLimit) {
+    HttpOptions options;
+    options.maxConnections = 100'000'000;
+    HttpServer http(
+        options, [](const HttpRequest&, HttpResponse&, int) {}, nullptr);
+    ASSERT_GT(http.start(), 0);
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    EXPECT_GT(http.connectionLimit(), 0);
+    if (files.rlim_cur != RLIM_INFINITY) {
+        EXPECT_LT(static_cast<rlim_t>(http.connectionLimit()) * 9 / 8 + 1, files.rlim_cur);
+    }
+    http.stop();
+}
+
+// A body announced larger than the cap is refused on its headers, before a byte of it comes;
+// one sent in chunks without a length is refused once it passes the cap.
+TEST_F(ServerTest, AnOversizedBodyIsRefusedOnItsHeaders) {
+    RawConnection announced(server->port());
+    announced.send(
+        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Content-Length: 999999999999\r\n\r\n");
+    std::string refusal = announced.receive(std::chrono::seconds(10));
+    EXPECT_EQ(refusal.rfind("HTTP/1.1 413", 0), 0u) << refusal;
+
+    RawConnection chunked(server->port());
+    std::string chunk(64 * 1024, 'a');
+    std::string body;
+    for (size_t sent = 0; sent <= testSettings(dir).bodyCap; sent += chunk.size()) {
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        body += size + chunk + "\r\n";
+    }
+    chunked.send(
+        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n" +
+        body + "0\r\n\r\n");
+    refusal = chunked.receive(std::chrono::seconds(10));
+    EXPECT_EQ(refusal.rfind("HTTP/1.1 413", 0), 0u) << refusal;
+    EXPECT_EQ(code(get("user/myInfo.do", {}, login(kTeacher))), "00000");
+}
+
+// Bodies that wait in memory, unfinished, share one budget: a request whose body would not fit
+// beside them is asked to come back before it is read, and the others go on.
+TEST_F(ServerTest, UnfinishedBodiesShareABoundedBudget) {
+    Settings settings = testSettings(dir);
+    settings.bodyCap = 256 * 1024;
+    settings.bodyMemory = 4 * settings.bodyCap;
+    restart(settings);
+    std::string teacher = login(kTeacher);
+    const std::string headers =
+        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(settings.bodyCap) + "\r\n\r\n";
+    std::vector<std::unique_ptr<RawConnection>> senders;
+    for (int i = 0; i < 10; ++i) {
+        senders.push_back(std::make_unique<RawConnection>(server->port()));
+        senders.back()->send(headers + std::string(settings.bodyCap / 2, ' '));
+    }
+    int waiting = 0, toldToWait = 0;
+    for (auto& sender : senders) {
+        std::string reply = sender->receive(std::chrono::milliseconds(1500));
+        if (reply.empty()) ++waiting;
+        if (reply.rfind("HTTP/1.1 503", 0) == 0 && reply.find("Retry-After: ") != std::string::npos) ++toldToWait;
+    }
+    EXPECT_EQ(waiting, 4);
+    EXPECT_EQ(toldToWait, 6);
+    // A body that was let in finishes and is answered.
+    senders.front()->send(std::string(settings.bodyCap / 2, ' '));
+    EXPECT_EQ(senders.front()->receive(std::chrono::seconds(10)).rfind("HTTP/1.1 200", 0), 0u);
 }
 
 // A fresh demo server at the default strength signs the demo accounts in with the password

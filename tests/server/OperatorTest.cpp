@@ -48,4 +48,19 @@ TEST_F(ServerTest, TheOperatorGivesStaffRolesFromTheCommandLine) {
     EXPECT_EQ(get("user/myInfo.do", {}, login(phone, "abc123"))["user"]["role"], 3);
 }
 
+// The caps on connections and waiting bodies are the operator's to set.
+TEST(ServerCommandLine, TheConnectionAndBodyCapsAreOptions) {
+    CommandLine line;
+    std::ostringstream out, err;
+    EXPECT_FALSE(followCommandLine(
+        {"--max-connections", "50", "--connections-per-address", "8", "--body-memory", "1000000"}, line, out, err));
+    EXPECT_EQ(line.settings.maxConnections, 50);
+    EXPECT_EQ(line.settings.connectionsPerAddress, 8);
+    EXPECT_EQ(line.settings.bodyMemory, 1000000u);
+    for (const char* option : {"--max-connections", "--connections-per-address"}) {
+        CommandLine bad;
+        EXPECT_EQ(followCommandLine({option, "0"}, bad, out, err).value_or(-1), 2) << option;
+    }
+}
+
 }  // namespace tolvane_server::test

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 
 #include "Crypto.h"
 #include "Images.h"
@@ -92,6 +93,9 @@ const std::filesystem::path& seededTemplate() {
 }
 
 void ServerTest::SetUp() {
+    // The server answers some requests before their body and closes: a client still writing
+    // then meets a closed socket, which must fail the write, not end the tests.
+    std::signal(SIGPIPE, SIG_IGN);
     dir = freshDir();
     std::filesystem::copy(seededTemplate(), dir, std::filesystem::copy_options::recursive);
     server = std::make_unique<Server>(testSettings(dir));

@@ -1,0 +1,324 @@
+// Requests built to cost the server more than they are worth: deep JSON, pictures whose
+// header promises more than their bytes, bytes after a picture, long lists of one id, and a
+// data folder that is not what it seems. Each is refused where it enters and stores nothing.
+#include <jpeglib.h>
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+
+#include "Decode.h"
+#include "Images.h"
+#include "Input.h"
+#include "ServerFixture.h"
+#include "Store.h"
+
+// The sanitizers' allocator hooks, where a sanitizer runs the tests.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+
+namespace tolvane_server::test {
+
+namespace {
+
+std::string big32(uint32_t value) {
+    std::string out;
+    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((value >> shift) & 0xff));
+    return out;
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    std::string body = type + data;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return big32(static_cast<uint32_t>(data.size())) + body + big32(static_cast<uint32_t>(crc));
+}
+
+// Under 80 bytes: a header that declares 10000 x 4000 pixels of 16-bit RGBA (320 MB of rows, inside
+// the pixel limits), a few bytes of image data and the end.
+std::string hollowPng() {
+    std::string header = big32(10000) + big32(4000) + std::string("\x10\x06\x00\x00\x00", 5);
+    uLongf packedSize = 64;
+    std::string packed(packedSize, '\0');
+    const std::string row(1, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(row.data()), 1, 9);
+    packed.resize(packedSize);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", packed) +
+           pngChunk("IEND", "");
+}
+
+// A small progressive JPEG whose frame header is changed to declare 6000 x 6000 pixels: its
+// coefficients would take over 100 MB before any of them is read.
+std::string hollowProgressiveJpeg() {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(16 * 3, 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string out(reinterpret_cast<char*>(buffer), size);
+    free(buffer);
+    size_t frame = out.find("\xff\xc2");
+    if (frame == std::string::npos) return "";
+    out[frame + 5] = out[frame + 7] = static_cast<char>(6000 >> 8);
+    out[frame + 6] = out[frame + 8] = static_cast<char>(6000 & 0xff);
+    return out;
+}
+
+std::atomic<size_t> largestAllocation{0};
+
+void noteAllocation(const volatile void*, size_t size) {
+    size_t seen = largestAllocation.load();
+    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+    }
+}
+
+void noteFree(const volatile void*) {}
+
+size_t filesIn(const std::filesystem::path& dir) {
+    size_t count = 0;
+    std::error_code error;
+    for (auto& entry : std::filesystem::recursive_directory_iterator(dir, error)) count += entry.is_regular_file();
+    return count;
+}
+
+}  // namespace
+
+// Nesting a hundred thousand deep (200 KB) inside the fields that carry a JSON text of their own, sent
+// without signing in, is refused with a word; so is one level past the cap, in a field and in
+// a JSON body.
+TEST_F(ServerTest, DeepJsonInsideAnyFieldIsRefusedBeforeItIsWalked) {
+    const std::string bomb = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::string objects = [] {
+        std::string text;
+        for (int i = 0; i < 33; ++i) text += "{\"a\":";
+        return text + "1" + std::string(33, '}');
+    }();
+    struct Case {
+        const char* path;
+        const char* field;
+    };
+    for (auto [path, field] :
+         {Case{"topic/publish.do", "topic"}, Case{"pm/publish.do", "pm"}, Case{"circle/postReply.do", "postReply"},
+          Case{"circle/publishPost.do", "publishCirclePost"}}) {
+        for (const std::string* text : {&bomb, &objects}) {
+            json answer = multipart(path, {{field, *text, "", ""}}, "");
+            EXPECT_EQ(code(answer), "10001") << field << ": " << answer.dump().substr(0, 200);
+            EXPECT_NE(answer.value("desc", "").find("嵌套"), std::string::npos) << answer.dump().substr(0, 200);
+            EXPECT_EQ(code(post(path, {{field, *text}}, "")), "10001") << field << " in a JSON body";
+        }
+    }
+    json deepBody = postRaw("topic/reply.do", "{\"a\":" + std::string(33, '[') + std::string(33, ']') + "}",
+                            "application/json", "");
+    EXPECT_EQ(code(deepBody), "10001");
+    EXPECT_EQ(code(get("user/myInfo.do", {}, login(kTeacher))), "00000") << "the server still answers";
+}
+
+// Every array and object from outside holds at most kMaxElements items, and a list of ids
+// (an array or a text joined by ",") too; a million copies of one id are refused and write
+// nothing. Below the cap, a repeated id counts once.
+TEST_F(ServerTest, ListsAreCappedAndKeepEachIdOnce) {
+    restartWith([](Settings& s) { s.bodyCap = Settings{}.bodyCap; });
+    std::string teacher = login(kTeacher);
+    std::string child = find("user", "phone", kMother)["children"][0];
+    std::string head = uidOf(kHeadTeacher);
+    size_t groups = count("group"), circles = find("circle", "name", "家庭教育")["members"].size();
+    std::string joined;
+    for (size_t i = 0; i <= kMaxElements; ++i) joined += child + ",";
+    json manyNumbers = json::array();
+    for (int i = 0; i < 1'000'000; ++i) manyNumbers.push_back(std::stoll(child));
+    std::string family = idOf("circle", "name", "家庭教育");
+    struct Case {
+        const char* what;
+        const char* path;
+        json params;
+    };
+    const Case cases[] = {
+        {"a million copies of one id", "groupChat/create.do", {{"name", "大组"}, {"sId", manyNumbers}}},
+        {"ids joined past the cap", "groupChat/create.do", {{"name", "大组"}, {"uId", joined}}},
+        {"circles past the cap", "circle/joinCircle.do", {{"type", "1"}, {"circleId", joined + family}}},
+        {"follows past the cap", "friendship/create.do", {{"uId", joined}}},
+        {"an array past the cap in any field",
+         "user/teacher/setInfo.do",
+         {{"classObj", json::array()}, {"padding", json(std::vector<int>(kMaxElements + 1, 1))}}},
+    };
+    for (auto& c : cases) {
+        json answer = post(c.path, c.params, teacher);
+        EXPECT_EQ(code(answer), "10001") << c.what << ": " << answer.dump().substr(0, 200);
+        EXPECT_NE(answer.value("desc", "").find("过多"), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(count("group"), groups);
+    EXPECT_EQ(find("circle", "name", "家庭教育")["members"].size(), circles);
+
+    json created = post(
+        "groupChat/create.do",
+        {{"name", "重复的名单"}, {"uId", {head, head, head}}, {"sId", child + "," + child + "," + child}}, teacher);
+    ASSERT_EQ(code(created), "00000") << created.dump();
+    json group = find("group", "name", "重复的名单");
+    EXPECT_EQ(group["students"], json::array({child}));
+    EXPECT_EQ(group["members"].size(), 2u);
+}
+
+// A header that declares a giant costs nothing before its data proves it: no picture the
+// server refuses takes more than a few MB at once, whatever its header says.
+TEST_F(ServerTest, APicturesDeclaredSizeCostsNoMemoryBeforeItsDataProvesIt) {
+    if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "needs a sanitizer's allocator hooks";
+    const std::string png = hollowPng(), jpeg = hollowProgressiveJpeg();
+    ASSERT_LT(png.size(), 80u);
+    ASSERT_FALSE(jpeg.empty());
+    __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree);
+    for (const std::string* bytes : {&png, &jpeg}) {
+        largestAllocation = 0;
+        ImageSize size = decodePicture(*bytes);
+        EXPECT_EQ(size.width, 0);
+        EXPECT_LT(largestAllocation.load(), size_t{8} << 20) << (bytes == &png ? "PNG" : "progressive JPEG");
+    }
+    auto upload = [this](ServerTest&, const std::string& bytes, const std::string& token) {
+        return multipart("image/upload.do", {{"type", "1", "", ""}, {"image", bytes, "picture.jpg", "image/jpeg"}},
+                         token);
+    };
+    // And a server that gets ten of them at once answers each with a refusal.
+    std::string mother = login(kMother);
+    std::vector<std::future<json>> answers;
+    for (int i = 0; i < 10; ++i) {
+        answers.push_back(std::async(std::launch::async, [&, i] { return upload(*this, i % 2 ? png : jpeg, mother); }));
+    }
+    for (auto& answer : answers) EXPECT_EQ(code(answer.get()), "10001");
+}
+
+// A picture is decoded once per upload, before the writer's lock: the run that writes uses
+// what the first run found.
+TEST_F(ServerTest, APictureIsDecodedOnce) {
+    auto upload = [this](ServerTest&, const std::string& bytes, const std::string& token) {
+        return multipart("image/upload.do", {{"type", "1", "", ""}, {"image", bytes, "picture.jpg", "image/jpeg"}},
+                         token);
+    };
+    std::atomic<int> decodes{0};
+    setDecodeWatcher([&] { ++decodes; });
+    std::string mother = login(kMother);
+    json single = upload(*this, samplePicture(), mother);
+    int afterSingle = decodes.load();
+    json composed = multipart("topic/publish.do",
+                              {{"topic", json({{"title", ""}, {"content", "两张照片"}, {"UIDs", ""}}).dump(), "", ""},
+                               {"images", samplePicture(), "a.jpg", "image/jpeg"},
+                               {"images", makePng(20, 20, {1, 2, 3}, {4, 5, 6}), "b.png", "image/png"}},
+                              mother);
+    setDecodeWatcher(nullptr);
+    EXPECT_EQ(code(single), "00000");
+    EXPECT_EQ(code(composed), "00000") << composed.dump();
+    EXPECT_EQ(afterSingle, 1);
+    EXPECT_EQ(decodes.load(), 3);
+}
+
+// Bytes after a picture's end are not a picture: an upload that carries them is refused and
+// charges nothing; the same picture without them is taken.
+TEST_F(ServerTest, BytesAfterAPicturesEndAreRefused) {
+    auto upload = [this](ServerTest&, const std::string& bytes, const std::string& token) {
+        return multipart("image/upload.do", {{"type", "1", "", ""}, {"image", bytes, "picture.jpg", "image/jpeg"}},
+                         token);
+    };
+    std::string mother = login(kMother);
+    std::string jpeg = makeJpeg(1, 1, {1, 2, 3}, {1, 2, 3}), png = makePng(1, 1, {1, 2, 3}, {1, 2, 3});
+    size_t files = filesIn(dir / "files");
+    for (const std::string* picture : {&jpeg, &png}) {
+        for (const std::string& tail : {std::string(7 * 1024 * 1024 / 8, '\0'), std::string("<?php ?>")}) {
+            json answer = upload(*this, *picture + tail, mother);
+            EXPECT_EQ(code(answer), "10001") << tail.size() << " bytes after a " << (picture == &png ? "PNG" : "JPEG");
+        }
+    }
+    EXPECT_EQ(filesIn(dir / "files"), files);
+    EXPECT_FALSE(server->store().get("quota", uidOf(kMother)).has_value()) << "nothing was charged";
+    EXPECT_EQ(code(upload(*this, jpeg, mother)), "00000");
+    EXPECT_EQ(code(upload(*this, png, mother)), "00000");
+}
+
+// A database file that exists but holds nothing is not a new folder: the demo school and its
+// known passwords are not poured into it. A new folder is seeded as before.
+TEST_F(ServerTest, OnlyANewDataFolderIsSeeded) {
+    server.reset();
+    auto empty = dir.string() + "-empty";
+    std::filesystem::create_directories(empty);
+    std::ofstream(std::filesystem::path(empty) / "tolvane.sqlite").flush();
+    {
+        Server started(testSettings(empty));
+        EXPECT_TRUE(started.store().empty()) << "a 0-byte database was seeded";
+    }
+    auto fresh = dir.string() + "-new";
+    {
+        Server started(testSettings(fresh));
+        EXPECT_FALSE(started.store().empty());
+    }
+    std::filesystem::remove_all(empty);
+    std::filesystem::remove_all(fresh);
+    restart();
+}
+
+// A database that is not one is refused at start, with the folder named: a file of text, a
+// header over nothing, and a real database whose documents table has another shape (it opens,
+// then fails when the demo school is written into it).
+TEST_F(ServerTest, ADamagedDatabaseIsRefusedNamingTheFolder) {
+    server.reset();
+    auto damaged = std::filesystem::path(dir.string() + "-damaged");
+    auto writeFile = [&](const std::string& bytes) {
+        std::ofstream(damaged / "tolvane.sqlite", std::ios::binary) << bytes;
+    };
+    auto otherShape = [&] {
+        // The index version of a database this server made, so that only the table is wrong.
+        int version = 0;
+        { Store probe(damaged / "probe.sqlite"); }
+        sqlite3* db = nullptr;
+        sqlite3_open((damaged / "probe.sqlite").c_str(), &db);
+        sqlite3_exec(
+            db, "PRAGMA user_version",
+            [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = std::atoi(values[0]);
+                return 0;
+            },
+            &version, nullptr);
+        sqlite3_close(db);
+        sqlite3_open((damaged / "tolvane.sqlite").c_str(), &db);
+        std::string sql = "CREATE TABLE docs (other TEXT); PRAGMA user_version = " + std::to_string(version) + ";";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    const std::function<void()> damages[] = {
+        [&] { writeFile("this is not a database, only text"); },
+        [&] { writeFile(std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a')); },
+        otherShape,
+    };
+    for (auto& damage : damages) {
+        std::filesystem::create_directories(damaged);
+        damage();
+        Settings settings = testSettings(damaged);
+        settings.seed = "demo";
+        try {
+            Server refused(settings);
+            refused.start();
+            ADD_FAILURE() << "a damaged database was used";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(damaged.string()), std::string::npos) << error.what();
+        }
+        std::filesystem::remove_all(damaged);
+    }
+    restart();
+}
+
+}  // namespace tolvane_server::test
