@@ -1,5 +1,7 @@
 #include "core/QVOperation.h"
 
+#include <fmt/format.h>
+
 #include <system_error>
 
 #include "foundation/AppHome.h"

@@ -7,8 +7,6 @@
 // nil (absent) and null (a JSON null) are different kinds. The readers never throw and
 // answer the way the client's logic expects from loosely typed data: see each reader.
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <atomic>
 #include <compare>

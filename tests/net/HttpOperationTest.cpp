@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "tests/net/NetTestSupport.h"
 
 namespace tolvane::test {
