@@ -26,6 +26,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "kit/GGLoadingView.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
@@ -459,8 +460,7 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
 
     foundation::Dictionary parameters;
     if (bulletin) {
-        const long n = static_cast<long>(reset ? 0 : topics_.size());
-        parameters["page"] = Value(reset ? 1 : (n % kPageSize == 0 ? n / kPageSize + 1 : n / kPageSize + 2));
+        parameters["page"] = Value(reset ? 1 : NextPage::skippingShortPage(topics_.size(), kPageSize));
     } else {
         if (hasClass) {
             parameters["classObjId"] = parameterText(classId);

@@ -20,6 +20,7 @@
 #include "contacts/GGSetupGroupViewControllerDelegate.h"
 #include "core/MutableList.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
