@@ -384,8 +384,12 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             if (failure.kind == Kind::Offline || failure.kind == Kind::SessionEnded) return;
             if (failure.kind == Kind::NoEnvelope) {
                 if (self->topics_.empty()) self->showEmptyState(classItem);
-            } else {
+            } else if (self->topics_.empty()) {
                 GGLoadingView::showLoadingEmptyData1To(self->view());
+            } else {
+                // The rows held stay in reach of the next pull: the placeholder would lie
+                // over them and take the finger that pulls.
+                widgets::ProgressPrompt::showError(kRequestFailedText);
             }
             self->setUpNoneClassView();
         })
