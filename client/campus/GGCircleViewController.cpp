@@ -252,6 +252,9 @@ void GGCircleViewController::addNotifiCation() {
 void GGCircleViewController::viewDidAppear(bool animated) {
     FirstBaseViewController::viewDidAppear(animated);
     onScreen_ = true;
+    // Back from another screen, the rows' "n分钟前" are as old as when they were drawn.
+    if (tableView_ && !topics_.empty())
+        tableView_->reloadRowsAtIndexPaths(tableView_->indexPathsForVisibleRows(), ui::TableViewRowAnimation::None);
     if (bannerTimerPaused_) startTimer();
     auto& analytics = services::AnalyticsReporter::shared();
     const Mode m = mode();

@@ -165,6 +165,17 @@ TEST_F(GGCircleViewControllerMenuTest, NoClassPlaceholderComesAndGoesWithTheClas
     EXPECT_EQ(screen->navLabel()->text(), "校 园");
     snapshot("GGCircleViewController_noClass");
 
+    // A teacher's longer text: its lines break by Chinese rules, none starts with "，".
+    signIn(R"({"uId":"u1","role":1})");
+    openAndSettle();
+    ASSERT_TRUE(screen->noneClassView());
+    EXPECT_EQ(screen->noneClassView()->contentLabel()->text(), GGCircleViewController::kNoClassStaffText);
+    snapshot("GGCircleViewController_noClassStaff");
+    signIn(R"({"uId":"u1","role":0})");
+    openAndSettle();
+    placeholder = screen->noneClassView();
+    ASSERT_TRUE(placeholder);
+
     // The class was verified meanwhile: the next appearance drops the placeholder and
     // forgets the chosen entry, so the menu is built again.
     signIn(kParent);

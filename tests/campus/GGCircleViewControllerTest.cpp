@@ -391,6 +391,27 @@ TEST_F(GGCircleViewControllerTest, ARefusalWarnsAndAFailureShowsTheEmptyDataPlac
     EXPECT_FALSE(screen->tableView()->headerView()->isLoading());
 }
 
+// The rows' times count from now: back on the feed an hour later, they say so.
+TEST_F(GGCircleViewControllerTest, RowTimesAreNewWhenTheFeedShowsAgain) {
+    signIn(kParent);
+    const long long twoMinutesAgo = static_cast<long long>(tolvane::test::kFixedWallTime - 120) * 1000;
+    server.on("GET", kFeed,
+              page(fmt::format(R"([{{"id":"t1","title":"话题1","type":0,"source":0,"updateTime":5,"time":{},)"
+                               R"("user":{{"uId":"a1","name":"作者1","role":1}}}}])",
+                               twoMinutesAgo)));
+    openTab();
+    waitFor(kFeed, 1);
+    EXPECT_TRUE(ui::test::isTextShown("2分钟前"));
+
+    nav->pushViewController(ui::make<ui::ViewController>(), false);
+    settle();
+    advance(3600);
+    nav->popViewController(false);
+    settle();
+    EXPECT_TRUE(ui::test::isTextShown("1小时前")) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_FALSE(ui::test::isTextShown("2分钟前"));
+}
+
 TEST_F(GGCircleViewControllerTest, FeedPicture) {
     // A principal's school feed.
     signIn(R"({"uId":"u3","name":"李","role":3,"isRegist":"1","school":{"id":"7","name":"实验中学"}})");
