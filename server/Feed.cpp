@@ -245,6 +245,15 @@ json topicDetail(Ctx& c) {
     int64_t size = pageSize(c, 15);
     json out = topicOut(c, *topic, true);
     out["replyMsg"] = replySlice(c, str(*topic, "id"), 1, size);
+    // The author opening the detail has seen every reply so far: the feed's count starts again.
+    if (!c.me.is_null() && str(*topic, "authorId") == c.uid()) {
+        const int64_t replies = out.value("amountReplyMsg", int64_t{0});
+        if (topic->value("repliesSeen", int64_t{0}) != replies) {
+            (*topic)["repliesSeen"] = replies;
+            c.db.put("topic", *topic);
+        }
+        out["amountNewReply"] = 0;
+    }
     return {{"status", out}};
 }
 
@@ -312,6 +321,8 @@ json replyTo(Ctx& c) {
                   {"reporters", json::array()}};
     c.db.put("reply", reply);
     topic["updateTime"] = c.now;
+    // The author's own reply is no news to the author.
+    if (str(topic, "authorId") == c.uid()) topic["repliesSeen"] = topic.value("repliesSeen", int64_t{0}) + 1;
     c.db.put("topic", topic);
     if (parent.is_null()) {
         notify(c, str(topic, "authorId"), 2, str(topic, "id"), content, cut(str(topic, "content")));

@@ -334,6 +334,11 @@ json replyOut(Ctx& c, const json& reply, int depth) {
     return out;
 }
 
+int64_t newRepliesForAuthor(const json& topic, const std::string& viewer, int64_t replies) {
+    if (viewer.empty() || viewer != str(topic, "authorId")) return 0;
+    return std::max<int64_t>(0, replies - topic.value("repliesSeen", int64_t{0}));
+}
+
 json topicOut(Ctx& c, const json& topic, bool detail) {
     std::string id = str(topic, "id");
     json praise = topic.value("praise", json::array());
@@ -350,7 +355,7 @@ json topicOut(Ctx& c, const json& topic, bool detail) {
         {"articleId", str(topic, "articleId")},
         {"amountReplyMsg", replies},
         {"amountPraise", praise.size()},
-        {"amountNewReply", 0},
+        {"amountNewReply", newRepliesForAuthor(topic, viewer, replies)},
         {"isPraise", flagText(contains(praise, viewer))},
         {"canInteracts", flagText(!c.me.is_null() && inClasses(c, c.me, topic.value("classIds", json::array())))},
         {"existsImage", topic.value("images", json::array()).empty() ? 0 : 1},

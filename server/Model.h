@@ -51,6 +51,9 @@ json selfOut(Ctx& c, const json& user);
 json studentOut(Ctx& c, const json& student, bool withParents);
 json parentOut(Ctx& c, const json& parent);
 json topicOut(Ctx& c, const json& topic, bool detail);
+// The replies to the author's own topic since the author last opened it (`repliesSeen`, kept
+// by the detail and the author's own replies); nobody else sees a count.
+int64_t newRepliesForAuthor(const json& topic, const std::string& viewer, int64_t replies);
 // A new circle post as it is stored: no images, praise, reports or attachments yet.
 json newCirclePost(const std::string& id, const std::string& circleId, const std::string& authorId,
                    const std::string& title, const std::string& content, int type, int64_t time);

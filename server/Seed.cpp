@@ -306,6 +306,8 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
                   {"flag", false},
                   {"reporters", json::array()}};
         t["updateTime"] = std::max(t["updateTime"].get<int64_t>(), r["time"].get<int64_t>());
+        // The demo starts with every seeded reply seen by the topic's author.
+        t["repliesSeen"] = t.value("repliesSeen", int64_t{0}) + 1;
         s.put("reply", r);
         return r;
     };

@@ -15,6 +15,7 @@
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Value.h"
+#include "kit/Paging.h"
 #include "kit/PlainLabel.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -277,9 +278,7 @@ void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topi
 }
 
 void GGCircleDetailViewController::loadMoreComment() {
-    // The page after the last one any row could sit on: a short page is not asked again.
-    const std::size_t n = comments_.size();
-    const long page = static_cast<long>((n + kPageSize - 1) / kPageSize) + 1;
+    const int page = NextPage::skippingShortPage(comments_.size(), kPageSize);
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
     ScreenRequest::get(
         kRepliesPath,

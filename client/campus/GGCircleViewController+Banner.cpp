@@ -37,9 +37,12 @@ std::shared_ptr<ui::Label> pageLabel(const ui::Rect& frame, const ui::Font& font
 }  // namespace
 
 void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr<GGClassItem>& classItem) {
-    if (reset) parentMeetings_.clear();
     const auto generation = ++meetingGeneration_;
     const std::string classId = classItem ? classItem->classId.description() : std::string();
+    // Another class's pages go at once; the same class keeps its pages until the new ones
+    // came, so a request that fails leaves the banner as it was.
+    if (reset && classId != meetingsClassId_) parentMeetings_.clear();
+    meetingsClassId_ = classId;
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     // A newer request, or another class chosen meanwhile, makes the answer stale: it shows nothing.
     auto current = [weak, generation, classId]() -> std::shared_ptr<GGCircleViewController> {
@@ -54,8 +57,11 @@ void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr
         .onRefusal([current](const ReplyEnvelope& reply) {
             if (current()) widgets::ProgressPrompt::showWarning(reply.desc());
         })
-        .send(*this, [current](ReplyEnvelope& reply) {
-            if (auto self = current()) self->handleMeetingData(reply.reply());
+        .send(*this, [current, reset](ReplyEnvelope& reply) {
+            auto self = current();
+            if (!self) return;
+            if (reset) self->parentMeetings_.clear();
+            self->handleMeetingData(reply.reply());
         });
 }
 

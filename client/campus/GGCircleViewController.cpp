@@ -26,6 +26,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "kit/GGLoadingView.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
@@ -251,6 +252,9 @@ void GGCircleViewController::addNotifiCation() {
 void GGCircleViewController::viewDidAppear(bool animated) {
     FirstBaseViewController::viewDidAppear(animated);
     onScreen_ = true;
+    // Back from another screen, the rows' "n分钟前" are as old as when they were drawn.
+    if (tableView_ && !topics_.empty())
+        tableView_->reloadRowsAtIndexPaths(tableView_->indexPathsForVisibleRows(), ui::TableViewRowAnimation::None);
     if (bannerTimerPaused_) startTimer();
     auto& analytics = services::AnalyticsReporter::shared();
     const Mode m = mode();
@@ -383,8 +387,12 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             if (failure.kind == Kind::Offline || failure.kind == Kind::SessionEnded) return;
             if (failure.kind == Kind::NoEnvelope) {
                 if (self->topics_.empty()) self->showEmptyState(classItem);
-            } else {
+            } else if (self->topics_.empty()) {
                 GGLoadingView::showLoadingEmptyData1To(self->view());
+            } else {
+                // The rows held stay in reach of the next pull: the placeholder would lie
+                // over them and take the finger that pulls.
+                widgets::ProgressPrompt::showError(kRequestFailedText);
             }
             self->setUpNoneClassView();
         })
@@ -459,8 +467,7 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
 
     foundation::Dictionary parameters;
     if (bulletin) {
-        const long n = static_cast<long>(reset ? 0 : topics_.size());
-        parameters["page"] = Value(reset ? 1 : (n % kPageSize == 0 ? n / kPageSize + 1 : n / kPageSize + 2));
+        parameters["page"] = Value(reset ? 1 : NextPage::skippingShortPage(topics_.size(), kPageSize));
     } else {
         if (hasClass) {
             parameters["classObjId"] = parameterText(classId);

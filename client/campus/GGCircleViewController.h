@@ -295,6 +295,8 @@ class GGCircleViewController : public FirstBaseViewController,
     // Each banner request moves this on; a reply to an older one, or for another class,
     // is dropped.
     unsigned long meetingGeneration_ = 0;
+    // The class whose meetings the banner holds.
+    std::string meetingsClassId_;
     std::shared_ptr<ui::ImageView> arrowImageView_;
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<ui::View> headerView_;

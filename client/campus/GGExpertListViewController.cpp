@@ -10,6 +10,7 @@
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "kit/GGLoadingView.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Font.h"
@@ -189,7 +190,7 @@ void GGExpertListViewController::loadQuestionAndAnswerList(int groupType, bool r
     }
     int page = 0;
     if (groupType >= kLatestAnswers && groupType <= kMyAnswers)
-        page = PageCursor::pageAfter(isAskGroup(groupType) ? asks_.size() : replys_.size(), kPageSize);
+        page = NextPage::refillingShortPage(isAskGroup(groupType) ? asks_.size() : replys_.size(), kPageSize);
     GGLoadingView::hideAllLoadingViews(view());
     const std::uint64_t resets = resetsOf(groupType);
     std::weak_ptr<GGExpertListViewController> weak = selfScreen();

@@ -8,6 +8,7 @@
 #include "core/GGUserItem.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
@@ -165,9 +166,9 @@ void GGExpertsViewController::moveBox(const foundation::Notification& note, bool
 void GGExpertsViewController::loadReplys(bool reset, bool) {
     if (reset) replys_.clear();
     std::weak_ptr<GGExpertsViewController> weak = selfScreen();
-    ScreenRequest::post(
-        kRepliesPath,
-        Value{{"page", PageCursor::pageAfter(replys_.size(), kPageSize)}, {"size", kPageSize}, {"id", questionID_}})
+    ScreenRequest::post(kRepliesPath, Value{{"page", NextPage::refillingShortPage(replys_.size(), kPageSize)},
+                                            {"size", kPageSize},
+                                            {"id", questionID_}})
         .onEnd([weak] {
             // The table's refresh or load-more state ends on every outcome.
             if (auto self = weak.lock()) self->tableView_->tableViewDidFinishedLoading();

@@ -285,11 +285,19 @@ void GGGroupChatViewController::sendButtonAction() {
     setupSendButtonEnable(false);
     std::weak_ptr<GGGroupChatViewController> weak = selfScreen();
     ScreenRequest::post(kPushPath, foundation::Value(std::move(parameters)))
+        .spinner()
         .onEnd([weak] {
             auto self = weak.lock();
             if (!self) return;
             self->sending_ = false;
             self->setupSendButtonEnable(self->textView_ && !self->textView_->text().empty());
+        })
+        .onFailure([](const ScreenRequest::Failure& failure) {
+            // Offline, the engine has said so; a message that never reached the server says
+            // it failed, and the text stays for another try.
+            using Kind = ScreenRequest::Failure::Kind;
+            if (failure.kind == Kind::Transfer || failure.kind == Kind::NoEnvelope)
+                widgets::ProgressPrompt::showWarning(kSendFailedWarning);
         })
         .send(*this, [weak, text](ReplyEnvelope& reply) {
             if (auto self = weak.lock()) self->handleSendReply(reply.reply(), text);

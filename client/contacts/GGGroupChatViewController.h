@@ -3,7 +3,8 @@
 // user's id and name). History comes ten messages at a time, newest page first, and is
 // shown oldest at the top; reaching the very top asks for the next older page, keyed by
 // the oldest message held. Messages are kept once by their id. Sending keeps the typed
-// text until the server has taken the message. Nothing is polled.
+// text until the server has taken the message; a send that fails says so and can be sent
+// again. Nothing is polled.
 //
 // Replies of a request sent before a logout are dropped unread.
 
@@ -20,6 +21,7 @@
 #include "contacts/GGSetupGroupViewControllerDelegate.h"
 #include "core/MutableList.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
@@ -43,6 +45,7 @@ class GGGroupChatViewController : public SubBaseViewController,
     static constexpr const char* kPushPath = "message/push.do";
     static constexpr const char* kPageName = "addressbook_forum_page";
     static constexpr const char* kEmptyInputWarning = "请输入内容";
+    static constexpr const char* kSendFailedWarning = "发送失败，请重试";
     static constexpr int kPageSize = 10;
     static constexpr double kBarHeight = 54;
 

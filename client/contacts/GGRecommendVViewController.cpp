@@ -7,6 +7,7 @@
 #include "core/GGUserItem.h"
 #include "core/SubjectCodes.h"
 #include "kit/GGLoadingView.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Color.h"
@@ -140,7 +141,7 @@ void GGRecommendVViewController::viewDidDisappear(bool animated) {
 // --- The list --------------------------------------------------------------------------
 
 void GGRecommendVViewController::loadRecommendList(const std::optional<std::string>& subject, bool reset) {
-    const int page = reset ? 1 : PageCursor::pageAfter(recommends_.size(), kPageSize);
+    const int page = reset ? 1 : NextPage::refillingShortPage(recommends_.size(), kPageSize);
     foundation::Value parameters{{"page", page}, {"size", kPageSize}};
     if (subject && !subject->empty()) parameters.set("id", *subject);
     GGLoadingView::hideAllLoadingViews(tableView_);

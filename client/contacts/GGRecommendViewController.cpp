@@ -5,6 +5,7 @@
 #include "contacts/TeacherRows.h"
 #include "core/GGUserItem.h"
 #include "kit/GGLoadingView.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
@@ -30,10 +31,7 @@ std::shared_ptr<GGRecommendViewController> GGRecommendViewController::selfScreen
     return std::static_pointer_cast<GGRecommendViewController>(shared_from_this());
 }
 
-int GGRecommendViewController::nextPageFor(std::size_t held) {
-    const auto pages = static_cast<int>(held / kPageSize);
-    return held % kPageSize == 0 ? pages + 1 : pages + 2;
-}
+int GGRecommendViewController::nextPageFor(std::size_t held) { return NextPage::skippingShortPage(held, kPageSize); }
 
 const char* GGRecommendViewController::pageName() const {
     switch (listCellType_) {

@@ -64,8 +64,7 @@ class GGRecommendViewController : public FirstBaseViewController,
     // Mode 2: a batch that replaces the list when `replace`.
     void loadRecomendUsersList(bool replace);
     void handleUsersWithUserArray(const foundation::Value& array);
-    // The page a pull-up asks for with `held` rows: the pages held, a short last one
-    // counted, plus one.
+    // The page a pull-up asks for with `held` rows: a short last page is not asked again.
     static int nextPageFor(std::size_t held);
 
     void refreshData() override;

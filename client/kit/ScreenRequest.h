@@ -165,33 +165,3 @@ class ScreenRequest {
 // The screen whose view holds `view`, up the responder chain (a row or header sends for the
 // screen that shows it); nullptr for a view on no screen.
 std::shared_ptr<ui::ViewController> screenHolding(const ui::View& view);
-
-// The pages of a list the server hands out by page number (1 first): which page to ask for
-// next, and whether a short page said there is no more.
-class PageCursor {
-  public:
-    explicit PageCursor(int pageSize) : pageSize_(pageSize > 0 ? pageSize : 1) {}
-
-    int pageSize() const { return pageSize_; }
-    // The page to ask for: the first after reset(), else the one after the last full page.
-    int next() const { return next_; }
-    bool noMore() const { return noMore_; }
-    void reset() {
-        next_ = 1;
-        noMore_ = false;
-    }
-    // A page came back with `count` rows: a full one moves on, a short one ends the list.
-    void arrived(std::size_t count) {
-        if (count >= static_cast<std::size_t>(pageSize_)) ++next_;
-        else noMore_ = true;
-    }
-    // The page that continues a list already holding `held` rows.
-    static int pageAfter(std::size_t held, int pageSize) {
-        return static_cast<int>(held / static_cast<std::size_t>(pageSize > 0 ? pageSize : 1)) + 1;
-    }
-
-  private:
-    int pageSize_;
-    int next_ = 1;
-    bool noMore_ = false;
-};

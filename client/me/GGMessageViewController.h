@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/GGTopicItem.h"
+#include "kit/Paging.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/ScreenRequest.h"

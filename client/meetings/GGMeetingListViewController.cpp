@@ -6,6 +6,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
@@ -141,6 +142,7 @@ void GGMeetingListViewController::meetingButtonAction(ui::Control* sender) {
         default: break;
     }
     if (auto table = tableView()) table->reloadData();
+    showWhetherEmpty();
     moveLineViewWithTarget(*sender);
     sender->setUserInteractionEnabled(false);
 }
@@ -219,7 +221,20 @@ void GGMeetingListViewController::handleMeetingData(const Value& reply) {
             (*source.groups)[static_cast<int>(k)] = std::move(day);
         }
     }
+    loaded_ = true;
     if (auto table = tableView()) table->reloadData();
+    showWhetherEmpty();
+}
+
+void GGMeetingListViewController::showWhetherEmpty() {
+    auto table = tableView();
+    if (!table) return;
+    // Once the list came, an empty future tab says there is nothing announced yet.
+    if (loaded_ && meetingType_ == kFuture && nextMeetings_.empty()) {
+        GGLoadingView::showLoadingEmptyData2To(table, kNoFutureText);
+    } else {
+        GGLoadingView::hideAllLoadingViews(table);
+    }
 }
 
 const GGMeetingListViewController::DayGroups* GGMeetingListViewController::shownGroups() const {

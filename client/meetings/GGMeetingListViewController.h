@@ -30,6 +30,7 @@ class GGMeetingListViewController : public SubBaseViewController,
     static constexpr int kPastTag = 100;
     static constexpr int kCurrentTag = 101;
     static constexpr int kFutureTag = 102;
+    static constexpr const char* kNoFutureText = "暂时还没有下期预告";
     static constexpr double kHeaderHeight = 30;
 
     // Day index (from 0, in the order the days first appear) to that day's meetings.
@@ -84,6 +85,8 @@ class GGMeetingListViewController : public SubBaseViewController,
   private:
     std::shared_ptr<GGMeetingListViewController> selfScreen();
     const DayGroups* shownGroups() const;
+    // The placeholder of an empty future tab, or none.
+    void showWhetherEmpty();
     const std::shared_ptr<GGMeetingItem>* meetingAt(const ui::IndexPath& path) const;
 
     std::shared_ptr<GGClassItem> classItem_;
@@ -91,6 +94,7 @@ class GGMeetingListViewController : public SubBaseViewController,
     DayGroups nowMeeting_;
     DayGroups lastMeeting_;
     DayGroups nextMeetings_;
+    bool loaded_ = false;
     std::weak_ptr<ui::TableView> tableView_;
     std::weak_ptr<ui::View> lineView_;
     std::vector<std::shared_ptr<ui::Button>> meetingButtons_;

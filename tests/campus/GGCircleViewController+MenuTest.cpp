@@ -165,6 +165,17 @@ TEST_F(GGCircleViewControllerMenuTest, NoClassPlaceholderComesAndGoesWithTheClas
     EXPECT_EQ(screen->navLabel()->text(), "校 园");
     snapshot("GGCircleViewController_noClass");
 
+    // A teacher's longer text: its lines break by Chinese rules, none starts with "，".
+    signIn(R"({"uId":"u1","role":1})");
+    openAndSettle();
+    ASSERT_TRUE(screen->noneClassView());
+    EXPECT_EQ(screen->noneClassView()->contentLabel()->text(), GGCircleViewController::kNoClassStaffText);
+    snapshot("GGCircleViewController_noClassStaff");
+    signIn(R"({"uId":"u1","role":0})");
+    openAndSettle();
+    placeholder = screen->noneClassView();
+    ASSERT_TRUE(placeholder);
+
     // The class was verified meanwhile: the next appearance drops the placeholder and
     // forgets the chosen entry, so the menu is built again.
     signIn(kParent);
@@ -313,6 +324,60 @@ TEST_F(GGCircleViewControllerBannerTest, PagesInOrderWithTheirTitlesAndTheTimerW
     EXPECT_EQ(swipe->currentItemIndex(), 3);
     advance(5.4);
     EXPECT_EQ(swipe->currentItemIndex(), 0) << "from the last page back to the first";
+}
+
+// A pull while the server is down: the rows and the banner stay, the pull says it failed, a
+// finger on the rows still reaches the table (as the window picks what a drag moves), and
+// the next pull, with the server back, brings the new page.
+TEST_F(GGCircleViewControllerBannerTest, APullThatFailsKeepsTheRowsAndTheBannerAndTheNextPullWorks) {
+    signIn(kTeacher);
+    server.on("GET", kFeed, page(topicsJson(1, 3)));
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":3,"existsUnread":0,
+        "PMStatus":[{"id":"m1","title":"期中家长会","curStatus":2,"user":{"name":"王","role":5}}]})")));
+    openTab();
+    waitFor(kMeetings, 1);
+    ASSERT_TRUE(pump([&] { return screen->parentMeetings().size() == 2 && screen->topics().size() == 3; }));
+    settle();
+
+    auto table = screen->tableView();
+    const ui::Point onRows = ui::test::centerInRoot(*table);
+    auto reachesTable = [&] {
+        for (auto v = ui::test::window()->hitTest(onRows); v; v = v->superview())
+            if (v == table) return true;
+        return false;
+    };
+    auto pull = [&] {
+        ASSERT_TRUE(reachesTable()) << "a finger on the rows moves the table";
+        ASSERT_TRUE(ui::test::dragScroll(*table, {{0, -30}, {0, -80}}));
+    };
+
+    const std::size_t feeds = server.requestsTo(kFeed).size();
+    server.on("GET", kFeed, StubReply::text("Service Unavailable", 503));
+    server.on("GET", kMeetings, StubReply::text("Service Unavailable", 503));
+    pull();
+    waitFor(kFeed, feeds + 1);
+    ASSERT_TRUE(pump([&] { return server.requestsTo(kMeetings).size() == 2; }));
+    settle();
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题1", "话题2", "话题3"}));
+    EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty()) << "nothing drawn over the rows";
+    ASSERT_TRUE(widgets::ProgressPrompt::lastAppPrompt());
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, GGCircleViewController::kRequestFailedText);
+    EXPECT_FALSE(table->headerView()->isLoading());
+    snapshot("GGCircleViewController_pullFailed");
+
+    // Away and back (another tab, a pushed screen): the banner still has its pages.
+    nav->pushViewController(ui::make<ui::ViewController>(), false);
+    settle();
+    nav->popViewController(false);
+    settle();
+    EXPECT_EQ(screen->parentMeetings().size(), 2u);
+    EXPECT_EQ(screen->bannerView()->numberOfItems(), 2);
+
+    server.on("GET", kFeed, page(topicsJson(4, 2)));
+    pull();
+    waitFor(kFeed, feeds + 2);
+    ASSERT_TRUE(pump([&] { return screen->topics().size() == 2; }));
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题4", "话题5"}));
 }
 
 TEST_F(GGCircleViewControllerBannerTest, SummaryPagesWithoutTheirCounts) {

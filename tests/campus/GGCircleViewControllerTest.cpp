@@ -192,6 +192,53 @@ TEST_F(GGCircleViewControllerTest, APageStillBeingMadeIntoTopicsHoldsTheNextAndD
     for (const std::string& title : rowTitles()) EXPECT_NE(title, "话题20");
 }
 
+// Each pull supersedes the one before: an older pull's page never shows, whether its reply
+// comes in after the newer one's or its rows are still being made into topics when the newer
+// pull starts.
+TEST_F(GGCircleViewControllerTest, ASupersededPullsPageIsNeverShown) {
+    signIn(kParent);
+    int pulls = 0;
+    server.on("GET", kFeed, [&](const RecordedRequest&) {
+        StubReply reply = page(topicsJson(++pulls * 10, 2));
+        // The second pull's reply comes last.
+        if (pulls == 2) reply.delaySeconds = 0.6;
+        return reply;
+    });
+    openTab();
+    waitFor(kFeed, 1);
+    ASSERT_EQ(rowTitles(), (std::vector<std::string>{"话题10", "话题11"}));
+    auto answered = [&](std::size_t n) {
+        return pump(
+            [&] { return server.requestsTo(kFeed).size() >= n && net::NetworkActivity::shared().count() == 0; });
+    };
+
+    // The reply of the older pull comes in after the newer one's page shows.
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    ASSERT_TRUE(server.waitForRequests(2));
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    ASSERT_TRUE(answered(3));
+    foundation::BackgroundQueue::runPending();
+    drain();
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题30", "话题31"}));
+
+    // The older pull's rows are still being made when the newer pull starts.
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    ASSERT_TRUE(answered(4));
+    server.on("GET", kFeed, [](const RecordedRequest&) {
+        StubReply reply = page(topicsJson(50, 2));
+        reply.delaySeconds = 0.5;
+        return reply;
+    });
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    foundation::BackgroundQueue::runPending();
+    drain();
+    for (const std::string& title : rowTitles()) EXPECT_NE(title, "话题40") << "the superseded page shows";
+    ASSERT_TRUE(answered(5));
+    foundation::BackgroundQueue::runPending();
+    drain();
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题50", "话题51"}));
+}
+
 TEST_F(GGCircleViewControllerTest, BulletinPagesByNumber) {
     signIn(kParent);
     int served = 0;
@@ -342,6 +389,27 @@ TEST_F(GGCircleViewControllerTest, ARefusalWarnsAndAFailureShowsTheEmptyDataPlac
     ASSERT_EQ(placeholders.size(), 1u);
     EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
     EXPECT_FALSE(screen->tableView()->headerView()->isLoading());
+}
+
+// The rows' times count from now: back on the feed an hour later, they say so.
+TEST_F(GGCircleViewControllerTest, RowTimesAreNewWhenTheFeedShowsAgain) {
+    signIn(kParent);
+    const long long twoMinutesAgo = static_cast<long long>(tolvane::test::kFixedWallTime - 120) * 1000;
+    server.on("GET", kFeed,
+              page(fmt::format(R"([{{"id":"t1","title":"话题1","type":0,"source":0,"updateTime":5,"time":{},)"
+                               R"("user":{{"uId":"a1","name":"作者1","role":1}}}}])",
+                               twoMinutesAgo)));
+    openTab();
+    waitFor(kFeed, 1);
+    EXPECT_TRUE(ui::test::isTextShown("2分钟前"));
+
+    nav->pushViewController(ui::make<ui::ViewController>(), false);
+    settle();
+    advance(3600);
+    nav->popViewController(false);
+    settle();
+    EXPECT_TRUE(ui::test::isTextShown("1小时前")) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_FALSE(ui::test::isTextShown("2分钟前"));
 }
 
 TEST_F(GGCircleViewControllerTest, FeedPicture) {

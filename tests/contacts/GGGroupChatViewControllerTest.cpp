@@ -254,6 +254,39 @@ TEST_F(GGGroupChatViewControllerTest, TheTypedTextStaysUntilTheServerTakesIt) {
     EXPECT_TRUE(screen->sendButton()->isUserInteractionEnabled());
 }
 
+// The server down (its front answers 503): the send shows its spinner, then says it failed;
+// the text and the button stay, and the same tap sends it once the server is back.
+TEST_F(GGGroupChatViewControllerTest, ASendThatFailsSaysSoAndCanBeSentAgain) {
+    server.on("GET", kGroupPath, StubReply::json(page(3, 3)));
+    auto screen = openGroup();
+    waitFor(1);
+
+    StubReply down = StubReply::text("Service Unavailable", 503);
+    down.delaySeconds = 0.2;
+    server.on("POST", kPushPath, down);
+    ASSERT_TRUE(ui::test::typeText(*screen->textView()->internalTextView(), "明天见"));
+    ASSERT_TRUE(ui::test::tapReaches(screen->sendButton()));
+    ui::test::tap(screen->sendButton());
+    auto spinner = widgets::ProgressPrompt::promptForView(*screen->view());
+    EXPECT_TRUE(spinner && spinner->isVisible()) << "the send shows it is on its way";
+    waitFor(2);
+    EXPECT_FALSE(spinner && spinner->isVisible());
+    ASSERT_TRUE(widgets::ProgressPrompt::lastAppPrompt());
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "发送失败，请重试");
+    EXPECT_EQ(screen->textView()->text(), "明天见");
+    EXPECT_EQ(ids(*screen).size(), 3u);
+
+    server.on("POST", kPushPath,
+              StubReply::json(Value{{"code", "00000"},
+                                    {"message", Value{{"id", "9"}, {"content", "明天见"}, {"senderId", "me"}}}}));
+    ASSERT_TRUE(ui::test::tapReaches(screen->sendButton())) << "the button takes another tap";
+    ui::test::tap(screen->sendButton());
+    waitFor(3);
+    EXPECT_EQ(server.lastRequest().json["content"].str(), "明天见");
+    EXPECT_EQ(screen->textView()->text(), "");
+    EXPECT_EQ(ids(*screen).back(), "9");
+}
+
 TEST_F(GGGroupChatViewControllerTest, AReplyOfAFormerSessionIsDropped) {
     // Answered late, so that showing the screen cannot take the reply in before the logout.
     StubReply late = StubReply::json(page(30, 10));

@@ -11,6 +11,7 @@
 #include "campus/GGPostViewController.h"
 #include "campus/GGSchoolViewController.h"
 #include "campus/GGShareTopicsController.h"
+#include "campus/GGTopicTableViewCell.h"
 #include "campus/GGYuYueViewController.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
@@ -147,6 +148,65 @@ TEST_F(CampusEndToEndTest, TheTeacherOpensASeededTopicPraisesItAndReplies) {
     }));
     EXPECT_TRUE(detail->praiseButton()->isSelected());
     EXPECT_EQ(detail->comments().back()->replyContent.str(), "谢谢大家的参与");
+}
+
+// A parent replies to the teacher's topic: the teacher's row shows the count; once the
+// teacher has opened the topic, a fresh pull brings the row back without one.
+TEST_F(CampusEndToEndTest, TheTeachersRowCountsAParentsNewReplyUntilTheTeacherOpensIt) {
+    auto pumpFor = [this](const std::function<bool()>& done) { return pump(done); };
+    net::HttpRequest login;
+    login.method = "POST";
+    login.url = server->baseUrl() + "user/login.do";
+    login.parameters = Value{{"phone", "13900000001"}, {"password", kPassword}, {"imei", "e2e"}, {"source", 1}};
+    const Value parent = tolvane::test::sendAndWait(std::move(login), pumpFor);
+    const std::string parentToken = parent["accessToken"].description();
+    ASSERT_FALSE(parentToken.empty());
+
+    auto feed = openFeed();
+    ASSERT_TRUE(feed);
+    auto rowOf = [&](const std::string& title) {
+        for (std::size_t i = 0; i < feed->topics().size(); ++i)
+            if (feed->topics()[i]->topicTitle.str().find(title) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    const char* kHomework = "本周数学作业";
+    ASSERT_GE(rowOf(kHomework), 0);
+    const std::string topicId = feed->topics()[static_cast<std::size_t>(rowOf(kHomework))]->topicId.description();
+    const int section = feed->tableView()->numberOfSections() - 1;
+    auto badge = [&]() -> std::shared_ptr<ui::Button> {
+        const int row = rowOf(kHomework);
+        if (row < 0) return nullptr;
+        auto cell =
+            std::dynamic_pointer_cast<GGTopicTableViewCell>(feed->tableView()->cellForRowAtIndexPath({section, row}));
+        return cell ? cell->bageButton() : nullptr;
+    };
+    auto pullAndWait = [&](const std::function<bool()>& shown) {
+        feed->tableView()->launchRefreshing();
+        return waitFor([&] { return !feed->tableView()->headerView()->isLoading() && shown(); });
+    };
+    EXPECT_EQ(feed->topics()[static_cast<std::size_t>(rowOf(kHomework))]->amountNewReply.integerValue(), 0)
+        << "nothing new yet";
+
+    net::HttpRequest reply;
+    reply.method = "POST";
+    reply.url = server->baseUrl() + "topic/reply.do";
+    reply.headers.push_back({"accessToken", parentToken});
+    reply.parameters = Value{{"topicId", topicId}, {"content", "收到，谢谢老师"}, {"parentId", ""}};
+    ASSERT_EQ(tolvane::test::sendAndWait(std::move(reply), pumpFor)["code"].description(), "00000");
+
+    ASSERT_TRUE(pullAndWait([&] { return badge() && !badge()->isHidden(); }));
+    EXPECT_EQ(badge()->currentTitle().value_or(""), "1");
+
+    ASSERT_TRUE(ui::test::selectRow(*feed->tableView(), {section, rowOf(kHomework)}));
+    std::shared_ptr<GGCircleDetailViewController> detail;
+    ASSERT_TRUE(waitFor([&] {
+        detail = std::dynamic_pointer_cast<GGCircleDetailViewController>(ui::test::visibleViewController());
+        return detail && detail->topic() && !detail->containerView()->isHidden();
+    }));
+    ui::test::tapBarButtonItem(detail->navigationItem()->leftBarButtonItem());
+    ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == feed; }));
+    ASSERT_TRUE(pullAndWait([&] { return badge() != nullptr; }));
+    EXPECT_TRUE(badge()->isHidden()) << "the server knows the teacher has seen it";
 }
 
 TEST_F(CampusEndToEndTest, TheTeacherPublishesATopicWithTwoPhotosAndSeesItAtTheTop) {

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "core/SessionStore.h"
 #include "foundation/Json.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
@@ -128,6 +132,31 @@ TEST_F(ScreenRequestTest, AReplyAfterTheScreenClosedIsHeardOnlyWhenAskedFor) {
     }
 }
 
+// A logout cancels what is on its way; a reply that was already in, waiting for the main
+// loop, must still not reach the ended session's screen: it ends as a failure of its own kind.
+TEST_F(ScreenRequestTest, AReplyAlreadyInWhenTheSessionEndsIsNeverHeard) {
+    answer("GET", "/probe.do", R"({"code":"00000"})");
+    auto screen = ui::make<ui::ViewController>();
+    show(screen);
+    std::optional<ScreenRequest::Failure::Kind> failed;
+    bool heard = false;
+    // Nothing pumps the main loop while the reply comes in, so it waits there; should the
+    // machine be too slow for that, the logout cancels it and the round is tried again.
+    for (int round = 0; round < 5; ++round) {
+        failed.reset();
+        ScreenRequest::get("probe.do")
+            .onFailure([&](const ScreenRequest::Failure& failure) { failed = failure.kind; })
+            .send(*screen, [&](ReplyEnvelope&) { heard = true; });
+        ASSERT_TRUE(server.waitForRequests(static_cast<std::size_t>(round) + 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 200 * round));
+        SessionStore::logout();
+        ASSERT_TRUE(pump([&] { return heard || failed.has_value(); }));
+        if (heard || failed != ScreenRequest::Failure::Kind::Cancelled) break;
+    }
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(failed, ScreenRequest::Failure::Kind::SessionEnded);
+}
+
 TEST(PageCursorTest, FullPagesMoveOnAndAShortPageEndsTheList) {
     PageCursor cursor(20);
     EXPECT_EQ(cursor.next(), 1);
@@ -140,12 +169,18 @@ TEST(PageCursorTest, FullPagesMoveOnAndAShortPageEndsTheList) {
     cursor.reset();
     EXPECT_EQ(cursor.next(), 1);
     EXPECT_FALSE(cursor.noMore());
+}
 
+TEST(NextPageTest, AShortLastPageIsAskedAgainOrSkippedByTheRuleNamed) {
     const struct {
         std::size_t held;
-        int page;
-    } continuing[] = {{0, 1}, {19, 1}, {20, 2}, {41, 3}};
-    for (const auto& c : continuing) EXPECT_EQ(PageCursor::pageAfter(c.held, 20), c.page) << c.held;
+        int refilling;
+        int skipping;
+    } cases[] = {{0, 1, 1}, {1, 1, 2}, {19, 1, 2}, {20, 2, 2}, {21, 2, 3}, {41, 3, 4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(NextPage::refillingShortPage(c.held, 20), c.refilling) << c.held;
+        EXPECT_EQ(NextPage::skippingShortPage(c.held, 20), c.skipping) << c.held;
+    }
 }
 
 }  // namespace

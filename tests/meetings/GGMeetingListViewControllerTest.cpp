@@ -145,6 +145,25 @@ TEST_F(GGMeetingListViewControllerTest, TabsSwitchTheListAndOnlyPastAndCurrentRo
     EXPECT_EQ(nav->topViewController(), screen);
 }
 
+// No meeting announced: the future tab says so, and only that tab.
+TEST_F(GGMeetingListViewControllerTest, AnEmptyFutureTabSaysThereIsNothingYet) {
+    server.on("GET", "/pm/list.do",
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","PMStatus":[{}],"willPMStatus":[]}})",
+                                                    meeting("n1", at(18, 9), at(18, 9), 5, 2)))));
+    open(GGMeetingListViewController::kCurrent);
+    EXPECT_FALSE(ui::test::isTextShown(GGMeetingListViewController::kNoFutureText));
+    const auto& buttons = screen->meetingButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    ui::test::tap(buttons[2]);
+    settle();
+    EXPECT_TRUE(ui::test::isTextShown(GGMeetingListViewController::kNoFutureText));
+    snapshot("meeting_list_no_future");
+    ui::test::tap(buttons[1]);
+    settle();
+    EXPECT_FALSE(ui::test::isTextShown(GGMeetingListViewController::kNoFutureText));
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
+}
+
 TEST_F(GGMeetingListViewControllerTest, ARefusalSaysWhy) {
     server.on("GET", "/pm/list.do", StubReply::json(parseJson(R"({"code":"40004","desc":"班级不存在"})")));
     open(GGMeetingListViewController::kCurrent);

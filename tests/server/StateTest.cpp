@@ -58,6 +58,42 @@ TEST_F(ServerTest, TopicWritesShowInLaterReads) {
     EXPECT_EQ(get("topic/get.do", {{"id", id}}, mother)["code"], "20150");
 }
 
+// A topic's row counts, for its author only, the replies since the author last opened it.
+TEST_F(ServerTest, TheAuthorsRowCountsRepliesTheAuthorHasNotSeen) {
+    std::string head = login(kHeadTeacher), mother = login(kMother), teacher = login(kTeacher);
+    std::string c1 = idOf("class", "name", "初一(3)班");
+    std::string t1 =
+        idOf("topic", "content", "今天的春游活动圆满结束，孩子们在植物园认识了二十多种植物，感谢各位家长的支持！");
+    auto newReplies = [&](const std::string& token) {
+        json feed =
+            get("status/list.do",
+                {{"type", "0"}, {"classObjId", c1}, {"size", "10"}, {"timestamp", ""}, {"statusId", ""}}, token);
+        json row = topicIn(feed, t1);
+        return row.is_null() ? json(-1) : row["amountNewReply"];
+    };
+    EXPECT_EQ(newReplies(head), 0) << "the seeded replies are seen";
+
+    for (const char* text : {"谢谢老师！", "孩子很开心。"})
+        ASSERT_EQ(post("topic/reply.do", {{"content", text}, {"topicId", t1}, {"parentId", ""}}, mother)["code"],
+                  "00000");
+    EXPECT_EQ(newReplies(head), 2);
+    EXPECT_EQ(newReplies(mother), 0) << "only the author is told";
+    EXPECT_EQ(newReplies(teacher), 0);
+    // Someone else opening it marks nothing for the author.
+    ASSERT_EQ(get("topic/get.do", {{"id", t1}}, teacher)["code"], "00000");
+    EXPECT_EQ(newReplies(head), 2);
+
+    // The author opens it: everything so far is seen, and the author's own reply is no news.
+    ASSERT_EQ(get("topic/get.do", {{"id", t1}, {"page", "1"}, {"size", "15"}}, head)["code"], "00000");
+    EXPECT_EQ(newReplies(head), 0);
+    ASSERT_EQ(post("topic/reply.do", {{"content", "不客气"}, {"topicId", t1}, {"parentId", ""}}, head)["code"],
+              "00000");
+    EXPECT_EQ(newReplies(head), 0);
+    ASSERT_EQ(post("topic/reply.do", {{"content", "下次再去"}, {"topicId", t1}, {"parentId", ""}}, teacher)["code"],
+              "00000");
+    EXPECT_EQ(newReplies(head), 1);
+}
+
 TEST_F(ServerTest, FeedCursorsPageWithoutRepeats) {
     std::string mother = login(kMother);
     std::string c1 = idOf("class", "name", "初一(3)班");

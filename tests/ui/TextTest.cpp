@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/ReferencePicture.h"
 #include "tests/ui/CoreUiFixture.h"
@@ -12,6 +13,7 @@
 #include "ui/Label.h"
 #include "ui/Rendering.h"
 #include "ui/TextLayout.h"
+#include "ui/internal/TextEngine.h"
 
 using namespace ui;
 using uitest::CoreUiTest;
@@ -96,6 +98,29 @@ TEST_F(TextTest, WrappingGrowsTheHeightAndLimitsTheLines) {
     // Character wrap fills lines at least as well as word wrap.
     EXPECT_LE(measureText(kLong, style(15, 0, LineBreakMode::CharWrap), {120, 0}).lineCount, wrapped.lineCount);
     EXPECT_EQ(numberOfLines(kLong, style(15), 120), wrapped.lineCount);
+}
+
+// Chinese lines break by Chinese rules in every wrapping mode: no line starts with "，" or
+// "。", none ends with "【", at whatever width.
+TEST_F(TextTest, ChineseLinesNeverStartWithAClosingMark) {
+    const std::string text =
+        "【班级】由同班的老师和学生家长组成，加入后您可以在这里向家长发布信息和分享心得，并且获得班级家长通讯录和同校老"
+        "师通讯录。";
+    for (LineBreakMode mode : {LineBreakMode::CharWrap, LineBreakMode::WordWrap}) {
+        for (double width = 120; width <= 320; width += 1) {
+            auto laid = internal::layoutText(text, nullptr, style(19, 0, mode), {width, 0}, false);
+            const int lines = pango_layout_get_line_count(laid.layout.get());
+            for (int i = 0; i < lines; ++i) {
+                PangoLayoutLine* line = pango_layout_get_line_readonly(laid.layout.get(), i);
+                const std::string shown =
+                    text.substr(static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length));
+                SCOPED_TRACE(::testing::Message() << "width " << width << " line " << i << ": " << shown);
+                EXPECT_NE(shown.rfind("，", 0), 0u);
+                EXPECT_NE(shown.rfind("。", 0), 0u);
+                EXPECT_FALSE(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "【") == 0);
+            }
+        }
+    }
 }
 
 TEST_F(TextTest, TruncationKeepsOneLineWithinTheWidth) {

@@ -180,6 +180,31 @@ TEST_F(WebViewTest, PagesElsewhereStayInTheProcessUnderTest) {
     EXPECT_EQ(recorder->calls, (WebViewCalls{"should http://open.example.org/login 5", "start", "finish"}));
 }
 
+// The page's words are what never splits across a line: Chinese punctuation stays with the
+// character before it, an opening bracket with the one after, spaces stand alone.
+TEST(PageTextTest, WordsKeepChinesePunctuationWithItsNeighbours) {
+    std::vector<std::string> words, spaces;
+    ui::internal::splitPageText(
+        "家长您好，本周五召开家长会。【通知】请 准时参加 ok?", [&](const std::string& w) { words.push_back(w); },
+        [&](const std::string& s) { spaces.push_back(s); });
+    EXPECT_EQ(words, (std::vector<std::string>{"家", "长",   "您",   "好，", "本", "周", "五", "召", "开", "家",
+                                               "长", "会。", "【通", "知】", "请", "准", "时", "参", "加", "ok?"}));
+    EXPECT_EQ(spaces, (std::vector<std::string>{" ", " "}));
+}
+
+// A notice in Chinese: no line of it starts with "，" or "。".
+TEST_F(WebViewTest, AChinesePageBreaksItsLinesByChineseRules) {
+    std::string notice = "<html><body>";
+    for (const char* p : {"家长您好，本周五下午三点召开家长会，请各位家长准时参加。谢谢合作，祝您生活愉快，工作顺利。",
+                          "期中考试安排：语文、数学、英语三科，各一百二十分钟，请提醒孩子带好文具，按时到校。",
+                          "春游活动圆满结束，孩子们认识了二十多种植物，感谢各位家长的支持，下次活动再见。"})
+        notice += std::string("<p>") + p + "</p>";
+    server.on("GET", "/notice.html", StubReply::text(notice + "</body></html>", 200, "text/html; charset=utf-8"));
+    open("notice.html");
+    settle();
+    snapshot("web_view_chinese_lines");
+}
+
 TEST(HtmlReaderTest, HostilePagesAreReadWithinBounds) {
     using ui::internal::HtmlBounds;
     struct Case {

@@ -22,12 +22,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "foundation/RunLoop.h"
+#include "foundation/Strings.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/GraphicsContext.h"
@@ -187,6 +191,37 @@ class GuardedElement {
 };
 
 }  // namespace
+
+void splitPageText(std::string_view text, const std::function<void(const std::string&)>& onWord,
+                   const std::function<void(const std::string&)>& onSpace) {
+    if (text.empty()) return;
+    const std::string checked = foundation::sanitizeUtf8(text);
+    const int bytes = static_cast<int>(checked.size());
+    const glong count = g_utf8_strlen(checked.c_str(), bytes);
+    std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(count) + 1);
+    pango_get_log_attrs(checked.c_str(), bytes, -1, lineBreakLanguage(checked), attrs.data(),
+                        static_cast<int>(attrs.size()));
+    std::string word;
+    auto flush = [&] {
+        if (word.empty()) return;
+        onWord(word);
+        word.clear();
+    };
+    const char* p = checked.c_str();
+    for (glong i = 0; i < count; ++i) {
+        const char* next = g_utf8_next_char(p);
+        const gunichar c = g_utf8_get_char(p);
+        if (attrs[static_cast<std::size_t>(i)].is_line_break) flush();
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            flush();
+            onSpace(std::string(p, next));
+        } else {
+            word.append(p, next);
+        }
+        p = next;
+    }
+    flush();
+}
 
 struct PageDocument::Impl final : public litehtml::document_container {
     // --- The budget ---
@@ -451,6 +486,14 @@ struct PageDocument::Impl final : public litehtml::document_container {
     void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
         language = "zh";
         culture = "zh-CN";
+    }
+
+    void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
+                    const std::function<void(const litehtml::tchar_t*)>& on_space) override {
+        if (!text) return;
+        splitPageText(
+            text, [&](const std::string& word) { on_word(word.c_str()); },
+            [&](const std::string& space) { on_space(space.c_str()); });
     }
 };
 

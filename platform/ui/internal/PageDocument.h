@@ -25,6 +25,12 @@ class GraphicsContext;
 
 namespace ui::internal {
 
+// A run of page text as the renderer places it: the words, which are never split across
+// lines, and each white-space character between them. Words end where Pango, told the text's
+// language, may break a line, so a line never starts with "。" or "，".
+void splitPageText(std::string_view text, const std::function<void(const std::string&)>& onWord,
+                   const std::function<void(const std::string&)>& onSpace);
+
 class PageDocument {
   public:
     // An absolute picture URL the page shows (asked once per URL).

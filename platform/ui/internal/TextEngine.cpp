@@ -70,6 +70,15 @@ PangoContext* pangoContext() {
     return holder.context;
 }
 
+PangoLanguage* lineBreakLanguage(const std::string& text) {
+    // Text reaching here is valid UTF-8 (sanitised by the caller).
+    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+        if (g_unichar_get_script(g_utf8_get_char(p)) == G_UNICODE_SCRIPT_HAN)
+            return pango_language_from_string("zh-cn");
+    }
+    return nullptr;
+}
+
 FontDescriptionPtr fontDescription(const Font& font) {
     FontDescriptionPtr d(pango_font_description_new());
     pango_font_description_set_family(d.get(), kLayoutFamily);
@@ -169,6 +178,14 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
         lh->end_index = G_MAXUINT;
         pango_attr_list_insert(list, lh);
     }
+    PangoLanguage* language = lineBreakLanguage(text);
+    if (language) {
+        if (!list) list = pango_attr_list_new();
+        PangoAttribute* lang = pango_attr_language_new(language);
+        lang->start_index = 0;
+        lang->end_index = G_MAXUINT;
+        pango_attr_list_insert(list, lang);
+    }
     if (list) {
         pango_layout_set_attributes(layout, list);
         pango_attr_list_unref(list);
@@ -181,8 +198,10 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     const bool trunc = truncating(style.lineBreakMode);
     if (!singleLineMeasure && bounded(width)) {
         pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
-        pango_layout_set_wrap(layout,
-                              style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        // Chinese breaks between any two characters already, by its own rules: wrapping by
+        // characters alone would start lines with "，" and "。".
+        const bool byCharacter = style.lineBreakMode == LineBreakMode::CharWrap && !language;
+        pango_layout_set_wrap(layout, byCharacter ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
         // Truncating modes wrap by words and cut only the last line that shows; with
         // neither a line limit nor a height there is no last line to cut.
         if (trunc && (maxLines > 0 || bounded(height))) {

@@ -18,6 +18,10 @@ inline constexpr const char* kLayoutFamily = "WenQuanYi Micro Hei";
 
 PangoContext* pangoContext();
 
+// The language Pango breaks a text's lines by: Chinese for a text with Han characters (so
+// "。" and "，" never start a line, nor "【" end one), else none (Pango's default rules).
+PangoLanguage* lineBreakLanguage(const std::string& text);
+
 struct PangoFontDescriptionDeleter {
     void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
 };

@@ -1,0 +1,49 @@
+#pragma once
+// How a list that the server hands out by page number (1 first) asks for its next page.
+//
+// Two rules, named, and each list says which it takes:
+// - NextPage::refillingShortPage: a short last page is asked for again (held / size + 1), so
+//   what was added to it since comes along.
+// - NextPage::skippingShortPage: the page after every page a held row sits on
+//   (ceil(held / size) + 1), so a short last page is never asked for again and its rows never
+//   come twice.
+// PageCursor is for a list that counts the pages it received rather than the rows it holds:
+// a full page moves it on, a short one ends the list.
+
+#include <cstddef>
+
+struct NextPage {
+    static int refillingShortPage(std::size_t held, int pageSize) {
+        return static_cast<int>(held / size(pageSize)) + 1;
+    }
+    static int skippingShortPage(std::size_t held, int pageSize) {
+        return static_cast<int>((held + size(pageSize) - 1) / size(pageSize)) + 1;
+    }
+
+  private:
+    static std::size_t size(int pageSize) { return static_cast<std::size_t>(pageSize > 0 ? pageSize : 1); }
+};
+
+class PageCursor {
+  public:
+    explicit PageCursor(int pageSize) : pageSize_(pageSize > 0 ? pageSize : 1) {}
+
+    int pageSize() const { return pageSize_; }
+    // The page to ask for: the first after reset(), else the one after the last full page.
+    int next() const { return next_; }
+    bool noMore() const { return noMore_; }
+    void reset() {
+        next_ = 1;
+        noMore_ = false;
+    }
+    // A page came back with `count` rows: a full one moves on, a short one ends the list.
+    void arrived(std::size_t count) {
+        if (count >= static_cast<std::size_t>(pageSize_)) ++next_;
+        else noMore_ = true;
+    }
+
+  private:
+    int pageSize_;
+    int next_ = 1;
+    bool noMore_ = false;
+};
