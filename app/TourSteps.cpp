@@ -25,6 +25,7 @@
 #include "foundation/RunLoop.h"
 #include "kit/QVCompoundViewController.h"
 #include "kit/QVNavigationController.h"
+#include "kit/QVSwipe.h"
 #include "kit/QVTabBarController.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGModifyProfileViewController.h"
@@ -51,6 +52,8 @@
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/SwipeView.h"
+#include "widgets/WebViewScreen.h"
 
 namespace app {
 
@@ -100,6 +103,15 @@ bool circlesListed() {
     auto list = ui::test::find<GGGroupMainView>();
     return tabShown(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
            list->qvTable()->numberOfRowsInSection(0) > 0 && settled();
+}
+
+// The banner over the circles list, with its pages.
+std::shared_ptr<QVSwipe> circlesBanner() {
+    auto list = ui::test::find<GGGroupMainView>();
+    auto banner = list ? list->swipe() : nullptr;
+    if (!banner || !banner->window() || !banner->swipe() || banner->swipe()->numberOfItems() == 0)
+        throw std::runtime_error("the circles tab's banner is not on screen");
+    return banner;
 }
 
 // The me tab with the signed-in user's page filled in.
@@ -240,6 +252,30 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
     steps.push_back({"tab-circles",
                      [] { ui::test::tap(need(ui::test::findByText("登 录"), "login button \"登 录\"")); },
                      circlesListed});
+    // The circles tab's web banner opens its page; back from it the tab must look as it did
+    // before (the picture is held against the one taken before the tap).
+    steps.push_back({"circles-web-banner",
+                     [] {
+                         auto banner = circlesBanner();
+                         banner->swipe()->scrollToItemAtIndex(banner->swipe()->numberOfItems() - 1, 0);
+                     },
+                     circlesListed});
+    steps.push_back(linkStep(
+        "circles-banner-page", "the web banner (\"服务条款\") of the circles tab",
+        [] { tapLink(circlesBanner()->swipe(), "the web banner of the circles tab"); },
+        [] { return visible<widgets::WebViewScreen>() != nullptr; },
+        [] {
+            auto web = visible<widgets::WebViewScreen>();
+            return web && web->webView() && !web->webView()->isLoading() && settled();
+        }));
+    TourStep backFromPage = linkStep(
+        "circles-banner-page-back", "\"返回\" of the banner's web page",
+        [] {
+            if (!ui::test::tapBackButton()) throw std::runtime_error("the web page has no back button on screen");
+        },
+        [] { return visible<widgets::WebViewScreen>() == nullptr; }, circlesListed);
+    backFromPage.sameAs = "circles-web-banner";
+    steps.push_back(std::move(backFromPage));
     steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
     // The demo teacher has a class whose check failed: the feed says so first, and its
     // "重新验证" opens the profile editor; back on the feed the alert is closed.
