@@ -350,6 +350,14 @@ TEST_F(GGGroupDetailViewControllerTest, TheAuthorsPictureOpensTheAuthorsPage) {
     auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
     ASSERT_TRUE(page) << "the author's page is pushed on top";
     EXPECT_EQ(page->uid().description(), "a1");
+    // The page's back button lives in the bar: the page shows it, and it leads back.
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    auto back = page->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(back && back->itemView() && back->itemView()->window());
+    ui::test::tapBarButtonItem(back);
+    settle();
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
 }
 
 TEST_F(GGGroupDetailViewControllerTest, ALinkInThePostOpensItsPageInTheWebScreen) {
