@@ -1,5 +1,6 @@
 #include "TourSteps.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -14,6 +15,8 @@
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainView.h"
+#include "circles/ZJCirclePostController.h"
+#include "circles/ZJCirclePostView.h"
 #include "circles/ZJGetMoreCircleViewController.h"
 #include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupChatViewController.h"
@@ -46,8 +49,11 @@
 #include "shell/ZJRegisteringViewController.h"
 #include "shell/ZJUserInfoViewController.h"
 #include "ui/Button.h"
+#include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/TextField.h"
+#include "ui/TextInput.h"
+#include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
@@ -195,6 +201,24 @@ bool postMenuShown() {
     auto menu = GGPostMenuView::shareInstance();
     return menu->window() != nullptr && !menu->isHidden();
 }
+
+// Types as the window's keyboard does: into the input being edited while the keyboard shows
+// for it, else nowhere (the failure names that).
+void typeAsKeys(const std::string& text) {
+    auto responder = ui::test::firstResponder();
+    auto* input = dynamic_cast<ui::TextInput*>(responder.get());
+    if (!input || !ui::Keyboard::shared().isVisible() || ui::Keyboard::shared().window() != ui::Window::keyWindow())
+        throw std::runtime_error("the keys went nowhere: no text input is being edited");
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t next = i + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+        input->insertText(text.substr(i, next - i));
+        i = next;
+    }
+}
+
+constexpr const char* kComposedTitle = "周末";
+constexpr const char* kComposedText = "周末带孩子去哪儿";
 
 // The teacher who signs up on the tour (the sample server's demo data starts afresh on
 // every tour and knows no such number).
@@ -578,6 +602,41 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          auto post = visible<GGGroupDetailViewController>();
                          return post && post->detailItem() && !post->detailView()->qvTable()->isInLazyEvent() &&
                                 settled();
+                     }});
+    // Back on the circle's page, its footer's post button opens the composer; with the title
+    // written, a finger on the white under the content box's lines starts editing the content
+    // and the keys type into it.
+    steps.push_back(linkStep(
+        "circle-composer", "\"发话题\" in the circle page's footer",
+        [] {
+            if (auto nav = ui::test::visibleNavigationController()) nav->popViewController(false);
+            auto page = visible<GGGroup2ListViewController>();
+            if (!page) throw std::runtime_error("the circle page is not on screen");
+            // The words are part of the button's picture.
+            auto footer = page->listView()->footer();
+            tapLink(footer ? footer->postBtn() : nullptr, "\"发话题\" in the circle page's footer");
+        },
+        [] { return visible<ZJCirclePostController>() != nullptr; }, settled));
+    steps.push_back({"circle-composer-typed",
+                     [] {
+                         auto composer = visible<ZJCirclePostController>();
+                         auto box =
+                             composer && composer->postView() ? composer->postView()->contentTextView() : nullptr;
+                         if (!box) throw std::runtime_error("the composer's content box is not on screen");
+                         // The title first, as a person writes it.
+                         tapLink(composer->postView()->titleField(), "the composer's title field");
+                         typeAsKeys(kComposedTitle);
+                         waitFor([] { return ui::Keyboard::shared().isVisible() && settled(); }, "the keyboard");
+                         // The white under the empty box's five lines, which reads as more of it.
+                         const ui::Rect shown = box->convertRectToView(box->bounds(), nullptr);
+                         ui::test::tapAt(ui::Point{shown.midX(), shown.maxY() + 60});
+                         typeAsKeys(kComposedText);
+                     },
+                     [] {
+                         auto composer = visible<ZJCirclePostController>();
+                         return composer && composer->postView()->titleField()->text() == kComposedTitle &&
+                                composer->postView()->contentTextView()->text() == kComposedText &&
+                                ui::Keyboard::shared().isVisible() && settled();
                      }});
     // Back on the circles tab, its footer opens the circles one may still join.
     steps.push_back({"more-circles",
