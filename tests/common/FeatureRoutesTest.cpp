@@ -13,8 +13,10 @@
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "common/FeatureRoutes.h"
+#include "common/GGPrePostMeetingItem.h"
 #include "contacts/GGMemberListViewController.h"
 #include "core/GGClassItem.h"
+#include "core/GGSchoolItem.h"
 #include "core/GGTopicItem.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ScreenDress.h"
@@ -81,6 +83,49 @@ TEST_F(FeatureRoutesTest, EachRouteOpensItsScreenDressedForIt) {
     }
     EXPECT_TRUE(FeatureRoutes::isUserPage(*user));
     EXPECT_FALSE(FeatureRoutes::isUserPage(*members));
+}
+
+// Every other route answers a screen in its dress: the circles' own-header screens without
+// the bar, all others with it.
+TEST_F(FeatureRoutesTest, EveryRouteDressesItsScreen) {
+    auto classItem = std::make_shared<GGClassItem>();
+    auto school = std::make_shared<GGSchoolItem>();
+    auto theme = std::make_shared<GGPrePostMeetingItem>();
+    const std::vector<std::pair<const char*, std::shared_ptr<ui::ViewController>>> withBar = {
+        {"meetingDetail", FeatureRoutes::meetingDetail("m1", false)},
+        {"topicDetail", FeatureRoutes::topicDetail("t1")},
+        {"topicComposer", FeatureRoutes::topicComposer(true, "z1")},
+        {"meetingComposer", FeatureRoutes::meetingComposer("a1", "读书", "z1")},
+        {"profileForm", FeatureRoutes::profileForm()},
+        {"meetingChooser", FeatureRoutes::meetingChooser()},
+        {"meetingList", FeatureRoutes::meetingList(classItem, 1)},
+        {"invitation", FeatureRoutes::invitation()},
+        {"profileEditor", FeatureRoutes::profileEditor()},
+        {"addChild", FeatureRoutes::addChild()},
+        {"classChooser", FeatureRoutes::classChooser(school, std::nullopt, true)},
+        {"schoolChooser", FeatureRoutes::schoolChooser({})},
+        {"expertQuestion", FeatureRoutes::expertQuestion("q1", "孩子不爱读书")},
+        {"chatWith", FeatureRoutes::chatWith(Value("u1"), Value("王老师"))},
+        {"addressBook", FeatureRoutes::addressBook()},
+        {"receiverChooser", FeatureRoutes::receiverChooser({})},
+        {"inviteeChooser", FeatureRoutes::inviteeChooser({}, {"u1"})},
+        {"meetingComposerFor", FeatureRoutes::meetingComposerFor(theme, std::nullopt)},
+        {"subjectComposer", FeatureRoutes::subjectComposer(false, {})},
+        {"teacherList", FeatureRoutes::teacherList()},
+        {"followList", FeatureRoutes::followList("u1", 0)},
+        {"userMeetings", FeatureRoutes::userMeetings("u1", 1)},
+        {"inviteParent", FeatureRoutes::inviteParent(true)},
+        {"invitationPassword", FeatureRoutes::invitationPassword("13800000001")},
+    };
+    for (const auto& [route, screen] : withBar) {
+        SCOPED_TRACE(route);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screenDress(*screen), kBar);
+    }
+    const auto platformPost = FeatureRoutes::circlePostFromPlatform("p1", true, false);
+    ASSERT_TRUE(platformPost);
+    EXPECT_TRUE(FeatureRoutes::isCirclePost(*platformPost));
+    EXPECT_EQ(screenDress(*platformPost), kOwnHeader);
 }
 
 // A user's page opened from a screen that draws its own header (a circle's experts, a post's
