@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <set>
 
 #include "foundation/RunLoop.h"
 #include "ui/Rendering.h"
@@ -25,6 +28,28 @@ bool settle(const std::function<bool()>& ready, double timeout) {
             return !ready || ready();
         },
         timeout);
+}
+
+// How far two pictures of one screen may differ: anti-aliasing and a blinking caret, not a
+// moved bar or list (a share of the pixels, each beyond a step in some channel).
+constexpr double kChannelStep = 8.0 / 255.0;
+constexpr double kDifferingShare = 0.005;
+
+// The share of pixels that differ beyond the step; 1 when the sizes differ.
+double differingShare(const ui::Image& picture, const ui::Image& reference) {
+    const int width = picture.pixelWidth(), height = picture.pixelHeight();
+    if (width != reference.pixelWidth() || height != reference.pixelHeight()) return 1;
+    if (width == 0 || height == 0) return 0;
+    long long differing = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const ui::Color a = picture.pixelAt(x, y), b = reference.pixelAt(x, y);
+            if (std::fabs(a.r - b.r) > kChannelStep || std::fabs(a.g - b.g) > kChannelStep ||
+                std::fabs(a.b - b.b) > kChannelStep || std::fabs(a.a - b.a) > kChannelStep)
+                ++differing;
+        }
+    }
+    return static_cast<double>(differing) / (static_cast<double>(width) * height);
 }
 
 void reportFailure(const TourStep& step, const std::string& reason) {
@@ -51,6 +76,11 @@ bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& step
             std::filesystem::remove(entry.path(), ec);
     }
     int number = 0;
+    // Only the pictures a later step is held against are kept.
+    std::set<std::string> references;
+    for (const TourStep& step : steps)
+        if (!step.sameAs.empty()) references.insert(step.sameAs);
+    std::map<std::string, ui::Image> pictures;
     for (const TourStep& step : steps) {
         ++number;
         try {
@@ -76,11 +106,26 @@ bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& step
         }
         window->layoutIfNeeded();
         const auto file = dir / fmt::format("{:02}-{}.png", number, step.name);
-        if (!ui::renderViewToPng(*window, file.string())) {
+        const ui::Image picture = ui::renderView(*window);
+        if (!picture.writePng(file.string())) {
             reportFailure(step, "cannot write " + file.string());
             return false;
         }
         std::printf("tour: %s\n", file.c_str());
+        if (!step.sameAs.empty()) {
+            const auto reference = pictures.find(step.sameAs);
+            if (reference == pictures.end()) {
+                reportFailure(step, "no earlier picture \"" + step.sameAs + "\" to hold it against");
+                return false;
+            }
+            const double share = differingShare(picture, reference->second);
+            if (share > kDifferingShare) {
+                reportFailure(step, fmt::format("the screen differs from its picture \"{}\" in {:.1f}% of its pixels",
+                                                step.sameAs, share * 100));
+                return false;
+            }
+        }
+        if (references.count(step.name)) pictures[step.name] = picture;
     }
     return true;
 }

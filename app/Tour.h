@@ -24,12 +24,16 @@ struct TourStep {
     std::string link{};
     // Holds once the screen the link opens is on top, before its content has loaded.
     std::function<bool()> arrived{};
+    // The name of an earlier step that pictured the same screen: this step's picture is held
+    // against that one, its reference, and the tour fails when they differ (a screen drawn
+    // elsewhere after coming back to it).
+    std::string sameAs{};
 };
 
 // Runs the steps in order and writes one picture per step into `dir` (made if missing).
-// Prints each picture's path; on the first step that does not get ready, prints the step,
-// the reason (naming the link when the screen it opens did not come) and the texts on
-// screen, and answers false.
+// Prints each picture's path; on the first step that does not get ready, or whose picture
+// differs from the one it must match, prints the step, the reason (naming the link when the
+// screen it opens did not come) and the texts on screen, and answers false.
 bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& steps);
 
 }  // namespace app

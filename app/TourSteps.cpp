@@ -1,5 +1,6 @@
 #include "TourSteps.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -14,6 +15,8 @@
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainView.h"
+#include "circles/ZJCirclePostController.h"
+#include "circles/ZJCirclePostView.h"
 #include "circles/ZJGetMoreCircleViewController.h"
 #include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupChatViewController.h"
@@ -25,6 +28,7 @@
 #include "foundation/RunLoop.h"
 #include "kit/QVCompoundViewController.h"
 #include "kit/QVNavigationController.h"
+#include "kit/QVSwipe.h"
 #include "kit/QVTabBarController.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGModifyProfileViewController.h"
@@ -45,12 +49,17 @@
 #include "shell/ZJRegisteringViewController.h"
 #include "shell/ZJUserInfoViewController.h"
 #include "ui/Button.h"
+#include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/TextField.h"
+#include "ui/TextInput.h"
+#include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/SwipeView.h"
+#include "widgets/WebViewScreen.h"
 
 namespace app {
 
@@ -100,6 +109,15 @@ bool circlesListed() {
     auto list = ui::test::find<GGGroupMainView>();
     return tabShown(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
            list->qvTable()->numberOfRowsInSection(0) > 0 && settled();
+}
+
+// The banner over the circles list, with its pages.
+std::shared_ptr<QVSwipe> circlesBanner() {
+    auto list = ui::test::find<GGGroupMainView>();
+    auto banner = list ? list->swipe() : nullptr;
+    if (!banner || !banner->window() || !banner->swipe() || banner->swipe()->numberOfItems() == 0)
+        throw std::runtime_error("the circles tab's banner is not on screen");
+    return banner;
 }
 
 // The me tab with the signed-in user's page filled in.
@@ -184,6 +202,24 @@ bool postMenuShown() {
     return menu->window() != nullptr && !menu->isHidden();
 }
 
+// Types as the window's keyboard does: into the input being edited while the keyboard shows
+// for it, else nowhere (the failure names that).
+void typeAsKeys(const std::string& text) {
+    auto responder = ui::test::firstResponder();
+    auto* input = dynamic_cast<ui::TextInput*>(responder.get());
+    if (!input || !ui::Keyboard::shared().isVisible() || ui::Keyboard::shared().window() != ui::Window::keyWindow())
+        throw std::runtime_error("the keys went nowhere: no text input is being edited");
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t next = i + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+        input->insertText(text.substr(i, next - i));
+        i = next;
+    }
+}
+
+constexpr const char* kComposedTitle = "周末";
+constexpr const char* kComposedText = "周末带孩子去哪儿";
+
 // The teacher who signs up on the tour (the sample server's demo data starts afresh on
 // every tour and knows no such number).
 constexpr const char* kNewTeacherPhone = "13812340001";
@@ -240,6 +276,30 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
     steps.push_back({"tab-circles",
                      [] { ui::test::tap(need(ui::test::findByText("登 录"), "login button \"登 录\"")); },
                      circlesListed});
+    // The circles tab's web banner opens its page; back from it the tab must look as it did
+    // before (the picture is held against the one taken before the tap).
+    steps.push_back({"circles-web-banner",
+                     [] {
+                         auto banner = circlesBanner();
+                         banner->swipe()->scrollToItemAtIndex(banner->swipe()->numberOfItems() - 1, 0);
+                     },
+                     circlesListed});
+    steps.push_back(linkStep(
+        "circles-banner-page", "the web banner (\"服务条款\") of the circles tab",
+        [] { tapLink(circlesBanner()->swipe(), "the web banner of the circles tab"); },
+        [] { return visible<widgets::WebViewScreen>() != nullptr; },
+        [] {
+            auto web = visible<widgets::WebViewScreen>();
+            return web && web->webView() && !web->webView()->isLoading() && settled();
+        }));
+    TourStep backFromPage = linkStep(
+        "circles-banner-page-back", "\"返回\" of the banner's web page",
+        [] {
+            if (!ui::test::tapBackButton()) throw std::runtime_error("the web page has no back button on screen");
+        },
+        [] { return visible<widgets::WebViewScreen>() == nullptr; }, circlesListed);
+    backFromPage.sameAs = "circles-web-banner";
+    steps.push_back(std::move(backFromPage));
     steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
     // The demo teacher has a class whose check failed: the feed says so first, and its
     // "重新验证" opens the profile editor; back on the feed the alert is closed.
@@ -542,6 +602,41 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          auto post = visible<GGGroupDetailViewController>();
                          return post && post->detailItem() && !post->detailView()->qvTable()->isInLazyEvent() &&
                                 settled();
+                     }});
+    // Back on the circle's page, its footer's post button opens the composer; with the title
+    // written, a finger on the white under the content box's lines starts editing the content
+    // and the keys type into it.
+    steps.push_back(linkStep(
+        "circle-composer", "\"发话题\" in the circle page's footer",
+        [] {
+            if (auto nav = ui::test::visibleNavigationController()) nav->popViewController(false);
+            auto page = visible<GGGroup2ListViewController>();
+            if (!page) throw std::runtime_error("the circle page is not on screen");
+            // The words are part of the button's picture.
+            auto footer = page->listView()->footer();
+            tapLink(footer ? footer->postBtn() : nullptr, "\"发话题\" in the circle page's footer");
+        },
+        [] { return visible<ZJCirclePostController>() != nullptr; }, settled));
+    steps.push_back({"circle-composer-typed",
+                     [] {
+                         auto composer = visible<ZJCirclePostController>();
+                         auto box =
+                             composer && composer->postView() ? composer->postView()->contentTextView() : nullptr;
+                         if (!box) throw std::runtime_error("the composer's content box is not on screen");
+                         // The title first, as a person writes it.
+                         tapLink(composer->postView()->titleField(), "the composer's title field");
+                         typeAsKeys(kComposedTitle);
+                         waitFor([] { return ui::Keyboard::shared().isVisible() && settled(); }, "the keyboard");
+                         // The white under the empty box's five lines, which reads as more of it.
+                         const ui::Rect shown = box->convertRectToView(box->bounds(), nullptr);
+                         ui::test::tapAt(ui::Point{shown.midX(), shown.maxY() + 60});
+                         typeAsKeys(kComposedText);
+                     },
+                     [] {
+                         auto composer = visible<ZJCirclePostController>();
+                         return composer && composer->postView()->titleField()->text() == kComposedTitle &&
+                                composer->postView()->contentTextView()->text() == kComposedText &&
+                                ui::Keyboard::shared().isVisible() && settled();
                      }});
     // Back on the circles tab, its footer opens the circles one may still join.
     steps.push_back({"more-circles",

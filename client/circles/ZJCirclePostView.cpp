@@ -11,6 +11,8 @@
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/LayerAnimation.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/Touch.h"
 
 namespace {
 
@@ -22,6 +24,27 @@ constexpr double kShakeLeg = 0.07;
 bool hasOnlySpaces(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
+
+// The white under the content box looks like more of the box: a tap on that blank (the
+// scroll view itself or the empty photo holder, not a thumbnail) below the box's top
+// belongs to the box.
+class ContentBlankTaps : public ui::GestureRecognizerDelegate {
+  public:
+    explicit ContentBlankTaps(std::weak_ptr<ZJCirclePostView> form) : form_(std::move(form)) {}
+    std::optional<bool> gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer,
+                                                            const ui::Touch& touch) override {
+        auto form = form_.lock();
+        auto scroller = recognizer.view();
+        if (!form || !scroller || !form->contentTextView()) return false;
+        const auto touched = touch.view();
+        if (touched != scroller && touched != form->photosView()) return false;
+        const ui::Point at = touch.locationInView(scroller.get());
+        return at.y >= form->contentTextView()->frame().y();
+    }
+
+  private:
+    std::weak_ptr<ZJCirclePostView> form_;
+};
 
 }  // namespace
 
@@ -62,6 +85,15 @@ void ZJCirclePostView::initScrollerView() {
     scrollView_->setAlwaysBounceVertical(true);
     scrollView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     addSubview(scrollView_);
+    auto me = std::static_pointer_cast<ZJCirclePostView>(self());
+    blankTaps_ = std::make_shared<ContentBlankTaps>(me);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(
+        [weak = std::weak_ptr<ZJCirclePostView>(me)](ui::GestureRecognizer& recognizer) {
+            if (recognizer.state() != ui::GestureState::Ended) return;
+            if (auto form = weak.lock(); form && form->contentTextView_) form->contentTextView_->becomeFirstResponder();
+        });
+    tap->setDelegate(blankTaps_);
+    scrollView_->addGestureRecognizer(tap);
 }
 
 void ZJCirclePostView::initTitleTextField() {

@@ -10,6 +10,7 @@
 #include "circles/ZJCirclePostToolView.h"
 #include "circles/ZJCirclePostViewDelegate.h"
 #include "kit/QVBaseView.h"
+#include "ui/GestureRecognizerDelegate.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
@@ -78,6 +79,8 @@ class ZJCirclePostView : public QVBaseView, public ui::TextFieldDelegate, public
     void toggleThrough(const std::shared_ptr<ui::Button>& button, bool sina);
 
     std::shared_ptr<ui::ScrollView> scrollView_;
+    // Hands taps on the blank under the content box to the box.
+    std::shared_ptr<ui::GestureRecognizerDelegate> blankTaps_;
     std::shared_ptr<ZJCirclePostToolView> toolView_;
     std::shared_ptr<ui::TextField> titleField_;
     std::shared_ptr<widgets::GrowingTextView> contentTextView_;

@@ -1,11 +1,12 @@
 #pragma once
-// The one place where the shell reaches into the feature screens it opens from a push or
-// a wake-up URL: the message list (me tab), the topic detail and composer (campus), the
-// meeting detail and composers (meetings), the circle list and post (circles). Each
-// function builds the screen, set up as its road asks (dismissing instead of popping,
-// opened from the outside platform ...), or answers nullptr while that feature's screens
-// are not part of the app; the shell then opens nothing. The forms of the shell and the me
-// tab also open the phone's address-book picker through here.
+// The door between the app's folders: a feature (or the shell, for a push or a wake-up
+// address) opens a screen of another feature only through these routes, which take ids and
+// small records and answer the screen built and set up as its road asks (dismissing
+// instead of popping, opened from the outside platform ...). Each route also dresses the
+// screen it opens (kit/ScreenDress.h): the navigation bar shown or hidden and the status
+// bar's style, put on by the app's navigation controllers whenever the screen comes on top,
+// so no opener has to remember them. The shell, at the top, builds the screens
+// (shell/FeatureRoutes+<destination>.cpp, one file per folder the screens live in).
 
 #include <memory>
 #include <optional>
@@ -46,6 +47,8 @@ bool isCirclePost(const ui::ViewController& screen);
 void showOnCirclePost(ui::ViewController& screen, const std::string& articleId, const foundation::Value& remark);
 // Whether `screen` holds a draft the user has not sent (a composer with text or photos).
 bool hasUnsentDraft(const ui::ViewController& screen);
+// Whether `screen` is a user's page (the me tab's root is one too).
+bool isUserPage(const ui::ViewController& screen);
 
 // --- Wake-up actions of the outside platform ---
 // The topic composer: in the parent-meeting topic mode when `meetingTopic`; `zezUid` is the
@@ -82,8 +85,8 @@ struct UserPageIds {
         return ids;
     }
 };
-// The page of that person, bottom bar hidden, telling `delegate` (when given) of follow
-// changes made on it.
+// The page of that person, with its navigation bar (its way back), bottom bar hidden, telling `delegate` (when given)
+// of follow changes made on it.
 std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
                                              std::weak_ptr<GGMyViewControllerDelegate> delegate = {});
 // The profile form of the signed-in user in edit mode, to be pushed.
@@ -123,6 +126,8 @@ std::shared_ptr<ui::ViewController> expertQuestion(const std::string& questionId
 std::shared_ptr<ui::ViewController> chatWith(const foundation::Value& userId, const foundation::Value& userName);
 // The class address book.
 std::shared_ptr<ui::ViewController> addressBook();
+// The members of `classItem`.
+std::shared_ptr<ui::ViewController> memberList(const std::shared_ptr<GGClassItem>& classItem);
 // The chooser of a topic's receivers, handing them to `delegate`; pushed, it pops back.
 std::shared_ptr<ui::ViewController> receiverChooser(std::weak_ptr<GGContactsViewControllerDelegate> delegate);
 // The chooser of a meeting's invitees, with `selected` ticked, handing them to `delegate`.

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
-#include "contacts/GGMemberListViewController.h"
 #include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "shell/GGClassCell.h"
@@ -122,7 +121,5 @@ void GGChooseClassViewController::openClass(const std::shared_ptr<GGClassItem>& 
 }
 
 void GGChooseClassViewController::openMemberList(const std::shared_ptr<GGClassItem>& item) {
-    auto members = ui::make<GGMemberListViewController>();
-    members->setClassItem(item);
-    if (auto nav = navigationController()) nav->pushViewController(members, true);
+    if (auto nav = navigationController()) nav->pushViewController(FeatureRoutes::memberList(item), true);
 }

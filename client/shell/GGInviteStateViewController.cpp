@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "common/FeatureRoutes.h"
 #include "foundation/Strings.h"
-#include "me/GGMyViewController.h"
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
 #include "ui/Color.h"
@@ -96,7 +96,7 @@ void GGInviteStateViewController::backBtnAction(ui::Control*) {
     auto nav = navigationController();
     if (!nav) return;
     for (const auto& screen : nav->viewControllers()) {
-        if (std::dynamic_pointer_cast<GGMyViewController>(screen)) {
+        if (screen && FeatureRoutes::isUserPage(*screen)) {
             nav->popToViewController(screen.get(), true);
             break;
         }

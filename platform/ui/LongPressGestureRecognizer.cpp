@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/RunLoop.h"
+#include "ui/TouchDelivery.h"
 
 namespace ui {
 
@@ -24,8 +25,10 @@ void LongPressGestureRecognizer::touchesBegan(const TouchSet& touches, const Eve
         auto self = weak.lock();
         if (!self) return;
         self->timer_ = 0;
-        if (self->state() == GestureState::Possible && self->numberOfTouches() > 0 && self->isEnabled())
+        if (self->state() == GestureState::Possible && self->numberOfTouches() > 0 && self->isEnabled()) {
             self->setState(GestureState::Began);
+            recognizedBetweenTouches(*self);
+        }
     });
 }
 

@@ -150,7 +150,15 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
         content_->addSubview(shown);
         if (animated && direction != 0 && isVisible()) {
             shown->setFrame(target.offsetBy(direction * target.width(), 0));
-            changes = [shown, target] { shown->setFrame(target); };
+            // The incoming screen may show or hide the bar as it appears (after this frame
+            // was chosen): it slides to the place the bar leaves it then.
+            std::weak_ptr<NavigationController> weakNav = self;
+            std::weak_ptr<ViewController> weakTop = newTop;
+            changes = [weakNav, weakTop, shown, target] {
+                auto nav = weakNav.lock();
+                auto top = weakTop.lock();
+                shown->setFrame(nav && top && nav->topViewController() == top ? nav->contentFrameFor(*top) : target);
+            };
         } else {
             shown->setFrame(target);
         }

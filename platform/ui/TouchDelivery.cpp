@@ -13,6 +13,7 @@ namespace ui {
 namespace {
 
 struct Session {
+    std::weak_ptr<Touch> touch;
     std::shared_ptr<View> hit;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers;  // deepest view first
     bool viewCancelled = false;
@@ -106,6 +107,7 @@ std::shared_ptr<Touch> touchBegin(View& root, Point point, int tapCount) {
     touch->setView(hit);
 
     Session s;
+    s.touch = touch;
     s.hit = hit;
     for (auto v = hit; v; v = v->superview()) {
         for (auto& r : v->gestureRecognizers()) {
@@ -186,6 +188,30 @@ void touchCancel(const std::shared_ptr<Touch>& touch) {
         if (active(*r)) r->touchesCancelled(set, &event);
     if (!s.viewCancelled) s.hit->touchesCancelled(set, &event);
     finishSession(touch.get());
+}
+
+void recognizedBetweenTouches(GestureRecognizer& recognizer) {
+    if (!recognized(recognizer)) return;
+    auto keep = recognizer.shared_from_this();
+    // Only the sessions the recogniser is part of; each is looked up again after a step,
+    // since a cancelled recogniser's or view's callbacks may end touches.
+    std::vector<const Touch*> touches;
+    for (auto& [touch, session] : sessions())
+        for (auto& r : session.recognizers)
+            if (r.get() == &recognizer) touches.push_back(touch);
+    for (const Touch* touch : touches) {
+        auto it = sessions().find(touch);
+        if (it == sessions().end()) continue;
+        auto keepHit = it->second.hit;
+        failOthers(it->second, &recognizer);
+        it = sessions().find(touch);
+        if (it == sessions().end() || it->second.viewCancelled) continue;
+        if (auto held = it->second.touch.lock()) {
+            TouchSet set{held};
+            Event event{set};
+            cancelViewIfClaimed(it->second, set, &event);
+        }
+    }
 }
 
 void deliverTouch(View& root, Point point, TouchPhase phase) {

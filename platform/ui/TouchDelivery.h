@@ -12,6 +12,7 @@
 
 namespace ui {
 
+class GestureRecognizer;
 class View;
 
 // Starts a touch at `point` in `root`'s coordinates (a window or any root view). Returns
@@ -21,6 +22,11 @@ void touchMove(const std::shared_ptr<Touch>& touch, Point point);
 void touchEnd(const std::shared_ptr<Touch>& touch, Point point);
 void touchEnd(const std::shared_ptr<Touch>& touch);  // where it is
 void touchCancel(const std::shared_ptr<Touch>& touch);
+
+// A recogniser that recognised between touch phases (a long press from its own timer)
+// stops the other recognisers of the touches it holds, and cancels the touch in the view
+// when it cancels touches, as one that recognised from a touch does.
+void recognizedBetweenTouches(GestureRecognizer& recognizer);
 
 // One-call form that keeps a single current touch: Began starts it (ending any earlier
 // one), Moved/Ended/Cancelled continue it.

@@ -96,11 +96,10 @@ TEST_F(GGDetailViewTest, PicturesFollowTheirAspectAndOnlyTheFirstSevenShow) {
     EXPECT_DOUBLE_EQ(pictures[3]->frame().height(), 270);
     EXPECT_DOUBLE_EQ(view->contentHeight(), pictures[6]->frame().maxY() + 10 + 10);
 
+    // A tap opens a picture once; so does a long press, whose lifting finger is no tap.
     ui::test::tap(pictures[1]);
     ui::test::longPress(pictures[0]);
-    ASSERT_GE(images.size(), 2u);
-    EXPECT_EQ(images[0], 1);
-    EXPECT_EQ(images[1], 0);
+    EXPECT_EQ(images, (std::vector<int>{1, 0}));
 }
 
 TEST_F(GGDetailViewTest, PicturesTakeNoTapsWhenTheCallbackCameAfterTheContent) {

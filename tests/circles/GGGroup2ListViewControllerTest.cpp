@@ -21,9 +21,13 @@
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "me/GGMyViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
@@ -124,6 +128,27 @@ TEST_F(GGGroup2ListViewControllerTest, TheFirstAppearanceLoadsTheListAndTheCircl
     EXPECT_EQ(screen->listView()->header()->rcontentView()->messLabel()->text(), "本圈特邀专家(2)");
     EXPECT_TRUE(screen->listNotAnyMore());
     snapshot("GGGroup2ListViewController_loaded");
+}
+
+// An expert's picture opens the expert's page with its bar, so with its back button; back
+// on the circle the page's own header shows again, from the top of the screen.
+TEST_F(GGGroup2ListViewControllerTest, AnExpertsPictureOpensTheirPageWithAWayBack) {
+    serve({3});
+    server.on("GET", "/user/myInfo.do", StubReply::json(parseJson(R"({"code":"00000","desc":""})")));
+    open();
+    // What the strip tells the page of its first picture.
+    screen->gGGroup2ListViewSectionHeaderDidSelectedExpertsAtIndex(0);
+    settle();
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
+    ASSERT_TRUE(page) << "the expert's page is pushed";
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    auto back = page->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(back && back->itemView() && back->itemView()->window());
+    ui::test::tapBarButtonItem(back);
+    settle();
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    EXPECT_EQ(screen->view()->frame(), nav->view()->bounds());
 }
 
 TEST_F(GGGroup2ListViewControllerTest, OnlyAPageShorterThanTenEndsTheList) {

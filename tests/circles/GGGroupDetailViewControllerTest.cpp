@@ -23,7 +23,11 @@
 #include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/support/StubServer.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationItem.h"
+#include "ui/Rendering.h"
 #include "ui/test/Driver.h"
 #include "widgets/WebViewScreen.h"
 
@@ -346,6 +350,14 @@ TEST_F(GGGroupDetailViewControllerTest, TheAuthorsPictureOpensTheAuthorsPage) {
     auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
     ASSERT_TRUE(page) << "the author's page is pushed on top";
     EXPECT_EQ(page->uid().description(), "a1");
+    // The page's back button lives in the bar: the page shows it, and it leads back.
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    auto back = page->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(back && back->itemView() && back->itemView()->window());
+    ui::test::tapBarButtonItem(back);
+    settle();
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
 }
 
 TEST_F(GGGroupDetailViewControllerTest, ALinkInThePostOpensItsPageInTheWebScreen) {
@@ -367,6 +379,9 @@ TEST_F(GGGroupDetailViewControllerTest, ALinkInThePostOpensItsPageInTheWebScreen
     ASSERT_EQ(label->links().size(), 1u);
     const auto rects = label->rectsForLink(0);
     ASSERT_FALSE(rects.empty());
+    // The post as it shows before the page (its link names the stub server's port, so the
+    // picture is held against this one rather than one kept in the repository).
+    const ui::Image before = ui::renderView(*window);
     ui::test::tapAt(label->convertPointToView(rects[0].center(), nullptr));
     settle();
     auto web = std::dynamic_pointer_cast<widgets::WebViewScreen>(nav->topViewController());
@@ -386,6 +401,10 @@ TEST_F(GGGroupDetailViewControllerTest, ALinkInThePostOpensItsPageInTheWebScreen
     settle();
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_TRUE(nav->isNavigationBarHidden()) << "the post draws its own bar again";
+    EXPECT_EQ(screen->view()->frame(), nav->view()->bounds()) << "from the top of the screen";
+    const auto difference = tolvane::test::comparePictures(ui::renderView(*window), before);
+    EXPECT_TRUE(difference.within({})) << "the post is drawn as before the page: " << difference.differing
+                                       << " pixels of " << difference.total << " differ";
 }
 
 TEST_F(GGGroupDetailViewControllerTest, PraiseSendsItsWayAndMovesTheCountOnlyOnSuccess) {

@@ -190,6 +190,15 @@ TEST_F(GGGroupMainViewControllerTest, BannersLeadToWebPagesOnlyWithAnAddress) {
     auto web = std::dynamic_pointer_cast<widgets::WebViewScreen>(nav->topViewController());
     ASSERT_TRUE(web);
     EXPECT_TRUE(web->hidesBottomBarWhenPushed());
+    EXPECT_FALSE(nav->isNavigationBarHidden()) << "the page has a way back";
+
+    // Its back button: the tab draws its own bar again, from the top of the screen.
+    ASSERT_TRUE(ui::test::tapBackButton());
+    settle();
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    EXPECT_EQ(screen->view()->frame(), nav->view()->bounds());
+    snapshot("GGGroupMainViewController_loaded");
 }
 
 TEST_F(GGGroupMainViewControllerTest, TheRefreshNotificationReloadsNowOrAtTheNextAppearance) {

@@ -88,6 +88,45 @@ TEST_F(ZJCirclePostControllerTest, ATapAnywhereInTheContentBoxMovesEditingThere)
     }
 }
 
+// The white under the five lines of the empty content box looks like more of the box: a tap
+// there, with no keyboard yet or while the title is edited, edits the content, and what is
+// typed next lands in it. A tap on the title still edits the title.
+TEST_F(ZJCirclePostControllerTest, ATapOnTheWhiteUnderTheContentBoxEditsTheContent) {
+    open(false);
+    const auto& form = screen->postView();
+    const auto& box = form->contentTextView();
+    const auto inner = box->internalTextView();
+    const ui::Rect shown = box->convertRectToView(box->bounds(), nullptr);
+    ASSERT_GT(form->toolView()->convertRectToView(form->toolView()->bounds(), nullptr).y(), shown.maxY() + 150);
+    // Even above the keyboard there is room for the taps under the box.
+    struct Case {
+        const char* where;
+        bool titleFirst;
+        double belowTheBox;
+    };
+    const Case cases[] = {{"no keyboard yet", false, 60}, {"the title edited", true, 90}};
+    std::string typed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        if (c.titleFirst) {
+            ASSERT_TRUE(ui::test::tapReaches(form->titleField()));
+            ASSERT_TRUE(form->titleField()->isFirstResponder());
+        } else {
+            ASSERT_FALSE(ui::Keyboard::shared().isVisible());
+        }
+        settle();
+        ui::test::tapAt(ui::Point{shown.midX(), shown.maxY() + c.belowTheBox});
+        settle();
+        EXPECT_TRUE(inner->isFirstResponder());
+        EXPECT_TRUE(ui::Keyboard::shared().isVisible());
+        ASSERT_TRUE(inner->insertText("好"));
+        typed += "好";
+        EXPECT_EQ(box->text(), typed);
+        ui::test::endEditing();
+        settle();
+    }
+}
+
 TEST_F(ZJCirclePostControllerTest, SixPhotosFillARowOfFourAndOneOfTwo) {
     open(false);
     const auto ids = addPhotos(6);

@@ -205,6 +205,34 @@ TEST_F(HitTestTest, LongPressBeginsOnceAfterTheMinimumDurationOnTheLoopClock) {
     EXPECT_TRUE(states.empty());
 }
 
+// A long press begins from its timer, between touch phases: it stops a tap on the same view
+// then, as a recogniser that wins on a touch phase does, so lifting the finger is no tap.
+TEST_F(HitTestTest, ALongPressFromItsTimerStopsATapOnTheSameView) {
+    auto picture = box(1, {0, 0, 100, 100});
+    window->addSubview(picture);
+    std::vector<std::string> heard;
+    picture->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer& g) {
+        if (g.state() == GestureState::Ended) heard.push_back("tap");
+    }));
+    picture->addGestureRecognizer(std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& g) {
+        if (g.state() == GestureState::Began) heard.push_back("press");
+    }));
+    auto& loop = foundation::RunLoop::main();
+
+    auto touch = touchBegin(*window, {50, 50});
+    loop.advance(0.6);
+    touchEnd(touch);
+    EXPECT_EQ(heard, (std::vector<std::string>{"press"}));
+
+    // A short touch is still a tap, and the next press is a press again.
+    heard.clear();
+    tapAt(*window, {50, 50});
+    touch = touchBegin(*window, {50, 50});
+    loop.advance(0.6);
+    touchEnd(touch);
+    EXPECT_EQ(heard, (std::vector<std::string>{"tap", "press"}));
+}
+
 TEST_F(HitTestTest, PanAndSwipeFollowTheFinger) {
     auto area = box(1, {0, 0, 320, 480});
     window->addSubview(area);

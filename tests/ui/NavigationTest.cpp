@@ -314,6 +314,38 @@ TEST_F(NavigationTest, TopViewTakesTheSpaceTheBarLeaves) {
     EXPECT_EQ(b->view()->frame(), (ui::Rect{0, 0, 320, 568}));
 }
 
+// A screen that hides the bar in its viewWillAppear, under one that shows it: after an
+// animated push or pop each takes the frame the bar leaves it when the slide ends, not the
+// one the bar left before the incoming screen said what it wants.
+TEST_F(NavigationTest, AScreenThatChangesTheBarAsItAppearsGetsTheFrameThatBarLeaves) {
+    auto below = controller("Below");
+    below->setEdgesForExtendedLayout(ui::RectEdge::None);
+    std::weak_ptr<LoggingController> weakBelow = below;
+    below->onWillAppear = [weakBelow] {
+        if (auto self = weakBelow.lock()) self->navigationController()->setNavigationBarHidden(true, true);
+    };
+    auto nav = ui::make<ui::NavigationController>(below);
+    show(nav);
+    ASSERT_EQ(below->view()->frame(), (ui::Rect{0, 0, 320, 568}));
+
+    auto page = controller("Page");
+    page->setEdgesForExtendedLayout(ui::RectEdge::None);
+    std::weak_ptr<LoggingController> weakPage = page;
+    page->onWillAppear = [weakPage] {
+        if (auto self = weakPage.lock()) self->navigationController()->setNavigationBarHidden(false, true);
+    };
+    nav->pushViewController(page, true);
+    ui::test::finishAnimations();
+    EXPECT_FALSE(nav->navigationBar()->isHidden());
+    EXPECT_EQ(page->view()->frame(), (ui::Rect{0, 64, 320, 504}));
+
+    // The bar's own back button pops, animated.
+    nav->popViewController(true);
+    ui::test::finishAnimations();
+    EXPECT_TRUE(nav->navigationBar()->isHidden());
+    EXPECT_EQ(below->view()->frame(), (ui::Rect{0, 0, 320, 568}));
+}
+
 TEST_F(NavigationTest, TabSwitchMovesAppearanceAndAsksTheDelegateOnlyForTaps) {
     auto a = controller("A");
     auto b = controller("B");

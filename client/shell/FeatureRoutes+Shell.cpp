@@ -1,0 +1,40 @@
+// The shell's own screens the features open: the profile form, the class and school choosers and the invitation's
+// password screen.
+#include "common/FeatureRoutes.h"
+#include "shell/GGChooseClassViewController.h"
+#include "shell/GGChooseSchoolViewController.h"
+#include "shell/GGSetupPasswordViewController.h"
+#include "shell/GGUserInfoViewController.h"
+#include "shell/RouteDress.h"
+
+namespace FeatureRoutes {
+
+std::shared_ptr<ui::ViewController> profileForm() {
+    auto form = ui::make<GGUserInfoViewController>();
+    form->setIsEditProfile(true);
+    return dressed(form, kWithBar);
+}
+
+std::shared_ptr<ui::ViewController> classChooser(const std::shared_ptr<GGSchoolItem>& school,
+                                                 std::optional<std::string> gradeIndex, bool showContacts) {
+    auto chooser = ui::make<GGChooseClassViewController>();
+    chooser->setSchool(school);
+    if (gradeIndex) chooser->setGradeIndex(std::move(gradeIndex));
+    if (showContacts) chooser->setShowContacts(true);
+    return dressed(chooser, kWithBar);
+}
+
+std::shared_ptr<ui::ViewController> schoolChooser(std::weak_ptr<GGChooseSchoolViewControllerDelegate> delegate) {
+    auto chooser = ui::make<GGChooseSchoolViewController>();
+    chooser->setDelegate(std::move(delegate));
+    return dressed(chooser, kWithBar);
+}
+
+std::shared_ptr<ui::ViewController> invitationPassword(const std::string& phone) {
+    auto password = ui::make<GGSetupPasswordViewController>();
+    password->setPhoneNumber(phone);
+    password->setIsInvite(true);
+    return dressed(password, kWithBar);
+}
+
+}  // namespace FeatureRoutes
