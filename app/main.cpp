@@ -20,6 +20,8 @@
 #include "core/GGUserItem.h"
 #include "foundation/Config.h"
 #include "foundation/RunLoop.h"
+#include "services/DesktopPictures.h"
+#include "services/PhotoLibrary.h"
 #include "services/UrlPolicy.h"
 #include "shell/GGAppDelegate.h"
 #include "ui/Application.h"
@@ -182,6 +184,8 @@ int main(int argc, char** argv) {
     } else {
         // In a window on a display, web addresses the app opens go to the desktop's browser.
         if (auto browser = window::desktopBrowser()) ui::setDesktopURLOpener(std::move(browser));
+        // The photo album is the person's own pictures, as their desktop keeps them.
+        services::PhotoLibrary::shared().loadFolder(services::desktopPicturesFolder());
         status = window::run();
     }
     if (server) server->stop();
