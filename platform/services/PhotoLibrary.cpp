@@ -4,6 +4,8 @@
 #include <charconv>
 #include <chrono>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
@@ -129,20 +131,26 @@ void PhotoLibrary::refreshLocked() {
 }
 
 void PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::vector<fs::path>& files) {
+    // By id, so a folder of thousands is matched in one pass, not one search per picture.
+    std::unordered_map<long long, const AssetRecord*> byId;
+    byId.reserve(assets_.size());
+    for (const auto& a : assets_) byId.emplace(a->id, a.get());
     std::vector<long long> kept;
     std::vector<fs::path> known;
+    std::unordered_set<long long> gone;
     for (const long long id : album.assetIds) {
-        auto record = std::find_if(assets_.begin(), assets_.end(), [id](const auto& a) { return a->id == id; });
-        if (record == assets_.end()) continue;
-        const fs::path& file = (*record)->file;
+        const auto found = byId.find(id);
+        if (found == byId.end()) continue;
+        const fs::path& file = found->second->file;
         // Pictures kept in memory (saved by the app) stay; a file's only while it is there.
         if (file.empty() || std::binary_search(files.begin(), files.end(), file)) {
             kept.push_back(id);
             if (!file.empty()) known.push_back(file);
         } else {
-            assets_.erase(record);
+            gone.insert(id);
         }
     }
+    if (!gone.empty()) std::erase_if(assets_, [&gone](const auto& a) { return gone.contains(a->id); });
     std::sort(known.begin(), known.end());
     album.assetIds = std::move(kept);
     for (const auto& file : files) {
