@@ -20,9 +20,12 @@
 #include "core/GGUserItem.h"
 #include "foundation/Config.h"
 #include "foundation/RunLoop.h"
+#include "services/DesktopPictures.h"
+#include "services/PhotoLibrary.h"
 #include "services/UrlPolicy.h"
 #include "shell/GGAppDelegate.h"
 #include "ui/Application.h"
+#include "widgets/DesktopOpenerPrompt.h"
 #include "window/DesktopBrowser.h"
 #include "window/Run.h"
 
@@ -181,7 +184,10 @@ int main(int argc, char** argv) {
         status = toured ? 0 : 1;
     } else {
         // In a window on a display, web addresses the app opens go to the desktop's browser.
-        if (auto browser = window::desktopBrowser()) ui::setDesktopURLOpener(std::move(browser));
+        // Without a browser opener the person is told so where a page would have opened.
+        ui::setDesktopURLOpener(widgets::desktopOpenerWithPrompt(window::desktopBrowser()));
+        // The photo album is the person's own pictures, as their desktop keeps them.
+        services::PhotoLibrary::shared().loadFolder(services::desktopPicturesFolder());
         status = window::run();
     }
     if (server) server->stop();

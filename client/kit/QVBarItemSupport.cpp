@@ -99,6 +99,12 @@ void matchBarFaces(ui::ViewController& controller, const ui::Color& itemColor) {
             button->setImage(wanted[0], ui::ControlState::Normal);
             button->setImage(wanted[1], ui::ControlState::Highlighted);
         }
+        for (const auto& twin : kBarPictureTwins) {
+            const ui::Image from = ui::Image::named(light ? twin.onColouredBar : twin.onLightBar);
+            if (from && button->imageForState(ui::ControlState::Normal) == from)
+                button->setImage(ui::Image::named(light ? twin.onLightBar : twin.onColouredBar),
+                                 ui::ControlState::Normal);
+        }
         if (button->titleColorForState(ui::ControlState::Normal) == (light ? itemColor : kLightBarItemColor))
             button->setTitleColor(light ? kLightBarItemColor : itemColor, ui::ControlState::Normal);
     }

@@ -50,12 +50,23 @@ inline constexpr const char* kBackSelectedImage = "btn_back_selected";
 inline constexpr const char* kBackDarkNormalImage = "btn_back_dark_normal";
 inline constexpr const char* kBackDarkSelectedImage = "btn_back_dark_selected";
 
+// The composers' white bar pictures (close, publish, next) and their light-bar twins.
+struct BarPictureTwin {
+    const char* onColouredBar;
+    const char* onLightBar;
+};
+inline constexpr BarPictureTwin kBarPictureTwins[] = {
+    {"btn_nav_cancle_normal", "btn_nav_cancle_dark"},
+    {"btn_nav_post_normal", "btn_nav_post_dark"},
+    {"btn_nav_next_normal", "btn_nav_next_dark"},
+};
+
 // Whether the controller's navigation bar is a light one; false without a bar.
 bool hasLightBar(ui::ViewController& controller);
-// The white title, the title items in `itemColor` (the screen base's) and the white back
-// chevron made for the coloured bars would vanish on a light bar: there they take the
-// light bar's colours and the dark chevron, and on a coloured bar their own again. Other
-// pictures and colours stay.
+// The white title, the title items in `itemColor` (the screen base's), the white back
+// chevron and the white composer pictures made for the coloured bars would vanish on a
+// light bar: there they take the light bar's colours, the dark chevron and the pictures'
+// light-bar twins, and on a coloured bar their own again. Other pictures and colours stay.
 void matchBarFaces(ui::ViewController& controller, const ui::Color& itemColor);
 // The named image, centred in the 44-point band, as the navigation item's title view.
 void setTitleImage(ui::ViewController& controller, const std::string& imageName);

@@ -4,6 +4,7 @@
 
 #include "foundation/Bundle.h"
 #include "services/AssetTypes.h"
+#include "services/PhotoLibrary.h"
 #include "sharing/CTAssetsGroupViewCell.h"
 #include "sharing/CTAssetsPickerController.h"
 #include "sharing/CTAssetsViewController.h"
@@ -187,8 +188,15 @@ void CTAssetsGroupViewController::showNotAllowed() {
 void CTAssetsGroupViewController::showNoAssets() {
     const ui::Color color = ui::Color::rgb255(153, 153, 153);
     auto title = backgroundLabel(localized("No Photos or Videos"), ui::Font::systemFont(26), color);
-    auto message = backgroundLabel(localized("You can sync photos and videos onto your iPhone using iTunes."),
-                                   ui::Font::systemFont(18), color);
+    // On a desktop the album is a folder of the person's: say which, where a phone would say
+    // how to sync one.
+    const std::string folder = services::PhotoLibrary::shared().folder().string();
+    std::string text = localized("You can sync photos and videos onto your iPhone using iTunes.");
+    if (!folder.empty()) {
+        text = localized("Put photos into %@ to choose them here.");
+        if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, folder);
+    }
+    auto message = backgroundLabel(text, ui::Font::systemFont(18), color);
     setBackground({title, message});
 }
 

@@ -37,6 +37,8 @@ void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, F
             return;
         }
         if (!block) return;
+        // Listing the albums is when a person looks for pictures: what the folder holds now.
+        library.refresh();
         bool stop = false;
         // The camera roll is the first album of the library, so it comes first.
         for (const auto& album : library.albums()) {

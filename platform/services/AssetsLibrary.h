@@ -29,7 +29,8 @@ class AssetsLibrary : public foundation::Object {
     static std::shared_ptr<AssetsLibrary> create();
 
     void assetForURL(const std::string& url, ResultBlock result, FailureBlock failure);
-    // `types`: AssetsGroupType bits. Access refused: only the failure block runs.
+    // `types`: AssetsGroupType bits. Access refused: only the failure block runs. The
+    // library's folder is read again first (PhotoLibrary::refresh).
     void enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure);
     // The image becomes the newest photo of the camera roll.
     void writeImageToSavedPhotosAlbum(const ui::Image& image, ui::ImageOrientation orientation,

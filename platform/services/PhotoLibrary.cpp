@@ -4,8 +4,9 @@
 #include <charconv>
 #include <chrono>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
-#include "foundation/AppHome.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
 
@@ -14,6 +15,8 @@ namespace services {
 namespace fs = std::filesystem;
 
 namespace {
+
+bool isHidden(const fs::path& path) { return path.filename().string().starts_with('.'); }
 
 bool isImageFile(const fs::path& path) {
     const std::string ext = foundation::toLower(path.extension().string());
@@ -28,16 +31,39 @@ foundation::Date fileDate(const fs::path& path) {
     return {std::chrono::duration<double>(system.time_since_epoch()).count()};
 }
 
-// Regular image files of a folder, in name order.
-std::vector<fs::path> imagesIn(const fs::path& folder) {
-    std::vector<fs::path> files;
+// Regular image files of a folder, in name order: the newest `cap` of them when there are
+// more.
+std::vector<fs::path> imagesIn(const fs::path& folder, std::size_t cap) {
+    std::vector<std::pair<fs::file_time_type, fs::path>> found;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
-        if (it->is_regular_file(typeEc) && isImageFile(it->path())) files.push_back(it->path());
+        if (isHidden(it->path()) || !isImageFile(it->path()) || !it->is_regular_file(typeEc)) continue;
+        std::error_code timeEc;
+        found.emplace_back(it->last_write_time(timeEc), it->path());
     }
+    if (found.size() > cap) {
+        std::nth_element(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(cap), found.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        found.resize(cap);
+    }
+    std::vector<fs::path> files;
+    files.reserve(found.size());
+    for (auto& entry : found) files.push_back(std::move(entry.second));
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::vector<fs::path> subfoldersOf(const fs::path& folder, std::size_t cap) {
+    std::vector<fs::path> subfolders;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (!isHidden(it->path()) && it->is_directory(typeEc)) subfolders.push_back(it->path());
+    }
+    std::sort(subfolders.begin(), subfolders.end());
+    if (subfolders.size() > cap) subfolders.resize(cap);
+    return subfolders;
 }
 
 }  // namespace
@@ -57,47 +83,84 @@ PhotoLibrary& PhotoLibrary::shared() {
     std::call_once(once, [] {
         foundation::registerTestReset([] {
             std::lock_guard lock(instance.mutex_);
+            instance.folder_.clear();
             instance.clearLocked();
-            instance.loaded_ = false;
         });
     });
-    instance.ensureLoaded();
     return instance;
 }
 
-void PhotoLibrary::ensureLoaded() {
+fs::path PhotoLibrary::folder() const {
     std::lock_guard lock(mutex_);
-    if (loaded_) return;
-    loaded_ = true;
-    const fs::path folder = foundation::AppHome::root() / "Photos";
-    std::error_code ec;
-    if (fs::is_directory(folder, ec)) loadFolderLocked(folder);
+    return folder_;
 }
 
-void PhotoLibrary::loadFolderLocked(const fs::path& folder) {
-    albums_.clear();
-    const long long rollId = nextAlbumId_++;
-    albums_.push_back({rollId, cameraRollName(), AssetsGroupType::SavedPhotos, {}});
-    auto addFiles = [this](const fs::path& dir, long long albumId) {
-        for (const auto& file : imagesIn(dir)) {
-            auto record = std::make_shared<AssetRecord>();
-            record->file = file;
-            record->date = fileDate(file);
-            addAssetLocked(record, albumId);
-        }
-    };
-    addFiles(folder, rollId);
-    std::vector<fs::path> subfolders;
+void PhotoLibrary::refresh() {
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+}
+
+void PhotoLibrary::refreshLocked() {
+    if (folder_.empty()) return;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeEc;
-        if (it->is_directory(typeEc)) subfolders.push_back(it->path());
+    const bool readable = fs::is_directory(folder_, ec);
+    syncAlbumLocked(albums_.front(), readable ? imagesIn(folder_, kMaxFolderImages) : std::vector<fs::path>{});
+    const auto subfolders = readable ? subfoldersOf(folder_, kMaxFolderAlbums) : std::vector<fs::path>{};
+    // Albums of sub-folders that went are dropped with their pictures; the others are read
+    // again in place, and new ones follow them.
+    for (std::size_t i = 1; i < albums_.size();) {
+        const bool present = std::any_of(subfolders.begin(), subfolders.end(),
+                                         [&](const fs::path& sub) { return sub.filename() == albums_[i].name; });
+        if (present) {
+            ++i;
+            continue;
+        }
+        syncAlbumLocked(albums_[i], {});
+        albums_.erase(albums_.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    std::sort(subfolders.begin(), subfolders.end());
     for (const auto& sub : subfolders) {
-        const long long albumId = nextAlbumId_++;
-        albums_.push_back({albumId, sub.filename().string(), AssetsGroupType::Album, {}});
-        addFiles(sub, albumId);
+        const std::string name = sub.filename().string();
+        auto album =
+            std::find_if(albums_.begin() + 1, albums_.end(), [&](const AlbumRecord& a) { return a.name == name; });
+        if (album == albums_.end()) {
+            albums_.push_back({nextAlbumId_++, name, AssetsGroupType::Album, {}});
+            album = albums_.end() - 1;
+        }
+        syncAlbumLocked(*album, imagesIn(sub, kMaxFolderImages));
+    }
+}
+
+void PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::vector<fs::path>& files) {
+    // By id, so a folder of thousands is matched in one pass, not one search per picture.
+    std::unordered_map<long long, const AssetRecord*> byId;
+    byId.reserve(assets_.size());
+    for (const auto& a : assets_) byId.emplace(a->id, a.get());
+    std::vector<long long> kept;
+    std::vector<fs::path> known;
+    std::unordered_set<long long> gone;
+    for (const long long id : album.assetIds) {
+        const auto found = byId.find(id);
+        if (found == byId.end()) continue;
+        const fs::path& file = found->second->file;
+        // Pictures kept in memory (saved by the app) stay; a file's only while it is there.
+        if (file.empty() || std::binary_search(files.begin(), files.end(), file)) {
+            kept.push_back(id);
+            if (!file.empty()) known.push_back(file);
+        } else {
+            gone.insert(id);
+        }
+    }
+    if (!gone.empty()) std::erase_if(assets_, [&gone](const auto& a) { return gone.contains(a->id); });
+    std::sort(known.begin(), known.end());
+    album.assetIds = std::move(kept);
+    for (const auto& file : files) {
+        if (std::binary_search(known.begin(), known.end(), file)) continue;
+        auto record = std::make_shared<AssetRecord>();
+        record->file = file;
+        record->date = fileDate(file);
+        record->id = nextAssetId_++;
+        album.assetIds.push_back(record->id);
+        assets_.push_back(std::move(record));
     }
 }
 
@@ -114,19 +177,17 @@ void PhotoLibrary::clearLocked() {
 
 void PhotoLibrary::clear() {
     std::lock_guard lock(mutex_);
-    loaded_ = true;
+    folder_.clear();
     clearLocked();
 }
 
 bool PhotoLibrary::loadFolder(const fs::path& folder) {
     std::lock_guard lock(mutex_);
-    loaded_ = true;
     clearLocked();
+    folder_ = folder;
+    refreshLocked();
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return false;
-    nextAlbumId_ = 1;
-    loadFolderLocked(folder);
-    return true;
+    return fs::is_directory(folder, ec);
 }
 
 long long PhotoLibrary::addAlbum(std::string name, unsigned type) {

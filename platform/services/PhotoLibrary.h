@@ -5,8 +5,13 @@
 // Two ways to fill it: in memory (tests add images), or from a folder of images: the
 // image files (.jpg, .jpeg, .png) directly in the folder are the camera roll, each
 // sub-folder an album named after it, files in name order, dated by their modification
-// time. On first use the shared library loads the folder "Photos" of the app home when
-// there is one; otherwise it starts with an empty camera roll.
+// time; hidden files and folders are passed over. The shared library starts with an empty
+// camera roll and no folder: the app in a window gives it the desktop's Pictures folder
+// (DesktopPictures.h), a test a folder of its own. A folder is read again each time the
+// albums are listed (a picker opening), so pictures put there while the app runs show:
+// new files join the end of their album, files gone leave it, and the pictures already
+// there keep their ids and places. An album keeps at most kMaxFolderImages pictures (the
+// newest by modification time) and the folder at most kMaxFolderAlbums sub-folders.
 //
 // Every asset has a stable URL "assets-library://asset/asset.JPG?id=N&ext=JPG" (videos
 // ".MOV"), N counting from 1 in the order assets were added. Saved images are appended
@@ -54,11 +59,19 @@ class PhotoLibrary {
     static PhotoLibrary& shared();
 
     // --- Data (tests and the app) ---
-    // Back to an empty camera roll; settings back to their defaults.
+    // Back to an empty camera roll without a folder; settings back to their defaults.
     void clear();
-    // Replaces the contents with a folder's images (see above). False when the folder
-    // cannot be read (the library is then empty).
+    static constexpr std::size_t kMaxFolderImages = 5000;
+    static constexpr std::size_t kMaxFolderAlbums = 100;
+    // Replaces the contents with a folder's images (see above) and keeps the folder as the
+    // library's, read again by refresh(). False when the folder cannot be read (the library
+    // is then empty until a refresh finds it).
     bool loadFolder(const std::filesystem::path& folder);
+    // The folder the library reads, empty when it has none.
+    std::filesystem::path folder() const;
+    // Reads the library's folder again (nothing without one); AssetsLibrary does this
+    // whenever it lists the albums.
+    void refresh();
     // Adds an album (after the others); returns its id.
     long long addAlbum(std::string name, unsigned type = AssetsGroupType::Album);
     // Adds a photo to the camera roll (album 0 or the camera roll's id) or another
@@ -99,11 +112,11 @@ class PhotoLibrary {
     PhotoLibrary();
     void clearLocked();
     long long addAssetLocked(std::shared_ptr<AssetRecord> record, std::optional<long long> albumId);
-    void ensureLoaded();
-    void loadFolderLocked(const std::filesystem::path& folder);
+    void refreshLocked();
+    void syncAlbumLocked(AlbumRecord& album, const std::vector<std::filesystem::path>& files);
 
     mutable std::mutex mutex_;
-    bool loaded_ = false;
+    std::filesystem::path folder_;
     bool accessGranted_ = true;
     std::optional<foundation::Error> lookupFailure_;
     std::optional<foundation::Error> writeFailure_;

@@ -1,10 +1,65 @@
 #include "ui/BarButtonItem.h"
 
 #include "ui/Button.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Label.h"
 #include "ui/View.h"
 
 namespace ui {
+
+namespace {
+
+// The system's action item: a tray with an arrow rising out of it, drawn in the colour a
+// system button gives its title (the bar's tint, dimmed while pressed).
+class ActionGlyphButton final : public Button {
+  public:
+    ActionGlyphButton() : Button(ButtonType::System) {}
+
+    Size sizeThatFits(const Size&) const override { return {kWidth, kHeight}; }
+
+    void drawRect(GraphicsContext& ctx, const Rect& rect) override {
+        Button::drawRect(ctx, rect);
+        const Rect b = bounds();
+        const double cx = b.midX();
+        const double top = b.midY() - 11;
+        ctx.setStrokeColor(titleColorForState(state()).value_or(tintColor()));
+        ctx.setLineWidth(1.5);
+        ctx.setLineCap(LineCap::Round);
+        ctx.setLineJoin(LineJoin::Round);
+        // The tray, open at the top where the arrow leaves it.
+        ctx.beginPath();
+        ctx.moveTo(cx - 3.5, top + 8);
+        ctx.addLineTo(cx - 8, top + 8);
+        ctx.addLineTo(cx - 8, top + 22);
+        ctx.addLineTo(cx + 8, top + 22);
+        ctx.addLineTo(cx + 8, top + 8);
+        ctx.addLineTo(cx + 3.5, top + 8);
+        ctx.strokePath();
+        // The arrow.
+        ctx.beginPath();
+        ctx.moveTo(cx, top + 15);
+        ctx.addLineTo(cx, top + 1);
+        ctx.moveTo(cx - 4, top + 5);
+        ctx.addLineTo(cx, top + 1);
+        ctx.addLineTo(cx + 4, top + 5);
+        ctx.strokePath();
+    }
+
+    void tintColorDidChange() override {
+        Button::tintColorDidChange();
+        setNeedsDisplay();
+    }
+    void setHighlighted(bool highlighted) override {
+        Button::setHighlighted(highlighted);
+        setNeedsDisplay();
+    }
+
+  private:
+    static constexpr double kWidth = 30;
+    static constexpr double kHeight = 30;
+};
+
+}  // namespace
 
 BarButtonItem::~BarButtonItem() = default;
 
@@ -94,7 +149,8 @@ std::shared_ptr<View> BarButtonItem::itemView() {
     if (customView_) return customView_;
     if (isSpace()) return nullptr;
     if (!button_) {
-        button_ = Button::withType(ButtonType::System);
+        button_ = systemItem_ == BarButtonSystemItem::Action ? make<ActionGlyphButton>(Rect{})
+                                                             : Button::withType(ButtonType::System);
         std::weak_ptr<BarButtonItem> weak = std::static_pointer_cast<BarButtonItem>(weak_from_this().lock());
         button_->addTarget(ControlEvent::TouchUpInside, [weak](Control&) {
             if (auto item = weak.lock()) item->performAction();

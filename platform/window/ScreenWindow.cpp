@@ -17,6 +17,7 @@
 #include "ui/EscapeKey.h"
 #include "ui/Image.h"
 #include "ui/Keyboard.h"
+#include "ui/Pasteboard.h"
 #include "ui/Rendering.h"
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
@@ -331,7 +332,8 @@ struct ScreenWindow::Impl {
         input->setMarkedText(std::string(text), ui::Range(caret, end - caret));
     }
 
-    void key(SDL_Keycode code) {
+    void key(const SDL_Keysym& keysym) {
+        const SDL_Keycode code = keysym.sym;
         if (code == SDLK_ESCAPE) {
             if (auto window = ui::Window::keyWindow(); window && ui::deliverEscapeKey(*window)) dirty = true;
             return;
@@ -340,7 +342,24 @@ struct ScreenWindow::Impl {
         ui::TextInput* input = focusedTextInput(holder);
         // While a composition shows, these keys belong to the IME.
         if (input == nullptr || input->markedTextRange()) return;
-        if (code == SDLK_BACKSPACE) {
+        const bool control = (keysym.mod & KMOD_CTRL) != 0 && (keysym.mod & (KMOD_ALT | KMOD_GUI)) == 0;
+        if (control && code == SDLK_v) {
+            // The pasteboard holds the desktop's clipboard while the window is open.
+            const auto text = ui::Pasteboard::general().string();
+            if (text && !text->empty()) {
+                input->replaceRange(input->selectedRange(), *text);
+                dirty = true;
+            }
+        } else if (control && code == SDLK_c) {
+            // A password never leaves its field.
+            const ui::Range selection = input->selectedRange();
+            if (selection.length > 0 && !input->isSecureTextEntry()) {
+                const std::string& text = input->inputText();
+                const std::size_t from = foundation::utf16ToByteOffset(text, selection.location);
+                const std::size_t to = foundation::utf16ToByteOffset(text, selection.end());
+                ui::Pasteboard::general().setString(text.substr(from, to - from));
+            }
+        } else if (code == SDLK_BACKSPACE) {
             input->deleteBackward();
             dirty = true;
         } else if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
@@ -414,7 +433,7 @@ struct ScreenWindow::Impl {
                 SDL_free(event.editExt.text);
                 break;
             case SDL_KEYDOWN:
-                if (ours(event.key.windowID)) key(event.key.keysym.sym);
+                if (ours(event.key.windowID)) key(event.key.keysym);
                 break;
             default: break;
         }
@@ -459,6 +478,18 @@ foundation::Result<std::unique_ptr<ScreenWindow>> ScreenWindow::open(const std::
     }
     // SDL starts with text input on; it stays off until a text input is the first responder.
     SDL_StopTextInput();
+    // What the app copies goes to the desktop's clipboard, and what other programs copied
+    // there is what it pastes.
+    ui::Pasteboard::setDesktopClipboard({[] {
+                                             std::string text;
+                                             if (SDL_HasClipboardText() == SDL_TRUE) {
+                                                 char* got = SDL_GetClipboardText();
+                                                 if (got != nullptr) text = got;
+                                                 SDL_free(got);
+                                             }
+                                             return text;
+                                         },
+                                         [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
     return std::unique_ptr<ScreenWindow>(new ScreenWindow(std::move(impl)));
 }
 
@@ -468,6 +499,7 @@ ScreenWindow::~ScreenWindow() {
     // A press under way when the window goes ends as a cancelled touch or a finished drag.
     impl_->cancelPress();
     if (impl_->textInputOn) SDL_StopTextInput();
+    ui::Pasteboard::setDesktopClipboard({});
 }
 
 double ScreenWindow::shownScale() const { return impl_->scale; }

@@ -8,7 +8,9 @@
 //   the release springs it back to rest), the way the test driver drags;
 // - the wheel scrolls the scroll view under the pointer, within its resting range;
 // - typed text, IME composition (as marked text), Backspace and Return go to the first
-//   responder when it takes text.
+//   responder when it takes text; Ctrl+V pastes the pasteboard's text over its selection and
+//   Ctrl+C copies the selection (not of a password);
+// - while it is open the pasteboard is the desktop's clipboard (ui::Pasteboard).
 //
 // It draws only when something shown may have changed: input reached the view tree, a view
 // in a window changed (ui::takeDisplayChange), another window became key, or the window was

@@ -285,6 +285,13 @@ TEST_F(GGCircleViewControllerMenuTest, AnInactiveClassShowsTheInvitationEvenWith
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->superview(), screen->view());
     EXPECT_TRUE(ui::test::isTextShown("马上邀请", picture));
+    // The picture that tells what happens before a class opens, at its own size.
+    auto shown = std::dynamic_pointer_cast<ui::ImageView>(picture);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->image()) << "the invitation picture is missing";
+    EXPECT_EQ(shown->image().size(), (ui::Size{320, 465}));
+    EXPECT_EQ(picture->frame(), (ui::Rect{0, -10, 320, 465}));
+    snapshot("GGCircleViewController_invitation");
     screen->didSelectTopicType(screen->menuArray()[1]);
     EXPECT_FALSE(screen->liuchengImageView()) << "another entry's first page request removes it";
     waitFor(kFeed, 2);

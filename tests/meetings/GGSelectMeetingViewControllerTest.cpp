@@ -8,6 +8,7 @@
 #include <string>
 
 #include "campus/GGPostViewController.h"
+#include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
@@ -20,6 +21,10 @@
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
@@ -122,6 +127,40 @@ TEST_F(GGSelectMeetingViewControllerTest, StartingModeListsTheSubjectsAndTakingO
     EXPECT_EQ(composed->topics()[0]->title.description(), "期中考试后的沟通");
     EXPECT_EQ(composed->topics()[0]->articleId.description(), "a2");
     EXPECT_TRUE(composed->topics()[0]->photos.empty());
+}
+
+// The feed presents the chooser on a light grey bar: the close, publish and next pictures
+// made white for the coloured bars take their dark twins there, on every screen of that
+// navigation.
+TEST_F(GGSelectMeetingViewControllerTest, OnTheFeedsLightBarTheBarButtonsAreDark) {
+    chooser = ui::make<GGSelectMeetingViewController>();
+    holder = ui::make<QVNavigationController>(chooser);
+    holder->navigationBar()->setBackgroundImage(GGUtil::imageWithColor(ui::Color::rgb255(244, 244, 244)),
+                                                ui::BarMetrics::Default);
+    nav->presentViewController(holder, false);
+    waitFor("/cms/meetingSubject/list.do", 1);
+    auto picture = [](const std::shared_ptr<ui::ViewController>& screen, bool left) {
+        auto item =
+            left ? screen->navigationItem()->leftBarButtonItem() : screen->navigationItem()->rightBarButtonItem();
+        auto button = item ? std::dynamic_pointer_cast<ui::Button>(item->customView()) : nullptr;
+        return button ? button->imageForState(ui::ControlState::Normal) : ui::Image();
+    };
+    EXPECT_EQ(picture(chooser, true), ui::Image::named("btn_nav_cancle_dark"));
+    snapshot("meeting_subjects_light_bar");
+
+    ui::test::tap(row(1)->addButton());
+    settle();
+    auto composed = std::dynamic_pointer_cast<GGPostMeetingViewController>(holder->topViewController());
+    ASSERT_TRUE(composed);
+    EXPECT_EQ(picture(composed, true), ui::Image::named("btn_nav_cancle_dark"));
+    EXPECT_EQ(picture(composed, false), ui::Image::named("btn_nav_post_dark"));
+    snapshot("meeting_composer_light_bar");
+
+    holder->popViewController(false);
+    settle();
+    auto custom = openCustomThemeEditor();
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(picture(custom, false), ui::Image::named("btn_nav_next_dark"));
 }
 
 TEST_F(GGSelectMeetingViewControllerTest, HandBackModeMarksHeldSubjectsAndGivesTheComposerItsTheme) {

@@ -14,6 +14,9 @@
 #include "ui/Application.h"
 #include "ui/DesktopOpener.h"
 #include "ui/Window.h"
+#include "widgets/AppPromptRecord.h"
+#include "widgets/DesktopOpenerPrompt.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -117,6 +120,19 @@ TEST_F(OutsidePlatformTest, OnADesktopOnlyWebAddressesLeaveAndSignInFallsBackToT
     EXPECT_TRUE(app.openURL("tel:10086"));
     EXPECT_TRUE(app.openURL("http://example.org/page"));
     EXPECT_TRUE(browsed.empty());
+}
+
+// "校讯通账号登录" on a desktop without a browser opener: the install page cannot open, and
+// the person is told so.
+TEST_F(OutsidePlatformTest, OnADesktopWithoutABrowserSignInSaysItCannotOpenThePage) {
+    app.setCanOpenURLPredicate(UrlPolicy::allows);
+    ui::setDesktopURLOpener(widgets::desktopOpenerWithPrompt(nullptr));
+    OutsidePlatform::requestSignIn();
+    EXPECT_EQ(app.openedURLs(), std::vector<std::string>{OutsidePlatform::installPageUrl()});
+    ASSERT_FALSE(widgets::ProgressPrompt::appPromptLog().empty());
+    const auto& shown = widgets::ProgressPrompt::appPromptLog().back();
+    EXPECT_EQ(shown.kind, widgets::AppPromptKind::Warning);
+    EXPECT_EQ(shown.text, widgets::kNoDesktopBrowserText);
 }
 
 TEST_F(OutsidePlatformTest, ReturnOpensTheBaseOrShowsTheErrorAlert) {

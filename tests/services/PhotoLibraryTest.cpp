@@ -1,6 +1,11 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +16,7 @@
 #include "foundation/test/SharedInstances.h"
 #include "services/AssetsLibrary.h"
 #include "services/Camera.h"
+#include "services/DesktopPictures.h"
 #include "services/PhotoLibrary.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Color.h"
@@ -325,13 +331,145 @@ TEST_F(PhotoLibraryTest, FolderOfImagesIsTheLibrary) {
     EXPECT_EQ(library.albums().size(), 1u);
 }
 
-TEST_F(PhotoLibraryTest, SharedLibraryStartsFromTheHomePhotosFolder) {
-    // The fixture gave this test a fresh home; a folder made there is read on first use
-    // after a reset.
-    std::filesystem::create_directories(home() / "Photos");
-    ASSERT_TRUE(picture(10, 10).writePng((home() / "Photos" / "one.png").string()));
+TEST_F(PhotoLibraryTest, AFolderIsReadAgainWhenTheAlbumsAreListed) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tempDir() / "Pictures";
+    fs::create_directories(folder);
+    ASSERT_TRUE(picture(10, 10).writePng((folder / "b.png").string()));
+    ASSERT_TRUE(picture(10, 10).writePng((folder / "c.png").string()));
+    ASSERT_TRUE(library.loadFolder(folder));
+    EXPECT_EQ(library.folder(), folder);
+    const long long saved = library.savePhoto(picture(6, 6), ui::ImageOrientation::Up);
+    const auto before = library.albums().front().assetIds;
+    ASSERT_EQ(before, (std::vector<long long>{1, 2, saved}));
+
+    // While the app runs: a picture comes (named to sort first), one goes, an album comes,
+    // and hidden files stay out.
+    ASSERT_TRUE(picture(10, 10).writePng((folder / "a.png").string()));
+    fs::remove(folder / "c.png");
+    fs::create_directories(folder / "Trip");
+    ASSERT_TRUE(picture(10, 10).writePng((folder / "Trip" / "sea.png").string()));
+    ASSERT_TRUE(picture(10, 10).writePng((folder / ".hidden.png").string()));
+    fs::create_directories(folder / ".thumbnails");
+    EXPECT_EQ(library.albums().size(), 1u) << "nothing changes until the albums are listed";
+
+    EXPECT_EQ(enumerate(GroupType::All).names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), "Trip", ""}));
+    const auto roll = library.albums().front().assetIds;
+    // b.png keeps its id and place, the saved photo stays, a.png joins at the end.
+    ASSERT_EQ(roll.size(), 3u);
+    EXPECT_EQ(roll[0], 1);
+    EXPECT_EQ(roll[1], saved);
+    EXPECT_EQ(library.asset(roll[2])->file, folder / "a.png");
+    EXPECT_FALSE(lookUp(PhotoLibrary::urlForAsset(2)).asset) << "c.png is gone";
+
+    // A folder that goes empties the library; it is found again when it comes back.
+    fs::remove_all(folder);
+    EXPECT_EQ(enumerate(GroupType::All).names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), ""}));
+    EXPECT_EQ(library.albums().front().assetIds, std::vector<long long>{saved});
+    fs::create_directories(folder);
+    ASSERT_TRUE(picture(10, 10).writePng((folder / "new.png").string()));
+    enumerate(GroupType::All);
+    EXPECT_EQ(library.albums().front().assetIds.size(), 2u);
+}
+
+TEST_F(PhotoLibraryTest, AFolderAlbumKeepsItsNewestPictures) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tempDir() / "Many";
+    fs::create_directories(folder);
+    const auto png = picture(2, 2).pngData();
+    const auto now = fs::file_time_type::clock::now();
+    const std::size_t count = PhotoLibrary::kMaxFolderImages + 3;
+    for (std::size_t i = 0; i < count; ++i) {
+        const fs::path file = folder / fmt::format("{:05}.png", i);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        // The names count up as the pictures get older: the first three are the newest.
+        fs::last_write_time(file, now - std::chrono::seconds(static_cast<long>(i)));
+    }
+    ASSERT_TRUE(library.loadFolder(folder));
+    const auto roll = library.albums().front().assetIds;
+    ASSERT_EQ(roll.size(), PhotoLibrary::kMaxFolderImages);
+    EXPECT_EQ(library.asset(roll.front())->file.filename(), "00000.png");
+    EXPECT_EQ(library.asset(roll.back())->file.filename(),
+              fmt::format("{:05}.png", PhotoLibrary::kMaxFolderImages - 1));
+}
+
+// The shared library reads no folder by itself: not the app home's, not the person's
+// Pictures, so a test (or a tour) never shows someone's own pictures.
+TEST_F(PhotoLibraryTest, SharedLibraryReadsNoFolderOfItsOwn) {
+    namespace fs = std::filesystem;
+    for (const fs::path& folder : {home() / "Photos", home() / "Pictures"}) {
+        fs::create_directories(folder);
+        ASSERT_TRUE(picture(10, 10).writePng((folder / "one.png").string()));
+    }
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home().c_str(), 1);
     foundation::test::SharedInstances::reset();
-    EXPECT_EQ(PhotoLibrary::shared().albums().front().assetIds.size(), 1u);
+    EXPECT_TRUE(PhotoLibrary::shared().folder().empty());
+    EXPECT_TRUE(enumerate(GroupType::All).names.size() == 2u);
+    EXPECT_TRUE(PhotoLibrary::shared().albums().front().assetIds.empty());
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(DesktopPicturesTest, FoundAsXdgUserDirFindsIt) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / fmt::format("tolvane-xdg-{}", ::getpid());
+    const fs::path home = root / "home";
+    const fs::path config = root / "config";
+    fs::create_directories(home / ".config");
+    fs::create_directories(config);
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+
+    struct Case {
+        std::optional<std::string> file;  // user-dirs.dirs in the config folder
+        std::optional<std::string> configHome;
+        std::optional<std::string> variable;
+        fs::path expected;
+    };
+    const std::vector<Case> cases{
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         config.string(), "/elsewhere", home / "Bilder"},
+        {"XDG_PICTURES_DIR=\"/srv/photos\"\n", config.string(), std::nullopt, "/srv/photos"},
+        {"XDG_PICTURES_DIR=\"$HOME/Old\"\nXDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"\"\n", config.string(), std::nullopt,
+         home / "My \"Pics\""},
+        {"XDG_PICTURES_DIR=\"$HOME\"\n", config.string(), std::nullopt, home},
+        // A value in no form the file allows counts as not set.
+        {"XDG_PICTURES_DIR=\"Pictures\"\n", config.string(), std::nullopt, home / "Pictures"},
+        {"XDG_PICTURES_DIR=$HOME/Unquoted\n", config.string(), "/from/env", "/from/env"},
+        {std::nullopt, config.string(), "/from/env", "/from/env"},
+        {std::nullopt, config.string(), std::nullopt, home / "Pictures"},
+        // Without XDG_CONFIG_HOME the file is in ~/.config.
+        {"XDG_PICTURES_DIR=\"$HOME/Fotos\"\n", std::nullopt, std::nullopt, home / "Fotos"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(config / "user-dirs.dirs");
+        fs::remove(home / ".config" / "user-dirs.dirs");
+        if (c.file) {
+            const fs::path folder = c.configHome ? fs::path(*c.configHome) : home / ".config";
+            ASSERT_TRUE(foundation::writeFileAtomically(folder / "user-dirs.dirs", *c.file));
+        }
+        setenv("HOME", home.c_str(), 1);
+        if (c.configHome) setenv("XDG_CONFIG_HOME", c.configHome->c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        if (c.variable) setenv("XDG_PICTURES_DIR", c.variable->c_str(), 1);
+        else unsetenv("XDG_PICTURES_DIR");
+        EXPECT_EQ(services::desktopPicturesFolder(), c.expected) << c.file.value_or("(no file)");
+    }
+
+    for (const auto& s : saved) {
+        if (s.value) setenv(s.name, s.value->c_str(), 1);
+        else unsetenv(s.name);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 TEST_F(PhotoLibraryTest, CameraHasNoPictureUntilConfigured) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,27 @@ TEST_F(CTAssetsPickerControllerTest, WithNothingToListTheAlbumListExplainsAndOnl
     tapCancel(albumList(picker));
     EXPECT_EQ(spy->calls, (std::vector<std::string>{"cancel(up)"}));
     EXPECT_FALSE(host->presentedViewController());
+}
+
+// On a desktop the album is a folder of the person's pictures: an empty one is named, and
+// a picture put there while the app runs is offered the next time the picker opens.
+TEST_F(CTAssetsPickerControllerTest, AFolderAlbumNamesItsFolderAndOffersPicturesPutThereLater) {
+    const std::filesystem::path folder = tempDir() / "Pictures";
+    std::filesystem::create_directories(folder);
+    library().loadFolder(folder);
+
+    auto picker = openPicker(spy);
+    ASSERT_EQ(picker->viewControllers().size(), 1u);
+    EXPECT_TRUE(ui::test::isTextShown("没有照片或视频"));
+    EXPECT_TRUE(ui::test::isTextShown("把照片放进 " + folder.string() + "，即可在这里选用。"));
+    EXPECT_FALSE(ui::test::isTextShown("你可以使用 iTunes 将照片和视频同步到 iPhone。"));
+    tapCancel(albumList(picker));
+
+    ASSERT_TRUE(solid(ui::Color::red()).writePng((folder / "beach.png").string()));
+    picker = openPicker(spy);
+    ASSERT_TRUE(grid(picker));
+    ASSERT_EQ(grid(picker)->assets().size(), 1u);
+    EXPECT_EQ(grid(picker)->assets().front()->defaultRepresentation().filename(), "beach.png");
 }
 
 TEST_F(CTAssetsPickerControllerTest, RefusedAccessShowsTheNoAccessTexts) {

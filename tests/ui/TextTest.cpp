@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -67,6 +68,33 @@ TEST_F(TextTest, FontsMapToTheInstalledCjkFace) {
     // A CJK line has the same height as a Latin one (one face for both).
     EXPECT_DOUBLE_EQ(measureText("汉字", style(17), {0, 0}).size.height,
                      measureText("Ag", style(17), {0, 0}).size.height);
+}
+
+// Emoji in posts and replies (👍 🎉 😀) come from the colour emoji face that Pango falls back
+// to: in colour, not as boxes of hex digits or black outlines.
+TEST_F(TextTest, EmojiAreDrawnInColourFromTheEmojiFace) {
+    auto label = make<Label>(Rect{0, 0, 200, 40});
+    label->setBackgroundColor(Color::white());
+    label->setTextColor(Color::black());
+    label->setFont(Font::systemFont(24));
+    label->setText("赞👍🎉😀");
+    window->addSubview(label);
+    const Image picture = tolvane::test::expectMatchesReference(*label, "emoji-label");
+    // Each emoji, on its own, shows colour somewhere (a black glyph or a box has none).
+    const double emojiWidth = measureText("👍", style(24), {0, 0}).size.width;
+    const double start = measureText("赞", style(24), {0, 0}).size.width;
+    const double scale = picture.pixelWidth() / label->bounds().width();
+    for (int k = 0; k < 3; ++k) {
+        int coloured = 0;
+        const int x0 = static_cast<int>((start + k * emojiWidth) * scale);
+        const int x1 = std::min(picture.pixelWidth(), static_cast<int>((start + (k + 1) * emojiWidth) * scale));
+        for (int y = 0; y < picture.pixelHeight(); ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Color c = picture.pixelAt(x, y);
+                if (std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 0.35) ++coloured;
+            }
+        EXPECT_GT(coloured, 40) << "emoji " << k << " has no colour";
+    }
 }
 
 TEST_F(TextTest, BoldIsEmboldenedWhereTheFaceHasNoBold) {

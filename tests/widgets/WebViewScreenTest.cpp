@@ -5,10 +5,15 @@
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/DesktopOpener.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Pasteboard.h"
 #include "ui/test/Driver.h"
+#include "widgets/AppPromptRecord.h"
+#include "widgets/DesktopOpenerPrompt.h"
+#include "widgets/ProgressPrompt.h"
 #include "widgets/WebViewScreen.h"
 
 namespace widgetstest {
@@ -99,6 +104,68 @@ TEST_F(WebViewScreenTest, ExcludedActivitiesAreLeftOutAndOpenInBrowserOpensTheUR
 
     EXPECT_TRUE(screen->performActivity(widgets::kActivityTypeCopyToPasteboard));
     EXPECT_EQ(ui::Pasteboard::general().string(), "http://example.com/terms.html");
+}
+
+// The action button is on the bar where a person sees it, and a tap on it offers the page
+// to the browser.
+TEST_F(WebViewScreenTest, TheActionButtonIsDrawnOnTheBarAndATapOnItOffersTheBrowser) {
+    auto screen = pushed("http://example.com/terms.html");
+    auto button = screen->navigationItem()->rightBarButtonItem()->itemView();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->window());
+    EXPECT_GE(button->frame().width(), 30);
+
+    // Drawn in the bar's tint on the bar: the picture holds it, and so do its pixels.
+    const ui::Image bar = render(*nav->navigationBar(), "web-view-screen-bar");
+    const ui::Rect frame = button->frame();
+    int inked = 0;
+    const ui::Color ground = bar.pixelAt(static_cast<int>(frame.x()) - 4, static_cast<int>(frame.midY()));
+    for (int y = static_cast<int>(frame.y()); y < static_cast<int>(frame.maxY()); ++y)
+        for (int x = static_cast<int>(frame.x()); x < static_cast<int>(frame.maxX()); ++x)
+            if (!near(bar.pixelAt(x, y), ground, 0.2)) ++inked;
+    EXPECT_GT(inked, 20) << "the action button draws nothing";
+
+    ui::test::tap(button);
+    auto sheet = ui::test::topActionSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(ui::test::pressAlertButton(WebViewScreen::kOpenInBrowserTitle));
+    EXPECT_EQ(ui::Application::shared().openedURLs(), std::vector<std::string>{"http://example.com/terms.html"});
+}
+
+// In a window, a page is handed to the desktop's browser; where there is none to hand it
+// to, the person is told so rather than seeing nothing happen.
+TEST_F(WebViewScreenTest, OpeningInABrowserTheDesktopCannotOfferIsSaidInAPrompt) {
+    struct Case {
+        const char* what;
+        ui::URLOpener browser;
+        bool prompted;
+    };
+    std::vector<std::string> handed;
+    const std::vector<Case> cases{
+        {"no browser opener installed", nullptr, true},
+        {"the opener could not start", [](const std::string&) { return false; }, true},
+        {"the browser took it",
+         [&handed](const std::string& url) {
+             handed.push_back(url);
+             return true;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = widgets::ProgressPrompt::appPromptLog().size();
+        ui::setDesktopURLOpener(widgets::desktopOpenerWithPrompt(c.browser));
+        auto screen = pushed("http://example.com/terms.html");
+        EXPECT_TRUE(screen->performActivity(widgets::kActivityTypeOpenInBrowser));
+        std::vector<std::string> warnings;
+        const auto& log = widgets::ProgressPrompt::appPromptLog();
+        for (std::size_t i = before; i < log.size(); ++i)
+            if (log[i].kind == widgets::AppPromptKind::Warning) warnings.push_back(log[i].text);
+        EXPECT_EQ(warnings,
+                  c.prompted ? std::vector<std::string>{widgets::kNoDesktopBrowserText} : std::vector<std::string>{});
+        nav->popToRootViewController(false);
+    }
+    EXPECT_EQ(handed, std::vector<std::string>{"http://example.com/terms.html"});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/LongPressGestureRecognizer.h"
+#include "ui/Pasteboard.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
@@ -110,13 +111,20 @@ class ScreenWindowTest : public tolvane::test::ScreenTest {
         e.edit.length = 0;
         SDL_PushEvent(&e);
     }
-    void key(SDL_Keycode code) {
+    void key(SDL_Keycode code, std::uint16_t mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.windowID = screen->windowId();
         e.key.state = SDL_PRESSED;
         e.key.keysym.sym = code;
+        e.key.keysym.mod = mod;
         SDL_PushEvent(&e);
+    }
+    static std::string desktopClipboard() {
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? text : "";
+        SDL_free(text);
+        return out;
     }
 
     // What the window shows at a point of the key window.
@@ -370,6 +378,57 @@ TEST_F(ScreenWindowTest, KeysGoToTheFirstResponder) {
     field->resignFirstResponder();
     screen->processEvents();
     EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+// While the window is open the pasteboard is the desktop's clipboard: Ctrl+V pastes what
+// another program copied, Ctrl+C and the app's own copies reach the desktop.
+TEST_F(ScreenWindowTest, CopyAndPasteGoThroughTheDesktopsClipboard) {
+    auto field = make<TextField>(Rect{20, 100, 280, 40});
+    auto password = make<TextField>(Rect{20, 160, 280, 40});
+    password->setSecureTextEntry(true);
+    host->addSubview(field);
+    host->addSubview(password);
+    settle();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    typeText("ab");
+    screen->processEvents();
+
+    ASSERT_EQ(SDL_SetClipboardText("从别处复制 👍"), 0);
+    key(SDLK_v, KMOD_LCTRL);
+    key(SDLK_v);  // a plain v is a key the IME types, not a paste
+    screen->processEvents();
+    EXPECT_EQ(field->text(), "ab从别处复制 👍");
+    EXPECT_EQ(Pasteboard::general().string(), "从别处复制 👍");
+
+    field->setSelectedRange({2, 6});
+    key(SDLK_c, KMOD_RCTRL);
+    screen->processEvents();
+    EXPECT_EQ(desktopClipboard(), "从别处复制 ");
+    EXPECT_EQ(field->text(), "ab从别处复制 👍") << "a copy leaves the text";
+
+    // A paste replaces the selection.
+    field->setSelectedRange({0, 2});
+    key(SDLK_v, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->text(), "从别处复制 从别处复制 👍");
+
+    // What the app copies (a label's copy menu, a post's 复制) reaches the desktop too.
+    Pasteboard::general().setString("帖子的文字");
+    EXPECT_EQ(desktopClipboard(), "帖子的文字");
+
+    // A password is not copied out of its field.
+    ASSERT_TRUE(password->becomeFirstResponder());
+    typeText("secret");
+    screen->processEvents();
+    password->setSelectedRange({0, 6});
+    key(SDLK_c, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(desktopClipboard(), "帖子的文字");
+
+    // Closed, the window leaves the pasteboard in process.
+    screen.reset();
+    Pasteboard::general().setString("in process");
+    EXPECT_EQ(Pasteboard::general().string(), "in process");
 }
 
 TEST_F(ScreenWindowTest, KeysReachAnInputOnlyWhileTheKeyboardIsUpForIt) {
