@@ -40,6 +40,8 @@
 #include "foundation/Json.h"
 #include "foundation/Value.h"
 #include "net/HttpClient.h"
+#include "ui/Color.h"
+#include "ui/GraphicsContext.h"
 
 namespace {
 
@@ -201,9 +203,31 @@ void BM_ParseSimdjsonDom(benchmark::State& state) {
     }
 }
 
-// The feed screen's own load, made once; each benchmark sets the reply its pulls get.
+// An author's picture as the server sends it: a small JPEG.
+const std::string& authorPicture() {
+    static const std::string bytes = [] {
+        auto ctx = ui::GraphicsContext::bitmap({100, 100}, 1.0, true);
+        ctx->setFillColor(ui::Color::rgb255(60, 120, 200));
+        ctx->fillRect({0, 0, 100, 100});
+        const foundation::Bytes jpeg = ctx->image().jpegData(0.8);
+        return std::string(jpeg.begin(), jpeg.end());
+    }();
+    return bytes;
+}
+
+// The feed screen's own load, made once; each benchmark sets the reply its pulls get. The
+// server has the authors' pictures, so that a load after the first finds them in the image
+// cache, as the app does against its server (a picture the server refuses is asked for
+// again at every load).
 bench::FeedScreenScene& feedScene() {
-    static bench::FeedScreenScene* scene = new bench::FeedScreenScene(feedReply());
+    authorPicture();  // made here, not on the server's threads
+    static bench::FeedScreenScene* scene =
+        new bench::FeedScreenScene(feedReply(), [](tolvane::test::StubServer& server) {
+            server.setFallback([](const tolvane::test::RecordedRequest& r) {
+                if (r.path.rfind("/upload/avatar/", 0) != 0) return tolvane::test::StubReply::text("", 404);
+                return tolvane::test::StubReply::text(authorPicture(), 200, "image/jpeg");
+            });
+        });
     return *scene;
 }
 void answerFeedWith(int topics) {
@@ -222,6 +246,7 @@ void BM_FeedScreenLoad(benchmark::State& state) {
     bench::FeedScreenScene::settle();
     const bench::AppThreadsCpu threads;
     double appCpu = 0;
+    const std::size_t requestsBefore = scene.server.requestCount();
     for (auto _ : state) {
         const double before = threads.seconds();
         scene.pullAndWaitForRows();
@@ -234,6 +259,9 @@ void BM_FeedScreenLoad(benchmark::State& state) {
     }
     state.counters["app_cpu"] = benchmark::Counter(appCpu, benchmark::Counter::kAvgIterations);
     state.counters["app_threads"] = static_cast<double>(threads.count());
+    // What each load asked of the server: the page, and whatever else its rows ask for.
+    state.counters["requests"] = benchmark::Counter(static_cast<double>(scene.server.requestCount() - requestsBefore),
+                                                    benchmark::Counter::kAvgIterations);
 }
 
 // The loaded feed drawn again: the frame's share of the load.
