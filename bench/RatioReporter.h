@@ -27,6 +27,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
                 times_[name] = run.GetAdjustedRealTime() / unit;
                 cpuTimes_[name] = run.GetAdjustedCPUTime() / unit;
+                for (const auto& [key, counter] : run.counters) counters_[name][key] = counter.value;
             }
         }
     }
@@ -41,6 +42,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double cpuTime(std::string_view name) const {
         auto it = cpuTimes_.find(std::string(name));
         return it == cpuTimes_.end() ? 0 : it->second;
+    }
+
+    // The counter `key` the benchmark `name` set, as reported; 0 when it did not.
+    double counter(std::string_view name, const std::string& key) const {
+        auto it = counters_.find(std::string(name));
+        if (it == counters_.end()) return 0;
+        auto value = it->second.find(key);
+        return value == it->second.end() ? 0 : value->second;
     }
 
     // Prints "<label>: <ours / base> (target <= <target>)" when both ran; without a target
@@ -60,4 +69,5 @@ class RatioReporter : public benchmark::ConsoleReporter {
   private:
     std::map<std::string, double> times_;
     std::map<std::string, double> cpuTimes_;
+    std::map<std::string, std::map<std::string, double>> counters_;
 };

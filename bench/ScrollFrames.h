@@ -20,7 +20,7 @@ void scrollFrames(benchmark::State& state, ui::ScrollView& list, Frame&& frame) 
         const int y = step < 300 ? step : 600 - step;
         list.setContentOffset({start.x, start.y + y * 7});
         foundation::RunLoop::main().runUntilIdle();
-        ui::Image picture = frame();
+        auto picture = frame();
         benchmark::DoNotOptimize(picture);
     }
 }

@@ -1,21 +1,25 @@
-// One rendered frame of the campus feed at 640 x 1136 pixels (320 x 568 points at scale
-// 2): the navigation bar over the feed's table of topic rows (GGTopicTableViewCell: avatar,
-// name, time, class, summary and photo mark), the topics loaded and every avatar already
-// decoded (as the image cache holds them after a first visit).
+// One frame of the campus feed as the app's window shows it, 640 x 1136 pixels (320 x 568
+// points at scale 2) laid out, drawn and put on the screen (bench/ShownFrames.h: the window on
+// an X display, Xvfb when $DISPLAY is unset): the navigation bar over the feed's table of
+// topic rows (GGTopicTableViewCell: avatar, name, time, class, summary and photo mark), the
+// topics loaded and every avatar already decoded (as the image cache holds them after a first
+// visit).
 //
-// - Still: the same frame drawn again.
+// - Still: the same screen drawn again (as after an expose).
 // - Scrolling: the table moves 7 points per frame, so rows leave and come in and reused
 //   cells take other topics.
-// Each runs with 100, 500 and 10,000 topics loaded, in interleaved rounds. The figures
-// printed: the 500-topic frame against a quarter of the 16.7 ms budget of a 60 Hz refresh
-// (target <= 1.0), and the 10,000-topic frame against the 100-topic one (a frame must not
-// grow with the loaded rows: target <= 1.1).
-//
+// Each runs with 100, 500 and 10,000 topics loaded.
 // - Screen scrolling: the feed screen itself (`GGCircleViewController` in the app's
 //   navigation) with 1,500 topics from a stub server on 127.0.0.1, scrolled 7 points per
 //   frame over about 60 rows and back; the authors' pictures (300 of them) come through the
-//   HTTP client and the image cache as rows show them, handed over between frames. Its
-//   frame against the same quarter frame (target <= 1.0), rounds interleaved with the rest.
+//   HTTP client and the image cache as rows show them, handed over between frames.
+// - The anchor: an empty white window's frame, put on the screen the same way.
+//
+// All of them run once in every round, so a busy moment of a shared machine weighs on all
+// alike; each ratio is taken within a round, min/median/max over the rounds, CPU (the main
+// loop's, where the frame is made) beside wall. Targets: a frame must not grow with the loaded
+// rows (10,000 topics / 100 topics <= 1.10), and the frame's CPU within a quarter of the
+// 16.7 ms of a 60 Hz refresh, where the app's other work of the frame has room.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -31,6 +35,7 @@
 #include "bench/FeedScreenScene.h"
 #include "bench/RatioReporter.h"
 #include "bench/ScrollFrames.h"
+#include "bench/ShownFrames.h"
 #include "campus/GGTopicTableViewCell.h"
 #include "core/GGTopicItem.h"
 #include "foundation/Json.h"
@@ -114,7 +119,7 @@ struct FeedScreen {
     }
     ~FeedScreen() { window->setHidden(true); }
 
-    ui::Image frame() { return ui::renderView(*window, 2); }
+    bool frame() { return bench::ShownFrames::shared()->frame(); }
 
     std::shared_ptr<FeedRows> source;
     std::shared_ptr<ui::TableView> table;
@@ -124,8 +129,10 @@ struct FeedScreen {
 void Still(benchmark::State& state) {
     FeedScreen screen(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        ui::Image picture = screen.frame();
-        benchmark::DoNotOptimize(picture);
+        if (!screen.frame()) {
+            state.SkipWithError("the window drew no frame");
+            break;
+        }
     }
 }
 
@@ -137,8 +144,10 @@ void Scrolling(benchmark::State& state) {
         // Over about 30 rows and back to the top, the same path at every row count.
         step = (step + 1) % 480;
         screen.table->setContentOffset({start.x, start.y + step * 7});
-        ui::Image picture = screen.frame();
-        benchmark::DoNotOptimize(picture);
+        if (!screen.frame()) {
+            state.SkipWithError("the window drew no frame");
+            break;
+        }
     }
 }
 
@@ -188,7 +197,7 @@ void ScreenScrolling(benchmark::State& state) {
         });
     });
     // The pictures that arrived since the last frame are set on their rows.
-    bench::scrollFrames(state, *scene.screen->tableView(), [&] { return scene.frame(); });
+    bench::scrollFrames(state, *scene.screen->tableView(), [] { return bench::ShownFrames::shared()->frame(); });
     // Outside the time: the loop has ended.
     bench::FeedScreenScene::settle();
 }
@@ -197,65 +206,87 @@ std::string roundName(const char* kind, int rows, int round) {
     return fmt::format("{}/{}/round:{}", kind, rows, round);
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 constexpr int kRounds = 5;
 constexpr int kRowCounts[] = {100, 500, 10000};
+constexpr int kAnchorRows = 0;  // the empty window has none
+
+std::string spread(const std::vector<double>& v, const char* format = "{:.2f}") {
+    return fmt::format(fmt::runtime(fmt::format("{0}/{0}/{0}", format)), bench::minOf(v), bench::median(v),
+                       bench::maxOf(v));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ui::Screen::main();
+    if (bench::ShownFrames::shared() == nullptr) return 1;
     for (int round = 1; round <= kRounds; ++round) {
+        benchmark::RegisterBenchmark(roundName("EmptyWindow", kAnchorRows, round).c_str(), &bench::EmptyWindowFrame)
+            ->Arg(kAnchorRows)
+            ->MinTime(0.2)
+            ->Unit(benchmark::kMicrosecond);
         for (auto [kind, fn] : {std::pair{"Still", &Still}, std::pair{"Scrolling", &Scrolling}})
             for (int rows : kRowCounts)
                 benchmark::RegisterBenchmark(roundName(kind, rows, round).c_str(), fn)
                     ->Arg(rows)
                     ->MinTime(0.2)
                     ->Unit(benchmark::kMicrosecond);
-    }
-    for (int round = 1; round <= kRounds; ++round)
         benchmark::RegisterBenchmark(roundName("ScreenScrolling", kScreenTopics, round).c_str(), &ScreenScrolling)
             ->Arg(kScreenTopics)
             ->MinTime(0.3)
             ->Unit(benchmark::kMicrosecond);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // In microseconds: the reporter keeps seconds.
-    auto medianOf = [&](const char* kind, int rows) {
-        std::vector<double> times;
+    benchmark::Shutdown();
+
+    // In each round, `kind` at `rows` against `baseKind` at `baseRows`, by `time` (seconds).
+    using Time = double (RatioReporter::*)(std::string_view) const;
+    auto perRound = [&](Time time, const char* kind, int rows, const char* baseKind, int baseRows) {
+        std::vector<double> ratios;
+        for (int round = 1; round <= kRounds; ++round) {
+            const double a = (reporter.*time)(roundName(kind, rows, round) + "/" + std::to_string(rows));
+            const double b = (reporter.*time)(roundName(baseKind, baseRows, round) + "/" + std::to_string(baseRows));
+            if (a > 0 && b > 0) ratios.push_back(a / b);
+        }
+        return ratios;
+    };
+    auto micros = [&](Time time, const char* kind, int rows) {
+        std::vector<double> v;
         for (int round = 1; round <= kRounds; ++round)
-            if (double t = reporter.time(roundName(kind, rows, round) + "/" + std::to_string(rows)); t > 0)
-                times.push_back(t * 1e6);
-        return median(times);
+            if (double t = (reporter.*time)(roundName(kind, rows, round) + "/" + std::to_string(rows)); t > 0)
+                v.push_back(t * 1e6);
+        return v;
+    };
+    std::printf("\nframes on the screen, min/median/max of %d rounds; ratios taken within each round:\n", kRounds);
+    std::printf("anchor, an empty window's frame: CPU %s us, wall %s us\n",
+                spread(micros(&RatioReporter::cpuTime, "EmptyWindow", kAnchorRows), "{:.0f}").c_str(),
+                spread(micros(&RatioReporter::time, "EmptyWindow", kAnchorRows), "{:.0f}").c_str());
+    bool met = true;
+    auto frameLine = [&](const char* label, const char* kind, int rows) {
+        const auto cpu = micros(&RatioReporter::cpuTime, kind, rows);
+        if (cpu.empty()) return;
+        const bool inBudget = bench::median(cpu) <= kQuarterFrameUs;
+        met = met && inBudget;
+        std::printf("%s: CPU %s us (target <= %.0f: %s), / empty window: CPU %s, wall %s\n", label,
+                    spread(cpu, "{:.0f}").c_str(), kQuarterFrameUs, inBudget ? "met" : "missed",
+                    spread(perRound(&RatioReporter::cpuTime, kind, rows, "EmptyWindow", kAnchorRows)).c_str(),
+                    spread(perRound(&RatioReporter::time, kind, rows, "EmptyWindow", kAnchorRows)).c_str());
     };
     for (const char* kind : {"Still", "Scrolling"}) {
-        const double at100 = medianOf(kind, 100), at500 = medianOf(kind, 500), at10k = medianOf(kind, 10000);
-        if (at500 > 0)
-            std::printf("Feed %s frame, 500 topics: %.0f us = %.3f of a quarter frame (4.2 ms; target <= 1.0)\n", kind,
-                        at500, at500 / kQuarterFrameUs);
-        if (at100 > 0 && at10k > 0)
-            std::printf("Feed %s frame, 10,000 topics / 100 topics: %.2f (target <= 1.10)\n", kind, at10k / at100);
+        for (int rows : kRowCounts) frameLine(fmt::format("Feed {} frame, {} topics", kind, rows).c_str(), kind, rows);
+        const auto cpu = perRound(&RatioReporter::cpuTime, kind, 10000, kind, 100);
+        if (cpu.empty()) continue;
+        const bool flat = bench::median(cpu) <= 1.10;
+        met = met && flat;
+        std::printf("Feed %s frame, 10,000 topics / 100 topics: CPU %s, wall %s (target <= 1.10): target met: %s\n",
+                    kind, spread(cpu).c_str(), spread(perRound(&RatioReporter::time, kind, 10000, kind, 100)).c_str(),
+                    flat ? "yes" : "no");
     }
-    {
-        std::vector<double> times;
-        for (int round = 1; round <= kRounds; ++round)
-            if (double t = reporter.time(roundName("ScreenScrolling", kScreenTopics, round) + "/" +
-                                         std::to_string(kScreenTopics));
-                t > 0)
-                times.push_back(t * 1e6 / kQuarterFrameUs);
-        if (!times.empty())
-            std::printf(
-                "Feed screen scrolling, 1,500 topics, pictures over HTTP: %.3f of a quarter frame "
-                "(min %.3f, max %.3f; target <= 1.0)\n",
-                bench::median(times), bench::minOf(times), bench::maxOf(times));
-    }
-    benchmark::Shutdown();
+    frameLine("Feed screen scrolling, 1,500 topics, pictures over HTTP", "ScreenScrolling", kScreenTopics);
+    std::printf("every frame within a quarter of a 60 Hz frame and flat in the rows: target met: %s\n",
+                met ? "yes" : "no");
+    bench::ShownFrames::close();
     return 0;
 }

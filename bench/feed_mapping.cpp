@@ -1,38 +1,47 @@
 // A campus feed reply of 1,000 topics, parsed and mapped to GGTopicItems the way the feed
-// screens do it, side by side with bare parses of the same bytes: nlohmann's DOM (the goal:
-// at most 1.0 times it, aiming at 0.5) and simdjson's DOM with a reused parser (the floor).
+// screens do it, side by side with bare parses of the same bytes: nlohmann's DOM (the anchor:
+// the mapping at most 1.0 times it) and simdjson's DOM with a reused parser (the floor).
 // The same mapping at 10,000 and 100,000 topics should cost the same per topic. Replies past
 // kJsonIndexedReadBytes are read by the long reader; the same 1,000 topics read by it (blanks
 // in front push them there) and 2,000 topics (the most the fast reader still reads) tell its
-// share of the step from the share of the size itself (a larger tree, colder caches, a busier
-// allocator). The copying mapping (values copied out of a reply tree that is kept) runs too,
-// to show what taking them saves. The ratios are printed after the runs.
+// share of the step from the share of the size itself. The copying mapping (values copied out
+// of a reply tree that is kept) runs too, to show what taking them saves.
 //
 // The feed as the screen does it: the campus feed tab (`GGCircleViewController`) pulled to
-// refresh against a stub server answering the same 1,000 topics, from the pull to the first
-// frame of the new rows (the request, the parse on the transfer thread, the mapping on the
-// background queue, the table's reload and the frame drawn), against the bare nlohmann parse:
-// the main loop's CPU time is the target (<= 0.5), the wall time is printed beside it.
-// The first page's cache is written off the main loop: it is waited for after the frame,
-// outside the time, and the same load with that write waited for inside the time is
-// printed beside it. The frame alone and the request alone tell the parts.
+// refresh against a stub server answering 1,000 (and 100) topics, from the pull to the first
+// frame of the new rows and until the work it set off has ended (the request, the parse on
+// the transfer thread, the mapping on the background queue, the table's reload, the frame,
+// the page's cache written and the old page let go), against the bare nlohmann parse of the
+// same reply. Two figures: the main loop's CPU (what a person feels as a held-up screen,
+// target <= 0.5) and the CPU of all the app's threads (what the load costs the phone, target
+// <= 1.0 at 1,000 topics and <= 1.5 at 100); the stub server's threads are not the app's.
+//
+// Every side runs once in each round, next to its anchor, so that a busy machine weighs on
+// both alike: each ratio is taken within a round, and min/median/max over the rounds are
+// printed, CPU beside wall. The wall ratios say little on a shared machine.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <simdjson.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/FeedScreenScene.h"
 #include "bench/RatioReporter.h"
+#include "bench/ThreadCpu.h"
 #include "core/GGTopicItem.h"
 #include "core/ReplyEnvelope.h"
 #include "foundation/Json.h"
 #include "foundation/Value.h"
 #include "net/HttpClient.h"
+#include "ui/Color.h"
+#include "ui/GraphicsContext.h"
 
 namespace {
 
@@ -135,16 +144,6 @@ void perTopic(benchmark::State& state, int topics) {
         static_cast<double>(topics), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The 1,000 topics again, through the long reader.
-void BM_ParseAndMapTopicsLongReader(benchmark::State& state) {
-    const std::string text = std::string(foundation::kJsonIndexedReadBytes, ' ') + feedReply();
-    for (auto _ : state) {
-        auto topics = mapFeed(text);
-        benchmark::DoNotOptimize(topics);
-    }
-    perTopic(state, 1000);
-}
-
 void BM_ParseAndMapTopics(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::string& text = feedReply(count);
@@ -152,20 +151,17 @@ void BM_ParseAndMapTopics(benchmark::State& state) {
         auto topics = mapFeed(text);
         benchmark::DoNotOptimize(topics);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     perTopic(state, count);
 }
-BENCHMARK(BM_ParseAndMapTopics)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-// Next to it, before the larger replies change the heap it runs on.
-BENCHMARK(BM_ParseAndMapTopicsLongReader)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ParseAndMapTopics)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ParseAndMapTopics)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ParseAndMapTopics)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+
+// The 1,000 topics again, through the long reader.
+void BM_ParseAndMapTopicsLongReader(benchmark::State& state) {
+    const std::string text = std::string(foundation::kJsonIndexedReadBytes, ' ') + feedReply();
+    for (auto _ : state) {
+        auto topics = mapFeed(text);
+        benchmark::DoNotOptimize(topics);
+    }
+}
 
 void BM_ParseAndMapTopicsCopying(benchmark::State& state) {
     const std::string& text = feedReply();
@@ -173,9 +169,7 @@ void BM_ParseAndMapTopicsCopying(benchmark::State& state) {
         auto topics = mapFeedCopying(text);
         benchmark::DoNotOptimize(topics);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseAndMapTopicsCopying)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The parse alone, to tell what the mapping adds.
 void BM_ParseIntoValue(benchmark::State& state) {
@@ -184,19 +178,16 @@ void BM_ParseIntoValue(benchmark::State& state) {
         Value v = foundation::parseJson(text);
         benchmark::DoNotOptimize(v);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseIntoValue)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The anchor: nlohmann's DOM of the reply of `range(0)` topics. Its one thread is all it uses.
 void BM_ParseNlohmannDom(benchmark::State& state) {
-    const std::string& text = feedReply();
+    const std::string& text = feedReply(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
         benchmark::DoNotOptimize(j);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseNlohmannDom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // simdjson at its fastest: one parser kept across parses, the text padded once.
 void BM_ParseSimdjsonDom(benchmark::State& state) {
@@ -210,39 +201,68 @@ void BM_ParseSimdjsonDom(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(doc);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseSimdjsonDom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The feed screen's own load, made once for the benchmarks below.
+// An author's picture as the server sends it: a small JPEG.
+const std::string& authorPicture() {
+    static const std::string bytes = [] {
+        auto ctx = ui::GraphicsContext::bitmap({100, 100}, 1.0, true);
+        ctx->setFillColor(ui::Color::rgb255(60, 120, 200));
+        ctx->fillRect({0, 0, 100, 100});
+        const foundation::Bytes jpeg = ctx->image().jpegData(0.8);
+        return std::string(jpeg.begin(), jpeg.end());
+    }();
+    return bytes;
+}
+
+// The feed screen's own load, made once; each benchmark sets the reply its pulls get. The
+// server has the authors' pictures, so that a load after the first finds them in the image
+// cache, as the app does against its server (a picture the server refuses is asked for
+// again at every load).
 bench::FeedScreenScene& feedScene() {
-    static bench::FeedScreenScene* scene = new bench::FeedScreenScene(feedReply());
+    authorPicture();  // made here, not on the server's threads
+    static bench::FeedScreenScene* scene =
+        new bench::FeedScreenScene(feedReply(), [](tolvane::test::StubServer& server) {
+            server.setFallback([](const tolvane::test::RecordedRequest& r) {
+                if (r.path.rfind("/upload/avatar/", 0) != 0) return tolvane::test::StubReply::text("", 404);
+                return tolvane::test::StubReply::text(authorPicture(), 200, "image/jpeg");
+            });
+        });
     return *scene;
 }
+void answerFeedWith(int topics) {
+    feedScene().server.on("GET", bench::kFeedRoute,
+                          tolvane::test::StubReply::text(feedReply(topics), 200, "application/json; charset=utf-8"));
+}
 
+// The pull to the first frame of the new rows, then until what it set off has ended (the
+// page's cache written, the old page let go). The wall and main-loop times stop at the frame;
+// the counter "app_cpu" holds the CPU of all the app's threads over the whole of it.
 void BM_FeedScreenLoad(benchmark::State& state) {
     auto& scene = feedScene();
+    answerFeedWith(static_cast<int>(state.range(0)));
+    // A first pull takes the other size's page off the screen, outside the time.
+    scene.pullAndWaitForRows();
+    bench::FeedScreenScene::settle();
+    const bench::AppThreadsCpu threads;
+    double appCpu = 0;
+    const std::size_t requestsBefore = scene.server.requestCount();
     for (auto _ : state) {
+        const double before = threads.seconds();
         scene.pullAndWaitForRows();
         ui::Image picture = scene.frame();
         benchmark::DoNotOptimize(picture);
         state.PauseTiming();
         bench::FeedScreenScene::settle();
+        appCpu += threads.seconds() - before;
         state.ResumeTiming();
     }
+    state.counters["app_cpu"] = benchmark::Counter(appCpu, benchmark::Counter::kAvgIterations);
+    state.counters["app_threads"] = static_cast<double>(threads.count());
+    // What each load asked of the server: the page, and whatever else its rows ask for.
+    state.counters["requests"] = benchmark::Counter(static_cast<double>(scene.server.requestCount() - requestsBefore),
+                                                    benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FeedScreenLoad)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-void BM_FeedScreenLoadWithCacheWrite(benchmark::State& state) {
-    auto& scene = feedScene();
-    for (auto _ : state) {
-        scene.pullAndWaitForRows();
-        ui::Image picture = scene.frame();
-        benchmark::DoNotOptimize(picture);
-        bench::FeedScreenScene::settle();
-    }
-}
-BENCHMARK(BM_FeedScreenLoadWithCacheWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The loaded feed drawn again: the frame's share of the load.
 void BM_FeedScreenFrame(benchmark::State& state) {
@@ -252,12 +272,12 @@ void BM_FeedScreenFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(picture);
     }
 }
-BENCHMARK(BM_FeedScreenFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same reply fetched and parsed through the HTTP client alone (transfer thread, hand-off
 // to the main loop): the request's share.
 void BM_FeedRequestAlone(benchmark::State& state) {
     auto& scene = feedScene();
+    answerFeedWith(1000);
     net::HttpClient::Settings settings;
     settings.baseUrl = scene.server.baseUrl();
     net::HttpClient client(settings);
@@ -275,7 +295,62 @@ void BM_FeedRequestAlone(benchmark::State& state) {
         bench::FeedScreenScene::waitFor([&] { return done; });
     }
 }
-BENCHMARK(BM_FeedRequestAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+struct Side {
+    std::string name;  // as the console shows it, without the round
+    void (*fn)(benchmark::State&);
+    int arg = -1;
+    double minTime = 0.1;
+    int iterations = 0;  // 0: as many as minTime takes
+};
+
+constexpr int kRounds = 5;
+
+const std::vector<Side>& sides() {
+    static const std::vector<Side> all = {
+        {"Anchor_NlohmannDom/1000", &BM_ParseNlohmannDom, 1000},
+        {"FeedScreenLoad/1000", &BM_FeedScreenLoad, 1000, 0.3},
+        {"Anchor_NlohmannDom/100", &BM_ParseNlohmannDom, 100},
+        {"FeedScreenLoad/100", &BM_FeedScreenLoad, 100, 0.3},
+        {"FeedScreenFrame", &BM_FeedScreenFrame},
+        {"FeedRequestAlone", &BM_FeedRequestAlone},
+        {"ParseAndMapTopics/1000", &BM_ParseAndMapTopics, 1000},
+        {"ParseAndMapTopicsLongReader", &BM_ParseAndMapTopicsLongReader},
+        {"ParseAndMapTopicsCopying", &BM_ParseAndMapTopicsCopying},
+        {"ParseIntoValue", &BM_ParseIntoValue},
+        {"ParseSimdjsonDom", &BM_ParseSimdjsonDom},
+        {"ParseAndMapTopics/2000", &BM_ParseAndMapTopics, 2000},
+        {"ParseAndMapTopics/10000", &BM_ParseAndMapTopics, 10000, 0.2},
+        {"ParseAndMapTopics/100000", &BM_ParseAndMapTopics, 100000, 0, 2},
+    };
+    return all;
+}
+
+// The name a side is registered under in `round`; Google Benchmark appends the argument.
+std::string registeredName(const std::string& side, int round) {
+    return fmt::format("{}/round:{}", side.substr(0, side.find('/')), round);
+}
+// The name the reporter keeps it under: "<side>/round:<n>[/<argument>]".
+std::string roundName(const std::string& side, int round) {
+    const auto slash = side.find('/');
+    return registeredName(side, round) + (slash == std::string::npos ? "" : side.substr(slash));
+}
+
+// Per round, `value(side, round) / value(base, round)`; rounds where either did not run are
+// left out.
+std::vector<double> perRound(const std::function<double(const std::string&)>& value, const std::string& side,
+                             const std::string& base) {
+    std::vector<double> ratios;
+    for (int round = 1; round <= kRounds; ++round) {
+        const double a = value(roundName(side, round)), b = value(roundName(base, round));
+        if (a > 0 && b > 0) ratios.push_back(a / b);
+    }
+    return ratios;
+}
+
+std::string spread(const std::vector<double>& v) {
+    return fmt::format("{:.2f}/{:.2f}/{:.2f}", bench::minOf(v), bench::median(v), bench::maxOf(v));
+}
 
 }  // namespace
 
@@ -288,48 +363,72 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "feed reply did not map\n");
         return 1;
     }
-    std::printf("feed reply: %zu bytes, %zu topics\n", text.size(), topics.size());
+    std::printf("feed reply: %zu bytes, %zu topics; %zu bytes at 100 topics\n", text.size(), topics.size(),
+                feedReply(100).size());
+    for (int round = 1; round <= kRounds; ++round) {
+        for (const Side& side : sides()) {
+            auto* b = benchmark::RegisterBenchmark(registeredName(side.name, round).c_str(), side.fn)
+                          ->Unit(benchmark::kMicrosecond);
+            if (side.arg >= 0) b->Arg(side.arg);
+            if (side.iterations > 0) b->Iterations(side.iterations);
+            else b->MinTime(side.minTime);
+        }
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    // The wall time holds the round trip through the HTTP client, which alone is about half
-    // the anchor (the request's line below); the screen's work is measured on the main loop.
-    reporter.printRatio("ratio feed screen load to first frame, wall / nlohmann DOM", "BM_FeedScreenLoad",
-                        "BM_ParseNlohmannDom");
-    // The main loop's own share, what a person feels as a held-up screen: the transfer and
-    // the parse run on the transfer thread, the rows become topics on the background queue
-    // and the cache is written on its own worker.
-    reporter.printCpuRatio("ratio feed screen load, main-loop CPU / nlohmann DOM", "BM_FeedScreenLoad",
-                           "BM_ParseNlohmannDom", 0.50);
-    reporter.printRatio("ratio feed screen load with the cache written / nlohmann DOM",
-                        "BM_FeedScreenLoadWithCacheWrite", "BM_ParseNlohmannDom");
-    reporter.printRatio("  of which the frame / nlohmann DOM", "BM_FeedScreenFrame", "BM_ParseNlohmannDom");
-    reporter.printRatio("  of which the request and parse / nlohmann DOM", "BM_FeedRequestAlone",
-                        "BM_ParseNlohmannDom");
-    reporter.printRatio("ratio parse+map / nlohmann DOM", "BM_ParseAndMapTopics/1000", "BM_ParseNlohmannDom", 1.00);
-    reporter.printRatio("ratio parse+map / simdjson DOM", "BM_ParseAndMapTopics/1000", "BM_ParseSimdjsonDom");
-    reporter.printRatio("ratio copying parse+map / nlohmann DOM", "BM_ParseAndMapTopicsCopying", "BM_ParseNlohmannDom");
-    reporter.printRatio("ratio parse alone / nlohmann DOM", "BM_ParseIntoValue", "BM_ParseNlohmannDom", 1.30);
-    // Per topic: the time of n topics over n, against 1,000.
-    const double base = reporter.time("BM_ParseAndMapTopics/1000") / 1000;
-    for (int n : {10000, 100000}) {
-        const double t = reporter.time("BM_ParseAndMapTopics/" + std::to_string(n)) / n;
-        if (base > 0 && t > 0) std::printf("per topic at %d / at 1000: %.2f (linear: 1.00)\n", n, t / base);
+
+    auto wall = [&](const std::string& n) { return reporter.time(n); };
+    auto cpu = [&](const std::string& n) { return reporter.cpuTime(n); };
+    auto appCpu = [&](const std::string& n) { return reporter.counter(n, "app_cpu"); };
+    // A ratio with a target: met when the median holds it.
+    auto line = [&](const char* label, const std::vector<double>& v, double target) {
+        if (v.empty()) return;
+        if (target > 0)
+            std::printf("%s: %s (target <= %.2f): target met: %s\n", label, spread(v).c_str(), target,
+                        bench::median(v) <= target ? "yes" : "no");
+        else std::printf("%s: %s\n", label, spread(v).c_str());
+    };
+    std::printf("\nratios taken within each of %d rounds, min/median/max:\n", kRounds);
+    const std::string anchor = "Anchor_NlohmannDom/1000", anchor100 = "Anchor_NlohmannDom/100";
+    // The whole load against the bare parse of the same reply.
+    line("feed screen load, 1,000 topics, all the app's threads' CPU / nlohmann DOM CPU",
+         perRound([&](const std::string& n) { return n.find("Anchor") == 0 ? cpu(n) : appCpu(n); },
+                  "FeedScreenLoad/1000", anchor),
+         1.00);
+    line("feed screen load,   100 topics, all the app's threads' CPU / nlohmann DOM CPU",
+         perRound([&](const std::string& n) { return n.find("Anchor") == 0 ? cpu(n) : appCpu(n); },
+                  "FeedScreenLoad/100", anchor100),
+         1.50);
+    line("feed screen load, 1,000 topics, main-loop CPU / nlohmann DOM CPU",
+         perRound(cpu, "FeedScreenLoad/1000", anchor), 0.50);
+    line("feed screen load,   100 topics, main-loop CPU / nlohmann DOM CPU",
+         perRound(cpu, "FeedScreenLoad/100", anchor100), 0);
+    // The wall time holds the round trip through the HTTP client and the stub server's own
+    // work; on a shared machine it says more of the neighbours than of the client.
+    line("feed screen load, 1,000 topics, wall / nlohmann DOM wall", perRound(wall, "FeedScreenLoad/1000", anchor), 0);
+    line("feed screen load,   100 topics, wall / nlohmann DOM wall", perRound(wall, "FeedScreenLoad/100", anchor100),
+         0);
+    line("  of which the frame, CPU / nlohmann DOM CPU", perRound(cpu, "FeedScreenFrame", anchor), 0);
+    line("  of which the request and parse, wall / nlohmann DOM wall", perRound(wall, "FeedRequestAlone", anchor), 0);
+    line("parse+map, CPU / nlohmann DOM CPU", perRound(cpu, "ParseAndMapTopics/1000", anchor), 1.00);
+    line("parse+map, wall / nlohmann DOM wall", perRound(wall, "ParseAndMapTopics/1000", anchor), 0);
+    line("parse+map / simdjson DOM, CPU", perRound(cpu, "ParseAndMapTopics/1000", "ParseSimdjsonDom"), 0);
+    line("copying parse+map / nlohmann DOM, CPU", perRound(cpu, "ParseAndMapTopicsCopying", anchor), 0);
+    line("parse alone / nlohmann DOM, CPU", perRound(cpu, "ParseIntoValue", anchor), 1.30);
+    // Per topic: the time of n topics over n, against 1,000 (linear: 1.00).
+    for (auto [n, base] : {std::pair{2000, 1000}, std::pair{10000, 1000}, std::pair{100000, 10000}}) {
+        std::vector<double> v =
+            perRound(cpu, fmt::format("ParseAndMapTopics/{}", n), fmt::format("ParseAndMapTopics/{}", base));
+        if (v.empty()) continue;
+        for (double& r : v) r = r * base / n;
+        const std::string label = fmt::format("per topic at {} / at {}, CPU ({} and {} bytes; linear: 1.00)", n, base,
+                                              feedReply(n).size(), feedReply(base).size());
+        line(label.c_str(), v, 0);
     }
-    // Above kJsonIndexedReadBytes the long reader takes over (the fast one's index would
-    // cost several times the text). At one size it should cost what the fast one does; what
-    // the step from 1,000 topics keeps beyond that is the size's own, which the fast reader
-    // shows as well at 2,000 topics.
-    reporter.printRatio("long reader / fast reader, 1000 topics (blanks in front)", "BM_ParseAndMapTopicsLongReader",
-                        "BM_ParseAndMapTopics/1000");
-    const double at2k = reporter.time("BM_ParseAndMapTopics/2000") / 2000;
-    if (base > 0 && at2k > 0)
-        std::printf("per topic at 2000 / at 1000 (fast reader, %zu bytes): %.2f (linear: 1.00)\n",
-                    feedReply(2000).size(), at2k / base);
-    const double at10k = reporter.time("BM_ParseAndMapTopics/10000") / 10000;
-    const double at100k = reporter.time("BM_ParseAndMapTopics/100000") / 100000;
-    if (at10k > 0 && at100k > 0)
-        std::printf("per topic at 100000 / at 10000 (long reader: %zu and %zu bytes): %.2f (linear: 1.00)\n",
-                    feedReply(10000).size(), feedReply(100000).size(), at100k / at10k);
+    // Above kJsonIndexedReadBytes the long reader takes over: at one size it should cost what
+    // the fast one does.
+    line("long reader / fast reader, 1,000 topics (blanks in front), CPU",
+         perRound(cpu, "ParseAndMapTopicsLongReader", "ParseAndMapTopics/1000"), 0);
     return 0;
 }

@@ -1,15 +1,16 @@
-// One frame of a table screen at 640 x 1136 pixels (320 x 568 points at scale 2): a
-// navigation bar over a table of subtitle cells, each with a picture, a title, a detail
-// line and a disclosure mark. A frame is what the window backend asks for at every
-// refresh: lay the window out and draw it into a picture.
+// One frame of a table screen as the app's window shows it, 640 x 1136 pixels (320 x 568
+// points at scale 2): a navigation bar over a table of subtitle cells, each with a picture, a
+// title, a detail line and a disclosure mark. A frame is what the window backend does at a
+// refresh: lay the window out, draw it and put it on the screen (bench/ShownFrames.h).
 //
-// - Still: the same frame drawn again (what an idle screen costs per refresh).
+// - Still: the same screen drawn again (as after an expose).
 // - Scrolling: the table moves 7 points per frame, so rows leave and come in, cells are
 //   reused and take new texts.
-// Each runs at 100, 500 and 100,000 rows, in interleaved rounds. The ratios printed: the
-// 500-row frame against the 16.7 ms budget of a 60 Hz refresh (target <= 0.06, i.e. 1 ms),
-// and the 100,000-row frame against the 100-row one (a frame must not grow with the rows:
-// target <= 1.1).
+// Each runs at 100, 500 and 100,000 rows; the anchor, an empty window's frame put on the
+// screen the same way, runs in the same rounds, and every ratio is taken within a round
+// (min/median/max over the rounds, CPU beside wall). Targets: the 500-row frame's CPU at most
+// 1 ms (0.06 of a 60 Hz refresh), and the 100,000-row frame against the 100-row one (a frame
+// must not grow with the rows: <= 1.10).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -23,6 +24,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
+#include "bench/ShownFrames.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "ui/Image.h"
@@ -83,7 +85,7 @@ struct TableScreen {
     }
     ~TableScreen() { window->setHidden(true); }
 
-    ui::Image frame() { return ui::renderView(*window, 2); }
+    bool frame() { return bench::ShownFrames::shared()->frame(); }
 
     std::shared_ptr<Rows> source;
     std::shared_ptr<ui::TableView> table;
@@ -93,8 +95,10 @@ struct TableScreen {
 void Still(benchmark::State& state) {
     TableScreen screen(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        ui::Image picture = screen.frame();
-        benchmark::DoNotOptimize(picture);
+        if (!screen.frame()) {
+            state.SkipWithError("the window drew no frame");
+            break;
+        }
     }
 }
 
@@ -106,8 +110,10 @@ void Scrolling(benchmark::State& state) {
         // Over 40 rows and back to the top, the same path at every row count.
         step = (step + 1) % 343;
         screen.table->setContentOffset({start.x, start.y + step * 7});
-        ui::Image picture = screen.frame();
-        benchmark::DoNotOptimize(picture);
+        if (!screen.frame()) {
+            state.SkipWithError("the window drew no frame");
+            break;
+        }
     }
 }
 
@@ -118,14 +124,24 @@ std::string roundName(const char* kind, int rows, int round) {
 constexpr int kRounds = 5;
 constexpr int kRowCounts[] = {100, 500, 100000};
 
+std::string spread(const std::vector<double>& v, const char* format = "{:.2f}") {
+    return fmt::format(fmt::runtime(fmt::format("{0}/{0}/{0}", format)), bench::minOf(v), bench::median(v),
+                       bench::maxOf(v));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ui::Screen::main();
-    // Round after round, every size in turn, so a busy moment of a shared machine falls on
-    // all of them alike; the figures are the medians over the rounds.
+    if (bench::ShownFrames::shared() == nullptr) return 1;
+    // Round after round, the anchor and every size in turn, so a busy moment of a shared
+    // machine falls on all of them alike.
     for (int round = 1; round <= kRounds; ++round) {
+        benchmark::RegisterBenchmark(roundName("EmptyWindow", 0, round).c_str(), &bench::EmptyWindowFrame)
+            ->Arg(0)
+            ->MinTime(0.2)
+            ->Unit(benchmark::kMicrosecond);
         for (auto [kind, fn] : {std::pair{"Still", &Still}, std::pair{"Scrolling", &Scrolling}})
             for (int rows : kRowCounts)
                 benchmark::RegisterBenchmark(roundName(kind, rows, round).c_str(), fn)
@@ -135,21 +151,51 @@ int main(int argc, char** argv) {
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto medianOf = [&](const char* kind, int rows) {
-        std::vector<double> times;
-        for (int round = 1; round <= kRounds; ++round)
-            if (double t = reporter.time(roundName(kind, rows, round) + "/" + std::to_string(rows)); t > 0)
-                times.push_back(t * 1e6);  // the reporter keeps seconds
-        return bench::median(times);
-    };
-    for (const char* kind : {"Still", "Scrolling"}) {
-        const double at100 = medianOf(kind, 100), at500 = medianOf(kind, 500), at100k = medianOf(kind, 100000);
-        if (at500 > 0)
-            std::printf("%s frame, 500 rows: %.0f us = %.3f of the 16.7 ms budget (target <= 0.06)\n", kind, at500,
-                        at500 / kBudgetUs);
-        if (at100 > 0 && at100k > 0)
-            std::printf("%s frame, 100,000 rows / 100 rows: %.2f (target <= 1.10)\n", kind, at100k / at100);
-    }
     benchmark::Shutdown();
+    using Time = double (RatioReporter::*)(std::string_view) const;
+    auto name = [](const char* kind, int rows, int round) {
+        return roundName(kind, rows, round) + "/" + std::to_string(rows);
+    };
+    auto perRound = [&](Time time, const char* kind, int rows, const char* baseKind, int baseRows) {
+        std::vector<double> ratios;
+        for (int round = 1; round <= kRounds; ++round) {
+            const double a = (reporter.*time)(name(kind, rows, round)),
+                         b = (reporter.*time)(name(baseKind, baseRows, round));
+            if (a > 0 && b > 0) ratios.push_back(a / b);
+        }
+        return ratios;
+    };
+    auto micros = [&](Time time, const char* kind, int rows) {
+        std::vector<double> v;
+        for (int round = 1; round <= kRounds; ++round)
+            if (double t = (reporter.*time)(name(kind, rows, round)); t > 0) v.push_back(t * 1e6);
+        return v;
+    };
+    std::printf("\nframes on the screen, min/median/max of %d rounds; ratios taken within each round:\n", kRounds);
+    std::printf("anchor, an empty window's frame: CPU %s us, wall %s us\n",
+                spread(micros(&RatioReporter::cpuTime, "EmptyWindow", 0), "{:.0f}").c_str(),
+                spread(micros(&RatioReporter::time, "EmptyWindow", 0), "{:.0f}").c_str());
+    bool met = true;
+    for (const char* kind : {"Still", "Scrolling"}) {
+        const auto at500 = micros(&RatioReporter::cpuTime, kind, 500);
+        if (!at500.empty()) {
+            const bool inBudget = bench::median(at500) <= 0.06 * kBudgetUs;
+            met = met && inBudget;
+            std::printf("%s frame, 500 rows: CPU %s us (target <= %.0f: %s), / empty window: CPU %s, wall %s\n", kind,
+                        spread(at500, "{:.0f}").c_str(), 0.06 * kBudgetUs, inBudget ? "met" : "missed",
+                        spread(perRound(&RatioReporter::cpuTime, kind, 500, "EmptyWindow", 0)).c_str(),
+                        spread(perRound(&RatioReporter::time, kind, 500, "EmptyWindow", 0)).c_str());
+        }
+        const auto flat = perRound(&RatioReporter::cpuTime, kind, 100000, kind, 100);
+        if (!flat.empty()) {
+            const bool holds = bench::median(flat) <= 1.10;
+            met = met && holds;
+            std::printf("%s frame, 100,000 rows / 100 rows: CPU %s, wall %s (target <= 1.10): %s\n", kind,
+                        spread(flat).c_str(), spread(perRound(&RatioReporter::time, kind, 100000, kind, 100)).c_str(),
+                        holds ? "met" : "missed");
+        }
+    }
+    std::printf("target met: %s\n", met ? "yes" : "no");
+    bench::ShownFrames::close();
     return 0;
 }

@@ -9,11 +9,22 @@
 // the CPU the process used (all threads, as the scheduler counts it) as a share of the run's
 // time, the frames drawn and the timer firings, min/median/max of the runs.
 //
+// Then the client itself, as `tolvane` runs it (the sample server as its child, the window as
+// the main loop's waiter): signed in through its own tour to the me tab, each run a fresh
+// process, left alone once its transfers have ended. Printed per thread of the app (the main
+// loop, the HTTP clients' transfer threads, the background queue's workers, whatever else
+// runs): how often it woke in the idle time (its voluntary context switches, as the kernel
+// counts them in /proc/self/task/*/status), with the goal 0-4 for every thread; and the
+// anchor in the same process right after: the same screen with one 1 s timer, 1 wake-up a
+// second on the main loop.
+//
 // The window needs a display: without $DISPLAY the benchmark starts its own Xvfb (SDL's
 // offscreen driver has no event wait of its own and would poll every millisecond, which says
-// nothing of the client). Usage: bench_idle_window [seconds per run, default 30].
+// nothing of the client). Usage: bench_idle_window [seconds per run, default 30; the client's
+// idle time is 20 s unless given] [--client-only].
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -25,15 +36,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "SampleServer.h"
+#include "TourSteps.h"
 #include "bench/BenchSupport.h"
 #include "bench/Xvfb.h"
+#include "foundation/Config.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
+#include "services/UrlPolicy.h"
+#include "shell/GGAppDelegate.h"
+#include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
@@ -42,6 +64,7 @@
 #include "ui/ScrollView.h"
 #include "ui/View.h"
 #include "ui/Window.h"
+#include "ui/test/Driver.h"
 #include "window/ScreenWindow.h"
 
 namespace {
@@ -165,16 +188,230 @@ std::string spread(const std::vector<double>& v, const char* format) {
                        bench::maxOf(v));
 }
 
+// --- The client itself ---
+
+namespace fs = std::filesystem;
+
+// The voluntary context switches of each thread of this process by thread id, with its name:
+// each is one time the thread went to sleep and something woke it.
+struct ThreadCount {
+    std::string name;
+    long wakeUps = 0;
+};
+std::map<int, ThreadCount> threadWakeUps() {
+    std::map<int, ThreadCount> threads;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        ThreadCount count;
+        std::ifstream comm(task.path() / "comm");
+        std::getline(comm, count.name);
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) count.wakeUps = std::stol(line.substr(24));
+        }
+        threads[std::atoi(task.path().filename().c_str())] = count;
+    }
+    return threads;
+}
+
+// Runs the main loop for `seconds` asleep in the window and prints, for each thread, its
+// wake-ups in that time as "<label> <thread name> <wake-ups>", then "<label>-frames <n>" and
+// "<label>-cpu <percent>".
+void idleClient(window::ScreenWindow& screen, double seconds, const char* label) {
+    const auto before = threadWakeUps();
+    const std::uint64_t framesBefore = screen.framesDrawn();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    const double cpuBefore = cpuSeconds();
+    foundation::dispatchAfter(seconds, [] { foundation::RunLoop::main().stop(); });
+    foundation::RunLoop::main().run();
+    const double cpu = cpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    for (const auto& [tid, after] : threadWakeUps()) {
+        auto earlier = before.find(tid);
+        const long woke = after.wakeUps - (earlier == before.end() ? 0 : earlier->second.wakeUps);
+        // The main thread carries the program's name; it is the main loop.
+        const std::string name = tid == ::getpid() ? std::string("main-loop") : after.name;
+        std::printf("%s %s %ld\n", label, name.c_str(), woke);
+    }
+    std::printf("%s-frames %llu\n%s-cpu %.3f\n", label,
+                static_cast<unsigned long long>(screen.framesDrawn() - framesBefore), label, 100 * cpu / wall);
+}
+
+// One run in this process: the client signed in on its me tab, then idle.
+int clientOnce(double seconds) {
+    char home[] = "/tmp/tolvane-idle-client-XXXXXX";
+    if (::mkdtemp(home) == nullptr) return 1;
+    setenv("TOLVANE_HOME", (fs::path(home) / "home").c_str(), 1);
+    int status = 0;
+    {
+        std::string error;
+        auto server = app::SampleServer::start(app::SampleServer::findExecutable(), fs::path(home) / "server", error);
+        if (!server) {
+            std::fprintf(stderr, "the sample server did not start: %s\n", error.c_str());
+            return 1;
+        }
+        setenv("TOLVANE_SERVER_BASE", server->baseUrl().c_str(), 1);
+        foundation::Config::reload();
+        const auto& account = server->accounts().front();
+        auto opened = window::ScreenWindow::open("Tolvane idle client");
+        if (!opened.ok()) {
+            std::fprintf(stderr, "%s\n", opened.error().message.c_str());
+            return 1;
+        }
+        std::unique_ptr<window::ScreenWindow> screen = std::move(opened).value();
+        auto& application = ui::Application::shared();
+        application.setCanOpenURLPredicate(services::UrlPolicy::allows);
+        application.setDelegate(GGAppDelegate::sharedDelegate());
+        application.launch();
+        auto& loop = foundation::RunLoop::main();
+        for (const app::TourStep& step : app::clientTour(account.phone, account.password)) {
+            if (step.act) step.act();
+            const bool ready = loop.runUntil(
+                [&] {
+                    ui::test::finishAnimations();
+                    screen->processEvents();
+                    return !step.ready || step.ready();
+                },
+                step.timeout);
+            if (!ready) {
+                std::fprintf(stderr, "the tour's step \"%s\" did not get ready\n", step.name.c_str());
+                status = 1;
+                break;
+            }
+            screen->processEvents();
+            if (step.name == "me-page") break;
+        }
+        if (status == 0) {
+            loop.setWaiter(screen.get());
+            // What the tour started (pictures, replies, the cache's writes) ends first.
+            idleClient(*screen, 3, "settling");
+            idleClient(*screen, seconds, "idle");
+            auto tick = foundation::Timer::scheduled(1, true, [](foundation::Timer&) {});
+            idleClient(*screen, seconds, "anchor");
+            tick->invalidate();
+            loop.setWaiter(nullptr);
+        }
+        std::fflush(stdout);
+        application.terminate();
+        server->stop();
+    }
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return status;
+}
+
+// Per thread name: the wake-ups of each run (threads of one name summed), and the frames and
+// CPU of the idle time and of the anchor.
+struct ClientFigures {
+    std::map<std::string, std::vector<double>> idle, anchor;
+    std::vector<double> idleFrames, idleCpu, anchorFrames, anchorCpu;
+    int runs = 0;
+};
+
+bool runClientChild(double seconds, ClientFigures& figures) {
+    // By its own path, so that the threads carry the program's name rather than "exe".
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (quiet >= 0 && std::getenv("TOLVANE_BENCH_VERBOSE") == nullptr) ::dup2(quiet, STDERR_FILENO);
+        const std::string given = fmt::format("{}", seconds);
+        ::execl(self.c_str(), self.c_str(), "--client-child", given.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    std::map<std::string, double> idle, anchor;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string label, name;
+        double value = 0;
+        fields >> label >> name;
+        if (label == "idle-frames" || label == "idle-cpu" || label == "anchor-frames" || label == "anchor-cpu") {
+            value = std::atof(name.c_str());
+            (label == "idle-frames"     ? figures.idleFrames
+             : label == "idle-cpu"      ? figures.idleCpu
+             : label == "anchor-frames" ? figures.anchorFrames
+                                        : figures.anchorCpu)
+                .push_back(value);
+            continue;
+        }
+        fields >> value;
+        if (label == "idle") idle[name] += value;
+        if (label == "anchor") anchor[name] += value;
+    }
+    ++figures.runs;
+    // A thread name missing from a run counts 0 there.
+    for (auto& [name, v] : figures.idle) v.resize(static_cast<std::size_t>(figures.runs) - 1);
+    for (auto& [name, v] : figures.anchor) v.resize(static_cast<std::size_t>(figures.runs) - 1);
+    for (auto& [name, v] : idle) figures.idle[name].resize(static_cast<std::size_t>(figures.runs) - 1);
+    for (auto& [name, v] : anchor) figures.anchor[name].resize(static_cast<std::size_t>(figures.runs) - 1);
+    for (auto& [name, v] : figures.idle) v.push_back(idle.contains(name) ? idle[name] : 0);
+    for (auto& [name, v] : figures.anchor) v.push_back(anchor.contains(name) ? anchor[name] : 0);
+    return true;
+}
+
+// The client's part of the report; false when a run failed or the goal was missed.
+bool reportClient(double seconds, int runs) {
+    if (app::SampleServer::findExecutable().empty()) {
+        std::fprintf(stderr, "no tolvane-server beside this program: scripts/build release tolvane-server\n");
+        return false;
+    }
+    ClientFigures figures;
+    for (int i = 0; i < runs; ++i) {
+        if (!runClientChild(seconds, figures)) {
+            std::fprintf(stderr, "the client's run did not finish (TOLVANE_BENCH_VERBOSE=1 shows why)\n");
+            return false;
+        }
+    }
+    std::printf(
+        "the client on its me tab, idle for %.0f s after its transfers ended, min/median/max of %d runs "
+        "(each a fresh process):\n",
+        seconds, runs);
+    std::printf("  wake-ups per thread, idle (target: 0-4 for every thread) | anchor, a 1 s timer:\n");
+    double worst = 0;
+    for (const auto& [name, v] : figures.idle) {
+        worst = std::max(worst, bench::maxOf(v));
+        const auto anchor = figures.anchor.find(name);
+        std::printf("    %-16s %s | %s\n", name.c_str(), spread(v, "{:.0f}").c_str(),
+                    anchor == figures.anchor.end() ? "-" : spread(anchor->second, "{:.0f}").c_str());
+    }
+    std::printf("  frames drawn, idle %s | anchor %s\n", spread(figures.idleFrames, "{:.0f}").c_str(),
+                spread(figures.anchorFrames, "{:.0f}").c_str());
+    std::printf("  CPU %%, idle %s | anchor %s\n", spread(figures.idleCpu, "{:.3f}").c_str(),
+                spread(figures.anchorCpu, "{:.3f}").c_str());
+    const bool met = worst <= 4;
+    std::printf("  most wake-ups of one thread in a run: %.0f (target <= 4): target met: %s\n", worst,
+                met ? "yes" : "no");
+    return met;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A number first is the seconds of a run; scripts/bench passes the benchmark flags on.
+    if (argc > 2 && std::string_view(argv[1]) == "--client-child") return clientOnce(std::atof(argv[2]));
     const bool given = argc > 1 && std::isdigit(static_cast<unsigned char>(argv[1][0]));
     const double seconds = given ? std::max(1.0, std::atof(argv[1])) : 30;
+    bool clientOnly = false;
+    for (int i = 1; i < argc; ++i) clientOnly = clientOnly || std::string_view(argv[i]) == "--client-only";
     std::optional<pid_t> xvfb;
     if (!bench::ensureDisplay(xvfb)) return 1;
     int status = 0;
-    {
+    if (!clientOnly) {
         auto opened = window::ScreenWindow::open("Tolvane idle");
         if (!opened.ok()) {
             std::fprintf(stderr, "%s\n", opened.error().message.c_str());
@@ -210,6 +447,8 @@ int main(int argc, char** argv) {
             foundation::RunLoop::main().setWaiter(nullptr);
         }
     }
+    // The client after the window alone: its own process, its own window on the same display.
+    if (status == 0 && !reportClient(given ? seconds : 20, 3)) status = 1;
     if (xvfb) {
         ::kill(*xvfb, SIGTERM);
         ::waitpid(*xvfb, nullptr, 0);

@@ -1,6 +1,7 @@
 #include "foundation/Queues.h"
 
 #include <fmt/core.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -117,6 +118,8 @@ class GlobalQueue {
     }
 
     void work() {
+        // Named, so that a thread's wake-ups and CPU can be told apart from the others'.
+        pthread_setname_np(pthread_self(), "tolvane-queue");
         std::unique_lock lock(mutex_);
         for (;;) {
             workAvailable_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });

@@ -2,10 +2,12 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -177,6 +179,18 @@ TransportSettings withSaneLimits(TransportSettings s) {
     return s;
 }
 
+// How long the thread may sleep. With no transfer under way nothing but a wake() (a request,
+// a cancel, the end) has anything for it, so it sleeps until one comes: an idle client wakes
+// no thread. While transfers run, libcurl's own next timer (a time-out, a retry, a
+// connect phase) bounds the sleep besides their sockets.
+int pollTimeoutMs(CURLM* multi, bool transfersRunning) {
+    constexpr int kForever = std::numeric_limits<int>::max();
+    if (!transfersRunning) return kForever;
+    long next = -1;
+    if (curl_multi_timeout(multi, &next) != CURLM_OK || next < 0) return 1000;
+    return static_cast<int>(std::min<long>(next, kForever));
+}
+
 void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -249,6 +263,7 @@ void HttpEngine::cancel(const std::shared_ptr<HttpTask>& task) {
 }
 
 void HttpEngine::run() {
+    pthread_setname_np(pthread_self(), "tolvane-http");
     CURLM* multi = multiOf(multi_);
     for (;;) {
         std::vector<std::shared_ptr<HttpTask>> incoming;
@@ -288,7 +303,7 @@ void HttpEngine::run() {
         }
         // Into the places just freed; a transfer added now makes the poll return at once.
         startWaiting();
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl_multi_poll(multi, nullptr, 0, pollTimeoutMs(multi, !active_.empty()), nullptr);
     }
 }
 

@@ -142,28 +142,38 @@ struct ScreenWindow::Impl {
         dirty = false;
         SDL_Surface* target = SDL_GetWindowSurface(window);
         if (target == nullptr) return;
-        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        bool drawn = false;  // the key window's picture is on the surface
         auto keyWindow = ui::Window::keyWindow();
         if (keyWindow) {
             ui::Image frame = ui::renderView(*keyWindow, scale);
             cairo_surface_t* pixels = frame.surface();
             if (pixels != nullptr && cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS) {
                 cairo_surface_flush(pixels);
-                // Cairo's ARGB32 is one native-endian 32-bit word per pixel, as SDL's ARGB8888.
+                // Cairo's ARGB32 is one native-endian 32-bit word per pixel, as SDL's ARGB8888 and,
+                // its top byte unused, XRGB8888 (RGB888). Told as the surface's own format, the
+                // blit is a plain copy instead of a conversion pixel by pixel.
+                const Uint32 surfaceFormat = target->format->format;
+                const Uint32 format =
+                    surfaceFormat == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
                 SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
                     cairo_image_surface_get_data(pixels), cairo_image_surface_get_width(pixels),
-                    cairo_image_surface_get_height(pixels), 32, cairo_image_surface_get_stride(pixels),
-                    SDL_PIXELFORMAT_ARGB8888);
+                    cairo_image_surface_get_height(pixels), 32, cairo_image_surface_get_stride(pixels), format);
                 if (source != nullptr) {
                     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
                     ui::Rect at = keyWindow->frame();
                     SDL_Rect place{static_cast<int>(std::lround(at.origin.x * scale)),
                                    static_cast<int>(std::lround(at.origin.y * scale)), source->w, source->h};
+                    const bool covers = place.x <= 0 && place.y <= 0 && place.x + place.w >= target->w &&
+                                        place.y + place.h >= target->h;
+                    // The surface is wiped black first only where the picture leaves some of it.
+                    if (!covers) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
                     SDL_BlitSurface(source, nullptr, target, &place);
                     SDL_FreeSurface(source);
+                    drawn = true;
                 }
             }
         }
+        if (!drawn) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
         SDL_UpdateWindowSurface(window);
         ++frames;
         shown = keyWindow;

@@ -1,12 +1,16 @@
 // The HTTP client's transfer thread and the main loop under load (the thread sanitizer's run
 // picks the suite by its name): transfers of every outcome at once, each ending once on the
-// main loop, and a client destroyed while its transfers run.
+// main loop, a client destroyed while its transfers run, and a transfer thread that sleeps
+// while it has nothing to do.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +26,24 @@ namespace {
 using foundation::Value;
 
 class HttpClientThreads : public NetTest {};
+
+// How often the threads named `name` have gone to sleep and been woken so far; -1 when no
+// thread of the process has that name.
+long wakeUpsOfThread(const std::string& name) {
+    long total = -1;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        if (threadName != name) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total = std::max(total, 0L) + std::stol(line.substr(24));
+        }
+    }
+    return total;
+}
 
 TEST_F(HttpClientThreads, TransfersOfEveryOutcomeAtOnceEachEndOnceOnTheMainLoop) {
     const std::string padding(64 * 1024, 'p');
@@ -101,6 +123,19 @@ TEST_F(HttpClientThreads, TransfersOfEveryOutcomeAtOnceEachEndOnceOnTheMainLoop)
     for (const auto& o : failed) EXPECT_TRUE(o->error);
     EXPECT_GT(progressReports, 0);
     EXPECT_EQ(offMain, 0);
+}
+
+TEST_F(HttpClientThreads, AnIdleTransferThreadSleepsUntilTheNextRequestWakesIt) {
+    server.on("GET", "/ping", StubReply::json(Value{{"code", "00000"}}));
+    ASSERT_TRUE(send({.url = "ping"})->response.has_value());
+    // The thread goes back to its wait once it has handed the reply over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long before = wakeUpsOfThread("tolvane-http");
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    EXPECT_EQ(wakeUpsOfThread("tolvane-http"), before);
+    // And work that comes still wakes it.
+    EXPECT_TRUE(send({.url = "ping"})->response.has_value());
 }
 
 TEST_F(HttpClientThreads, AClientDestroyedWhileItsTransfersRunCallsNothing) {
