@@ -1,15 +1,22 @@
-// What the client holds in memory in its window: the app as `tolvane` runs it (the sample
-// server started as its child, the on-screen window as the main loop's waiter, a frame drawn
-// whenever the screen changed), driven through the client's own tour: the landing view, the
-// login, every tab and the screens beyond them, as a person taps through them. Printed: the
-// resident size (VmRSS) on the landing view and after the last screen, and the high-water mark
-// (VmHWM) over the whole run, min/median/max of the runs; beside them the same tour without a
-// window (the headless anchor: what the screens' objects need without any drawing). Target:
-// the window <= 80 MB after every tab and twenty screens. Each run is a fresh process (a child
-// of this one), with its own app home and its own fresh demo data.
+// What the client holds in memory in its window, on two paths, each run a fresh process (a
+// child of this one) with its own app home:
 //
-// With --maps, each window run also prints where its resident memory lies after the tour, by
-// mapping (heap, anonymous, shared memory, each library), the largest first.
+// - A person's session: the app as `tolvane` runs it (the sample server started as its child
+//   with its own fresh demo data, the on-screen window, a frame drawn whenever the screen
+//   changed), signed in, then three tabs and thirteen screens opened and closed as a finger
+//   does it (bench/PersonSession.h), with every animation taking its own time on the real
+//   clock. Printed: the resident size (VmRSS) on the landing view and after the session, and
+//   the high-water mark (VmHWM) over the whole run; beside them, the anchor: the same session
+//   without a window (what the screens' objects need without any drawing).
+// - The campus feed with pictures: the feed screen in the window (bench/FeedScreenScene.h,
+//   a stub server on 127.0.0.1) with 1,500 topics, each author with a picture of its own
+//   (a 100 x 100 JPEG over HTTP), scrolled from the first topic to the last, each picture
+//   shown once it came. Printed: the high-water mark; beside it, the anchor: the same feed
+//   whose authors have no picture.
+//
+// Target: a peak <= 80 MB on both paths, in the window. Figures are min/median/max of the
+// runs. With --maps, the first session run also prints where its resident memory lies after
+// the session, by mapping (heap, anonymous, shared memory, each library), the largest first.
 //
 // The window needs a display: without $DISPLAY the benchmark starts its own Xvfb. Usage:
 // bench_window_memory [--runs N] [--maps]
@@ -24,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,16 +45,20 @@
 #include <vector>
 
 #include "SampleServer.h"
-#include "TourSteps.h"
 #include "bench/BenchSupport.h"
+#include "bench/FeedScreenScene.h"
+#include "bench/PersonSession.h"
 #include "bench/Xvfb.h"
 #include "foundation/Config.h"
+#include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "services/UrlPolicy.h"
 #include "shell/GGAppDelegate.h"
 #include "ui/Application.h"
 #include "ui/DecodedImageCache.h"
+#include "ui/GraphicsContext.h"
+#include "ui/TableView.h"
 #include "ui/test/Driver.h"
 #include "window/ScreenWindow.h"
 
@@ -82,8 +94,11 @@ std::vector<std::pair<std::string, double>> residentByMapping() {
     return sorted;
 }
 
-// One tour in this process; prints "landing <rss>", "after <rss> <hwm> <screens>" (bytes).
-int tourOnce(bool withWindow, bool maps) {
+// A person reads each screen before tapping on: a step ends no sooner than this after its tap.
+constexpr double kDwellSeconds = 0.8;
+
+// One session in this process; prints "landing <rss>", "after <rss> <hwm> <screens>" (bytes).
+int sessionOnce(bool withWindow, bool maps) {
     char home[] = "/tmp/tolvane-window-memory-XXXXXX";
     if (::mkdtemp(home) == nullptr) return 1;
     setenv("TOLVANE_HOME", (fs::path(home) / "home").c_str(), 1);
@@ -116,22 +131,28 @@ int tourOnce(bool withWindow, bool maps) {
         // The loop runs as in the window: each turn draws what changed on the screen.
         auto& loop = foundation::RunLoop::main();
         int screens = 0;
-        for (const app::TourStep& step : app::clientTour(account.phone, account.password)) {
-            if (step.act) step.act();
-            const bool ready = loop.runUntil(
-                [&] {
-                    ui::test::finishAnimations();
-                    if (screen) screen->processEvents();
-                    return !step.ready || step.ready();
-                },
-                step.timeout);
-            if (!ready) {
-                std::fprintf(stderr, "the tour's step \"%s\" did not get ready\n", step.name.c_str());
-                status = 1;
-                break;
+        try {
+            for (const app::TourStep& step : bench::session::personSession(account.phone, account.password)) {
+                if (step.act) step.act();
+                const auto tapped = std::chrono::steady_clock::now();
+                const bool ready = loop.runUntil(
+                    [&] {
+                        if (screen) screen->processEvents();
+                        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - tapped;
+                        return since.count() >= kDwellSeconds && (!step.ready || step.ready());
+                    },
+                    step.timeout);
+                if (!ready) {
+                    std::fprintf(stderr, "the session's step \"%s\" did not get ready\n", step.name.c_str());
+                    status = 1;
+                    break;
+                }
+                if (screen) screen->processEvents();
+                if (++screens == 1) std::printf("landing %.0f\n", bench::statusBytes("VmRSS"));
             }
-            if (screen) screen->processEvents();
-            if (++screens == 1) std::printf("landing %.0f\n", bench::statusBytes("VmRSS"));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the session stopped: %s\n", e.what());
+            status = 1;
         }
         if (status == 0) {
             std::printf("after %.0f %.0f %d\n", bench::statusBytes("VmRSS"), bench::statusBytes("VmHWM"), screens);
@@ -153,13 +174,97 @@ int tourOnce(bool withWindow, bool maps) {
     return status;
 }
 
+constexpr int kFeedTopics = 1500;
+constexpr double kRowPoints = 110;  // GGTopicTableViewCell's height
+
+// A topic of the long feed; its author has a picture of its own when `pictures`.
+std::string longFeedReply(bool pictures) {
+    std::string rows;
+    for (int i = 0; i < kFeedTopics; ++i) {
+        if (i) rows += ",";
+        rows += fmt::format(
+            R"({{"id":"t{}","title":"三年级二班春游通知 第{}条","content":"请家长为孩子准备好午餐和饮用水，穿运动鞋。",)"
+            R"("type":0,"source":0,"time":{},"updateTime":{},"existsImage":{},"amountNewReply":{},)"
+            R"("className":"初一(3)班","user":{{"uId":"u{}","name":"王老师","role":1{}}}}})",
+            i, i, 1426640000000LL - i * 60000LL, 1426640000000LL - i * 60000LL, i % 3 == 0 ? 1 : 0, i % 7, i,
+            pictures ? fmt::format(R"(,"imageUrl":"upload/avatar/{}.jpg")", i) : std::string());
+    }
+    return R"({"code":"00000","status":[)" + rows + "]}";
+}
+
+// An author's picture as the server sends it: a 100 x 100 JPEG with some detail.
+std::string authorPicture(int i) {
+    auto ctx = ui::GraphicsContext::bitmap({100, 100}, 1.0, true);
+    ctx->setFillColor(ui::Color::rgb255(40 + i % 200, 120, 200 - i % 150));
+    ctx->fillRect({0, 0, 100, 100});
+    ctx->setFillColor(ui::Color::rgb255(250, 230, 120));
+    ctx->fillRect({static_cast<double>(i % 60), 20, 30, 60});
+    const foundation::Bytes jpeg = ctx->image().jpegData(0.8);
+    return std::string(jpeg.begin(), jpeg.end());
+}
+
+// The long feed scrolled once in the window; prints "after <rss> <hwm> <rows>" (bytes).
+int feedOnce(bool pictures, bool maps) {
+    auto opened = window::ScreenWindow::open("Tolvane memory");
+    if (!opened.ok()) {
+        std::fprintf(stderr, "%s\n", opened.error().message.c_str());
+        return 1;
+    }
+    auto screen = std::move(opened).value();
+    // Made before the server's threads ask for them.
+    auto authors = std::make_shared<std::vector<std::string>>();
+    if (pictures)
+        for (int i = 0; i < kFeedTopics; ++i) authors->push_back(authorPicture(i));
+    auto& loop = foundation::RunLoop::main();
+    int rows = 0;
+    {
+        bench::FeedScreenScene scene(longFeedReply(pictures), [authors](tolvane::test::StubServer& server) {
+            server.setFallback([authors](const tolvane::test::RecordedRequest& r) {
+                int n = -1;
+                if (std::sscanf(r.path.c_str(), "/upload/avatar/%d.jpg", &n) != 1 || n < 0 ||
+                    n >= static_cast<int>(authors->size()))
+                    return tolvane::test::StubReply::text("", 404);
+                return tolvane::test::StubReply::text((*authors)[static_cast<std::size_t>(n)], 200, "image/jpeg");
+            });
+        });
+        auto table = scene.screen->tableView();
+        const ui::Point start = table->contentOffset();
+        // Half a row a frame, down to the last screen of topics (the end of the list would
+        // ask for a next page); every picture is shown before the feed moves on.
+        const double end = (kFeedTopics - 6) * kRowPoints;
+        for (double y = 0; y <= end; y += kRowPoints / 2) {
+            table->setContentOffset({start.x, start.y + y});
+            loop.runUntil(
+                [&] {
+                    screen->processEvents();
+                    return !ViewImageLoader::hasLoadsUnderWay();
+                },
+                10);
+            screen->processEvents();
+        }
+        rows = static_cast<int>(scene.screen->topics().size());
+        std::printf("after %.0f %.0f %d\n", bench::statusBytes("VmRSS"), bench::statusBytes("VmHWM"), rows);
+        if (maps) {
+            auto& decoded = ui::DecodedImageCache::shared();
+            std::printf("map %.1f (of [anon]: the %zu decoded pictures from the network kept)\n",
+                        static_cast<double>(decoded.bytes()) / kMB, decoded.count());
+            for (const auto& [name, kB] : residentByMapping()) {
+                if (kB >= 512) std::printf("map %.1f %s\n", kB / 1024, name.c_str());
+            }
+        }
+        std::fflush(stdout);
+        bench::FeedScreenScene::settle();
+    }
+    return rows == kFeedTopics ? 0 : 1;
+}
+
 struct Figures {
     std::vector<double> landing, after, peak;
     int screens = 0;
     std::vector<std::string> maps;
 };
 
-// Runs the tour in a child process and reads its figures.
+// Runs one path in a child process and reads its figures.
 bool runChild(const char* mode, bool maps, Figures& figures) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
@@ -214,6 +319,8 @@ std::string spread(const std::vector<double>& v) {
     return fmt::format("{:.1f}/{:.1f}/{:.1f}", bench::minOf(v), bench::median(v), bench::maxOf(v));
 }
 
+constexpr double kTargetMB = 80;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,14 +333,15 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--maps") {
             maps = true;
-        } else if (arg == "--window" || arg == "--headless") {
+        } else if (arg == "--window" || arg == "--headless" || arg == "--feed-pictures" || arg == "--feed-plain") {
             mode = arg;
         }
         // Anything else (the benchmark flags scripts/bench passes on) is not ours.
     }
     if (!mode.empty()) {
         if (mode == "--headless") unsetenv("DISPLAY");
-        return tourOnce(mode == "--window", maps);
+        if (mode == "--feed-pictures" || mode == "--feed-plain") return feedOnce(mode == "--feed-pictures", maps);
+        return sessionOnce(mode == "--window", maps);
     }
     if (app::SampleServer::findExecutable().empty()) {
         std::fprintf(stderr, "no tolvane-server beside this program: scripts/build release tolvane-server\n");
@@ -241,29 +349,38 @@ int main(int argc, char** argv) {
     }
     std::optional<pid_t> xvfb;
     if (!bench::ensureDisplay(xvfb)) return 1;
-    Figures window, headless;
+    Figures window, headless, feed, plainFeed;
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i) {
-        ok = runChild("--window", maps && i == 0, window) && runChild("--headless", false, headless);
+        ok = runChild("--window", maps && i == 0, window) && runChild("--headless", false, headless) &&
+             runChild("--feed-pictures", false, feed) && runChild("--feed-plain", false, plainFeed);
     }
     if (xvfb) {
         ::kill(*xvfb, SIGTERM);
         ::waitpid(*xvfb, nullptr, 0);
     }
     if (!ok) {
-        std::fprintf(stderr, "a tour did not finish (TOLVANE_BENCH_VERBOSE=1 shows why)\n");
+        std::fprintf(stderr, "a run did not finish (TOLVANE_BENCH_VERBOSE=1 shows why)\n");
         return 1;
     }
-    std::printf("resident MB through the client's tour (%d screens), min/median/max of %d runs:\n", window.screens,
-                runs);
-    std::printf("  in the window:  landing %s, after the tour %s, peak %s (target after the tour <= 80)\n",
-                spread(window.landing).c_str(), spread(window.after).c_str(), spread(window.peak).c_str());
-    std::printf("  headless:       landing %s, after the tour %s, peak %s (anchor)\n", spread(headless.landing).c_str(),
-                spread(headless.after).c_str(), spread(headless.peak).c_str());
-    std::printf("  ratio window/headless after the tour: %.2f\n",
-                bench::median(window.after) / std::max(1e-9, bench::median(headless.after)));
+    const bool sessionMet = bench::maxOf(window.peak) <= kTargetMB;
+    const bool feedMet = bench::maxOf(feed.peak) <= kTargetMB;
+    std::printf("resident MB, min/median/max of %d runs; target: peak <= %.0f in the window on both paths\n", runs,
+                kTargetMB);
+    std::printf("a person's session (%d steps: three tabs, thirteen screens, animations in real time):\n",
+                window.screens);
+    std::printf("  in the window:  peak %s, landing %s, after the session %s\n", spread(window.peak).c_str(),
+                spread(window.landing).c_str(), spread(window.after).c_str());
+    std::printf("  headless:       peak %s, landing %s, after the session %s (anchor)\n", spread(headless.peak).c_str(),
+                spread(headless.landing).c_str(), spread(headless.after).c_str());
+    std::printf("  target met: %s\n", sessionMet ? "yes" : "no");
+    std::printf("the campus feed scrolled over %d topics in the window:\n", kFeedTopics);
+    std::printf("  a picture each: peak %s, after %s\n", spread(feed.peak).c_str(), spread(feed.after).c_str());
+    std::printf("  no pictures:    peak %s, after %s (anchor)\n", spread(plainFeed.peak).c_str(),
+                spread(plainFeed.after).c_str());
+    std::printf("  target met: %s\n", feedMet ? "yes" : "no");
     if (!window.maps.empty()) {
-        std::printf("where the window's resident MB lie after the tour (first run, mappings of 0.5 MB or more):\n");
+        std::printf("where the window's resident MB lie after the session (first run, mappings of 0.5 MB or more):\n");
         for (const std::string& line : window.maps) std::printf("  %s\n", line.c_str());
     }
     return 0;

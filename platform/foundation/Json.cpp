@@ -856,6 +856,8 @@ Value parseJson(std::string_view text, int maxDepth) {
     return fast::parse(text, maxDepth);
 }
 
+Value parseJsonStreaming(std::string_view text, int maxDepth) { return readStreaming(text, maxDepth); }
+
 Value parseJson(std::vector<Bytes>& pieces, int maxDepth) {
     // A reply is read by the streaming reader at every size: the indexed reader would want
     // the pieces joined, a padded copy of that and an index of several times the text, which

@@ -25,6 +25,11 @@ inline constexpr std::size_t kJsonIndexedReadBytes = 2 * 1024 * 1024;
 // format that nests deeper by design (the user defaults) passes its own cap.
 Value parseJson(std::string_view text, int maxDepth = kJsonMaxDepth);
 
+// The same, read by the streaming reader at every size: for a text held whole beside the tree
+// it becomes (a reply whose text is kept), where the indexed reader's padded copy and index
+// would cost several times the text on top of both.
+Value parseJsonStreaming(std::string_view text, int maxDepth = kJsonMaxDepth);
+
 // The same for a text that arrived in pieces (a reply), read in order by the streaming
 // reader at every size, so that its working memory is the tree it builds. When the text is
 // valid JSON the pieces are released as the tree is built, so that a large reply is not held

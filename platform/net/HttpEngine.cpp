@@ -435,8 +435,10 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         HttpResponse response;
         response.status = status;
         if (t.inPieces && task->request().keepBody) {
+            // The text stays beside the tree: joined once (each piece freed as it is copied),
+            // then read in place by the streaming reader, whose working memory is the tree.
             response.body = t.takeBody();
-            response.json = foundation::parseJson(
+            response.json = foundation::parseJsonStreaming(
                 std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
         } else if (t.inPieces) {
             // The reader releases the text as it builds the tree; a body that is not JSON

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "foundation/RunLoop.h"
+#include "ui/internal/ImagePaint.h"
 
 namespace ui {
 
@@ -45,7 +46,10 @@ void DecodedImageCache::insert(const std::string& url, std::size_t fingerprint, 
     order_.push_front({url, fingerprint, image, cost});
     index_[url] = order_.begin();
     bytes_ += cost;
-    while (bytes_ > budget_ && !order_.empty()) removeLocked(std::prev(order_.end()));
+    // The scaled copies and drawings kept beside pictures count too (they have a smaller
+    // budget of their own, and go with their pictures).
+    const std::size_t copies = this == &shared() ? internal::keptCopiesBytes() : 0;
+    while (bytes_ + copies > budget_ && !order_.empty()) removeLocked(std::prev(order_.end()));
 }
 
 void DecodedImageCache::removeLocked(std::list<Entry>::iterator it) {

@@ -3,8 +3,9 @@
 // shows a picture again (a row scrolled back, the same avatar in many rows) neither decodes
 // it again nor holds two bitmaps of it. Each is kept with a fingerprint of the bytes it was
 // decoded from, and found only by the same one: a URL whose bytes changed is decoded
-// anew. A picture costs its bitmap's bytes; once the
-// pictures kept pass the budget, the least recently used go first. A picture larger than
+// anew. A picture costs its bitmap's bytes; once the pictures kept (with, for the shared
+// cache, the scaled copies and drawings kept beside pictures) pass the budget, the least
+// recently used go first. A picture larger than
 // the whole budget is not kept. Any thread: the decode road looks pictures up and keeps them
 // on the background queue.
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <map>
 #include <mutex>
 
@@ -706,46 +707,135 @@ namespace {
 // that way). The last few sizes each small picture was drawn at are kept beside its pixels,
 // so a picture drawn at one of them and on whole pixels again is only copied. One picture is
 // often shown at several sizes on one screen (an author's avatar in a row and on a card).
-constexpr std::size_t kScaledCopiesPerPicture = 4;
-const cairo_user_data_key_t kScaledCopyKey{};
-std::mutex scaledCopyMutex;
+// Drawers keep their drawings of a picture there too (a view's rounded rendering of it).
+//
+// All of them are counted together within a budget of their own, whatever picture they
+// belong to: past it, the one drawn least recently goes first. Without it they would live as
+// long as their pictures, and a long list leaves hundreds of decoded pictures kept behind it.
+constexpr std::size_t kCopiesPerPicture = 4;
+const cairo_user_data_key_t kKeptCopiesKey{};
 
-struct ScaledCopy {
+struct KeptCopies;
+
+// A scaled copy (found by its size and filter) or a drawing (found by its drawer's key and
+// the look of the image it was made from).
+struct Kept {
+    KeptCopies* owner = nullptr;
+    cairo_surface_t* surface = nullptr;
+    std::size_t bytes = 0;
+    bool drawing = false;
     int width = 0, height = 0;
     cairo_filter_t filter = CAIRO_FILTER_GOOD;
-    cairo_surface_t* surface = nullptr;
-};
-
-struct KeptDrawing {
     DrawingKey key{};
-    cairo_surface_t* surface = nullptr;
+    ImageLook look{};
 };
 
-// Most recently drawn first.
-struct ScaledCopies {
-    std::vector<ScaledCopy> copies;
-    std::vector<KeptDrawing> drawings;
-    ~ScaledCopies() {
-        for (auto& c : copies) cairo_surface_destroy(c.surface);
-        for (auto& d : drawings) cairo_surface_destroy(d.surface);
+using KeptList = std::list<Kept>;
+
+// Every copy kept, most recently drawn first. Never destroyed: pictures held by statics
+// let go of their copies after static destruction began.
+struct KeptBudget {
+    std::mutex mutex;
+    KeptList order;
+    std::size_t bytes = 0;
+};
+
+KeptBudget& keptBudget() {
+    static auto* budget = new KeptBudget;
+    return *budget;
+}
+
+// One picture's copies, most recently drawn first.
+struct KeptCopies {
+    std::vector<KeptList::iterator> entries;
+};
+
+void dropLocked(KeptBudget& budget, KeptList::iterator it) {
+    auto& entries = it->owner->entries;
+    entries.erase(std::find(entries.begin(), entries.end(), it));
+    budget.bytes -= it->bytes;
+    cairo_surface_destroy(it->surface);
+    budget.order.erase(it);
+}
+
+// Runs when the picture's surface goes (or its pixels are about to change).
+void releaseKeptCopies(void* data) {
+    auto* kept = static_cast<KeptCopies*>(data);
+    {
+        KeptBudget& budget = keptBudget();
+        std::lock_guard lock(budget.mutex);
+        while (!kept->entries.empty()) dropLocked(budget, kept->entries.back());
     }
-};
+    delete kept;
+}
 
-void releaseScaledCopies(void* data) { delete static_cast<ScaledCopies*>(data); }
+// A new reference to the first of `source`'s copies that `matches`, now the most recently
+// drawn; null when none does.
+template <class Match>
+cairo_surface_t* findLocked(KeptBudget& budget, cairo_surface_t* source, Match matches) {
+    auto* kept = static_cast<KeptCopies*>(cairo_surface_get_user_data(source, &kKeptCopiesKey));
+    if (!kept) return nullptr;
+    auto hit = std::find_if(kept->entries.begin(), kept->entries.end(),
+                            [&](const KeptList::iterator& e) { return matches(*e); });
+    if (hit == kept->entries.end()) return nullptr;
+    const KeptList::iterator it = *hit;
+    std::rotate(kept->entries.begin(), hit, hit + 1);
+    budget.order.splice(budget.order.begin(), budget.order, it);
+    return cairo_surface_reference(it->surface);
+}
+
+// Keeps `entry` (its surface referenced anew) beside `source`'s pixels; then the picture's
+// oldest copy of the same kind beyond the few it keeps goes, and the least recently drawn of
+// all until the rest fit the budget.
+void keepLocked(KeptBudget& budget, cairo_surface_t* source, Kept entry) {
+    auto* kept = static_cast<KeptCopies*>(cairo_surface_get_user_data(source, &kKeptCopiesKey));
+    if (!kept) {
+        kept = new KeptCopies;
+        if (cairo_surface_set_user_data(source, &kKeptCopiesKey, kept, releaseKeptCopies) != CAIRO_STATUS_SUCCESS) {
+            delete kept;
+            return;
+        }
+    }
+    const auto sameKind = [&](const KeptList::iterator& e) { return e->drawing == entry.drawing; };
+    if (static_cast<std::size_t>(std::count_if(kept->entries.begin(), kept->entries.end(), sameKind)) >=
+        kCopiesPerPicture) {
+        auto oldest = std::find_if(kept->entries.rbegin(), kept->entries.rend(), sameKind);
+        dropLocked(budget, *oldest);
+    }
+    entry.owner = kept;
+    entry.surface = cairo_surface_reference(entry.surface);
+    entry.bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(entry.surface)) *
+                  static_cast<std::size_t>(cairo_image_surface_get_height(entry.surface));
+    budget.order.push_front(entry);
+    budget.bytes += entry.bytes;
+    kept->entries.insert(kept->entries.begin(), budget.order.begin());
+    while (budget.bytes > kKeptCopiesBudgetBytes && !budget.order.empty())
+        dropLocked(budget, std::prev(budget.order.end()));
+}
+
+// Besides its pixels, what of an image decides how it draws.
+ImageLook lookOf(const Image& image) {
+    const EdgeInsets& caps = image.capInsets();
+    return {image.scale(),
+            static_cast<double>(static_cast<int>(image.orientation())),
+            caps.top,
+            caps.left,
+            caps.bottom,
+            caps.right,
+            image.isResizable() ? 1.0 : 0.0,
+            static_cast<double>(static_cast<int>(image.resizingMode()))};
+}
 
 // The copy of `source` at `w` x `h` device pixels, as the filter would draw it; null when it
 // cannot be made. The caller owns the returned reference.
 cairo_surface_t* scaledCopy(cairo_surface_t* source, int w, int h, cairo_filter_t filter) {
-    std::lock_guard lock(scaledCopyMutex);
-    auto* kept = static_cast<ScaledCopies*>(cairo_surface_get_user_data(source, &kScaledCopyKey));
-    if (kept) {
-        auto hit = std::find_if(kept->copies.begin(), kept->copies.end(), [&](const ScaledCopy& c) {
-            return c.width == w && c.height == h && c.filter == filter;
-        });
-        if (hit != kept->copies.end()) {
-            std::rotate(kept->copies.begin(), hit, hit + 1);
-            return cairo_surface_reference(kept->copies.front().surface);
-        }
+    KeptBudget& budget = keptBudget();
+    {
+        std::lock_guard lock(budget.mutex);
+        if (cairo_surface_t* hit = findLocked(budget, source, [&](const Kept& k) {
+                return !k.drawing && k.width == w && k.height == h && k.filter == filter;
+            }))
+            return hit;
     }
     cairo_surface_t* scaled = newSurface(w, h);
     if (!scaled) return nullptr;
@@ -759,18 +849,13 @@ cairo_surface_t* scaledCopy(cairo_surface_t* source, int w, int h, cairo_filter_
     cairo_paint(c);
     cairo_destroy(c);
     cairo_surface_flush(scaled);
-    if (!kept) {
-        kept = new ScaledCopies;
-        if (cairo_surface_set_user_data(source, &kScaledCopyKey, kept, releaseScaledCopies) != CAIRO_STATUS_SUCCESS) {
-            delete kept;
-            return scaled;
-        }
-    }
-    if (kept->copies.size() == kScaledCopiesPerPicture) {
-        cairo_surface_destroy(kept->copies.back().surface);
-        kept->copies.pop_back();
-    }
-    kept->copies.insert(kept->copies.begin(), ScaledCopy{w, h, filter, cairo_surface_reference(scaled)});
+    Kept entry;
+    entry.surface = scaled;
+    entry.width = w;
+    entry.height = h;
+    entry.filter = filter;
+    std::lock_guard lock(budget.mutex);
+    keepLocked(budget, source, entry);
     return scaled;
 }
 
@@ -815,39 +900,35 @@ bool onWholePixels(const cairo_matrix_t& m, const Rect& rect, PixelBox& box) {
 cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key) {
     cairo_surface_t* source = image.surface();
     if (!source) return nullptr;
-    std::lock_guard lock(scaledCopyMutex);
-    auto* kept = static_cast<ScaledCopies*>(cairo_surface_get_user_data(source, &kScaledCopyKey));
-    if (!kept) return nullptr;
-    auto hit =
-        std::find_if(kept->drawings.begin(), kept->drawings.end(), [&](const KeptDrawing& d) { return d.key == key; });
-    if (hit == kept->drawings.end()) return nullptr;
-    std::rotate(kept->drawings.begin(), hit, hit + 1);
-    return cairo_surface_reference(kept->drawings.front().surface);
+    const ImageLook look = lookOf(image);
+    KeptBudget& budget = keptBudget();
+    std::lock_guard lock(budget.mutex);
+    return findLocked(budget, source, [&](const Kept& k) { return k.drawing && k.key == key && k.look == look; });
 }
 
 void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* drawing) {
     cairo_surface_t* source = image.surface();
-    if (!source) return;
-    std::lock_guard lock(scaledCopyMutex);
-    auto* kept = static_cast<ScaledCopies*>(cairo_surface_get_user_data(source, &kScaledCopyKey));
-    if (!kept) {
-        kept = new ScaledCopies;
-        if (cairo_surface_set_user_data(source, &kScaledCopyKey, kept, releaseScaledCopies) != CAIRO_STATUS_SUCCESS) {
-            delete kept;
-            return;
-        }
-    }
-    if (kept->drawings.size() == kScaledCopiesPerPicture) {
-        cairo_surface_destroy(kept->drawings.back().surface);
-        kept->drawings.pop_back();
-    }
-    kept->drawings.insert(kept->drawings.begin(), KeptDrawing{key, cairo_surface_reference(drawing)});
+    if (!source || !drawing) return;
+    Kept entry;
+    entry.surface = drawing;
+    entry.drawing = true;
+    entry.key = key;
+    entry.look = lookOf(image);
+    KeptBudget& budget = keptBudget();
+    std::lock_guard lock(budget.mutex);
+    keepLocked(budget, source, entry);
 }
 
 void forgetScaledCopy(cairo_surface_t* surface) {
-    std::lock_guard lock(scaledCopyMutex);
-    if (cairo_surface_get_user_data(surface, &kScaledCopyKey))
-        cairo_surface_set_user_data(surface, &kScaledCopyKey, nullptr, nullptr);
+    // Not under the budget's lock: letting the copies go takes it.
+    if (cairo_surface_get_user_data(surface, &kKeptCopiesKey))
+        cairo_surface_set_user_data(surface, &kKeptCopiesKey, nullptr, nullptr);
+}
+
+std::size_t keptCopiesBytes() {
+    KeptBudget& budget = keptBudget();
+    std::lock_guard lock(budget.mutex);
+    return budget.bytes;
 }
 
 void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha,

@@ -40,8 +40,9 @@ std::vector<SuiteFile> suiteFiles(const std::string& prefix) {
     return files;
 }
 
-// A text read by every reader: the fast one; the long one, blanks in front pushing the text
-// past kJsonIndexedReadBytes; and the long one from pieces, a boundary every few bytes.
+// A text read by every reader: the fast one; the long one, on the text itself and with blanks
+// in front pushing the text past kJsonIndexedReadBytes; and the long one from pieces, a
+// boundary every few bytes.
 struct Reading {
     std::string how;
     Value value;
@@ -61,6 +62,7 @@ std::vector<Reading> readEveryWay(const std::string& text) {
     std::vector<Reading> readings;
     readings.push_back({"fast", parseJson(text)});
     readings.push_back({"long", parseJson(longText)});
+    readings.push_back({"long on the short text", parseJsonStreaming(text)});
     readings.push_back({"long in pieces", parseJson(pieces)});
     return readings;
 }

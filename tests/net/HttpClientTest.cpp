@@ -195,6 +195,25 @@ TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
             EXPECT_EQ(outcome->error->code, expected);
         }
     }
+    // Asked to keep it, the text stays beside the tree, as it came, at any size and whatever
+    // pieces it arrived in; a text that is no JSON is kept all the same.
+    foundation::Array rows;
+    for (int i = 0; i < 4000; ++i)
+        rows.push_back(Value{{"id", i}, {"title", "第" + std::to_string(i) + "条 \"通知\""}});
+    const Value longReply{{"code", "00000"}, {"list", Value(std::move(rows))}};
+    const StubReply longStub = StubReply::json(longReply);
+    ASSERT_GT(longStub.body.size(), 100'000u);
+    server.on("GET", "/long", longStub);
+    std::vector<Case> kept(cases.begin(), cases.end());
+    kept.push_back({"/long", longStub, true, longReply});
+    for (const auto& c : kept) {
+        if (!c.success) continue;
+        SCOPED_TRACE(c.path + " kept");
+        auto outcome = send({.url = c.path.substr(1), .keepBody = true});
+        ASSERT_TRUE(outcome->response);
+        EXPECT_EQ(outcome->response->json, c.json);
+        EXPECT_EQ(text(outcome->response->body), c.reply.body);
+    }
     // A failed reply keeps its body for whoever wants to read it.
     auto failed = send({.url = "error"});
     EXPECT_EQ(foundation::parseJson(text(net::replyBody(*failed->error)))["desc"].str(), "ok");

@@ -1,12 +1,16 @@
 // Decoded pictures kept within a byte budget: the least recently used go first, a picture
-// is found only from the bytes it was decoded from, and one too large is never kept.
+// is found only from the bytes it was decoded from, one too large is never kept, and the
+// shared cache leaves room for the copies kept beside pictures.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/TestFixture.h"
 #include "ui/DecodedImageCache.h"
+#include "ui/GraphicsContext.h"
+#include "ui/internal/ImagePaint.h"
 
 namespace {
 
@@ -62,3 +66,20 @@ TEST_F(DecodedImageCacheTest, APictureIsFoundOnlyFromItsOwnBytesAndNeverBeyondTh
 }
 
 }  // namespace
+
+TEST_F(DecodedImageCacheTest, TheSharedCacheCountsTheCopiesKeptBesidePicturesInItsBudget) {
+    // Pictures drawn smaller keep copies beside their pixels (as a list's avatars do).
+    std::vector<ui::Image> drawn;
+    ui::ImageContext ctx({100, 100}, false, 1);
+    for (int i = 0; i < 200; ++i) {
+        drawn.push_back(square(200));
+        ctx.context().drawImage(drawn.back(), {0, 0, 100, 100});
+    }
+    const std::size_t copies = ui::internal::keptCopiesBytes();
+    ASSERT_GT(copies, ui::internal::kKeptCopiesBudgetBytes / 2);
+    // Then the decoded pictures fill the shared cache: together they stay within its budget.
+    auto& cache = DecodedImageCache::shared();
+    for (int i = 0; i < 200; ++i) cache.insert("p" + std::to_string(i), 1, square(256));
+    EXPECT_LE(cache.bytes() + ui::internal::keptCopiesBytes(), cache.budget());
+    EXPECT_GT(cache.bytes(), cache.budget() - copies - 2 * 256 * 256 * 4);
+}

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "tests/support/ReferencePicture.h"
 #include "tests/ui/CoreUiFixture.h"
@@ -20,6 +21,7 @@
 #include "ui/Rendering.h"
 #include "ui/ShapeLayer.h"
 #include "ui/Snapshot.h"
+#include "ui/internal/ImagePaint.h"
 #include "ui/internal/Painting.h"
 
 using namespace ui;
@@ -130,6 +132,23 @@ TEST_F(DrawingTest, ARoundedPictureLooksAsTheClipDrawsItThroughEveryChange) {
              v.setHighlightedImage(picture);
              v.setHighlighted(true);
          }},
+        // The same pixels again, shown another way: nothing drawn from them before may stand in.
+        {"the same pixels upside down",
+         [&](ImageView& v) { v.setHighlightedImage(picture.withScaleAndOrientation(1, ImageOrientation::Down)); }},
+        {"stretched to fill", [](ImageView& v) { v.setContentMode(ContentMode::ScaleToFill); }},
+        {"the same pixels with caps",
+         [&](ImageView& v) {
+             v.setHighlightedImage(picture.resizable({12, 12, 12, 12}, ImageResizingMode::Stretch));
+         }},
+        {"the same pixels with other caps",
+         [&](ImageView& v) {
+             v.setHighlightedImage(picture.resizable({4, 20, 4, 20}, ImageResizingMode::Stretch));
+         }},
+        {"the same caps at another scale",
+         [&](ImageView& v) {
+             v.setHighlightedImage(picture.resizable({4, 20, 4, 20}, ImageResizingMode::Stretch)
+                                       .withScaleAndOrientation(2, ImageOrientation::Up));
+         }},
         {"half a point off the pixels",
          [](ImageView& v) {
              v.setFrame({0.25, 0, 52, 40});
@@ -146,6 +165,54 @@ TEST_F(DrawingTest, ARoundedPictureLooksAsTheClipDrawsItThroughEveryChange) {
             EXPECT_EQ(differingPixels(fast, slow, 2), 0);
         }
     }
+}
+
+TEST_F(DrawingTest, KeptCopiesOfManyPicturesStayWithinTheirBudgetTheLeastRecentlyDrawnGoingFirst) {
+    // What pictures of other tests still hold.
+    const std::size_t before = internal::keptCopiesBytes();
+    // Each picture drawn smaller in one place and rounded in another, as a feed's avatars
+    // are: far more pictures than the budget holds copies of.
+    std::vector<Image> pictures;
+    for (int i = 0; i < 300; ++i) pictures.push_back(halves(120, 120));
+    auto row = make<ImageView>(Rect{0, 0, 44, 44});
+    row->layer().setCornerRadius(6);
+    row->setClipsToBounds(true);
+    ImageContext small({60, 60}, false, 1);
+    auto drawBoth = [&](std::size_t i) {
+        small.context().drawImage(pictures[i], {0, 0, 60, 60});
+        row->setImage(pictures[i]);
+        renderView(*row, 2);
+    };
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        drawBoth(i);
+        ASSERT_LE(internal::keptCopiesBytes(), internal::kKeptCopiesBudgetBytes);
+    }
+    EXPECT_GT(internal::keptCopiesBytes(), internal::kKeptCopiesBudgetBytes / 2);
+
+    // Whether the row's drawing of a picture is kept; a kept one counts as drawn now.
+    const Rect b = row->bounds();
+    const internal::DrawingKey key{2,         b.x(),      b.y(), b.width(), b.height(), b.x(), b.y(),
+                                   b.width(), b.height(), 6,     0,         0,          0,     0};
+    auto keptAndDrawn = [&](std::size_t i) {
+        cairo_surface_t* drawing = internal::keptDrawing(pictures[i], key);
+        if (drawing) cairo_surface_destroy(drawing);
+        return drawing != nullptr;
+    };
+    EXPECT_FALSE(keptAndDrawn(0));
+    EXPECT_TRUE(keptAndDrawn(pictures.size() - 1));
+    // The oldest still kept is drawn again; a few new pictures then push out those drawn
+    // before it, not it.
+    std::size_t oldest = 0;
+    while (oldest < pictures.size() && !keptAndDrawn(oldest)) ++oldest;
+    ASSERT_LT(oldest + 2, pictures.size() - 12);
+    for (std::size_t i = 0; i < 10; ++i) drawBoth(i);
+    EXPECT_TRUE(keptAndDrawn(oldest));
+    EXPECT_FALSE(keptAndDrawn(oldest + 1));
+
+    // Pictures let go take their copies with them.
+    row->setImage({});
+    pictures.clear();
+    EXPECT_LE(internal::keptCopiesBytes(), before);
 }
 
 TEST_F(DrawingTest, ArcClockwiseFlagWalksTowardsSmallerAngles) {

@@ -1,9 +1,11 @@
 #pragma once
 // Internal: painting images into a Cairo context, shared by the context, layers and views.
 
-#include <cairo.h>
+// Spelled with its folder, so that the tests that reach in find it without Cairo's include path.
+#include <cairo/cairo.h>
 
 #include <array>
+#include <cstddef>
 
 #include "ui/Image.h"
 
@@ -15,13 +17,20 @@ cairo_operator_t cairoOperator(BlendMode mode);
 void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha,
                 cairo_filter_t filter = CAIRO_FILTER_GOOD);
 // A drawing made from an image (a view's rounded rendering of it, say), kept beside the
-// image's pixels under the drawer's key: a few per image, dropped with the image.
+// image's pixels under the drawer's key: a few per image, dropped with the image. It is found
+// only for an image of the same look (scale, orientation, caps) as the one it was made from.
 using DrawingKey = std::array<double, 14>;
+using ImageLook = std::array<double, 8>;
 // Larger drawings are not kept: a few avatars' worth of memory, not a banner's.
 inline constexpr long long kMaxKeptDrawingPixels = 160LL * 160;
+// What the scaled copies and drawings of all pictures may take together; past it the one
+// drawn least recently goes first: some hundred avatars of 44 points on a 2x screen.
+inline constexpr std::size_t kKeptCopiesBudgetBytes = 3u << 20;
 // A new reference to the drawing kept under `key`, or nullptr.
 cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key);
 void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* drawing);
+// What the kept scaled copies and drawings take now.
+std::size_t keptCopiesBytes();
 // Drops the scaled copies and drawings kept for `surface`: its pixels are about to change.
 void forgetScaledCopy(cairo_surface_t* surface);
 // The matrix from `cr`'s user space to its bitmap's pixels, when it only scales (without

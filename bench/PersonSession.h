@@ -1,0 +1,230 @@
+#pragma once
+// A person's session in the client, for the window's memory: the login, then three tabs and
+// thirteen screens opened and closed as a finger does it, each screen left only once it has
+// loaded. Pushes and pops are animated and the animations take their own time on the main
+// loop's real clock (nothing is cut short); a step waits until the screen it opened is on top,
+// its requests have been answered, its spinner is gone and its pictures have come.
+//
+// - campus: the feed, two of its topics;
+// - circles: a circle's page, one of its posts, the circles one may still join;
+// - me: the messages, the settings, the address book, the own meetings, the own shares, the
+//   follows, the fans, the profile.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Tour.h"
+#include "campus/GGCircleDetailViewController.h"
+#include "campus/GGCircleViewController.h"
+#include "circles/GGGroup2ListViewController.h"
+#include "circles/GGGroupDetailViewController.h"
+#include "circles/GGGroupMainView.h"
+#include "circles/ZJGetMoreCircleViewController.h"
+#include "core/ViewImageLoader.h"
+#include "me/GGMyViewController.h"
+#include "me/GGProfileView.h"
+#include "net/NetworkActivity.h"
+#include "shell/ZJIntroMainView.h"
+#include "shell/ZJIntroViewController.h"
+#include "shell/ZJLaunchProgress.h"
+#include "shell/ZJLoginViewController.h"
+#include "ui/Button.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/TextField.h"
+#include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
+
+namespace bench::session {
+
+template <class T>
+std::shared_ptr<T> visible() {
+    return std::dynamic_pointer_cast<T>(ui::test::visibleViewController());
+}
+
+template <class T>
+std::shared_ptr<T> need(std::shared_ptr<T> thing, const std::string& what) {
+    if (!thing) throw std::runtime_error("no " + what + " on screen");
+    return thing;
+}
+
+// Nothing asked of the server is still on its way, no spinner covers the screen on top and
+// no picture of it is still coming.
+inline bool loaded() {
+    auto screen = ui::test::visibleViewController();
+    if (!screen || !screen->view()) return false;
+    auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
+    return !(prompt && prompt->isVisible()) && !ViewImageLoader::hasLoadsUnderWay() &&
+           net::NetworkActivity::shared().count() == 0;
+}
+
+inline bool onTab(std::size_t index) {
+    auto root = ZJLaunchProgress::sharedInstance()->zjIntroViewController();
+    auto tabs = root ? root->tabbarController() : nullptr;
+    return tabs && tabs->selectedIndex() == index && tabs->view()->window() != nullptr;
+}
+
+// The campus tab greets with an alert while a class waits for its checks; a person closes it.
+inline void closeAlert() {
+    if (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+}
+
+// A screen pushed over `below` (the screen that was on top when the step began).
+inline std::function<bool()> pushedOver(std::shared_ptr<std::weak_ptr<ui::ViewController>> below) {
+    return [below] {
+        closeAlert();
+        auto top = ui::test::visibleViewController();
+        return top && top != below->lock() && loaded();
+    };
+}
+
+// Back from the screen on top, as its back button does it: animated.
+inline void back() {
+    auto nav = need(ui::test::visibleNavigationController(), "navigation");
+    nav->popViewController(true);
+}
+
+// Opens a screen with `tap`, waits until it is on top and loaded, then goes back with the
+// back button and waits until the screen below is on top again: two steps of a session.
+inline void visit(std::vector<app::TourStep>& steps, const std::string& name, std::function<void()> tap) {
+    auto below = std::make_shared<std::weak_ptr<ui::ViewController>>();
+    steps.push_back({name,
+                     [below, tap = std::move(tap)] {
+                         *below = ui::test::visibleViewController();
+                         tap();
+                     },
+                     pushedOver(below)});
+    steps.push_back({name + "-back", back, [below] {
+                         auto top = ui::test::visibleViewController();
+                         return top && top == below->lock() && loaded();
+                     }});
+}
+
+// The own page of the me tab, filled in.
+inline bool mePage() {
+    auto page = visible<GGMyViewController>();
+    return onTab(2) && page && (page->teacher() || page->student()) && page->hasStudentsProfile() && loaded();
+}
+
+// Selects the me page's row that reads `text`.
+inline void meRow(const std::string& text) {
+    auto page = need(visible<GGMyViewController>(), "me page");
+    auto table = page->tableView();
+    for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+        auto cell = table->cellForRowAtIndexPath({0, row});
+        if (cell && ui::test::findByText(text, cell)) {
+            ui::test::selectRow(*table, {0, row});
+            return;
+        }
+    }
+    throw std::runtime_error("no row \"" + text + "\" on the me page");
+}
+
+inline std::shared_ptr<GGProfileView> meHeader() {
+    return need(need(visible<GGMyViewController>(), "me page")->hasStudentsProfile(), "me page's header");
+}
+
+inline bool circlesListed() {
+    auto list = ui::test::find<GGGroupMainView>();
+    return onTab(1) && list && list->window() && !list->qvTable()->isInLazyEvent() &&
+           list->qvTable()->numberOfRowsInSection(0) > 0 && loaded();
+}
+
+inline bool feedShown() {
+    closeAlert();
+    auto feed = visible<GGCircleViewController>();
+    return onTab(0) && feed && feed->topics().size() > 1 && !feed->tableView()->headerView()->isLoading() &&
+           !ui::test::topAlert() && loaded();
+}
+
+inline void type(const std::string& placeholder, const std::string& text) {
+    auto field = std::dynamic_pointer_cast<ui::TextField>(
+        need(ui::test::findByText(placeholder), "field \"" + placeholder + "\""));
+    if (!field || !ui::test::typeText(*field, text)) throw std::runtime_error("cannot type into " + placeholder);
+}
+
+inline std::vector<app::TourStep> personSession(const std::string& phone, const std::string& password) {
+    std::vector<app::TourStep> steps;
+    steps.push_back({"landing", nullptr, [] { return ui::test::find<ZJIntroMainView>() != nullptr && loaded(); }});
+    steps.push_back({"login",
+                     [] {
+                         auto landing = need(ui::test::find<ZJIntroMainView>(), "landing view");
+                         ui::test::tap(need(landing->zjLoginButton(), "login button"));
+                     },
+                     [] { return visible<ZJLoginViewController>() != nullptr && loaded(); }});
+    steps.push_back({"signed-in",
+                     [phone, password] {
+                         type("手机号码/登录账号", phone);
+                         type("密码", password);
+                         ui::test::tap(need(ui::test::findByText("登 录"), "login button \"登 录\""));
+                     },
+                     circlesListed});
+    // campus: the feed and two of its topics.
+    steps.push_back({"campus", [] { ui::test::tapTab(0); }, feedShown});
+    for (int row = 0; row < 2; ++row) {
+        visit(steps, "topic-" + std::to_string(row + 1), [row] {
+            auto feed = need(visible<GGCircleViewController>(), "campus feed");
+            if (!ui::test::selectRow(*feed->tableView(), {feed->topicSection(), row}))
+                throw std::runtime_error("no feed row to open");
+        });
+    }
+    // circles: a circle's page, one of its posts, back to the list, the circles to join.
+    steps.push_back({"circles", [] { ui::test::tapTab(1); }, circlesListed});
+    steps.push_back({"circle-page",
+                     [] {
+                         auto list = need(ui::test::find<GGGroupMainView>(), "circles list");
+                         if (!ui::test::selectRow(*list->qvTable(), {0, 0}))
+                             throw std::runtime_error("no circle row to open");
+                     },
+                     [] {
+                         auto page = visible<GGGroup2ListViewController>();
+                         return page && page->circleItem() && !page->circleListArray().empty() &&
+                                !page->listView()->qvTable()->isInLazyEvent() && loaded();
+                     }});
+    steps.push_back({"circle-post",
+                     [] {
+                         auto page = need(visible<GGGroup2ListViewController>(), "circle page");
+                         if (auto intro = page->circleIntro()) intro->hide();
+                         if (!ui::test::selectRow(*page->listView()->qvTable(), {0, 0}))
+                             throw std::runtime_error("no post row to open");
+                     },
+                     [] {
+                         auto post = visible<GGGroupDetailViewController>();
+                         return post && post->detailItem() && !post->detailView()->qvTable()->isInLazyEvent() &&
+                                loaded();
+                     }});
+    steps.push_back({"circle-post-back", back, [] { return visible<GGGroup2ListViewController>() && loaded(); }});
+    steps.push_back({"circle-page-back", back, circlesListed});
+    visit(steps, "more-circles", [] {
+        auto list = need(ui::test::find<GGGroupMainView>(), "circles list");
+        auto button = need(need(list->footer(), "circles list footer")->clickBtn(), "more circles button");
+        // The tab bar covers the lower part of the button: a finger taps its top.
+        const ui::Point centre = ui::test::centerInRoot(*button);
+        ui::test::tapAt({centre.x, centre.y - 6});
+    });
+    // me: the header's links and the page's rows.
+    steps.push_back({"me", [] { ui::test::tapTab(2); }, mePage});
+    visit(steps, "messages", [] { ui::test::tap(need(meHeader()->messageButton(), "messages button")); });
+    visit(steps, "settings", [] {
+        auto page = need(visible<GGMyViewController>(), "me page");
+        ui::test::tapBarButtonItem(need(page->navigationItem()->rightBarButtonItem(), "settings button"));
+    });
+    visit(steps, "address-book", [] { meRow("通讯录"); });
+    visit(steps, "my-meetings", [] { meRow("发布的家长会"); });
+    visit(steps, "my-shares", [] { meRow("发布的分享"); });
+    visit(steps, "follows", [] { ui::test::tap(need(meHeader()->firstButton(), "follow count")); });
+    visit(steps, "fans", [] { ui::test::tap(need(meHeader()->secondButton(), "fans count")); });
+    visit(steps, "profile", [] { ui::test::tap(need(meHeader()->avatarImageView(), "avatar")); });
+    return steps;
+}
+
+}  // namespace bench::session
