@@ -162,16 +162,21 @@ Label::DrawnText& Label::drawnText(const Rect& rect) {
     if (drawn_ && drawn_->size == rect.size && drawn_->context == context) return *drawn_;
     TextStyle style = textStyle();
     style.font = fittedFont(rect.size.width);
-    TextMetrics m = measureLabel(*this, style, rect.size);
-    double h = std::min(m.size.height, rect.size.height);
-    // The text is laid out again in the box it is drawn in, which may cut lines the
-    // measure in the whole rect kept.
+    const AttributedString* attributed = attributedText_ ? &*attributedText_ : nullptr;
+    internal::LaidOutText laid = internal::layoutText(text_, attributed, style, rect.size);
+    double h = std::min(laid.height, rect.size.height);
+    // The text is drawn in a box of the height it measured, which may cut lines the measure
+    // in the whole rect kept. Where the height does not shape the layout, the measured one is
+    // the same layout; only its shown lines are counted again.
     Size box{rect.size.width, h + 0.5};
+    if (internal::layoutDependsOnHeight(style, rect.size) || internal::layoutDependsOnHeight(style, box))
+        laid = internal::layoutText(text_, attributed, style, box);
+    else internal::countVisibleLines(laid, style.numberOfLines, box.height);
     auto drawn = std::make_unique<DrawnText>();
     drawn->size = rect.size;
     drawn->context = context;
     drawn->height = h;
-    drawn->text = internal::layoutText(text_, attributedText_ ? &*attributedText_ : nullptr, style, box);
+    drawn->text = std::move(laid);
     drawn_ = std::move(drawn);
     return *drawn_;
 }

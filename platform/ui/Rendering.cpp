@@ -249,6 +249,47 @@ void renderViewInContext(View& view, GraphicsContext& ctx) {
     ctx.restoreGState();
 }
 
+namespace {
+
+// The frame's size in pixels: the view's bounds at `scale`, rounded up.
+int framePixels(double points, double scale) { return std::max(1, static_cast<int>(std::ceil(points * scale - 1e-9))); }
+
+// The keyboard is no view of the tree; a picture of the window it is up over shows it.
+void drawKeyboardOver(View& view, GraphicsContext& ctx) {
+    if (Keyboard::shared().window().get() != &view) return;
+    Rect b = view.bounds();
+    Rect panel = Keyboard::shared().frame();
+    panel.origin.x -= view.frame().x() + b.x();
+    panel.origin.y -= view.frame().y() + b.y();
+    Keyboard::drawPanel(ctx, panel);
+}
+
+// Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on. Without a
+// cover the surface must be clear.
+void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover& cover) {
+    const Rect b = view.bounds();
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    GraphicsContext ctx(cr, b.size, scale);
+    cairo_destroy(cr);
+    SkipUntilCover skip{&cover};
+    ctx.saveGState();
+    ctx.translate(-b.origin.x, -b.origin.y);
+    paintTree(view, ctx, &skip);
+    ctx.restoreGState();
+    drawKeyboardOver(view, ctx);
+}
+
+Cover coverOf(View& view, double scale, int w, int h) {
+    const Rect b = view.bounds();
+    Cover cover;
+    std::vector<const View*> path;
+    findCover(view, {scale, scale, -b.x() * scale, -b.y() * scale}, w, h, path, cover);
+    return cover;
+}
+
+}  // namespace
+
 Image renderView(View& view, double scale) {
     auto keep = view.self();
     view.layoutIfNeeded();
@@ -256,39 +297,39 @@ Image renderView(View& view, double scale) {
     Rect b = view.bounds();
     // Drawing code runs on the UI thread; a frame drawn elsewhere keeps its own bitmaps.
     thread_local FrameBitmaps bitmaps;
-    const int w = std::max(1, static_cast<int>(std::ceil(b.size.width * scale - 1e-9)));
-    const int h = std::max(1, static_cast<int>(std::ceil(b.size.height * scale - 1e-9)));
-    // The keyboard is no view of the tree; a picture of the window it is up over shows it.
-    auto drawKeyboardOver = [&](GraphicsContext& ctx) {
-        if (Keyboard::shared().window().get() != &view) return;
-        Rect panel = Keyboard::shared().frame();
-        panel.origin.x -= view.frame().x() + b.x();
-        panel.origin.y -= view.frame().y() + b.y();
-        Keyboard::drawPanel(ctx, panel);
-    };
-    Cover cover;
-    std::vector<const View*> path;
-    findCover(view, {scale, scale, -b.x() * scale, -b.y() * scale}, w, h, path, cover);
+    const int w = framePixels(b.size.width, scale), h = framePixels(b.size.height, scale);
+    const Cover cover = coverOf(view, scale, w, h);
     cairo_surface_t* surface = bitmaps.take(w, h, cover.view == nullptr);
     if (!surface) {
         auto ctx = GraphicsContext::bitmap(b.size, scale, false);
         renderViewInContext(view, *ctx);
-        drawKeyboardOver(*ctx);
+        drawKeyboardOver(view, *ctx);
         return ctx->image();
     }
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    {
-        GraphicsContext ctx(cr, b.size, scale);
-        cairo_destroy(cr);
-        SkipUntilCover skip{&cover};
-        ctx.saveGState();
-        ctx.translate(-b.origin.x, -b.origin.y);
-        paintTree(view, ctx, &skip);
-        ctx.restoreGState();
-        drawKeyboardOver(ctx);
-    }
+    paintFrame(view, scale, surface, cover);
     return Image::fromSurface(surface, scale);
+}
+
+bool renderViewInto(View& view, double scale, unsigned char* pixels, int width, int height, int stride) {
+    auto keep = view.self();
+    view.layoutIfNeeded();
+    if (scale <= 0) scale = Screen::main().scale();
+    const Rect b = view.bounds();
+    if (pixels == nullptr || width != framePixels(b.size.width, scale) || height != framePixels(b.size.height, scale) ||
+        stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    const Cover cover = coverOf(view, scale, width, height);
+    if (cover.view == nullptr)
+        std::memset(pixels, 0, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    paintFrame(view, scale, surface, cover);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return true;
 }
 
 bool renderViewToPng(View& view, const std::string& path, double scale) {

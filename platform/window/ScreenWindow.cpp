@@ -138,13 +138,29 @@ struct ScreenWindow::Impl {
         return dirty || changed || ui::Window::keyWindow() != shown.lock();
     }
 
+    // A key window that fills the surface exactly is drawn straight into it, the frame's
+    // pixels never copied: Cairo's ARGB32 is SDL's ARGB8888 and, its top byte unused,
+    // XRGB8888 (RGB888).
+    bool drawInPlace(ui::Window& keyWindow, SDL_Surface* target) {
+        const Uint32 format = target->format->format;
+        if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return false;
+        const ui::Rect at = keyWindow.frame();
+        if (std::lround(at.origin.x * scale) != 0 || std::lround(at.origin.y * scale) != 0) return false;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+        const bool drawn = ui::renderViewInto(keyWindow, scale, static_cast<unsigned char*>(target->pixels), target->w,
+                                              target->h, target->pitch);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        return drawn;
+    }
+
     void draw() {
         dirty = false;
         SDL_Surface* target = SDL_GetWindowSurface(window);
         if (target == nullptr) return;
         bool drawn = false;  // the key window's picture is on the surface
         auto keyWindow = ui::Window::keyWindow();
-        if (keyWindow) {
+        if (keyWindow) drawn = drawInPlace(*keyWindow, target);
+        if (keyWindow && !drawn) {
             ui::Image frame = ui::renderView(*keyWindow, scale);
             cairo_surface_t* pixels = frame.surface();
             if (pixels != nullptr && cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS) {

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,11 +16,13 @@
 #include "tests/support/ScreenFixture.h"
 #include "tests/window/OffscreenVideo.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/Pasteboard.h"
+#include "ui/Rendering.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
@@ -176,6 +179,57 @@ TEST_F(ScreenWindowTest, AClickOnAButtonRunsItsActionAndTheWindowShowsWhatItChan
 
     EXPECT_TRUE(ran);
     EXPECT_EQ(shown(centre), (Rgb{0, 0, 255}));
+}
+
+// The window's frame is drawn straight onto the window's surface: what shows is, pixel for
+// pixel, the key window's picture, whether an opaque view covers the window or parts of it
+// are left see-through (where the frame before must not show through).
+TEST_F(ScreenWindowTest, TheWindowShowsExactlyTheKeyWindowsPicture) {
+    auto label = make<Label>(Rect{20, 40, 260, 30});
+    label->setText("三年级二班 notice 12");
+    auto veil = make<View>(Rect{40, 100, 200, 120});
+    veil->setBackgroundColor(Color::rgb255(30, 120, 200, 0.5));
+    veil->layer().setCornerRadius(16);
+    host->addSubview(label);
+    host->addSubview(veil);
+    auto key = Window::keyWindow();
+    ASSERT_TRUE(key);
+    auto sameAsPicture = [&](const char* what) {
+        SCOPED_TRACE(what);
+        settle();
+        screen->processEvents();
+        Image picture = renderView(*key, screen->shownScale());
+        SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(screen->windowId()));
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->format->BytesPerPixel, 4);
+        ASSERT_EQ(picture.pixelWidth(), surface->w);
+        ASSERT_EQ(picture.pixelHeight(), surface->h);
+        cairo_surface_t* drawn = picture.surface();
+        cairo_surface_flush(drawn);
+        // XRGB8888 leaves its top byte unused.
+        const std::uint32_t used = surface->format->Amask != 0 ? 0xffffffffu : 0x00ffffffu;
+        int differing = 0;
+        SDL_LockSurface(surface);
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* want = cairo_image_surface_get_data(drawn) + y * cairo_image_surface_get_stride(drawn);
+            const auto* got = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < surface->w; ++x) {
+                std::uint32_t a = 0, b = 0;
+                std::memcpy(&a, want + x * 4, 4);
+                std::memcpy(&b, got + x * 4, 4);
+                if ((a & used) != (b & used)) ++differing;
+            }
+        }
+        SDL_UnlockSurface(surface);
+        EXPECT_EQ(differing, 0);
+    };
+    sameAsPicture("a white view covering the window");
+    host->setBackgroundColor(Color::clear());
+    key->setBackgroundColor(Color::clear());
+    sameAsPicture("a see-through window over the frame before");
+    veil->setFrame({60, 300, 150, 90});
+    label->setText("moved");
+    sameAsPicture("the same after a change");
 }
 
 TEST_F(ScreenWindowTest, AnIdleWindowDrawsNothing) {

@@ -150,6 +150,54 @@ PangoAttrList* attributesFor(const std::string& text, const AttributedString& as
 
 }  // namespace
 
+namespace {
+
+// The lines of a laid-out text that show within `height` (at least one always does), and
+// their extent.
+void countShownLines(LaidOutText& out, int maxLines, double height, bool empty) {
+    PangoLayout* layout = out.layout.get();
+    out.totalLines = pango_layout_get_line_count(layout);
+    int limit = out.totalLines;
+    if (maxLines > 0) limit = std::min(limit, maxLines);
+    // Lines beyond the height do not count (at least one always does).
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    int index = 0;
+    double top = 0, bottom = 0, widest = 0;
+    do {
+        if (index >= limit) break;
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        double lineBottom = static_cast<double>(y1) / PANGO_SCALE;
+        if (index > 0 && bounded(height) && lineBottom > height + 0.01) break;
+        if (index == 0) top = static_cast<double>(y0) / PANGO_SCALE;
+        bottom = lineBottom;
+        widest = std::max(widest, static_cast<double>(logical.width) / PANGO_SCALE);
+        ++index;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    out.visibleLines = std::max(index, empty ? 0 : 1);
+    out.width = widest;
+    out.height = empty ? 0 : bottom - top;
+    if (out.visibleLines < out.totalLines) out.truncated = true;
+    if (pango_layout_is_ellipsized(layout)) out.truncated = true;
+}
+
+}  // namespace
+
+bool layoutDependsOnHeight(const TextStyle& style, Size constraint) {
+    return bounded(constraint.width) && truncating(style.lineBreakMode) && style.numberOfLines <= 0 &&
+           bounded(constraint.height);
+}
+
+void countVisibleLines(LaidOutText& laid, int maxLines, double height) {
+    if (!laid.layout) return;
+    const char* text = pango_layout_get_text(laid.layout.get());
+    laid.truncated = false;
+    countShownLines(laid, maxLines, height, text == nullptr || *text == '\0');
+}
+
 LaidOutText layoutText(const std::string& rawText, const AttributedString* attributed, const TextStyle& style,
                        Size constraint, bool singleLineMeasure) {
     LaidOutText out;
@@ -214,32 +262,7 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
         }
     }
 
-    out.totalLines = pango_layout_get_line_count(layout);
-    int limit = out.totalLines;
-    if (maxLines > 0) limit = std::min(limit, maxLines);
-    // Lines beyond the height do not count (at least one always does).
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    int index = 0;
-    double top = 0, bottom = 0, widest = 0;
-    do {
-        if (index >= limit) break;
-        int y0 = 0, y1 = 0;
-        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        double lineBottom = static_cast<double>(y1) / PANGO_SCALE;
-        if (index > 0 && bounded(height) && lineBottom > height + 0.01) break;
-        if (index == 0) top = static_cast<double>(y0) / PANGO_SCALE;
-        bottom = lineBottom;
-        widest = std::max(widest, static_cast<double>(logical.width) / PANGO_SCALE);
-        ++index;
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
-    out.visibleLines = std::max(index, text.empty() ? 0 : 1);
-    out.width = widest;
-    out.height = text.empty() ? 0 : bottom - top;
-    if (out.visibleLines < out.totalLines) out.truncated = true;
-    if (pango_layout_is_ellipsized(layout)) out.truncated = true;
+    countShownLines(out, maxLines, height, text.empty());
     return out;
 }
 

@@ -50,6 +50,14 @@ struct LaidOutText {
 LaidOutText layoutText(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                        Size constraint, bool singleLineMeasure = false);
 
+// Whether laying a text out in `constraint` gives another layout for another height: a
+// truncating mode with no line limit cuts the text at the height. Otherwise one layout serves
+// every height, and only which of its lines show changes (countVisibleLines).
+bool layoutDependsOnHeight(const TextStyle& style, Size constraint);
+// Counts again the lines of `laid` that show, and their extent, within `height` (<= 0: any),
+// as layoutText does.
+void countVisibleLines(LaidOutText& laid, int maxLines, double height);
+
 // Natural one-line height of a font in points.
 double naturalLineHeight(const Font& font);
 
