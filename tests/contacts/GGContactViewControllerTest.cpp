@@ -280,6 +280,11 @@ TEST_F(GGContactViewControllerTest, AnEmptyListPromptsByTheUsersClasses) {
         // Loading again sends the list request only when no failed-class prompt stands.
         const std::size_t before = server.requestCount(kListPath);
         screen->loadContactList(true);
+        // The request reaches the stub on the client's own thread: counting what has arrived
+        // right away may not count it yet.
+        if (c.asksAgain) {
+            ASSERT_TRUE(pump([&] { return server.requestCount(kListPath) > before; }));
+        }
         waitForList(server.requestCount());
         EXPECT_EQ(server.requestCount(kListPath) > before, c.asksAgain);
         while (ui::test::topAlert()) ui::test::pressAlertButton("取消");

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
+#include "foundation/RunLoop.h"
 #include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "tests/support/AppScreenFixture.h"
@@ -24,6 +28,47 @@ namespace {
 using foundation::Value;
 using tolvane::test::StubReply;
 
+// Sees the work other threads hand to the main loop: the transfer thread hands each
+// request's end over that way, once (no progress is asked for here). Installed as the
+// loop's waiter, which only run() sleeps on; the tests pump with runUntil instead.
+class ScreenRequestHandOvers : public foundation::RunLoop::Waiter {
+  public:
+    ScreenRequestHandOvers() { foundation::RunLoop::main().setWaiter(this); }
+    ~ScreenRequestHandOvers() override { foundation::RunLoop::main().setWaiter(nullptr); }
+    ScreenRequestHandOvers(const ScreenRequestHandOvers&) = delete;
+    ScreenRequestHandOvers& operator=(const ScreenRequestHandOvers&) = delete;
+
+    void wait(std::optional<double> seconds) override {
+        std::unique_lock lock(mutex_);
+        const std::size_t seen = woken_;
+        const auto woken = [&] { return woken_ != seen; };
+        if (seconds) changed_.wait_for(lock, std::chrono::duration<double>(*seconds), woken);
+        else changed_.wait(lock, woken);
+    }
+    void wake() override {
+        {
+            std::lock_guard lock(mutex_);
+            ++woken_;
+            if (std::this_thread::get_id() != loopThread_) ++fromOtherThreads_;
+        }
+        changed_.notify_all();
+    }
+    // Waits (real time, the main loop left alone) until other threads have handed over `n`
+    // pieces of work since the test began; false on time-out.
+    bool waitFor(std::size_t n, double realSecondsCap = 10) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::duration<double>(realSecondsCap),
+                                 [&] { return fromOtherThreads_ >= n; });
+    }
+
+  private:
+    const std::thread::id loopThread_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t woken_ = 0;
+    std::size_t fromOtherThreads_ = 0;
+};
+
 class ScreenRequestTest : public tolvane::test::AppScreenTest {
   protected:
     ScreenRequestTest() { tolvane::test::useServerBase(server.baseUrl()); }
@@ -31,16 +76,18 @@ class ScreenRequestTest : public tolvane::test::AppScreenTest {
     void answer(const std::string& method, const std::string& path, const std::string& json) {
         server.on(method, path, StubReply::json(foundation::parseJson(json)));
     }
-    // Waits for the `n`th request and then for its reply to be handled on the main loop.
+    // Waits until the `n`th request's end is waiting on the main loop, then lets it be
+    // handled: a reply that is not heard is then known to have been dropped, not late.
     void awaitReply(std::size_t n) {
-        ASSERT_TRUE(pump([&] { return server.requestCount() >= n; }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(handOvers.waitFor(n));
+        drain();
     }
     bool spinnerShows(const std::shared_ptr<ui::ViewController>& screen) {
         auto p = widgets::ProgressPrompt::promptForView(*screen->view());
         return p && p->isVisible();
     }
 
+    ScreenRequestHandOvers handOvers;
     tolvane::test::StubServer server;
 };
 
@@ -140,19 +187,13 @@ TEST_F(ScreenRequestTest, AReplyAlreadyInWhenTheSessionEndsIsNeverHeard) {
     show(screen);
     std::optional<ScreenRequest::Failure::Kind> failed;
     bool heard = false;
-    // Nothing pumps the main loop while the reply comes in, so it waits there; should the
-    // machine be too slow for that, the logout cancels it and the round is tried again.
-    for (int round = 0; round < 5; ++round) {
-        failed.reset();
-        ScreenRequest::get("probe.do")
-            .onFailure([&](const ScreenRequest::Failure& failure) { failed = failure.kind; })
-            .send(*screen, [&](ReplyEnvelope&) { heard = true; });
-        ASSERT_TRUE(server.waitForRequests(static_cast<std::size_t>(round) + 1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 200 * round));
-        SessionStore::logout();
-        ASSERT_TRUE(pump([&] { return heard || failed.has_value(); }));
-        if (heard || failed != ScreenRequest::Failure::Kind::Cancelled) break;
-    }
+    ScreenRequest::get("probe.do")
+        .onFailure([&](const ScreenRequest::Failure& failure) { failed = failure.kind; })
+        .send(*screen, [&](ReplyEnvelope&) { heard = true; });
+    // Nothing pumps the main loop meanwhile, so once handed over the reply waits there.
+    ASSERT_TRUE(handOvers.waitFor(1));
+    SessionStore::logout();
+    ASSERT_TRUE(pump([&] { return heard || failed.has_value(); }));
     EXPECT_FALSE(heard);
     EXPECT_EQ(failed, ScreenRequest::Failure::Kind::SessionEnded);
 }

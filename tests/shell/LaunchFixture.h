@@ -10,6 +10,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
 #include "foundation/UserDefaults.h"
+#include "net/NetworkActivity.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJIntroViewController.h"
@@ -79,14 +80,22 @@ class LaunchTest : public ScreenTest {
     // Pumps until `count` requests to `path` have been answered and handled.
     bool awaitRequests(const std::string& path, std::size_t count) {
         const bool arrived = pump([&] { return server.requestsTo(path).size() >= count; });
+        awaitEngineReplies();
         pump([] { return false; }, 0.2);
         drain();
         return arrived;
     }
     // Pumps until every request sent so far has been handled.
     void awaitReplies() {
+        awaitEngineReplies();
         pump([] { return false; }, 0.3);
         settle();
+    }
+    // The request engine's replies are handled once its activity count is back at zero,
+    // however long a loaded machine takes; what comes on other roads (pictures) gets the
+    // fixed pump after it.
+    void awaitEngineReplies() {
+        pump([] { return net::NetworkActivity::shared().count() == 0; });
     }
 
     StubServer server;

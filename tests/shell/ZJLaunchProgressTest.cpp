@@ -150,6 +150,8 @@ TEST_F(ZJLaunchProgressTest, ImageViewsShowThePlaceholderThenTheLatestPicture) {
     ZJLaunchProgress::setImageForView(view, Value("img/slow.png"), Value());
     ViewImageLoader::setImageForView(view, Value(server.url("img/fast.png")), Value());
     ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(pumpWithBackground([] { return !ViewImageLoader::hasLoadsUnderWay(); }));
+    // The earlier picture's reply is held 0.3 s: it comes meanwhile and must change nothing.
     pumpWithBackground([] { return false; }, 0.6);
     ASSERT_TRUE(view->image());
     EXPECT_EQ(view->image().pixelWidth(), 6);

@@ -19,9 +19,11 @@
 #include "shell/ZJUserInfoViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
+#include "ui/WebView.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/WebViewScreen.h"
 
 namespace {
 
@@ -168,14 +170,24 @@ TEST_F(ZJRegisteringViewControllerTest, ASuccessWithoutAUserIsAFailureTheUserCan
 }
 
 TEST_F(ZJRegisteringViewControllerTest, TheTermsLineOpensTheTermsPageOnTheServersHost) {
+    server.on("GET", "/terms.html", StubReply::text("<p>使用协议</p>", 200, "text/html; charset=utf-8"));
     open(0);
     ui::test::tap(screen->provisionLabel());
     settle();
-    EXPECT_EQ(nav->viewControllers().size(), 2u);
-    EXPECT_EQ(server.requestCount(), 0u);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto web = std::dynamic_pointer_cast<widgets::WebViewScreen>(nav->topViewController());
+    ASSERT_NE(web, nullptr);
     const std::string address = ZJRegisteringViewController::termsAddress();
+    EXPECT_EQ(web->url(), address);
     EXPECT_TRUE(address.starts_with("http://127.0.0.1:")) << address;
     EXPECT_TRUE(address.ends_with("/terms.html")) << address;
+    // The page comes from the server's host on the page client's own thread: its request
+    // arrives whenever that thread gets to it, so the page's load is waited for.
+    ASSERT_TRUE(pump([&] { return web->webView() && !web->webView()->isLoading(); }));
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_EQ(server.requests()[0].path, "/terms.html");
+    EXPECT_EQ(server.requestCount(kRegisteringPath), 0u);
 }
 
 }  // namespace
