@@ -105,7 +105,7 @@ void ImageCache::State::remember(const std::string& url, std::shared_ptr<const f
 void ImageCache::State::finish(const std::string& url, const Result& result) {
     auto node = waiting.extract(url);
     if (node.empty()) return;
-    for (auto& completion : node.mapped()) {
+    for (auto& completion : node.mapped().completions) {
         if (completion) completion(result);
     }
 }
@@ -213,7 +213,7 @@ void ImageCache::State::saveAccess() {
     if (foundation::writeFileAtomically(folder / kAccessRecord, text)) accessDirty = false;
 }
 
-std::shared_ptr<const foundation::Bytes> ImageCache::cached(std::string_view url) {
+std::shared_ptr<const foundation::Bytes> ImageCache::cached(std::string_view url, bool keepInMemory) {
     std::string key(url);
     const std::string name = foundation::md5Hex(url);
     state_->loadDisk();
@@ -228,19 +228,22 @@ std::shared_ptr<const foundation::Bytes> ImageCache::cached(std::string_view url
         return nullptr;
     }
     auto bytes = std::make_shared<const foundation::Bytes>(file->begin(), file->end());
-    state_->remember(key, bytes);
+    if (keepInMemory) state_->remember(key, bytes);
     state_->touchDisk(name, bytes->size());
     state_->evictDisk();  // a file another cache put there may tip the total over
     return bytes;
 }
 
-void ImageCache::fetch(const std::string& url, Completion completion) {
-    if (auto bytes = cached(url)) {
+void ImageCache::fetch(const std::string& url, Completion completion) { fetch(url, std::move(completion), true); }
+
+void ImageCache::fetch(const std::string& url, Completion completion, bool keepInMemory) {
+    if (auto bytes = cached(url, keepInMemory)) {
         if (completion) completion(Result{bytes, std::nullopt});
         return;
     }
     auto [it, first] = state_->waiting.try_emplace(url);
-    it->second.push_back(std::move(completion));
+    it->second.completions.push_back(std::move(completion));
+    it->second.keepInMemory = it->second.keepInMemory || keepInMemory;
     if (!first) return;
 
     std::weak_ptr<State> weak = state_;
@@ -254,7 +257,8 @@ void ImageCache::fetch(const std::string& url, Completion completion) {
         if (!state) return;
         auto bytes = std::make_shared<const foundation::Bytes>(response.body);
         if (!bytes->empty()) {
-            state->remember(url, bytes);
+            if (auto asked = state->waiting.find(url); asked != state->waiting.end() && asked->second.keepInMemory)
+                state->remember(url, bytes);
             state->store(name, bytes);
         }
         state->finish(url, Result{bytes, std::nullopt});

@@ -63,12 +63,15 @@ class ImageCache {
     // fetch(), then `decode` over the bytes on the global background queue, and its answer
     // to `completion` on the main loop, always on a later turn than this call. Without bytes
     // (a failure, an empty reply) `decode` is not run and the answer is T{}. `decode` must
-    // touch nothing but the bytes it is given.
+    // touch nothing but the bytes it is given. The bytes are not kept in memory for it (what
+    // they become is the caller's to keep, and the disk has them): a long run of pictures
+    // would otherwise hold each one twice, encoded here and decoded by the caller. Bytes
+    // already in memory are used all the same.
     template <class T>
     void fetchDecoded(const std::string& url, std::function<T(const foundation::Bytes&)> decode,
                       std::function<void(const Result&, T)> completion);
     // Memory, then disk; null when neither has it.
-    std::shared_ptr<const foundation::Bytes> cached(std::string_view url);
+    std::shared_ptr<const foundation::Bytes> cached(std::string_view url) { return cached(url, true); }
 
     // What the image files on disk take (the access record not counted).
     std::uint64_t diskSize() const;
@@ -93,7 +96,11 @@ class ImageCache {
         // Most recently used first.
         std::list<std::pair<std::string, std::shared_ptr<const foundation::Bytes>>> lru;
         std::unordered_map<std::string, decltype(lru)::iterator> index;
-        std::unordered_map<std::string, std::vector<Completion>> waiting;
+        struct Waiting {
+            std::vector<Completion> completions;
+            bool keepInMemory = false;  // any of them asked for the bytes to stay in memory
+        };
+        std::unordered_map<std::string, Waiting> waiting;
 
         // The disk cache by file name, read from the folder on first use.
         std::uint64_t diskLimit = 0;
@@ -117,6 +124,9 @@ class ImageCache {
     };
 
   private:
+    std::shared_ptr<const foundation::Bytes> cached(std::string_view url, bool keepInMemory);
+    void fetch(const std::string& url, Completion completion, bool keepInMemory);
+
     std::shared_ptr<State> state_;
     std::unique_ptr<HttpClient> client_;
 };
@@ -126,22 +136,25 @@ void ImageCache::fetchDecoded(const std::string& url, std::function<T(const foun
                               std::function<void(const Result&, T)> completion) {
     // The completion moves to the main loop with the job's answer, so whatever it holds
     // (a screen, a view) is released there and never on a worker.
-    fetch(url, [decode = std::move(decode), completion = std::move(completion)](const Result& result) mutable {
-        if (!result.bytes || result.bytes->empty() || !decode) {
-            foundation::dispatchAsyncMain([result, completion = std::move(completion)] {
-                if (completion) completion(result, T{});
-            });
-            return;
-        }
-        foundation::dispatchAsyncGlobal(
-            [result, decode = std::move(decode), completion = std::move(completion)]() mutable {
-                T value = decode(*result.bytes);
-                foundation::dispatchAsyncMain(
-                    [result, value = std::move(value), completion = std::move(completion)]() mutable {
-                        if (completion) completion(result, std::move(value));
-                    });
-            });
-    });
+    fetch(
+        url,
+        [decode = std::move(decode), completion = std::move(completion)](const Result& result) mutable {
+            if (!result.bytes || result.bytes->empty() || !decode) {
+                foundation::dispatchAsyncMain([result, completion = std::move(completion)] {
+                    if (completion) completion(result, T{});
+                });
+                return;
+            }
+            foundation::dispatchAsyncGlobal(
+                [result, decode = std::move(decode), completion = std::move(completion)]() mutable {
+                    T value = decode(*result.bytes);
+                    foundation::dispatchAsyncMain(
+                        [result, value = std::move(value), completion = std::move(completion)]() mutable {
+                            if (completion) completion(result, std::move(value));
+                        });
+                });
+        },
+        false);
 }
 
 }  // namespace net

@@ -23,7 +23,7 @@ namespace ui {
 
 class DecodedImageCache {
   public:
-    static constexpr std::size_t kDefaultBudget = 20u << 20;
+    static constexpr std::size_t kDefaultBudget = 16u << 20;
 
     // The one loadRemoteImage uses.
     static DecodedImageCache& shared();

@@ -236,6 +236,38 @@ TEST_F(ImageCacheTest, DecodingWaitsForTheBackgroundQueueAndItsAnswerForTheMainL
     EXPECT_EQ(foundation::BackgroundQueue::pendingCount(), 0u);
 }
 
+// What a picture becomes is kept by whoever decoded it: its bytes stay on disk only, whether
+// they came from the network or from disk; a plain fetch still keeps them in memory, also
+// when it shares the transfer with a decoding one.
+TEST_F(ImageCacheTest, DecodedPicturesLeaveTheirBytesOnDiskOnly) {
+    for (const char* name : {"/a.png", "/b.png"}) server.on("GET", name, StubReply::text(png, 200, "image/png"));
+    ImageCache cache(tempDir() / "images");
+    int decoded = 0;
+    auto decode = [&](const foundation::Bytes& bytes) {
+        ++decoded;
+        return bytes.size();
+    };
+    auto done = [](const ImageCache::Result&, std::size_t) {};
+    auto settle = [&](int count) { return pumpWithBackground([&] { return decoded == count; }); };
+
+    cache.fetchDecoded<std::size_t>(server.url("a.png"), decode, done);
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(cache.memorySize(), 0u) << "from the network";
+    EXPECT_EQ(cache.diskSize(), png.size());
+    cache.fetchDecoded<std::size_t>(server.url("a.png"), decode, done);
+    ASSERT_TRUE(settle(2));
+    EXPECT_EQ(cache.memorySize(), 0u) << "from disk";
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    bool plain = false;
+    cache.fetchDecoded<std::size_t>(server.url("b.png"), decode, done);
+    cache.fetch(server.url("b.png"), [&](const ImageCache::Result&) { plain = true; });
+    ASSERT_TRUE(settle(3));
+    ASSERT_TRUE(pump([&] { return plain; }));
+    EXPECT_EQ(cache.memorySize(), png.size()) << "the plain fetch keeps them";
+    EXPECT_EQ(server.requestCount(), 2u);
+}
+
 // The real background queue (a thread-sanitizer run selects these).
 class ImageCacheThreads : public ImageCacheTest {
   protected:
