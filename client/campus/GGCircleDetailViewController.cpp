@@ -15,6 +15,7 @@
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Value.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/Paging.h"
 #include "kit/PlainLabel.h"
 #include "kit/ScreenRequest.h"
@@ -58,6 +59,7 @@ void GGCircleDetailViewController::viewDidLoad() {
 
 void GGCircleDetailViewController::viewDidAppear(bool animated) {
     SubBaseViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(tableView_.get());
     services::AnalyticsReporter::shared().beginLogPageView(kPage);
     if (showCommetInput_ && containerView_ && !containerView_->isHidden()) {
         sendType_ = 0;

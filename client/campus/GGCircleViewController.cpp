@@ -25,6 +25,7 @@
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/GGLoadingView.h"
 #include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
@@ -253,8 +254,7 @@ void GGCircleViewController::viewDidAppear(bool animated) {
     FirstBaseViewController::viewDidAppear(animated);
     onScreen_ = true;
     // Back from another screen, the rows' "n分钟前" are as old as when they were drawn.
-    if (tableView_ && !topics_.empty())
-        tableView_->reloadRowsAtIndexPaths(tableView_->indexPathsForVisibleRows(), ui::TableViewRowAnimation::None);
+    renewVisibleRowTimes(tableView_.get());
     if (bannerTimerPaused_) startTimer();
     auto& analytics = services::AnalyticsReporter::shared();
     const Mode m = mode();

@@ -9,6 +9,7 @@
 #include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/GGLoadingView.h"
 #include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
@@ -68,6 +69,7 @@ void GGExpertListViewController::viewWillAppear(bool animated) {
 
 void GGExpertListViewController::viewDidAppear(bool animated) {
     SubBaseViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(tableView_.get());
     services::AnalyticsReporter::shared().beginLogPageView(kExpertListPage);
 }
 

@@ -8,6 +8,7 @@
 #include "core/GGUserItem.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
@@ -62,6 +63,7 @@ void GGExpertsViewController::viewDidLoad() {
 
 void GGExpertsViewController::viewDidAppear(bool animated) {
     SubBaseViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(tableView_.get());
     services::AnalyticsReporter::shared().beginLogPageView(kExpertsPage);
 }
 

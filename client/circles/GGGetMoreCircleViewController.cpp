@@ -7,6 +7,7 @@
 #include "circles/ZJGetMoreCircleViewController.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
@@ -139,4 +140,9 @@ void GGGetMoreCircleViewController::didSelectRowAtIndexPath(ui::TableView&, cons
     auto page = QVViewController::controller<GGGroup2ListViewController>();
     page->setCircleId(record->circleID.description());
     if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void GGGetMoreCircleViewController::viewDidAppear(bool animated) {
+    SubBaseViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(tableView_.get());
 }

@@ -26,6 +26,7 @@ class GGGetMoreCircleViewController : public SubBaseViewController,
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void setupStatusBarStyle();
     // Loads both lists anew.
     void loadData();

@@ -15,6 +15,7 @@
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Font.h"
@@ -68,6 +69,7 @@ void GGGroup2ListViewController::willAppear() {
 
 void GGGroup2ListViewController::viewDidAppear(bool animated) {
     QVAFViewController::viewDidAppear(animated);
+    if (listView_) renewVisibleRowTimes(listView_->qvTable().get());
     if (listView_) listView_->launchRefreshing();
 }
 

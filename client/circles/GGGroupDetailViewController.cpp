@@ -14,6 +14,7 @@
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
@@ -916,4 +917,9 @@ void GGGroupDetailViewController::openUserPage(const foundation::Value& userId, 
     ids.uid = userId;
     auto page = FeatureRoutes::userPage(ids);
     if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void GGGroupDetailViewController::viewDidAppear(bool animated) {
+    QVPhotoAlbumViewController::viewDidAppear(animated);
+    if (detailView_) renewVisibleRowTimes(detailView_->qvTable().get());
 }

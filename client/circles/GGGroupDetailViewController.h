@@ -47,6 +47,7 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
     void initParams() override;
     void initLoadedView() override;
     void willAppear() override;
+    void viewDidAppear(bool animated) override;
     // Starts a pull-refresh at once (also when one ran before).
     void refreshing();
     void removeNotification() override;

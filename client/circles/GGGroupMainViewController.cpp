@@ -5,6 +5,7 @@
 #include "circles/GGGroupMainViewCell.h"
 #include "circles/ZJGetMoreCircleViewController.h"
 #include "core/NotificationNames.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
@@ -34,6 +35,7 @@ void GGGroupMainViewController::willAppear() { QVAFViewController::willAppear();
 
 void GGGroupMainViewController::viewDidAppear(bool animated) {
     QVAFViewController::viewDidAppear(animated);
+    if (mainView_) renewVisibleRowTimes(mainView_->qvTable().get());
     if (needRefresh_) {
         if (mainView_) mainView_->refreshing();
         needRefresh_ = false;

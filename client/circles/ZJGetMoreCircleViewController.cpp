@@ -6,6 +6,7 @@
 #include "circles/MoreCircleRows.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -173,4 +174,9 @@ void ZJGetMoreCircleViewController::didSelectRowAtIndexPath(ui::TableView&, cons
     auto page = QVViewController::controller<GGGroup2ListViewController>();
     page->setCircleId(record->circleID.description());
     if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void ZJGetMoreCircleViewController::viewDidAppear(bool animated) {
+    QVTableViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(tableView().get());
 }

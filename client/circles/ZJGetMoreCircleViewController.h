@@ -27,6 +27,7 @@ class ZJGetMoreCircleViewController : public QVTableViewController {
 
     using QVTableViewController::QVTableViewController;
     ~ZJGetMoreCircleViewController() override;
+    void viewDidAppear(bool animated) override;
 
     std::vector<std::shared_ptr<ui::View>> getQVHeaderLeftViewsGroup() override;
     std::vector<std::shared_ptr<ui::View>> getQVHeaderMidViewsGroup() override;

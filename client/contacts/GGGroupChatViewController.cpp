@@ -7,6 +7,7 @@
 #include "contacts/GGGroupChatCell.h"
 #include "contacts/GGSetupGroupViewController.h"
 #include "foundation/Value.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
@@ -94,6 +95,7 @@ void GGGroupChatViewController::viewDidLoad() {
 
 void GGGroupChatViewController::viewDidAppear(bool animated) {
     SubBaseViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(tableView_.get());
     if (textView_) textView_->becomeFirstResponder();
     services::AnalyticsReporter::shared().beginLogPageView(kPageName);
 }

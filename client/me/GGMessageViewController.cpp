@@ -7,6 +7,7 @@
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/ShownText.h"
 #include "me/GGMessageCell.h"
 #include "me/GGModifyProfileViewController.h"
@@ -87,6 +88,7 @@ void GGMessageViewController::viewWillAppear(bool animated) {
 
 void GGMessageViewController::viewDidAppear(bool animated) {
     SubBaseViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(tableView_.get());
     services::AnalyticsReporter::shared().beginLogPageView(kPageName);
 }
 

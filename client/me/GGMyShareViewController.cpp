@@ -2,6 +2,7 @@
 
 #include "common/FeatureRoutes.h"
 #include "foundation/Value.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "me/GGMyShareCell.h"
@@ -107,4 +108,9 @@ void GGMyShareViewController::pullingTableViewDidStartRefreshing(PullingRefreshT
 
 void GGMyShareViewController::pullingTableViewDidStartLoading(PullingRefreshTableView& table) {
     if (&table == shareListTableView_.get()) loadShareReset(false);
+}
+
+void GGMyShareViewController::viewDidAppear(bool animated) {
+    SubBaseViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(shareListTableView_.get());
 }

@@ -31,6 +31,7 @@ class GGMyShareViewController : public SubBaseViewController,
     const std::vector<std::shared_ptr<GGTopicItem>>& teacherShare() const { return teacherShare_; }
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     // The first page again (reset) or the next older one.
     void loadShareReset(bool reset);
 

@@ -13,6 +13,7 @@
 #include "core/ViewImageLoader.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -254,6 +255,7 @@ void GGMeetingDetailViewController::viewDidLoad() {
 
 void GGMeetingDetailViewController::viewDidAppear(bool animated) {
     SubBaseViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(tableView_.get());
     services::AnalyticsReporter::shared().beginLogPageView(kPageName);
     if (tableView_ && listsTheme()) tableView_->reloadSections({0}, ui::TableViewRowAnimation::None);
     showLoadmore_ = true;

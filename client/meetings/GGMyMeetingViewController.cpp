@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/Value.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
@@ -295,4 +296,9 @@ void GGMyMeetingViewController::didSelectRowAtIndexPath(ui::TableView& table, co
     auto detail = ui::make<GGMeetingDetailViewController>();
     detail->setTopic((**list)[static_cast<std::size_t>(path.row)]);
     if (auto nav = navigationController()) nav->pushViewController(detail, true);
+}
+
+void GGMyMeetingViewController::viewDidAppear(bool animated) {
+    SubBaseViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(tableView_.get());
 }

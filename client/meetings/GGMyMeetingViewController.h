@@ -37,6 +37,7 @@ class GGMyMeetingViewController : public SubBaseViewController,
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
     MutableList<GGTopicItem> joinMetting();
     MutableList<GGTopicItem> unjoinMeeting();

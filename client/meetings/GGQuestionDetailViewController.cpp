@@ -11,6 +11,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
+#include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
@@ -424,4 +425,9 @@ void GGQuestionDetailViewController::openAskersList() {
     auto list = ui::make<GGSameQuestionNameListViewController>();
     list->setSameQuestionUserList(sameQuestionNamelist());
     if (auto nav = navigationController()) nav->pushViewController(list, true);
+}
+
+void GGQuestionDetailViewController::viewDidAppear(bool animated) {
+    SubBaseViewController::viewDidAppear(animated);
+    renewVisibleRowTimes(tableView_.get());
 }

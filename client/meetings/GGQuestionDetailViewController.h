@@ -53,6 +53,7 @@ class GGQuestionDetailViewController : public SubBaseViewController,
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
     MutableList<GGReplyMsgItem> answers();

@@ -16,9 +16,11 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/ShownAgain.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -320,6 +322,20 @@ TEST_F(GGGroupChatViewControllerTest, TheListerHearsOfEachGoodPageAndARefusalSho
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "您不是该讨论组的成员");
     EXPECT_EQ(counter->loads, 1);
     EXPECT_EQ(ids(*screen).size(), 10u);
+}
+
+class GroupChatRowTimesTest : public tolvane::test::ShownAgain<GGGroupChatViewControllerTest> {};
+
+TEST_F(GroupChatRowTimesTest, RowTimesAreNewWhenTheChatShowsAgain) {
+    const Value message{{"id", "1"},
+                        {"content", "消息1"},
+                        {"time", Value(twoMinutesAgoMillis())},
+                        {"user", Value{{"uId", "t9"}, {"name", "王"}, {"role", 1}}}};
+    server.on("GET", kGroupPath,
+              StubReply::json(Value{{"code", "00000"}, {"message", Value(foundation::Array{message})}}));
+    openGroup();
+    waitFor(1);
+    expectRowTimeRenewedOnReturn(nav);
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// The campus lists whose rows say how long ago something was written (a topic's comments,
+// an expert's answers, the answered questions) show it anew when the user comes back to
+// them from another screen. The feed itself is held to the same in its own tests.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "campus/GGCircleDetailViewController.h"
+#include "campus/GGExpertListViewController.h"
+#include "campus/GGExpertsViewController.h"
+#include "core/GGTopicItem.h"
+#include "tests/campus/FeedFixture.h"
+#include "tests/support/ShownAgain.h"
+
+namespace {
+
+using namespace campus_test;
+
+class CampusRowTimesTest : public tolvane::test::ShownAgain<FeedTest> {};
+
+TEST_F(CampusRowTimesTest, RowTimesAreNewWhenTheListShowsAgain) {
+    struct Case {
+        const char* screen;
+        const char* method;
+        const char* path;
+        const char* reply;  // {} takes the row's time in milliseconds
+        std::function<std::shared_ptr<ui::ViewController>()> make;
+    };
+    const Case cases[] = {
+        {"topic comments", "GET", "/topic/get.do",
+         R"({{"code":"00000","status":{{"id":"t1","content":"今天的春游活动圆满结束","type":0,"canInteracts":"1",
+             "time":1400000000000,"user":{{"uId":"a9","name":"王","role":5}},"praiseUsers":[],
+             "replyMsg":[{{"id":"r1","content":"回复1","topicId":"t1","index":1,"uId":"a1","time":{},
+                           "user":{{"uId":"a1","name":"家长1","role":0}}}}]}}}})",
+         [] {
+             auto detail = ui::make<GGCircleDetailViewController>();
+             detail->setTopicId(Value("t1"));
+             detail->setTopicItem(GGTopicItem::createByParameter(parseJson(R"({"id":"t1","content":"加载中..."})")));
+             return detail;
+         }},
+        {"expert answers", "POST", "/question/replys.do",
+         R"({{"code":"00000","replys":[{{"id":"r1","content":"第1条回答","createTime":{},"replyerId":"e1",
+             "replyer":{{"uId":"e1","name":"周专家","role":6,"compName":"翎川心理中心"}}}}]}})",
+         [] {
+             auto detail = ui::make<GGExpertsViewController>();
+             detail->setQuestionID("q1");
+             detail->setQuestionContent("孩子不愿意写作业怎么办？");
+             return detail;
+         }},
+        {"answered questions", "POST", "/question/paging.do",
+         R"({{"code":"00000","questions":[{{"id":"a1","content":"第1个已答问题","replyTime":{},
+             "replyer":{{"uId":"e1","name":"周专家","role":6}}}}]}})",
+         [] {
+             auto list = ui::make<GGExpertListViewController>();
+             list->setIsTeacher(false);
+             return list;
+         }},
+    };
+    signIn(kParent);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        server.on(c.method, c.path,
+                  StubReply::json(parseJson(fmt::format(fmt::runtime(c.reply), twoMinutesAgoMillis()))));
+        nav = showInNavigation(c.make());
+        ASSERT_TRUE(pumpWithBackground([&] { return !server.requestsTo(c.path).empty(); }));
+        pump([] { return false; }, 0.3);
+        settle();
+        expectRowTimeRenewedOnReturn(nav);
+        server.clearRequests();
+    }
+}
+
+}  // namespace

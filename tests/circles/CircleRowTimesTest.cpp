@@ -1,0 +1,120 @@
+// The circle lists whose rows say how long ago something was written (my circles, a
+// circle's posts, a post's replies, the circles to join) show it anew when the user comes
+// back to them from another screen.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circles/GGGetMoreCircleViewController.h"
+#include "circles/GGGroup2ListViewController.h"
+#include "circles/GGGroupDetailViewController.h"
+#include "circles/GGGroupMainViewController.h"
+#include "circles/ZJGetMoreCircleViewController.h"
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "foundation/UserDefaults.h"
+#include "kit/QVViewController.h"
+#include "tests/support/AppScreenFixture.h"
+#include "tests/support/ShownAgain.h"
+#include "tests/support/StubServer.h"
+
+namespace {
+
+using foundation::parseJson;
+using tolvane::test::StubReply;
+
+// A circle to join whose latest reply came at `{}`.
+constexpr const char* kMoreCircles = R"({{"code":"00000","desc":"","moreCircleList":[{{"circleId":"m1",
+    "circleName":"家庭教育","newReplayTitle":"周末读什么书","replayCount":2,"postCount":3,"userCount":2,
+    "hasEnter":0,"circleUpdateTime":{}}}],"hotTeacherCircleList":[]}})";
+
+class CircleRowTimesTest : public tolvane::test::ShownAgain<tolvane::test::AppScreenTest> {
+  protected:
+    CircleRowTimesTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(parseJson(R"({"uId":"345","userName":"张爸爸","role":1})"));
+        // The circle's intro has been seen.
+        foundation::UserDefaults::standard().setBool("c1345", true);
+    }
+
+    tolvane::test::StubServer server;
+};
+
+TEST_F(CircleRowTimesTest, RowTimesAreNewWhenTheListShowsAgain) {
+    struct Stub {
+        const char* method;
+        const char* path;
+        const char* reply;  // {} takes the row's time in milliseconds
+    };
+    struct Case {
+        const char* screen;
+        std::vector<Stub> stubs;
+        std::function<std::shared_ptr<ui::ViewController>()> make;
+    };
+    const Case cases[] = {
+        {"my circles",
+         {{"GET", "/circle/myCircleList.do",
+           R"({{"code":"00000","desc":"","hasMore":0,"focusPicList":[],"myCircleList":[{{"circleId":"c1",
+               "circleName":"家庭教育","type":1,"newReplayTitle":"周末读什么书","circleUpdateTime":{},
+               "userCount":3,"postCount":5,"replayCount":7}}]}})"}},
+         [] { return QVViewController::controller<GGGroupMainViewController>(); }},
+        {"a circle's posts",
+         {{"GET", "/circle/circleDetail.do",
+           R"({{"code":"00000","desc":"","circle":{{"circleId":"c1","circleName":"家庭教育","hasEnter":1}}}})"},
+          {"GET", "/circle/postList.do",
+           R"({{"code":"00000","desc":"","circle":{{"circleId":"c1","circleName":"家庭教育","type":2,"hasEnter":1,
+               "postCount":1,"userCount":30}},"postList":[{{"circlePostId":"p1","title":"周末读什么书",
+               "authorName":"家长","type":8,"replayCount":3,"updateTime":{}}}]}})"}},
+         [] {
+             auto screen = QVViewController::controller<GGGroup2ListViewController>();
+             screen->setCircleId("c1");
+             return screen;
+         }},
+        {"a post's replies",
+         {{"GET", "/circle/postDetail.do",
+           R"({{"code":"00000","desc":"","circlePost":{{"circlePostId":"p1","authorId":"a1","inCircle":1,
+               "praised":0,"title":"周末读什么书","content":"推荐几本书","authorName":"王老师",
+               "time":1400000000000,"praiseCount":0,"replayCount":1,"viewCount":4,"type":8,"circleId":"c1",
+               "authorRole":1}},"experts":[]}})"},
+          {"GET", "/circle/replyList.do",
+           R"({{"code":"00000","desc":"","replayCount":1,"expertReplayCount":0,"authorReplayCount":0,
+               "replyList":[{{"id":"r1","content":"第1楼的回复","authorName":"家长1","index":1,"time":{},
+               "authorRole":0}}]}})"}},
+         [] {
+             auto screen = QVViewController::controller<GGGroupDetailViewController>();
+             screen->setArticleId("p1");
+             return screen;
+         }},
+        {"more circles",
+         {{"GET", "/circle/moreCircleList.do", kMoreCircles}},
+         [] { return ui::make<GGGetMoreCircleViewController>(); }},
+        {"more circles from the tab",
+         {{"GET", "/circle/moreCircleList.do", kMoreCircles}},
+         [] { return ui::make<ZJGetMoreCircleViewController>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        server.clearRequests();
+        for (const auto& stub : c.stubs)
+            server.on(stub.method, stub.path,
+                      StubReply::json(parseJson(fmt::format(fmt::runtime(stub.reply), twoMinutesAgoMillis()))));
+        auto nav = showInNavigation(c.make());
+        const std::string last = c.stubs.back().path;
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return server.requestCount(last) >= 1;
+        }));
+        pump([] { return false; }, 0.3);
+        settle();
+        advance(0.5);
+        settle();
+        expectRowTimeRenewedOnReturn(nav);
+    }
+}
+
+}  // namespace
