@@ -49,12 +49,10 @@
 #include "SampleServer.h"
 #include "TourSteps.h"
 #include "bench/BenchSupport.h"
+#include "bench/ClientWithServer.h"
 #include "bench/Xvfb.h"
-#include "foundation/Config.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
-#include "services/UrlPolicy.h"
-#include "shell/GGAppDelegate.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -239,30 +237,18 @@ void idleClient(window::ScreenWindow& screen, double seconds, const char* label)
 
 // One run in this process: the client signed in on its me tab, then idle.
 int clientOnce(double seconds) {
-    char home[] = "/tmp/tolvane-idle-client-XXXXXX";
-    if (::mkdtemp(home) == nullptr) return 1;
-    setenv("TOLVANE_HOME", (fs::path(home) / "home").c_str(), 1);
+    auto run = bench::ClientWithServer::start("tolvane-idle-client");
+    if (!run) return 1;
     int status = 0;
     {
-        std::string error;
-        auto server = app::SampleServer::start(app::SampleServer::findExecutable(), fs::path(home) / "server", error);
-        if (!server) {
-            std::fprintf(stderr, "the sample server did not start: %s\n", error.c_str());
-            return 1;
-        }
-        setenv("TOLVANE_SERVER_BASE", server->baseUrl().c_str(), 1);
-        foundation::Config::reload();
-        const auto& account = server->accounts().front();
+        const auto& account = run->account();
         auto opened = window::ScreenWindow::open("Tolvane idle client");
         if (!opened.ok()) {
             std::fprintf(stderr, "%s\n", opened.error().message.c_str());
             return 1;
         }
         std::unique_ptr<window::ScreenWindow> screen = std::move(opened).value();
-        auto& application = ui::Application::shared();
-        application.setCanOpenURLPredicate(services::UrlPolicy::allows);
-        application.setDelegate(GGAppDelegate::sharedDelegate());
-        application.launch();
+        run->launch();
         auto& loop = foundation::RunLoop::main();
         for (const app::TourStep& step : app::clientTour(account.phone, account.password)) {
             if (step.act) step.act();
@@ -292,11 +278,9 @@ int clientOnce(double seconds) {
             loop.setWaiter(nullptr);
         }
         std::fflush(stdout);
-        application.terminate();
-        server->stop();
+        // The application ends and the server stops before the window closes.
+        run.reset();
     }
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return status;
 }
 

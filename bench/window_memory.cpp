@@ -46,15 +46,13 @@
 
 #include "SampleServer.h"
 #include "bench/BenchSupport.h"
+#include "bench/ClientWithServer.h"
 #include "bench/FeedScreenScene.h"
 #include "bench/PersonSession.h"
 #include "bench/Xvfb.h"
-#include "foundation/Config.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
-#include "services/UrlPolicy.h"
-#include "shell/GGAppDelegate.h"
 #include "ui/Application.h"
 #include "ui/DecodedImageCache.h"
 #include "ui/GraphicsContext.h"
@@ -94,25 +92,28 @@ std::vector<std::pair<std::string, double>> residentByMapping() {
     return sorted;
 }
 
+// The run's end: "after <rss> <hwm> <steps>" (bytes), and with `maps` where the memory lies.
+void printAfter(int steps, bool maps) {
+    std::printf("after %.0f %.0f %d\n", bench::statusBytes("VmRSS"), bench::statusBytes("VmHWM"), steps);
+    if (!maps) return;
+    auto& decoded = ui::DecodedImageCache::shared();
+    std::printf("map %.1f (of [anon]: the %zu decoded pictures from the network kept)\n",
+                static_cast<double>(decoded.bytes()) / kMB, decoded.count());
+    for (const auto& [name, kB] : residentByMapping()) {
+        if (kB >= 512) std::printf("map %.1f %s\n", kB / 1024, name.c_str());
+    }
+}
+
 // A person reads each screen before tapping on: a step ends no sooner than this after its tap.
 constexpr double kDwellSeconds = 0.8;
 
 // One session in this process; prints "landing <rss>", "after <rss> <hwm> <screens>" (bytes).
 int sessionOnce(bool withWindow, bool maps) {
-    char home[] = "/tmp/tolvane-window-memory-XXXXXX";
-    if (::mkdtemp(home) == nullptr) return 1;
-    setenv("TOLVANE_HOME", (fs::path(home) / "home").c_str(), 1);
+    auto run = bench::ClientWithServer::start("tolvane-window-memory");
+    if (!run) return 1;
     int status = 0;
     {
-        std::string error;
-        auto server = app::SampleServer::start(app::SampleServer::findExecutable(), fs::path(home) / "server", error);
-        if (!server) {
-            std::fprintf(stderr, "the sample server did not start: %s\n", error.c_str());
-            return 1;
-        }
-        setenv("TOLVANE_SERVER_BASE", server->baseUrl().c_str(), 1);
-        foundation::Config::reload();
-        const auto& account = server->accounts().front();
+        const auto& account = run->account();
 
         std::unique_ptr<window::ScreenWindow> screen;
         if (withWindow) {
@@ -123,10 +124,7 @@ int sessionOnce(bool withWindow, bool maps) {
             }
             screen = std::move(opened).value();
         }
-        auto& application = ui::Application::shared();
-        application.setCanOpenURLPredicate(services::UrlPolicy::allows);
-        application.setDelegate(GGAppDelegate::sharedDelegate());
-        application.launch();
+        run->launch();
 
         // The loop runs as in the window: each turn draws what changed on the screen.
         auto& loop = foundation::RunLoop::main();
@@ -155,22 +153,12 @@ int sessionOnce(bool withWindow, bool maps) {
             status = 1;
         }
         if (status == 0) {
-            std::printf("after %.0f %.0f %d\n", bench::statusBytes("VmRSS"), bench::statusBytes("VmHWM"), screens);
-            if (maps) {
-                auto& decoded = ui::DecodedImageCache::shared();
-                std::printf("map %.1f (of [anon]: the %zu decoded pictures from the network kept)\n",
-                            static_cast<double>(decoded.bytes()) / kMB, decoded.count());
-                for (const auto& [name, kB] : residentByMapping()) {
-                    if (kB >= 512) std::printf("map %.1f %s\n", kB / 1024, name.c_str());
-                }
-            }
+            printAfter(screens, maps);
         }
         std::fflush(stdout);
-        application.terminate();
-        server->stop();
+        // The application ends and the server stops before the window closes.
+        run.reset();
     }
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return status;
 }
 
@@ -243,15 +231,7 @@ int feedOnce(bool pictures, bool maps) {
             screen->processEvents();
         }
         rows = static_cast<int>(scene.screen->topics().size());
-        std::printf("after %.0f %.0f %d\n", bench::statusBytes("VmRSS"), bench::statusBytes("VmHWM"), rows);
-        if (maps) {
-            auto& decoded = ui::DecodedImageCache::shared();
-            std::printf("map %.1f (of [anon]: the %zu decoded pictures from the network kept)\n",
-                        static_cast<double>(decoded.bytes()) / kMB, decoded.count());
-            for (const auto& [name, kB] : residentByMapping()) {
-                if (kB >= 512) std::printf("map %.1f %s\n", kB / 1024, name.c_str());
-            }
-        }
+        printAfter(rows, maps);
         std::fflush(stdout);
         bench::FeedScreenScene::settle();
     }

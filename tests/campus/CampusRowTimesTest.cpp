@@ -23,14 +23,7 @@ using namespace campus_test;
 class CampusRowTimesTest : public tolvane::test::ShownAgain<FeedTest> {};
 
 TEST_F(CampusRowTimesTest, RowTimesAreNewWhenTheListShowsAgain) {
-    struct Case {
-        const char* screen;
-        const char* method;
-        const char* path;
-        const char* reply;  // {} takes the row's time in milliseconds
-        std::function<std::shared_ptr<ui::ViewController>()> make;
-    };
-    const Case cases[] = {
+    const tolvane::test::RowTimeCase cases[] = {
         {"topic comments", "GET", "/topic/get.do",
          R"({{"code":"00000","status":{{"id":"t1","content":"今天的春游活动圆满结束","type":0,"canInteracts":"1",
              "time":1400000000000,"user":{{"uId":"a9","name":"王","role":5}},"praiseUsers":[],

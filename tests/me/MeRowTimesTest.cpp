@@ -27,14 +27,7 @@ class MeRowTimesTest : public tolvane::test::ShownAgain<MeScreenTest> {
 };
 
 TEST_F(MeRowTimesTest, RowTimesAreNewWhenTheListShowsAgain) {
-    struct Case {
-        const char* screen;
-        const char* method;
-        const char* path;
-        const char* reply;  // {} takes the row's time in milliseconds
-        std::function<std::shared_ptr<ui::ViewController>()> make;
-    };
-    const Case cases[] = {
+    const tolvane::test::RowTimeCase cases[] = {
         {"messages", "POST", "/message/paging.do",
          R"({{"code":"00000","messages":[{{"id":"1","type":1,"content":"明天见","time":{},
              "sender":{{"uId":"8","name":"赵亮","role":0}}}}]}})",

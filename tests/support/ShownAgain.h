@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "foundation/Calendar.h"
@@ -13,6 +14,16 @@
 #include "ui/test/Finders.h"
 
 namespace tolvane::test {
+
+// A list screen shown from one canned reply: `reply` is a format text whose {} takes the row's
+// time in milliseconds.
+struct RowTimeCase {
+    const char* screen;
+    const char* method;
+    const char* path;
+    const char* reply;
+    std::function<std::shared_ptr<ui::ViewController>()> make;
+};
 
 template <class Fixture>
 class ShownAgain : public Fixture {
