@@ -127,13 +127,81 @@ void findCover(const View& view, const PixelMap& m, int w, int h, std::vector<co
 }
 
 // Drawing from the frame's cover on: the views before it are passed over, the views it is
-// drawn inside only lead to it.
+// drawn inside only lead to it. `wholePixelClip`: every clip in force so far lies on whole
+// pixels, so a pixel is either left alone or drawn in full (a frame starts unclipped).
 struct SkipUntilCover {
     const Cover* cover = nullptr;
+    bool wholePixelClip = true;
     bool skipping() const { return cover && cover->view; }
 };
 
+// Where a subview's opaque square background will cover whole pixels: those pixels end up
+// as that background whatever was drawn there before it. Empty when it cannot be told.
+cairo_rectangle_int_t pixelsCoveredBy(const View& sub, const cairo_matrix_t& m) {
+    const cairo_rectangle_int_t none{0, 0, 0, 0};
+    if (sub.isHidden() || sub.alpha() < 1) return none;
+    const Layer& layer = sub.layer();
+    const auto bg = layer.backgroundColor();
+    if (!bg || bg->a < 1 || layer.cornerRadius() > 0) return none;
+    const AffineTransform t = toSuperview(sub);
+    if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) return none;
+    const Rect b = sub.bounds();
+    const double left = m.x0 + m.xx * (t.tx + t.a * b.x()), right = m.x0 + m.xx * (t.tx + t.a * (b.x() + b.width()));
+    const double top = m.y0 + m.yy * (t.ty + t.d * b.y()), bottom = m.y0 + m.yy * (t.ty + t.d * (b.y() + b.height()));
+    // Only the pixels wholly inside: an edge pixel blends with what is under it.
+    const double x0 = std::ceil(left), x1 = std::floor(right), y0 = std::ceil(top), y1 = std::floor(bottom);
+    constexpr double kLimit = 1 << 29;
+    if (!(x1 > x0 && y1 > y0) || x0 < -kLimit || y0 < -kLimit || x1 > kLimit || y1 > kLimit) return none;
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+}
+
+// A view's opaque square background is mostly drawn over by its subviews' own opaque
+// backgrounds (a table under its cells): those pixels are left out of its fill, since each
+// subview's fill replaces them whatever was drawn there in between. Only on whole pixels
+// under whole-pixel clips, where a fill sets each pixel to its colour or leaves it alone.
+bool paintBackgroundAroundSubviews(View& view, const Layer& layer, GraphicsContext& ctx) {
+    const auto bg = layer.backgroundColor();
+    if (!bg || bg->a < 1 || layer.cornerRadius() > 0 || view.subviews().empty()) return false;
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t m;
+    internal::PixelBox box;
+    if (!internal::scalesAndMovesOnly(cr, m) || m.xx <= 0 || m.yy <= 0 ||
+        !internal::onWholePixels(m, layer.bounds(), box) || box.width() < 1 || box.height() < 1)
+        return false;
+    const cairo_rectangle_int_t whole{box.x0, box.y0, box.width(), box.height()};
+    cairo_region_t* rest = cairo_region_create_rectangle(&whole);
+    bool covered = false;
+    for (const auto& sub : view.subviews()) {
+        const cairo_rectangle_int_t r = pixelsCoveredBy(*sub, m);
+        if (r.width <= 0 || r.height <= 0) continue;
+        covered = true;
+        cairo_region_subtract_rectangle(rest, &r);
+    }
+    if (covered) {
+        ctx.saveGState();
+        cairo_identity_matrix(cr);
+        for (int i = 0, n = cairo_region_num_rectangles(rest); i < n; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(rest, i, &r);
+            ctx.fillRect(Rect{static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.width),
+                              static_cast<double>(r.height)},
+                         *bg);
+        }
+        ctx.restoreGState();
+    }
+    cairo_region_destroy(rest);
+    return covered;
+}
+
 void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr);
+
+// Whether the layer's clip, just set, lets each pixel through wholly or not at all.
+bool clipsOnWholePixels(GraphicsContext& ctx, const Layer& layer) {
+    cairo_matrix_t m;
+    internal::PixelBox box;
+    return layer.cornerRadius() <= 0 && internal::scalesAndMovesOnly(ctx.cairo(), m) &&
+           internal::onWholePixels(m, layer.bounds(), box);
+}
 
 void paintSubviews(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     auto subs = view.subviews();
@@ -167,9 +235,12 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
 
     internal::paintLayerShadow(ctx, layer);
     ctx.saveGState();
+    const bool outerWholePixelClip = skip && skip->wholePixelClip;
     if (!paintRoundedPicture(view, layer, ctx)) {
         internal::clipToLayer(ctx, layer);
-        internal::paintLayerBackground(ctx, layer);
+        if (skip && layer.masksToBounds() && !clipsOnWholePixels(ctx, layer)) skip->wholePixelClip = false;
+        if (!(skip && skip->wholePixelClip && paintBackgroundAroundSubviews(view, layer, ctx)))
+            internal::paintLayerBackground(ctx, layer);
         if (layer.contents()) {
             ctx.drawImage(layer.contents(),
                           internal::gravityRect(layer.contentsGravity(), layer.contents().size(), view.bounds()));
@@ -182,6 +253,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
         internal::paintSublayers(ctx, layer);
         paintSubviews(view, ctx, skip);
     }
+    if (skip) skip->wholePixelClip = outerWholePixelClip;
     ctx.restoreGState();
     internal::paintLayerBorder(ctx, layer);
 

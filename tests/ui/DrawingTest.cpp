@@ -512,6 +512,100 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotAViewFillsItOpaquely) {
     EXPECT_TRUE(near(drawn.pixelAt(10, 10), Color::white()));
 }
 
+// A view's opaque background is not drawn where its subviews' opaque backgrounds will be
+// drawn over it (a table under its cells). Whatever the tree, the frame must look as drawing
+// every background in full does.
+TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotABackgroundIsLeftOutUnderItsSubviews) {
+    struct Case {
+        const char* what;
+        std::function<void(View& root, View& holder, View& cell)> change;
+    };
+    const Case cases[] = {
+        {"a cell of the same colour", [](View&, View&, View&) {}},
+        {"a colour that differs slightly",
+         [](View&, View&, View& c) {
+             c.setBackgroundColor(Color{1, 1, 0.998, 1});
+         }},
+        {"a see-through colour", [](View&, View&, View& c) { c.setBackgroundColor(Color::white().withAlpha(0.98)); }},
+        {"no colour", [](View&, View&, View& c) { c.setBackgroundColor(std::nullopt); }},
+        {"a see-through cell", [](View&, View&, View& c) { c.setAlpha(0.99); }},
+        {"a hidden cell", [](View&, View&, View& c) { c.setHidden(true); }},
+        {"a turned cell", [](View&, View&, View& c) { c.setTransform(AffineTransform::makeRotation(0.05)); }},
+        {"a cell scaled down", [](View&, View&, View& c) { c.setTransform(AffineTransform::makeScale(0.9, 0.9)); }},
+        {"a cell off whole pixels",
+         [](View&, View&, View& c) {
+             c.setFrame({4.3, 6.2, 30.1, 20.45});
+         }},
+        {"round corners", [](View&, View&, View& c) { c.layer().setCornerRadius(5); }},
+        {"a sibling drawn in between",
+         [](View&, View& h, View&) {
+             auto between = make<View>(Rect{1, 1, 12, 12});
+             between->setBackgroundColor(Color::blue().withAlpha(0.6));
+             h.insertSubview(between, 0);
+             auto over = make<View>(Rect{20, 10, 30, 10});
+             over->setBackgroundColor(Color::green().withAlpha(0.5));
+             h.addSubview(over);
+         }},
+        {"a holder off whole pixels",
+         [](View&, View& h, View&) {
+             h.setFrame({2.25, 3, 50, 30});
+         }},
+        {"a holder clipped off whole pixels",
+         [](View& r, View& h, View&) {
+             auto clip = make<View>(Rect{0.5, 0.5, 40, 30});
+             clip->setClipsToBounds(true);
+             r.addSubview(clip);
+             clip->addSubview(h.self());
+         }},
+        {"a holder clipped by round corners",
+         [](View& r, View& h, View&) {
+             auto clip = make<View>(Rect{0, 0, 40, 30});
+             clip->setClipsToBounds(true);
+             clip->layer().setCornerRadius(12);
+             r.addSubview(clip);
+             clip->addSubview(h.self());
+         }},
+        {"a holder clipping on whole pixels", [](View&, View& h, View&) { h.setClipsToBounds(true); }},
+        {"a see-through holder", [](View&, View& h, View&) { h.setAlpha(0.7); }},
+        {"a see-through holder colour",
+         [](View&, View& h, View&) { h.setBackgroundColor(Color::white().withAlpha(0.5)); }},
+        {"a cell hanging out of its holder",
+         [](View&, View&, View& c) {
+             c.setFrame({-6, 20, 70, 40});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The root's opaque background fills the frame, so its bitmap is not wiped first.
+        auto root = make<View>(Rect{0, 0, 60, 40});
+        root->setBackgroundColor(Color::red());
+        auto holder = make<View>(Rect{2, 3, 50, 30});
+        holder->setBackgroundColor(Color::white());
+        root->addSubview(holder);
+        auto cell = make<View>(Rect{4, 6, 30, 20});
+        cell->setBackgroundColor(Color::white());
+        holder->addSubview(cell);
+        auto mark = make<View>(Rect{3, 3, 4, 4});
+        mark->setBackgroundColor(Color::black());
+        cell->addSubview(mark);
+        c.change(*root, *holder, *cell);
+
+        auto fresh = GraphicsContext::bitmap(root->bounds().size, 2, false);
+        renderViewInContext(*root, *fresh);
+        const Image expected = fresh->image();
+        // Drawn over a bitmap that held something else entirely.
+        {
+            auto other = make<View>(Rect{0, 0, 60, 40});
+            other->setBackgroundColor(Color::green());
+            (void)renderView(*other, 2);
+            (void)renderView(*other, 2);
+        }
+        const Image drawn = renderView(*root, 2);
+        ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
+        EXPECT_EQ(differingPixels(drawn, expected, 0), 0);
+    }
+}
+
 // A see-through colour over a large rectangle is blended straight into the bitmap. It must
 // give Cairo's own pixels to the bit, and leave alone what it cannot do plainly.
 TEST_F(DrawingTest, ASeeThroughFillBlendedDirectlyMatchesCairosPixels) {
