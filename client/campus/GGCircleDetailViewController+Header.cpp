@@ -295,11 +295,7 @@ GGCircleDetailViewController::UserLinkString GGCircleDetailViewController::creat
     for (const auto& user : *users) {
         if (out.links.size() == maxCount) break;
         if (!user) continue;
-        if (!out.links.empty()) out.text += " ";
-        UserLink link = linkStringWith(*user);
-        out.ranges.push_back(ui::Range{foundation::utf16Length(out.text), foundation::utf16Length(link.text)});
-        out.text += link.text;
-        out.links.push_back(std::move(link));
+        out.append(linkStringWith(*user));
     }
     return out;
 }

@@ -13,6 +13,7 @@
 
 #include "campus/GGCircleDetailViewControllerDelegate.h"
 #include "campus/GGDetailCommentTableViewCellDelegate.h"
+#include "common/UserLinkLine.h"
 #include "core/GGReplyMsgItem.h"
 #include "core/GGTopicItem.h"
 #include "foundation/NotificationCenter.h"
@@ -75,16 +76,8 @@ class GGCircleDetailViewController : public SubBaseViewController,
     void initializedFavorLabelWithFavors(const MutableList<GGUserItem>& favors, std::size_t maxCount, bool animation);
     // The praise names: the names as plain text, one link range over each. A link's URL is
     // only its place in the line, so a name is shown as written and never read as mark-up.
-    struct UserLink {
-        std::string text;
-        foundation::Value userId;
-        bool parent = false;
-    };
-    struct UserLinkString {
-        std::string text;
-        std::vector<UserLink> links;
-        std::vector<ui::Range> ranges;  // of each link in `text` (UTF-16)
-    };
+    using UserLink = ::UserLink;
+    using UserLinkString = ::UserLinkString;
     static UserLinkString creatUserLinkString(const MutableList<GGUserItem>& users, std::size_t maxCount);
     static UserLink linkStringWith(const GGUserItem& user);
     void setupHeaderButtomWithFavorLabelSize(ui::Size favorLabelSize, const std::shared_ptr<GGTopicItem>& topic,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/GGMeetingDetailViewControllerDelegate.h"
+#include "common/UserLinkLine.h"
 #include "core/GGQuestionItem.h"
 #include "core/GGReplyMsgItem.h"
 #include "core/GGThemesItem.h"
@@ -81,16 +82,8 @@ class GGMeetingDetailViewController : public SubBaseViewController,
 
     // A run of the signers line that opens a user's page: the shown text and who it is,
     // kept apart from any text so an id is never read back out of what is shown.
-    struct UserLink {
-        std::string text;
-        foundation::Value userId;
-        bool parent = false;
-    };
-    struct UserLinkString {
-        std::string text;
-        std::vector<UserLink> links;
-        std::vector<ui::Range> ranges;  // of each link in `text` (UTF-16)
-    };
+    using UserLink = ::UserLink;
+    using UserLinkString = ::UserLinkString;
 
     GGMeetingDetailViewController() : SubBaseViewController(kNibName) {}
     ~GGMeetingDetailViewController() override;

@@ -263,13 +263,7 @@ GGQuestionDetailViewController::UserLinkString GGQuestionDetailViewController::c
     UserLinkString out;
     if (!users) return out;
     const std::size_t n = std::min(users->size(), static_cast<std::size_t>(std::max(maxCount, 0)));
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0) out.text += " ";
-        UserLink link = linkStringWith(*(*users)[i]);
-        out.ranges.push_back(ui::Range{foundation::utf16Length(out.text), foundation::utf16Length(link.text)});
-        out.text += link.text;
-        out.links.push_back(std::move(link));
-    }
+    for (std::size_t i = 0; i < n; ++i) out.append(linkStringWith(*(*users)[i]));
     return out;
 }
 

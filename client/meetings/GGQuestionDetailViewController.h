@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/UserLinkLine.h"
 #include "core/GGQuestionItem.h"
 #include "core/GGReplyMsgItem.h"
 #include "core/MutableList.h"
@@ -37,15 +38,8 @@ class GGQuestionDetailViewController : public SubBaseViewController,
     static constexpr const char* kPageName = "questiondetail_page";
 
     // A run of the askers line: the shown name and who it is.
-    struct UserLink {
-        std::string text;
-        foundation::Value userId;
-    };
-    struct UserLinkString {
-        std::string text;
-        std::vector<UserLink> links;
-        std::vector<ui::Range> ranges;
-    };
+    using UserLink = ::UserLink;
+    using UserLinkString = ::UserLinkString;
 
     GGQuestionDetailViewController() : SubBaseViewController(kNibName) {}
     ~GGQuestionDetailViewController() override;
