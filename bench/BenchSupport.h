@@ -3,13 +3,17 @@
 // memory of the process with a high-water mark that can start again, the summaries of a
 // benchmark's rounds.
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -51,5 +55,42 @@ inline double median(std::vector<double> v) {
 }
 inline double minOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 inline double maxOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// What a fresh run of this program with `args` printed on its standard output, and whether it
+// ended well (exit status 0). Its standard error goes to /dev/null unless
+// TOLVANE_BENCH_VERBOSE is set: the sample server's notes and the client's log would only bury
+// the figures. It runs by its own path, so its threads carry the program's name, not "exe".
+struct ChildRun {
+    std::string out;
+    bool ok = false;
+};
+inline ChildRun runSelf(const std::vector<std::string>& args) {
+    ChildRun run;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<char*> argv{const_cast<char*>(self.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0) return run;
+    const pid_t child = ::fork();
+    if (child < 0) return run;
+    if (child == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (quiet >= 0 && std::getenv("TOLVANE_BENCH_VERBOSE") == nullptr) ::dup2(quiet, STDERR_FILENO);
+        ::execv(self.c_str(), argv.data());
+        std::_Exit(127);
+    }
+    ::close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
 
 }  // namespace bench

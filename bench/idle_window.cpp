@@ -24,7 +24,6 @@
 // idle time is 20 s unless given] [--client-only].
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -293,30 +292,9 @@ struct ClientFigures {
 };
 
 bool runClientChild(double seconds, ClientFigures& figures) {
-    // By its own path, so that the threads carry the program's name rather than "exe".
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        ::dup2(fds[1], STDOUT_FILENO);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        if (quiet >= 0 && std::getenv("TOLVANE_BENCH_VERBOSE") == nullptr) ::dup2(quiet, STDERR_FILENO);
-        const std::string given = fmt::format("{}", seconds);
-        ::execl(self.c_str(), self.c_str(), "--client-child", given.c_str(), static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    const bench::ChildRun run = bench::runSelf({"--client-child", fmt::format("{}", seconds)});
+    if (!run.ok) return false;
+    const std::string& out = run.out;
     std::map<std::string, double> idle, anchor;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {

@@ -22,7 +22,6 @@
 // bench_window_memory [--runs N] [--maps]
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <malloc.h>
 #include <signal.h>
@@ -246,32 +245,10 @@ struct Figures {
 
 // Runs one path in a child process and reads its figures.
 bool runChild(const char* mode, bool maps, Figures& figures) {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        ::dup2(fds[1], STDOUT_FILENO);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        // The sample server's notes and the client's log would only bury the figures.
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        if (quiet >= 0 && std::getenv("TOLVANE_BENCH_VERBOSE") == nullptr) ::dup2(quiet, STDERR_FILENO);
-        const char* self = "/proc/self/exe";
-        if (maps) {
-            ::execl(self, self, mode, "--maps", static_cast<char*>(nullptr));
-        } else {
-            ::execl(self, self, mode, static_cast<char*>(nullptr));
-        }
-        std::_Exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    std::vector<std::string> args{mode};
+    if (maps) args.emplace_back("--maps");
+    const bench::ChildRun run = bench::runSelf(args);
+    const std::string& out = run.out;
     bool complete = false;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
@@ -292,7 +269,7 @@ bool runChild(const char* mode, bool maps, Figures& figures) {
             figures.maps.push_back(line.substr(4));
         }
     }
-    return complete && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return complete && run.ok;
 }
 
 std::string spread(const std::vector<double>& v) {
