@@ -285,7 +285,7 @@ void BM_FeedRequestAlone(benchmark::State& state) {
         bool done = false;
         net::HttpRequest request;
         request.url = "status/list.do";
-        request.keepBody = true;  // as the feed asks it
+        request.readBodyText = [](std::string_view) {};  // as the feed asks it
         client.send(std::move(request), {.success =
                                              [&](net::HttpResponse& r) {
                                                  benchmark::DoNotOptimize(r.json);

@@ -5,21 +5,31 @@
 // request takes:
 //
 // - the tree alone (HttpClient's default: the text is let go as the tree is built);
-// - the tree and the text kept beside it (`keepBody`: the campus feed's own request, which
-//   stores the reply's list as it came).
+// - the tree and the text stored as it came (`readBodyText`: the campus feed's own request,
+//   whose cache keeps the reply's list as its text). The road is followed to where the text
+//   goes: it arrives into an unnamed file in the app's caches folder (Library/Caches/tmp, as
+//   the app's client is set up), is read from a read-only mapping of that file (page cache,
+//   not heap) by the block the feed hands the request, which cuts the list member out and
+//   writes it into the feed's cache table (TbTopic, the text bound where it lies) with the
+//   feed's own write, and only then is the same mapping parsed into the tree. The list of
+//   these replies is under `data` (the feed's is under `status`): that member is what is cut
+//   and stored.
 //
 // Target: <= 3 on both roads from 100 KB to 40 MB. A reply of 1 KB costs what any request
 // costs (the task, the transfer, the prepared request) far more than its text: for it the
 // fixed cost is printed in bytes instead of a ratio. Beside them, the anchor: the same text
 // parsed into a Value on its own.
 //
-// The heap is counted by replacing the global operator new and delete (the C allocations
-// of libcurl are a few small buffers and stay out). The stub server runs in a child
-// process, so that its own copies of the replies are not counted.
+// The heap is counted by replacing the global operator new and delete, and SQLite's own
+// allocations (its record of the row written, its page cache, its statements) by handing
+// SQLite an allocator that counts the same way; the C allocations of libcurl are a few
+// small buffers and stay out. The stub server runs in a child process, so that its own
+// copies of the replies are not counted.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +43,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/AppHome.h"
 #include "bench/FeedReply.h"
+#include "core/AppDatabase.h"
+#include "core/TbTopic.h"
+#include "foundation/AppHome.h"
 #include "foundation/Json.h"
+#include "foundation/JsonMember.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "net/HttpClient.h"
@@ -80,6 +95,20 @@ void release(void* p) noexcept {
     noteFreed(p);
     std::free(p);
 }
+
+// SQLite's allocations, counted with the rest.
+void* sqliteMalloc(int n) { return allocate(static_cast<std::size_t>(n)); }
+void sqliteFree(void* p) { release(p); }
+void* sqliteRealloc(void* p, int n) {
+    noteFreed(p);
+    void* grown = std::realloc(p, static_cast<std::size_t>(n));
+    noteAllocated(grown ? grown : p);
+    return grown;
+}
+int sqliteSize(void* p) { return p ? static_cast<int>(malloc_usable_size(p)) : 0; }
+int sqliteRoundup(int n) { return (n + 7) & ~7; }
+int sqliteInit(void*) { return SQLITE_OK; }
+void sqliteShutdown(void*) {}
 
 // Starts counting afresh from what is in use now; answers that level.
 std::int64_t resetPeak() {
@@ -148,20 +177,34 @@ void JsonReplyThroughHttpClient(benchmark::State& state) {
     // Room for the largest reply: the client's own cap for JSON replies is below 40 MB.
     net::HttpClient::Settings settings;
     settings.maxJsonBodyBytes = 64u << 20;
+    // Where the app's client lets such a text wait.
+    settings.spillFolder = foundation::AppHome::caches() / "tmp";
     net::HttpClient client(settings);
     const std::string url = fmt::format("http://127.0.0.1:{}/reply/{}.json", gPort, index);
     const auto size = static_cast<double>((*gReplies)[index].size());
     for (auto _ : state) {
         bool done = false;
         bool ok = false;
+        std::size_t read = 0;
+        bool stored = false;
         const std::int64_t before = resetPeak();
         net::HttpCallbacks callbacks;
         callbacks.success = [&](const net::HttpResponse& r) {
-            ok = r.json["data"]["list"].count() > 0 && (!keepBody || r.body.size() == (*gReplies)[index].size());
+            ok = r.json["data"]["list"].count() > 0 && (!keepBody || (read == (*gReplies)[index].size() && stored));
             done = true;
         };
         callbacks.failure = [&](const foundation::Error&) { done = true; };
-        client.send({.url = url, .keepBody = keepBody}, std::move(callbacks));
+        net::HttpRequest request{.url = url};
+        if (keepBody) {
+            // As the feed's first page: the list cut out of the text and written to the cache.
+            request.readBodyText = [&](std::string_view text) {
+                read = text.size();
+                const auto list = foundation::jsonMemberText(text, "data");
+                stored = list && TbTopic::storeLatestTopicWithUserId(foundation::Value("u1"), foundation::Value(0),
+                                                                     foundation::Value("c1"), *list);
+            };
+        }
+        client.send(std::move(request), std::move(callbacks));
         foundation::RunLoop::main().runUntil([&] { return done; }, 120);
         if (!ok) {
             state.SkipWithError("request failed");
@@ -264,6 +307,17 @@ int main(int argc, char** argv) {
     if (::read(portPipe[0], &gPort, sizeof gPort) != sizeof gPort || gPort <= 0) return 1;
     ::close(portPipe[0]);
 
+    // SQLite counted with the rest, and the app's home with its database for the feed's cache.
+    static const sqlite3_mem_methods kCounted = {sqliteMalloc,  sqliteFree, sqliteRealloc,  sqliteSize,
+                                                 sqliteRoundup, sqliteInit, sqliteShutdown, nullptr};
+    if (sqlite3_config(SQLITE_CONFIG_MALLOC, &kCounted) != SQLITE_OK) return 1;
+    char root[] = "/tmp/bench_json_reply_memory-XXXXXX";
+    if (!::mkdtemp(root)) return 1;
+    bench::useAppHome(root);
+    std::filesystem::create_directories(foundation::AppHome::documents());
+    auto database = AppDatabase::initWithMigrations();
+    if (!database) return 1;
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::vector<double> fixed = gFixedBytes;
@@ -274,8 +328,8 @@ int main(int argc, char** argv) {
         "roads, 100 KB to 40 MB)\n",
         kRuns);
     std::printf("a request's own peak, whatever its reply (median): %.0f bytes\n", fixedBytes);
-    std::printf("%12s  %18s  %18s  %22s  %18s\n", "reply bytes", "the tree alone", "text kept too",
-                "kept, less request's", "parse alone");
+    std::printf("%12s  %18s  %18s  %22s  %18s\n", "reply bytes", "the tree alone", "text stored too",
+                "stored, less request's", "parse alone");
     bool met = true;
     for (int i = 0; i < kSizes; ++i) {
         const auto size = static_cast<double>((*gReplies)[i].size());
@@ -304,5 +358,8 @@ int main(int argc, char** argv) {
     ::close(quitPipe[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    database.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
     return 0;
 }

@@ -357,6 +357,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     }
     if (loadLatest) {
         ++feedGeneration_;
+        latestFeedGeneration_->store(feedGeneration_);
         firstPageArrived_ = false;
         if (topics_.empty()) loadTopicFromDBLoadLatest(true);
     }
@@ -373,8 +374,20 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     // The feed completion holds the screen until it has run.
     auto self = selfScreen();
     const auto generation = feedGeneration_;
-    // The rows are moved out of the reply into the topics, and the cache keeps the reply's
-    // own text of them, so the page is neither copied nor written out again.
+    // A first page is cached from the reply's own text, read before the parse on the transfer
+    // thread: the page is neither copied nor written out again, and never held in memory
+    // beside its tree. The rows are moved out of the reply into the topics.
+    ScreenRequest::TextReader cacheFirstPage;
+    if (loadLatest) {
+        auto user = SessionStore::currentUser();
+        cacheFirstPage = [latest = latestFeedGeneration_, generation, userId = user ? user->userId : Value(),
+                          classId = classItem ? classItem->classId : Value(), type,
+                          session = SessionStore::generation()](std::string_view text) {
+            // A page of a feed asked for again or forgotten meanwhile is not cached.
+            if (latest->load() != generation) return;
+            saveTopicToDBWith(text, userId, classId, type, session);
+        };
+    }
     ScreenRequest::get(kFeedPath, Value(std::move(parameters)))
         .heardAfterClose()
         .onEnd([self] { self->endLoading(); })
@@ -396,32 +409,27 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             }
             self->setUpNoneClassView();
         })
-        .sendKeepingText(*this, [self, type, loadLatest, classItem, generation](
-                                    ReplyEnvelope& envelope, std::shared_ptr<const foundation::Bytes> text) {
-            auto settled = [self, classItem] {
-                if (self->topics_.empty()) self->showEmptyState(classItem);
-                self->setUpNoneClassView();
-            };
-            const bool current = generation == self->feedGeneration_;
-            if (!envelope.payload("status").isArray() || !current) {
-                settled();
-                return;
-            }
-            Value rows = envelope.takePayload("status");
-            if (loadLatest) {
-                self->firstPageArrived_ = true;
-                if (classItem) {
-                    if (rows.count() > 0) {
-                        const Value& first = rows[0];
-                        self->showTopTipsViewWithClassItem(classItem, first["source"].integerValue() == 3);
-                    }
-                    self->saveTopicToDBWith(std::move(text), classItem->classId, type);
-                } else {
-                    self->saveTopicToDBWith(std::move(text), Value(), type);
-                }
-            }
-            self->mapFeedPageAway(std::move(rows), loadLatest, std::move(settled));
-        });
+        .sendKeepingText(*this, std::move(cacheFirstPage),
+                         [self, loadLatest, classItem, generation](ReplyEnvelope& envelope) {
+                             auto settled = [self, classItem] {
+                                 if (self->topics_.empty()) self->showEmptyState(classItem);
+                                 self->setUpNoneClassView();
+                             };
+                             const bool current = generation == self->feedGeneration_;
+                             if (!envelope.payload("status").isArray() || !current) {
+                                 settled();
+                                 return;
+                             }
+                             Value rows = envelope.takePayload("status");
+                             if (loadLatest) {
+                                 self->firstPageArrived_ = true;
+                                 if (classItem && rows.count() > 0) {
+                                     const Value& first = rows[0];
+                                     self->showTopTipsViewWithClassItem(classItem, first["source"].integerValue() == 3);
+                                 }
+                             }
+                             self->mapFeedPageAway(std::move(rows), loadLatest, std::move(settled));
+                         });
 }
 
 void GGCircleViewController::mapFeedPageAway(Value rows, bool loadLatest, std::function<void()> shown) {
@@ -534,38 +542,20 @@ void GGCircleViewController::loadTopicFromDBLoadLatest(bool) {
     });
 }
 
-namespace {
-
-// The feed cache's writes, one after another in the order the pages came, off the main loop.
-foundation::SerialQueue& topicCacheQueue() {
-    static auto* queue = new foundation::SerialQueue("topic-cache");
-    return *queue;
-}
-
-}  // namespace
-
-void GGCircleViewController::saveTopicToDBWith(std::shared_ptr<const foundation::Bytes> reply, const Value& classId,
-                                               int type) {
-    if (!reply) return;
-    auto user = SessionStore::currentUser();
-    Value userId = user ? user->userId : Value();
-    const auto session = SessionStore::generation();
-    topicCacheQueue().async([reply = std::move(reply), userId = std::move(userId), classId, type, session] {
-        const auto rows = foundation::jsonMemberText(
-            std::string_view(reinterpret_cast<const char*>(reply->data()), reply->size()), "status");
-        if (!rows) return;
-        // A write still waiting when its user logs out is dropped: what a signed-out user
-        // saw never lands in the cache after the logout.
-        const auto hold = SessionStore::holdGeneration(session);
-        if (!hold.owns_lock()) return;
-        Value text{std::string(*rows)};
-        if (auto row = TbTopic::getLatestTopicWithUserId(userId, Value(type), classId)) {
-            row->setLatestTopic(std::move(text));
-            row->save();
-        } else {
-            TbTopic::saveLatestTopicWithUserId(userId, Value(type), classId, text);
-        }
-    });
+void GGCircleViewController::saveTopicToDBWith(std::string_view reply, const Value& userId, const Value& classId,
+                                               int type, std::uint64_t session) {
+    // Only a good envelope's own list: the code as the envelope reads it, and a list.
+    static constexpr std::string_view kMembers[] = {"code", "status"};
+    const auto members = foundation::jsonMemberTexts(reply, kMembers);
+    const auto& code = members[0];
+    const auto& rows = members[1];
+    if (!code || !foundation::parseJson(*code).isEqualToString(ReplyEnvelope::kSuccessCode)) return;
+    if (!rows || !rows->starts_with('[')) return;
+    // A write still under way holds a logout back; one whose user has logged out is
+    // dropped: what a signed-out user saw never lands in the cache after the logout.
+    const auto hold = SessionStore::holdGeneration(session);
+    if (!hold.owns_lock()) return;
+    TbTopic::storeLatestTopicWithUserId(userId, Value(type), classId, *rows);
 }
 
 void GGCircleViewController::loadTopicWithTopicArray(Value topics, bool shouldReload, bool loadLatest) {
@@ -638,6 +628,7 @@ void GGCircleViewController::forgetFeed() {
     // A page still on its way belongs to the feed forgotten here (another user's after a
     // logout): it is neither shown nor cached.
     ++feedGeneration_;
+    latestFeedGeneration_->store(feedGeneration_);
     if (titleLabel_) titleLabel_->setText("");
     if (arrowImageView_) arrowImageView_->setHidden(true);
     statusType_ = nullptr;

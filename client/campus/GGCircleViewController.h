@@ -10,10 +10,12 @@
 // Rows are found by topic id whenever the list may have changed since an index was handed
 // out, and a cached page never replaces rows that a reply has already brought.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "campus/GGCircleDetailViewControllerDelegate.h"
@@ -104,9 +106,11 @@ class GGCircleViewController : public FirstBaseViewController,
     void loadTopicWithClassId(const foundation::Value& classId, const foundation::Value& schoolId,
                               const foundation::Value& headerMasterId, bool reset);
     void loadTopicFromDBLoadLatest(bool loadLatest);
-    // Caches the `status` list of a first page's reply from the reply's own text, on the
-    // cache's worker: the rows themselves have been moved into the topics by then.
-    void saveTopicToDBWith(std::shared_ptr<const foundation::Bytes> reply, const foundation::Value& classId, int type);
+    // Caches the `status` list of a first page's good reply from the reply's own text, as the
+    // transfer reads it before the parse (never on the main loop): the text is cut out where
+    // it lies and never copied. Dropped when the session of the request has ended.
+    static void saveTopicToDBWith(std::string_view reply, const foundation::Value& userId,
+                                  const foundation::Value& classId, int type, std::uint64_t session);
     void loadTopicWithTopicArray(foundation::Value topics, bool shouldReload, bool loadLatest);
     // A feed page's rows become topics on the background queue, not the main loop, and are
     // shown once made, unless a newer first page or another session came meanwhile.
@@ -313,6 +317,8 @@ class GGCircleViewController : public FirstBaseViewController,
     // Each first-page request of tab mode moves this on; a cached page read for an older
     // one, or after a reply of the current one arrived, is not applied.
     unsigned long feedGeneration_ = 0;
+    // feedGeneration_ as the cache write of a first page, off the main loop, reads it.
+    std::shared_ptr<std::atomic<unsigned long>> latestFeedGeneration_ = std::make_shared<std::atomic<unsigned long>>(0);
     bool firstPageArrived_ = false;
     // Pages being made into topics: the next page is asked for only once they show, or two
     // would be asked from the same last topic.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/SessionStore.h"
+#include "foundation/AppHome.h"
 #include "foundation/Config.h"
 #include "foundation/RunLoop.h"
 
@@ -36,6 +37,9 @@ APIClient& APIClient::sharedClient() {
         Settings settings;
         settings.baseUrl = foundation::Config::serverBase();
         settings.pinnedPublicKey = foundation::Config::publicKeyPin();
+        // A reply's text read before its parse (the feed's cached page) waits in the app's
+        // own caches, never in a shared folder.
+        settings.spillFolder = foundation::AppHome::caches() / "tmp";
         client = std::make_unique<APIClient>(std::move(settings));
     }
     return *client;

@@ -80,14 +80,14 @@ void APIEngine::GET(std::string_view path, const Value& parameters, onNetWorkExi
 }
 
 void APIEngine::GETWithText(std::string_view path, const Value& parameters, onNetWorkExist netWorkExist,
-                            onReplyWithText completion, onError error) {
+                            onBodyText readText, onTakenReply completion, onError error) {
     if (!checkNetwork(netWorkExist, Indicator::Counted)) return;
     net::HttpRequest r = request("GET", path, orEmptyDictionary(parameters));
-    r.keepBody = true;
+    r.readBodyText = std::move(readText);
     net::HttpCallbacks blocks = callbacks({}, std::move(error), Indicator::Counted);
     blocks.success = [completion = std::move(completion)](net::HttpResponse& response) {
         net::NetworkActivity::shared().decrement();
-        if (completion) completion(response.json, std::make_shared<const foundation::Bytes>(std::move(response.body)));
+        if (completion) completion(response.json);
     };
     APIClient::sharedClient().send(std::move(r), std::move(blocks));
 }

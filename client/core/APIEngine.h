@@ -25,10 +25,11 @@ class APIEngine {
     using onNetWorkExist = std::function<void(bool)>;
     // The reply parsed as JSON (a fragment too); nil when the body is not JSON.
     using onCompletion = std::function<void(const foundation::Value&)>;
-    // The reply, the block's own to take apart (rows moved out rather than copied), and the
-    // body's text as it came, for a caller that stores part of the reply as it is.
-    using onReplyWithText =
-        std::function<void(foundation::Value& reply, std::shared_ptr<const foundation::Bytes> text)>;
+    // The body's text as it came, for a caller that stores part of the reply as it is: run on
+    // the transfer thread before the reply is parsed, the text lent for the call only.
+    using onBodyText = std::function<void(std::string_view text)>;
+    // The reply, the block's own to take apart (rows moved out rather than copied).
+    using onTakenReply = std::function<void(foundation::Value& reply)>;
     // A transport failure or a status outside 200-299.
     using onError = std::function<void(const foundation::Error&)>;
     // (finished operations, all operations) of a batch.
@@ -39,10 +40,11 @@ class APIEngine {
     // Parameters in the query; nil parameters send the bare path.
     static void GET(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
                     onCompletion completion, onError error);
-    // The same GET for a caller that keeps the reply's own text (small replies: the text is
-    // held whole beside the tree).
+    // The same GET for a caller that also stores the reply's own text: `readText` reads it
+    // before the parse (an empty block reads nothing). The text waits for it in the app's
+    // caches folder, not in memory beside the tree.
     static void GETWithText(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
-                            onReplyWithText completion, onError error);
+                            onBodyText readText, onTakenReply completion, onError error);
     // Parameters as a JSON body; nil parameters send an empty body.
     static void POST(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
                      onCompletion completion, onError error);

@@ -1,10 +1,16 @@
 #include "core/TbTopic.h"
 
+#include <array>
+
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 
 using foundation::Value;
 
 namespace {
+
+// A page longer than this leaves SQLite's page cache emptied after its write.
+constexpr std::size_t kCachedPageBytes = 64u << 10;
 
 // Empty as the forms' required-field test sees it: nil, null, or a blank text.
 bool isEmptyText(const Value& v) {
@@ -50,4 +56,47 @@ void TbTopic::saveLatestTopicWithUserId(const Value& userId, const Value& topicc
     row->setClassId(classId);
     row->setLatestTopic(latestTopic);
     row->save();
+}
+
+bool TbTopic::storeLatestTopicWithUserId(const Value& userId, const Value& topiccType, const Value& classId,
+                                         std::string_view latestTopic) {
+    auto db = store::SQLiteDatabase::defaultDatabase();
+    if (!db) return false;
+    // The same row getLatestTopicWithUserId finds, by its key columns alone.
+    const Value type(topiccType.intValue());
+    Value key;
+    if (!isEmptyText(classId)) {
+        auto found = db->executeSql(
+            "select primaryKey from TbTopic where userId = ? and topicType = ? and classId = ? order by primaryKey "
+            "limit 1",
+            {userId, type, classId});
+        if (!found) return false;
+        if (!found->rows.empty()) key = found->rows.front()["primaryKey"];
+    } else {
+        auto found = db->executeSql(
+            "select primaryKey, classId from TbTopic where userId = ? and topicType = ? order by primaryKey",
+            {userId, type});
+        if (!found) return false;
+        for (const auto& row : found->rows) {
+            if (isEmptyText(row["classId"])) {
+                key = row["primaryKey"];
+                break;
+            }
+        }
+    }
+    const Value lent;  // the text's place: bound from `latestTopic` itself
+    bool ok = false;
+    if (!key.isNil()) {
+        const std::array<const Value*, 2> params{&lent, &key};
+        ok = db->executeSql("update TbTopic set latestTopic = ? where primaryKey = ?", params, {0, latestTopic}).ok();
+    } else {
+        const std::array<const Value*, 4> params{&userId, &lent, &topiccType, &classId};
+        ok = db->executeSql("insert into TbTopic (userId, latestTopic, topicType, classId) values (?, ?, ?, ?)", params,
+                            {1, latestTopic})
+                 .ok();
+    }
+    // A long page grew SQLite's page cache (up to its bound) for pages read once: given back,
+    // it is not held beside the tree the same reply is read into next.
+    if (latestTopic.size() > kCachedPageBytes) db->releaseMemory();
+    return ok;
 }

@@ -32,6 +32,12 @@ class TbTopic : public store::SQLiteRow<TbTopic> {
     // Inserts a new row; callers look the key up first and update a found row instead.
     static void saveLatestTopicWithUserId(const foundation::Value& userId, const foundation::Value& topiccType,
                                           const foundation::Value& classId, const foundation::Value& latestTopic);
+    // Stores `latestTopic` as the page of the key (the row getLatestTopicWithUserId finds, or
+    // a new one), stored as the text column it always was. The text is bound where it lies
+    // and the row's old page is never read: a long page is in memory only once, in SQLite's
+    // own record. False when there is no database or the write fails.
+    static bool storeLatestTopicWithUserId(const foundation::Value& userId, const foundation::Value& topiccType,
+                                           const foundation::Value& classId, std::string_view latestTopic);
 
   private:
     foundation::Value userId_;

@@ -75,18 +75,15 @@ struct ScreenRequestState {
     }
 };
 
-void ScreenRequest::sendKeepingText(ui::ViewController& screen, SuccessWithText onSuccess) {
-    auto text = std::make_shared<std::shared_ptr<const foundation::Bytes>>();
-    auto state = prepare(screen, [text, onSuccess = std::move(onSuccess)](ReplyEnvelope& reply) {
-        if (onSuccess) onSuccess(reply, std::move(*text));
-    });
+void ScreenRequest::sendKeepingText(ui::ViewController& screen, TextReader readText, Success onSuccess) {
+    auto state = prepare(screen, std::move(onSuccess));
     APIEngine::GETWithText(
         path_, parameters_,
         [state](bool isReachable) {
             if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
         },
-        [state, text](foundation::Value& reply, std::shared_ptr<const foundation::Bytes> body) {
-            *text = std::move(body);
+        std::move(readText),
+        [state](foundation::Value& reply) {
             // The reply is the block's own: rows are moved out of it, not copied.
             state->heard(std::move(reply));
         },

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/ReplyEnvelope.h"
 #include "foundation/Value.h"
@@ -42,8 +43,9 @@ class ScreenRequest {
     using Success = std::function<void(ReplyEnvelope& reply)>;
     using Refusal = std::function<void(const ReplyEnvelope& reply)>;
     using Ended = std::function<void()>;
-    // A success with the reply's own text, for a caller that stores part of it as it came.
-    using SuccessWithText = std::function<void(ReplyEnvelope& reply, std::shared_ptr<const foundation::Bytes> text)>;
+    // The reply's own text, for a caller that stores part of it as it came: read on the
+    // transfer thread before the reply is parsed, lent for the call only.
+    using TextReader = std::function<void(std::string_view text)>;
     // Why a request ended without a reply to hear.
     struct Failure {
         enum class Kind { Offline, Transfer, Cancelled, NoEnvelope, SessionEnded };
@@ -133,9 +135,9 @@ class ScreenRequest {
     }
 
     void send(ui::ViewController& screen, Success onSuccess);
-    // A GET whose success also hears the body's text (small replies: the text is held whole
-    // beside the tree); on the engine's road on every screen.
-    void sendKeepingText(ui::ViewController& screen, SuccessWithText onSuccess);
+    // A GET whose body's text is also read, by `readText`, before the reply is parsed and
+    // heard (an empty reader reads nothing); on the engine's road on every screen.
+    void sendKeepingText(ui::ViewController& screen, TextReader readText, Success onSuccess);
 
   private:
     // The shared ends of one request: spinner up, submit item held, blocks set.

@@ -936,39 +936,48 @@ struct MemberScan {
 
 }  // namespace
 
-std::optional<std::string_view> jsonMemberText(std::string_view text, std::string_view key) {
+std::vector<std::optional<std::string_view>> jsonMemberTexts(std::string_view text,
+                                                             std::span<const std::string_view> keys) {
+    std::vector<std::optional<std::string_view>> found(keys.size());
+    const auto none = [&] { return std::vector<std::optional<std::string_view>>(keys.size()); };
     MemberScan scan{text};
     scan.blanks();
-    if (!scan.more() || scan.peek() != '{') return std::nullopt;
+    if (!scan.more() || scan.peek() != '{') return none();
     ++scan.at;
     scan.blanks();
-    if (scan.more() && scan.peek() == '}') return std::nullopt;
-    std::optional<std::string_view> found;
+    if (scan.more() && scan.peek() == '}') return none();
     while (true) {
-        if (!scan.more() || scan.peek() != '"') return std::nullopt;
+        if (!scan.more() || scan.peek() != '"') return none();
         const std::size_t keyStart = scan.at;
-        if (!scan.string()) return std::nullopt;
+        if (!scan.string()) return none();
         const std::string_view quoted = text.substr(keyStart, scan.at - keyStart);
         const std::string_view raw = quoted.substr(1, quoted.size() - 2);
         // A key with escapes is compared as the reader decodes it.
-        const bool matches = raw.find('\\') == std::string_view::npos ? raw == key : [&] {
-            const Value decoded = parseJson(quoted);
-            return decoded.isString() && decoded.str() == key;
-        }();
+        Value decoded;
+        std::optional<std::string_view> name = raw;
+        if (raw.find('\\') != std::string_view::npos) {
+            decoded = parseJson(quoted);
+            name = decoded.isString() ? std::optional<std::string_view>(decoded.str()) : std::nullopt;
+        }
         scan.blanks();
-        if (!scan.more() || scan.peek() != ':') return std::nullopt;
+        if (!scan.more() || scan.peek() != ':') return none();
         ++scan.at;
         scan.blanks();
         const std::size_t valueStart = scan.at;
-        if (!scan.value()) return std::nullopt;
-        if (matches) found = text.substr(valueStart, scan.at - valueStart);
+        if (!scan.value()) return none();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (name == keys[i]) found[i] = text.substr(valueStart, scan.at - valueStart);
         scan.blanks();
-        if (!scan.more()) return std::nullopt;
+        if (!scan.more()) return none();
         if (scan.peek() == '}') return found;
-        if (scan.peek() != ',') return std::nullopt;
+        if (scan.peek() != ',') return none();
         ++scan.at;
         scan.blanks();
     }
+}
+
+std::optional<std::string_view> jsonMemberText(std::string_view text, std::string_view key) {
+    return jsonMemberTexts(text, std::span<const std::string_view>(&key, 1)).front();
 }
 
 std::optional<std::string> toJson(const Value& value, bool requireContainer, int maxDepth) {

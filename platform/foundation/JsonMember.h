@@ -2,7 +2,9 @@
 // Part of a JSON text taken as it stands, without reading it into a tree.
 
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace foundation {
 
@@ -11,5 +13,9 @@ namespace foundation {
 // last one counts, as the readers take it. nullopt when the text is no object or lacks the
 // key, and for a text no reader would take as far as it was looked at.
 std::optional<std::string_view> jsonMemberText(std::string_view text, std::string_view key);
+// The texts of several members in one reading of `text`, in the order of `keys`, each as
+// jsonMemberText answers it.
+std::vector<std::optional<std::string_view>> jsonMemberTexts(std::string_view text,
+                                                             std::span<const std::string_view> keys);
 
 }  // namespace foundation

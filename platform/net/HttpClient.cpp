@@ -108,6 +108,7 @@ HttpClient::HttpClient(Settings settings) : settings_(std::move(settings)) {
     transport.maxJsonBodyBytes = settings_.maxJsonBodyBytes;
     transport.maxConnectionsPerHost = settings_.maxConnectionsPerHost;
     transport.maxConnections = settings_.maxConnections;
+    transport.spillFolder = settings_.spillFolder;
     engine_ = std::make_shared<HttpEngine>(std::move(transport));
 }
 
@@ -138,7 +139,7 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
     auto prepared = std::make_shared<PreparedRequest>();
     prepared->method = request.method;
     prepared->parseJson = request.parseJson;
-    prepared->keepBody = request.keepBody;
+    prepared->readBodyText = request.readBodyText;
     if (!isToken(request.method)) {
         return requestError("bad method");
     }

@@ -16,6 +16,7 @@
 // thread: a request whose reply has not arrived yet then ends without running a block
 // (a prepared operation keeps the transfer thread alive until it ends).
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,9 @@ class HttpClient {
         // all, idle ones kept for reuse included.
         std::size_t maxConnectionsPerHost = 6;
         std::size_t maxConnections = 16;
+        // The folder where the text of a reply that is read before its parse waits, in an
+        // unnamed file (HttpRequest::readBodyText); empty: such a text is held in memory.
+        std::filesystem::path spillFolder{};
     };
 
     HttpClient();

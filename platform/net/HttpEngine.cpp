@@ -1,10 +1,14 @@
 #include "net/HttpEngine.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -12,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/AppHome.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 
@@ -36,6 +41,11 @@ struct HttpEngine::Transfer {
     curl_off_t uploadReported = 0;
     curl_off_t downloadReported = 0;
     bool tooLarge = false;
+    // A body read before its parse (readBodyText) is written here as it arrives: a file with
+    // no name, so that no path (a failure, a cancel, the process killed) leaves it behind.
+    // -1: the body is in memory.
+    int spill = -1;
+    bool unkept = false;  // the spill file failed and its bytes could not be read back
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -43,12 +53,24 @@ struct HttpEngine::Transfer {
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
+        if (spill >= 0) ::close(spill);
     }
-    void keep(const std::uint8_t* bytes, std::size_t n) {
+    // False when the bytes could not be kept.
+    bool keep(const std::uint8_t* bytes, std::size_t n) {
+        if (spill >= 0) {
+            if (writeAll(spill, bytes, n)) return true;
+            // The disk is full (or the file went bad): what it holds comes back into memory
+            // and the rest of the body stays there.
+            if (!unspill()) return false;
+        }
+        keepInMemory(bytes, n);
+        return true;
+    }
+    void keepInMemory(const std::uint8_t* bytes, std::size_t n) {
         if (!inPieces) {
             received.insert(received.end(), bytes, bytes + n);
         } else {
-            std::size_t have = receivedBytes;
+            std::size_t have = receivedInMemory;
             while (n > 0) {
                 if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) {
                     // The last piece of a declared length is cut to what remains.
@@ -62,7 +84,38 @@ struct HttpEngine::Transfer {
                 n -= take;
                 have += take;
             }
+            receivedInMemory = have;
         }
+    }
+    std::size_t receivedInMemory = 0;  // of the pieces
+
+    static bool writeAll(int fd, const std::uint8_t* bytes, std::size_t n) {
+        while (n > 0) {
+            const ssize_t put = ::write(fd, bytes, n);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            bytes += put;
+            n -= static_cast<std::size_t>(put);
+        }
+        return true;
+    }
+    bool unspill() {
+        const int fd = std::exchange(spill, -1);
+        std::vector<std::uint8_t> chunk(kPiece);
+        std::size_t at = 0;
+        bool ok = true;
+        while (ok && at < receivedBytes) {
+            const ssize_t got = ::pread(fd, chunk.data(), std::min(kPiece, receivedBytes - at), static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            ok = got > 0;
+            if (ok) {
+                keepInMemory(chunk.data(), static_cast<std::size_t>(got));
+                at += static_cast<std::size_t>(got);
+            }
+        }
+        ::close(fd);
+        unkept = !ok;
+        return ok;
     }
     // The whole body as one run of bytes.
     foundation::Bytes takeBody() {
@@ -80,6 +133,37 @@ struct HttpEngine::Transfer {
         pieces.clear();
         return out;
     }
+    // The whole body lent for reading: mapped from the spill file (outside the heap), or
+    // the pieces joined.
+    struct LentBody {
+        void* mapped = nullptr;
+        std::size_t mappedSize = 0;
+        foundation::Bytes held;
+        LentBody() = default;
+        LentBody(const LentBody&) = delete;
+        LentBody& operator=(const LentBody&) = delete;
+        ~LentBody() {
+            if (mapped) ::munmap(mapped, mappedSize);
+        }
+        std::string_view text() const {
+            if (mapped) return {static_cast<const char*>(mapped), mappedSize};
+            return {reinterpret_cast<const char*>(held.data()), held.size()};
+        }
+    };
+    void lendBody(LentBody& out) {
+        if (spill >= 0 && receivedBytes > 0) {
+            void* p = ::mmap(nullptr, receivedBytes, PROT_READ, MAP_PRIVATE, spill, 0);
+            if (p != MAP_FAILED) {
+                ::madvise(p, receivedBytes, MADV_SEQUENTIAL);
+                out.mapped = p;
+                out.mappedSize = receivedBytes;
+                return;
+            }
+            if (!unspill()) return;
+        }
+        out.held = takeBody();
+    }
+
     // Small pieces, as libcurl hands the body over: the reader frees each once passed, so
     // while the tree grows at most one piece of the text is held beside it (with pieces of
     // 1 MiB a reply of up to that size was held whole, peaking at 3.3 times its size).
@@ -147,7 +231,7 @@ extern "C" size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
         t->tooLarge = true;
         return 0;  // anything but n fails the transfer
     }
-    t->keep(reinterpret_cast<const std::uint8_t*>(data), n);
+    if (!t->keep(reinterpret_cast<const std::uint8_t*>(data), n)) return 0;
     t->receivedBytes += n;
     return n;
 }
@@ -170,6 +254,22 @@ std::string noProxyList() {
         }
     }
     return list;
+}
+
+// A file with no name in `folder` (the app's own, made private if missing), open for reading
+// and writing; -1 when none can be made there. Where the file system has no unnamed files
+// a file of an unguessable name is made and its name removed at once.
+int openSpillFile(const std::filesystem::path& folder) {
+    if (folder.empty() || !foundation::createPrivateDirectories(folder)) return -1;
+#ifdef O_TMPFILE
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) return unnamed;
+#endif
+    std::string name = (folder / ".reply-XXXXXX").native();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    ::unlink(name.c_str());
+    return fd;
 }
 
 TransportSettings withSaneLimits(TransportSettings s) {
@@ -334,6 +434,7 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     t.inPieces = task->request().parseJson;
     t.maxBytes = task->request().parseJson ? std::min(settings_.maxJsonBodyBytes, settings_.maxBodyBytes)
                                            : settings_.maxBodyBytes;
+    if (t.inPieces && task->request().readBodyText) t.spill = openSpillFile(settings_.spillFolder);
     if (!idleEasy_.empty()) {
         t.easy = idleEasy_.back();
         idleEasy_.pop_back();
@@ -434,12 +535,19 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
     if (code == CURLE_OK && status >= 200 && status <= 299) {
         HttpResponse response;
         response.status = status;
-        if (t.inPieces && task->request().keepBody) {
-            // The text stays beside the tree: joined once (each piece freed as it is copied),
-            // then read in place by the streaming reader, whose working memory is the tree.
-            response.body = t.takeBody();
-            response.json = foundation::parseJsonStreaming(
-                std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
+        if (t.inPieces && task->request().readBodyText) {
+            // The text is read where it lies, then by the streaming reader, whose working
+            // memory is the tree: from the spill file the heap holds the tree alone.
+            Transfer::LentBody body;
+            t.lendBody(body);
+            const std::string_view text = body.text();
+            if (t.unkept) {
+                deliverFailure(std::move(task), transportError(CURLE_READ_ERROR, "reply body could not be read back"));
+                return;
+            }
+            if (!task->isCancelled()) task->request().readBodyText(text);
+            response.json = foundation::parseJsonStreaming(text);
+            if (response.json.isNil()) response.body.assign(text.begin(), text.end());
         } else if (t.inPieces) {
             // The reader releases the text as it builds the tree; a body that is not JSON
             // is kept whole instead.
@@ -455,13 +563,18 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
 
     foundation::Error error;
     if (code == CURLE_OK) {
-        error = httpError(status, t.takeBody());
+        Transfer::LentBody body;
+        t.lendBody(body);
+        error = httpError(
+            status, body.mapped ? foundation::Bytes(body.text().begin(), body.text().end()) : std::move(body.held));
     } else if (code == CURLE_ABORTED_BY_CALLBACK && task->isCancelled()) {
         error = cancelledError();
     } else {
         std::string message;
         if (t.tooLarge) {
             message = fmt::format("reply body larger than {} bytes", t.maxBytes);
+        } else if (t.unkept) {
+            message = "reply body could not be kept";
         } else if (t.errorText[0] != '\0') {
             message = t.errorText;
         } else {

@@ -6,9 +6,12 @@
 // the thread and drops unfinished requests without running their blocks.
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +31,7 @@ struct PreparedRequest {
     bool hasBody = false;
     std::string body;
     bool parseJson = true;
-    bool keepBody = false;
+    std::function<void(std::string_view text)> readBodyText;  // see HttpRequest
 };
 
 struct TransportSettings {
@@ -40,6 +43,9 @@ struct TransportSettings {
     std::size_t maxJsonBodyBytes = 16u << 20;  // replies to requests with parseJson
     std::size_t maxConnectionsPerHost = 6;     // at least 1
     std::size_t maxConnections = 16;           // at least 1
+    // Where the text of a reply read before its parse waits (see HttpRequest::readBodyText);
+    // empty: in memory.
+    std::filesystem::path spillFolder;
 };
 
 class HttpEngine {

@@ -2,8 +2,10 @@
 // What a caller asks the HTTP client to send. The client turns it into bytes on the wire
 // when the request is sent (HttpClient::send) or prepared (HttpClient::prepare).
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,10 +38,14 @@ struct HttpRequest {
     // Parse a 2xx body as JSON on the transfer thread (HttpResponse::json). Image fetches
     // turn it off.
     bool parseJson = true;
-    // Keep the body's bytes beside the parsed tree (HttpResponse::body), for a caller that
-    // stores part of the reply as it came instead of writing the tree out again. The text
-    // is then read whole rather than piece by piece, so ask it only of small replies.
-    bool keepBody = false;
+    // For a caller that stores part of a 2xx reply as it came instead of writing the tree out
+    // again: run on the transfer thread with the whole body's text, once, before it is parsed
+    // (parseJson requests only; not for a request cancelled by then). The text is only lent:
+    // it is gone when the block returns. While it arrives it is written to an unnamed file in
+    // the client's spill folder (HttpClient::Settings), so that the text is never held in
+    // memory beside the tree; without a folder, or when the file cannot be written, it is
+    // held in memory instead.
+    std::function<void(std::string_view text)> readBodyText{};
 };
 
 }  // namespace net

@@ -237,6 +237,18 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::stri
     return runLocked(*statement, params);
 }
 
+foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::executeSql(std::string_view sql,
+                                                                       std::span<const Value* const> params,
+                                                                       LentText text) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return sqliteError(SQLITE_MISUSE, "database is not open");
+    if (text.index >= params.size()) return sqliteError(SQLITE_RANGE, "lent text has no parameter");
+    Error error;
+    auto statement = statementLocked(sql, error);
+    if (!statement) return error;
+    return runLocked(*statement, params, &text);
+}
+
 foundation::Result<std::shared_ptr<SQLiteDatabase::Statement>> SQLiteDatabase::prepare(std::string_view sql) {
     std::lock_guard lock(mutex_);
     if (!db_) return sqliteError(SQLITE_MISUSE, "database is not open");
@@ -259,7 +271,8 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::execute(Statement& s
 }
 
 foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::runLocked(Statement& statement,
-                                                                      std::span<const Value* const> params) {
+                                                                      std::span<const Value* const> params,
+                                                                      const LentText* lent) {
     sqlite3_stmt* stmt = statement.stmt_;
     Error error;
     int expected = sqlite3_bind_parameter_count(stmt);
@@ -268,8 +281,15 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::runLocked(Statement&
                            fmt::format("statement takes {} parameters, {} given", expected, params.size()));
     Outcome result;
     int rc = SQLITE_OK;
-    for (int i = 0; i < expected && rc == SQLITE_OK; ++i)
-        rc = bindValue(stmt, i + 1, *params[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < expected && rc == SQLITE_OK; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (lent && lent->index == at) {
+            rc = sqlite3_bind_text64(stmt, i + 1, lent->text.empty() ? "" : lent->text.data(), lent->text.size(),
+                                     SQLITE_STATIC, SQLITE_UTF8);
+        } else {
+            rc = bindValue(stmt, i + 1, *params[at]);
+        }
+    }
     if (rc == SQLITE_OK) {
         const int columns = sqlite3_column_count(stmt);
         std::vector<std::string> names;
@@ -303,6 +323,11 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::runLocked(Statement&
         schemaStamp_ = nextStamp();
     }
     return result;
+}
+
+void SQLiteDatabase::releaseMemory() {
+    std::lock_guard lock(mutex_);
+    if (db_) sqlite3_db_release_memory(db_);
 }
 
 std::vector<std::string> SQLiteDatabase::tableNames() {

@@ -55,6 +55,15 @@ class SQLiteDatabase : public foundation::Object {
     foundation::Result<Outcome> executeSql(std::string_view sql, const std::vector<foundation::Value>& params = {});
     // The same with the values where they are (no copies).
     foundation::Result<Outcome> executeSql(std::string_view sql, std::span<const foundation::Value* const> params);
+    // A long text bound where it lies, neither copied nor made a Value first (the caller
+    // keeps it until the run returns): it takes the place of the parameter at `index`
+    // (from 0), whose value in `params` is not bound.
+    struct LentText {
+        std::size_t index = 0;
+        std::string_view text;
+    };
+    foundation::Result<Outcome> executeSql(std::string_view sql, std::span<const foundation::Value* const> params,
+                                           LentText text);
 
     // A statement prepared once and kept by code that runs it many times (a row class's
     // insert), so that a run neither looks its text up nor checks it again. It belongs to
@@ -78,6 +87,11 @@ class SQLiteDatabase : public foundation::Object {
     foundation::Result<std::shared_ptr<Statement>> prepare(std::string_view sql);
     // Runs a statement of prepare() as executeSql runs its text.
     foundation::Result<Outcome> execute(Statement& statement, std::span<const foundation::Value* const> params);
+
+    // Gives back what SQLite's page cache holds and no statement uses (between statements:
+    // all of it), for a caller that has just written far more than the cache usually holds,
+    // which would otherwise stay in memory as the cache grew for it.
+    void releaseMemory();
 
     std::vector<std::string> tableNames();
     bool hasTable(std::string_view name);
@@ -103,7 +117,8 @@ class SQLiteDatabase : public foundation::Object {
     void closeLocked();
     foundation::Error errorLocked() const;
     std::shared_ptr<Statement> statementLocked(std::string_view sql, foundation::Error& error);
-    foundation::Result<Outcome> runLocked(Statement& statement, std::span<const foundation::Value* const> params);
+    foundation::Result<Outcome> runLocked(Statement& statement, std::span<const foundation::Value* const> params,
+                                          const LentText* lent = nullptr);
 
     struct TextHash {
         using is_transparent = void;

@@ -88,6 +88,12 @@ TEST_F(GGCircleViewControllerTest, TheCachedPageReadsBackAsTheRowsShown) {
 
     auto cached = TbTopic::getLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"));
     ASSERT_TRUE(cached);
+    // Byte for byte, in the text column it always was.
+    EXPECT_EQ(cached->latestTopic().str(), rows);
+    auto kind = store::SQLiteDatabase::defaultDatabase()->executeSql(
+        "select typeof(latestTopic) as kind from TbTopic where primaryKey = ?", {Value(cached->primaryKey())});
+    ASSERT_TRUE(kind);
+    EXPECT_EQ((*kind).rows.at(0)["kind"], Value("text"));
     const Value stored = parseJson(cached->latestTopic().str());
     EXPECT_EQ(stored, parseJson(body)["status"]);
     ASSERT_EQ(stored.count(), screen->topics().size());
@@ -100,22 +106,47 @@ TEST_F(GGCircleViewControllerTest, TheCachedPageReadsBackAsTheRowsShown) {
     }
 }
 
-// The first page is cached off the main loop: a write still waiting when its user logs out
-// is dropped, so nothing of that user lands in the cache after the logout, under their id
-// or the next user's.
-TEST_F(GGCircleViewControllerTest, ACacheWriteStillWaitingAtLogoutIsDropped) {
+// The first page is cached off the main loop, from the reply's text before its parse: a
+// page whose user logs out while it is on its way is dropped, so nothing of that user lands
+// in the cache after the logout, under their id or the next user's.
+TEST_F(GGCircleViewControllerTest, ACacheWriteOfAnEndedSessionIsDropped) {
     signIn(kParent);
-    server.on("GET", kFeed, page(topicsJson(1, 3)));
+    StubReply slow = page(topicsJson(1, 3));
+    slow.delaySeconds = 0.3;
+    server.on("GET", kFeed, slow);
     openTab();
-    // The reply heard, its rows still to be made and its page still to be cached.
-    ASSERT_TRUE(
-        pump([&] { return server.requestsTo(kFeed).size() == 1 && net::NetworkActivity::shared().count() == 0; }));
+    ASSERT_TRUE(server.waitForRequests(1));
     SessionStore::logout();
     signIn(R"({"uId":"u2","name":"王爸爸","role":0,"isRegist":"1","classObj":[{"id":"c1","name":"初一(1)班"}]})");
+    ASSERT_TRUE(pump([&] { return net::NetworkActivity::shared().count() == 0; }));
     foundation::BackgroundQueue::runPending();
     drain();
     EXPECT_FALSE(TbTopic::getLatestTopicWithUserId(Value("u1"), Value(0), Value("c1")));
     EXPECT_FALSE(TbTopic::getLatestTopicWithUserId(Value("u2"), Value(0), Value("c1")));
+}
+
+// Only a good envelope's own list is cached, as the screen only shows such a list.
+TEST_F(GGCircleViewControllerTest, OnlyAGoodEnvelopesListIsCached) {
+    signIn(kParent);
+    const std::string list = topicsJson(1, 2);
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case refused[] = {
+        {"refusal", R"({"code":"10001","desc":"不行","status":)" + list + "}"},
+        {"numeric code", R"({"code":0,"status":)" + list + "}"},
+        {"no list", R"({"code":"00000","status":{"a":1}})"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", kFeed, StubReply::text(c.body, 200, "application/json"));
+        openTab();
+        waitFor(kFeed, 1);
+        drain();
+        EXPECT_FALSE(TbTopic::getLatestTopicWithUserId(Value("u1"), Value(0), Value("c1")));
+        server.clearRequests();
+    }
 }
 
 TEST_F(GGCircleViewControllerTest, CachedRowsShowBeforeTheReplyAndNeverReplaceIt) {
@@ -220,6 +251,9 @@ TEST_F(GGCircleViewControllerTest, ASupersededPullsPageIsNeverShown) {
     foundation::BackgroundQueue::runPending();
     drain();
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题30", "话题31"}));
+    auto cached = TbTopic::getLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(parseJson(cached->latestTopic().str()), parseJson(topicsJson(30, 2))) << "nor is it cached";
 
     // The older pull's rows are still being made when the newer pull starts.
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());

@@ -288,6 +288,30 @@ TEST_F(RowsTest, FoundRowsAreUpdatedInPlace) {
               (std::vector<std::vector<std::string>>{{"u1", "[2]"}}));
 }
 
+// The feed's write of a page from the reply's own text: the row the readers find for the key
+// (one per key however often it is written), the text byte for byte in the text column, the
+// columns as the row class stores them.
+TEST_F(RowsTest, StoredPagesAreTheRowsTheReadersFind) {
+    ASSERT_TRUE(db_);
+    TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "class");
+    const std::string page = "[ {\"id\":1,\"t\":\"中文 \\\"q\\\"\"},\n 2.50 ]";
+    EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, Value(), "[1]"));
+    EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", "1", Value::null(), page));  // the same key
+    EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c9", page));
+    EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u2", 0, "c1", page));
+    TbTopic::saveLatestTopicWithUserId("u3", 0, "c1", Value(page));  // as the row class writes it
+    EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u1", 1, Value())->latestTopic(), Value(page));
+    EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u1", 1, "c9")->latestTopic(), Value(page));
+    EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u2", 0, "c1")->latestTopic(), Value(page));
+    using Rows = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(RawDb(dbPath()).rows("SELECT userId, latestTopic, typeof(latestTopic), topicType, typeof(topicType), "
+                                   "classId, typeof(classId) FROM TbTopic ORDER BY primaryKey"),
+              (Rows{{"u1", page, "text", "1", "integer", "c9", "text"},
+                    {"u1", page, "text", "1", "integer", "NULL", "null"},
+                    {"u2", page, "text", "0", "integer", "c1", "text"},
+                    {"u3", page, "text", "0", "integer", "c1", "text"}}));
+}
+
 TEST_F(RowsTest, HostileIdsAreStoredAndFoundLiterally) {
     ASSERT_TRUE(db_);
     const std::string hostile[] = {

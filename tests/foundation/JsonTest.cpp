@@ -544,6 +544,12 @@ TEST(JsonMemberText, FindsTheMemberTheReadersTake) {
         if (found) {
             EXPECT_EQ(parseJson(*found), parseJson(c.text)["status"]) << c.text;
         }
+        // Read in one pass with another member, each is what it is read alone.
+        static constexpr std::string_view kBoth[] = {"code", "status"};
+        const auto both = jsonMemberTexts(c.text, kBoth);
+        ASSERT_EQ(both.size(), 2u);
+        EXPECT_EQ(both[1], c.status) << c.text;
+        EXPECT_EQ(both[0], jsonMemberText(c.text, "code")) << c.text;
     }
 }
 

@@ -1,6 +1,12 @@
 #include <curl/curl.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "foundation/Json.h"
@@ -195,8 +201,8 @@ TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
             EXPECT_EQ(outcome->error->code, expected);
         }
     }
-    // Asked to keep it, the text stays beside the tree, as it came, at any size and whatever
-    // pieces it arrived in; a text that is no JSON is kept all the same.
+    // A text read before the parse is read as it came, at any size and whatever pieces it
+    // arrived in, once, off the main loop; a text that is no JSON is kept all the same.
     foundation::Array rows;
     for (int i = 0; i < 4000; ++i)
         rows.push_back(Value{{"id", i}, {"title", "第" + std::to_string(i) + "条 \"通知\""}});
@@ -208,15 +214,127 @@ TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
     kept.push_back({"/long", longStub, true, longReply});
     for (const auto& c : kept) {
         if (!c.success) continue;
-        SCOPED_TRACE(c.path + " kept");
-        auto outcome = send({.url = c.path.substr(1), .keepBody = true});
+        SCOPED_TRACE(c.path + " read");
+        std::vector<std::string> read;
+        std::thread::id reader;
+        auto outcome = send({.url = c.path.substr(1), .readBodyText = [&](std::string_view t) {
+                                 read.emplace_back(t);
+                                 reader = std::this_thread::get_id();
+                             }});
         ASSERT_TRUE(outcome->response);
         EXPECT_EQ(outcome->response->json, c.json);
-        EXPECT_EQ(text(outcome->response->body), c.reply.body);
+        EXPECT_EQ(read, std::vector<std::string>{c.reply.body});
+        EXPECT_NE(reader, std::this_thread::get_id());
+        EXPECT_EQ(text(outcome->response->body), c.json.isNil() ? c.reply.body : "");
     }
     // A failed reply keeps its body for whoever wants to read it.
     auto failed = send({.url = "error"});
     EXPECT_EQ(foundation::parseJson(text(net::replyBody(*failed->error)))["desc"].str(), "ok");
+}
+
+// The text read before the parse waits in an unnamed file of the spill folder, not in memory:
+// the reader is lent a view into a mapping of that file. No road leaves a file behind (a
+// success, a failure, a cancel); where no file can be written the text waits in memory and
+// the reply is read all the same, also when the disk fills up half way.
+TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind) {
+    const auto spill = tempDir() / "spill";
+    client =
+        std::make_unique<net::HttpClient>(net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = spill});
+    std::string body = R"({"code":"00000","list":[)";
+    for (int i = 0; i < 20000; ++i) body += (i ? "," : "") + std::to_string(i);
+    body += "]}";
+    server.on("GET", "/long", StubReply::text(body, 200, "application/json"));
+    // Where the lent text lies: the file /proc/self/maps names for its first byte.
+    auto mappedFrom = [](std::string_view t) {
+        const auto at = reinterpret_cast<std::uintptr_t>(t.data());
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);) {
+            std::uintptr_t from = 0, to = 0;
+            if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) != 2 || at < from || at >= to) continue;
+            const auto slash = line.find('/');
+            return slash == std::string::npos ? std::string() : line.substr(slash);
+        }
+        return std::string();
+    };
+    auto filesIn = [](const std::filesystem::path& dir) {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec))
+            ++n;
+        return n;
+    };
+
+    std::string read, lentFrom;
+    auto outcome = send({.url = "long", .readBodyText = [&](std::string_view t) {
+                             read = t;
+                             lentFrom = mappedFrom(t);
+                         }});
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(read, body);
+    EXPECT_EQ(outcome->response->json["list"].count(), 20000u);
+    EXPECT_TRUE(lentFrom.starts_with(spill.native() + "/")) << lentFrom;
+    EXPECT_EQ(std::filesystem::status(spill).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(filesIn(spill), 0u);
+
+    // A failed reply (its body still handed over), a transfer cut short, a cancel.
+    server.on("GET", "/refused", StubReply::json(Value{{"desc", "no"}}, 500));
+    StubReply cut = StubReply::text(body, 200, "application/json");
+    cut.truncateAfter = body.size() / 2;
+    server.on("GET", "/cut", cut);
+    StubReply slow = StubReply::text(body, 200, "application/json");
+    slow.tricklePauseSeconds = 0.02;
+    server.on("GET", "/slow", slow);
+    int reads = 0;
+    auto count = [&](std::string_view) { ++reads; };
+    auto refused = send({.url = "refused", .readBodyText = count});
+    ASSERT_TRUE(refused->error);
+    EXPECT_EQ(foundation::parseJson(text(net::replyBody(*refused->error)))["desc"].str(), "no");
+    EXPECT_TRUE(send({.url = "cut", .readBodyText = count})->error);
+    auto cancelled = std::make_shared<Outcome>();
+    auto callbacks = record(cancelled);
+    std::int64_t arrived = 0;
+    callbacks.downloadProgress = [&](std::int64_t, std::int64_t total, std::int64_t) { arrived = total; };
+    auto task = client->send({.url = "slow", .readBodyText = count}, std::move(callbacks));
+    ASSERT_TRUE(pump([&] { return arrived > 2; }));  // part of the body is in the file
+    task->cancel();
+    ASSERT_TRUE(pump([&] { return cancelled->done(); }));
+    EXPECT_TRUE(cancelled->error && net::isCancelled(*cancelled->error));
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(filesIn(spill), 0u);
+
+    // No folder can be made there: the text waits in memory.
+    std::ofstream(tempDir() / "plain") << "x";
+    client = std::make_unique<net::HttpClient>(
+        net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = tempDir() / "plain" / "spill"});
+    read.clear();
+    outcome = send({.url = "long", .readBodyText = [&](std::string_view t) { read = t; }});
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(read, body);
+
+    // The disk fills up half way (a file size limit stands for it): what the file holds
+    // comes back into memory and the rest of the text follows there.
+    client =
+        std::make_unique<net::HttpClient>(net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = spill});
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = body.size() / 3;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    read.clear();
+    outcome = send({.url = "long", .readBodyText = [&](std::string_view t) {
+                        read = t;
+                        lentFrom = mappedFrom(t);
+                    }});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(read, body);
+    EXPECT_FALSE(lentFrom.starts_with(spill.native())) << lentFrom;
+    EXPECT_EQ(outcome->response->json["list"].count(), 20000u);
+    EXPECT_EQ(filesIn(spill), 0u);
 }
 
 TEST_F(HttpClientTest, TransportFailuresReachTheFailureBlock) {
