@@ -563,12 +563,7 @@ void GGCircleViewController::saveTopicToDBWith(std::shared_ptr<const foundation:
         const auto hold = SessionStore::holdGeneration(session);
         if (!hold.owns_lock()) return;
         Value text{std::string(*rows)};
-        if (auto row = TbTopic::getLatestTopicWithUserId(userId, Value(type), classId)) {
-            row->setLatestTopic(std::move(text));
-            row->save();
-        } else {
-            TbTopic::saveLatestTopicWithUserId(userId, Value(type), classId, text);
-        }
+        TbTopic::replaceLatestTopicWithUserId(userId, Value(type), classId, text);
     });
 }
 

@@ -1,6 +1,9 @@
 #include "core/TbTopic.h"
 
+#include <optional>
+
 #include "foundation/Strings.h"
+#include "foundation/Value.h"
 
 using foundation::Value;
 
@@ -50,4 +53,41 @@ void TbTopic::saveLatestTopicWithUserId(const Value& userId, const Value& topicc
     row->setClassId(classId);
     row->setLatestTopic(latestTopic);
     row->save();
+}
+
+void TbTopic::replaceLatestTopicWithUserId(const Value& userId, const Value& topiccType, const Value& classId,
+                                           const Value& latestTopic) {
+    auto db = store::SQLiteDatabase::defaultDatabase();
+    if (!db) return;
+    // The row is found as getLatestTopicWithUserId finds it, reading only its key (and, for
+    // the feed without a class, its class id).
+    const Value type(topiccType.intValue());
+    std::optional<long long> key;
+    if (!isEmptyText(classId)) {
+        auto found = db->executeSql(
+            "select primaryKey from TbTopic where userId = ? and topicType = ? and classId = ? order by primaryKey "
+            "limit 1",
+            {userId, type, classId});
+        if (found && !found->rows.empty()) key = found->rows.front()["primaryKey"].integerValue();
+    } else {
+        auto found = db->executeSql(
+            "select primaryKey, classId from TbTopic where userId = ? and topicType = ? order by primaryKey",
+            {userId, type});
+        if (found) {
+            for (const auto& row : found->rows) {
+                const Value& rowClass = row["classId"];
+                if (isEmptyText(rowClass)) {
+                    key = row["primaryKey"].integerValue();
+                    break;
+                }
+            }
+        }
+    }
+    if (!key) {
+        saveLatestTopicWithUserId(userId, topiccType, classId, latestTopic);
+        return;
+    }
+    // A write that fails leaves the cache as it was, as a failed save does.
+    static_cast<void>(
+        db->executeSql("update TbTopic set latestTopic = ? where primaryKey = ?", {latestTopic, Value(*key)}));
 }

@@ -33,6 +33,12 @@ class TbTopic : public store::SQLiteRow<TbTopic> {
     static void saveLatestTopicWithUserId(const foundation::Value& userId, const foundation::Value& topiccType,
                                           const foundation::Value& classId, const foundation::Value& latestTopic);
 
+    // Puts `latestTopic` into the row getLatestTopicWithUserId answers for the same user, type
+    // and class, or into a new row when there is none. The text it replaces (a whole page of
+    // a feed) is never read.
+    static void replaceLatestTopicWithUserId(const foundation::Value& userId, const foundation::Value& topiccType,
+                                             const foundation::Value& classId, const foundation::Value& latestTopic);
+
   private:
     foundation::Value userId_;
     foundation::Value latestTopic_;
