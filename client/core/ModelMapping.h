@@ -87,7 +87,7 @@ class ModelMapping {
         auto it = dict.begin();
         for (std::size_t index : byKey_) {
             const Entry& e = entries_[index];
-            while (it != dict.end() && std::string_view(it->first) < e.jsonKey) ++it;
+            while (it != dict.end() && foundation::keyBefore(it->first, e.jsonKey)) ++it;
             if (it == dict.end()) break;
             if (std::string_view(it->first) != e.jsonKey) continue;
             if (it->second.isNil()) continue;

@@ -135,9 +135,9 @@ class TreeAssembler {
     // Orders the fields by key; of a repeated key the last one read stays. Answers the new
     // end of the range. Replies come in few keys, often in order already.
     static FieldIt sortKeepingLast(FieldIt first, FieldIt last) {
-        const auto before = [](const Field& a, const Field& b) { return a.first < b.first; };
+        const auto before = [](const Field& a, const Field& b) { return keyBefore(a.first, b.first); };
         // Strictly increasing already: nothing to do.
-        const auto notBefore = [](const Field& a, const Field& b) { return !(a.first < b.first); };
+        const auto notBefore = [](const Field& a, const Field& b) { return !keyBefore(a.first, b.first); };
         if (std::adjacent_find(first, last, notBefore) == last) return last;
         std::stable_sort(first, last, before);
         // Within a run of one key the last read is the last of the run: keep it.
