@@ -166,7 +166,11 @@ void appendEach(MutableList<T>& into, const foundation::Value& list, Build&& bui
     for (const foundation::Value& element : *elements) {
         std::shared_ptr<T> record = build(element);
         if (!record) continue;
-        if (!into) into = makeMutableList<T>();
+        if (!into) {
+            // Made at the list's size, rather than grown one record at a time.
+            into = makeMutableList<T>();
+            into->reserve(elements->size());
+        }
         into->push_back(std::move(record));
     }
 }
@@ -182,10 +186,14 @@ void appendEach(MutableList<T>& into, const foundation::Value& list,
 template <class T, class Build>
 void appendEach(MutableList<T>& into, foundation::Value& list, Build&& build) {
     if (!list.isArray()) return;
-    for (foundation::Value& element : list.mutableArray()) {
+    foundation::Array& elements = list.mutableArray();
+    for (foundation::Value& element : elements) {
         std::shared_ptr<T> record = build(std::move(element));
         if (!record) continue;
-        if (!into) into = makeMutableList<T>();
+        if (!into) {
+            into = makeMutableList<T>();
+            into->reserve(elements.size());
+        }
         into->push_back(std::move(record));
     }
 }
