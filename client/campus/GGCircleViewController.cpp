@@ -346,8 +346,12 @@ void GGCircleViewController::endLoading() {
 
 void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bool,
                                                    const std::shared_ptr<GGClassItem>& classItem) {
+    // The invitation picture taken down for the pull is put up again by the answer of an
+    // inactive class: held until then, its megabytes of JPEG are not decoded at every pull.
+    ui::Image invitation;
     if (loadLatest) {
         removeTipsView();
+        if (liuchengImageView_) invitation = liuchengImageView_->image();
         removeLiuchengImageView();
     }
     if (shouldRefreshTable_) {
@@ -391,11 +395,11 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     ScreenRequest::get(kFeedPath, Value(std::move(parameters)))
         .heardAfterClose()
         .onEnd([self] { self->endLoading(); })
-        .onRefusal([self, classItem](const ReplyEnvelope&) {
+        .onRefusal([self, classItem, invitation](const ReplyEnvelope&) {
             if (self->topics_.empty()) self->showEmptyState(classItem);
             self->setUpNoneClassView();
         })
-        .onFailure([self, classItem](const ScreenRequest::Failure& failure) {
+        .onFailure([self, classItem, invitation](const ScreenRequest::Failure& failure) {
             using Kind = ScreenRequest::Failure::Kind;
             if (failure.kind == Kind::Offline || failure.kind == Kind::SessionEnded) return;
             if (failure.kind == Kind::NoEnvelope) {
@@ -410,8 +414,8 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             self->setUpNoneClassView();
         })
         .sendKeepingText(*this, std::move(cacheFirstPage),
-                         [self, loadLatest, classItem, generation](ReplyEnvelope& envelope) {
-                             auto settled = [self, classItem] {
+                         [self, loadLatest, classItem, generation, invitation](ReplyEnvelope& envelope) {
+                             auto settled = [self, classItem, invitation] {
                                  if (self->topics_.empty()) self->showEmptyState(classItem);
                                  self->setUpNoneClassView();
                              };

@@ -87,7 +87,7 @@ class ModelMapping {
         auto it = dict.begin();
         for (std::size_t index : byKey_) {
             const Entry& e = entries_[index];
-            while (it != dict.end() && std::string_view(it->first) < e.jsonKey) ++it;
+            while (it != dict.end() && foundation::keyBefore(it->first, e.jsonKey)) ++it;
             if (it == dict.end()) break;
             if (std::string_view(it->first) != e.jsonKey) continue;
             if (it->second.isNil()) continue;
@@ -166,7 +166,11 @@ void appendEach(MutableList<T>& into, const foundation::Value& list, Build&& bui
     for (const foundation::Value& element : *elements) {
         std::shared_ptr<T> record = build(element);
         if (!record) continue;
-        if (!into) into = makeMutableList<T>();
+        if (!into) {
+            // Made at the list's size, rather than grown one record at a time.
+            into = makeMutableList<T>();
+            into->reserve(elements->size());
+        }
         into->push_back(std::move(record));
     }
 }
@@ -182,10 +186,14 @@ void appendEach(MutableList<T>& into, const foundation::Value& list,
 template <class T, class Build>
 void appendEach(MutableList<T>& into, foundation::Value& list, Build&& build) {
     if (!list.isArray()) return;
-    for (foundation::Value& element : list.mutableArray()) {
+    foundation::Array& elements = list.mutableArray();
+    for (foundation::Value& element : elements) {
         std::shared_ptr<T> record = build(std::move(element));
         if (!record) continue;
-        if (!into) into = makeMutableList<T>();
+        if (!into) {
+            into = makeMutableList<T>();
+            into->reserve(elements.size());
+        }
         into->push_back(std::move(record));
     }
 }

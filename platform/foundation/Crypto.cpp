@@ -33,9 +33,13 @@ bool isUnreserved(unsigned char c) {
 }  // namespace
 
 std::string md5Hex(std::string_view bytes) {
+    // Fetched once: the implicit fetch behind EVP_md5() looks the algorithm up again at every
+    // digest and costs more than hashing a picture's address (the image cache's file names).
+    static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    const EVP_MD* md5 = fetched ? fetched : EVP_md5();
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int len = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &len, EVP_md5(), nullptr) != 1) return {};
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &len, md5, nullptr) != 1) return {};
     std::string out;
     out.reserve(len * 2);
     for (unsigned i = 0; i < len; ++i) {

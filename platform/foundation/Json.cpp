@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -58,13 +59,26 @@ class TreeAssembler {
         add(std::move(v));
     }
     void key(std::string_view k) {
-        if (const auto it = keys_.find(k); it != keys_.end()) {
-            key_ = it->second;
+        // Records of one kind repeat their keys in one order: the key read after another is
+        // most often the one read after it the time before, which one comparison confirms
+        // without hashing the text.
+        KnownKey* known = nullptr;
+        if (lastKey_ && lastKey_->next && lastKey_->next->text.view() == k) {
+            known = lastKey_->next;
+        } else if (const auto it = keys_.find(k); it != keys_.end()) {
+            known = it->second;
+        } else if (keys_.size() < kMaxSharedKeys) {
+            known = &knownKeys_.emplace_back(SharedString(k));
+            keys_.emplace(known->text.view(), known);
+        } else {
+            // A reply of endless distinct keys is read all the same, just without sharing them.
+            key_ = SharedString(k);
+            lastKey_ = nullptr;
             return;
         }
-        key_ = SharedString(k);
-        // A reply of endless distinct keys is read all the same, just without sharing them.
-        if (keys_.size() < kMaxSharedKeys) keys_.emplace(key_.view(), key_);
+        if (lastKey_) lastKey_->next = known;
+        lastKey_ = known;
+        key_ = known->text;
     }
 
     // False when the container would nest deeper than the cap.
@@ -98,6 +112,11 @@ class TreeAssembler {
     };
     using Field = Dictionary::value_type;
     using FieldIt = std::vector<Field>::iterator;
+    struct KnownKey {
+        explicit KnownKey(SharedString t) : text(std::move(t)) {}
+        SharedString text;
+        KnownKey* next = nullptr;  // the key read after it last time
+    };
 
     bool begin(bool object, std::size_t mark) {
         if (static_cast<int>(open_.size()) >= maxDepth_) return false;
@@ -116,9 +135,9 @@ class TreeAssembler {
     // Orders the fields by key; of a repeated key the last one read stays. Answers the new
     // end of the range. Replies come in few keys, often in order already.
     static FieldIt sortKeepingLast(FieldIt first, FieldIt last) {
-        const auto before = [](const Field& a, const Field& b) { return a.first < b.first; };
+        const auto before = [](const Field& a, const Field& b) { return keyBefore(a.first, b.first); };
         // Strictly increasing already: nothing to do.
-        const auto notBefore = [](const Field& a, const Field& b) { return !(a.first < b.first); };
+        const auto notBefore = [](const Field& a, const Field& b) { return !keyBefore(a.first, b.first); };
         if (std::adjacent_find(first, last, notBefore) == last) return last;
         std::stable_sort(first, last, before);
         // Within a run of one key the last read is the last of the run: keep it.
@@ -144,8 +163,11 @@ class TreeAssembler {
     std::vector<Value> items_;
     std::vector<Field> fields_;
     SharedString key_;
-    // Keyed by views of the shared texts themselves, which stay put while the table lives.
-    std::unordered_map<std::string_view, SharedString> keys_;
+    // Keyed by views of the shared texts themselves, which stay put while the table lives;
+    // a deque keeps the entries in place as it grows.
+    std::deque<KnownKey> knownKeys_;
+    std::unordered_map<std::string_view, KnownKey*> keys_;
+    KnownKey* lastKey_ = nullptr;
     std::unordered_map<std::string_view, Value> texts_;
 };
 

@@ -135,6 +135,14 @@ class SharedString {
     Node* node_ = nullptr;
 };
 
+// Key order (std::string_view's): keys of one dictionary mostly differ in their first byte,
+// which settles the order without a call to compare the rest.
+inline bool keyBefore(std::string_view a, std::string_view b) noexcept {
+    if (!a.empty() && !b.empty() && a.front() != b.front())
+        return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front());
+    return a < b;
+}
+
 // The entries of a dictionary value: keys kept sorted, so enumeration and JSON output are
 // deterministic, in one flat array rather than a node per entry (replies hold millions of
 // small fields, and a node costs more than the field). The interface is the ordered map's,
@@ -222,11 +230,11 @@ class Dictionary {
 
 inline Dictionary::iterator Dictionary::lower_bound(std::string_view key) {
     return std::lower_bound(entries_.begin(), entries_.end(), key,
-                            [](const value_type& e, std::string_view k) { return e.first.view() < k; });
+                            [](const value_type& e, std::string_view k) { return keyBefore(e.first.view(), k); });
 }
 inline Dictionary::const_iterator Dictionary::lower_bound(std::string_view key) const {
     return std::lower_bound(entries_.begin(), entries_.end(), key,
-                            [](const value_type& e, std::string_view k) { return e.first.view() < k; });
+                            [](const value_type& e, std::string_view k) { return keyBefore(e.first.view(), k); });
 }
 inline Dictionary::iterator Dictionary::find(std::string_view key) {
     const auto it = lower_bound(key);

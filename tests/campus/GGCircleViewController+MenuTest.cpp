@@ -1,6 +1,7 @@
 // The campus tab's class menu, its no-class placeholder, its prompts and its meeting
 // banner, as the signed-in user's role and classes decide them.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -295,6 +296,28 @@ TEST_F(GGCircleViewControllerMenuTest, AnInactiveClassShowsTheInvitationEvenWith
     screen->didSelectTopicType(screen->menuArray()[1]);
     EXPECT_FALSE(screen->liuchengImageView()) << "another entry's first page request removes it";
     waitFor(kFeed, 2);
+}
+
+TEST_F(GGCircleViewControllerMenuTest, APullPutsUpTheSameDecodedInvitationPicture) {
+    signIn(kParent);  // its class is not active
+    server.on("GET", kFeed, page(topicsJson(1, 2)));
+    openTab();
+    waitFor(kFeed, 1);
+    // A mark on the decoded pixels: a picture read again from its file has none.
+    static cairo_user_data_key_t mark;
+    {
+        auto shown = std::dynamic_pointer_cast<ui::ImageView>(screen->liuchengImageView());
+        ASSERT_TRUE(shown && shown->image());
+        cairo_surface_set_user_data(shown->image().surface(), &mark, &mark, nullptr);
+    }
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    EXPECT_FALSE(screen->liuchengImageView()) << "the pull takes it down until the answer";
+    waitFor(kFeed, 2);
+    auto shown = std::dynamic_pointer_cast<ui::ImageView>(screen->liuchengImageView());
+    ASSERT_TRUE(shown && shown->image()) << "the answer puts it up again";
+    EXPECT_EQ(cairo_surface_get_user_data(shown->image().surface(), &mark), &mark)
+        << "the picture was decoded again for the pull";
+    EXPECT_TRUE(ui::test::isTextShown("马上邀请", shown));
 }
 
 class GGCircleViewControllerBannerTest : public FeedTest {

@@ -312,6 +312,50 @@ TEST_F(RowsTest, StoredPagesAreTheRowsTheReadersFind) {
                     {"u3", page, "text", "0", "integer", "c1", "text"}}));
 }
 
+TEST_F(RowsTest, StoringTheLatestTopicWritesTheRowTheLookupFinds) {
+    ASSERT_TRUE(db_);
+    struct Case {
+        Value user, type, classId;
+        bool stored;  // a row of that key exists before
+    };
+    const Case cases[] = {
+        {"u1", 1, Value(), true}, {"u1", "1", " \n", true},        // a blank class id: the classless row
+        {"u1", 1, "c9", true},    {"u2", 1, Value::null(), true},  // saved with "": classless too
+        {"42", "5", "77", true},  {"u1", 4, Value(), false},       // only a class's row exists
+        {"u3", 1, "c9", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {} [{}]", c.user, c.type, c.classId));
+        RawDb(dbPath()).exec("delete from TbTopic");
+        // A class's row saved before the feed without a class, which it must not take.
+        TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "B");
+        TbTopic::saveLatestTopicWithUserId("u1", 1, Value(), "A");
+        TbTopic::saveLatestTopicWithUserId("u2", 1, "", "D");
+        TbTopic::saveLatestTopicWithUserId("u1", 4, "c9", "F");
+        TbTopic::saveLatestTopicWithUserId(Value(42), Value(5), Value(77), "G");
+        const auto before = RawDb(dbPath()).rows("SELECT primaryKey, userId, latestTopic FROM TbTopic");
+        const auto row = TbTopic::getLatestTopicWithUserId(c.user, c.type, c.classId);
+        ASSERT_EQ(static_cast<bool>(row), c.stored);
+
+        EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId(c.user, c.type, c.classId, "new"));
+        EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId(c.user, c.type, c.classId, "newer"));
+        const auto found = TbTopic::getLatestTopicWithUserId(c.user, c.type, c.classId);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->latestTopic(), Value("newer"));
+        const auto after = RawDb(dbPath()).rows("SELECT primaryKey, userId, latestTopic FROM TbTopic");
+        ASSERT_EQ(after.size(), before.size() + (c.stored ? 0 : 1)) << "one row per key however often it is written";
+        // Every other row stays as it was; a found row keeps its key.
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (c.stored && std::to_string(row->primaryKey()) == before[i][0]) {
+                EXPECT_EQ(after[i][2], "newer");
+                EXPECT_EQ(found->primaryKey(), row->primaryKey());
+                continue;
+            }
+            EXPECT_EQ(after[i], before[i]);
+        }
+    }
+}
+
 TEST_F(RowsTest, HostileIdsAreStoredAndFoundLiterally) {
     ASSERT_TRUE(db_);
     const std::string hostile[] = {
