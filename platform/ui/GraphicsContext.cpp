@@ -456,19 +456,6 @@ std::uint32_t lerpPixel(std::uint32_t src, std::uint8_t a, std::uint32_t dst) {
                                                                  << 8;
 }
 
-// The premultiplied pixel Cairo fills an opaque `color` with.
-std::uint32_t opaquePixel(const Color& color) {
-    cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* c = cairo_create(one);
-    cairo_set_source_rgba(c, color.r, color.g, color.b, 1);
-    cairo_paint(c);
-    cairo_destroy(c);
-    cairo_surface_flush(one);
-    const std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(one));
-    cairo_surface_destroy(one);
-    return pixel;
-}
-
 // Whether `box` (pixels) lies wholly inside one of the clip's rectangles, all on whole pixels.
 bool insideClip(cairo_t* cr, const cairo_matrix_t& m, const internal::PixelBox& box) {
     cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
@@ -565,7 +552,7 @@ void GraphicsContext::drawKept(std::string_view key, const Rect& box, const Colo
         cairo_surface_destroy(mask);
         coverage = kept.keep(key, box, m.xx, m.yy, std::move(made));
     }
-    const std::uint32_t pixel = opaquePixel(color);
+    const std::uint32_t pixel = internal::keptSolidPixel(color);
     cairo_surface_flush(target);
     unsigned char* data = cairo_image_surface_get_data(target);
     const int stride = cairo_image_surface_get_stride(target);

@@ -880,3 +880,88 @@ TEST_F(DrawingTest, AKeptShapeLooksAsDrawingItInPlace) {
         }
     }
 }
+
+// An opaque picture drawn at its own pixel size on whole pixels is copied straight into the
+// bitmap. It must give the pixels Cairo's drawing of it gives, under every clip, and a
+// picture with see-through pixels (or whose pixels turned see-through) must still blend.
+TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
+    constexpr int kW = 64, kH = 48;
+    auto pixels = [](int w, int h, bool opaque) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+        const int stride = cairo_image_surface_get_stride(s) / 4;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t a = opaque || (x + y) % 5 ? 255 : 100;
+                px[y * stride + x] =
+                    a << 24 | ((x * 37) % (a + 1)) << 16 | ((y * 53) % (a + 1)) << 8 | ((x * y) % (a + 1));
+            }
+        cairo_surface_mark_dirty(s);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        double scale;
+        Rect rect;
+        std::optional<Rect> clip;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"at its size on whole points", 1, {5, 4, 20, 16}, std::nullopt, true},
+        {"at scale 2 on half points", 2, {5.5, 4.5, 10, 8}, std::nullopt, true},
+        {"cut by a clip on whole pixels", 1, {5, 4, 20, 16}, Rect{10, 0, 30, 12}, true},
+        {"cut by a clip between pixels", 1, {5, 4, 20, 16}, Rect{10.5, 0, 30, 12.25}, true},
+        {"off the bitmap's edges", 1, {50, -6, 20, 16}, std::nullopt, true},
+        {"between pixels", 1, {5.5, 4, 20, 16}, std::nullopt, true},
+        {"with see-through pixels", 1, {5, 4, 20, 16}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cairo_surface_t* source = pixels(20, 16, c.opaque);
+        const Image picture = Image::fromSurface(source, 1);
+        auto draw = [&](bool plainCairo) {
+            auto ctx = GraphicsContext::bitmap({kW / c.scale, kH / c.scale}, c.scale, false);
+            ctx->setFillColor(Color{0.3, 0.6, 0.9, 0.5});
+            ctx->fillRect({0, 0, kW, kH});
+            ctx->saveGState();
+            if (c.clip) ctx->clipToRect(*c.clip);
+            cairo_t* cr = ctx->cairo();
+            if (plainCairo) {
+                cairo_save(cr);
+                cairo_rectangle(cr, c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
+                cairo_clip(cr);
+                cairo_translate(cr, c.rect.x(), c.rect.y());
+                cairo_scale(cr, c.rect.width() / 20, c.rect.height() / 16);
+                cairo_set_source_surface(cr, source, 0, 0);
+                cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+                cairo_paint(cr);
+                cairo_restore(cr);
+            } else {
+                ctx->drawImage(picture, c.rect);
+            }
+            ctx->restoreGState();
+            return ctx->image();
+        };
+        const Image expected = draw(true);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(differingPixels(draw(false), expected, 0), 0) << "round " << round;
+        cairo_surface_destroy(source);
+    }
+
+    // The same bitmap handed in again after its pixels turned see-through.
+    cairo_surface_t* source = pixels(20, 16, true);
+    auto drawn = [&](const Image& picture) {
+        auto ctx = GraphicsContext::bitmap({kW, kH}, 1, false);
+        ctx->setFillColor(Color::red());
+        ctx->fillRect({0, 0, kW, kH});
+        ctx->drawImage(picture, {0, 0, 20, 16});
+        return ctx->image();
+    };
+    EXPECT_TRUE(near(drawn(Image::fromSurface(source, 1)).pixelAt(0, 0), Color::black()));
+    cairo_t* cr = cairo_create(source);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    EXPECT_TRUE(near(drawn(Image::fromSurface(source, 1)).pixelAt(0, 0), Color::red()));
+    cairo_surface_destroy(source);
+}

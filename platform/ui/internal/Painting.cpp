@@ -179,7 +179,18 @@ bool plainFillBoxes(cairo_t* cr, const Rect& rect, std::vector<PixelBox>& boxes)
     return area >= kMinBlendedPixels;
 }
 
-// solidPixel for the few colours a frame fills with, made once each.
+// `count` pixels from `at` set to `pixel`. Large runs are stored as one string operation,
+// which the processor writes in whole cache lines without reading them first.
+void storeRun(std::uint32_t* at, std::size_t count, std::uint32_t pixel) {
+#if defined(__x86_64__)
+    __asm__ volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(pixel) : "memory");
+#else
+    std::fill_n(at, count, pixel);
+#endif
+}
+
+}  // namespace
+
 std::uint32_t keptSolidPixel(const Color& color) {
     struct Made {
         Color color;
@@ -192,18 +203,6 @@ std::uint32_t keptSolidPixel(const Color& color) {
     made.push_back({color, solidPixel(color)});
     return made.back().pixel;
 }
-
-// `count` pixels from `at` set to `pixel`. Large runs are stored as one string operation,
-// which the processor writes in whole cache lines without reading them first.
-void storeRun(std::uint32_t* at, std::size_t count, std::uint32_t pixel) {
-#if defined(__x86_64__)
-    __asm__ volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(pixel) : "memory");
-#else
-    std::fill_n(at, count, pixel);
-#endif
-}
-
-}  // namespace
 
 bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     static const bool canBlend = __builtin_cpu_supports("avx2");

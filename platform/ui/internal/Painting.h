@@ -1,6 +1,8 @@
 #pragma once
 // Internal: the pieces of painting shared by views and free-standing layers.
 
+#include <cstdint>
+
 #include "ui/GraphicsContext.h"
 #include "ui/Layer.h"
 #include "ui/View.h"
@@ -31,5 +33,8 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color);
 // than row by row, the very pixels Cairo's fill gives. Under the same conditions as
 // blendSolidRect; False (nothing drawn) otherwise.
 bool fillOpaqueRows(cairo_t* cr, const Rect& rect, const Color& color);
+// The premultiplied ARGB32 pixel Cairo paints `color` as over a clear pixel, kept for the few
+// colours a thread's frames use.
+std::uint32_t keptSolidPixel(const Color& color);
 
 }  // namespace ui::internal
