@@ -633,7 +633,7 @@ void GraphicsContext::fillPath(const Path& path, const Color& color) {
 void GraphicsContext::fillRect(const Rect& rect, const Color& color) {
     const State& s = states_.back();
     const Color shown = color.withAlpha(color.a * s.alpha);
-    if (!s.shadow && (internal::blendSolidRect(cr_, rect, shown) || internal::fillOpaqueRows(cr_, rect, shown))) return;
+    if (!s.shadow && (internal::blendSolidRect(cr_, rect, shown) || internal::fillOpaqueRect(cr_, rect, shown))) return;
     fillPath(Path::withRect(rect), color);
 }
 void GraphicsContext::strokePath(const Path& path, const Color& color, double width) {

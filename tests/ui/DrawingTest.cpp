@@ -682,9 +682,10 @@ TEST_F(DrawingTest, ASeeThroughFillBlendedDirectlyMatchesCairosPixels) {
     }
 }
 
-// An opaque fill across whole rows of the bitmap (a cell's background) is stored straight
-// into it as one run. It must give Cairo's own pixels, and leave alone what is not such a fill.
-TEST_F(DrawingTest, AnOpaqueFillAcrossWholeRowsMatchesCairosPixels) {
+// An opaque fill on whole pixels is stored straight into the bitmap, across whole rows of it
+// (a cell's background) as one run. It must give Cairo's own pixels, and leave alone what it
+// cannot fill plainly.
+TEST_F(DrawingTest, AnOpaqueFillStoredStraightMatchesCairosPixels) {
     constexpr int kW = 160, kH = 200;
     auto background = [] {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
@@ -713,11 +714,14 @@ TEST_F(DrawingTest, AnOpaqueFillAcrossWholeRowsMatchesCairosPixels) {
          true},
         {"wider than the bitmap", Color::rgb255(247, 247, 247), 1, {-30, 50, 400, 120}, std::nullopt, true},
         {"cut by a clip across", Color::blue(), 1, {0, 0, kW, kH}, Rect{0, 30, kW, 120}, true},
-        {"cut by a clip at the side", Color::blue(), 1, {0, 0, kW, kH}, Rect{1, 30, kW, 120}, false},
-        {"short of the right edge", Color::green(), 1, {0, 0, kW - 1, kH}, std::nullopt, false},
+        {"cut by a clip at the side", Color::blue(), 1, {0, 0, kW, kH}, Rect{1, 30, kW, 120}, true},
+        {"short of the right edge", Color::green(), 1, {0, 0, kW - 1, kH}, std::nullopt, true},
+        {"a hairline at scale 2", Color::gray(), 2, {7.5, 20, 60, 0.5}, std::nullopt, true},
+        {"clipped to a square", Color::rgb255(10, 200, 30), 1, {3, 3, 150, 150}, Rect{0, 0, 40, 40}, true},
+        {"cut by a clip between pixels", Color::blue(), 1, {0, 0, kW, kH}, Rect{0, 30.5, kW, 120}, false},
         {"between pixels", Color::green(), 1, {0, 10.5, kW, 150}, std::nullopt, false},
         {"see-through", Color::green().withAlpha(0.99), 1, {0, 0, kW, kH}, std::nullopt, false},
-        {"a few rows", Color::green(), 1, {0, 0, kW, 3}, std::nullopt, false},
+        {"a few pixels", Color::green(), 1, {10, 5, 3, 2}, std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -740,7 +744,7 @@ TEST_F(DrawingTest, AnOpaqueFillAcrossWholeRowsMatchesCairosPixels) {
 
         cr = cairo_create(filled);
         setUp(cr);
-        EXPECT_EQ(internal::fillOpaqueRows(cr, c.rect, c.color), c.filled);
+        EXPECT_EQ(internal::fillOpaqueRect(cr, c.rect, c.color), c.filled);
         cairo_destroy(cr);
         cairo_surface_flush(filled);
         cairo_surface_t* untouched = background();

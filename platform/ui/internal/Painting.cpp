@@ -146,8 +146,8 @@ namespace {
 
 // The pixel boxes a fill of `rect` touches: `rect` on whole pixels of an ARGB32 bitmap without
 // a device offset, cut by a clip on whole pixels, drawn over or as the source, at least
-// kMinBlendedPixels in all. False when any of that does not hold.
-bool plainFillBoxes(cairo_t* cr, const Rect& rect, std::vector<PixelBox>& boxes) {
+// `minPixels` in all. False when any of that does not hold.
+bool plainFillBoxes(cairo_t* cr, const Rect& rect, long long minPixels, std::vector<PixelBox>& boxes) {
     const cairo_operator_t op = cairo_get_operator(cr);
     if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) return false;
     cairo_surface_t* target = cairo_get_target(cr);
@@ -160,7 +160,7 @@ bool plainFillBoxes(cairo_t* cr, const Rect& rect, std::vector<PixelBox>& boxes)
     PixelBox fill;
     if (ox != 0 || oy != 0 || !scalesAndMovesOnly(cr, m) || !onWholePixels(m, rect, fill)) return false;
     // A rectangle too small unclipped is too small clipped: no need to ask for the clip.
-    if (static_cast<long long>(fill.width()) * fill.height() < kMinBlendedPixels) return false;
+    if (static_cast<long long>(fill.width()) * fill.height() < minPixels) return false;
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
     bool plain = clips->status == CAIRO_STATUS_SUCCESS;
@@ -176,7 +176,7 @@ bool plainFillBoxes(cairo_t* cr, const Rect& rect, std::vector<PixelBox>& boxes)
     if (!plain) return false;
     long long area = 0;
     for (const PixelBox& b : boxes) area += static_cast<long long>(b.width()) * b.height();
-    return area >= kMinBlendedPixels;
+    return area >= minPixels;
 }
 
 // `count` pixels from `at` set to `pixel`. Large runs are stored as one string operation,
@@ -208,7 +208,7 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     static const bool canBlend = __builtin_cpu_supports("avx2");
     if (!canBlend || color.a <= 0 || color.a >= 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
     std::vector<PixelBox> boxes;
-    if (!plainFillBoxes(cr, rect, boxes)) return false;
+    if (!plainFillBoxes(cr, rect, kMinBlendedPixels, boxes)) return false;
     const std::uint32_t src = keptSolidPixel(color);
     const auto ia = static_cast<std::uint16_t>(255 - (src >> 24));
     cairo_surface_t* target = cairo_get_target(cr);
@@ -224,20 +224,24 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     return true;
 }
 
-bool fillOpaqueRows(cairo_t* cr, const Rect& rect, const Color& color) {
-    if (color.a < 1) return false;
+bool fillOpaqueRect(cairo_t* cr, const Rect& rect, const Color& color) {
     std::vector<PixelBox> boxes;
-    if (!plainFillBoxes(cr, rect, boxes)) return false;
-    cairo_surface_t* target = cairo_get_target(cr);
-    const int stride = cairo_image_surface_get_stride(target);
-    for (const PixelBox& b : boxes)
-        if (b.x0 != 0 || static_cast<long long>(b.width()) * 4 != stride) return false;
+    if (color.a < 1 || !plainFillBoxes(cr, rect, 1, boxes)) return false;
     const std::uint32_t pixel = keptSolidPixel(color);
+    cairo_surface_t* target = cairo_get_target(cr);
     cairo_surface_flush(target);
     unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
     for (const PixelBox& b : boxes) {
-        storeRun(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(b.y0) * stride),
-                 static_cast<std::size_t>(b.width()) * static_cast<std::size_t>(b.height()), pixel);
+        auto* first = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(b.y0) * stride) + b.x0;
+        if (b.x0 == 0 && static_cast<long long>(b.width()) * 4 == stride) {
+            // Whole rows of the bitmap are one run of memory.
+            storeRun(first, static_cast<std::size_t>(b.width()) * static_cast<std::size_t>(b.height()), pixel);
+        } else {
+            for (int y = b.y0; y < b.y1; ++y)
+                storeRun(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0,
+                         static_cast<std::size_t>(b.width()), pixel);
+        }
         cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.width(), b.height());
     }
     return true;
