@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ui/Screen.h"
 #include "ui/internal/ImagePaint.h"
@@ -396,6 +398,176 @@ void GraphicsContext::drawShadow(const Path& shape, Size offset, double blur, co
     cairo_surface_destroy(mask);
 }
 
+namespace {
+
+// The coverages drawKept keeps on a thread: a few small masks, the least recently used
+// going first past the limit.
+struct KeptCoverage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> alpha;  // row by row, 0 (untouched) to 255 (covered)
+};
+
+class KeptCoverages {
+  public:
+    static constexpr std::size_t kLimit = 32;
+    const KeptCoverage* find(std::string_view key, const Rect& box, double sx, double sy) {
+        for (Entry& e : entries_)
+            if (e.key == key && e.box == box && e.sx == sx && e.sy == sy) {
+                e.used = ++clock_;
+                return &e.coverage;
+            }
+        return nullptr;
+    }
+    const KeptCoverage* keep(std::string_view key, const Rect& box, double sx, double sy, KeptCoverage coverage) {
+        if (entries_.size() >= kLimit) {
+            entries_.erase(std::min_element(entries_.begin(), entries_.end(),
+                                            [](const Entry& a, const Entry& b) { return a.used < b.used; }));
+        }
+        entries_.push_back({std::string(key), box, sx, sy, std::move(coverage), ++clock_});
+        return &entries_.back().coverage;
+    }
+
+  private:
+    struct Entry {
+        std::string key;
+        Rect box;
+        double sx, sy;
+        KeptCoverage coverage;
+        std::uint64_t used;
+    };
+    std::vector<Entry> entries_;
+    std::uint64_t clock_ = 0;
+};
+
+// Cairo's blend of an opaque colour over a partly covered pixel, rounded as its own span
+// filling rounds (t + 0x7f, not Pixman's 0x80): the same numbers, so the same pixels.
+std::uint32_t mulPairs(std::uint32_t a, std::uint8_t b) {
+    const std::uint32_t t = (a & 0xff00ff) * b + 0x7f007f;
+    return ((t + ((t >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+}
+std::uint32_t addPairs(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t t = a + b;
+    t |= 0x1000100 - ((t >> 8) & 0xff00ff);
+    return t & 0xff00ff;
+}
+std::uint32_t lerpPixel(std::uint32_t src, std::uint8_t a, std::uint32_t dst) {
+    const auto rest = static_cast<std::uint8_t>(~a);
+    return addPairs(mulPairs(src, a), mulPairs(dst, rest)) | addPairs(mulPairs(src >> 8, a), mulPairs(dst >> 8, rest))
+                                                                 << 8;
+}
+
+// Whether `box` (pixels) lies wholly inside one of the clip's rectangles, all on whole pixels.
+bool insideClip(cairo_t* cr, const cairo_matrix_t& m, const internal::PixelBox& box) {
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+    bool inside = false;
+    if (clips->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < clips->num_rectangles; ++i) {
+            const cairo_rectangle_t& c = clips->rectangles[i];
+            internal::PixelBox clip;
+            if (!internal::onWholePixels(m, {c.x, c.y, c.width, c.height}, clip)) {
+                inside = false;
+                break;
+            }
+            inside = inside || (clip.x0 <= box.x0 && clip.y0 <= box.y0 && clip.x1 >= box.x1 && clip.y1 >= box.y1);
+        }
+    }
+    cairo_rectangle_list_destroy(clips);
+    return inside;
+}
+
+}  // namespace
+
+bool GraphicsContext::paintsPlainly() const {
+    const State& s = states_.back();
+    return !s.shadow && s.alpha >= 1 && s.filter == CAIRO_FILTER_GOOD &&
+           cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER && cairo_get_antialias(cr_) == CAIRO_ANTIALIAS_DEFAULT;
+}
+
+void GraphicsContext::drawKept(std::string_view key, const Rect& box, const Color& color,
+                               const std::function<void(GraphicsContext&, const Color&)>& draw) {
+    // The copy is the shape moved by whole pixels, blended as Cairo blends an opaque colour
+    // over a bitmap: only there does each pixel come out as drawing it in place makes it.
+    // Cut by a clip or the bitmap's edge, Cairo blends another way: drawn in place then.
+    cairo_matrix_t m;
+    internal::PixelBox pixels;
+    cairo_surface_t* target = cairo_get_target(cr_);
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < (1 << 24); };
+    bool copies = color.a >= 1 && paintsPlainly() && cairo_get_group_target(cr_) == target &&
+                  cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+                  cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32 && ox == 0 && oy == 0 &&
+                  internal::scalesAndMovesOnly(cr_, m) && whole(m.x0) && whole(m.y0) && whole(m.xx * box.x()) &&
+                  whole(m.yy * box.y()) && internal::onWholePixels(m, box, pixels) && pixels.width() > 0 &&
+                  pixels.height() > 0;
+    // Room around the box for what passes its edges: a point and a pixel.
+    const int marginX = copies ? static_cast<int>(std::ceil(m.xx)) + 1 : 0;
+    const int marginY = copies ? static_cast<int>(std::ceil(m.yy)) + 1 : 0;
+    const internal::PixelBox around{pixels.x0 - marginX, pixels.y0 - marginY, pixels.x1 + marginX, pixels.y1 + marginY};
+    copies = copies && static_cast<long long>(around.width()) * around.height() <= internal::kMaxKeptDrawingPixels &&
+             around.x0 >= 0 && around.y0 >= 0 && around.x1 <= cairo_image_surface_get_width(target) &&
+             around.y1 <= cairo_image_surface_get_height(target) && insideClip(cr_, m, around);
+    if (!copies) {
+        saveGState();
+        draw(*this, color);
+        restoreGState();
+        return;
+    }
+    thread_local KeptCoverages kept;
+    const KeptCoverage* coverage = kept.find(key, box, m.xx, m.yy);
+    if (!coverage) {
+        // White over opaque black, blended as above: each pixel's red is its coverage.
+        cairo_surface_t* mask = internal::newSurface(around.width(), around.height());
+        if (!mask) {
+            saveGState();
+            draw(*this, color);
+            restoreGState();
+            return;
+        }
+        cairo_t* off = cairo_create(mask);
+        cairo_set_source_rgb(off, 0, 0, 0);
+        cairo_paint(off);
+        cairo_translate(off, marginX - m.xx * box.x(), marginY - m.yy * box.y());
+        cairo_scale(off, m.xx, m.yy);
+        {
+            GraphicsContext offCtx(off, box.size, scale_);
+            cairo_destroy(off);
+            push(&offCtx);
+            draw(offCtx, Color::white());
+            pop();
+        }
+        cairo_surface_flush(mask);
+        KeptCoverage made;
+        made.width = around.width();
+        made.height = around.height();
+        made.alpha.resize(static_cast<std::size_t>(made.width) * static_cast<std::size_t>(made.height));
+        const unsigned char* data = cairo_image_surface_get_data(mask);
+        const int stride = cairo_image_surface_get_stride(mask);
+        for (int y = 0; y < made.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < made.width; ++x)
+                made.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(made.width) + x] =
+                    static_cast<std::uint8_t>((row[x] >> 16) & 0xff);
+        }
+        cairo_surface_destroy(mask);
+        coverage = kept.keep(key, box, m.xx, m.yy, std::move(made));
+    }
+    const std::uint32_t pixel = internal::keptSolidPixel(color);
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    for (int y = 0; y < coverage->height; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(around.y0 + y) * stride) + around.x0;
+        const std::uint8_t* a = coverage->alpha.data() + static_cast<std::size_t>(y) * coverage->width;
+        for (int x = 0; x < coverage->width; ++x) {
+            if (a[x] == 0xff) row[x] = pixel;
+            else if (a[x] != 0) row[x] = lerpPixel(pixel, a[x], row[x]);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(target, around.x0, around.y0, around.width(), around.height());
+}
+
 void GraphicsContext::fillPath() { paintWithShadow(true, false, false); }
 void GraphicsContext::eoFillPath() { paintWithShadow(true, false, true); }
 void GraphicsContext::strokePath() { paintWithShadow(false, true, false); }
@@ -460,7 +632,8 @@ void GraphicsContext::fillPath(const Path& path, const Color& color) {
 }
 void GraphicsContext::fillRect(const Rect& rect, const Color& color) {
     const State& s = states_.back();
-    if (!s.shadow && internal::blendSolidRect(cr_, rect, color.withAlpha(color.a * s.alpha))) return;
+    const Color shown = color.withAlpha(color.a * s.alpha);
+    if (!s.shadow && (internal::blendSolidRect(cr_, rect, shown) || internal::fillOpaqueRect(cr_, rect, shown))) return;
     fillPath(Path::withRect(rect), color);
 }
 void GraphicsContext::strokePath(const Path& path, const Color& color, double width) {

@@ -4,8 +4,10 @@
 // point to s pixels. Contexts form a per-thread stack: the top one is "current" (what
 // drawRect, Image::drawInRect and the string drawing use).
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/AttributedString.h"
@@ -145,6 +147,17 @@ class GraphicsContext {
     // Tiles the image from the origin over `rect`.
     void drawTiledImage(const Image& image, const Rect& rect);
 
+    // --- Kept drawings ---
+    // What `draw` paints in `box` (give or take a point at its edges) in the one opaque
+    // colour it is handed, for shapes drawn alike again and again (a cell's chevron on every
+    // row): its coverage is drawn once per `key` and scale, kept on this thread, and blended
+    // in `color` from then on where that gives the very pixels drawing it in place would (the
+    // box on whole pixels, wholly inside the clip, a plain state); elsewhere it is drawn in
+    // place. `draw` sets every state it uses and paints each pixel once (one stroke or fill,
+    // or several apart), and `key` names the shapes.
+    void drawKept(std::string_view key, const Rect& box, const Color& color,
+                  const std::function<void(GraphicsContext&, const Color&)>& draw);
+
     // --- Text (Pango) ---
     // One line (the platform's drawAtPoint:withFont:); returns the size drawn.
     Size drawText(const std::string& text, Point at, const Font& font, const Color& color);
@@ -158,6 +171,8 @@ class GraphicsContext {
 
   private:
     void paintWithShadow(bool fill, bool stroke, bool evenOdd);
+    // The state a kept drawing is copied under: no shadow, full alpha, a normal blend.
+    bool paintsPlainly() const;
     struct State;
     cairo_t* cr_ = nullptr;
     Size size_;

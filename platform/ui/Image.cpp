@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "foundation/Bundle.h"
 #include "ui/GraphicsContext.h"
@@ -919,10 +921,92 @@ void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* dra
     keepLocked(budget, source, entry);
 }
 
+namespace {
+
+// Whether every pixel of a picture is opaque, found once and kept beside its pixels.
+const cairo_user_data_key_t kOpaqueKey{};
+char kOpaque = 1, kSeeThrough = 0;
+
+std::mutex& opaqueMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+bool allOpaque(cairo_surface_t* surface) {
+    {
+        std::lock_guard lock(opaqueMutex());
+        if (void* known = cairo_surface_get_user_data(surface, &kOpaqueKey)) return known == &kOpaque;
+    }
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    bool opaque = data != nullptr;
+    for (int y = 0; opaque && y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        std::uint32_t all = 0xff000000u;
+        for (int x = 0; x < w; ++x) all &= row[x];
+        opaque = all == 0xff000000u;
+    }
+    std::lock_guard lock(opaqueMutex());
+    cairo_surface_set_user_data(surface, &kOpaqueKey, opaque ? &kOpaque : &kSeeThrough, nullptr);
+    return opaque;
+}
+
+// A picture drawn over at its own pixel size, on whole pixels, every pixel opaque, comes out
+// as its pixels: they are copied straight into an ARGB32 bitmap under clips on whole pixels,
+// without Cairo's setting up of a clip and a pattern. False (nothing drawn) otherwise.
+bool copyOpaquePicture(cairo_t* cr, const Image& image, const Rect& rect) {
+    cairo_surface_t* source = image.surface();
+    if (!source || image.isResizable() || image.orientation() != ImageOrientation::Up) return false;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    cairo_matrix_t m;
+    PixelBox box;
+    if (ox != 0 || oy != 0 || !scalesAndMovesOnly(cr, m) || !onWholePixels(m, rect, box) ||
+        box.width() != image.pixelWidth() || box.height() != image.pixelHeight())
+        return false;
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    std::vector<PixelBox> boxes;
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+    bool plain = clips->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; plain && i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& c = clips->rectangles[i];
+        PixelBox clip;
+        plain = onWholePixels(m, {c.x, c.y, c.width, c.height}, clip);
+        PixelBox b{std::max({box.x0, clip.x0, 0}), std::max({box.y0, clip.y0, 0}), std::min({box.x1, clip.x1, width}),
+                   std::min({box.y1, clip.y1, height})};
+        if (plain && b.x0 < b.x1 && b.y0 < b.y1) boxes.push_back(b);
+    }
+    cairo_rectangle_list_destroy(clips);
+    if (!plain || !allOpaque(source)) return false;
+    cairo_surface_flush(target);
+    unsigned char* to = cairo_image_surface_get_data(target);
+    const unsigned char* from = cairo_image_surface_get_data(source);
+    const int toStride = cairo_image_surface_get_stride(target), fromStride = cairo_image_surface_get_stride(source);
+    for (const PixelBox& b : boxes) {
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride + static_cast<std::ptrdiff_t>(b.x0) * 4,
+                        from + static_cast<std::ptrdiff_t>(y - box.y0) * fromStride +
+                            static_cast<std::ptrdiff_t>(b.x0 - box.x0) * 4,
+                        static_cast<std::size_t>(b.width()) * 4);
+        cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.width(), b.height());
+    }
+    return true;
+}
+
+}  // namespace
+
 void forgetScaledCopy(cairo_surface_t* surface) {
     // Not under the budget's lock: letting the copies go takes it.
     if (cairo_surface_get_user_data(surface, &kKeptCopiesKey))
         cairo_surface_set_user_data(surface, &kKeptCopiesKey, nullptr, nullptr);
+    std::lock_guard lock(opaqueMutex());
+    if (cairo_surface_get_user_data(surface, &kOpaqueKey))
+        cairo_surface_set_user_data(surface, &kOpaqueKey, nullptr, nullptr);
 }
 
 std::size_t keptCopiesBytes() {
@@ -934,6 +1018,7 @@ std::size_t keptCopiesBytes() {
 void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha,
                 cairo_filter_t filter) {
     if (image.isNull() || rect.isNull() || rect.size.width <= 0 || rect.size.height <= 0 || alpha <= 0) return;
+    if (mode == BlendMode::Normal && alpha >= 1 && copyOpaquePicture(cr, image, rect)) return;
     cairo_save(cr);
     cairo_set_operator(cr, cairoOperator(mode));
     bool needsGroup = alpha < 1.0;

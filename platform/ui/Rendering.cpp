@@ -213,7 +213,8 @@ void paintSubviews(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     }
 }
 
-// Paints `view` in its own bounds coordinates (the caller has set up the transform).
+// Paints `view` in its own bounds coordinates: the caller has set up the transform, and saved
+// the state before to restore it after.
 void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     if (view.isHidden() || view.alpha() <= 0) return;
     if (skip && skip->skipping()) {
@@ -229,12 +230,14 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
         }
     }
     Layer& layer = view.layer();
-    ctx.saveGState();
     bool group = view.alpha() < 1;
     if (group) cairo_push_group(ctx.cairo());
 
     internal::paintLayerShadow(ctx, layer);
-    ctx.saveGState();
+    // Only a clip outlives what is drawn inside it (the border goes outside it); every other
+    // change of state is undone where it is made.
+    const bool clips = layer.masksToBounds();
+    if (clips) ctx.saveGState();
     const bool outerWholePixelClip = skip && skip->wholePixelClip;
     if (!paintRoundedPicture(view, layer, ctx)) {
         internal::clipToLayer(ctx, layer);
@@ -254,14 +257,13 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
         paintSubviews(view, ctx, skip);
     }
     if (skip) skip->wholePixelClip = outerWholePixelClip;
-    ctx.restoreGState();
+    if (clips) ctx.restoreGState();
     internal::paintLayerBorder(ctx, layer);
 
     if (group) {
         cairo_pop_group_to_source(ctx.cairo());
         cairo_paint_with_alpha(ctx.cairo(), view.alpha());
     }
-    ctx.restoreGState();
 }
 
 // The bitmaps frames are drawn into, kept from one frame to the next: mapping a fresh

@@ -43,17 +43,21 @@ class AccessoryGlyph : public View {
     }
 
     void drawRect(GraphicsContext& ctx, const Rect&) override {
-        Rect b = bounds();
+        const Rect b = bounds();
+        const Color grey = Color::rgb255(199, 199, 204);
         ctx.setLineWidth(2);
         ctx.setLineCap(LineCap::Round);
         ctx.setLineJoin(LineJoin::Round);
-        auto chevron = [&](double x) {
-            ctx.setStrokeColor(Color::rgb255(199, 199, 204));
-            ctx.beginPath();
-            ctx.moveTo(x + 1, b.midY() - 5.5);
-            ctx.addLineTo(x + 7, b.midY());
-            ctx.addLineTo(x + 1, b.midY() + 5.5);
-            ctx.strokePath();
+        auto chevron = [&](GraphicsContext& c, double x, const Color& colour) {
+            c.setLineWidth(2);
+            c.setLineCap(LineCap::Round);
+            c.setLineJoin(LineJoin::Round);
+            c.setStrokeColor(colour);
+            c.beginPath();
+            c.moveTo(x + 1, b.midY() - 5.5);
+            c.addLineTo(x + 7, b.midY());
+            c.addLineTo(x + 1, b.midY() + 5.5);
+            c.strokePath();
         };
         auto info = [&](double x) {
             ctx.setStrokeColor(tintColor());
@@ -64,7 +68,11 @@ class AccessoryGlyph : public View {
             ctx.fillRect(Rect{x + 10, b.midY() - 7, 2, 2});
         };
         switch (type_) {
-            case TableViewCellAccessoryType::DisclosureIndicator: chevron(0); break;
+            case TableViewCellAccessoryType::DisclosureIndicator:
+                // The same chevron on every row: its shape drawn once, then blended in.
+                ctx.drawKept("table cell chevron", b, grey,
+                             [&](GraphicsContext& c, const Color& colour) { chevron(c, 0, colour); });
+                break;
             case TableViewCellAccessoryType::Checkmark:
                 ctx.setStrokeColor(tintColor());
                 ctx.beginPath();
@@ -76,7 +84,7 @@ class AccessoryGlyph : public View {
             case TableViewCellAccessoryType::DetailButton: info(0); break;
             case TableViewCellAccessoryType::DetailDisclosureButton:
                 info(0);
-                chevron(b.maxX() - 8);
+                chevron(ctx, b.maxX() - 8, grey);
                 break;
             case TableViewCellAccessoryType::None: break;
         }

@@ -681,3 +681,291 @@ TEST_F(DrawingTest, ASeeThroughFillBlendedDirectlyMatchesCairosPixels) {
         cairo_surface_destroy(blended);
     }
 }
+
+// An opaque fill on whole pixels is stored straight into the bitmap, across whole rows of it
+// (a cell's background) as one run. It must give Cairo's own pixels, and leave alone what it
+// cannot fill plainly.
+TEST_F(DrawingTest, AnOpaqueFillStoredStraightMatchesCairosPixels) {
+    constexpr int kW = 160, kH = 200;
+    auto background = [] {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+        auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+        const int stride = cairo_image_surface_get_stride(s) / 4;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) px[y * stride + x] = 0xff000000u | (x * 131 + y * 71) % 0xffffffu;
+        cairo_surface_mark_dirty(s);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        Color color;
+        double scale;
+        Rect rect;
+        std::optional<Rect> clip;
+        bool filled;
+    };
+    const Case cases[] = {
+        {"a row of cells", Color::white(), 1, {0, 20, kW, 119}, std::nullopt, true},
+        {"a colour of uneven channels at scale 2",
+         Color{0.97, 0.3, 0.651, 1},
+         2,
+         {0, 10, kW / 2.0, 60},
+         std::nullopt,
+         true},
+        {"wider than the bitmap", Color::rgb255(247, 247, 247), 1, {-30, 50, 400, 120}, std::nullopt, true},
+        {"cut by a clip across", Color::blue(), 1, {0, 0, kW, kH}, Rect{0, 30, kW, 120}, true},
+        {"cut by a clip at the side", Color::blue(), 1, {0, 0, kW, kH}, Rect{1, 30, kW, 120}, true},
+        {"short of the right edge", Color::green(), 1, {0, 0, kW - 1, kH}, std::nullopt, true},
+        {"a hairline at scale 2", Color::gray(), 2, {7.5, 20, 60, 0.5}, std::nullopt, true},
+        {"clipped to a square", Color::rgb255(10, 200, 30), 1, {3, 3, 150, 150}, Rect{0, 0, 40, 40}, true},
+        {"cut by a clip between pixels", Color::blue(), 1, {0, 0, kW, kH}, Rect{0, 30.5, kW, 120}, false},
+        {"between pixels", Color::green(), 1, {0, 10.5, kW, 150}, std::nullopt, false},
+        {"see-through", Color::green().withAlpha(0.99), 1, {0, 0, kW, kH}, std::nullopt, false},
+        {"a few pixels", Color::green(), 1, {10, 5, 3, 2}, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cairo_surface_t* expected = background();
+        cairo_surface_t* filled = background();
+        auto setUp = [&](cairo_t* cr) {
+            cairo_scale(cr, c.scale, c.scale);
+            if (c.clip) {
+                cairo_rectangle(cr, c.clip->x(), c.clip->y(), c.clip->width(), c.clip->height());
+                cairo_clip(cr);
+            }
+        };
+        cairo_t* cr = cairo_create(expected);
+        setUp(cr);
+        cairo_set_source_rgba(cr, c.color.r, c.color.g, c.color.b, c.color.a);
+        cairo_rectangle(cr, c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(expected);
+
+        cr = cairo_create(filled);
+        setUp(cr);
+        EXPECT_EQ(internal::fillOpaqueRect(cr, c.rect, c.color), c.filled);
+        cairo_destroy(cr);
+        cairo_surface_flush(filled);
+        cairo_surface_t* untouched = background();
+        EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(c.filled ? expected : untouched),
+                              cairo_image_surface_get_data(filled),
+                              static_cast<std::size_t>(cairo_image_surface_get_stride(filled)) * kH),
+                  0);
+        cairo_surface_destroy(untouched);
+        cairo_surface_destroy(expected);
+        cairo_surface_destroy(filled);
+    }
+}
+
+namespace {
+
+// A mark stroked with round joins, as a cell's chevron is drawn, and a dot apart from it;
+// the same view blends them from a kept coverage when `kept`.
+class MarkView : public View {
+  public:
+    bool kept = true;
+    std::function<void(GraphicsContext&)> before;
+    Color colour = Color::rgb255(199, 199, 204);
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        if (before) before(ctx);
+        auto draw = [this](GraphicsContext& c, const Color& in) {
+            const Rect b = bounds();
+            c.setLineWidth(2);
+            c.setLineCap(LineCap::Round);
+            c.setLineJoin(LineJoin::Round);
+            c.setStrokeColor(in);
+            c.beginPath();
+            c.moveTo(b.x() + 1, b.midY() - 5.5);
+            c.addLineTo(b.x() + 7, b.midY());
+            c.addLineTo(b.x() + 1, b.midY() + 5.5);
+            c.strokePath();
+            c.setFillColor(in);
+            c.fillEllipseInRect({b.x() + 5, b.y(), 3, 3});
+        };
+        if (kept) {
+            ctx.drawKept("test mark", bounds(), colour, draw);
+        } else {
+            ctx.saveGState();
+            draw(ctx, colour);
+            ctx.restoreGState();
+        }
+    }
+};
+
+// Every colour under the mark differs from its neighbours'.
+class Shades : public View {
+  public:
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        ctx.drawLinearGradient({{Color::red(), Color::yellow(), Color::green().withAlpha(0.3), Color::black()}, {}},
+                               {0, 0}, {bounds().width(), bounds().height()});
+    }
+};
+
+}  // namespace
+
+// A shape drawn alike on many rows is drawn once and blended in after. Wherever the kept
+// shape is used it must give the very pixels drawing it in place gives, and where it cannot
+// the shape is drawn.
+TEST_F(DrawingTest, AKeptShapeLooksAsDrawingItInPlace) {
+    struct Case {
+        const char* what;
+        double scale;
+        std::function<void(View& holder, MarkView& mark)> change;
+    };
+    const Case cases[] = {
+        {"on whole points", 2, [](View&, MarkView&) {}},
+        {"on half points, whole pixels at scale 2", 2,
+         [](View&, MarkView& m) {
+             m.setFrame({12.5, 7.5, 8, 13});
+         }},
+        {"a quarter point off: between pixels", 2,
+         [](View&, MarkView& m) {
+             m.setFrame({12.25, 7.75, 8, 13});
+         }},
+        {"at scale 1", 1, [](View&, MarkView&) {}},
+        {"at scale 3", 3, [](View&, MarkView&) {}},
+        {"a moved origin", 2,
+         [](View&, MarkView& m) {
+             m.setBounds({3, -2, 8, 13});
+         }},
+        {"cut by a clip on whole pixels", 2,
+         [](View& h, MarkView&) {
+             h.setFrame({0, 0, 15.5, 14});
+             h.setClipsToBounds(true);
+         }},
+        {"cut by a clip between pixels", 2,
+         [](View& h, MarkView&) {
+             h.setFrame({0, 0, 15.25, 13.75});
+             h.setClipsToBounds(true);
+         }},
+        {"cut by round corners", 2,
+         [](View& h, MarkView&) {
+             h.setFrame({4, 2, 20, 16});
+             h.layer().setCornerRadius(6);
+             h.setClipsToBounds(true);
+         }},
+        {"see-through", 2, [](View&, MarkView& m) { m.setAlpha(0.6); }},
+        {"a see-through stroke", 2, [](View&, MarkView& m) { m.colour = Color::green().withAlpha(0.5); }},
+        {"turned", 2, [](View&, MarkView& m) { m.setTransform(AffineTransform::makeRotation(0.3)); }},
+        {"scaled", 2, [](View&, MarkView& m) { m.setTransform(AffineTransform::makeScale(1.5, 1.5)); }},
+        {"under a shadow", 2,
+         [](View&, MarkView& m) { m.before = [](GraphicsContext& c) {
+                                      c.setShadow({1, 1}, 2);
+                                  }; }},
+        {"at half alpha", 2, [](View&, MarkView& m) { m.before = [](GraphicsContext& c) { c.setAlpha(0.5); }; }},
+        {"another blend", 2,
+         [](View&, MarkView& m) { m.before = [](GraphicsContext& c) { c.setBlendMode(BlendMode::Multiply); }; }},
+        {"without smoothing", 2,
+         [](View&, MarkView& m) { m.before = [](GraphicsContext& c) { c.setShouldAntialias(false); }; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto picture = [&](bool kept) {
+            auto root = make<View>(Rect{0, 0, 40, 30});
+            root->setBackgroundColor(Color::white());
+            root->addSubview(make<Shades>(Rect{0, 0, 40, 30}));
+            auto holder = make<View>(Rect{0, 0, 40, 30});
+            root->addSubview(holder);
+            auto mark = make<MarkView>(Rect{12, 7, 8, 13});
+            mark->kept = kept;
+            holder->addSubview(mark);
+            c.change(*holder, *mark);
+            auto ctx = GraphicsContext::bitmap(root->bounds().size, c.scale, false);
+            renderViewInContext(*root, *ctx);
+            return ctx->image();
+        };
+        const Image expected = picture(false);
+        // The first time the shape is drawn to be kept, then it comes from what was kept.
+        for (int frame = 0; frame < 2; ++frame) {
+            const Image drawn = picture(true);
+            ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
+            EXPECT_EQ(differingPixels(drawn, expected, 0), 0) << "frame " << frame;
+        }
+    }
+}
+
+// An opaque picture drawn at its own pixel size on whole pixels is copied straight into the
+// bitmap. It must give the pixels Cairo's drawing of it gives, under every clip, and a
+// picture with see-through pixels (or whose pixels turned see-through) must still blend.
+TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
+    constexpr int kW = 64, kH = 48;
+    auto pixels = [](int w, int h, bool opaque) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+        const int stride = cairo_image_surface_get_stride(s) / 4;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t a = opaque || (x + y) % 5 ? 255 : 100;
+                px[y * stride + x] =
+                    a << 24 | ((x * 37) % (a + 1)) << 16 | ((y * 53) % (a + 1)) << 8 | ((x * y) % (a + 1));
+            }
+        cairo_surface_mark_dirty(s);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        double scale;
+        Rect rect;
+        std::optional<Rect> clip;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"at its size on whole points", 1, {5, 4, 20, 16}, std::nullopt, true},
+        {"at scale 2 on half points", 2, {5.5, 4.5, 10, 8}, std::nullopt, true},
+        {"cut by a clip on whole pixels", 1, {5, 4, 20, 16}, Rect{10, 0, 30, 12}, true},
+        {"cut by a clip between pixels", 1, {5, 4, 20, 16}, Rect{10.5, 0, 30, 12.25}, true},
+        {"off the bitmap's edges", 1, {50, -6, 20, 16}, std::nullopt, true},
+        {"between pixels", 1, {5.5, 4, 20, 16}, std::nullopt, true},
+        {"with see-through pixels", 1, {5, 4, 20, 16}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cairo_surface_t* source = pixels(20, 16, c.opaque);
+        const Image picture = Image::fromSurface(source, 1);
+        auto draw = [&](bool plainCairo) {
+            auto ctx = GraphicsContext::bitmap({kW / c.scale, kH / c.scale}, c.scale, false);
+            ctx->setFillColor(Color{0.3, 0.6, 0.9, 0.5});
+            ctx->fillRect({0, 0, kW, kH});
+            ctx->saveGState();
+            if (c.clip) ctx->clipToRect(*c.clip);
+            cairo_t* cr = ctx->cairo();
+            if (plainCairo) {
+                cairo_save(cr);
+                cairo_rectangle(cr, c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
+                cairo_clip(cr);
+                cairo_translate(cr, c.rect.x(), c.rect.y());
+                cairo_scale(cr, c.rect.width() / 20, c.rect.height() / 16);
+                cairo_set_source_surface(cr, source, 0, 0);
+                cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+                cairo_paint(cr);
+                cairo_restore(cr);
+            } else {
+                ctx->drawImage(picture, c.rect);
+            }
+            ctx->restoreGState();
+            return ctx->image();
+        };
+        const Image expected = draw(true);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(differingPixels(draw(false), expected, 0), 0) << "round " << round;
+        cairo_surface_destroy(source);
+    }
+
+    // The same bitmap handed in again after its pixels turned see-through.
+    cairo_surface_t* source = pixels(20, 16, true);
+    auto drawn = [&](const Image& picture) {
+        auto ctx = GraphicsContext::bitmap({kW, kH}, 1, false);
+        ctx->setFillColor(Color::red());
+        ctx->fillRect({0, 0, kW, kH});
+        ctx->drawImage(picture, {0, 0, 20, 16});
+        return ctx->image();
+    };
+    EXPECT_TRUE(near(drawn(Image::fromSurface(source, 1)).pixelAt(0, 0), Color::black()));
+    cairo_t* cr = cairo_create(source);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    EXPECT_TRUE(near(drawn(Image::fromSurface(source, 1)).pixelAt(0, 0), Color::red()));
+    cairo_surface_destroy(source);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ScreenFixture.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Label.h"
 #include "ui/NibRegistry.h"
 #include "ui/Rendering.h"
@@ -115,6 +116,44 @@ class Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
     std::vector<ui::IndexPath> asked;
     std::vector<ui::IndexPath> displayed;
     TableViewCalls calls;
+};
+
+// A chevron stroked in place, as a cell's disclosure mark is drawn.
+class StrokedChevron : public ui::View {
+  public:
+    StrokedChevron() { setBackgroundColor(std::nullopt); }
+    void drawRect(ui::GraphicsContext& ctx, const ui::Rect&) override {
+        const ui::Rect b = bounds();
+        ctx.setLineWidth(2);
+        ctx.setLineCap(ui::LineCap::Round);
+        ctx.setLineJoin(ui::LineJoin::Round);
+        ctx.setStrokeColor(ui::Color::rgb255(199, 199, 204));
+        ctx.beginPath();
+        ctx.moveTo(1, b.midY() - 5.5);
+        ctx.addLineTo(7, b.midY());
+        ctx.addLineTo(1, b.midY() + 5.5);
+        ctx.strokePath();
+    }
+};
+
+// Rows with a disclosure mark, or with the chevron stroked in place in its stead.
+class ChevronRows : public ui::TableViewDataSource {
+  public:
+    explicit ChevronRows(bool inPlace) : inPlace_(inPlace) {}
+    int numberOfRowsInSection(ui::TableView&, int) override { return 40; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("Row");
+        if (!cell) {
+            cell = ui::TableViewCell::withStyle(ui::TableViewCellStyle::Default, "Row");
+            if (inPlace_) cell->setAccessoryView(ui::make<StrokedChevron>(ui::Rect{0, 0, 8, 13}));
+            else cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+        }
+        cell->textLabel()->setText(fmt::format("{}", ip.row));
+        return cell;
+    }
+
+  private:
+    bool inPlace_;
 };
 
 class TableViewTest : public tolvane::test::ScreenTest {
@@ -490,4 +529,32 @@ TEST_F(TableViewTest, AHundredThousandRowsShowTheRowsAtTheOffset) {
     window->layoutIfNeeded();
     EXPECT_EQ(visibleRows(), (std::vector<int>{73210, 73211, 73212, 73213, 73214}));
     EXPECT_EQ(table->indexPathForRowAtPoint({10, 99999 * 44.0 + 1}), (ui::IndexPath{0, 99999}));
+}
+
+// A table's disclosure marks are blended from a shape kept once, where that gives the pixels
+// stroking them gives. Every row, as the table scrolls by whole and half points and between
+// pixels, and the rows the table's edge cuts, must look as the chevron stroked in place.
+TEST_F(TableViewTest, DisclosureMarksLookAsTheChevronStrokedInPlaceInEveryRowAsTheTableScrolls) {
+    auto frameOf = [&](bool inPlace, double offset) {
+        auto root = ui::make<ui::View>(ui::Rect{0, 0, 320, 330});
+        root->setBackgroundColor(ui::Color::rgb255(230, 240, 250));
+        auto rows = std::make_shared<ChevronRows>(inPlace);
+        auto list = ui::make<ui::TableView>(ui::Rect{0, 10, 320, 310});
+        list->setDataSource(rows);
+        root->addSubview(list);
+        list->reloadData();
+        list->setContentOffset({0, offset});
+        return ui::renderView(*root, 2);
+    };
+    for (double offset : {0.0, 7.0, 60.5, 3.25, 333.0}) {
+        SCOPED_TRACE(offset);
+        const ui::Image stroked = frameOf(true, offset);
+        const ui::Image kept = frameOf(false, offset);
+        ASSERT_EQ(kept.pixelWidth(), stroked.pixelWidth());
+        int differing = 0;
+        for (int y = 0; y < kept.pixelHeight(); ++y)
+            for (int x = 0; x < kept.pixelWidth(); ++x)
+                if (!(kept.pixelAt(x, y) == stroked.pixelAt(x, y))) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
 }

@@ -142,9 +142,14 @@ std::uint32_t solidPixel(const Color& color) {
 
 }  // namespace
 
-bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
-    static const bool canBlend = __builtin_cpu_supports("avx2");
-    if (!canBlend || color.a <= 0 || color.a >= 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+namespace {
+
+// The pixel boxes a fill of `rect` touches: `rect` on whole pixels of an ARGB32 bitmap without
+// a device offset, cut by a clip on whole pixels, drawn over or as the source, at least
+// `minPixels` in all. False when any of that does not hold.
+bool plainFillBoxes(cairo_t* cr, const Rect& rect, long long minPixels, std::vector<PixelBox>& boxes) {
+    const cairo_operator_t op = cairo_get_operator(cr);
+    if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) return false;
     cairo_surface_t* target = cairo_get_target(cr);
     if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
@@ -155,9 +160,8 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     PixelBox fill;
     if (ox != 0 || oy != 0 || !scalesAndMovesOnly(cr, m) || !onWholePixels(m, rect, fill)) return false;
     // A rectangle too small unclipped is too small clipped: no need to ask for the clip.
-    if (static_cast<long long>(fill.width()) * fill.height() < kMinBlendedPixels) return false;
+    if (static_cast<long long>(fill.width()) * fill.height() < minPixels) return false;
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-    std::vector<PixelBox> boxes;
     cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
     bool plain = clips->status == CAIRO_STATUS_SUCCESS;
     for (int i = 0; plain && i < clips->num_rectangles; ++i) {
@@ -172,10 +176,42 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     if (!plain) return false;
     long long area = 0;
     for (const PixelBox& b : boxes) area += static_cast<long long>(b.width()) * b.height();
-    if (area < kMinBlendedPixels) return false;
+    return area >= minPixels;
+}
 
-    const std::uint32_t src = solidPixel(color);
+// `count` pixels from `at` set to `pixel`. Large runs are stored as one string operation,
+// which the processor writes in whole cache lines without reading them first.
+void storeRun(std::uint32_t* at, std::size_t count, std::uint32_t pixel) {
+#if defined(__x86_64__)
+    __asm__ volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(pixel) : "memory");
+#else
+    std::fill_n(at, count, pixel);
+#endif
+}
+
+}  // namespace
+
+std::uint32_t keptSolidPixel(const Color& color) {
+    struct Made {
+        Color color;
+        std::uint32_t pixel;
+    };
+    thread_local std::vector<Made> made;
+    for (const Made& m : made)
+        if (m.color == color) return m.pixel;
+    if (made.size() >= 16) made.erase(made.begin());
+    made.push_back({color, solidPixel(color)});
+    return made.back().pixel;
+}
+
+bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
+    static const bool canBlend = __builtin_cpu_supports("avx2");
+    if (!canBlend || color.a <= 0 || color.a >= 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+    std::vector<PixelBox> boxes;
+    if (!plainFillBoxes(cr, rect, kMinBlendedPixels, boxes)) return false;
+    const std::uint32_t src = keptSolidPixel(color);
     const auto ia = static_cast<std::uint16_t>(255 - (src >> 24));
+    cairo_surface_t* target = cairo_get_target(cr);
     cairo_surface_flush(target);
     unsigned char* data = cairo_image_surface_get_data(target);
     const int stride = cairo_image_surface_get_stride(target);
@@ -183,6 +219,29 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
         for (int y = b.y0; y < b.y1; ++y)
             blendRow(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0, b.width(),
                      src, ia);
+        cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.width(), b.height());
+    }
+    return true;
+}
+
+bool fillOpaqueRect(cairo_t* cr, const Rect& rect, const Color& color) {
+    std::vector<PixelBox> boxes;
+    if (color.a < 1 || !plainFillBoxes(cr, rect, 1, boxes)) return false;
+    const std::uint32_t pixel = keptSolidPixel(color);
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    for (const PixelBox& b : boxes) {
+        auto* first = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(b.y0) * stride) + b.x0;
+        if (b.x0 == 0 && static_cast<long long>(b.width()) * 4 == stride) {
+            // Whole rows of the bitmap are one run of memory.
+            storeRun(first, static_cast<std::size_t>(b.width()) * static_cast<std::size_t>(b.height()), pixel);
+        } else {
+            for (int y = b.y0; y < b.y1; ++y)
+                storeRun(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0,
+                         static_cast<std::size_t>(b.width()), pixel);
+        }
         cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.width(), b.height());
     }
     return true;
