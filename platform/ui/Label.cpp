@@ -206,8 +206,10 @@ Label::DrawnText& Label::drawnText(const Rect& rect) {
     drawn->settings = internal::layoutSettings(style, box);
     drawn->text = std::move(laid);
     drawn_ = std::move(drawn);
-    // Measuring again finds the drawn layout where it serves; only one is kept.
-    measured_.reset();
+    // Measuring again finds the drawn layout where it serves; a measure it does not serve (a
+    // centred title's one line, a cut text's whole width) keeps its own layout for the next
+    // layout pass.
+    if (measured_ && internal::layoutServes(drawn_->text, drawn_->settings, measured_->settings)) measured_.reset();
     return *drawn_;
 }
 

@@ -103,7 +103,8 @@ class Label : public View {
     // drawn at changes: every frame redraws every label, and laying text out is most of
     // what that costs.
     std::unique_ptr<DrawnText> drawn_;
-    // The last measure's layout until the label draws, which then lays the text out no more.
+    // The last measure's layout: the drawing takes it where it serves, and a measure the drawn
+    // layout does not serve keeps it beside that one.
     mutable std::unique_ptr<MeasuredText> measured_;
 };
 

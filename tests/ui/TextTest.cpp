@@ -409,7 +409,8 @@ TEST_F(TextTest, AKeptLayoutServesAnotherWidthOnlyWhereItDrawsTheSame) {
 }
 
 TEST_F(TextTest, ALabelMeasuredBeforeDrawsWhatAnUnmeasuredOneDraws) {
-    // A label draws with the layout it was measured with where that serves.
+    // A label draws with the layout it was measured with where that serves, and measures with
+    // the one it drew with.
     struct Case {
         const char* name;
         std::string text;
@@ -424,23 +425,25 @@ TEST_F(TextTest, ALabelMeasuredBeforeDrawsWhatAnUnmeasuredOneDraws) {
         {"centred", "Notice 12", 1, TextAlignment::Center},
         {"two paragraphs", "one\ntwo", 1, TextAlignment::Left},
     };
-    auto made = [](const Case& c, bool measured) {
+    auto label = [](const Case& c) {
         auto label = make<Label>(Rect{0, 0, 240, 60});
         label->setFont(Font::systemFont(15));
         label->setNumberOfLines(c.lines);
         label->setTextAlignment(c.alignment);
         label->setText(c.text);
-        if (measured) {
-            (void)label->sizeThatFits({0, 0});
-            (void)label->sizeThatFits({240, 0});
-        }
-        return renderView(*label, 2);
+        return label;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Image measured = made(c, true);
-        EXPECT_TRUE(samePixels(measured, made(c, false)));
-        EXPECT_GT(darkPixels(measured), 20);
+        auto measured = label(c);
+        const Size whole = measured->sizeThatFits({0, 0}), wrapped = measured->sizeThatFits({240, 0});
+        const Image picture = renderView(*measured, 2);
+        EXPECT_TRUE(samePixels(picture, renderView(*label(c), 2)));
+        EXPECT_GT(darkPixels(picture), 20);
+        // And measured again once drawn, it measures as before.
+        EXPECT_EQ(measured->sizeThatFits({0, 0}), whole);
+        EXPECT_EQ(measured->sizeThatFits({240, 0}), wrapped);
+        EXPECT_TRUE(samePixels(renderView(*measured, 2), picture));
     }
 }
 
