@@ -754,30 +754,6 @@ void GraphicsContext::drawTiledImage(const Image& image, const Rect& rect) {
 
 // --- Text ---
 
-namespace {
-
-void showLines(cairo_t* cr, const internal::LaidOutText& laid, Point origin) {
-    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
-    int index = 0;
-    double top = 0;
-    do {
-        if (index >= laid.visibleLines) break;
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        int y0 = 0, y1 = 0;
-        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
-        if (index == 0) top = static_cast<double>(y0) / PANGO_SCALE;
-        double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
-        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-        cairo_move_to(cr, origin.x + static_cast<double>(logical.x) / PANGO_SCALE, origin.y + baseline - top);
-        pango_cairo_show_layout_line(cr, line);
-        ++index;
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
-}
-
-}  // namespace
-
 Size GraphicsContext::drawText(const std::string& text, Point at, const Font& font, const Color& color) {
     TextStyle style;
     style.font = font;
@@ -791,7 +767,7 @@ Size GraphicsContext::drawText(const std::string& text, Point at, const Font& fo
         at = {0, 0};
     }
     cairo_new_path(cr_);
-    showLines(cr_, laid, at);
+    internal::showLines(cr_, laid, at);
     cairo_new_path(cr_);
     cairo_restore(cr_);
     return {laid.width, laid.height};
@@ -802,7 +778,7 @@ Size GraphicsContext::drawText(const std::string& text, const Rect& rect, const 
     cairo_save(cr_);
     setSource(cr_, color, states_.back().alpha);
     cairo_new_path(cr_);
-    showLines(cr_, laid, rect.origin);
+    internal::showLines(cr_, laid, rect.origin);
     cairo_new_path(cr_);
     cairo_restore(cr_);
     return {laid.width, laid.height};
@@ -814,7 +790,7 @@ Size GraphicsContext::drawText(const AttributedString& text, const Rect& rect, c
     cairo_save(cr_);
     setSource(cr_, baseColor, states_.back().alpha);
     cairo_new_path(cr_);
-    showLines(cr_, laid, rect.origin);
+    internal::showLines(cr_, laid, rect.origin);
     cairo_new_path(cr_);
     cairo_restore(cr_);
     return {laid.width, laid.height};
@@ -824,7 +800,7 @@ Size GraphicsContext::drawText(const internal::LaidOutText& text, Point origin, 
     cairo_save(cr_);
     setSource(cr_, color, states_.back().alpha);
     cairo_new_path(cr_);
-    showLines(cr_, text, origin);
+    internal::showLines(cr_, text, origin);
     cairo_new_path(cr_);
     cairo_restore(cr_);
     return {text.width, text.height};

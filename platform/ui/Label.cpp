@@ -13,6 +13,7 @@ struct Label::DrawnText {
     Size size;
     PangoContext* context = nullptr;
     double height = 0;  // of the text block, at most the rect's
+    internal::LayoutSettings settings;
     internal::LaidOutText text;
     // The plain-string layout an attributed text's shadow is drawn with, made on first use.
     std::optional<internal::LaidOutText> shadow;
@@ -25,6 +26,12 @@ Label::Label() {
 
 Label::Label(const Rect& frame) : Label() { setFrame(frame); }
 
+struct Label::MeasuredText {
+    PangoContext* context = nullptr;
+    internal::LayoutSettings settings;
+    internal::LaidOutText text;
+};
+
 Label::~Label() = default;
 
 void Label::changed() {
@@ -33,7 +40,10 @@ void Label::changed() {
     setNeedsLayout();
 }
 
-void Label::forgetLayout() { drawn_.reset(); }
+void Label::forgetLayout() {
+    drawn_.reset();
+    measured_.reset();
+}
 
 void Label::setText(const std::string& text) {
     text_ = text;
@@ -123,12 +133,25 @@ Font Label::fittedFont(double width) const {
     return font_.withSize(minSize);
 }
 
-namespace {
-TextMetrics measureLabel(const Label& label, const TextStyle& style, Size constraint) {
-    if (label.attributedText()) return measureText(*label.attributedText(), style, constraint);
-    return measureText(label.text(), style, constraint);
+internal::LaidOutText Label::laidOut(const TextStyle& style, Size constraint, bool singleLine) const {
+    PangoContext* context = internal::pangoContext();
+    const internal::LayoutSettings settings = internal::layoutSettings(style, constraint, singleLine);
+    const internal::LaidOutText* kept = nullptr;
+    if (drawn_ && drawn_->context == context && internal::layoutServes(drawn_->text, drawn_->settings, settings))
+        kept = &drawn_->text;
+    else if (measured_ && measured_->context == context &&
+             internal::layoutServes(measured_->text, measured_->settings, settings))
+        kept = &measured_->text;
+    if (kept) {
+        internal::LaidOutText laid = internal::shared(*kept);
+        internal::countVisibleLines(laid, style.numberOfLines, constraint.height);
+        return laid;
+    }
+    const AttributedString* attributed = attributedText_ ? &*attributedText_ : nullptr;
+    internal::LaidOutText laid = internal::layoutText(text_, attributed, style, constraint, singleLine);
+    measured_ = std::make_unique<MeasuredText>(MeasuredText{context, settings, internal::shared(laid)});
+    return laid;
 }
-}  // namespace
 
 Size Label::sizeThatFits(const Size& size) const {
     if (text_.empty()) return {0, 0};
@@ -141,8 +164,8 @@ Size Label::sizeThatFits(const Size& size) const {
     } else if (preferredMaxLayoutWidth_ > 0 && (size.width <= 0 || size.width > preferredMaxLayoutWidth_)) {
         constraint.width = preferredMaxLayoutWidth_;
     }
-    TextMetrics m = measureLabel(*this, style, constraint);
-    return {std::ceil(m.size.width), std::ceil(m.size.height)};
+    internal::LaidOutText m = laidOut(style, constraint);
+    return {std::ceil(m.width), std::ceil(m.height)};
 }
 
 Size Label::intrinsicContentSize() const { return sizeThatFits({preferredMaxLayoutWidth_, 0}); }
@@ -151,9 +174,9 @@ Rect Label::textRectForBounds(const Rect& bounds, int lines) const {
     TextStyle style = textStyle();
     style.numberOfLines = lines;
     style.font = fittedFont(bounds.size.width);
-    TextMetrics m = measureLabel(*this, style, bounds.size);
-    double w = std::min(std::ceil(m.size.width), bounds.size.width);
-    double h = std::min(std::ceil(m.size.height), bounds.size.height);
+    internal::LaidOutText m = laidOut(style, bounds.size);
+    double w = std::min(std::ceil(m.width), bounds.size.width);
+    double h = std::min(std::ceil(m.height), bounds.size.height);
     return {bounds.origin.x, bounds.origin.y + (bounds.size.height - h) / 2, w, h};
 }
 
@@ -162,22 +185,31 @@ Label::DrawnText& Label::drawnText(const Rect& rect) {
     if (drawn_ && drawn_->size == rect.size && drawn_->context == context) return *drawn_;
     TextStyle style = textStyle();
     style.font = fittedFont(rect.size.width);
-    const AttributedString* attributed = attributedText_ ? &*attributedText_ : nullptr;
-    internal::LaidOutText laid = internal::layoutText(text_, attributed, style, rect.size);
+    // The layout the label was just measured with, when it is the same (a cell measures its
+    // labels when it is given new texts, then draws them).
+    internal::LaidOutText laid = laidOut(style, rect.size);
     double h = std::min(laid.height, rect.size.height);
     // The text is drawn in a box of the height it measured, which may cut lines the measure
     // in the whole rect kept. Where the height does not shape the layout, the measured one is
     // the same layout; only its shown lines are counted again.
     Size box{rect.size.width, h + 0.5};
-    if (internal::layoutDependsOnHeight(style, rect.size) || internal::layoutDependsOnHeight(style, box))
+    if (internal::layoutDependsOnHeight(style, rect.size) || internal::layoutDependsOnHeight(style, box)) {
+        const AttributedString* attributed = attributedText_ ? &*attributedText_ : nullptr;
         laid = internal::layoutText(text_, attributed, style, box);
-    else internal::countVisibleLines(laid, style.numberOfLines, box.height);
+    } else {
+        internal::countVisibleLines(laid, style.numberOfLines, box.height);
+    }
     auto drawn = std::make_unique<DrawnText>();
     drawn->size = rect.size;
     drawn->context = context;
     drawn->height = h;
+    drawn->settings = internal::layoutSettings(style, box);
     drawn->text = std::move(laid);
     drawn_ = std::move(drawn);
+    // Measuring again finds the drawn layout where it serves; a measure it does not serve (a
+    // centred title's one line, a cut text's whole width) keeps its own layout for the next
+    // layout pass.
+    if (measured_ && internal::layoutServes(drawn_->text, drawn_->settings, measured_->settings)) measured_.reset();
     return *drawn_;
 }
 

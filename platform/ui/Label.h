@@ -13,6 +13,10 @@
 
 namespace ui {
 
+namespace internal {
+struct LaidOutText;
+}
+
 class Label : public View {
   public:
     Label();
@@ -73,10 +77,13 @@ class Label : public View {
 
   private:
     struct DrawnText;
+    struct MeasuredText;
     void changed();
     // Drops the kept layout: the text, a font or a line rule changed.
     void forgetLayout();
     DrawnText& drawnText(const Rect& rect);
+    // The label's text laid out as internal::layoutText would, from a kept layout that serves.
+    internal::LaidOutText laidOut(const TextStyle& style, Size constraint, bool singleLine = false) const;
     std::string text_;
     std::optional<AttributedString> attributedText_;
     Font font_ = Font::systemFont(17);
@@ -96,6 +103,9 @@ class Label : public View {
     // drawn at changes: every frame redraws every label, and laying text out is most of
     // what that costs.
     std::unique_ptr<DrawnText> drawn_;
+    // The last measure's layout: the drawing takes it where it serves, and a measure the drawn
+    // layout does not serve keeps it beside that one.
+    mutable std::unique_ptr<MeasuredText> measured_;
 };
 
 }  // namespace ui

@@ -346,3 +346,198 @@ TEST_F(TextTest, ALabelDrawnBeforeDrawsEveryChangeAsANewLabelWould) {
         EXPECT_GT(darkPixels(again), 20);
     }
 }
+
+TEST_F(TextTest, AKeptLayoutServesAnotherWidthOnlyWhereItDrawsTheSame) {
+    // A label measured on one line draws with that layout in its own width; any layout kept
+    // for another width must draw exactly what a fresh one would, and must not serve where
+    // the width moves or cuts the text.
+    auto drawn = [](const internal::LaidOutText& laid) {
+        beginImageContext({320, 40}, false, 2);
+        GraphicsContext::current()->drawText(laid, {4, 4}, Color::black());
+        Image img = imageFromCurrentImageContext();
+        endImageContext();
+        return img;
+    };
+    const Size unbounded{0, 0};
+    struct Case {
+        const char* name;
+        std::string text;
+        TextAlignment alignment;
+        Size made, wanted;
+        TextStyle wantedStyle;
+        bool serves;
+    };
+    const TextStyle oneLine = style(15, 1, LineBreakMode::TruncateTail);
+    const Case cases[] = {
+        {"short, measured then drawn",
+         "三年级二班 家长会通知 第 12 条",
+         TextAlignment::Left,
+         unbounded,
+         {280, 20},
+         oneLine,
+         true},
+        {"short, drawn then measured",
+         "Notice 12: parents' meeting",
+         TextAlignment::Left,
+         {280, 20},
+         unbounded,
+         style(15, 0, LineBreakMode::Clip),
+         true},
+        {"two widths it fits", "Notice 12", TextAlignment::Left, {200, 0}, {280, 20}, style(15), true},
+        {"too long", kLong, TextAlignment::Left, unbounded, {280, 20}, oneLine, false},
+        {"centred", "Notice 12", TextAlignment::Center, unbounded, {280, 20}, oneLine, false},
+        {"right to left", "مرحبا بالعالم", TextAlignment::Left, unbounded, {280, 20}, oneLine, false},
+        {"two paragraphs", "one\ntwo", TextAlignment::Left, unbounded, {280, 20}, oneLine, false},
+        {"another font", "Notice 12", TextAlignment::Left, unbounded, {280, 20}, style(16, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextStyle madeStyle = c.wantedStyle;
+        madeStyle.font = Font::systemFont(15);
+        madeStyle.alignment = c.alignment;
+        TextStyle wantedStyle = c.wantedStyle;
+        wantedStyle.alignment = c.alignment;
+        const auto made = internal::layoutText(c.text, nullptr, madeStyle, c.made);
+        const bool serves = internal::layoutServes(made, internal::layoutSettings(madeStyle, c.made),
+                                                   internal::layoutSettings(wantedStyle, c.wanted));
+        EXPECT_EQ(serves, c.serves);
+        if (serves) {
+            const auto fresh = internal::layoutText(c.text, nullptr, wantedStyle, c.wanted);
+            EXPECT_TRUE(samePixels(drawn(made), drawn(fresh)));
+        }
+    }
+}
+
+TEST_F(TextTest, ALabelMeasuredBeforeDrawsWhatAnUnmeasuredOneDraws) {
+    // A label draws with the layout it was measured with where that serves, and measures with
+    // the one it drew with.
+    struct Case {
+        const char* name;
+        std::string text;
+        int lines;
+        TextAlignment alignment;
+    };
+    const Case cases[] = {
+        {"one line that fits", "三年级二班 家长会通知 第 12 条", 1, TextAlignment::Left},
+        {"one line cut", kLong, 1, TextAlignment::Left},
+        {"wrapped", kLong, 0, TextAlignment::Left},
+        {"right to left", "مرحبا بالعالم", 1, TextAlignment::Left},
+        {"centred", "Notice 12", 1, TextAlignment::Center},
+        {"two paragraphs", "one\ntwo", 1, TextAlignment::Left},
+    };
+    auto label = [](const Case& c) {
+        auto label = make<Label>(Rect{0, 0, 240, 60});
+        label->setFont(Font::systemFont(15));
+        label->setNumberOfLines(c.lines);
+        label->setTextAlignment(c.alignment);
+        label->setText(c.text);
+        return label;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto measured = label(c);
+        const Size whole = measured->sizeThatFits({0, 0}), wrapped = measured->sizeThatFits({240, 0});
+        const Image picture = renderView(*measured, 2);
+        EXPECT_TRUE(samePixels(picture, renderView(*label(c), 2)));
+        EXPECT_GT(darkPixels(picture), 20);
+        // And measured again once drawn, it measures as before.
+        EXPECT_EQ(measured->sizeThatFits({0, 0}), whole);
+        EXPECT_EQ(measured->sizeThatFits({240, 0}), wrapped);
+        EXPECT_TRUE(samePixels(renderView(*measured, 2), picture));
+    }
+}
+
+TEST_F(TextTest, KeptGlyphsDrawTheSamePixelsAsPango) {
+    // A plain text's glyphs go to Cairo straight from the kept layout; every pixel must be the
+    // one Pango's own drawing of the layout gives, at any origin, scale and line placement.
+    auto throughPango = [](cairo_t* cr, const internal::LaidOutText& laid, Point origin) {
+        PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+        int index = 0;
+        double top = 0;
+        do {
+            if (index >= laid.visibleLines) break;
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            int y0 = 0, y1 = 0;
+            pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+            if (index == 0) top = double(y0) / PANGO_SCALE;
+            const double baseline = double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+            cairo_move_to(cr, origin.x + double(logical.x) / PANGO_SCALE, origin.y + baseline - top);
+            pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
+            ++index;
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+    };
+    auto picture = [](double scale, bool turned, const std::function<void(cairo_t*)>& draw) {
+        beginImageContext({300, 120}, false, scale);
+        cairo_t* cr = GraphicsContext::current()->cairo();
+        cairo_set_source_rgba(cr, 0.1, 0.2, 0.7, 0.9);
+        if (turned) {
+            cairo_rotate(cr, 0.05);
+            cairo_scale(cr, 1.1, 0.93);
+        }
+        draw(cr);
+        Image img = imageFromCurrentImageContext();
+        endImageContext();
+        return img;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        TextStyle style;
+        Size constraint;
+    };
+    const Case cases[] = {
+        {"chinese and digits", "三年级二班 家长会通知 第 12 条", style(17, 1, LineBreakMode::TruncateTail), {280, 30}},
+        {"wrapped lines", kLong, style(13), {280, 0}},
+        {"cut with an ellipsis", kLong, style(15, 2, LineBreakMode::TruncateMiddle), {200, 0}},
+        {"bold",
+         "Parents' meeting 家长会",
+         [] {
+             TextStyle s = style(15);
+             s.font = Font::boldSystemFont(15);
+             return s;
+         }(),
+         {0, 0}},
+        {"centred",
+         "Notice 12\nsecond line",
+         [] {
+             TextStyle s = style(14);
+             s.alignment = TextAlignment::Center;
+             return s;
+         }(),
+         {250, 0}},
+        {"right to left", "مرحبا بالعالم hello", style(16), {250, 0}},
+        {"marks and tabs", "e\u0301te\u0301\tcafe\u0301 ก่อน", style(16), {0, 0}},
+        {"emoji", "好 😀 ok", style(16), {0, 0}},
+        {"missing glyph", "box \uE000 here", style(16), {0, 0}},
+        {"line spacing",
+         kLong,
+         [] {
+             TextStyle s = style(12);
+             s.lineSpacing = 3.5;
+             return s;
+         }(),
+         {220, 0}},
+    };
+    const Point origins[] = {{0, 0}, {3.3, 7.7}, {10.25, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto laid = internal::layoutText(c.text, nullptr, c.style, c.constraint);
+        for (double scale : {1.0, 2.0}) {
+            for (Point origin : origins) {
+                const bool turned = origin.x > 5;
+                const Image kept = picture(scale, turned, [&](cairo_t* cr) {
+                    internal::showLines(cr, laid, origin);
+                    internal::showLines(cr, laid, {origin.x, origin.y + 60});
+                });
+                const Image pango = picture(scale, turned, [&](cairo_t* cr) {
+                    throughPango(cr, laid, origin);
+                    throughPango(cr, laid, {origin.x, origin.y + 60});
+                });
+                EXPECT_TRUE(samePixels(kept, pango)) << "scale " << scale << " at " << origin.x << "," << origin.y;
+                EXPECT_GT(darkPixels(kept), 20);
+            }
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "foundation/Strings.h"
 
@@ -203,6 +204,7 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     LaidOutText out;
     const std::string text = foundation::sanitizeUtf8(attributed ? attributed->string() : rawText);
     out.layout.reset(pango_layout_new(pangoContext()));
+    out.plain = attributed == nullptr;
     PangoLayout* layout = out.layout.get();
     auto desc = fontDescription(style.font);
     pango_layout_set_font_description(layout, desc.get());
@@ -241,29 +243,216 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     pango_layout_set_alignment(layout, pangoAlignment(alignment));
     pango_layout_set_spacing(layout, static_cast<int>(lineSpacing * PANGO_SCALE));
 
-    const double width = constraint.width, height = constraint.height;
-    const int maxLines = style.numberOfLines;
-    const bool trunc = truncating(style.lineBreakMode);
-    if (!singleLineMeasure && bounded(width)) {
-        pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
+    const LayoutSettings settings = layoutSettings(style, constraint, singleLineMeasure);
+    if (settings.width >= 0) {
+        pango_layout_set_width(layout, settings.width);
         // Chinese breaks between any two characters already, by its own rules: wrapping by
         // characters alone would start lines with "，" and "。".
-        const bool byCharacter = style.lineBreakMode == LineBreakMode::CharWrap && !language;
-        pango_layout_set_wrap(layout, byCharacter ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-        // Truncating modes wrap by words and cut only the last line that shows; with
-        // neither a line limit nor a height there is no last line to cut.
-        if (trunc && (maxLines > 0 || bounded(height))) {
-            pango_layout_set_ellipsize(layout, ellipsizeMode(style.lineBreakMode));
-            if (maxLines > 0) {
-                pango_layout_set_height(layout, -maxLines);
-            } else {
-                pango_layout_set_height(layout, static_cast<int>(std::floor(height * PANGO_SCALE)));
-            }
+        pango_layout_set_wrap(layout, settings.wrapByCharacter && !language ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        if (settings.ellipsize != PANGO_ELLIPSIZE_NONE) {
+            pango_layout_set_ellipsize(layout, settings.ellipsize);
+            pango_layout_set_height(layout, settings.height);
         }
     }
 
-    countShownLines(out, maxLines, height, text.empty());
+    countShownLines(out, style.numberOfLines, constraint.height, text.empty());
     return out;
+}
+
+LayoutSettings layoutSettings(const TextStyle& style, Size constraint, bool singleLineMeasure) {
+    LayoutSettings s;
+    s.pointSize = style.font.pointSize();
+    s.bold = style.font.isBold();
+    s.italic = style.font.isItalic();
+    s.alignment = style.alignment;
+    s.lineSpacing = style.lineSpacing;
+    if (singleLineMeasure || !bounded(constraint.width)) return s;
+    s.width = static_cast<int>(std::floor(constraint.width * PANGO_SCALE));
+    s.wrapByCharacter = style.lineBreakMode == LineBreakMode::CharWrap;
+    // Truncating modes wrap by words and cut only the last line that shows; with neither a
+    // line limit nor a height there is no last line to cut.
+    const int maxLines = style.numberOfLines;
+    if (truncating(style.lineBreakMode) && (maxLines > 0 || bounded(constraint.height))) {
+        s.ellipsize = ellipsizeMode(style.lineBreakMode);
+        s.height = maxLines > 0 ? -maxLines : static_cast<int>(std::floor(constraint.height * PANGO_SCALE));
+    }
+    return s;
+}
+
+bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted) {
+    if (!laid.layout) return false;
+    if (made == wanted) return true;
+    LayoutSettings unbounded = made, other = wanted;
+    unbounded.width = other.width = -1;
+    unbounded.wrapByCharacter = other.wrapByCharacter = false;
+    unbounded.ellipsize = other.ellipsize = PANGO_ELLIPSIZE_NONE;
+    unbounded.height = other.height = -1;
+    if (!(unbounded == other)) return false;
+    PangoLayout* layout = laid.layout.get();
+    // Another width moves a line that is not left-aligned (a right-to-left one is, by Pango's
+    // automatic direction), and changes where a longer text wraps or is cut.
+    if (pango_layout_get_line_count(layout) != 1 || pango_layout_is_ellipsized(layout) ||
+        pango_layout_get_alignment(layout) != PANGO_ALIGN_LEFT)
+        return false;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (!line || line->resolved_dir != PANGO_DIRECTION_LTR) return false;
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    for (int width : {made.width, wanted.width})
+        if (width >= 0 && logical.x + logical.width >= width) return false;
+    return true;
+}
+
+struct ShownGlyphs {
+    struct Run {
+        cairo_scaled_font_t* font = nullptr;
+        double x = 0;  // from the line's start
+        size_t first = 0, count = 0;
+    };
+    struct Line {
+        double x = 0, baseline = 0;
+        size_t firstRun = 0, runs = 0;
+    };
+    // Pango draws the text itself where a run is not plain glyphs of a Cairo font.
+    bool drawnByPango = false;
+    double top = 0;
+    std::vector<Line> lines;
+    std::vector<Run> runs;
+    std::vector<cairo_glyph_t> glyphs;  // from their run's start
+    ShownGlyphs() = default;
+    ShownGlyphs(const ShownGlyphs&) = delete;
+    ShownGlyphs& operator=(const ShownGlyphs&) = delete;
+    ~ShownGlyphs() {
+        for (const Run& run : runs) cairo_scaled_font_destroy(run.font);
+    }
+};
+
+namespace {
+
+// A run Pango would draw otherwise than as glyphs at their places in its font's scaled font:
+// moved or spaced runs, vertical text, boxes for missing glyphs.
+bool plainRun(const PangoLayoutRun* run) {
+    if (run->y_offset != 0 || run->start_x_offset != 0 || run->end_x_offset != 0) return false;
+    if (run->item->analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE) return false;
+    if (!PANGO_IS_CAIRO_FONT(run->item->analysis.font)) return false;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+        const PangoGlyph glyph = run->glyphs->glyphs[i].glyph;
+        if (glyph != PANGO_GLYPH_EMPTY && (glyph & PANGO_GLYPH_UNKNOWN_FLAG) &&
+            glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG))
+            return false;
+    }
+    return true;
+}
+
+// The glyphs of every line with the positions pango_cairo_show_layout_line gives them (the
+// same sums in the same order, so they land on the same pixels).
+std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
+    auto shown = std::make_shared<ShownGlyphs>();
+    shown->drawnByPango = true;
+    if (!laid.plain) return shown;
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    bool plain = true;
+    int index = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        if (index == 0) shown->top = static_cast<double>(y0) / PANGO_SCALE;
+        ShownGlyphs::Line line;
+        line.x = static_cast<double>(logical.x) / PANGO_SCALE;
+        line.baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+        line.firstRun = shown->runs.size();
+        int lineX = 0;
+        for (GSList* l = pango_layout_iter_get_line_readonly(iter)->runs; l && plain; l = l->next) {
+            const auto* run = static_cast<const PangoLayoutRun*>(l->data);
+            plain = plainRun(run);
+            if (!plain) break;
+            cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+            if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+                plain = false;
+                break;
+            }
+            ShownGlyphs::Run r;
+            r.font = cairo_scaled_font_reference(font);
+            r.x = static_cast<double>(lineX) / PANGO_SCALE;
+            r.first = shown->glyphs.size();
+            int position = 0;
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                const PangoGlyphInfo& gi = run->glyphs->glyphs[i];
+                if (gi.glyph != PANGO_GLYPH_EMPTY && !(gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
+                    cairo_glyph_t g;
+                    g.index = gi.glyph;
+                    g.x = static_cast<double>(position + gi.geometry.x_offset) / PANGO_SCALE;
+                    g.y = static_cast<double>(gi.geometry.y_offset) / PANGO_SCALE;
+                    shown->glyphs.push_back(g);
+                }
+                position += gi.geometry.width;
+            }
+            r.count = shown->glyphs.size() - r.first;
+            shown->runs.push_back(r);
+            lineX += pango_glyph_string_get_width(run->glyphs);
+            ++line.runs;
+        }
+        shown->lines.push_back(line);
+        ++index;
+    } while (plain && pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    shown->drawnByPango = !plain;
+    return shown;
+}
+
+void showThroughPango(cairo_t* cr, const LaidOutText& laid, Point origin) {
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    int index = 0;
+    double top = 0;
+    do {
+        if (index >= laid.visibleLines) break;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        if (index == 0) top = static_cast<double>(y0) / PANGO_SCALE;
+        double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        cairo_move_to(cr, origin.x + static_cast<double>(logical.x) / PANGO_SCALE, origin.y + baseline - top);
+        pango_cairo_show_layout_line(cr, line);
+        ++index;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+}
+
+}  // namespace
+
+void showLines(cairo_t* cr, const LaidOutText& laid, Point origin) {
+    if (!laid.layout) return;
+    // A surface that keeps text with its glyphs (a document) takes it from Pango.
+    if (cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) return showThroughPango(cr, laid, origin);
+    if (!laid.glyphs) laid.glyphs = gatherGlyphs(laid);
+    const ShownGlyphs& shown = *laid.glyphs;
+    if (shown.drawnByPango) return showThroughPango(cr, laid, origin);
+    thread_local std::vector<cairo_glyph_t> placed;
+    const size_t lines = std::min(shown.lines.size(), static_cast<size_t>(std::max(laid.visibleLines, 0)));
+    for (size_t i = 0; i < lines; ++i) {
+        const ShownGlyphs::Line& line = shown.lines[i];
+        // Pango starts a line where Cairo keeps the current point, which Cairo rounds.
+        cairo_move_to(cr, origin.x + line.x, origin.y + line.baseline - shown.top);
+        double x = 0, y = 0;
+        cairo_get_current_point(cr, &x, &y);
+        for (size_t r = line.firstRun; r < line.firstRun + line.runs; ++r) {
+            const ShownGlyphs::Run& run = shown.runs[r];
+            if (run.count == 0) continue;
+            const double runX = x + run.x;
+            placed.assign(shown.glyphs.begin() + static_cast<std::ptrdiff_t>(run.first),
+                          shown.glyphs.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
+            for (cairo_glyph_t& g : placed) {
+                g.x = runX + g.x;
+                g.y = y + g.y;
+            }
+            cairo_set_scaled_font(cr, run.font);
+            cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
+        }
+    }
 }
 
 }  // namespace ui::internal

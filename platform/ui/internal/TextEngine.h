@@ -35,6 +35,8 @@ struct GObjectDeleter {
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, GObjectDeleter>;
 
+struct ShownGlyphs;
+
 // A laid-out text with the platform's line limits applied.
 struct LaidOutText {
     LayoutPtr layout;
@@ -43,7 +45,52 @@ struct LaidOutText {
     double width = 0;   // widest visible line (logical)
     double height = 0;  // top of the first to bottom of the last visible line
     bool truncated = false;
+    // Laid out from a plain string: no attribute changes how a run is drawn.
+    bool plain = false;
+    // Its glyphs where they are drawn, gathered on the first drawing.
+    mutable std::shared_ptr<const ShownGlyphs> glyphs;
 };
+
+// Draws the lines of `laid` that show, the first line's top at `origin`, in the source and
+// state `cr` has. A plain text's glyphs go to Cairo as Pango would put them there, without
+// going through Pango each time.
+void showLines(cairo_t* cr, const LaidOutText& laid, Point origin);
+
+// What Pango is told to lay a text out with besides the text itself: one text laid out twice
+// with equal settings gives the same layout. Width and height in Pango units.
+struct LayoutSettings {
+    double pointSize = 0;
+    bool bold = false;
+    bool italic = false;
+    TextAlignment alignment = TextAlignment::Left;
+    double lineSpacing = 0;
+    int width = -1;  // -1: unbounded (then no wrapping nor ellipsizing applies)
+    bool wrapByCharacter = false;
+    PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
+    int height = -1;  // with ellipsizing: the height, or minus the lines, to cut at
+    bool operator==(const LayoutSettings&) const = default;
+};
+// The settings layoutText lays a text out with.
+LayoutSettings layoutSettings(const TextStyle& style, Size constraint, bool singleLineMeasure = false);
+
+// Whether `laid`, made with `made`, is the layout that `wanted` would make of the same text:
+// the settings are equal, or they differ only in the width and its rules and the text is one
+// left-aligned, left-to-right line that neither wraps nor is cut at any of the widths (a
+// label measured on one line is drawn in a width the line fits).
+bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted);
+
+// Another handle on the same layout, which nobody changes once it is made.
+inline LaidOutText shared(const LaidOutText& laid) {
+    LaidOutText copy{LayoutPtr(laid.layout ? PANGO_LAYOUT(g_object_ref(laid.layout.get())) : nullptr),
+                     laid.visibleLines,
+                     laid.totalLines,
+                     laid.width,
+                     laid.height,
+                     laid.truncated,
+                     laid.plain,
+                     laid.glyphs};
+    return copy;
+}
 
 // `width`/`height` <= 0 or infinite: unbounded. `forDrawing` sets the layout width even
 // when not wrapping so that alignment applies.
