@@ -899,6 +899,33 @@ bool onWholePixels(const cairo_matrix_t& m, const Rect& rect, PixelBox& box) {
     return true;
 }
 
+bool onWholeBitmapPixels(cairo_t* cr, const Rect& rect, cairo_matrix_t& m, PixelBox& box) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    return ox == 0 && oy == 0 && scalesAndMovesOnly(cr, m) && onWholePixels(m, rect, box);
+}
+
+bool clippedBoxes(cairo_t* cr, const cairo_matrix_t& m, const PixelBox& box, std::vector<PixelBox>& boxes) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+    bool plain = clips->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; plain && i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& c = clips->rectangles[i];
+        PixelBox clip;
+        plain = onWholePixels(m, {c.x, c.y, c.width, c.height}, clip);
+        PixelBox b{std::max({box.x0, clip.x0, 0}), std::max({box.y0, clip.y0, 0}), std::min({box.x1, clip.x1, width}),
+                   std::min({box.y1, clip.y1, height})};
+        if (plain && b.x0 < b.x1 && b.y0 < b.y1) boxes.push_back(b);
+    }
+    cairo_rectangle_list_destroy(clips);
+    return plain;
+}
+
 cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key) {
     cairo_surface_t* source = image.surface();
     if (!source) return nullptr;
@@ -958,31 +985,14 @@ bool allOpaque(cairo_surface_t* surface) {
 bool copyOpaquePicture(cairo_t* cr, const Image& image, const Rect& rect) {
     cairo_surface_t* source = image.surface();
     if (!source || image.isResizable() || image.orientation() != ImageOrientation::Up) return false;
-    cairo_surface_t* target = cairo_get_target(cr);
-    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-        return false;
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(target, &ox, &oy);
     cairo_matrix_t m;
     PixelBox box;
-    if (ox != 0 || oy != 0 || !scalesAndMovesOnly(cr, m) || !onWholePixels(m, rect, box) ||
-        box.width() != image.pixelWidth() || box.height() != image.pixelHeight())
+    if (!onWholeBitmapPixels(cr, rect, m, box) || box.width() != image.pixelWidth() ||
+        box.height() != image.pixelHeight())
         return false;
-    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     std::vector<PixelBox> boxes;
-    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
-    bool plain = clips->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; plain && i < clips->num_rectangles; ++i) {
-        const cairo_rectangle_t& c = clips->rectangles[i];
-        PixelBox clip;
-        plain = onWholePixels(m, {c.x, c.y, c.width, c.height}, clip);
-        PixelBox b{std::max({box.x0, clip.x0, 0}), std::max({box.y0, clip.y0, 0}), std::min({box.x1, clip.x1, width}),
-                   std::min({box.y1, clip.y1, height})};
-        if (plain && b.x0 < b.x1 && b.y0 < b.y1) boxes.push_back(b);
-    }
-    cairo_rectangle_list_destroy(clips);
-    if (!plain || !allOpaque(source)) return false;
+    if (!clippedBoxes(cr, m, box, boxes) || !allOpaque(source)) return false;
+    cairo_surface_t* target = cairo_get_target(cr);
     cairo_surface_flush(target);
     unsigned char* to = cairo_image_surface_get_data(target);
     const unsigned char* from = cairo_image_surface_get_data(source);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "ui/Image.h"
 
@@ -43,6 +44,12 @@ struct PixelBox {
     int height() const { return y1 - y0; }
 };
 bool onWholePixels(const cairo_matrix_t& m, const Rect& rect, PixelBox& box);
+// `rect` on whole pixels of an ARGB32 bitmap drawn straight (no group, no device offset) by a
+// context that only scales and moves: its box and the context's matrix. False otherwise.
+bool onWholeBitmapPixels(cairo_t* cr, const Rect& rect, cairo_matrix_t& m, PixelBox& box);
+// The parts of `box` inside the bitmap and the context's clip, added to `boxes`; false when
+// the clip is not made of rectangles on whole pixels.
+bool clippedBoxes(cairo_t* cr, const cairo_matrix_t& m, const PixelBox& box, std::vector<PixelBox>& boxes);
 // A new ARGB32 surface of `w` x `h` pixels (nullptr when too large or invalid).
 cairo_surface_t* newSurface(int w, int h);
 

@@ -150,30 +150,12 @@ namespace {
 bool plainFillBoxes(cairo_t* cr, const Rect& rect, long long minPixels, std::vector<PixelBox>& boxes) {
     const cairo_operator_t op = cairo_get_operator(cr);
     if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) return false;
-    cairo_surface_t* target = cairo_get_target(cr);
-    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-        return false;
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(target, &ox, &oy);
     cairo_matrix_t m;
     PixelBox fill;
-    if (ox != 0 || oy != 0 || !scalesAndMovesOnly(cr, m) || !onWholePixels(m, rect, fill)) return false;
+    if (!onWholeBitmapPixels(cr, rect, m, fill)) return false;
     // A rectangle too small unclipped is too small clipped: no need to ask for the clip.
     if (static_cast<long long>(fill.width()) * fill.height() < minPixels) return false;
-    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
-    bool plain = clips->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; plain && i < clips->num_rectangles; ++i) {
-        const cairo_rectangle_t& c = clips->rectangles[i];
-        PixelBox clip;
-        plain = onWholePixels(m, {c.x, c.y, c.width, c.height}, clip);
-        PixelBox b{std::max({fill.x0, clip.x0, 0}), std::max({fill.y0, clip.y0, 0}),
-                   std::min({fill.x1, clip.x1, width}), std::min({fill.y1, clip.y1, height})};
-        if (plain && b.x0 < b.x1 && b.y0 < b.y1) boxes.push_back(b);
-    }
-    cairo_rectangle_list_destroy(clips);
-    if (!plain) return false;
+    if (!clippedBoxes(cr, m, fill, boxes)) return false;
     long long area = 0;
     for (const PixelBox& b : boxes) area += static_cast<long long>(b.width()) * b.height();
     return area >= minPixels;
