@@ -105,8 +105,15 @@ Date GGUtil::getToday() {
 std::string GGUtil::timeToText(Date date) {
     const Date now = Calendar::now();
     if (date.secondsSince1970 >= now.secondsSince1970) return "刚刚";
-    const foundation::DateComponents d = Calendar::difference(date, now);
     auto dateText = [&] { return foundation::utf16Prefix(Calendar::format(date, kDateTimePattern), 10); };
+    // Forty days back a month has turned (or, within it, 8 days and more have passed): the
+    // answer is the date whatever the calendar fields say, and the calendar's difference,
+    // slow over years, is not asked. Dates the calendar refuses keep its answer.
+    constexpr double kAlwaysADate = 40 * 86400.0, kCalendarRange = 1.0e14;
+    if (now.secondsSince1970 - date.secondsSince1970 >= kAlwaysADate &&
+        std::fabs(date.secondsSince1970) < kCalendarRange && std::fabs(now.secondsSince1970) < kCalendarRange)
+        return dateText();
+    const foundation::DateComponents d = Calendar::difference(date, now);
     if (d.year != 0 || d.month != 0) return dateText();
     if (d.day != 0) return d.day >= 8 ? dateText() : fmt::format("{}天前", d.day);
     if (d.hour != 0) return fmt::format("{}小时前", d.hour);

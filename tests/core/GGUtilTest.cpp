@@ -92,6 +92,29 @@ TEST_F(GGUtilTest, RelativeTimesAcrossDayAndMonthEnds) {
     }
 }
 
+// Far enough back the date is shown without asking the calendar for the fields between:
+// on either side of that distance, and years back, it reads as the fields would have it.
+TEST_F(GGUtilTest, RelativeTimesLongAgo) {
+    struct Case {
+        Date now;
+        Date then;
+        const char* text;
+    };
+    const std::vector<Case> cases{
+        {at(2015, 3, 31, 10), at(2015, 2, 19, 11), "2015-02-19"},  // 39 days 23 hours
+        {at(2015, 3, 31, 10), at(2015, 2, 19, 10), "2015-02-19"},  // 40 days
+        {at(2015, 3, 1, 0, 0, 1), at(2015, 1, 20), "2015-01-20"},
+        {at(2026, 12, 14, 18), at(2015, 3, 18, 10), "2015-03-18"},
+        {at(2016, 1, 1, 0, 0, 5), at(2015, 11, 21, 23, 59, 59), "2015-11-21"},
+        // A time the calendar cannot place keeps the answer it always had.
+        {at(2015, 3, 18, 10), Date{-1.0e15}, "刚刚"},
+    };
+    for (const Case& c : cases) {
+        setNow(c.now);
+        EXPECT_EQ(GGUtil::timeToText(c.then), c.text) << c.text;
+    }
+}
+
 TEST_F(GGUtilTest, ServerDateTimes) {
     EXPECT_EQ(GGUtil::manageHePaiData("2014-05-06T08:30:00+08:00"), "2014-05-06 08:30:00");
     EXPECT_EQ(GGUtil::manageHePaiDataReturnOnlyDay("2014-05-06T08:30:00+08:00"), "2014-05-06 08:30:00");
