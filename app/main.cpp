@@ -186,8 +186,9 @@ int main(int argc, char** argv) {
         // In a window on a display, web addresses the app opens go to the desktop's browser.
         // Without a browser opener the person is told so where a page would have opened.
         ui::setDesktopURLOpener(widgets::desktopOpenerWithPrompt(window::desktopBrowser()));
-        // The photo album is the person's own pictures, as their desktop keeps them.
-        services::PhotoLibrary::shared().loadFolder(services::desktopPicturesFolder());
+        // The photo album is the person's own pictures, as their desktop keeps them, read when
+        // the albums are first listed.
+        services::PhotoLibrary::shared().useFolder(services::desktopPicturesFolder());
         status = window::run();
     }
     if (server) server->stop();

@@ -43,26 +43,19 @@ json signIn(Ctx& c, const json& user) {
     return session(c, *c.db.get("user", str(user, "id")), value);
 }
 
-constexpr int64_t kMinute = 60 * 1000;
-constexpr int64_t kHour = 60 * kMinute;
 // An SMS code lives ten minutes and survives five wrong tries; then a new one must be asked for.
-constexpr int64_t kCodeLife = 10 * kMinute;
+constexpr int64_t kCodeLife = 10 * kGuardMinute;
 constexpr int kCodeTries = 5;
 // Codes and registrations asked for per phone and per client address in an hour.
 constexpr int kPerPhone = 5;
 constexpr int kPerAddress = 20;
 
-Limits& limits(Ctx& c) {
-    if (!c.limits) throw std::logic_error("no limits for the request");
-    return *c.limits;
-}
-
 // Records an attempt under the key once per request: a request that writes runs again as the
 // writer after its reading run, and that second run must not count it again.
 bool allowOnce(Ctx& c, const std::string& key, int most) {
-    if (c.counted && c.counted->count(key)) return true;
-    if (!limits(c).allow(key, most, kHour, c.now)) return false;
-    if (c.counted) c.counted->insert(key);
+    if (countedBefore(c, key)) return true;
+    if (!requestLimits(c).allow(key, most, kGuardHour, c.now)) return false;
+    markCounted(c, key);
     return true;
 }
 

@@ -10,8 +10,6 @@ namespace tolvane_server {
 
 namespace {
 
-constexpr int64_t kGuardMinute = 60 * 1000;
-constexpr int64_t kGuardHour = 60 * kGuardMinute;
 constexpr int64_t kGuardDay = 24 * kGuardHour;
 
 // Wrong passwords from one address for one account: slower from the 3rd (a second, doubling,
@@ -31,19 +29,9 @@ constexpr int kCodesPerDay = 20;
 constexpr int kClassPhonesPerAccount = 10;
 constexpr int kClassPhonesPerClass = 20;
 
-Limits& guardLimits(Ctx& c) {
-    if (!c.limits) throw std::logic_error("no limits for the request");
-    return *c.limits;
-}
-
-// A request that writes runs twice (as a reader, then as the writer): what it counted in the
-// first run is not counted again.
-bool countedBefore(Ctx& c, const std::string& key) { return c.counted && c.counted->count(key); }
-void markCounted(Ctx& c, const std::string& key) {
-    if (c.counted) c.counted->insert(key);
-}
-
-std::string pairKey(Ctx& c, const std::string& phone) { return "pw:" + phone + "@" + c.clientAddress; }
+// Every address's failures with the account of this phone start with this.
+std::string accountPairs(const std::string& phone) { return "pw:" + phone + "@"; }
+std::string pairKey(Ctx& c, const std::string& phone) { return accountPairs(phone) + c.clientAddress; }
 
 std::string waitWords(int64_t wait) {
     if (wait > kGuardMinute) {
@@ -54,8 +42,18 @@ std::string waitWords(int64_t wait) {
 
 }  // namespace
 
+Limits& requestLimits(Ctx& c) {
+    if (!c.limits) throw std::logic_error("no limits for the request");
+    return *c.limits;
+}
+
+bool countedBefore(Ctx& c, const std::string& key) { return c.counted && c.counted->count(key); }
+void markCounted(Ctx& c, const std::string& key) {
+    if (c.counted) c.counted->insert(key);
+}
+
 void guardPassword(Ctx& c, const std::string& phone) {
-    Limits& limits = guardLimits(c);
+    Limits& limits = requestLimits(c);
     std::string pair = pairKey(c, phone);
     if (int64_t wait = limits.wait(pair, kPasswordsFromAddress, c.now); wait > 0)
         refuse(codes::tooSoon, waitWords(wait));
@@ -69,7 +67,7 @@ void guardPassword(Ctx& c, const std::string& phone) {
 }
 
 void wrongPassword(Ctx& c, const std::string& phone) {
-    Limits& limits = guardLimits(c);
+    Limits& limits = requestLimits(c);
     std::string pair = pairKey(c, phone);
     if (countedBefore(c, pair)) return;
     markCounted(c, pair);
@@ -80,21 +78,21 @@ void wrongPassword(Ctx& c, const std::string& phone) {
 }
 
 void rightPassword(Ctx& c, const std::string& phone) {
-    Limits& limits = guardLimits(c);
+    Limits& limits = requestLimits(c);
     std::string pair = pairKey(c, phone);
     limits.succeeded(pair);
     limits.remember("pwok:" + pair, c.now);
 }
 
 void passwordWasReset(Ctx& c, const std::string& phone) {
-    Limits& limits = guardLimits(c);
-    limits.forget("pw:" + phone + "@");
+    Limits& limits = requestLimits(c);
+    limits.forget(accountPairs(phone));
     limits.forget("pwfail:" + phone);
 }
 
 void guardCode(Ctx& c, const std::string& phone) {
     if (countedBefore(c, "codefail:" + phone)) return;
-    if (guardLimits(c).spent("codefail:" + phone, kGuardDay, c.now) >= kCodesPerDay) {
+    if (requestLimits(c).spent("codefail:" + phone, kGuardDay, c.now) >= kCodesPerDay) {
         refuse(codes::tooSoon, "验证码错误次数过多，请明天再试");
     }
 }
@@ -102,7 +100,7 @@ void guardCode(Ctx& c, const std::string& phone) {
 void wrongCode(Ctx& c, const std::string& phone) {
     if (countedBefore(c, "codefail:" + phone)) return;
     markCounted(c, "codefail:" + phone);
-    guardLimits(c).spend("codefail:" + phone, c.now);
+    requestLimits(c).spend("codefail:" + phone, c.now);
 }
 
 bool classPhoneOpens(Ctx& c, const json& cls, const std::string& phone) {
@@ -111,7 +109,7 @@ bool classPhoneOpens(Ctx& c, const json& cls, const std::string& phone) {
     bool right = phone.size() == expected.size() && CRYPTO_memcmp(phone.data(), expected.data(), phone.size()) == 0;
     std::string guess = "classphone:" + str(cls, "id") + ":" + phone;
     if (countedBefore(c, guess)) return right;
-    Limits& limits = guardLimits(c);
+    Limits& limits = requestLimits(c);
     std::string account = "classfail:" + c.uid(), ofClass = "classfail#" + str(cls, "id");
     if (limits.spent(account, kGuardDay, c.now) >= kClassPhonesPerAccount ||
         limits.spent(ofClass, kGuardDay, c.now) >= kClassPhonesPerClass) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Api.h"
@@ -10,6 +11,16 @@ namespace tolvane_server {
 // wrong answers per account, phone or class across client addresses, refuses (code 10005, and
 // nothing stored) once a budget is spent, and never turns on the owner of the right answer:
 // a password lock holds one address, and a reset ends it.
+
+// The guards' counters and their units, shared with the budgets of codes asked for.
+constexpr int64_t kGuardMinute = 60 * 1000;
+constexpr int64_t kGuardHour = 60 * kGuardMinute;
+class Limits;
+Limits& requestLimits(Ctx& c);
+// A request that writes runs twice (as a reader, then as the writer): what it counted in the
+// first run is not counted again.
+bool countedBefore(Ctx& c, const std::string& key);
+void markCounted(Ctx& c, const std::string& key);
 
 // Before a password of the account with this phone is checked: refuses while this address must
 // wait for the account, and while the account's wrong passwords of the day are spent for an

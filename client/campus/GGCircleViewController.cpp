@@ -360,8 +360,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
         shouldRefreshTable_ = false;
     }
     if (loadLatest) {
-        ++feedGeneration_;
-        latestFeedGeneration_->store(feedGeneration_);
+        nextFeedGeneration();
         firstPageArrived_ = false;
         if (topics_.empty()) loadTopicFromDBLoadLatest(true);
     }
@@ -627,12 +626,16 @@ void GGCircleViewController::reloadTopicList() {
     forgetFeed();
 }
 
+void GGCircleViewController::nextFeedGeneration() {
+    ++feedGeneration_;
+    latestFeedGeneration_->store(feedGeneration_);
+}
+
 void GGCircleViewController::forgetFeed() {
     pendingReload_ = false;
     // A page still on its way belongs to the feed forgotten here (another user's after a
     // logout): it is neither shown nor cached.
-    ++feedGeneration_;
-    latestFeedGeneration_->store(feedGeneration_);
+    nextFeedGeneration();
     if (titleLabel_) titleLabel_->setText("");
     if (arrowImageView_) arrowImageView_->setHidden(true);
     statusType_ = nullptr;

@@ -319,6 +319,8 @@ class GGCircleViewController : public FirstBaseViewController,
     unsigned long feedGeneration_ = 0;
     // feedGeneration_ as the cache write of a first page, off the main loop, reads it.
     std::shared_ptr<std::atomic<unsigned long>> latestFeedGeneration_ = std::make_shared<std::atomic<unsigned long>>(0);
+    // Moves both on together.
+    void nextFeedGeneration();
     bool firstPageArrived_ = false;
     // Pages being made into topics: the next page is asked for only once they show, or two
     // would be asked from the same last topic.

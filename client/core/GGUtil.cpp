@@ -109,9 +109,9 @@ std::string GGUtil::timeToText(Date date) {
     // Forty days back a month has turned (or, within it, 8 days and more have passed): the
     // answer is the date whatever the calendar fields say, and the calendar's difference,
     // slow over years, is not asked. Dates the calendar refuses keep its answer.
-    constexpr double kAlwaysADate = 40 * 86400.0, kCalendarRange = 1.0e14;
-    if (now.secondsSince1970 - date.secondsSince1970 >= kAlwaysADate &&
-        std::fabs(date.secondsSince1970) < kCalendarRange && std::fabs(now.secondsSince1970) < kCalendarRange)
+    constexpr double kAlwaysADate = 40 * 86400.0;
+    if (now.secondsSince1970 - date.secondsSince1970 >= kAlwaysADate && Calendar::canPlace(date) &&
+        Calendar::canPlace(now))
         return dateText();
     const foundation::DateComponents d = Calendar::difference(date, now);
     if (d.year != 0 || d.month != 0) return dateText();

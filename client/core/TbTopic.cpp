@@ -1,6 +1,7 @@
 #include "core/TbTopic.h"
 
 #include <array>
+#include <optional>
 
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
@@ -30,22 +31,41 @@ std::span<const TbTopic::Property> TbTopic::properties() {
     return kProperties;
 }
 
-std::shared_ptr<TbTopic> TbTopic::getLatestTopicWithUserId(const Value& userId, const Value& topiccType,
-                                                           const Value& classId) {
+namespace {
+
+// The key of the row that holds the latest page of the user's feed of this type and class (nil
+// when there is none, nothing when the database fails). The feed without a class owns only
+// the rows without one, tested with the same notion of blank as the caller's.
+std::optional<Value> latestTopicKey(store::SQLiteDatabase& db, const Value& userId, const Value& topiccType,
+                                    const Value& classId) {
     const Value type(topiccType.intValue());
     if (!isEmptyText(classId)) {
-        auto rows =
-            findWithSql("select * from TbTopic where userId = ? and topicType = ? and classId = ? order by primaryKey",
-                        {userId, type, classId});
-        return rows.empty() ? nullptr : rows.front();
+        auto found = db.executeSql(
+            "select primaryKey from TbTopic where userId = ? and topicType = ? and classId = ? order by primaryKey "
+            "limit 1",
+            {userId, type, classId});
+        if (!found) return std::nullopt;
+        return found->rows.empty() ? Value() : found->rows.front()["primaryKey"];
     }
-    // The feed without a class owns only the rows without one; the class test is done here
-    // with the same notion of blank as the caller's.
-    auto rows =
-        findWithSql("select * from TbTopic where userId = ? and topicType = ? order by primaryKey", {userId, type});
-    for (auto& row : rows)
-        if (isEmptyText(row->classId())) return row;
-    return nullptr;
+    auto found =
+        db.executeSql("select primaryKey, classId from TbTopic where userId = ? and topicType = ? order by primaryKey",
+                      {userId, type});
+    if (!found) return std::nullopt;
+    for (const auto& row : found->rows)
+        if (isEmptyText(row["classId"])) return row["primaryKey"];
+    return Value();
+}
+
+}  // namespace
+
+std::shared_ptr<TbTopic> TbTopic::getLatestTopicWithUserId(const Value& userId, const Value& topiccType,
+                                                           const Value& classId) {
+    auto db = store::SQLiteDatabase::defaultDatabase();
+    if (!db) return nullptr;
+    const auto key = latestTopicKey(*db, userId, topiccType, classId);
+    if (!key || key->isNil()) return nullptr;
+    auto rows = findWithSql("select * from TbTopic where primaryKey = ?", {*key});
+    return rows.empty() ? nullptr : rows.front();
 }
 
 void TbTopic::saveLatestTopicWithUserId(const Value& userId, const Value& topiccType, const Value& classId,
@@ -62,28 +82,9 @@ bool TbTopic::storeLatestTopicWithUserId(const Value& userId, const Value& topic
                                          std::string_view latestTopic) {
     auto db = store::SQLiteDatabase::defaultDatabase();
     if (!db) return false;
-    // The same row getLatestTopicWithUserId finds, by its key columns alone.
-    const Value type(topiccType.intValue());
-    Value key;
-    if (!isEmptyText(classId)) {
-        auto found = db->executeSql(
-            "select primaryKey from TbTopic where userId = ? and topicType = ? and classId = ? order by primaryKey "
-            "limit 1",
-            {userId, type, classId});
-        if (!found) return false;
-        if (!found->rows.empty()) key = found->rows.front()["primaryKey"];
-    } else {
-        auto found = db->executeSql(
-            "select primaryKey, classId from TbTopic where userId = ? and topicType = ? order by primaryKey",
-            {userId, type});
-        if (!found) return false;
-        for (const auto& row : found->rows) {
-            if (isEmptyText(row["classId"])) {
-                key = row["primaryKey"];
-                break;
-            }
-        }
-    }
+    const auto found = latestTopicKey(*db, userId, topiccType, classId);
+    if (!found) return false;
+    const Value& key = *found;
     const Value lent;  // the text's place: bound from `latestTopic` itself
     bool ok = false;
     if (!key.isNil()) {

@@ -29,7 +29,7 @@ class TbTopic : public store::SQLiteRow<TbTopic> {
     static std::shared_ptr<TbTopic> getLatestTopicWithUserId(const foundation::Value& userId,
                                                              const foundation::Value& topiccType,
                                                              const foundation::Value& classId);
-    // Inserts a new row; callers look the key up first and update a found row instead.
+    // Inserts a new row, whatever rows the key has already.
     static void saveLatestTopicWithUserId(const foundation::Value& userId, const foundation::Value& topiccType,
                                           const foundation::Value& classId, const foundation::Value& latestTopic);
     // Stores `latestTopic` as the page of the key (the row getLatestTopicWithUserId finds, or

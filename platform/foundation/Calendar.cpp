@@ -82,6 +82,8 @@ Date Calendar::now() { return Date{RunLoop::main().wallTime()}; }
 
 std::string Calendar::defaultTimeZone() { return RunLoop::main().timeZone(); }
 
+bool Calendar::canPlace(Date date) { return usable(date); }
+
 DateComponents Calendar::difference(Date from, Date to, std::string_view zone) {
     DateComponents out;
     if (!usable(from) || !usable(to)) return out;

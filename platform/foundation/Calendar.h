@@ -35,6 +35,9 @@ class Calendar {
     // The zone used for an empty id: the main loop's zone.
     static std::string defaultTimeZone();
 
+    // Whether the calendar can place the date at all (finite and within its range); other
+    // dates get empty fields, no text and no dates back.
+    static bool canPlace(Date date);
     // Whole years, then months, days, hours, minutes and seconds from `from` to `to`, each
     // what is left after the larger fields (23:50 to 00:10 next day is 20 minutes). All
     // fields are negative when `to` is earlier.

@@ -190,6 +190,12 @@ bool PhotoLibrary::loadFolder(const fs::path& folder) {
     return fs::is_directory(folder, ec);
 }
 
+void PhotoLibrary::useFolder(const fs::path& folder) {
+    std::lock_guard lock(mutex_);
+    clearLocked();
+    folder_ = folder;
+}
+
 long long PhotoLibrary::addAlbum(std::string name, unsigned type) {
     std::lock_guard lock(mutex_);
     const long long id = nextAlbumId_++;

@@ -67,6 +67,9 @@ class PhotoLibrary {
     // library's, read again by refresh(). False when the folder cannot be read (the library
     // is then empty until a refresh finds it).
     bool loadFolder(const std::filesystem::path& folder);
+    // Keeps `folder` as the library's without reading it: the library is empty until the
+    // first refresh(), so a start does not wait for a listing the album list makes anyway.
+    void useFolder(const std::filesystem::path& folder);
     // The folder the library reads, empty when it has none.
     std::filesystem::path folder() const;
     // Reads the library's folder again (nothing without one); AssetsLibrary does this

@@ -456,25 +456,6 @@ std::uint32_t lerpPixel(std::uint32_t src, std::uint8_t a, std::uint32_t dst) {
                                                                  << 8;
 }
 
-// Whether `box` (pixels) lies wholly inside one of the clip's rectangles, all on whole pixels.
-bool insideClip(cairo_t* cr, const cairo_matrix_t& m, const internal::PixelBox& box) {
-    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
-    bool inside = false;
-    if (clips->status == CAIRO_STATUS_SUCCESS) {
-        for (int i = 0; i < clips->num_rectangles; ++i) {
-            const cairo_rectangle_t& c = clips->rectangles[i];
-            internal::PixelBox clip;
-            if (!internal::onWholePixels(m, {c.x, c.y, c.width, c.height}, clip)) {
-                inside = false;
-                break;
-            }
-            inside = inside || (clip.x0 <= box.x0 && clip.y0 <= box.y0 && clip.x1 >= box.x1 && clip.y1 >= box.y1);
-        }
-    }
-    cairo_rectangle_list_destroy(clips);
-    return inside;
-}
-
 }  // namespace
 
 bool GraphicsContext::paintsPlainly() const {
@@ -483,46 +464,44 @@ bool GraphicsContext::paintsPlainly() const {
            cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER && cairo_get_antialias(cr_) == CAIRO_ANTIALIAS_DEFAULT;
 }
 
-void GraphicsContext::drawKept(std::string_view key, const Rect& box, const Color& color,
+bool GraphicsContext::drawKept(std::string_view key, const Rect& box, const Color& color,
                                const std::function<void(GraphicsContext&, const Color&)>& draw) {
     // The copy is the shape moved by whole pixels, blended as Cairo blends an opaque colour
     // over a bitmap: only there does each pixel come out as drawing it in place makes it.
     // Cut by a clip or the bitmap's edge, Cairo blends another way: drawn in place then.
     cairo_matrix_t m;
     internal::PixelBox pixels;
-    cairo_surface_t* target = cairo_get_target(cr_);
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(target, &ox, &oy);
     const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < (1 << 24); };
-    bool copies = color.a >= 1 && paintsPlainly() && cairo_get_group_target(cr_) == target &&
-                  cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
-                  cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32 && ox == 0 && oy == 0 &&
-                  internal::scalesAndMovesOnly(cr_, m) && whole(m.x0) && whole(m.y0) && whole(m.xx * box.x()) &&
-                  whole(m.yy * box.y()) && internal::onWholePixels(m, box, pixels) && pixels.width() > 0 &&
+    bool copies = color.a >= 1 && paintsPlainly() && internal::onWholeBitmapPixels(cr_, box, m, pixels) &&
+                  whole(m.x0) && whole(m.y0) && whole(m.xx * box.x()) && whole(m.yy * box.y()) && pixels.width() > 0 &&
                   pixels.height() > 0;
     // Room around the box for what passes its edges: a point and a pixel.
     const int marginX = copies ? static_cast<int>(std::ceil(m.xx)) + 1 : 0;
     const int marginY = copies ? static_cast<int>(std::ceil(m.yy)) + 1 : 0;
     const internal::PixelBox around{pixels.x0 - marginX, pixels.y0 - marginY, pixels.x1 + marginX, pixels.y1 + marginY};
+    // Uncut: one piece of the bitmap inside the clip is all of it.
+    std::vector<internal::PixelBox> inClip;
     copies = copies && static_cast<long long>(around.width()) * around.height() <= internal::kMaxKeptDrawingPixels &&
-             around.x0 >= 0 && around.y0 >= 0 && around.x1 <= cairo_image_surface_get_width(target) &&
-             around.y1 <= cairo_image_surface_get_height(target) && insideClip(cr_, m, around);
-    if (!copies) {
+             internal::clippedBoxes(cr_, m, around, inClip) &&
+             std::find(inClip.begin(), inClip.end(), around) != inClip.end();
+    const auto drawInPlace = [&] {
         saveGState();
         draw(*this, color);
         restoreGState();
-        return;
+    };
+    if (!copies) {
+        drawInPlace();
+        return false;
     }
+    cairo_surface_t* target = cairo_get_target(cr_);
     thread_local KeptCoverages kept;
     const KeptCoverage* coverage = kept.find(key, box, m.xx, m.yy);
     if (!coverage) {
         // White over opaque black, blended as above: each pixel's red is its coverage.
         cairo_surface_t* mask = internal::newSurface(around.width(), around.height());
         if (!mask) {
-            saveGState();
-            draw(*this, color);
-            restoreGState();
-            return;
+            drawInPlace();
+            return false;
         }
         cairo_t* off = cairo_create(mask);
         cairo_set_source_rgb(off, 0, 0, 0);
@@ -566,6 +545,7 @@ void GraphicsContext::drawKept(std::string_view key, const Rect& box, const Colo
         }
     }
     cairo_surface_mark_dirty_rectangle(target, around.x0, around.y0, around.width(), around.height());
+    return true;
 }
 
 void GraphicsContext::fillPath() { paintWithShadow(true, false, false); }

@@ -154,8 +154,9 @@ class GraphicsContext {
     // in `color` from then on where that gives the very pixels drawing it in place would (the
     // box on whole pixels, wholly inside the clip, a plain state); elsewhere it is drawn in
     // place. `draw` sets every state it uses and paints each pixel once (one stroke or fill,
-    // or several apart), and `key` names the shapes.
-    void drawKept(std::string_view key, const Rect& box, const Color& color,
+    // or several apart), and `key` names the shapes. True when it was blended from the kept
+    // coverage, false when drawn in place.
+    bool drawKept(std::string_view key, const Rect& box, const Color& color,
                   const std::function<void(GraphicsContext&, const Color&)>& draw);
 
     // --- Text (Pango) ---

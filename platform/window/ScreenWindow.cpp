@@ -380,10 +380,8 @@ struct ScreenWindow::Impl {
             // A password never leaves its field.
             const ui::Range selection = input->selectedRange();
             if (selection.length > 0 && !input->isSecureTextEntry()) {
-                const std::string& text = input->inputText();
-                const std::size_t from = foundation::utf16ToByteOffset(text, selection.location);
-                const std::size_t to = foundation::utf16ToByteOffset(text, selection.end());
-                ui::Pasteboard::general().setString(text.substr(from, to - from));
+                ui::Pasteboard::general().setString(
+                    foundation::utf16Substring(input->inputText(), selection.location, selection.length));
             }
         } else if (code == SDLK_BACKSPACE) {
             input->deleteBackward();

@@ -521,10 +521,12 @@ TEST(JsonMemberText, FindsTheMemberTheReadersTake) {
     struct Case {
         const char* text;
         std::optional<std::string_view> status;
+        std::optional<std::string_view> code = std::nullopt;
     };
     const Case cases[] = {
         {R"({"status":[1,2]})", "[1,2]"},
-        {" {\n \"code\" : \"00000\" ,\t\"status\" :\r\n[ 1 , {\"a\":\"]}\"} ] \n} ", "[ 1 , {\"a\":\"]}\"} ]"},
+        {" {\n \"code\" : \"00000\" ,\t\"status\" :\r\n[ 1 , {\"a\":\"]}\"} ] \n} ", "[ 1 , {\"a\":\"]}\"} ]",
+         "\"00000\""},
         {R"({"desc":"\"status\":[0]","nested":{"status":[0]},"list":[{"status":3}],"status":[7]})", "[7]"},
         {R"({"status":[1],"status":[2]})", "[2]"},
         {R"({"st\u0061tus":"x\"y"})", R"("x\"y")"},
@@ -549,7 +551,7 @@ TEST(JsonMemberText, FindsTheMemberTheReadersTake) {
         const auto both = jsonMemberTexts(c.text, kBoth);
         ASSERT_EQ(both.size(), 2u);
         EXPECT_EQ(both[1], c.status) << c.text;
-        EXPECT_EQ(both[0], jsonMemberText(c.text, "code")) << c.text;
+        EXPECT_EQ(both[0], c.code) << c.text;
     }
 }
 

@@ -93,13 +93,6 @@ void noteAllocation(const volatile void*, size_t size) {
 
 void noteFree(const volatile void*) {}
 
-size_t filesIn(const std::filesystem::path& dir) {
-    size_t count = 0;
-    std::error_code error;
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir, error)) count += entry.is_regular_file();
-    return count;
-}
-
 }  // namespace
 
 // Nesting a hundred thousand deep (200 KB) inside the fields that carry a JSON text of their own, sent
@@ -237,14 +230,14 @@ TEST_F(ServerTest, BytesAfterAPicturesEndAreRefused) {
     };
     std::string mother = login(kMother);
     std::string jpeg = makeJpeg(1, 1, {1, 2, 3}, {1, 2, 3}), png = makePng(1, 1, {1, 2, 3}, {1, 2, 3});
-    size_t files = filesIn(dir / "files");
+    size_t files = filesUnder(dir / "files");
     for (const std::string* picture : {&jpeg, &png}) {
         for (const std::string& tail : {std::string(7 * 1024 * 1024 / 8, '\0'), std::string("<?php ?>")}) {
             json answer = upload(*this, *picture + tail, mother);
             EXPECT_EQ(code(answer), "10001") << tail.size() << " bytes after a " << (picture == &png ? "PNG" : "JPEG");
         }
     }
-    EXPECT_EQ(filesIn(dir / "files"), files);
+    EXPECT_EQ(filesUnder(dir / "files"), files);
     EXPECT_FALSE(server->store().get("quota", uidOf(kMother)).has_value()) << "nothing was charged";
     EXPECT_EQ(code(upload(*this, jpeg, mother)), "00000");
     EXPECT_EQ(code(upload(*this, png, mother)), "00000");

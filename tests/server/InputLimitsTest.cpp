@@ -23,13 +23,6 @@ std::string giantPngHeader() {
     return bytes;
 }
 
-size_t filesUnder(const std::filesystem::path& dir) {
-    size_t count = 0;
-    std::error_code error;
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir, error)) count += entry.is_regular_file();
-    return count;
-}
-
 }  // namespace
 
 TEST_F(ServerTest, TextsMustBeStrictUtf8WithoutNulBytes) {

@@ -109,6 +109,14 @@ class HashWatch {
 // A small JPEG picture, as the app uploads them.
 std::string samplePicture();
 
+// The files stored below `dir`, in every folder.
+inline size_t filesUnder(const std::filesystem::path& dir) {
+    size_t count = 0;
+    std::error_code error;
+    for (auto& entry : std::filesystem::recursive_directory_iterator(dir, error)) count += entry.is_regular_file();
+    return count;
+}
+
 inline constexpr int64_t kSecond = 1000;
 inline constexpr int64_t kMinute = 60 * kSecond;
 inline constexpr int64_t kHour = 60 * kMinute;

@@ -331,6 +331,17 @@ TEST_F(PhotoLibraryTest, FolderOfImagesIsTheLibrary) {
     EXPECT_EQ(library.albums().size(), 1u);
 }
 
+TEST_F(PhotoLibraryTest, AFolderOnlyNamedIsReadWhenTheAlbumsAreFirstListed) {
+    const std::filesystem::path folder = tempDir() / "Named";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(picture(10, 10).writePng((folder / "a.png").string()));
+    library.useFolder(folder);
+    EXPECT_EQ(library.folder(), folder);
+    EXPECT_TRUE(library.albums().front().assetIds.empty());
+    EXPECT_EQ(enumerate(GroupType::SavedPhotos).names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), ""}));
+    EXPECT_EQ(library.albums().front().assetIds.size(), 1u);
+}
+
 TEST_F(PhotoLibraryTest, AFolderIsReadAgainWhenTheAlbumsAreListed) {
     namespace fs = std::filesystem;
     const fs::path folder = tempDir() / "Pictures";

@@ -765,6 +765,7 @@ namespace {
 class MarkView : public View {
   public:
     bool kept = true;
+    bool blended = false;  // the last drawing came from the kept coverage
     std::function<void(GraphicsContext&)> before;
     Color colour = Color::rgb255(199, 199, 204);
     void drawRect(GraphicsContext& ctx, const Rect&) override {
@@ -784,7 +785,7 @@ class MarkView : public View {
             c.fillEllipseInRect({b.x() + 5, b.y(), 3, 3});
         };
         if (kept) {
-            ctx.drawKept("test mark", bounds(), colour, draw);
+            blended = ctx.drawKept("test mark", bounds(), colour, draw);
         } else {
             ctx.saveGState();
             draw(ctx, colour);
@@ -812,19 +813,21 @@ TEST_F(DrawingTest, AKeptShapeLooksAsDrawingItInPlace) {
         const char* what;
         double scale;
         std::function<void(View& holder, MarkView& mark)> change;
+        bool blends = false;  // on whole pixels, uncut and plain: the kept coverage is used
     };
     const Case cases[] = {
-        {"on whole points", 2, [](View&, MarkView&) {}},
+        {"on whole points", 2, [](View&, MarkView&) {}, true},
         {"on half points, whole pixels at scale 2", 2,
          [](View&, MarkView& m) {
              m.setFrame({12.5, 7.5, 8, 13});
-         }},
+         },
+         true},
         {"a quarter point off: between pixels", 2,
          [](View&, MarkView& m) {
              m.setFrame({12.25, 7.75, 8, 13});
          }},
-        {"at scale 1", 1, [](View&, MarkView&) {}},
-        {"at scale 3", 3, [](View&, MarkView&) {}},
+        {"at scale 1", 1, [](View&, MarkView&) {}, true},
+        {"at scale 3", 3, [](View&, MarkView&) {}, true},
         {"a moved origin", 2,
          [](View&, MarkView& m) {
              m.setBounds({3, -2, 8, 13});
@@ -861,6 +864,7 @@ TEST_F(DrawingTest, AKeptShapeLooksAsDrawingItInPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        bool blended = false;
         auto picture = [&](bool kept) {
             auto root = make<View>(Rect{0, 0, 40, 30});
             root->setBackgroundColor(Color::white());
@@ -873,6 +877,7 @@ TEST_F(DrawingTest, AKeptShapeLooksAsDrawingItInPlace) {
             c.change(*holder, *mark);
             auto ctx = GraphicsContext::bitmap(root->bounds().size, c.scale, false);
             renderViewInContext(*root, *ctx);
+            blended = mark->blended;
             return ctx->image();
         };
         const Image expected = picture(false);
@@ -881,6 +886,9 @@ TEST_F(DrawingTest, AKeptShapeLooksAsDrawingItInPlace) {
             const Image drawn = picture(true);
             ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
             EXPECT_EQ(differingPixels(drawn, expected, 0), 0) << "frame " << frame;
+            if (c.blends) {
+                EXPECT_TRUE(blended) << "frame " << frame;
+            }
         }
     }
 }

@@ -551,10 +551,6 @@ TEST_F(TableViewTest, DisclosureMarksLookAsTheChevronStrokedInPlaceInEveryRowAsT
         const ui::Image stroked = frameOf(true, offset);
         const ui::Image kept = frameOf(false, offset);
         ASSERT_EQ(kept.pixelWidth(), stroked.pixelWidth());
-        int differing = 0;
-        for (int y = 0; y < kept.pixelHeight(); ++y)
-            for (int x = 0; x < kept.pixelWidth(); ++x)
-                if (!(kept.pixelAt(x, y) == stroked.pixelAt(x, y))) ++differing;
-        EXPECT_EQ(differing, 0);
+        EXPECT_TRUE(tolvane::test::samePixels(kept, stroked));
     }
 }

@@ -479,10 +479,14 @@ TEST_F(ScreenWindowTest, CopyAndPasteGoThroughTheDesktopsClipboard) {
     screen->processEvents();
     EXPECT_EQ(desktopClipboard(), "帖子的文字");
 
-    // Closed, the window leaves the pasteboard in process.
+    // Closed, the window leaves the pasteboard in process: the desktop's clipboard (kept
+    // reachable here by holding the video subsystem past the window) no longer changes.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
     screen.reset();
     Pasteboard::general().setString("in process");
     EXPECT_EQ(Pasteboard::general().string(), "in process");
+    EXPECT_EQ(desktopClipboard(), "帖子的文字");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(ScreenWindowTest, KeysReachAnInputOnlyWhileTheKeyboardIsUpForIt) {

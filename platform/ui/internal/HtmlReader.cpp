@@ -536,8 +536,6 @@ PageShape shapeOf(const GumboNode* root) {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
-bool isSelectorSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // One part of a selector (tag, id, classes, attributes, pseudo-classes), read from its text.
 struct SelectorPart {
     std::string tag, id;
@@ -601,7 +599,7 @@ double matchingCost(std::string_view selector, const PageShape& shape) {
     char pending = 0;
     while (i < selector.size()) {
         const char c = selector[i];
-        if (isSelectorSpace(c)) {
+        if (isSpace(c)) {
             if (!parts.empty() && !pending) pending = ' ';
             ++i;
             continue;
@@ -618,7 +616,7 @@ double matchingCost(std::string_view selector, const PageShape& shape) {
             const char e = selector[end];
             if (e == '[' || e == '(') ++brackets;
             else if (e == ']' || e == ')') --brackets;
-            else if (brackets == 0 && (isSelectorSpace(e) || e == '>' || e == '+' || e == '~')) break;
+            else if (brackets == 0 && (isSpace(e) || e == '>' || e == '+' || e == '~')) break;
             ++end;
         }
         SelectorPart part;
@@ -676,7 +674,7 @@ double matchingCost(std::string_view selector, const PageShape& shape) {
 // Skips blanks and comments.
 std::size_t skipBlank(std::string_view css, std::size_t i) {
     while (i < css.size()) {
-        if (isSelectorSpace(css[i])) {
+        if (isSpace(css[i])) {
             ++i;
         } else if (css.compare(i, 2, "/*") == 0) {
             const std::size_t end = css.find("*/", i + 2);
@@ -728,8 +726,8 @@ std::size_t blockEnd(std::string_view css, std::size_t open) {
 }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isSelectorSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSelectorSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -766,7 +764,7 @@ void writeRules(std::string_view css, const PageShape& shape, double& budget, in
         i = skipBlank(css, close + 1);
         if (!prelude.empty() && prelude.front() == '@') {
             if (nesting < 4 && prelude.size() > 6 && std::equal(prelude.begin(), prelude.begin() + 6, "@media") &&
-                isSelectorSpace(prelude[6]) && plainText(prelude.substr(6), true)) {
+                isSpace(prelude[6]) && plainText(prelude.substr(6), true)) {
                 std::string inner;
                 writeRules(block, shape, budget, nesting + 1, inner);
                 if (!inner.empty()) ((out += prelude) += '{').append(inner) += '}';

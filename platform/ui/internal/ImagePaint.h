@@ -42,6 +42,7 @@ struct PixelBox {
     int x0, y0, x1, y1;
     int width() const { return x1 - x0; }
     int height() const { return y1 - y0; }
+    bool operator==(const PixelBox&) const = default;
 };
 bool onWholePixels(const cairo_matrix_t& m, const Rect& rect, PixelBox& box);
 // `rect` on whole pixels of an ARGB32 bitmap drawn straight (no group, no device offset) by a

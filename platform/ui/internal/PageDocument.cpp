@@ -170,7 +170,7 @@ std::size_t gridCells(const litehtml::element& table) {
                     continue;
                 }
                 if (cell->get_display() != litehtml::display_table_cell) continue;
-                width += std::size_t(std::clamp(std::atoi(cell->get_attr("colspan", "1")), 1, 1000));
+                width += std::size_t(std::clamp(std::atoi(cell->get_attr("colspan", "1")), 1, HtmlBounds::kMaxColspan));
                 if (std::atoi(cell->get_attr("rowspan", "1")) > 1) ++spanning;
             }
             widest = std::max(widest, width);
@@ -566,8 +566,6 @@ void PageDocument::Impl::refuse() {
     document.reset();
     document = litehtml::document::createFromUTF8(kRefusedPage, this, &sharedContext());
 }
-
-PageDocument::Budget PageDocument::budget() { return currentBudget(); }
 
 void PageDocument::setBudget(Budget budget) { currentBudget() = budget; }
 

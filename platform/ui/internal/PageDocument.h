@@ -41,7 +41,6 @@ class PageDocument {
         std::size_t tableCells = 100000;
         double seconds = 0.5;
     };
-    static Budget budget();
     // For tests (the test resets restore the usual one).
     static void setBudget(Budget budget);
 
