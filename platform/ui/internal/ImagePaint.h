@@ -39,7 +39,7 @@ void forgetScaledCopy(cairo_surface_t* surface);
 bool scalesAndMovesOnly(cairo_t* cr, cairo_matrix_t& m);
 // `rect` (user space of `m`) in pixels, when all four edges lie on whole pixels.
 struct PixelBox {
-    int x0, y0, x1, y1;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     int width() const { return x1 - x0; }
     int height() const { return y1 - y0; }
     bool operator==(const PixelBox&) const = default;
