@@ -4,6 +4,7 @@
 // benchmark's rounds.
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,10 @@ inline double median(std::vector<double> v) {
 }
 inline double minOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 inline double maxOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+// "min/median/max", each in `format`.
+inline std::string spread(const std::vector<double>& v, const char* format = "{:.2f}") {
+    return fmt::format(fmt::runtime(fmt::format("{0}/{0}/{0}", format)), minOf(v), median(v), maxOf(v));
+}
 
 // What a fresh run of this program with `args` printed on its standard output, and whether it
 // ended well (exit status 0). Its standard error goes to /dev/null unless

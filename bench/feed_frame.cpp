@@ -33,9 +33,11 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/FeedScreenScene.h"
+#include "bench/LongFeed.h"
 #include "bench/RatioReporter.h"
 #include "bench/ScrollFrames.h"
 #include "bench/ShownFrames.h"
+#include "bench/TableWindow.h"
 #include "campus/GGTopicTableViewCell.h"
 #include "core/GGTopicItem.h"
 #include "foundation/Json.h"
@@ -100,102 +102,48 @@ class FeedRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
     std::vector<ui::Image> avatars_;
 };
 
-struct FeedScreen {
-    explicit FeedScreen(int rows) : source(std::make_shared<FeedRows>(rows)) {
-        auto screen = ui::make<ui::ViewController>();
-        screen->setTitle("初一(3)班");
-        table = ui::make<ui::TableView>(screen->view()->bounds());
-        table->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-        table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-        table->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
-        table->setDataSource(source);
-        table->setDelegate(source);
-        screen->view()->addSubview(table);
-        window = ui::make<ui::Window>();
-        window->setRootViewController(ui::make<ui::NavigationController>(screen));
-        window->makeKeyAndVisible();
-        foundation::RunLoop::main().runUntilIdle();
-        frame();
-    }
-    ~FeedScreen() { window->setHidden(true); }
-
-    bool frame() { return bench::ShownFrames::shared()->frame(); }
-
-    std::shared_ptr<FeedRows> source;
-    std::shared_ptr<ui::TableView> table;
-    std::shared_ptr<ui::Window> window;
+struct FeedScreen : bench::TableWindow<FeedRows> {
+    explicit FeedScreen(int rows)
+        : TableWindow("初一(3)班", std::make_shared<FeedRows>(rows), [](ui::TableView& table) {
+              table.setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+              table.setBackgroundColor(ui::Color::rgb255(242, 242, 242));
+          }) {}
 };
 
 void Still(benchmark::State& state) {
     FeedScreen screen(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        if (!screen.frame()) {
-            state.SkipWithError("the window drew no frame");
-            break;
-        }
-    }
+    bench::stillFrames(state, screen);
 }
 
+// Over about 30 rows and back to the top.
 void Scrolling(benchmark::State& state) {
     FeedScreen screen(static_cast<int>(state.range(0)));
-    const ui::Point start = screen.table->contentOffset();
-    int step = 0;
-    for (auto _ : state) {
-        // Over about 30 rows and back to the top, the same path at every row count.
-        step = (step + 1) % 480;
-        screen.table->setContentOffset({start.x, start.y + step * 7});
-        if (!screen.frame()) {
-            state.SkipWithError("the window drew no frame");
-            break;
-        }
-    }
+    bench::steppedFrames(state, screen, 480);
 }
 
 constexpr int kScreenTopics = 1500;
 constexpr int kAuthorPictures = 300;
 
-std::string screenFeedReply() {
-    std::string rows;
-    for (int i = 0; i < kScreenTopics; ++i) {
-        if (i) rows += ",";
-        rows += fmt::format(
-            R"({{"id":"t{}","title":"三年级二班春游通知 第{}条","content":"请家长为孩子准备好午餐和饮用水，穿运动鞋。",)"
-            R"("type":0,"source":0,"time":{},"updateTime":{},"existsImage":{},"amountNewReply":{},)"
-            R"("className":"初一(3)班","user":{{"uId":"u{}","name":"王老师","role":1,)"
-            R"("imageUrl":"upload/avatar/{}.jpg"}}}})",
-            i, i, 1426640000000LL - i * 60000LL, 1426640000000LL - i * 60000LL, i % 3 == 0 ? 1 : 0, i % 7,
-            i % kAuthorPictures, i % kAuthorPictures);
-    }
-    return R"({"code":"00000","status":[)" + rows + "]}";
-}
-
-// An author's picture as the server sends it: a JPEG with some detail.
+// An author's picture, made once.
 const std::string& authorPicture(int i) {
     static std::vector<std::string> pictures(kAuthorPictures);
     std::string& bytes = pictures[static_cast<std::size_t>(i % kAuthorPictures)];
-    if (bytes.empty()) {
-        auto ctx = ui::GraphicsContext::bitmap({100, 100}, 1.0, true);
-        ctx->setFillColor(ui::Color::rgb255(40 + i % 200, 120, 200 - i % 150));
-        ctx->fillRect({0, 0, 100, 100});
-        ctx->setFillColor(ui::Color::rgb255(250, 230, 120));
-        ctx->fillRect({static_cast<double>(i % 60), 20, 30, 60});
-        const foundation::Bytes jpeg = ctx->image().jpegData(0.8);
-        bytes.assign(jpeg.begin(), jpeg.end());
-    }
+    if (bytes.empty()) bytes = bench::authorPicture(i);
     return bytes;
 }
 
 void ScreenScrolling(benchmark::State& state) {
     // Made here, not on the server's threads.
     for (int i = 0; i < kAuthorPictures; ++i) authorPicture(i);
-    bench::FeedScreenScene scene(screenFeedReply(), [](tolvane::test::StubServer& server) {
-        server.setFallback([](const tolvane::test::RecordedRequest& r) {
-            int n = 0;
-            if (std::sscanf(r.path.c_str(), "/upload/avatar/%d.jpg", &n) != 1)
-                return tolvane::test::StubReply::text("", 404);
-            return tolvane::test::StubReply::text(authorPicture(n), 200, "image/jpeg");
-        });
-    });
+    bench::FeedScreenScene scene(bench::longFeedReply(kScreenTopics, kAuthorPictures),
+                                 [](tolvane::test::StubServer& server) {
+                                     server.setFallback([](const tolvane::test::RecordedRequest& r) {
+                                         int n = 0;
+                                         if (std::sscanf(r.path.c_str(), "/upload/avatar/%d.jpg", &n) != 1)
+                                             return tolvane::test::StubReply::text("", 404);
+                                         return tolvane::test::StubReply::text(authorPicture(n), 200, "image/jpeg");
+                                     });
+                                 });
     // The pictures that arrived since the last frame are set on their rows.
     bench::scrollFrames(state, *scene.screen->tableView(), [] { return bench::ShownFrames::shared()->frame(); });
     // Outside the time: the loop has ended.
@@ -209,11 +157,6 @@ std::string roundName(const char* kind, int rows, int round) {
 constexpr int kRounds = 5;
 constexpr int kRowCounts[] = {100, 500, 10000};
 constexpr int kAnchorRows = 0;  // the empty window has none
-
-std::string spread(const std::vector<double>& v, const char* format = "{:.2f}") {
-    return fmt::format(fmt::runtime(fmt::format("{0}/{0}/{0}", format)), bench::minOf(v), bench::median(v),
-                       bench::maxOf(v));
-}
 
 }  // namespace
 
@@ -261,8 +204,8 @@ int main(int argc, char** argv) {
     };
     std::printf("\nframes on the screen, min/median/max of %d rounds; ratios taken within each round:\n", kRounds);
     std::printf("anchor, an empty window's frame: CPU %s us, wall %s us\n",
-                spread(micros(&RatioReporter::cpuTime, "EmptyWindow", kAnchorRows), "{:.0f}").c_str(),
-                spread(micros(&RatioReporter::time, "EmptyWindow", kAnchorRows), "{:.0f}").c_str());
+                bench::spread(micros(&RatioReporter::cpuTime, "EmptyWindow", kAnchorRows), "{:.0f}").c_str(),
+                bench::spread(micros(&RatioReporter::time, "EmptyWindow", kAnchorRows), "{:.0f}").c_str());
     bool met = true;
     auto frameLine = [&](const char* label, const char* kind, int rows) {
         const auto cpu = micros(&RatioReporter::cpuTime, kind, rows);
@@ -270,9 +213,9 @@ int main(int argc, char** argv) {
         const bool inBudget = bench::median(cpu) <= kQuarterFrameUs;
         met = met && inBudget;
         std::printf("%s: CPU %s us (target <= %.0f: %s), / empty window: CPU %s, wall %s\n", label,
-                    spread(cpu, "{:.0f}").c_str(), kQuarterFrameUs, inBudget ? "met" : "missed",
-                    spread(perRound(&RatioReporter::cpuTime, kind, rows, "EmptyWindow", kAnchorRows)).c_str(),
-                    spread(perRound(&RatioReporter::time, kind, rows, "EmptyWindow", kAnchorRows)).c_str());
+                    bench::spread(cpu, "{:.0f}").c_str(), kQuarterFrameUs, inBudget ? "met" : "missed",
+                    bench::spread(perRound(&RatioReporter::cpuTime, kind, rows, "EmptyWindow", kAnchorRows)).c_str(),
+                    bench::spread(perRound(&RatioReporter::time, kind, rows, "EmptyWindow", kAnchorRows)).c_str());
     };
     for (const char* kind : {"Still", "Scrolling"}) {
         for (int rows : kRowCounts) frameLine(fmt::format("Feed {} frame, {} topics", kind, rows).c_str(), kind, rows);
@@ -281,8 +224,8 @@ int main(int argc, char** argv) {
         const bool flat = bench::median(cpu) <= 1.10;
         met = met && flat;
         std::printf("Feed %s frame, 10,000 topics / 100 topics: CPU %s, wall %s (target <= 1.10): target met: %s\n",
-                    kind, spread(cpu).c_str(), spread(perRound(&RatioReporter::time, kind, 10000, kind, 100)).c_str(),
-                    flat ? "yes" : "no");
+                    kind, bench::spread(cpu).c_str(),
+                    bench::spread(perRound(&RatioReporter::time, kind, 10000, kind, 100)).c_str(), flat ? "yes" : "no");
     }
     frameLine("Feed screen scrolling, 1,500 topics, pictures over HTTP", "ScreenScrolling", kScreenTopics);
     std::printf("every frame within a quarter of a 60 Hz frame and flat in the rows: target met: %s\n",

@@ -348,10 +348,6 @@ std::vector<double> perRound(const std::function<double(const std::string&)>& va
     return ratios;
 }
 
-std::string spread(const std::vector<double>& v) {
-    return fmt::format("{:.2f}/{:.2f}/{:.2f}", bench::minOf(v), bench::median(v), bench::maxOf(v));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,9 +381,9 @@ int main(int argc, char** argv) {
     auto line = [&](const char* label, const std::vector<double>& v, double target) {
         if (v.empty()) return;
         if (target > 0)
-            std::printf("%s: %s (target <= %.2f): target met: %s\n", label, spread(v).c_str(), target,
+            std::printf("%s: %s (target <= %.2f): target met: %s\n", label, bench::spread(v).c_str(), target,
                         bench::median(v) <= target ? "yes" : "no");
-        else std::printf("%s: %s\n", label, spread(v).c_str());
+        else std::printf("%s: %s\n", label, bench::spread(v).c_str());
     };
     std::printf("\nratios taken within each of %d rounds, min/median/max:\n", kRounds);
     const std::string anchor = "Anchor_NlohmannDom/1000", anchor100 = "Anchor_NlohmannDom/100";

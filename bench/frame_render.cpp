@@ -25,6 +25,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
 #include "bench/ShownFrames.h"
+#include "bench/TableWindow.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "ui/Image.h"
@@ -67,54 +68,17 @@ class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
     ui::Image picture_ = ui::Image::filled({40, 40}, ui::Color::rgb255(90, 160, 220), 2);
 };
 
-// The screen: a window whose navigation controller shows a table filling its screen.
-struct TableScreen {
-    explicit TableScreen(int rows) : source(std::make_shared<Rows>(rows)) {
-        auto screen = ui::make<ui::ViewController>();
-        screen->setTitle("通知");
-        table = ui::make<ui::TableView>(screen->view()->bounds());
-        table->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-        table->setDataSource(source);
-        table->setDelegate(source);
-        screen->view()->addSubview(table);
-        window = ui::make<ui::Window>();
-        window->setRootViewController(ui::make<ui::NavigationController>(screen));
-        window->makeKeyAndVisible();
-        foundation::RunLoop::main().runUntilIdle();
-        frame();
-    }
-    ~TableScreen() { window->setHidden(true); }
-
-    bool frame() { return bench::ShownFrames::shared()->frame(); }
-
-    std::shared_ptr<Rows> source;
-    std::shared_ptr<ui::TableView> table;
-    std::shared_ptr<ui::Window> window;
-};
+using TableScreen = bench::TableWindow<Rows>;
 
 void Still(benchmark::State& state) {
-    TableScreen screen(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        if (!screen.frame()) {
-            state.SkipWithError("the window drew no frame");
-            break;
-        }
-    }
+    TableScreen screen("通知", std::make_shared<Rows>(static_cast<int>(state.range(0))));
+    bench::stillFrames(state, screen);
 }
 
+// Over 40 rows and back to the top.
 void Scrolling(benchmark::State& state) {
-    TableScreen screen(static_cast<int>(state.range(0)));
-    const ui::Point start = screen.table->contentOffset();
-    int step = 0;
-    for (auto _ : state) {
-        // Over 40 rows and back to the top, the same path at every row count.
-        step = (step + 1) % 343;
-        screen.table->setContentOffset({start.x, start.y + step * 7});
-        if (!screen.frame()) {
-            state.SkipWithError("the window drew no frame");
-            break;
-        }
-    }
+    TableScreen screen("通知", std::make_shared<Rows>(static_cast<int>(state.range(0))));
+    bench::steppedFrames(state, screen, 343);
 }
 
 std::string roundName(const char* kind, int rows, int round) {
@@ -123,11 +87,6 @@ std::string roundName(const char* kind, int rows, int round) {
 
 constexpr int kRounds = 5;
 constexpr int kRowCounts[] = {100, 500, 100000};
-
-std::string spread(const std::vector<double>& v, const char* format = "{:.2f}") {
-    return fmt::format(fmt::runtime(fmt::format("{0}/{0}/{0}", format)), bench::minOf(v), bench::median(v),
-                       bench::maxOf(v));
-}
 
 }  // namespace
 
@@ -173,8 +132,8 @@ int main(int argc, char** argv) {
     };
     std::printf("\nframes on the screen, min/median/max of %d rounds; ratios taken within each round:\n", kRounds);
     std::printf("anchor, an empty window's frame: CPU %s us, wall %s us\n",
-                spread(micros(&RatioReporter::cpuTime, "EmptyWindow", 0), "{:.0f}").c_str(),
-                spread(micros(&RatioReporter::time, "EmptyWindow", 0), "{:.0f}").c_str());
+                bench::spread(micros(&RatioReporter::cpuTime, "EmptyWindow", 0), "{:.0f}").c_str(),
+                bench::spread(micros(&RatioReporter::time, "EmptyWindow", 0), "{:.0f}").c_str());
     bool met = true;
     for (const char* kind : {"Still", "Scrolling"}) {
         const auto at500 = micros(&RatioReporter::cpuTime, kind, 500);
@@ -182,16 +141,17 @@ int main(int argc, char** argv) {
             const bool inBudget = bench::median(at500) <= 0.06 * kBudgetUs;
             met = met && inBudget;
             std::printf("%s frame, 500 rows: CPU %s us (target <= %.0f: %s), / empty window: CPU %s, wall %s\n", kind,
-                        spread(at500, "{:.0f}").c_str(), 0.06 * kBudgetUs, inBudget ? "met" : "missed",
-                        spread(perRound(&RatioReporter::cpuTime, kind, 500, "EmptyWindow", 0)).c_str(),
-                        spread(perRound(&RatioReporter::time, kind, 500, "EmptyWindow", 0)).c_str());
+                        bench::spread(at500, "{:.0f}").c_str(), 0.06 * kBudgetUs, inBudget ? "met" : "missed",
+                        bench::spread(perRound(&RatioReporter::cpuTime, kind, 500, "EmptyWindow", 0)).c_str(),
+                        bench::spread(perRound(&RatioReporter::time, kind, 500, "EmptyWindow", 0)).c_str());
         }
         const auto flat = perRound(&RatioReporter::cpuTime, kind, 100000, kind, 100);
         if (!flat.empty()) {
             const bool holds = bench::median(flat) <= 1.10;
             met = met && holds;
             std::printf("%s frame, 100,000 rows / 100 rows: CPU %s, wall %s (target <= 1.10): %s\n", kind,
-                        spread(flat).c_str(), spread(perRound(&RatioReporter::time, kind, 100000, kind, 100)).c_str(),
+                        bench::spread(flat).c_str(),
+                        bench::spread(perRound(&RatioReporter::time, kind, 100000, kind, 100)).c_str(),
                         holds ? "met" : "missed");
         }
     }

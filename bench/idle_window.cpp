@@ -180,11 +180,6 @@ Run idleFor(window::ScreenWindow& screen, ui::Window& key, double seconds, Timer
     return run;
 }
 
-std::string spread(const std::vector<double>& v, const char* format) {
-    return fmt::format(fmt::runtime(fmt::format("{0}/{0}/{0}", format)), bench::minOf(v), bench::median(v),
-                       bench::maxOf(v));
-}
-
 // --- The client itself ---
 
 namespace fs = std::filesystem;
@@ -348,13 +343,13 @@ bool reportClient(double seconds, int runs) {
     for (const auto& [name, v] : figures.idle) {
         worst = std::max(worst, bench::maxOf(v));
         const auto anchor = figures.anchor.find(name);
-        std::printf("    %-16s %s | %s\n", name.c_str(), spread(v, "{:.0f}").c_str(),
-                    anchor == figures.anchor.end() ? "-" : spread(anchor->second, "{:.0f}").c_str());
+        std::printf("    %-16s %s | %s\n", name.c_str(), bench::spread(v, "{:.0f}").c_str(),
+                    anchor == figures.anchor.end() ? "-" : bench::spread(anchor->second, "{:.0f}").c_str());
     }
-    std::printf("  frames drawn, idle %s | anchor %s\n", spread(figures.idleFrames, "{:.0f}").c_str(),
-                spread(figures.anchorFrames, "{:.0f}").c_str());
-    std::printf("  CPU %%, idle %s | anchor %s\n", spread(figures.idleCpu, "{:.3f}").c_str(),
-                spread(figures.anchorCpu, "{:.3f}").c_str());
+    std::printf("  frames drawn, idle %s | anchor %s\n", bench::spread(figures.idleFrames, "{:.0f}").c_str(),
+                bench::spread(figures.anchorFrames, "{:.0f}").c_str());
+    std::printf("  CPU %%, idle %s | anchor %s\n", bench::spread(figures.idleCpu, "{:.3f}").c_str(),
+                bench::spread(figures.anchorCpu, "{:.3f}").c_str());
     const bool met = worst <= 4;
     std::printf("  most wake-ups of one thread in a run: %.0f (target <= 4): target met: %s\n", worst,
                 met ? "yes" : "no");
@@ -394,8 +389,9 @@ int main(int argc, char** argv) {
                     frames.push_back(static_cast<double>(r.frames));
                     firings.push_back(r.firings);
                 }
-                std::printf("%s\n  CPU %s %%, frames drawn %s, timer firings %s\n", what, spread(cpu, "{:.2f}").c_str(),
-                            spread(frames, "{:.0f}").c_str(), spread(firings, "{:.0f}").c_str());
+                std::printf("%s\n  CPU %s %%, frames drawn %s, timer firings %s\n", what,
+                            bench::spread(cpu, "{:.2f}").c_str(), bench::spread(frames, "{:.0f}").c_str(),
+                            bench::spread(firings, "{:.0f}").c_str());
             };
             std::printf("the signed-in screen sitting still, %.0f s a run, min/median/max of %d runs:\n", seconds,
                         kRuns);

@@ -47,6 +47,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/ClientWithServer.h"
 #include "bench/FeedScreenScene.h"
+#include "bench/LongFeed.h"
 #include "bench/PersonSession.h"
 #include "bench/Xvfb.h"
 #include "foundation/Json.h"
@@ -164,32 +165,6 @@ int sessionOnce(bool withWindow, bool maps) {
 constexpr int kFeedTopics = 1500;
 constexpr double kRowPoints = 110;  // GGTopicTableViewCell's height
 
-// A topic of the long feed; its author has a picture of its own when `pictures`.
-std::string longFeedReply(bool pictures) {
-    std::string rows;
-    for (int i = 0; i < kFeedTopics; ++i) {
-        if (i) rows += ",";
-        rows += fmt::format(
-            R"({{"id":"t{}","title":"三年级二班春游通知 第{}条","content":"请家长为孩子准备好午餐和饮用水，穿运动鞋。",)"
-            R"("type":0,"source":0,"time":{},"updateTime":{},"existsImage":{},"amountNewReply":{},)"
-            R"("className":"初一(3)班","user":{{"uId":"u{}","name":"王老师","role":1{}}}}})",
-            i, i, 1426640000000LL - i * 60000LL, 1426640000000LL - i * 60000LL, i % 3 == 0 ? 1 : 0, i % 7, i,
-            pictures ? fmt::format(R"(,"imageUrl":"upload/avatar/{}.jpg")", i) : std::string());
-    }
-    return R"({"code":"00000","status":[)" + rows + "]}";
-}
-
-// An author's picture as the server sends it: a 100 x 100 JPEG with some detail.
-std::string authorPicture(int i) {
-    auto ctx = ui::GraphicsContext::bitmap({100, 100}, 1.0, true);
-    ctx->setFillColor(ui::Color::rgb255(40 + i % 200, 120, 200 - i % 150));
-    ctx->fillRect({0, 0, 100, 100});
-    ctx->setFillColor(ui::Color::rgb255(250, 230, 120));
-    ctx->fillRect({static_cast<double>(i % 60), 20, 30, 60});
-    const foundation::Bytes jpeg = ctx->image().jpegData(0.8);
-    return std::string(jpeg.begin(), jpeg.end());
-}
-
 // The long feed scrolled once in the window; prints "after <rss> <hwm> <rows>" (bytes).
 int feedOnce(bool pictures, bool maps) {
     auto opened = window::ScreenWindow::open("Tolvane memory");
@@ -201,19 +176,21 @@ int feedOnce(bool pictures, bool maps) {
     // Made before the server's threads ask for them.
     auto authors = std::make_shared<std::vector<std::string>>();
     if (pictures)
-        for (int i = 0; i < kFeedTopics; ++i) authors->push_back(authorPicture(i));
+        for (int i = 0; i < kFeedTopics; ++i) authors->push_back(bench::authorPicture(i));
     auto& loop = foundation::RunLoop::main();
     int rows = 0;
     {
-        bench::FeedScreenScene scene(longFeedReply(pictures), [authors](tolvane::test::StubServer& server) {
-            server.setFallback([authors](const tolvane::test::RecordedRequest& r) {
-                int n = -1;
-                if (std::sscanf(r.path.c_str(), "/upload/avatar/%d.jpg", &n) != 1 || n < 0 ||
-                    n >= static_cast<int>(authors->size()))
-                    return tolvane::test::StubReply::text("", 404);
-                return tolvane::test::StubReply::text((*authors)[static_cast<std::size_t>(n)], 200, "image/jpeg");
-            });
-        });
+        bench::FeedScreenScene scene(bench::longFeedReply(kFeedTopics, pictures ? kFeedTopics : 0),
+                                     [authors](tolvane::test::StubServer& server) {
+                                         server.setFallback([authors](const tolvane::test::RecordedRequest& r) {
+                                             int n = -1;
+                                             if (std::sscanf(r.path.c_str(), "/upload/avatar/%d.jpg", &n) != 1 ||
+                                                 n < 0 || n >= static_cast<int>(authors->size()))
+                                                 return tolvane::test::StubReply::text("", 404);
+                                             return tolvane::test::StubReply::text(
+                                                 (*authors)[static_cast<std::size_t>(n)], 200, "image/jpeg");
+                                         });
+                                     });
         auto table = scene.screen->tableView();
         const ui::Point start = table->contentOffset();
         // Half a row a frame, down to the last screen of topics (the end of the list would
@@ -272,10 +249,6 @@ bool runChild(const char* mode, bool maps, Figures& figures) {
     return complete && run.ok;
 }
 
-std::string spread(const std::vector<double>& v) {
-    return fmt::format("{:.1f}/{:.1f}/{:.1f}", bench::minOf(v), bench::median(v), bench::maxOf(v));
-}
-
 constexpr double kTargetMB = 80;
 
 }  // namespace
@@ -326,15 +299,18 @@ int main(int argc, char** argv) {
                 kTargetMB);
     std::printf("a person's session (%d steps: three tabs, thirteen screens, animations in real time):\n",
                 window.screens);
-    std::printf("  in the window:  peak %s, landing %s, after the session %s\n", spread(window.peak).c_str(),
-                spread(window.landing).c_str(), spread(window.after).c_str());
-    std::printf("  headless:       peak %s, landing %s, after the session %s (anchor)\n", spread(headless.peak).c_str(),
-                spread(headless.landing).c_str(), spread(headless.after).c_str());
+    std::printf("  in the window:  peak %s, landing %s, after the session %s\n",
+                bench::spread(window.peak, "{:.1f}").c_str(), bench::spread(window.landing, "{:.1f}").c_str(),
+                bench::spread(window.after, "{:.1f}").c_str());
+    std::printf("  headless:       peak %s, landing %s, after the session %s (anchor)\n",
+                bench::spread(headless.peak, "{:.1f}").c_str(), bench::spread(headless.landing, "{:.1f}").c_str(),
+                bench::spread(headless.after, "{:.1f}").c_str());
     std::printf("  target met: %s\n", sessionMet ? "yes" : "no");
     std::printf("the campus feed scrolled over %d topics in the window:\n", kFeedTopics);
-    std::printf("  a picture each: peak %s, after %s\n", spread(feed.peak).c_str(), spread(feed.after).c_str());
-    std::printf("  no pictures:    peak %s, after %s (anchor)\n", spread(plainFeed.peak).c_str(),
-                spread(plainFeed.after).c_str());
+    std::printf("  a picture each: peak %s, after %s\n", bench::spread(feed.peak, "{:.1f}").c_str(),
+                bench::spread(feed.after, "{:.1f}").c_str());
+    std::printf("  no pictures:    peak %s, after %s (anchor)\n", bench::spread(plainFeed.peak, "{:.1f}").c_str(),
+                bench::spread(plainFeed.after, "{:.1f}").c_str());
     std::printf("  target met: %s\n", feedMet ? "yes" : "no");
     if (!window.maps.empty()) {
         std::printf("where the window's resident MB lie after the session (first run, mappings of 0.5 MB or more):\n");
