@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -228,11 +229,13 @@ TEST_F(GGCircleViewControllerTest, APageStillBeingMadeIntoTopicsHoldsTheNextAndD
 // pull starts.
 TEST_F(GGCircleViewControllerTest, ASupersededPullsPageIsNeverShown) {
     signIn(kParent);
-    int pulls = 0;
+    // Counted where the server answers: a request is recorded before its answer is made.
+    std::atomic<int> pulls = 0;
     server.on("GET", kFeed, [&](const RecordedRequest&) {
-        StubReply reply = page(topicsJson(++pulls * 10, 2));
+        const int pull = ++pulls;
+        StubReply reply = page(topicsJson(pull * 10, 2));
         // The second pull's reply comes last.
-        if (pulls == 2) reply.delaySeconds = 0.6;
+        if (pull == 2) reply.delaySeconds = 0.6;
         return reply;
     });
     openTab();
@@ -245,7 +248,7 @@ TEST_F(GGCircleViewControllerTest, ASupersededPullsPageIsNeverShown) {
 
     // The reply of the older pull comes in after the newer one's page shows.
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
-    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(pump([&] { return pulls >= 2; }));
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
     ASSERT_TRUE(answered(3));
     foundation::BackgroundQueue::runPending();
