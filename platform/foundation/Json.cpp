@@ -17,7 +17,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/JsonMember.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
 
@@ -902,104 +901,6 @@ Value parseJson(std::vector<Bytes>& pieces, int maxDepth) {
     reader.read();  // answers as the check did: the same reader, building this time
     pieces.clear();
     return reader.take();
-}
-
-namespace {
-
-// Steps over white space, a string or a whole value of a text that is taken to be JSON,
-// checking no more than they need to find the value's end; each answers false at a text
-// that ends too soon.
-struct MemberScan {
-    std::string_view text;
-    std::size_t at = 0;
-
-    bool more() const { return at < text.size(); }
-    char peek() const { return text[at]; }
-    void blanks() {
-        while (more() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++at;
-    }
-    // From an opening quote to just past its closing one.
-    bool string() {
-        for (++at; more(); ++at) {
-            if (peek() == '\\') {
-                ++at;
-            } else if (peek() == '"') {
-                ++at;
-                return true;
-            }
-        }
-        return false;
-    }
-    bool value() {
-        if (!more()) return false;
-        if (peek() == '"') return string();
-        if (peek() == '{' || peek() == '[') {
-            // Nesting counted, not recursed: the reader has held the text to its depth cap.
-            std::size_t depth = 0;
-            while (more()) {
-                const char c = peek();
-                if (c == '"') {
-                    if (!string()) return false;
-                    continue;
-                }
-                ++at;
-                if (c == '{' || c == '[') ++depth;
-                else if ((c == '}' || c == ']') && --depth == 0) return true;
-            }
-            return false;
-        }
-        const std::size_t start = at;
-        while (more() && peek() != ',' && peek() != '}' && peek() != ']' && peek() != ' ' && peek() != '\t' &&
-               peek() != '\n' && peek() != '\r')
-            ++at;
-        return at > start;
-    }
-};
-
-}  // namespace
-
-std::vector<std::optional<std::string_view>> jsonMemberTexts(std::string_view text,
-                                                             std::span<const std::string_view> keys) {
-    std::vector<std::optional<std::string_view>> found(keys.size());
-    const auto none = [&] { return std::vector<std::optional<std::string_view>>(keys.size()); };
-    MemberScan scan{text};
-    scan.blanks();
-    if (!scan.more() || scan.peek() != '{') return none();
-    ++scan.at;
-    scan.blanks();
-    if (scan.more() && scan.peek() == '}') return none();
-    while (true) {
-        if (!scan.more() || scan.peek() != '"') return none();
-        const std::size_t keyStart = scan.at;
-        if (!scan.string()) return none();
-        const std::string_view quoted = text.substr(keyStart, scan.at - keyStart);
-        const std::string_view raw = quoted.substr(1, quoted.size() - 2);
-        // A key with escapes is compared as the reader decodes it.
-        Value decoded;
-        std::optional<std::string_view> name = raw;
-        if (raw.find('\\') != std::string_view::npos) {
-            decoded = parseJson(quoted);
-            name = decoded.isString() ? std::optional<std::string_view>(decoded.str()) : std::nullopt;
-        }
-        scan.blanks();
-        if (!scan.more() || scan.peek() != ':') return none();
-        ++scan.at;
-        scan.blanks();
-        const std::size_t valueStart = scan.at;
-        if (!scan.value()) return none();
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            if (name == keys[i]) found[i] = text.substr(valueStart, scan.at - valueStart);
-        scan.blanks();
-        if (!scan.more()) return none();
-        if (scan.peek() == '}') return found;
-        if (scan.peek() != ',') return none();
-        ++scan.at;
-        scan.blanks();
-    }
-}
-
-std::optional<std::string_view> jsonMemberText(std::string_view text, std::string_view key) {
-    return jsonMemberTexts(text, std::span<const std::string_view>(&key, 1)).front();
 }
 
 std::optional<std::string> toJson(const Value& value, bool requireContainer, int maxDepth) {
