@@ -24,6 +24,45 @@ namespace foundation {
 
 namespace {
 
+// Short texts read so far, each held once, in one open-addressed block: no allocation per
+// text, as a node-based table would make, for texts that are mostly read once (ids).
+class SharedTexts {
+  public:
+    std::size_t size() const { return used_; }
+    // The slot holding `s`, or the empty (nil) slot where it would go.
+    Value& slotFor(std::string_view s) {
+        if (slots_.empty()) slots_.resize(kFirstSlots);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>()(s) & mask;; i = (i + 1) & mask) {
+            Value& slot = slots_[i];
+            if (slot.isNil() || slot.str() == s) return slot;
+        }
+    }
+    // Puts `v` in the empty slot that slotFor answered for its text.
+    void fill(Value& slot, const Value& v) {
+        slot = v;
+        if (++used_ * 2 > slots_.size()) grow();
+    }
+
+  private:
+    static constexpr std::size_t kFirstSlots = 256;
+
+    void grow() {
+        std::vector<Value> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (Value& v : old) {
+            if (v.isNil()) continue;
+            std::size_t i = std::hash<std::string_view>()(v.str()) & mask;
+            while (!slots_[i].isNil()) i = (i + 1) & mask;
+            slots_[i] = std::move(v);
+        }
+    }
+
+    std::vector<Value> slots_;  // nil where empty; a power of two long, at most half full
+    std::size_t used_ = 0;
+};
+
 // Assembles a tree of Values from a reader's events. The elements of every open container
 // wait on two stacks shared by all levels and move into their container when it closes, so
 // each array and dictionary is made once at its exact size and a dictionary's keys are
@@ -49,21 +88,25 @@ class TreeAssembler {
             add(Value(s));
             return;
         }
-        if (const auto it = texts_.find(s); it != texts_.end()) {
-            add(it->second);
+        Value& shared = texts_.slotFor(s);
+        if (!shared.isNil()) {
+            add(shared);
             return;
         }
         Value v(s);
-        if (texts_.size() < kMaxSharedTexts) texts_.emplace(v.str(), v);
+        if (texts_.size() < kMaxSharedTexts) texts_.fill(shared, v);
         add(std::move(v));
     }
     void key(std::string_view k) {
-        // Records of one kind repeat their keys in one order: the key read after another is
-        // most often the one read after it the time before, which one comparison confirms
-        // without hashing the text.
+        // Records of one kind repeat their keys in one order: the key read after another in
+        // one record is most often the one read after it the time before, and the first key
+        // of a record the one first in the last record under the same key, which one
+        // comparison confirms without hashing the text. Kept per record, so that a record
+        // nested between two keys does not break the chain.
         KnownKey* known = nullptr;
-        if (lastKey_ && lastKey_->next && lastKey_->next->text.view() == k) {
-            known = lastKey_->next;
+        KnownKey* const guess = lastKey_ ? lastKey_->next : inside_ ? inside_->first : nullptr;
+        if (guess && guess->text.view() == k) {
+            known = guess;
         } else if (const auto it = keys_.find(k); it != keys_.end()) {
             known = it->second;
         } else if (keys_.size() < kMaxSharedKeys) {
@@ -76,6 +119,7 @@ class TreeAssembler {
             return;
         }
         if (lastKey_) lastKey_->next = known;
+        else if (inside_) inside_->first = known;
         lastKey_ = known;
         key_ = known->text;
     }
@@ -104,22 +148,30 @@ class TreeAssembler {
     Value take() { return std::move(root_); }
 
   private:
+    struct KnownKey;
     struct Open {
         bool object;
         std::size_t mark;          // where the container's elements start on their stack
         SharedString keyInParent;  // the key it goes under when its parent is a dictionary
+        KnownKey* parentLastKey;   // the parent's last key read, taken up again at the close
+        KnownKey* parentInside;    // the key the parent is under, taken up again at the close
     };
     using Field = Dictionary::value_type;
     using FieldIt = std::vector<Field>::iterator;
     struct KnownKey {
         explicit KnownKey(SharedString t) : text(std::move(t)) {}
         SharedString text;
-        KnownKey* next = nullptr;  // the key read after it last time
+        KnownKey* next = nullptr;   // the key read after it in a record last time
+        KnownKey* first = nullptr;  // the first key of the last record under it
     };
 
     bool begin(bool object, std::size_t mark) {
         if (static_cast<int>(open_.size()) >= maxDepth_) return false;
-        open_.push_back({object, mark, std::move(key_)});
+        // A record in a list goes under the list's key, as its neighbours do.
+        KnownKey* const under = open_.empty() || !open_.back().object ? inside_ : lastKey_;
+        open_.push_back({object, mark, std::move(key_), lastKey_, inside_});
+        inside_ = under;
+        lastKey_ = nullptr;
         return true;
     }
     // Closes the innermost container; answers where its elements start.
@@ -127,6 +179,8 @@ class TreeAssembler {
         Open& top = open_.back();
         const std::size_t mark = top.mark;
         key_ = std::move(top.keyInParent);
+        lastKey_ = top.parentLastKey;
+        inside_ = top.parentInside;
         open_.pop_back();
         return mark;
     }
@@ -166,8 +220,9 @@ class TreeAssembler {
     // a deque keeps the entries in place as it grows.
     std::deque<KnownKey> knownKeys_;
     std::unordered_map<std::string_view, KnownKey*> keys_;
-    KnownKey* lastKey_ = nullptr;
-    std::unordered_map<std::string_view, Value> texts_;
+    KnownKey* lastKey_ = nullptr;  // the last key read in the innermost record
+    KnownKey* inside_ = nullptr;   // the key the innermost container is under
+    SharedTexts texts_;
 };
 
 // Reads a number's text as both readers give it. False when it is not a JSON number or lies
