@@ -1,9 +1,11 @@
 #include "foundation/Json.h"
 
+#include <emmintrin.h>
 #include <simdjson.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -331,6 +333,25 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
 
 inline bool is(char c, std::uint8_t cls) { return (kClasses[static_cast<unsigned char>(c)] & cls) != 0; }
 
+// Past the plain bytes of a text from s on: 16 at a time (SSE2, the x86-64 baseline) while a
+// run of ASCII goes on, such as addresses, ids and keys. A byte that is not plain right away
+// (a character of another script, or the closing quote) costs one look, as before.
+inline const char* skipPlain(const char* s, const char* end) {
+    if (s == end || !is(*s, kPlain)) return s;
+    // Control characters and bytes past ASCII are the ones below a space, read as signed.
+    const __m128i space = _mm_set1_epi8(0x20), quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    while (end - s >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i stops = _mm_or_si128(
+            _mm_cmplt_epi8(bytes, space), _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        if (const int found = _mm_movemask_epi8(stops); found != 0)
+            return s + std::countr_zero(static_cast<unsigned>(found));
+        s += 16;
+    }
+    while (s < end && is(*s, kPlain)) ++s;
+    return s;
+}
+
 inline int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -614,7 +635,7 @@ class Reader {
     // `end` (the caller gathers it from its pieces and scans it again).
     Scan scanString(const char*& s, const char* end, std::string_view& text) {
         const char* run = s;  // not yet copied out
-        while (s < end && is(*s, kPlain)) ++s;
+        s = skipPlain(s, end);
         if (s < end && *s == '"') {
             text = {run, s};
             ++s;
@@ -622,7 +643,7 @@ class Reader {
         }
         if constexpr (kBuild) decoded_.clear();
         for (;;) {
-            while (s < end && is(*s, kPlain)) ++s;
+            s = skipPlain(s, end);
             if (s == end) return Scan::Short;
             const auto c = static_cast<unsigned char>(*s);
             if (c == '"') {
