@@ -47,7 +47,7 @@ class SharedTexts {
     }
 
   private:
-    static constexpr std::size_t kFirstSlots = 256;
+    static constexpr std::size_t kFirstSlots = 16;
 
     void grow() {
         std::vector<Value> old(slots_.size() * 2);
