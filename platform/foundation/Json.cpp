@@ -1,9 +1,11 @@
 #include "foundation/Json.h"
 
+#include <emmintrin.h>
 #include <simdjson.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,13 +19,51 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/JsonMember.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
 
 namespace foundation {
 
 namespace {
+
+// Short texts read so far, each held once, in one open-addressed block: no allocation per
+// text, as a node-based table would make, for texts that are mostly read once (ids).
+class SharedTexts {
+  public:
+    std::size_t size() const { return used_; }
+    // The slot holding `s`, or the empty (nil) slot where it would go.
+    Value& slotFor(std::string_view s) {
+        if (slots_.empty()) slots_.resize(kFirstSlots);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>()(s) & mask;; i = (i + 1) & mask) {
+            Value& slot = slots_[i];
+            if (slot.isNil() || slot.str() == s) return slot;
+        }
+    }
+    // Puts `v` in the empty slot that slotFor answered for its text.
+    void fill(Value& slot, const Value& v) {
+        slot = v;
+        if (++used_ * 2 > slots_.size()) grow();
+    }
+
+  private:
+    static constexpr std::size_t kFirstSlots = 16;
+
+    void grow() {
+        std::vector<Value> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (Value& v : old) {
+            if (v.isNil()) continue;
+            std::size_t i = std::hash<std::string_view>()(v.str()) & mask;
+            while (!slots_[i].isNil()) i = (i + 1) & mask;
+            slots_[i] = std::move(v);
+        }
+    }
+
+    std::vector<Value> slots_;  // nil where empty; a power of two long, at most half full
+    std::size_t used_ = 0;
+};
 
 // Assembles a tree of Values from a reader's events. The elements of every open container
 // wait on two stacks shared by all levels and move into their container when it closes, so
@@ -50,21 +90,25 @@ class TreeAssembler {
             add(Value(s));
             return;
         }
-        if (const auto it = texts_.find(s); it != texts_.end()) {
-            add(it->second);
+        Value& shared = texts_.slotFor(s);
+        if (!shared.isNil()) {
+            add(shared);
             return;
         }
         Value v(s);
-        if (texts_.size() < kMaxSharedTexts) texts_.emplace(v.str(), v);
+        if (texts_.size() < kMaxSharedTexts) texts_.fill(shared, v);
         add(std::move(v));
     }
     void key(std::string_view k) {
-        // Records of one kind repeat their keys in one order: the key read after another is
-        // most often the one read after it the time before, which one comparison confirms
-        // without hashing the text.
+        // Records of one kind repeat their keys in one order: the key read after another in
+        // one record is most often the one read after it the time before, and the first key
+        // of a record the one first in the last record under the same key, which one
+        // comparison confirms without hashing the text. Kept per record, so that a record
+        // nested between two keys does not break the chain.
         KnownKey* known = nullptr;
-        if (lastKey_ && lastKey_->next && lastKey_->next->text.view() == k) {
-            known = lastKey_->next;
+        KnownKey* const guess = lastKey_ ? lastKey_->next : inside_ ? inside_->first : nullptr;
+        if (guess && guess->text.view() == k) {
+            known = guess;
         } else if (const auto it = keys_.find(k); it != keys_.end()) {
             known = it->second;
         } else if (keys_.size() < kMaxSharedKeys) {
@@ -77,6 +121,7 @@ class TreeAssembler {
             return;
         }
         if (lastKey_) lastKey_->next = known;
+        else if (inside_) inside_->first = known;
         lastKey_ = known;
         key_ = known->text;
     }
@@ -105,22 +150,30 @@ class TreeAssembler {
     Value take() { return std::move(root_); }
 
   private:
+    struct KnownKey;
     struct Open {
         bool object;
         std::size_t mark;          // where the container's elements start on their stack
         SharedString keyInParent;  // the key it goes under when its parent is a dictionary
+        KnownKey* parentLastKey;   // the parent's last key read, taken up again at the close
+        KnownKey* parentInside;    // the key the parent is under, taken up again at the close
     };
     using Field = Dictionary::value_type;
     using FieldIt = std::vector<Field>::iterator;
     struct KnownKey {
         explicit KnownKey(SharedString t) : text(std::move(t)) {}
         SharedString text;
-        KnownKey* next = nullptr;  // the key read after it last time
+        KnownKey* next = nullptr;   // the key read after it in a record last time
+        KnownKey* first = nullptr;  // the first key of the last record under it
     };
 
     bool begin(bool object, std::size_t mark) {
         if (static_cast<int>(open_.size()) >= maxDepth_) return false;
-        open_.push_back({object, mark, std::move(key_)});
+        // A record in a list goes under the list's key, as its neighbours do.
+        KnownKey* const under = open_.empty() || !open_.back().object ? inside_ : lastKey_;
+        open_.push_back({object, mark, std::move(key_), lastKey_, inside_});
+        inside_ = under;
+        lastKey_ = nullptr;
         return true;
     }
     // Closes the innermost container; answers where its elements start.
@@ -128,6 +181,8 @@ class TreeAssembler {
         Open& top = open_.back();
         const std::size_t mark = top.mark;
         key_ = std::move(top.keyInParent);
+        lastKey_ = top.parentLastKey;
+        inside_ = top.parentInside;
         open_.pop_back();
         return mark;
     }
@@ -167,8 +222,9 @@ class TreeAssembler {
     // a deque keeps the entries in place as it grows.
     std::deque<KnownKey> knownKeys_;
     std::unordered_map<std::string_view, KnownKey*> keys_;
-    KnownKey* lastKey_ = nullptr;
-    std::unordered_map<std::string_view, Value> texts_;
+    KnownKey* lastKey_ = nullptr;  // the last key read in the innermost record
+    KnownKey* inside_ = nullptr;   // the key the innermost container is under
+    SharedTexts texts_;
 };
 
 // Reads a number's text as both readers give it. False when it is not a JSON number or lies
@@ -276,6 +332,25 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
 }();
 
 inline bool is(char c, std::uint8_t cls) { return (kClasses[static_cast<unsigned char>(c)] & cls) != 0; }
+
+// Past the plain bytes of a text from s on: 16 at a time (SSE2, the x86-64 baseline) while a
+// run of ASCII goes on, such as addresses, ids and keys. A byte that is not plain right away
+// (a character of another script, or the closing quote) costs one look, as before.
+inline const char* skipPlain(const char* s, const char* end) {
+    if (s == end || !is(*s, kPlain)) return s;
+    // Control characters and bytes past ASCII are the ones below a space, read as signed.
+    const __m128i space = _mm_set1_epi8(0x20), quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    while (end - s >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i stops = _mm_or_si128(
+            _mm_cmplt_epi8(bytes, space), _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        if (const int found = _mm_movemask_epi8(stops); found != 0)
+            return s + std::countr_zero(static_cast<unsigned>(found));
+        s += 16;
+    }
+    while (s < end && is(*s, kPlain)) ++s;
+    return s;
+}
 
 inline int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -560,7 +635,7 @@ class Reader {
     // `end` (the caller gathers it from its pieces and scans it again).
     Scan scanString(const char*& s, const char* end, std::string_view& text) {
         const char* run = s;  // not yet copied out
-        while (s < end && is(*s, kPlain)) ++s;
+        s = skipPlain(s, end);
         if (s < end && *s == '"') {
             text = {run, s};
             ++s;
@@ -568,7 +643,7 @@ class Reader {
         }
         if constexpr (kBuild) decoded_.clear();
         for (;;) {
-            while (s < end && is(*s, kPlain)) ++s;
+            s = skipPlain(s, end);
             if (s == end) return Scan::Short;
             const auto c = static_cast<unsigned char>(*s);
             if (c == '"') {
@@ -902,104 +977,6 @@ Value parseJson(std::vector<Bytes>& pieces, int maxDepth) {
     reader.read();  // answers as the check did: the same reader, building this time
     pieces.clear();
     return reader.take();
-}
-
-namespace {
-
-// Steps over white space, a string or a whole value of a text that is taken to be JSON,
-// checking no more than they need to find the value's end; each answers false at a text
-// that ends too soon.
-struct MemberScan {
-    std::string_view text;
-    std::size_t at = 0;
-
-    bool more() const { return at < text.size(); }
-    char peek() const { return text[at]; }
-    void blanks() {
-        while (more() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++at;
-    }
-    // From an opening quote to just past its closing one.
-    bool string() {
-        for (++at; more(); ++at) {
-            if (peek() == '\\') {
-                ++at;
-            } else if (peek() == '"') {
-                ++at;
-                return true;
-            }
-        }
-        return false;
-    }
-    bool value() {
-        if (!more()) return false;
-        if (peek() == '"') return string();
-        if (peek() == '{' || peek() == '[') {
-            // Nesting counted, not recursed: the reader has held the text to its depth cap.
-            std::size_t depth = 0;
-            while (more()) {
-                const char c = peek();
-                if (c == '"') {
-                    if (!string()) return false;
-                    continue;
-                }
-                ++at;
-                if (c == '{' || c == '[') ++depth;
-                else if ((c == '}' || c == ']') && --depth == 0) return true;
-            }
-            return false;
-        }
-        const std::size_t start = at;
-        while (more() && peek() != ',' && peek() != '}' && peek() != ']' && peek() != ' ' && peek() != '\t' &&
-               peek() != '\n' && peek() != '\r')
-            ++at;
-        return at > start;
-    }
-};
-
-}  // namespace
-
-std::vector<std::optional<std::string_view>> jsonMemberTexts(std::string_view text,
-                                                             std::span<const std::string_view> keys) {
-    std::vector<std::optional<std::string_view>> found(keys.size());
-    const auto none = [&] { return std::vector<std::optional<std::string_view>>(keys.size()); };
-    MemberScan scan{text};
-    scan.blanks();
-    if (!scan.more() || scan.peek() != '{') return none();
-    ++scan.at;
-    scan.blanks();
-    if (scan.more() && scan.peek() == '}') return none();
-    while (true) {
-        if (!scan.more() || scan.peek() != '"') return none();
-        const std::size_t keyStart = scan.at;
-        if (!scan.string()) return none();
-        const std::string_view quoted = text.substr(keyStart, scan.at - keyStart);
-        const std::string_view raw = quoted.substr(1, quoted.size() - 2);
-        // A key with escapes is compared as the reader decodes it.
-        Value decoded;
-        std::optional<std::string_view> name = raw;
-        if (raw.find('\\') != std::string_view::npos) {
-            decoded = parseJson(quoted);
-            name = decoded.isString() ? std::optional<std::string_view>(decoded.str()) : std::nullopt;
-        }
-        scan.blanks();
-        if (!scan.more() || scan.peek() != ':') return none();
-        ++scan.at;
-        scan.blanks();
-        const std::size_t valueStart = scan.at;
-        if (!scan.value()) return none();
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            if (name == keys[i]) found[i] = text.substr(valueStart, scan.at - valueStart);
-        scan.blanks();
-        if (!scan.more()) return none();
-        if (scan.peek() == '}') return found;
-        if (scan.peek() != ',') return none();
-        ++scan.at;
-        scan.blanks();
-    }
-}
-
-std::optional<std::string_view> jsonMemberText(std::string_view text, std::string_view key) {
-    return jsonMemberTexts(text, std::span<const std::string_view>(&key, 1)).front();
 }
 
 std::optional<std::string> toJson(const Value& value, bool requireContainer, int maxDepth) {

@@ -555,5 +555,55 @@ TEST(JsonMemberText, FindsTheMemberTheReadersTake) {
     }
 }
 
+// Long members are stepped over many bytes at a time: where a value ends must not depend on
+// where an escape, a quote or a bracket falls in the text, and a text cut short, or one with
+// a backslash outside any string, is answered as a byte-by-byte reading answers it.
+TEST(JsonMemberText, LongValuesEndWhereTheyEndInTheText) {
+    const std::string head = R"({"status":)";
+    const auto pad = [](std::size_t n) { return std::string(n, 'a'); };
+    struct Case {
+        std::string status;  // the member's text as it stands
+        bool found = true;   // false: the whole text is refused
+    };
+    std::vector<Case> cases;
+    // An escaped quote, and a backslash escaping a backslash, on every side of 16- and
+    // 64-byte steps counted from the value's first byte.
+    for (std::size_t n = 0; n < 140; ++n) {
+        cases.push_back({"[\"" + pad(n) + R"(\"],[{\")" + "\"]"});
+        cases.push_back({"[\"" + pad(n) + R"(\\")" + "]"});
+        cases.push_back({"\"" + pad(n) + R"(\"\\\\\"}")"});
+        cases.push_back({"[\"" + pad(n) + std::string(1 + n % 7, '\\') + "\"]"});
+    }
+    // A quote after an odd run of backslashes is inside the text, after an even run it ends it.
+    for (std::size_t run = 1; run < 70; ++run) {
+        const std::string text = "[\"" + pad(63 - run % 64) + std::string(run, '\\') + "\"]\"]";
+        cases.push_back({run % 2 ? text : text.substr(0, text.size() - 3), true});
+    }
+    // Nesting far deeper than one step of bytes, and brackets inside texts not counted.
+    cases.push_back({nested(30, "[{\"k\":", "}]", "\"]}]}\"")});
+    cases.push_back({nested(30, "[", "]", "\"" + pad(200) + "\"")});
+    for (Case& c : cases) {
+        // A text that parses answers its own member; one that does not is cut short or broken.
+        if (parseJson(c.status).isNil()) c.found = false;
+    }
+    // Cut short inside a text, between brackets, and with a backslash outside any string
+    // (which no byte-by-byte reading takes as an escape).
+    for (std::size_t n = 0; n < 140; n += 7) {
+        cases.push_back({"[[\"" + pad(n) + "\"]", false});
+        cases.push_back({"[\"" + pad(n) + "\\\"]", false});
+        cases.push_back({"[" + pad(n) + "\\\"]", false});
+    }
+    for (const Case& c : cases) {
+        const std::string text = head + c.status + R"(,"code":"0"})";
+        const auto found = jsonMemberText(text, "status");
+        if (c.found) {
+            EXPECT_EQ(found, c.status) << text;
+            EXPECT_EQ(jsonMemberText(text, "code"), "\"0\"") << text;
+        } else {
+            EXPECT_EQ(found, std::nullopt) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace foundation

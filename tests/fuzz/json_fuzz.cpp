@@ -2,7 +2,8 @@
 // nesting; every reader answers on whatever came out; what was parsed and has a JSON form
 // (a number too large for a double has none) writes back out and reads back the same. The
 // reader for long texts, reached with blanks in front, answers exactly as the fast one, read
-// in one run and from pieces cut every few bytes.
+// in one run and from pieces cut every few bytes. Of an object, each member's own text, taken
+// without reading the tree, reads as the reader read that member.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "foundation/Json.h"
+#include "foundation/JsonMember.h"
+#include "foundation/Value.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
@@ -51,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A smaller cap refuses at least what the default refuses.
     if (value.isNil() && !foundation::parseJson(text, 8).isNil()) std::abort();
     readLong(text, value);
+    if (const foundation::Dictionary* members = value.asDictionary()) {
+        for (const auto& [key, member] : *members) {
+            const auto own = foundation::jsonMemberText(text, key);
+            if (!own || !sameAnswer(foundation::parseJson(*own), member)) std::abort();
+        }
+    }
 
     if (const auto out = foundation::toJson(value); out && !value.isNil()) {
         const foundation::Value again = foundation::parseJson(*out);
