@@ -37,7 +37,7 @@ const models::RecordKeys<GGReplyMsgItem, 2>& replyKeys() {
 
 template <class Source>
 std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::build(Source& dictionary, int depth) {
-    auto reply = std::make_shared<GGReplyMsgItem>();
+    auto reply = models::makeRecord<GGReplyMsgItem>();
     auto found = replyKeys().find(dictionary);
     if (auto&& user = found[ReplyKey::replyUser]; user.isDictionary()) {
         // Read before the user is built: building may take its values.

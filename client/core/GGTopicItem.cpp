@@ -62,7 +62,7 @@ const models::RecordKeys<GGTopicItem, 8>& topicKeys() {
 
 template <class Source>
 std::shared_ptr<GGTopicItem> GGTopicItem::build(Source& dictionary, int depth) {
-    auto topic = std::make_shared<GGTopicItem>();
+    auto topic = models::makeRecord<GGTopicItem>();
     auto found = topicKeys().find(dictionary);
     // Mapped first: the themes take the meeting's own permission. The table's keys are none
     // of the nested lists read below.

@@ -66,7 +66,7 @@ const models::RecordKeys<GGUserItem, 7>& userKeys() {
 
 template <class Source>
 std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
-    auto user = std::make_shared<GGUserItem>();
+    auto user = models::makeRecord<GGUserItem>();
     auto found = userKeys().find(source);
     // Everything but the table's own keys is read in place; "role" is read before the
     // table may take it.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/MutableList.h"
+#include "core/RecordAllocator.h"
 #include "foundation/Value.h"
 
 template <class T>
@@ -274,7 +275,7 @@ void appendEach(MutableList<T>& into, const foundation::Value& list, Build&& bui
         if (!record) continue;
         if (!into) {
             // Made at the list's size, rather than grown one record at a time.
-            into = makeMutableList<T>();
+            into = makeRecordList<T>();
             into->reserve(elements->size());
         }
         into->push_back(std::move(record));
@@ -297,7 +298,7 @@ void appendEach(MutableList<T>& into, foundation::Value& list, Build&& build) {
         std::shared_ptr<T> record = build(std::move(element));
         if (!record) continue;
         if (!into) {
-            into = makeMutableList<T>();
+            into = makeRecordList<T>();
             into->reserve(elements.size());
         }
         into->push_back(std::move(record));
