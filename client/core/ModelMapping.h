@@ -28,6 +28,21 @@
 #include "core/RecordAllocator.h"
 #include "foundation/Value.h"
 
+namespace models::detail {
+
+// A JSON key against a table's key in the dictionary's order (foundation::keyBefore's):
+// negative, zero or positive. Keys are short and often share their first letters, so a loop
+// here answers sooner than a call to compare them.
+inline int compareKeys(std::string_view a, std::string_view b) noexcept {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace models::detail
+
 template <class T>
 class ModelMapping {
   public:
@@ -90,10 +105,10 @@ class ModelMapping {
         auto it = dict.begin();
         for (std::size_t index : byKey_) {
             const Entry& e = entries_[index];
-            while (it != dict.end() && foundation::keyBefore(it->first, e.jsonKey)) ++it;
+            int order = -1;
+            while (it != dict.end() && (order = models::detail::compareKeys(it->first, e.jsonKey)) < 0) ++it;
             if (it == dict.end()) break;
-            if (std::string_view(it->first) != e.jsonKey) continue;
-            if (it->second.isNil()) continue;
+            if (order != 0 || it->second.isNil()) continue;
             visit(e, it->second);
         }
     }
@@ -204,10 +219,11 @@ class RecordKeys {
         ();
         auto it = entries.begin();
         for (const Key& key : byKey_) {
-            while (it != entries.end() && foundation::keyBefore(it->first, key.text)) ++it;
+            int order = -1;
+            while (it != entries.end() && (order = detail::compareKeys(it->first, key.text)) < 0) ++it;
             if (it == entries.end()) break;
             // A key both in the table and read by the builder stays where it is for both.
-            if (std::string_view(it->first) != key.text || it->second.isNil()) continue;
+            if (order != 0 || it->second.isNil()) continue;
             found.slots_[key.slot] = &it->second;
         }
         return found;
