@@ -12,13 +12,13 @@ const ModelMapping<GGImageItem>& GGImageItem::mappingDict() {
 }
 
 std::shared_ptr<GGImageItem> GGImageItem::createByParameter(const foundation::Value& dictionary) {
-    auto item = std::make_shared<GGImageItem>();
+    auto item = models::makeRecord<GGImageItem>();
     mappingDict().apply(*item, dictionary);
     return item;
 }
 
 std::shared_ptr<GGImageItem> GGImageItem::createByParameter(foundation::Value&& dictionary) {
-    auto item = std::make_shared<GGImageItem>();
+    auto item = models::makeRecord<GGImageItem>();
     mappingDict().applyTaking(*item, dictionary);
     return item;
 }

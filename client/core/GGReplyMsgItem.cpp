@@ -24,19 +24,31 @@ std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::createByparameter(const Value& d
 
 std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::createByparameter(Value&& dictionary) { return build(dictionary, 0); }
 
+namespace {
+
+enum class ReplyKey : std::size_t { replyUser, replyParent };
+
+const models::RecordKeys<GGReplyMsgItem, 2>& replyKeys() {
+    static const models::RecordKeys<GGReplyMsgItem, 2> keys(GGReplyMsgItem::mappingDict(), {"user", "parent"});
+    return keys;
+}
+
+}  // namespace
+
 template <class Source>
 std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::build(Source& dictionary, int depth) {
-    auto reply = std::make_shared<GGReplyMsgItem>();
-    if (auto&& user = models::field(dictionary, "user"); user.isDictionary()) {
+    auto reply = models::makeRecord<GGReplyMsgItem>();
+    auto found = replyKeys().find(dictionary);
+    if (auto&& user = found[ReplyKey::replyUser]; user.isDictionary()) {
         // Read before the user is built: building may take its values.
         reply->userName = user["name"];
         reply->role = user["role"];
         reply->replyUser = GGUserItem::createByParamters(std::move(user));
     }
     // A chain of answered replies deeper than the cap is cut off there.
-    if (auto&& parent = models::field(dictionary, "parent"); parent.isDictionary() && depth + 1 < models::kMaxNesting) {
+    if (auto&& parent = found[ReplyKey::replyParent]; parent.isDictionary() && depth + 1 < models::kMaxNesting) {
         reply->parentReply = build(parent, depth + 1);
     }
-    models::map(mappingDict(), *reply, dictionary);
+    found.assign(*reply);
     return reply;
 }

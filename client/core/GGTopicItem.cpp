@@ -1,5 +1,7 @@
 #include "core/GGTopicItem.h"
 
+#include <utility>
+
 #include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 
@@ -45,35 +47,49 @@ std::shared_ptr<GGTopicItem> GGTopicItem::createByParameter(const Value& diction
 
 std::shared_ptr<GGTopicItem> GGTopicItem::createByParameter(Value&& dictionary) { return build(dictionary, 0); }
 
+namespace {
+
+enum class TopicKey : std::size_t { themes, user, replyMsg, image, smallImage, praiseUsers, signInUsers, parent };
+
+const models::RecordKeys<GGTopicItem, 8>& topicKeys() {
+    static const models::RecordKeys<GGTopicItem, 8> keys(
+        GGTopicItem::mappingDict(),
+        {"themes", "user", "replyMsg", "image", "smallImage", "praiseUsers", "signInUsers", "parent"});
+    return keys;
+}
+
+}  // namespace
+
 template <class Source>
 std::shared_ptr<GGTopicItem> GGTopicItem::build(Source& dictionary, int depth) {
-    auto topic = std::make_shared<GGTopicItem>();
+    auto topic = models::makeRecord<GGTopicItem>();
+    auto found = topicKeys().find(dictionary);
     // Mapped first: the themes take the meeting's own permission. The table's keys are none
     // of the nested lists read below.
-    models::map(mappingDict(), *topic, dictionary);
+    found.assign(*topic);
 
     const Value canInteracts(topic->canInteracts.integerValue());
-    models::appendEach(topic->themes, models::field(dictionary, "themes"), [&](const Value& element) {
+    models::appendEach(topic->themes, found[TopicKey::themes], [&](const Value& element) {
         auto theme = GGThemesItem::createByParameter(element);
         theme->canInteracts = canInteracts;
         return theme;
     });
-    if (auto&& user = models::field(dictionary, "user"); user.isDictionary()) {
+    if (auto&& user = found[TopicKey::user]; user.isDictionary()) {
         topic->topicUser = GGUserItem::createByParamters(std::move(user));
     }
     const auto reply = [](auto&& e) { return GGReplyMsgItem::createByparameter(std::forward<decltype(e)>(e)); };
     const auto image = [](auto&& e) { return GGImageItem::createByParameter(std::forward<decltype(e)>(e)); };
     const auto user = [](auto&& e) { return GGUserItem::createByParamters(std::forward<decltype(e)>(e)); };
-    models::appendEach(topic->replys, models::field(dictionary, "replyMsg"), reply);
-    models::appendEach(topic->images, models::field(dictionary, "image"), image);
-    models::appendEach(topic->smallImages, models::field(dictionary, "smallImage"), image);
-    models::appendEach(topic->praiseUsers, models::field(dictionary, "praiseUsers"), user);
-    if (const foundation::Array* users = dictionary["signInUsers"].asArray()) {
+    models::appendEach(topic->replys, found[TopicKey::replyMsg], reply);
+    models::appendEach(topic->images, found[TopicKey::image], image);
+    models::appendEach(topic->smallImages, found[TopicKey::smallImage], image);
+    models::appendEach(topic->praiseUsers, found[TopicKey::praiseUsers], user);
+    if (const foundation::Array* users = std::as_const(found[TopicKey::signInUsers]).asArray()) {
         auto list = topic->signInUsers();
         for (const Value& element : *users) list->push_back(GGUserItem::createByParamters(element));
     }
     // A chain of reposts deeper than the cap is cut off there.
-    if (auto&& parent = models::field(dictionary, "parent"); parent.isDictionary() && depth + 1 < models::kMaxNesting) {
+    if (auto&& parent = found[TopicKey::parent]; parent.isDictionary() && depth + 1 < models::kMaxNesting) {
         topic->beRepostedTopic = build(parent, depth + 1);
     }
     return topic;

@@ -52,31 +52,44 @@ std::shared_ptr<GGUserItem> GGUserItem::createByParamters(const Value& dictionar
 
 std::shared_ptr<GGUserItem> GGUserItem::createByParamters(Value&& dictionary) { return build(dictionary); }
 
+namespace {
+
+enum class UserKey : std::size_t { student, school, classObj, classNew, classFail, name, role };
+
+const models::RecordKeys<GGUserItem, 7>& userKeys() {
+    static const models::RecordKeys<GGUserItem, 7> keys(
+        GGUserItem::mappingDict(), {"student", "school", "classObj", "classNew", "classFail", "name", "role"});
+    return keys;
+}
+
+}  // namespace
+
 template <class Source>
 std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
-    auto user = std::make_shared<GGUserItem>();
+    auto user = models::makeRecord<GGUserItem>();
+    auto found = userKeys().find(source);
     // Everything but the table's own keys is read in place; "role" is read before the
     // table may take it.
-    const Value& dictionary = source;
+    const auto read = [&found](UserKey key) -> const Value& { return found[key]; };
 
-    models::appendEach(user->studentItems, dictionary["student"], GGStudentItem::createByParamters);
-    if (const Value& school = dictionary["school"]; school.isDictionary()) {
+    models::appendEach(user->studentItems, read(UserKey::student), GGStudentItem::createByParamters);
+    if (const Value& school = read(UserKey::school); school.isDictionary()) {
         user->schoolItem = GGSchoolItem::createByParamters(school);
     }
-    const Value& classObj = dictionary["classObj"];
+    const Value& classObj = read(UserKey::classObj);
     if (classObj.isDictionary()) {
         user->classItem = GGClassItem::createByParamters(classObj);
     } else {
         models::appendEach(user->classItems, classObj, [](const Value& c) { return joinedClass(c, 1); });
     }
-    models::appendEach(user->classNewItems, dictionary["classNew"], [](const Value& c) { return joinedClass(c, 2); });
-    models::appendEach(user->classFailureItems, dictionary["classFail"],
+    models::appendEach(user->classNewItems, read(UserKey::classNew), [](const Value& c) { return joinedClass(c, 2); });
+    models::appendEach(user->classFailureItems, read(UserKey::classFail),
                        [](const Value& c) { return joinedClass(c, 0); });
 
     // The name carries the role: "张老师", "李校长". A name that already holds the suffix
     // anywhere keeps it once.
-    const Value& name = dictionary["name"];
-    const long long role = dictionary["role"].integerValue();
+    const Value& name = read(UserKey::name);
+    const long long role = read(UserKey::role).integerValue();
     if (role == UserRoleParent) {
         user->userName_ = name;
     } else if (name.isString()) {
@@ -88,7 +101,7 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
         }
     }
 
-    models::map(mappingDict(), *user, source);
+    found.assign(*user);
     user->isApproved = user->isActive.boolValue();
     return user;
 }

@@ -15,15 +15,33 @@
 // table does not list are ignored; fields whose keys are missing keep their value.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "core/MutableList.h"
+#include "core/RecordAllocator.h"
 #include "foundation/Value.h"
+
+namespace models::detail {
+
+// A JSON key against a table's key in the dictionary's order (foundation::keyBefore's):
+// negative, zero or positive. Keys are short and often share their first letters, so a loop
+// here answers sooner than a call to compare them.
+inline int compareKeys(std::string_view a, std::string_view b) noexcept {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace models::detail
 
 template <class T>
 class ModelMapping {
@@ -87,10 +105,10 @@ class ModelMapping {
         auto it = dict.begin();
         for (std::size_t index : byKey_) {
             const Entry& e = entries_[index];
-            while (it != dict.end() && foundation::keyBefore(it->first, e.jsonKey)) ++it;
+            int order = -1;
+            while (it != dict.end() && (order = models::detail::compareKeys(it->first, e.jsonKey)) < 0) ++it;
             if (it == dict.end()) break;
-            if (std::string_view(it->first) != e.jsonKey) continue;
-            if (it->second.isNil()) continue;
+            if (order != 0 || it->second.isNil()) continue;
             visit(e, it->second);
         }
     }
@@ -114,6 +132,111 @@ namespace models {
 // How many records of one kind may nest inside each other (a repost of a repost ..., a
 // reply to a reply ...). Deeper levels of hostile or broken input are dropped.
 inline constexpr int kMaxNesting = 16;
+
+// The keys a builder reads of one record: its key table's and the `N` it reads itself (nested
+// records and lists, values it needs first). A feed maps thousands of records of a dozen keys
+// or more each, so they are all found in one merged walk over the record's sorted entries
+// rather than by a search per key.
+template <class T, std::size_t N>
+class RecordKeys {
+  public:
+    static constexpr std::size_t kMaxKeys = 64;
+
+    // The values of one record found by the walk: each in place in the record's dictionary
+    // (which must not change its keys meanwhile). V is `foundation::Value` to take them,
+    // `const foundation::Value` to copy them.
+    template <class V>
+    class Found {
+      public:
+        // The value under the builder's own key `index` (its position in the list the keys
+        // were made with), or nil.
+        template <class Index>
+        V& operator[](Index index) {
+            V* v = slots_[table_.size() + static_cast<std::size_t>(index)];
+            return v ? *v : none();
+        }
+
+        // Fills the key table's fields of `record`, taking or copying as V says; as
+        // ModelMapping's apply: a null clears a field, missing keys leave it.
+        void assign(T& record) {
+            const auto& entries = table_.entries();
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                V* v = slots_[i];
+                if (!v) continue;
+                foundation::Value value;
+                if constexpr (std::is_const_v<V>) {
+                    value = *v;
+                } else {
+                    value = std::exchange(*v, foundation::Value());
+                }
+                if (value.isNull()) value = foundation::Value();
+                if (entries[i].field) {
+                    record.*(entries[i].field) = std::move(value);
+                } else if (entries[i].setter) {
+                    entries[i].setter(record, std::move(value));
+                }
+            }
+        }
+
+      private:
+        friend class RecordKeys;
+        explicit Found(const ModelMapping<T>& table) : table_(table) {}
+        V& none() {
+            if constexpr (std::is_const_v<V>) {
+                return foundation::nilValue();
+            } else {
+                none_ = foundation::Value();
+                return none_;
+            }
+        }
+
+        const ModelMapping<T>& table_;
+        V* slots_[kMaxKeys] = {};
+        foundation::Value none_;
+    };
+
+    RecordKeys(const ModelMapping<T>& table, const std::array<std::string_view, N>& own) : table_(table) {
+        if (table.size() + N > kMaxKeys) throw std::length_error("RecordKeys: too many keys");
+        for (std::size_t i = 0; i < table.size(); ++i) byKey_.push_back({table.entries()[i].jsonKey, i});
+        for (std::size_t i = 0; i < N; ++i) byKey_.push_back({own[i], table.size() + i});
+        std::stable_sort(byKey_.begin(), byKey_.end(),
+                         [](const Key& a, const Key& b) { return foundation::keyBefore(a.text, b.text); });
+    }
+
+    // Finds every key in `dictionary`. Taking, a dictionary shared with other holders is
+    // copied once first, so they see no change. Anything but a dictionary finds nothing.
+    template <class Source>
+    Found<Source> find(Source& dictionary) const {
+        Found<Source> found(table_);
+        if (!dictionary.isDictionary()) return found;
+        auto& entries = [&]() -> auto& {
+            if constexpr (std::is_const_v<Source>) {
+                return *dictionary.asDictionary();
+            } else {
+                return dictionary.mutableDictionary();
+            }
+        }
+        ();
+        auto it = entries.begin();
+        for (const Key& key : byKey_) {
+            int order = -1;
+            while (it != entries.end() && (order = detail::compareKeys(it->first, key.text)) < 0) ++it;
+            if (it == entries.end()) break;
+            // A key both in the table and read by the builder stays where it is for both.
+            if (order != 0 || it->second.isNil()) continue;
+            found.slots_[key.slot] = &it->second;
+        }
+        return found;
+    }
+
+  private:
+    struct Key {
+        std::string_view text;
+        std::size_t slot;  // a table entry, then the builder's own keys
+    };
+    const ModelMapping<T>& table_;
+    std::vector<Key> byKey_;
+};
 
 // One record per element of `list` when it is an array, appended to `into`; the list is
 // made on the first element, so an empty array leaves an absent list absent. Elements
@@ -168,7 +291,7 @@ void appendEach(MutableList<T>& into, const foundation::Value& list, Build&& bui
         if (!record) continue;
         if (!into) {
             // Made at the list's size, rather than grown one record at a time.
-            into = makeMutableList<T>();
+            into = makeRecordList<T>();
             into->reserve(elements->size());
         }
         into->push_back(std::move(record));
@@ -191,7 +314,7 @@ void appendEach(MutableList<T>& into, foundation::Value& list, Build&& build) {
         std::shared_ptr<T> record = build(std::move(element));
         if (!record) continue;
         if (!into) {
-            into = makeMutableList<T>();
+            into = makeRecordList<T>();
             into->reserve(elements.size());
         }
         into->push_back(std::move(record));

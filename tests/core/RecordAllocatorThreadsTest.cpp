@@ -1,0 +1,72 @@
+// Records carved out of shared blocks (the feed's topics and what they hold) outlive the
+// thread that made them and the records made beside them, and go on whichever thread lets
+// them go last. The thread sanitizer's run picks the suite by its name; the address
+// sanitizer's tells a block freed under a living record, or one never freed.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/RecordAllocator.h"
+
+namespace {
+
+struct ThreadsRecord {
+    explicit ThreadsRecord(int n) : number(n), text("record " + std::to_string(n) + std::string(40, '.')) {}
+    int number;
+    std::string text;
+    std::shared_ptr<ThreadsRecord> inner;
+};
+
+// Each record holds one made after it, as a topic holds its author.
+std::vector<std::shared_ptr<ThreadsRecord>> threadsPage(int first, int count) {
+    std::vector<std::shared_ptr<ThreadsRecord>> page;
+    for (int i = first; i < first + count; ++i) {
+        page.push_back(models::makeRecord<ThreadsRecord>(i));
+        page.back()->inner = models::makeRecord<ThreadsRecord>(-i);
+    }
+    return page;
+}
+
+TEST(RecordAllocatorThreads, RecordsOutliveTheirThreadAndTheirNeighbours) {
+    // Enough records to fill several blocks.
+    constexpr int kRecords = 2000;
+    std::vector<std::shared_ptr<ThreadsRecord>> page;
+    MutableList<ThreadsRecord> list;
+    std::thread([&] {
+        page = threadsPage(0, kRecords);
+        list = models::makeRecordList<ThreadsRecord>();
+        list->push_back(page[kRecords / 2]);
+    }).join();
+
+    // Of every record only its inner one is kept, and one record through a list.
+    std::vector<std::shared_ptr<ThreadsRecord>> kept;
+    for (const auto& record : page) kept.push_back(record->inner);
+    page.clear();
+
+    // A new page is made while the old one's last records go on another thread.
+    std::vector<std::shared_ptr<ThreadsRecord>> next;
+    std::thread maker([&] { next = threadsPage(kRecords, kRecords); });
+    std::thread releaser([&] {
+        for (int i = 0; i < kRecords; ++i) {
+            EXPECT_EQ(kept[i]->number, -i);
+            EXPECT_EQ(kept[i]->text, "record " + std::to_string(-i) + std::string(40, '.'));
+        }
+        kept.clear();
+    });
+    maker.join();
+    releaser.join();
+
+    EXPECT_EQ(list->front()->inner->number, -kRecords / 2);
+    list.reset();
+    ASSERT_EQ(next.size(), static_cast<std::size_t>(kRecords));
+    for (int i = 0; i < kRecords; ++i) {
+        EXPECT_EQ(next[i]->number, kRecords + i);
+        EXPECT_EQ(next[i]->inner->text, "record " + std::to_string(-kRecords - i) + std::string(40, '.'));
+    }
+}
+
+}  // namespace
