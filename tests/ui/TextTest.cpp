@@ -435,6 +435,9 @@ TEST_F(TextTest, AKeptLayoutServesAnotherSizeOnlyWhereItDrawsTheSame) {
          style(15, 0, LineBreakMode::Clip),
          true},
         {"two widths it fits", "Notice 12", TextAlignment::Left, {200, 0}, {280, 20}, style(15), true},
+        // Fifteen-point Han characters are fifteen points wide each.
+        {"exactly as wide as the width", "王老师", TextAlignment::Left, unbounded, {45, 20}, oneLine, true},
+        {"a fraction wider than the width", "王老师", TextAlignment::Left, unbounded, {44.9, 20}, oneLine, false},
         {"too long", kLong, TextAlignment::Left, unbounded, {280, 20}, oneLine, false},
         {"centred", "Notice 12", TextAlignment::Center, unbounded, {280, 20}, oneLine, false},
         {"right to left", "مرحبا بالعالم", TextAlignment::Left, unbounded, {280, 20}, oneLine, false},

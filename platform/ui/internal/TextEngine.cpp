@@ -377,15 +377,16 @@ bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const Lay
     if (pango_layout_get_line_count(layout) != 1 || pango_layout_is_ellipsized(layout) ||
         pango_layout_get_alignment(layout) != PANGO_ALIGN_LEFT)
         return false;
-    // (A height may have left the paragraphs after it out.)
+    // The line must be the whole text: a height may have left the paragraphs after it out.
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
     if (!line || line->resolved_dir != PANGO_DIRECTION_LTR ||
         line->length != static_cast<int>(std::strlen(pango_layout_get_text(layout))))
         return false;
     PangoRectangle logical;
     pango_layout_line_get_extents(line, nullptr, &logical);
+    // A line exactly as wide as the width still fits: Pango neither wraps nor cuts it.
     for (int width : {made.width, wanted.width})
-        if (width >= 0 && logical.x + logical.width >= width) return false;
+        if (width >= 0 && logical.x + logical.width > width) return false;
     return true;
 }
 
