@@ -133,23 +133,30 @@ Font Label::fittedFont(double width) const {
     return font_.withSize(minSize);
 }
 
-internal::LaidOutText Label::laidOut(const TextStyle& style, Size constraint, bool singleLine) const {
+internal::LaidOutText Label::laidOut(const TextStyle& style, Size constraint, bool singleLine,
+                                     internal::LayoutSettings* made) const {
     PangoContext* context = internal::pangoContext();
     const internal::LayoutSettings settings = internal::layoutSettings(style, constraint, singleLine);
     const internal::LaidOutText* kept = nullptr;
-    if (drawn_ && drawn_->context == context && internal::layoutServes(drawn_->text, drawn_->settings, settings))
+    const internal::LayoutSettings* keptSettings = nullptr;
+    if (drawn_ && drawn_->context == context && internal::layoutServes(drawn_->text, drawn_->settings, settings)) {
         kept = &drawn_->text;
-    else if (measured_ && measured_->context == context &&
-             internal::layoutServes(measured_->text, measured_->settings, settings))
+        keptSettings = &drawn_->settings;
+    } else if (measured_ && measured_->context == context &&
+               internal::layoutServes(measured_->text, measured_->settings, settings)) {
         kept = &measured_->text;
+        keptSettings = &measured_->settings;
+    }
     if (kept) {
         internal::LaidOutText laid = internal::shared(*kept);
         internal::countVisibleLines(laid, style.numberOfLines, constraint.height);
+        if (made) *made = *keptSettings;
         return laid;
     }
     const AttributedString* attributed = attributedText_ ? &*attributedText_ : nullptr;
     internal::LaidOutText laid = internal::layoutText(text_, attributed, style, constraint, singleLine);
     measured_ = std::make_unique<MeasuredText>(MeasuredText{context, settings, internal::shared(laid)});
+    if (made) *made = settings;
     return laid;
 }
 
@@ -187,23 +194,26 @@ Label::DrawnText& Label::drawnText(const Rect& rect) {
     style.font = fittedFont(rect.size.width);
     // The layout the label was just measured with, when it is the same (a cell measures its
     // labels when it is given new texts, then draws them).
-    internal::LaidOutText laid = laidOut(style, rect.size);
+    internal::LayoutSettings made;
+    internal::LaidOutText laid = laidOut(style, rect.size, false, &made);
     double h = std::min(laid.height, rect.size.height);
     // The text is drawn in a box of the height it measured, which may cut lines the measure
-    // in the whole rect kept. Where the height does not shape the layout, the measured one is
-    // the same layout; only its shown lines are counted again.
+    // in the whole rect kept. Where the box cuts nothing more, the layout is the same; only
+    // its shown lines are counted again.
     Size box{rect.size.width, h + 0.5};
-    if (internal::layoutDependsOnHeight(style, rect.size) || internal::layoutDependsOnHeight(style, box)) {
+    const internal::LayoutSettings boxSettings = internal::layoutSettings(style, box);
+    if (internal::layoutServes(laid, made, boxSettings)) {
+        internal::countVisibleLines(laid, style.numberOfLines, box.height);
+    } else {
         const AttributedString* attributed = attributedText_ ? &*attributedText_ : nullptr;
         laid = internal::layoutText(text_, attributed, style, box);
-    } else {
-        internal::countVisibleLines(laid, style.numberOfLines, box.height);
+        made = boxSettings;
     }
     auto drawn = std::make_unique<DrawnText>();
     drawn->size = rect.size;
     drawn->context = context;
     drawn->height = h;
-    drawn->settings = internal::layoutSettings(style, box);
+    drawn->settings = made;
     drawn->text = std::move(laid);
     drawn_ = std::move(drawn);
     // Measuring again finds the drawn layout where it serves; a measure it does not serve (a

@@ -15,7 +15,8 @@ namespace ui {
 
 namespace internal {
 struct LaidOutText;
-}
+struct LayoutSettings;
+}  // namespace internal
 
 class Label : public View {
   public:
@@ -82,8 +83,10 @@ class Label : public View {
     // Drops the kept layout: the text, a font or a line rule changed.
     void forgetLayout();
     DrawnText& drawnText(const Rect& rect);
-    // The label's text laid out as internal::layoutText would, from a kept layout that serves.
-    internal::LaidOutText laidOut(const TextStyle& style, Size constraint, bool singleLine = false) const;
+    // The label's text laid out as internal::layoutText would, from a kept layout that serves;
+    // `made` tells the settings the layout was made with.
+    internal::LaidOutText laidOut(const TextStyle& style, Size constraint, bool singleLine = false,
+                                  internal::LayoutSettings* made = nullptr) const;
     std::string text_;
     std::optional<AttributedString> attributedText_;
     Font font_ = Font::systemFont(17);

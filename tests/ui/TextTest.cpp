@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,56 @@ int darkPixels(const Image& img) {
         for (int x = 0; x < img.pixelWidth(); ++x)
             if (img.pixelAt(x, y).a > 0.3) ++n;
     return n;
+}
+
+// The lines of `laid` that show, drawn by Pango's own renderer, the first line's top at `origin`.
+void drawThroughPango(cairo_t* cr, const internal::LaidOutText& laid, Point origin) {
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    int index = 0;
+    double top = 0;
+    do {
+        if (index >= laid.visibleLines) break;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        if (index == 0) top = double(y0) / PANGO_SCALE;
+        const double baseline = double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+        cairo_move_to(cr, origin.x + double(logical.x) / PANGO_SCALE, origin.y + baseline - top);
+        pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
+        ++index;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+}
+
+// Where the `lines`-th line of a text laid out with no height ends (all its lines: 0).
+double bottomOfLine(const std::string& text, const AttributedString* attributed, const TextStyle& style, double width,
+                    int lines) {
+    const auto laid = internal::layoutText(text, attributed, style, {width, 0});
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    int index = 0, y0 = 0, y1 = 0;
+    do pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+    while (++index != lines && pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return double(y1) / PANGO_SCALE;
+}
+
+// A height a text is given: to the end of one of its lines (all: 0), and some more or less;
+// none at all where `lines` < 0.
+struct HeightFromLines {
+    int lines = 0;
+    double more = 0;
+    double in(const std::string& text, const AttributedString* attributed, const TextStyle& style, double width) const {
+        return lines < 0 ? 0 : bottomOfLine(text, attributed, style, width, lines) + more;
+    }
+};
+
+// A text whose first line has a larger font than the lines after it, in two colours.
+AttributedString tallFirstLine() {
+    AttributedString as(kLong);
+    as.addFont(Font::systemFont(26), Range{0, 10});
+    as.addForegroundColor(Color::blue(), Range{0, 20});
+    return as;
 }
 
 }  // namespace
@@ -347,12 +398,12 @@ TEST_F(TextTest, ALabelDrawnBeforeDrawsEveryChangeAsANewLabelWould) {
     }
 }
 
-TEST_F(TextTest, AKeptLayoutServesAnotherWidthOnlyWhereItDrawsTheSame) {
+TEST_F(TextTest, AKeptLayoutServesAnotherSizeOnlyWhereItDrawsTheSame) {
     // A label measured on one line draws with that layout in its own width; any layout kept
     // for another width must draw exactly what a fresh one would, and must not serve where
     // the width moves or cuts the text.
     auto drawn = [](const internal::LaidOutText& laid) {
-        beginImageContext({320, 40}, false, 2);
+        beginImageContext({320, 160}, false, 2);
         GraphicsContext::current()->drawText(laid, {4, 4}, Color::black());
         Image img = imageFromCurrentImageContext();
         endImageContext();
@@ -384,10 +435,20 @@ TEST_F(TextTest, AKeptLayoutServesAnotherWidthOnlyWhereItDrawsTheSame) {
          style(15, 0, LineBreakMode::Clip),
          true},
         {"two widths it fits", "Notice 12", TextAlignment::Left, {200, 0}, {280, 20}, style(15), true},
+        // Fifteen-point Han characters are fifteen points wide each.
+        {"exactly as wide as the width", "王老师", TextAlignment::Left, unbounded, {45, 20}, oneLine, true},
+        {"a fraction wider than the width", "王老师", TextAlignment::Left, unbounded, {44.9, 20}, oneLine, false},
         {"too long", kLong, TextAlignment::Left, unbounded, {280, 20}, oneLine, false},
         {"centred", "Notice 12", TextAlignment::Center, unbounded, {280, 20}, oneLine, false},
         {"right to left", "مرحبا بالعالم", TextAlignment::Left, unbounded, {280, 20}, oneLine, false},
         {"two paragraphs", "one\ntwo", TextAlignment::Left, unbounded, {280, 20}, oneLine, false},
+        {"the height leaves a paragraph out",
+         "one\ntwo",
+         TextAlignment::Left,
+         {280, 20},
+         unbounded,
+         style(15, 0, LineBreakMode::TruncateTail),
+         false},
         {"another font", "Notice 12", TextAlignment::Left, unbounded, {280, 20}, style(16, 1), false},
     };
     for (const Case& c : cases) {
@@ -405,6 +466,73 @@ TEST_F(TextTest, AKeptLayoutServesAnotherWidthOnlyWhereItDrawsTheSame) {
             const auto fresh = internal::layoutText(c.text, nullptr, wantedStyle, c.wanted);
             EXPECT_TRUE(samePixels(drawn(made), drawn(fresh)));
         }
+    }
+
+    // The same width with and without a height or a line limit to cut the text at: the lines
+    // kept serve only where neither cuts any of them. Where one does, Pango lays the text out
+    // otherwise (a line that ends in an ellipsis, a paragraph left out).
+    struct HeightCase {
+        const char* name;
+        std::string text;
+        const AttributedString* attributed;
+        TextStyle madeStyle;
+        HeightFromLines made;
+        TextStyle wantedStyle;
+        HeightFromLines wanted;
+        bool serves;
+        bool drawsOtherwise;  // were the kept lines drawn instead
+    };
+    const double width = 200;
+    const TextStyle cutting = style(15, 0, LineBreakMode::TruncateTail);
+    TextStyle centred = cutting;
+    centred.alignment = TextAlignment::Center;
+    const std::string rightToLeft = "مرحبا بالعالم، هذا نص طويل يلتف على عدة أسطر في التسمية";
+    const std::string paragraphs = "Parents' meeting\non Friday at eight";
+    const AttributedString tall = tallFirstLine();
+    const HeightFromLines none{-1};
+    const HeightCase heightCases[] = {
+        {"measured, then drawn where its lines fit", kLong, nullptr, cutting, none, cutting, {0, 0}, true, false},
+        {"drawn with room to spare", kLong, nullptr, cutting, none, cutting, {0, 20.5}, true, false},
+        {"a fraction past the last line", kLong, nullptr, cutting, none, cutting, {0, 0.3}, true, false},
+        // The last line no longer fits: Pango lays the one before out as the last.
+        {"a fraction short of the last line", kLong, nullptr, cutting, none, cutting, {0, -0.3}, false, true},
+        {"a pixel short of the last line", kLong, nullptr, cutting, none, cutting, {0, -1}, false, true},
+        {"cut at a line's edge", kLong, nullptr, cutting, none, cutting, {2, 0}, false, true},
+        {"cut within a line", kLong, nullptr, cutting, none, cutting, {2, 7.5}, false, true},
+        {"centred, fits", kLong, nullptr, centred, none, centred, {0, 0}, true, false},
+        {"centred, cut", kLong, nullptr, centred, none, centred, {1, 0.5}, false, true},
+        {"right to left, fits", rightToLeft, nullptr, cutting, none, cutting, {0, 0}, true, false},
+        {"right to left, cut", rightToLeft, nullptr, cutting, none, cutting, {1, 1}, false, true},
+        {"a line limit each paragraph fills", paragraphs, nullptr, style(15), none,
+         style(15, 1, LineBreakMode::TruncateTail), none, true, false},
+        {"a line limit that cuts", kLong, nullptr, style(15), none, style(15, 2, LineBreakMode::TruncateTail), none,
+         false, true},
+        {"the height ends the first paragraph", paragraphs, nullptr, cutting, none, cutting, {1, 3}, false, false},
+        // Pango weighs the room left against the line before: after a tall line it cuts the
+        // next one although every line fits the height.
+        {"a taller first line, all lines fit", kLong, &tall, cutting, none, cutting, {0, 0}, false, true},
+        {"a taller first line, room to spare", kLong, &tall, cutting, none, cutting, {0, 40}, true, false},
+        {"drawn with room to spare, then measured", kLong, nullptr, cutting, {0, 45}, cutting, none, true, false},
+    };
+    for (const HeightCase& c : heightCases) {
+        SCOPED_TRACE(c.name);
+        const double madeHeight = c.made.in(c.text, c.attributed, c.madeStyle, width);
+        const double wantedHeight = c.wanted.in(c.text, c.attributed, c.wantedStyle, width);
+        const auto made = internal::layoutText(c.text, c.attributed, c.madeStyle, {width, madeHeight});
+        const bool serves = internal::layoutServes(made, internal::layoutSettings(c.madeStyle, {width, madeHeight}),
+                                                   internal::layoutSettings(c.wantedStyle, {width, wantedHeight}));
+        EXPECT_EQ(serves, c.serves);
+        internal::LaidOutText kept = internal::shared(made);
+        internal::countVisibleLines(kept, c.wantedStyle.numberOfLines, wantedHeight);
+        const auto fresh = internal::layoutText(c.text, c.attributed, c.wantedStyle, {width, wantedHeight});
+        const bool same = samePixels(drawn(kept), drawn(fresh));
+        if (c.serves) {
+            EXPECT_TRUE(same);
+        }
+        if (c.drawsOtherwise) {
+            EXPECT_FALSE(same);
+        }
+        EXPECT_GT(darkPixels(drawn(fresh)), 20);
     }
 }
 
@@ -445,29 +573,102 @@ TEST_F(TextTest, ALabelMeasuredBeforeDrawsWhatAnUnmeasuredOneDraws) {
         EXPECT_EQ(measured->sizeThatFits({240, 0}), wrapped);
         EXPECT_TRUE(samePixels(renderView(*measured, 2), picture));
     }
+
+    // Several lines in a rect of some height. Measured first or not, the label draws what
+    // Pango lays out afresh for its rect and then for the text block's height.
+    struct Block {
+        const char* name;
+        std::string text;
+        std::optional<AttributedString> attributed;
+        int lines;
+        LineBreakMode mode;
+        TextAlignment alignment;
+        HeightFromLines height;
+    };
+    using LB = LineBreakMode;
+    using TA = TextAlignment;
+    AttributedString spaced(kLong);
+    ParagraphStyle spacing;
+    spacing.lineSpacing = 3.5;
+    spaced.addParagraphStyle(spacing, Range{0, spaced.length()});
+    spaced.addForegroundColor(Color::red(), Range{4, 6});
+    const std::string rightToLeft = "مرحبا بالعالم، هذا نص طويل يلتف على عدة أسطر في التسمية";
+    const Block blocks[] = {
+        {"fits", kLong, {}, 0, LB::TruncateTail, TA::Left, {0, 0}},
+        {"fits, rounded up", kLong, {}, 0, LB::TruncateTail, TA::Left, {0, 0.6}},
+        {"a fraction short", kLong, {}, 0, LB::TruncateTail, TA::Left, {0, -0.3}},
+        {"cut by one pixel", kLong, {}, 0, LB::TruncateTail, TA::Left, {0, -1}},
+        {"cut at a line's edge", kLong, {}, 0, LB::TruncateTail, TA::Left, {2, 0}},
+        {"cut at the head", kLong, {}, 0, LB::TruncateHead, TA::Left, {2, 4.25}},
+        {"line limit", kLong, {}, 2, LB::TruncateTail, TA::Left, {0, 0}},
+        {"line limit, paragraphs", "Parents' meeting\non Friday at eight", {}, 1, LB::TruncateTail, TA::Left, {0, 0}},
+        {"the height ends a paragraph",
+         "Parents' meeting\non Friday at eight",
+         {},
+         0,
+         LB::TruncateTail,
+         TA::Left,
+         {1, 3}},
+        {"wrapped by characters", kLong, {}, 0, LB::CharWrap, TA::Left, {0, 0}},
+        {"wrapped by characters, cut", kLong, {}, 0, LB::CharWrap, TA::Left, {2, 3}},
+        {"attributed, a taller first line", kLong, tallFirstLine(), 0, LB::TruncateTail, TA::Left, {0, 0}},
+        {"attributed, room to spare", kLong, tallFirstLine(), 0, LB::TruncateTail, TA::Left, {0, 40}},
+        {"attributed, line spacing", kLong, spaced, 0, LB::TruncateTail, TA::Left, {0, 0}},
+        {"attributed, line spacing, cut", kLong, spaced, 0, LB::TruncateTail, TA::Left, {0, -1}},
+        {"right to left", rightToLeft, {}, 0, LB::TruncateTail, TA::Left, {0, 0}},
+        {"right to left, cut", rightToLeft, {}, 0, LB::TruncateTail, TA::Left, {1, 2}},
+        {"centred", kLong, {}, 0, LB::TruncateTail, TA::Center, {0, 0}},
+        {"centred, cut", kLong, {}, 0, LB::TruncateTail, TA::Center, {0, -1}},
+        {"emoji",
+         "好 😀 ok, the trip leaves at eight from the east gate 🎉 bring water",
+         {},
+         0,
+         LB::TruncateTail,
+         TA::Left,
+         {0, 0}},
+    };
+    const double width = 200;
+    for (const Block& c : blocks) {
+        SCOPED_TRACE(c.name);
+        const AttributedString* attributed = c.attributed ? &*c.attributed : nullptr;
+        TextStyle textStyle = style(15, c.lines, c.mode);
+        textStyle.alignment = c.alignment;
+        const Size size{width, c.height.in(c.text, attributed, textStyle, width)};
+        auto label = [&] {
+            auto label = make<Label>(Rect{0, 0, size.width, size.height});
+            label->setFont(Font::systemFont(15));
+            label->setNumberOfLines(c.lines);
+            label->setLineBreakMode(c.mode);
+            label->setTextAlignment(c.alignment);
+            if (attributed) label->setAttributedText(*attributed);
+            else label->setText(c.text);
+            return label;
+        };
+        // Pango's layout for the rect, then for the height of the lines that show in it.
+        const auto inRect = internal::layoutText(c.text, attributed, textStyle, size);
+        const double shown = std::min(inRect.height, size.height);
+        const auto block = internal::layoutText(c.text, attributed, textStyle, {width, shown + 0.5});
+        beginImageContext(size, false, 2);
+        cairo_set_source_rgba(GraphicsContext::current()->cairo(), 0, 0, 0, 1);
+        drawThroughPango(GraphicsContext::current()->cairo(), block, {0, std::max(0.0, (size.height - shown) / 2)});
+        const Image pango = imageFromCurrentImageContext();
+        endImageContext();
+
+        auto measured = label();
+        const Size measure = measured->sizeThatFits({width, 0});
+        const Image picture = renderView(*measured, 2);
+        EXPECT_TRUE(samePixels(picture, pango));
+        EXPECT_TRUE(samePixels(renderView(*label(), 2), pango));
+        EXPECT_GT(darkPixels(picture), 20);
+        // A layout pass measures it again once drawn, and draws it again.
+        EXPECT_EQ(measured->sizeThatFits({width, 0}), measure);
+        EXPECT_TRUE(samePixels(renderView(*measured, 2), pango));
+    }
 }
 
 TEST_F(TextTest, KeptGlyphsDrawTheSamePixelsAsPango) {
     // A plain text's glyphs go to Cairo straight from the kept layout; every pixel must be the
     // one Pango's own drawing of the layout gives, at any origin, scale and line placement.
-    auto throughPango = [](cairo_t* cr, const internal::LaidOutText& laid, Point origin) {
-        PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
-        int index = 0;
-        double top = 0;
-        do {
-            if (index >= laid.visibleLines) break;
-            PangoRectangle logical;
-            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-            int y0 = 0, y1 = 0;
-            pango_layout_iter_get_line_yrange(iter, &y0, &y1);
-            if (index == 0) top = double(y0) / PANGO_SCALE;
-            const double baseline = double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
-            cairo_move_to(cr, origin.x + double(logical.x) / PANGO_SCALE, origin.y + baseline - top);
-            pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
-            ++index;
-        } while (pango_layout_iter_next_line(iter));
-        pango_layout_iter_free(iter);
-    };
     auto picture = [](double scale, bool turned, const std::function<void(cairo_t*)>& draw) {
         beginImageContext({300, 120}, false, scale);
         cairo_t* cr = GraphicsContext::current()->cairo();
@@ -532,8 +733,8 @@ TEST_F(TextTest, KeptGlyphsDrawTheSamePixelsAsPango) {
                     internal::showLines(cr, laid, {origin.x, origin.y + 60});
                 });
                 const Image pango = picture(scale, turned, [&](cairo_t* cr) {
-                    throughPango(cr, laid, origin);
-                    throughPango(cr, laid, {origin.x, origin.y + 60});
+                    drawThroughPango(cr, laid, origin);
+                    drawThroughPango(cr, laid, {origin.x, origin.y + 60});
                 });
                 EXPECT_TRUE(samePixels(kept, pango)) << "scale " << scale << " at " << origin.x << "," << origin.y;
                 EXPECT_GT(darkPixels(kept), 20);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "foundation/Strings.h"
@@ -187,11 +189,6 @@ void countShownLines(LaidOutText& out, int maxLines, double height, bool empty) 
 
 }  // namespace
 
-bool layoutDependsOnHeight(const TextStyle& style, Size constraint) {
-    return bounded(constraint.width) && truncating(style.lineBreakMode) && style.numberOfLines <= 0 &&
-           bounded(constraint.height);
-}
-
 void countVisibleLines(LaidOutText& laid, int maxLines, double height) {
     if (!laid.layout) return;
     const char* text = pango_layout_get_text(laid.layout.get());
@@ -279,14 +276,100 @@ LayoutSettings layoutSettings(const TextStyle& style, Size constraint, bool sing
     return s;
 }
 
+namespace {
+
+// The height Pango guesses for a text's first line before laying it out: an empty line's at
+// the text's start (its font there, and any line height set on it).
+int firstLineGuess(const LaidOutText& laid, const LayoutSettings& s) {
+    auto measure = [&] {
+        LayoutPtr empty(pango_layout_copy(laid.layout.get()));
+        pango_layout_set_text(empty.get(), "", 0);
+        PangoRectangle logical{};
+        if (PangoLayoutLine* line = pango_layout_get_line_readonly(empty.get(), 0))
+            pango_layout_line_get_extents(line, nullptr, &logical);
+        return logical.height;
+    };
+    // A plain text's only attribute is its language, which leaves the guess to the font.
+    if (!laid.plain) return measure();
+    thread_local std::map<std::tuple<double, bool, bool>, int> guesses;
+    auto [it, added] = guesses.try_emplace({s.pointSize, s.bold, s.italic}, 0);
+    if (added) it->second = measure();
+    return it->second;
+}
+
+// Whether a line of wrapped text is what Pango makes where it lays a line out as its
+// paragraph's last: all the rest of the paragraph with no wrapping, cut only where it is wider
+// than `width`. Tabs and line separators are placed otherwise there, a hyphen or letter
+// spacing changes the widths, so those are left to a new layout.
+bool layoutLineIsUncut(const PangoLayoutLine* line, const char* text, int width) {
+    const char* start = text + line->start_index;
+    const char* end = start + line->length;
+    if (std::find(start, end, '\t') != end) return false;
+    static constexpr char kLineSeparator[] = "\xE2\x80\xA8";  // U+2028
+    if (std::search(start, end, kLineSeparator, kLineSeparator + 3) != end) return false;
+    int runsWidth = 0;
+    for (const GSList* l = line->runs; l; l = l->next) {
+        const auto* run = static_cast<const PangoLayoutRun*>(l->data);
+        if (run->item->analysis.flags & PANGO_ANALYSIS_FLAG_NEED_HYPHEN) return false;
+        for (const GSList* a = run->item->analysis.extra_attrs; a; a = a->next)
+            if (static_cast<const PangoAttribute*>(a->data)->klass->type == PANGO_ATTR_LETTER_SPACING) return false;
+        runsWidth += pango_glyph_string_get_width(run->glyphs);
+    }
+    return runsWidth <= width;
+}
+
+// Whether Pango, laying the text out with `s`, gives the lines `laid` has. With ellipsizing,
+// Pango lays a line out as its paragraph's last (the whole rest of it, cut to the width) where
+// two lines of the height of the one before no longer fit the height left, or at the line
+// limit; after a paragraph whose last line leaves less than its own height, it stops. A
+// wrapped layout is the same where every such line already ends its paragraph uncut and no
+// paragraph is left out. `madeWithThem`: `laid` was made with `s`, and is the wrapped layout
+// only where no line of it was laid out that way.
+bool sameLinesWith(const LaidOutText& laid, const LayoutSettings& s, bool madeWithThem) {
+    if (s.ellipsize == PANGO_ELLIPSIZE_NONE || s.width < 0) return true;
+    PangoLayout* layout = laid.layout.get();
+    if (pango_layout_get_justify(layout) || pango_layout_get_indent(layout) != 0 ||
+        pango_layout_get_line_spacing(layout) != 0)
+        return false;
+    const char* text = pango_layout_get_text(layout);
+    const bool byHeight = s.height >= 0;
+    const int spacing = pango_layout_get_spacing(layout);
+    int remaining = s.height;
+    int guess = byHeight ? firstLineGuess(laid, s) : 0;
+    int lineOfParagraph = 0;
+    for (const GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        const bool lastLine = l->next == nullptr;
+        const bool endsParagraph = lastLine || static_cast<const PangoLayoutLine*>(l->next->data)->is_paragraph_start;
+        lineOfParagraph = line->is_paragraph_start ? 1 : lineOfParagraph + 1;
+        if (!byHeight && lineOfParagraph > -s.height) return false;
+        const bool laidAsLast = byHeight ? guess * 2 > remaining : lineOfParagraph == -s.height;
+        if (laidAsLast && (madeWithThem || !endsParagraph || !layoutLineIsUncut(line, text, s.width))) return false;
+        if (lastLine && line->start_index + line->length != static_cast<int>(std::strlen(text))) return false;
+        if (byHeight) {
+            PangoRectangle logical;
+            pango_layout_line_get_extents(line, nullptr, &logical);
+            remaining -= logical.height + spacing;
+            guess = logical.height;
+            if (endsParagraph && !lastLine && remaining < guess) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted) {
     if (!laid.layout) return false;
     if (made == wanted) return true;
-    LayoutSettings unbounded = made, other = wanted;
+    LayoutSettings uncut = made, other = wanted;
+    uncut.ellipsize = other.ellipsize = PANGO_ELLIPSIZE_NONE;
+    uncut.height = other.height = -1;
+    // Only where and how the text is cut differs: the same lines, where neither cuts any.
+    if (uncut == other) return sameLinesWith(laid, made, true) && sameLinesWith(laid, wanted, false);
+    LayoutSettings unbounded = uncut;
     unbounded.width = other.width = -1;
     unbounded.wrapByCharacter = other.wrapByCharacter = false;
-    unbounded.ellipsize = other.ellipsize = PANGO_ELLIPSIZE_NONE;
-    unbounded.height = other.height = -1;
     if (!(unbounded == other)) return false;
     PangoLayout* layout = laid.layout.get();
     // Another width moves a line that is not left-aligned (a right-to-left one is, by Pango's
@@ -294,12 +377,16 @@ bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const Lay
     if (pango_layout_get_line_count(layout) != 1 || pango_layout_is_ellipsized(layout) ||
         pango_layout_get_alignment(layout) != PANGO_ALIGN_LEFT)
         return false;
+    // The line must be the whole text: a height may have left the paragraphs after it out.
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-    if (!line || line->resolved_dir != PANGO_DIRECTION_LTR) return false;
+    if (!line || line->resolved_dir != PANGO_DIRECTION_LTR ||
+        line->length != static_cast<int>(std::strlen(pango_layout_get_text(layout))))
+        return false;
     PangoRectangle logical;
     pango_layout_line_get_extents(line, nullptr, &logical);
+    // A line exactly as wide as the width still fits: Pango neither wraps nor cuts it.
     for (int width : {made.width, wanted.width})
-        if (width >= 0 && logical.x + logical.width >= width) return false;
+        if (width >= 0 && logical.x + logical.width > width) return false;
     return true;
 }
 

@@ -74,9 +74,15 @@ struct LayoutSettings {
 LayoutSettings layoutSettings(const TextStyle& style, Size constraint, bool singleLineMeasure = false);
 
 // Whether `laid`, made with `made`, is the layout that `wanted` would make of the same text:
-// the settings are equal, or they differ only in the width and its rules and the text is one
-// left-aligned, left-to-right line that neither wraps nor is cut at any of the widths (a
-// label measured on one line is drawn in a width the line fits).
+// - the settings are equal;
+// - or they differ only in where the text is cut (ellipsizing, the height or line limit it
+//   cuts at) and neither cuts any of its lines: Pango lays them out by wrapping alone, and a
+//   line it lays out as its paragraph's last already is that, whole and within the width (a
+//   label measured with no height is drawn in a rect its lines fit);
+// - or they differ only in the width and its rules and the text is one left-aligned,
+//   left-to-right line that neither wraps nor is cut at any of the widths (a label measured
+//   on one line is drawn in a width the line fits).
+// Where only which lines show differs, the caller counts them again (countVisibleLines).
 bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted);
 
 // Another handle on the same layout, which nobody changes once it is made.
@@ -97,10 +103,6 @@ inline LaidOutText shared(const LaidOutText& laid) {
 LaidOutText layoutText(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                        Size constraint, bool singleLineMeasure = false);
 
-// Whether laying a text out in `constraint` gives another layout for another height: a
-// truncating mode with no line limit cuts the text at the height. Otherwise one layout serves
-// every height, and only which of its lines show changes (countVisibleLines).
-bool layoutDependsOnHeight(const TextStyle& style, Size constraint);
 // Counts again the lines of `laid` that show, and their extent, within `height` (<= 0: any),
 // as layoutText does.
 void countVisibleLines(LaidOutText& laid, int maxLines, double height);
