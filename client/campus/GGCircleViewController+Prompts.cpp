@@ -233,7 +233,14 @@ void GGCircleViewController::showLiuchengPhotoView() {
     ui::Image image = ui::Image::named(tall ? "bg_liucheng-568.jpg" : "bg_liucheng.jpg");
     ui::Size size = image.size();
     if (size.width <= 0) size = view()->bounds().size;
-    auto picture = ui::make<ui::ImageView>(ui::Rect(0, tall ? -10 : 0, size.width, size.height));
+    const ui::Rect frame(0, tall ? -10 : 0, size.width, size.height);
+    if (auto kept = std::exchange(takenDownInvitation_, {}).lock(); kept && kept->image() == image) {
+        kept->setFrame(frame);
+        liuchengImageView_ = kept;
+        view()->addSubview(kept);
+        return;
+    }
+    auto picture = ui::make<ui::ImageView>(frame);
     picture->setImage(image);
     picture->setUserInteractionEnabled(true);
     auto button = ui::make<ui::Button>(ui::Rect((size.width - 271) / 2, size.height - (tall ? 85 : 100), 271, 45));

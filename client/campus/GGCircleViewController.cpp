@@ -347,11 +347,13 @@ void GGCircleViewController::endLoading() {
 void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bool,
                                                    const std::shared_ptr<GGClassItem>& classItem) {
     // The invitation picture taken down for the pull is put up again by the answer of an
-    // inactive class: held until then, its megabytes of JPEG are not decoded at every pull.
-    ui::Image invitation;
+    // inactive class: held until then, neither its megabytes of JPEG are decoded nor its
+    // view and button made again at every pull.
+    std::shared_ptr<ui::ImageView> invitation;
     if (loadLatest) {
         removeTipsView();
-        if (liuchengImageView_) invitation = liuchengImageView_->image();
+        invitation = liuchengImageView_;
+        takenDownInvitation_ = invitation;
         removeLiuchengImageView();
     }
     if (shouldRefreshTable_) {

@@ -313,6 +313,9 @@ class GGCircleViewController : public FirstBaseViewController,
     std::shared_ptr<TbTopic> tbTopic_;
     std::shared_ptr<ui::View> tipsView_;
     std::shared_ptr<ui::ImageView> liuchengImageView_;
+    // The invitation picture taken down for a pull, held by the pull's answer until it has
+    // been handled: put up again as it is.
+    std::weak_ptr<ui::ImageView> takenDownInvitation_;
 
     // Each first-page request of tab mode moves this on; a cached page read for an older
     // one, or after a reply of the current one arrived, is not applied.

@@ -32,14 +32,21 @@ ui::Image placeholderImage(const Value& name) {
 void ViewImageLoader::setImageForView(const std::shared_ptr<ui::ImageView>& view, const Value& url,
                                       const Value& placeHolderImageName) {
     if (!view) return;
-    view->setImage(placeholderImage(placeHolderImageName));
     auto& loads = pendingLoads();
     const Value address = url.stringValue();
     if (!address.isString() || address.str().empty()) {
+        view->setImage(placeholderImage(placeHolderImageName));
         loads.erase(view.get());
         return;
     }
     const std::string absolute = ServerAddress::resolve(address.str());
+    // A picture decoded already (an author seen in another row) shows at once.
+    if (ui::Image remembered = ui::rememberedRemoteImage(absolute)) {
+        view->setImage(std::move(remembered));
+        loads.erase(view.get());
+        return;
+    }
+    view->setImage(placeholderImage(placeHolderImageName));
     loads[view.get()] = absolute;
     std::weak_ptr<ui::ImageView> weak = view;
     const ui::ImageView* key = view.get();

@@ -10,8 +10,9 @@
 class ViewImageLoader {
   public:
     // Shows the named bundle image (none without a name) in the view, then the picture at
-    // `url` once it has loaded (a failed load leaves the placeholder). A relative address
-    // is joined to the server base; one with a scheme is used as it is. A nil or empty
+    // `url` once it has loaded (a failed load leaves the placeholder); a picture kept decoded
+    // from the bytes the image cache holds shows at once, in place of the placeholder. A
+    // relative address is joined to the server base; one with a scheme is used as it is. A nil or empty
     // address shows only the placeholder. The view is held weakly; a later call for the
     // same view wins over a load still under way.
     static void setImageForView(const std::shared_ptr<ui::ImageView>& view, const foundation::Value& url,

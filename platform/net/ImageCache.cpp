@@ -44,6 +44,10 @@ std::uint64_t diskLimitFromSettings() {
     return megabytes << 20;
 }
 
+std::size_t imageBytesFingerprint(const std::uint8_t* data, std::size_t size) {
+    return ImageCache::fingerprintOf(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
 }  // namespace
 
 ImageCache& ImageCache::shared() {
@@ -147,7 +151,7 @@ void ImageCache::State::loadDisk() {
     });
     for (auto& f : found) {
         diskOrder.push_front(f.name);
-        disk[f.name] = DiskEntry{f.size, f.use.time, diskOrder.begin()};
+        disk[f.name] = DiskEntry{f.size, f.use.time, std::nullopt, diskOrder.begin()};
         diskBytes += f.size;
     }
     if (diskBytes > diskLimit) {
@@ -156,16 +160,17 @@ void ImageCache::State::loadDisk() {
     }
 }
 
-void ImageCache::State::touchDisk(const std::string& name, std::uint64_t size) {
+void ImageCache::State::touchDisk(const std::string& name, std::uint64_t size, std::optional<std::size_t> fingerprint) {
     const double now = foundation::RunLoop::main().wallTime();
     if (auto it = disk.find(name); it != disk.end()) {
         diskOrder.splice(diskOrder.begin(), diskOrder, it->second.position);
         diskBytes = diskBytes - it->second.size + size;
         it->second.size = size;
         it->second.lastUse = now;
+        if (fingerprint) it->second.fingerprint = fingerprint;
     } else {
         diskOrder.push_front(name);
-        disk[name] = DiskEntry{size, now, diskOrder.begin()};
+        disk[name] = DiskEntry{size, now, fingerprint, diskOrder.begin()};
         diskBytes += size;
     }
     accessDirty = true;
@@ -197,7 +202,7 @@ void ImageCache::State::store(const std::string& name, const std::shared_ptr<con
     if (!foundation::writeFileAtomically(folder / name,
                                          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
         return;
-    touchDisk(name, bytes->size());
+    touchDisk(name, bytes->size(), imageBytesFingerprint(bytes->data(), bytes->size()));
     evictDisk();
     saveAccess();
 }
@@ -229,9 +234,23 @@ std::shared_ptr<const foundation::Bytes> ImageCache::cached(std::string_view url
     }
     auto bytes = std::make_shared<const foundation::Bytes>(file->begin(), file->end());
     if (keepInMemory) state_->remember(key, bytes);
-    state_->touchDisk(name, bytes->size());
+    state_->touchDisk(name, bytes->size(), imageBytesFingerprint(bytes->data(), bytes->size()));
     state_->evictDisk();  // a file another cache put there may tip the total over
     return bytes;
+}
+
+std::optional<std::size_t> ImageCache::heldFingerprint(std::string_view url) {
+    state_->loadDisk();
+    const std::string name = foundation::md5Hex(url);
+    const auto it = state_->disk.find(name);
+    if (it == state_->disk.end() || !it->second.fingerprint) return std::nullopt;
+    const std::size_t fingerprint = *it->second.fingerprint;
+    state_->touchDisk(name, it->second.size);
+    return fingerprint;
+}
+
+std::size_t ImageCache::fingerprintOf(std::string_view bytes) {
+    return std::hash<std::string_view>{}(bytes) ^ (bytes.size() * 0x9e3779b97f4a7c15ull);
 }
 
 void ImageCache::fetch(const std::string& url, Completion completion) { fetch(url, std::move(completion), true); }

@@ -72,6 +72,14 @@ class ImageCache {
                       std::function<void(const Result&, T)> completion);
     // Memory, then disk; null when neither has it.
     std::shared_ptr<const foundation::Bytes> cached(std::string_view url) { return cached(url, true); }
+    // The fingerprint (fingerprintOf) of the bytes held for `url`, counted as a use of them,
+    // when this process has read or stored them; nullopt otherwise (also when not held). What
+    // was made of bytes with this fingerprint is what a fetch would make now, without
+    // reading the file again.
+    std::optional<std::size_t> heldFingerprint(std::string_view url);
+    // A fingerprint of encoded bytes: equal bytes give equal ones, changed bytes almost
+    // never do.
+    static std::size_t fingerprintOf(std::string_view bytes);
 
     // What the image files on disk take (the access record not counted).
     std::uint64_t diskSize() const;
@@ -85,7 +93,8 @@ class ImageCache {
 
     struct DiskEntry {
         std::uint64_t size = 0;
-        double lastUse = 0;  // wall time
+        double lastUse = 0;                      // wall time
+        std::optional<std::size_t> fingerprint;  // of the bytes, once read or stored
         std::list<std::string>::iterator position;
     };
 
@@ -115,7 +124,8 @@ class ImageCache {
         void finish(const std::string& url, const Result& result);
 
         void loadDisk();
-        void touchDisk(const std::string& name, std::uint64_t size);
+        void touchDisk(const std::string& name, std::uint64_t size,
+                       std::optional<std::size_t> fingerprint = std::nullopt);
         void forgetDisk(const std::string& name);
         void store(const std::string& name, const std::shared_ptr<const foundation::Bytes>& bytes);
         // Removes the least recently used files until the rest fit under the limit.

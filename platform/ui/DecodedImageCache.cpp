@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "foundation/RunLoop.h"
+#include "net/ImageCache.h"
 #include "ui/internal/ImagePaint.h"
 
 namespace ui {
@@ -25,9 +26,7 @@ std::size_t DecodedImageCache::costOf(const Image& image) {
            static_cast<std::size_t>(cairo_image_surface_get_height(surface));
 }
 
-std::size_t DecodedImageCache::fingerprintOf(std::string_view bytes) {
-    return std::hash<std::string_view>{}(bytes) ^ (bytes.size() * 0x9e3779b97f4a7c15ull);
-}
+std::size_t DecodedImageCache::fingerprintOf(std::string_view bytes) { return net::ImageCache::fingerprintOf(bytes); }
 
 Image DecodedImageCache::find(const std::string& url, std::size_t fingerprint) {
     std::lock_guard lock(mutex_);

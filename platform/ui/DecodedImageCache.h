@@ -39,7 +39,7 @@ class DecodedImageCache {
     // until the rest fit the budget. A null image is not kept.
     void insert(const std::string& url, std::size_t fingerprint, const Image& image);
 
-    // The fingerprint of encoded bytes.
+    // The fingerprint of encoded bytes, the one the image cache keeps of the bytes it holds.
     static std::size_t fingerprintOf(std::string_view bytes);
 
     // What the kept pictures' bitmaps take.

@@ -1025,10 +1025,102 @@ std::size_t keptCopiesBytes() {
     return budget.bytes;
 }
 
+namespace {
+
+// Where the nine pieces of a picture with caps go: the caps at their size (shrunk together
+// when the target is smaller than both), the middle stretched or tiled over the rest.
+struct Stretch {
+    double srcX[4], srcY[4], dstX[4], dstY[4];
+
+    Stretch(const Image& up, const Rect& rect) {
+        const Size size = up.size();
+        const EdgeInsets c = up.capInsets();
+        double l = std::clamp(c.left, 0.0, size.width), r = std::clamp(c.right, 0.0, size.width - l);
+        double t = std::clamp(c.top, 0.0, size.height), b = std::clamp(c.bottom, 0.0, size.height - t);
+        double fx = (l + r) > rect.size.width && (l + r) > 0 ? rect.size.width / (l + r) : 1.0;
+        double fy = (t + b) > rect.size.height && (t + b) > 0 ? rect.size.height / (t + b) : 1.0;
+        const double sx[4] = {0, l, size.width - r, size.width};
+        const double sy[4] = {0, t, size.height - b, size.height};
+        const double dx[4] = {rect.origin.x, rect.origin.x + l * fx, rect.origin.x + rect.size.width - r * fx,
+                              rect.origin.x + rect.size.width};
+        const double dy[4] = {rect.origin.y, rect.origin.y + t * fy, rect.origin.y + rect.size.height - b * fy,
+                              rect.origin.y + rect.size.height};
+        std::copy(sx, sx + 4, srcX);
+        std::copy(sy, sy + 4, srcY);
+        std::copy(dx, dx + 4, dstX);
+        std::copy(dy, dy + 4, dstY);
+    }
+};
+
+void paintStretched(cairo_t* cr, const Image& up, const Stretch& at, cairo_filter_t filter) {
+    const double s = up.scale();
+    const bool tile = up.resizingMode() == ImageResizingMode::Tile;
+    for (int iy = 0; iy < 3; ++iy) {
+        for (int ix = 0; ix < 3; ++ix) {
+            const double sw = (at.srcX[ix + 1] - at.srcX[ix]) * s, sh = (at.srcY[iy + 1] - at.srcY[iy]) * s;
+            const Rect dest{at.dstX[ix], at.dstY[iy], at.dstX[ix + 1] - at.dstX[ix], at.dstY[iy + 1] - at.dstY[iy]};
+            const bool middle = ix == 1 || iy == 1;
+            paintRegion(cr, up.surface(), at.srcX[ix] * s, at.srcY[iy] * s, sw, sh, dest, filter, tile && middle, s);
+        }
+    }
+}
+
+// A picture with caps (a button's background) is cut in nine and filtered into place on every
+// frame. When each piece starts and ends on whole pixels, every pixel comes from one piece
+// alone, so the nine drawn once into a bitmap of their own and copied from then on give the
+// same pixels: the drawing is kept beside the picture, like a rounded avatar's, while it is
+// drawn at that size and scale.
+inline constexpr long long kMaxKeptStretchPixels = 640LL * 100;
+
+bool onWholePixel(double device) { return std::abs(device - std::round(device)) < 1e-9; }
+
+bool paintKeptStretch(cairo_t* cr, const Image& image, const Rect& rect, cairo_filter_t filter) {
+    if (!image.surface() || image.orientation() != ImageOrientation::Up) return false;
+    cairo_matrix_t m;
+    if (!scalesAndMovesOnly(cr, m)) return false;
+    const Stretch at(image, rect);
+    for (int i = 0; i < 4; ++i)
+        if (!onWholePixel(m.x0 + m.xx * at.dstX[i]) || !onWholePixel(m.y0 + m.yy * at.dstY[i])) return false;
+    const int x0 = static_cast<int>(std::lround(m.x0 + m.xx * at.dstX[0]));
+    const int y0 = static_cast<int>(std::lround(m.y0 + m.yy * at.dstY[0]));
+    const int w = static_cast<int>(std::lround(m.x0 + m.xx * at.dstX[3])) - x0;
+    const int h = static_cast<int>(std::lround(m.y0 + m.yy * at.dstY[3])) - y0;
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxKeptStretchPixels) return false;
+    // Apart from the look of the picture (its caps among it), its size in pixels and the
+    // scale decide the drawing; -1 tells it from the drawings of views.
+    const DrawingKey key{-1, m.xx, m.yy, rect.width(), rect.height(), static_cast<double>(filter)};
+    cairo_surface_t* drawing = keptDrawing(image, key);
+    if (!drawing) {
+        drawing = newSurface(w, h);
+        if (!drawing) return false;
+        cairo_t* off = cairo_create(drawing);
+        cairo_matrix_t moved = m;
+        moved.x0 -= x0;
+        moved.y0 -= y0;
+        cairo_set_matrix(off, &moved);
+        paintStretched(off, image, at, filter);
+        cairo_destroy(off);
+        cairo_surface_flush(drawing);
+        keepDrawing(image, key, drawing);
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(cr, drawing, x0, y0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(drawing);
+    return true;
+}
+
+}  // namespace
+
 void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha,
                 cairo_filter_t filter) {
     if (image.isNull() || rect.isNull() || rect.size.width <= 0 || rect.size.height <= 0 || alpha <= 0) return;
     if (mode == BlendMode::Normal && alpha >= 1 && copyOpaquePicture(cr, image, rect)) return;
+    if (mode == BlendMode::Normal && alpha >= 1 && image.isResizable() && paintKeptStretch(cr, image, rect, filter))
+        return;
     cairo_save(cr);
     cairo_set_operator(cr, cairoOperator(mode));
     bool needsGroup = alpha < 1.0;
@@ -1054,30 +1146,8 @@ void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mod
         }
         cairo_restore(cr);
     } else {
-        Image up = image.upright();
-        double s = up.scale();
-        Size size = up.size();
-        EdgeInsets c = up.capInsets();
-        double l = std::clamp(c.left, 0.0, size.width), r = std::clamp(c.right, 0.0, size.width - l);
-        double t = std::clamp(c.top, 0.0, size.height), b = std::clamp(c.bottom, 0.0, size.height - t);
-        // Caps shrink together when the target is smaller than both caps.
-        double fx = (l + r) > rect.size.width && (l + r) > 0 ? rect.size.width / (l + r) : 1.0;
-        double fy = (t + b) > rect.size.height && (t + b) > 0 ? rect.size.height / (t + b) : 1.0;
-        double srcX[4] = {0, l, size.width - r, size.width};
-        double srcY[4] = {0, t, size.height - b, size.height};
-        double dstX[4] = {rect.origin.x, rect.origin.x + l * fx, rect.origin.x + rect.size.width - r * fx,
-                          rect.origin.x + rect.size.width};
-        double dstY[4] = {rect.origin.y, rect.origin.y + t * fy, rect.origin.y + rect.size.height - b * fy,
-                          rect.origin.y + rect.size.height};
-        bool tile = up.resizingMode() == ImageResizingMode::Tile;
-        for (int iy = 0; iy < 3; ++iy) {
-            for (int ix = 0; ix < 3; ++ix) {
-                double sw = (srcX[ix + 1] - srcX[ix]) * s, sh = (srcY[iy + 1] - srcY[iy]) * s;
-                Rect dest{dstX[ix], dstY[iy], dstX[ix + 1] - dstX[ix], dstY[iy + 1] - dstY[iy]};
-                bool middle = ix == 1 || iy == 1;
-                paintRegion(cr, up.surface(), srcX[ix] * s, srcY[iy] * s, sw, sh, dest, filter, tile && middle, s);
-            }
-        }
+        const Image up = image.upright();
+        paintStretched(cr, up, Stretch(up, rect), filter);
     }
     if (needsGroup) {
         cairo_pop_group_to_source(cr);

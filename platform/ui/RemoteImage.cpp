@@ -24,4 +24,9 @@ void loadRemoteImage(const std::string& url, RemoteImageCompletion completion) {
         });
 }
 
+Image rememberedRemoteImage(const std::string& url) {
+    const auto fingerprint = net::ImageCache::shared().heldFingerprint(url);
+    return fingerprint ? DecodedImageCache::shared().find(url, *fingerprint) : Image();
+}
+
 }  // namespace ui

@@ -20,4 +20,10 @@ using RemoteImageCompletion = std::function<void(const net::ImageCache::Result& 
 // also when the bytes were cached.
 void loadRemoteImage(const std::string& url, RemoteImageCompletion completion);
 
+// The picture loadRemoteImage would hand over for `url` when it is kept decoded from the very
+// bytes the image cache holds for it: a list showing an author's picture again has it at
+// once, without a placeholder, a read of the file, or a trip through the background queue.
+// Null otherwise (loadRemoteImage then does the work). Main loop only.
+Image rememberedRemoteImage(const std::string& url);
+
 }  // namespace ui

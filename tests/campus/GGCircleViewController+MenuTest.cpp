@@ -305,6 +305,7 @@ TEST_F(GGCircleViewControllerMenuTest, APullPutsUpTheSameDecodedInvitationPictur
     waitFor(kFeed, 1);
     // A mark on the decoded pixels: a picture read again from its file has none.
     static cairo_user_data_key_t mark;
+    const std::shared_ptr<ui::View> before = screen->liuchengImageView();
     {
         auto shown = std::dynamic_pointer_cast<ui::ImageView>(screen->liuchengImageView());
         ASSERT_TRUE(shown && shown->image());
@@ -315,6 +316,9 @@ TEST_F(GGCircleViewControllerMenuTest, APullPutsUpTheSameDecodedInvitationPictur
     waitFor(kFeed, 2);
     auto shown = std::dynamic_pointer_cast<ui::ImageView>(screen->liuchengImageView());
     ASSERT_TRUE(shown && shown->image()) << "the answer puts it up again";
+    EXPECT_EQ(shown, before) << "the view and its button are not made again";
+    EXPECT_EQ(shown->superview(), screen->view());
+    EXPECT_EQ(shown->frame(), (ui::Rect{0, -10, 320, 465}));
     EXPECT_EQ(cairo_surface_get_user_data(shown->image().surface(), &mark), &mark)
         << "the picture was decoded again for the pull";
     EXPECT_TRUE(ui::test::isTextShown("马上邀请", shown));

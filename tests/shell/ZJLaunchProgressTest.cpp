@@ -162,6 +162,31 @@ TEST_F(ZJLaunchProgressTest, ImageViewsShowThePlaceholderThenTheLatestPicture) {
     ZJLaunchProgress::setImageForView(nullptr, Value("img/fast.png"), Value());  // nothing happens
 }
 
+TEST_F(ZJLaunchProgressTest, APictureDecodedBeforeShowsAtOnceInAnotherView) {
+    server.on("GET", "/img/author.png", png(ui::Image::filled({7, 7}, ui::Color::green(), 1)));
+    auto first = std::make_shared<ui::ImageView>();
+    ViewImageLoader::setImageForView(first, Value("img/author.png"), Value());
+    ASSERT_TRUE(pumpWithBackground([] { return !ViewImageLoader::hasLoadsUnderWay(); }));
+    ASSERT_TRUE(first->image());
+
+    // Another row by the same author: its picture, not the placeholder, with nothing asked
+    // of the server or the background queue; a load still under way for the view is dropped.
+    server.on("GET", "/img/slow.png", [](const tolvane::test::RecordedRequest&) {
+        StubReply reply = png(ui::Image::filled({4, 4}, ui::Color::red(), 1));
+        reply.delaySeconds = 0.2;
+        return reply;
+    });
+    auto second = std::make_shared<ui::ImageView>();
+    ViewImageLoader::setImageForView(second, Value("img/slow.png"), Value());
+    ViewImageLoader::setImageForView(second, Value("img/author.png"), Value("placeholder_header_teacher"));
+    EXPECT_EQ(second->image(), first->image());
+    EXPECT_EQ(foundation::BackgroundQueue::pendingCount(), 0u);
+    EXPECT_FALSE(ViewImageLoader::hasLoadsUnderWay());
+    pumpWithBackground([] { return false; }, 0.4);
+    EXPECT_EQ(second->image(), first->image());
+    EXPECT_EQ(server.requestCount(), 2u);
+}
+
 TEST_F(ZJLaunchProgressTest, PicturesCountAsUnderWayUntilTheyLandOrFail) {
     auto gate = std::make_shared<tolvane::test::ReplyGate>();
     tolvane::test::ReplyGate::Opener opener{gate};

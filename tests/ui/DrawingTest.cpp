@@ -977,3 +977,65 @@ TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
     EXPECT_TRUE(near(drawn(Image::fromSurface(source, 1)).pixelAt(0, 0), Color::red()));
     cairo_surface_destroy(source);
 }
+
+// A picture with caps drawn with every piece on whole pixels is drawn once and copied from
+// then on. It must give the pixels the nine pieces drawn in place give: a hair off the pixels
+// (far below what Cairo tells apart) they are drawn in place.
+TEST_F(DrawingTest, APictureWithCapsKeptDrawnLooksAsItsPiecesDrawnInPlace) {
+    const Image picture = halves(30, 30);
+    struct Case {
+        const char* what;
+        double scale;
+        Rect rect;
+        EdgeInsets caps;
+        ImageResizingMode mode;
+        std::optional<Rect> clip;
+    };
+    const Case cases[] = {
+        {"stretched on whole points", 1, {10, 6, 100, 40}, {8, 6, 8, 6}, ImageResizingMode::Stretch, std::nullopt},
+        {"stretched on half points at scale 2",
+         2,
+         {5.5, 3.5, 61, 23},
+         {8, 6, 8, 6},
+         ImageResizingMode::Stretch,
+         std::nullopt},
+        {"tiled", 1, {10, 6, 100, 40}, {8, 6, 8, 6}, ImageResizingMode::Tile, std::nullopt},
+        {"with other caps", 2, {4, 4, 40, 20}, {3, 12, 3, 12}, ImageResizingMode::Stretch, std::nullopt},
+        {"under a clip between pixels",
+         1,
+         {10, 6, 90, 36},
+         {8, 6, 8, 6},
+         ImageResizingMode::Stretch,
+         Rect{20.5, 0, 60, 30.25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A picture of its own: each keeps a few drawings.
+        const Image capped = halves(30, 30).resizable(c.caps, c.mode);
+        auto draw = [&](double off) {
+            auto ctx = GraphicsContext::bitmap({120, 60}, c.scale, false);
+            ctx->setFillColor(Color{0.3, 0.6, 0.9, 0.5});
+            ctx->fillRect({0, 0, 120, 60});
+            ctx->saveGState();
+            if (c.clip) ctx->clipToRect(*c.clip);
+            ctx->drawImage(capped, {c.rect.x() + off, c.rect.y() + off, c.rect.width(), c.rect.height()});
+            ctx->restoreGState();
+            return ctx->image();
+        };
+        const std::size_t keptBefore = internal::keptCopiesBytes();
+        const Image inPlace = draw(1e-7);
+        EXPECT_EQ(internal::keptCopiesBytes(), keptBefore) << "drawn in place";
+        // Twice: the second copies what the first kept.
+        for (int round = 0; round < 2; ++round) EXPECT_EQ(differingPixels(draw(0), inPlace, 0), 0) << "round " << round;
+        EXPECT_GT(internal::keptCopiesBytes(), keptBefore) << "kept";
+    }
+    // Another size of the same picture is another drawing.
+    auto ctx = GraphicsContext::bitmap({120, 60}, 1, false);
+    const Image capped = picture.resizable({8, 6, 8, 6}, ImageResizingMode::Stretch);
+    ctx->drawImage(capped, {0, 0, 100, 40});
+    ctx->clearRect({0, 0, 120, 60});
+    ctx->drawImage(capped, {0, 0, 50, 20});
+    const Image small = ctx->image();
+    EXPECT_TRUE(near(small.pixelAt(40, 8), Color::blue(), 0.05));
+    EXPECT_TRUE(small.pixelAt(60, 8).isClear());
+}

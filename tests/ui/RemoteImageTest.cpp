@@ -92,12 +92,43 @@ TEST_F(RemoteImageTest, APictureShownAgainSharesItsBitmapUntilTheBudgetLetsItGo)
     EXPECT_EQ(loaded("pic.png"), first) << "one bitmap, decoded once";
     EXPECT_EQ(ui::DecodedImageCache::shared().bytes(), ui::DecodedImageCache::costOf(first));
 
+    EXPECT_EQ(ui::rememberedRemoteImage(server.url("pic.png")), first) << "at once, from the bytes held";
+    EXPECT_FALSE(ui::rememberedRemoteImage(server.url("other.png")));
+
     ui::DecodedImageCache::shared().clear();
+    EXPECT_FALSE(ui::rememberedRemoteImage(server.url("pic.png")));
     const ui::Image again = loaded("pic.png");
     EXPECT_NE(again, first) << "decoded anew once the cache let it go";
     EXPECT_EQ(again.pixelAt(5, 5), ui::Color::green());
     EXPECT_FALSE(loaded("notes.txt")) << "what is no picture is not kept";
     EXPECT_EQ(server.requestCount(), 2u);
+}
+
+TEST_F(RemoteImageTest, APictureIsRememberedOnlyWhileTheCacheHoldsTheBytesItWasDecodedFrom) {
+    const std::string url = server.url("pic.png");
+    load("pic.png");
+    ASSERT_TRUE(pump([&] {
+        foundation::BackgroundQueue::runPending();
+        return arrival.has_value();
+    }));
+    ASSERT_TRUE(ui::rememberedRemoteImage(url));
+
+    // The cache emptied, the server's picture changed: fetched and decoded anew, never the
+    // one decoded before.
+    net::ImageCache::shared().clearMemory();
+    net::ImageCache::shared().clearDisk();
+    EXPECT_FALSE(ui::rememberedRemoteImage(url));
+    const auto bytes = ui::Image::filled({30, 20}, ui::Color::red()).pngData();
+    server.on("GET", "/pic.png", StubReply::text(std::string(bytes.begin(), bytes.end()), 200, "image/png"));
+    load("pic.png");
+    ASSERT_TRUE(pump([&] {
+        foundation::BackgroundQueue::runPending();
+        return arrival.has_value();
+    }));
+    EXPECT_EQ(arrival->image.pixelAt(5, 5), ui::Color::red());
+    const ui::Image remembered = ui::rememberedRemoteImage(url);
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered.pixelAt(5, 5), ui::Color::red());
 }
 
 }  // namespace
