@@ -41,19 +41,14 @@
 #include "campus/GGTopicTableViewCell.h"
 #include "core/GGTopicItem.h"
 #include "foundation/Json.h"
-#include "foundation/RunLoop.h"
 #include "foundation/Value.h"
-#include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
-#include "ui/NavigationController.h"
 #include "ui/Rendering.h"
 #include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
-#include "ui/ViewController.h"
-#include "ui/Window.h"
 
 namespace {
 

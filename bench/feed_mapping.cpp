@@ -37,6 +37,7 @@
 #include "bench/ThreadCpu.h"
 #include "core/GGTopicItem.h"
 #include "core/ReplyEnvelope.h"
+#include "foundation/AppHome.h"
 #include "foundation/Json.h"
 #include "foundation/Value.h"
 #include "net/HttpClient.h"
@@ -280,6 +281,8 @@ void BM_FeedRequestAlone(benchmark::State& state) {
     answerFeedWith(1000);
     net::HttpClient::Settings settings;
     settings.baseUrl = scene.server.baseUrl();
+    // Where the app's client lets the text wait.
+    settings.spillFolder = foundation::AppHome::caches() / "tmp";
     net::HttpClient client(settings);
     for (auto _ : state) {
         bool done = false;

@@ -24,6 +24,7 @@
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
+#include "net/ImageCache.h"
 #include "ui/DecodedImageCache.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
@@ -72,8 +73,8 @@ std::string thumbnailUrl(int i) { return fmt::format("http://127.0.0.1:9/thumb/{
 // decoded now and kept.
 ui::Image decoded(const std::string& url, const foundation::Bytes& bytes) {
     auto& cache = ui::DecodedImageCache::shared();
-    const std::size_t fingerprint = ui::DecodedImageCache::fingerprintOf(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::size_t fingerprint =
+        net::ImageCache::fingerprintOf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (ui::Image kept = cache.find(url, fingerprint)) return kept;
     ui::Image image = ui::Image::fromData(bytes);
     cache.insert(url, fingerprint, image);

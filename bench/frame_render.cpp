@@ -26,20 +26,16 @@
 #include "bench/RatioReporter.h"
 #include "bench/ShownFrames.h"
 #include "bench/TableWindow.h"
-#include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
-#include "ui/NavigationController.h"
 #include "ui/Rendering.h"
 #include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
-#include "ui/ViewController.h"
-#include "ui/Window.h"
 
 namespace {
 

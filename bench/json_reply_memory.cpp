@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "bench/AppHome.h"
+#include "bench/BenchSupport.h"
 #include "bench/FeedReply.h"
 #include "core/AppDatabase.h"
 #include "core/TbTopic.h"
@@ -166,14 +167,14 @@ constexpr const char* kTinyReply = R"({"code":"00000","data":{"list":[]}})";
 
 std::vector<std::string>* gReplies = nullptr;  // made by main() before the server process forks
 int gPort = 0;
-// Per road (0: the tree alone, 1: the text kept too) and size: the peak of each run, as a
+// Per road (0: the tree alone, 1: the text stored too) and size: the peak of each run, as a
 // multiple of the reply's size.
 std::vector<double> gRequestRatios[2][kSizes];
 std::vector<double> gParseRatios[kSizes];
 
 void JsonReplyThroughHttpClient(benchmark::State& state) {
     const auto index = static_cast<std::size_t>(state.range(0));
-    const bool keepBody = state.range(1) != 0;
+    const bool storesText = state.range(1) != 0;
     // Room for the largest reply: the client's own cap for JSON replies is below 40 MB.
     net::HttpClient::Settings settings;
     settings.maxJsonBodyBytes = 64u << 20;
@@ -190,12 +191,12 @@ void JsonReplyThroughHttpClient(benchmark::State& state) {
         const std::int64_t before = resetPeak();
         net::HttpCallbacks callbacks;
         callbacks.success = [&](const net::HttpResponse& r) {
-            ok = r.json["data"]["list"].count() > 0 && (!keepBody || (read == (*gReplies)[index].size() && stored));
+            ok = r.json["data"]["list"].count() > 0 && (!storesText || (read == (*gReplies)[index].size() && stored));
             done = true;
         };
         callbacks.failure = [&](const foundation::Error&) { done = true; };
         net::HttpRequest request{.url = url};
-        if (keepBody) {
+        if (storesText) {
             // As the feed's first page: the list cut out of the text and written to the cache.
             request.readBodyText = [&](std::string_view text) {
                 read = text.size();
@@ -210,12 +211,12 @@ void JsonReplyThroughHttpClient(benchmark::State& state) {
             state.SkipWithError("request failed");
             break;
         }
-        gRequestRatios[keepBody ? 1 : 0][index].push_back(static_cast<double>(gPeak.load() - before) / size);
+        gRequestRatios[storesText ? 1 : 0][index].push_back(static_cast<double>(gPeak.load() - before) / size);
     }
 }
 BENCHMARK(JsonReplyThroughHttpClient)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kSizes - 1, 1), {0, 1}})
-    ->ArgNames({"size", "keepBody"})
+    ->ArgNames({"size", "stored"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kRuns)
     ->UseRealTime();
@@ -261,12 +262,8 @@ void JsonParseOnly(benchmark::State& state) {
 }
 BENCHMARK(JsonParseOnly)->DenseRange(0, kSizes - 1)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
-// "min/median/max" of the runs.
-std::string spread(std::vector<double> v) {
-    if (v.empty()) return "-";
-    std::sort(v.begin(), v.end());
-    return fmt::format("{:.2f}/{:.2f}/{:.2f}", v.front(), v[v.size() / 2], v.back());
-}
+// "min/median/max" of the runs; "-" for none.
+std::string spread(const std::vector<double>& v) { return v.empty() ? "-" : bench::spread(v); }
 
 // The child: serves the replies until the parent closes the pipe.
 [[noreturn]] void serve(int portPipe, int quitPipe) {
@@ -320,9 +317,7 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::vector<double> fixed = gFixedBytes;
-    std::sort(fixed.begin(), fixed.end());
-    const double fixedBytes = fixed.empty() ? 0 : fixed[fixed.size() / 2];
+    const double fixedBytes = bench::median(gFixedBytes);
     std::printf(
         "\npeak memory / reply size, min/median/max of %d runs (target <= 3.00 through HttpClient on both "
         "roads, 100 KB to 40 MB)\n",

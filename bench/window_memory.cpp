@@ -55,7 +55,6 @@
 #include "foundation/Value.h"
 #include "ui/Application.h"
 #include "ui/DecodedImageCache.h"
-#include "ui/GraphicsContext.h"
 #include "ui/TableView.h"
 #include "ui/test/Driver.h"
 #include "window/ScreenWindow.h"

@@ -234,7 +234,9 @@ void GGCircleViewController::showLiuchengPhotoView() {
     ui::Size size = image.size();
     if (size.width <= 0) size = view()->bounds().size;
     const ui::Rect frame(0, tall ? -10 : 0, size.width, size.height);
-    if (auto kept = std::exchange(takenDownInvitation_, {}).lock(); kept && kept->image() == image) {
+    // Reused only for the same picture: without one the frame follows the view, and the
+    // button placed for the old frame would not.
+    if (auto kept = std::exchange(takenDownInvitation_, {}).lock(); kept && image && kept->image() == image) {
         kept->setFrame(frame);
         liuchengImageView_ = kept;
         view()->addSubview(kept);

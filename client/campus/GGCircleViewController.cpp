@@ -378,14 +378,14 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
 
     // The feed completion holds the screen until it has run.
     auto self = selfScreen();
-    const auto generation = feedGeneration_;
+    const auto generation = feedGeneration();
     // A first page is cached from the reply's own text, read before the parse on the transfer
     // thread: the page is neither copied nor written out again, and never held in memory
     // beside its tree. The rows are moved out of the reply into the topics.
     ScreenRequest::TextReader cacheFirstPage;
     if (loadLatest) {
         auto user = SessionStore::currentUser();
-        cacheFirstPage = [latest = latestFeedGeneration_, generation, userId = user ? user->userId : Value(),
+        cacheFirstPage = [latest = feedGeneration_, generation, userId = user ? user->userId : Value(),
                           classId = classItem ? classItem->classId : Value(), type,
                           session = SessionStore::generation()](std::string_view text) {
             // A page of a feed asked for again or forgotten meanwhile is not cached.
@@ -420,7 +420,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
                                  if (self->topics_.empty()) self->showEmptyState(classItem);
                                  self->setUpNoneClassView();
                              };
-                             const bool current = generation == self->feedGeneration_;
+                             const bool current = generation == self->feedGeneration();
                              if (!envelope.payload("status").isArray() || !current) {
                                  settled();
                                  return;
@@ -440,7 +440,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
 void GGCircleViewController::mapFeedPageAway(Value rows, bool loadLatest, std::function<void()> shown) {
     ++pagesBeingMapped_;
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
-    const auto generation = feedGeneration_;
+    const auto generation = feedGeneration();
     const auto session = SessionStore::generation();
     foundation::dispatchAsyncGlobal(
         [weak, generation, session, loadLatest, rows = std::move(rows), shown = std::move(shown)]() mutable {
@@ -450,7 +450,7 @@ void GGCircleViewController::mapFeedPageAway(Value rows, bool loadLatest, std::f
                 auto self = weak.lock();
                 if (!self) return;
                 --self->pagesBeingMapped_;
-                if (generation == self->feedGeneration_ && session == SessionStore::generation())
+                if (generation == self->feedGeneration() && session == SessionStore::generation())
                     self->showTopics(std::move(*topics), loadLatest, true);
                 shown();
             });
@@ -530,7 +530,7 @@ void GGCircleViewController::loadTopicFromDBLoadLatest(bool) {
     const Value type = statusType_ ? statusType_->type : Value(0);
     const Value classId = statusType_ && statusType_->classObj ? statusType_->classObj->classId : Value();
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
-    const auto generation = feedGeneration_;
+    const auto generation = feedGeneration();
     foundation::dispatchAsyncGlobal([weak, userId, type, classId, generation] {
         if (weak.expired()) return;
         auto row = TbTopic::getLatestTopicWithUserId(userId, type, classId);
@@ -540,7 +540,7 @@ void GGCircleViewController::loadTopicFromDBLoadLatest(bool) {
             self->tbTopic_ = row;
             // Rows a reply has brought are newer than the cache, and a cache read for an
             // earlier request belongs to another feed.
-            if (generation != self->feedGeneration_ || self->firstPageArrived_) return;
+            if (generation != self->feedGeneration() || self->firstPageArrived_) return;
             Value topics = foundation::parseJson(row->latestTopic().str());
             if (topics.isArray()) self->loadTopicWithTopicArray(std::move(topics), true, true);
         });
@@ -626,11 +626,6 @@ void GGCircleViewController::reloadTopicList() {
         return;
     }
     forgetFeed();
-}
-
-void GGCircleViewController::nextFeedGeneration() {
-    ++feedGeneration_;
-    latestFeedGeneration_->store(feedGeneration_);
 }
 
 void GGCircleViewController::forgetFeed() {

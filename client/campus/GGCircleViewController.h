@@ -319,11 +319,10 @@ class GGCircleViewController : public FirstBaseViewController,
 
     // Each first-page request of tab mode moves this on; a cached page read for an older
     // one, or after a reply of the current one arrived, is not applied.
-    unsigned long feedGeneration_ = 0;
-    // feedGeneration_ as the cache write of a first page, off the main loop, reads it.
-    std::shared_ptr<std::atomic<unsigned long>> latestFeedGeneration_ = std::make_shared<std::atomic<unsigned long>>(0);
-    // Moves both on together.
-    void nextFeedGeneration();
+    // Shared with the cache write of a first page, which reads it off the main loop.
+    std::shared_ptr<std::atomic<unsigned long>> feedGeneration_ = std::make_shared<std::atomic<unsigned long>>(0);
+    unsigned long feedGeneration() const { return feedGeneration_->load(); }
+    void nextFeedGeneration() { ++*feedGeneration_; }
     bool firstPageArrived_ = false;
     // Pages being made into topics: the next page is asked for only once they show, or two
     // would be asked from the same last topic.

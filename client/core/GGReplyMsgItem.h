@@ -30,7 +30,7 @@ class GGReplyMsgItem : public foundation::Object {
     static const ModelMapping<GGReplyMsgItem>& mappingDict();
 
   private:
-    // Source: `const Value` to copy, `Value` to take (see models::field).
+    // Source: `const Value` to copy, `Value` to take (see models::RecordKeys).
     template <class Source>
     static std::shared_ptr<GGReplyMsgItem> build(Source& dictionary, int depth);
 };

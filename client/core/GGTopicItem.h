@@ -62,7 +62,7 @@ class GGTopicItem : public foundation::Object {
     static const ModelMapping<GGTopicItem>& mappingDict();
 
   private:
-    // Source: `const Value` to copy, `Value` to take (see models::field).
+    // Source: `const Value` to copy, `Value` to take (see models::RecordKeys).
     template <class Source>
     static std::shared_ptr<GGTopicItem> build(Source& dictionary, int depth);
 

@@ -70,7 +70,7 @@ class GGUserItem : public foundation::Object {
     std::optional<std::string> getImageUrl() const;
 
   private:
-    // Source: `const Value` to copy, `Value` to take (see models::field).
+    // Source: `const Value` to copy, `Value` to take (see models::RecordKeys).
     template <class Source>
     static std::shared_ptr<GGUserItem> build(Source& dictionary);
 

@@ -96,6 +96,16 @@ class ModelMapping {
     const std::vector<Entry>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
 
+    // Sets the field of `e` in `record` to `v`; a JSON null clears the field.
+    static void assign(T& record, const Entry& e, foundation::Value v) {
+        if (v.isNull()) v = foundation::Value();
+        if (e.field) {
+            record.*(e.field) = std::move(v);
+        } else if (e.setter) {
+            e.setter(record, std::move(v));
+        }
+    }
+
   private:
     // Calls `visit` for every entry of the table whose key `dict` holds. Both the table (by
     // key) and the dictionary are sorted: one merged walk instead of a lookup per entry,
@@ -110,16 +120,6 @@ class ModelMapping {
             if (it == dict.end()) break;
             if (order != 0 || it->second.isNil()) continue;
             visit(e, it->second);
-        }
-    }
-
-    // A JSON null clears the field.
-    static void assign(T& record, const Entry& e, foundation::Value v) {
-        if (v.isNull()) v = foundation::Value();
-        if (e.field) {
-            record.*(e.field) = std::move(v);
-        } else if (e.setter) {
-            e.setter(record, std::move(v));
         }
     }
 
@@ -163,17 +163,10 @@ class RecordKeys {
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 V* v = slots_[i];
                 if (!v) continue;
-                foundation::Value value;
                 if constexpr (std::is_const_v<V>) {
-                    value = *v;
+                    ModelMapping<T>::assign(record, entries[i], *v);
                 } else {
-                    value = std::exchange(*v, foundation::Value());
-                }
-                if (value.isNull()) value = foundation::Value();
-                if (entries[i].field) {
-                    record.*(entries[i].field) = std::move(value);
-                } else if (entries[i].setter) {
-                    entries[i].setter(record, std::move(value));
+                    ModelMapping<T>::assign(record, entries[i], std::exchange(*v, foundation::Value()));
                 }
             }
         }
@@ -238,9 +231,6 @@ class RecordKeys {
     std::vector<Key> byKey_;
 };
 
-// One record per element of `list` when it is an array, appended to `into`; the list is
-// made on the first element, so an empty array leaves an absent list absent. Elements
-// that are not dictionaries give records with empty fields.
 // The value under `key`, taken out of `dictionary` (left nil there); nil when missing or
 // when `dictionary` is no dictionary.
 inline foundation::Value take(foundation::Value& dictionary, std::string_view key) {
@@ -250,38 +240,9 @@ inline foundation::Value take(foundation::Value& dictionary, std::string_view ke
     return it == entries.end() ? foundation::Value() : std::exchange(it->second, foundation::Value());
 }
 
-// The value under `key`, in place, for a builder to take its parts out of: the hollow
-// containers stay in the tree and go with it, wherever its owner lets it go. A nil value
-// when missing or when `dictionary` is no dictionary.
-inline foundation::Value& member(foundation::Value& dictionary, std::string_view key) {
-    thread_local foundation::Value none;
-    none = foundation::Value();
-    if (!dictionary.isDictionary()) return none;
-    foundation::Dictionary& entries = dictionary.mutableDictionary();
-    const auto it = entries.find(key);
-    return it == entries.end() ? none : it->second;
-}
-
-// Builders of records read their reply through these, for both ways of building: from a
-// `const Value`, copying what the record keeps, or from a `Value` the records are the last
-// use of, taking its parts out of the tree (pass the field on with std::move).
-template <class Source>
-decltype(auto) field(Source& dictionary, std::string_view key) {
-    if constexpr (std::is_const_v<Source>) {
-        return dictionary[key];
-    } else {
-        return member(dictionary, key);
-    }
-}
-template <class T, class Source>
-void map(const ModelMapping<T>& table, T& record, Source& dictionary) {
-    if constexpr (std::is_const_v<Source>) {
-        table.apply(record, dictionary);
-    } else {
-        table.applyTaking(record, dictionary);
-    }
-}
-
+// One record per element of `list` when it is an array, appended to `into`; the list is
+// made on the first element, so an empty array leaves an absent list absent. Elements
+// that are not dictionaries give records with empty fields.
 template <class T, class Build>
 void appendEach(MutableList<T>& into, const foundation::Value& list, Build&& build) {
     const foundation::Array* elements = list.asArray();

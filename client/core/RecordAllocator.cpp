@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -49,7 +50,7 @@ struct RecordBlock {
 struct CurrentBlock {
     RecordBlock* block = nullptr;
     ~CurrentBlock() {
-        if (block) block->release();
+        if (block) std::exchange(block, nullptr)->release();
     }
 };
 thread_local CurrentBlock threadRecordBlock;

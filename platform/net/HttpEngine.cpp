@@ -149,6 +149,12 @@ struct HttpEngine::Transfer {
             if (mapped) return {static_cast<const char*>(mapped), mappedSize};
             return {reinterpret_cast<const char*>(held.data()), held.size()};
         }
+        // The body as the response's own bytes: copied out of a mapping, moved when held.
+        foundation::Bytes take() {
+            if (!mapped) return std::move(held);
+            const std::string_view t = text();
+            return foundation::Bytes(t.begin(), t.end());
+        }
     };
     void lendBody(LentBody& out) {
         if (spill >= 0 && receivedBytes > 0) {
@@ -547,7 +553,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
             }
             if (!task->isCancelled()) task->request().readBodyText(text);
             response.json = foundation::parseJsonStreaming(text);
-            if (response.json.isNil()) response.body.assign(text.begin(), text.end());
+            if (response.json.isNil()) response.body = body.take();
         } else if (t.inPieces) {
             // The reader releases the text as it builds the tree; a body that is not JSON
             // is kept whole instead.
@@ -565,8 +571,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
     if (code == CURLE_OK) {
         Transfer::LentBody body;
         t.lendBody(body);
-        error = httpError(
-            status, body.mapped ? foundation::Bytes(body.text().begin(), body.text().end()) : std::move(body.held));
+        error = httpError(status, body.take());
     } else if (code == CURLE_ABORTED_BY_CALLBACK && task->isCancelled()) {
         error = cancelledError();
     } else {

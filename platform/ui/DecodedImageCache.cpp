@@ -2,10 +2,7 @@
 
 #include <cairo.h>
 
-#include <functional>
-
 #include "foundation/RunLoop.h"
-#include "net/ImageCache.h"
 #include "ui/internal/ImagePaint.h"
 
 namespace ui {
@@ -25,8 +22,6 @@ std::size_t DecodedImageCache::costOf(const Image& image) {
     return static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
            static_cast<std::size_t>(cairo_image_surface_get_height(surface));
 }
-
-std::size_t DecodedImageCache::fingerprintOf(std::string_view bytes) { return net::ImageCache::fingerprintOf(bytes); }
 
 Image DecodedImageCache::find(const std::string& url, std::size_t fingerprint) {
     std::lock_guard lock(mutex_);

@@ -39,9 +39,6 @@ class DecodedImageCache {
     // until the rest fit the budget. A null image is not kept.
     void insert(const std::string& url, std::size_t fingerprint, const Image& image);
 
-    // The fingerprint of encoded bytes, the one the image cache keeps of the bytes it holds.
-    static std::size_t fingerprintOf(std::string_view bytes);
-
     // What the kept pictures' bitmaps take.
     std::size_t bytes() const;
     std::size_t budget() const { return budget_; }

@@ -134,7 +134,7 @@ Font Label::fittedFont(double width) const {
 }
 
 internal::LaidOutText Label::laidOut(const TextStyle& style, Size constraint, bool singleLine,
-                                     internal::LayoutSettings* made) const {
+                                     internal::LayoutSettings* made, bool measuring) const {
     PangoContext* context = internal::pangoContext();
     const internal::LayoutSettings settings = internal::layoutSettings(style, constraint, singleLine);
     const internal::LaidOutText* kept = nullptr;
@@ -155,7 +155,7 @@ internal::LaidOutText Label::laidOut(const TextStyle& style, Size constraint, bo
     }
     const AttributedString* attributed = attributedText_ ? &*attributedText_ : nullptr;
     internal::LaidOutText laid = internal::layoutText(text_, attributed, style, constraint, singleLine);
-    measured_ = std::make_unique<MeasuredText>(MeasuredText{context, settings, internal::shared(laid)});
+    if (measuring) measured_ = std::make_unique<MeasuredText>(MeasuredText{context, settings, internal::shared(laid)});
     if (made) *made = settings;
     return laid;
 }
@@ -195,7 +195,7 @@ Label::DrawnText& Label::drawnText(const Rect& rect) {
     // The layout the label was just measured with, when it is the same (a cell measures its
     // labels when it is given new texts, then draws them).
     internal::LayoutSettings made;
-    internal::LaidOutText laid = laidOut(style, rect.size, false, &made);
+    internal::LaidOutText laid = laidOut(style, rect.size, false, &made, false);
     double h = std::min(laid.height, rect.size.height);
     // The text is drawn in a box of the height it measured, which may cut lines the measure
     // in the whole rect kept. Where the box cuts nothing more, the layout is the same; only

@@ -84,9 +84,10 @@ class Label : public View {
     void forgetLayout();
     DrawnText& drawnText(const Rect& rect);
     // The label's text laid out as internal::layoutText would, from a kept layout that serves;
-    // `made` tells the settings the layout was made with.
+    // `made` tells the settings the layout was made with. A layout made for `measuring` is
+    // kept as the label's measure; one made to draw is kept by the drawing, beside the measure.
     internal::LaidOutText laidOut(const TextStyle& style, Size constraint, bool singleLine = false,
-                                  internal::LayoutSettings* made = nullptr) const;
+                                  internal::LayoutSettings* made = nullptr, bool measuring = true) const;
     std::string text_;
     std::optional<AttributedString> attributedText_;
     Font font_ = Font::systemFont(17);

@@ -12,7 +12,7 @@ void loadRemoteImage(const std::string& url, RemoteImageCompletion completion) {
         url,
         [url, decoded](const foundation::Bytes& bytes) {
             // A picture shown before is shared, not decoded again.
-            const std::size_t fingerprint = DecodedImageCache::fingerprintOf(
+            const std::size_t fingerprint = net::ImageCache::fingerprintOf(
                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             if (Image kept = decoded->find(url, fingerprint)) return kept;
             Image image = Image::fromData(bytes);

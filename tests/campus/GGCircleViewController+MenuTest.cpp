@@ -22,6 +22,7 @@
 #include "me/ZJAddChildViewController.h"
 #include "meetings/GGMeetingListViewController.h"
 #include "meetings/GGSelectMeetingViewController.h"
+#include "net/NetworkActivity.h"
 #include "shell/GGChooseClassViewController.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/AlertView.h"
@@ -404,6 +405,9 @@ TEST_F(GGCircleViewControllerBannerTest, APullThatFailsKeepsTheRowsAndTheBannerA
     settle();
     nav->popViewController(false);
     settle();
+    // Coming back refreshes the user, which may set the feed loading again: all of that ends
+    // before the next pull, so the pull's page is the one that shows.
+    ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
     EXPECT_EQ(screen->parentMeetings().size(), 2u);
     EXPECT_EQ(screen->bannerView()->numberOfItems(), 2);
 

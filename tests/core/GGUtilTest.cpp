@@ -41,6 +41,19 @@ class GGUtilTest : public tolvane::test::TolvaneTest {
     }
     static void setNow(Date now) { foundation::RunLoop::main().setWallTime(now.secondsSince1970); }
     static Date secondsFromNow(double s) { return {foundation::Calendar::now().secondsSince1970 + s}; }
+
+    // A time as the list shows it at a given now.
+    struct Shown {
+        Date now;
+        Date then;
+        const char* text;
+    };
+    static void expectShown(const std::vector<Shown>& cases) {
+        for (const Shown& c : cases) {
+            setNow(c.now);
+            EXPECT_EQ(GGUtil::timeToText(c.then), c.text) << c.text;
+        }
+    }
 };
 
 TEST_F(GGUtilTest, RelativeTimes) {
@@ -72,12 +85,7 @@ TEST_F(GGUtilTest, RelativeTimes) {
 }
 
 TEST_F(GGUtilTest, RelativeTimesAcrossDayAndMonthEnds) {
-    struct Case {
-        Date now;
-        Date then;
-        const char* text;
-    };
-    const std::vector<Case> cases{
+    expectShown({
         // Calendar fields, not elapsed days: 23:50 to 00:10 is 20 minutes.
         {at(2015, 3, 18, 0, 10), at(2015, 3, 17, 23, 50), "20分钟前"},
         // The month field is 0 across a short month end, so it reads by days.
@@ -85,22 +93,13 @@ TEST_F(GGUtilTest, RelativeTimesAcrossDayAndMonthEnds) {
         {at(2015, 3, 2, 10), at(2015, 1, 30, 10), "2015-01-30"},
         {at(2015, 5, 2, 8), at(2015, 4, 30, 9), "1天前"},
         {at(2016, 1, 1, 0, 0, 5), at(2015, 12, 31, 23, 59, 59), "6秒前"},
-    };
-    for (const Case& c : cases) {
-        setNow(c.now);
-        EXPECT_EQ(GGUtil::timeToText(c.then), c.text) << c.text;
-    }
+    });
 }
 
 // Far enough back the date is shown without asking the calendar for the fields between:
 // on either side of that distance, and years back, it reads as the fields would have it.
 TEST_F(GGUtilTest, RelativeTimesLongAgo) {
-    struct Case {
-        Date now;
-        Date then;
-        const char* text;
-    };
-    const std::vector<Case> cases{
+    expectShown({
         {at(2015, 3, 31, 10), at(2015, 2, 19, 11), "2015-02-19"},  // 39 days 23 hours
         {at(2015, 3, 31, 10), at(2015, 2, 19, 10), "2015-02-19"},  // 40 days
         {at(2015, 3, 1, 0, 0, 1), at(2015, 1, 20), "2015-01-20"},
@@ -108,11 +107,7 @@ TEST_F(GGUtilTest, RelativeTimesLongAgo) {
         {at(2016, 1, 1, 0, 0, 5), at(2015, 11, 21, 23, 59, 59), "2015-11-21"},
         // A time the calendar cannot place keeps the answer it always had.
         {at(2015, 3, 18, 10), Date{-1.0e15}, "刚刚"},
-    };
-    for (const Case& c : cases) {
-        setNow(c.now);
-        EXPECT_EQ(GGUtil::timeToText(c.then), c.text) << c.text;
-    }
+    });
 }
 
 TEST_F(GGUtilTest, ServerDateTimes) {

@@ -256,6 +256,17 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
         }
         return std::string();
     };
+    // A file made without a name never shows in the folder: what is left of it is a descriptor
+    // still open on it, which /proc names by the folder.
+    auto openInSpill = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            const auto target = std::filesystem::read_symlink(fd.path(), ec);
+            if (!ec && target.native().starts_with(spill.native() + "/")) ++n;
+        }
+        return n;
+    };
     auto filesIn = [](const std::filesystem::path& dir) {
         std::size_t n = 0;
         std::error_code ec;
@@ -277,6 +288,7 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
     EXPECT_EQ(std::filesystem::status(spill).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
     EXPECT_EQ(filesIn(spill), 0u);
+    EXPECT_TRUE(pump([&] { return openInSpill() == 0; }));
 
     // A failed reply (its body still handed over), a transfer cut short, a cancel.
     server.on("GET", "/refused", StubReply::json(Value{{"desc", "no"}}, 500));
@@ -303,6 +315,7 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
     EXPECT_TRUE(cancelled->error && net::isCancelled(*cancelled->error));
     EXPECT_EQ(reads, 0);
     EXPECT_EQ(filesIn(spill), 0u);
+    EXPECT_TRUE(pump([&] { return openInSpill() == 0; }));
 
     // No folder can be made there: the text waits in memory.
     std::ofstream(tempDir() / "plain") << "x";
@@ -335,6 +348,7 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
     EXPECT_FALSE(lentFrom.starts_with(spill.native())) << lentFrom;
     EXPECT_EQ(outcome->response->json["list"].count(), 20000u);
     EXPECT_EQ(filesIn(spill), 0u);
+    EXPECT_TRUE(pump([&] { return openInSpill() == 0; }));
 }
 
 TEST_F(HttpClientTest, TransportFailuresReachTheFailureBlock) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/ImageCache.h"
 #include "tests/support/TestFixture.h"
 #include "ui/DecodedImageCache.h"
 #include "ui/GraphicsContext.h"
@@ -47,8 +48,8 @@ TEST_F(DecodedImageCacheTest, TheLeastRecentlyUsedGoFirstOnceTheBudgetIsPassed) 
 
 TEST_F(DecodedImageCacheTest, APictureIsFoundOnlyFromItsOwnBytesAndNeverBeyondTheBudget) {
     DecodedImageCache cache(1000);
-    const std::size_t first = DecodedImageCache::fingerprintOf("first bytes");
-    const std::size_t changed = DecodedImageCache::fingerprintOf("other bytes");
+    const std::size_t first = net::ImageCache::fingerprintOf("first bytes");
+    const std::size_t changed = net::ImageCache::fingerprintOf("other bytes");
     ASSERT_NE(first, changed);
     cache.insert("pic", first, square(10));
     EXPECT_TRUE(cache.find("pic", first));

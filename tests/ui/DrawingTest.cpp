@@ -69,6 +69,54 @@ int differingPixels(const Image& a, const Image& b, int levels) {
     return n;
 }
 
+// A rectangle filled straight into a bitmap, by a path that answers whether it painted.
+struct RectFill {
+    const char* what;
+    Color color;
+    double scale;
+    Rect rect;
+    std::optional<Rect> clip;
+    bool painted;  // what the path answers
+};
+
+// Fills `c` over a fresh `background` once through Cairo and once through `paint`, scaled
+// and clipped alike: where `paint` answers that it painted, the pixels must be Cairo's;
+// where it declines, the bitmap must be as it was.
+template <class Background, class Paint>
+void expectCairosFill(const Background& background, int height, const RectFill& c, Paint&& paint) {
+    SCOPED_TRACE(c.what);
+    cairo_surface_t* expected = background();
+    cairo_surface_t* ours = background();
+    auto setUp = [&](cairo_t* cr) {
+        cairo_scale(cr, c.scale, c.scale);
+        if (c.clip) {
+            cairo_rectangle(cr, c.clip->x(), c.clip->y(), c.clip->width(), c.clip->height());
+            cairo_clip(cr);
+        }
+    };
+    cairo_t* cr = cairo_create(expected);
+    setUp(cr);
+    cairo_set_source_rgba(cr, c.color.r, c.color.g, c.color.b, c.color.a);
+    cairo_rectangle(cr, c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(expected);
+
+    cr = cairo_create(ours);
+    setUp(cr);
+    EXPECT_EQ(paint(cr, c.rect, c.color), c.painted);
+    cairo_destroy(cr);
+    cairo_surface_flush(ours);
+    cairo_surface_t* untouched = background();
+    EXPECT_EQ(
+        std::memcmp(cairo_image_surface_get_data(c.painted ? expected : untouched), cairo_image_surface_get_data(ours),
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(ours)) * height),
+        0);
+    cairo_surface_destroy(untouched);
+    cairo_surface_destroy(expected);
+    cairo_surface_destroy(ours);
+}
+
 }  // namespace
 
 class DrawingTest : public CoreUiTest {};
@@ -624,15 +672,7 @@ TEST_F(DrawingTest, ASeeThroughFillBlendedDirectlyMatchesCairosPixels) {
         cairo_surface_mark_dirty(s);
         return s;
     };
-    struct Case {
-        const char* what;
-        Color color;
-        double scale;
-        Rect rect;
-        std::optional<Rect> clip;
-        bool blended;
-    };
-    const Case cases[] = {
+    const RectFill cases[] = {
         {"a dimmed screen", Color::black().withAlpha(0.7), 1, {0, 0, kW, kH}, std::nullopt, true},
         {"a light veil at scale 2", Color::white().withAlpha(0.35), 2, {10, 5, 120, 90}, std::nullopt, true},
         {"a tint under a clip", Color{0.2, 0.5, 0.8, 0.9}, 1, {-20, -20, 400, 300}, Rect{3, 4, 250, 150}, true},
@@ -642,44 +682,7 @@ TEST_F(DrawingTest, ASeeThroughFillBlendedDirectlyMatchesCairosPixels) {
         {"a small rectangle", Color::black().withAlpha(0.5), 1, {0, 0, 20, 20}, std::nullopt, false},
         {"opaque", Color::blue(), 1, {0, 0, kW, kH}, std::nullopt, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        cairo_surface_t* expected = background();
-        cairo_surface_t* blended = background();
-        auto setUp = [&](cairo_t* cr) {
-            cairo_scale(cr, c.scale, c.scale);
-            if (c.clip) {
-                cairo_rectangle(cr, c.clip->x(), c.clip->y(), c.clip->width(), c.clip->height());
-                cairo_clip(cr);
-            }
-        };
-        cairo_t* cr = cairo_create(expected);
-        setUp(cr);
-        cairo_set_source_rgba(cr, c.color.r, c.color.g, c.color.b, c.color.a);
-        cairo_rectangle(cr, c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(expected);
-
-        cr = cairo_create(blended);
-        setUp(cr);
-        EXPECT_EQ(internal::blendSolidRect(cr, c.rect, c.color), c.blended);
-        cairo_destroy(cr);
-        cairo_surface_flush(blended);
-        if (c.blended) {
-            EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected), cairo_image_surface_get_data(blended),
-                                  static_cast<std::size_t>(cairo_image_surface_get_stride(blended)) * kH),
-                      0);
-        } else {
-            cairo_surface_t* untouched = background();
-            EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(untouched), cairo_image_surface_get_data(blended),
-                                  static_cast<std::size_t>(cairo_image_surface_get_stride(blended)) * kH),
-                      0);
-            cairo_surface_destroy(untouched);
-        }
-        cairo_surface_destroy(expected);
-        cairo_surface_destroy(blended);
-    }
+    for (const RectFill& c : cases) expectCairosFill(background, kH, c, internal::blendSolidRect);
 }
 
 // An opaque fill on whole pixels is stored straight into the bitmap, across whole rows of it
@@ -696,15 +699,7 @@ TEST_F(DrawingTest, AnOpaqueFillStoredStraightMatchesCairosPixels) {
         cairo_surface_mark_dirty(s);
         return s;
     };
-    struct Case {
-        const char* what;
-        Color color;
-        double scale;
-        Rect rect;
-        std::optional<Rect> clip;
-        bool filled;
-    };
-    const Case cases[] = {
+    const RectFill cases[] = {
         {"a row of cells", Color::white(), 1, {0, 20, kW, 119}, std::nullopt, true},
         {"a colour of uneven channels at scale 2",
          Color{0.97, 0.3, 0.651, 1},
@@ -723,39 +718,7 @@ TEST_F(DrawingTest, AnOpaqueFillStoredStraightMatchesCairosPixels) {
         {"see-through", Color::green().withAlpha(0.99), 1, {0, 0, kW, kH}, std::nullopt, false},
         {"a few pixels", Color::green(), 1, {10, 5, 3, 2}, std::nullopt, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        cairo_surface_t* expected = background();
-        cairo_surface_t* filled = background();
-        auto setUp = [&](cairo_t* cr) {
-            cairo_scale(cr, c.scale, c.scale);
-            if (c.clip) {
-                cairo_rectangle(cr, c.clip->x(), c.clip->y(), c.clip->width(), c.clip->height());
-                cairo_clip(cr);
-            }
-        };
-        cairo_t* cr = cairo_create(expected);
-        setUp(cr);
-        cairo_set_source_rgba(cr, c.color.r, c.color.g, c.color.b, c.color.a);
-        cairo_rectangle(cr, c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(expected);
-
-        cr = cairo_create(filled);
-        setUp(cr);
-        EXPECT_EQ(internal::fillOpaqueRect(cr, c.rect, c.color), c.filled);
-        cairo_destroy(cr);
-        cairo_surface_flush(filled);
-        cairo_surface_t* untouched = background();
-        EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(c.filled ? expected : untouched),
-                              cairo_image_surface_get_data(filled),
-                              static_cast<std::size_t>(cairo_image_surface_get_stride(filled)) * kH),
-                  0);
-        cairo_surface_destroy(untouched);
-        cairo_surface_destroy(expected);
-        cairo_surface_destroy(filled);
-    }
+    for (const RectFill& c : cases) expectCairosFill(background, kH, c, internal::fillOpaqueRect);
 }
 
 namespace {
