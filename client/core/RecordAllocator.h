@@ -1,10 +1,8 @@
 #pragma once
 // Where the records of a reply live: topics, their authors, images and replies are made by
 // the thousand on one thread and let go a page at a time, often on another. They are carved
-// in order out of shared blocks instead of one heap allocation each: making one costs a bump
-// and a count, letting one go a count, and a block goes back to the heap when the last record
-// made in it has gone, on whichever thread that is. A record kept long keeps its block (a few
-// pages of records) with it.
+// out of the platform's shared blocks (foundation/Blocks.h) instead of one heap allocation
+// each. A record kept long keeps its block (a few pages of records) with it.
 //
 //     auto topic = models::makeRecord<GGTopicItem>();   // a std::shared_ptr<GGTopicItem>
 
@@ -15,19 +13,9 @@
 #include <vector>
 
 #include "core/MutableList.h"
+#include "foundation/Blocks.h"
 
 namespace models {
-
-namespace detail {
-
-// The largest single record a block takes; the records and lists of the models are far
-// smaller.
-inline constexpr std::size_t kMaxRecordBytes = 2048;
-
-void* allocateRecord(std::size_t bytes, std::size_t align);
-void releaseRecord(void* record, std::size_t bytes) noexcept;
-
-}  // namespace detail
 
 template <class T>
 struct RecordAllocator {
@@ -38,11 +26,11 @@ struct RecordAllocator {
     RecordAllocator(const RecordAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        static_assert(sizeof(T) <= detail::kMaxRecordBytes, "too large for a record block");
+        static_assert(sizeof(T) <= foundation::blocks::kMaxPieceBytes, "too large for a record block");
         if (n != 1) throw std::bad_array_new_length();
-        return static_cast<T*>(detail::allocateRecord(sizeof(T), alignof(T)));
+        return static_cast<T*>(foundation::blocks::carve(sizeof(T), alignof(T)));
     }
-    void deallocate(T* p, std::size_t n) noexcept { detail::releaseRecord(p, n * sizeof(T)); }
+    void deallocate(T* p, std::size_t n) noexcept { foundation::blocks::release(p, n * sizeof(T)); }
 
     template <class U>
     friend bool operator==(const RecordAllocator&, const RecordAllocator<U>&) noexcept {

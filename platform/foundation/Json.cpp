@@ -87,7 +87,7 @@ class TreeAssembler {
     }
     void addString(std::string_view s) {
         if (s.size() > kMaxSharedTextBytes) {
-            add(Value(s));
+            add(Value(Value::InBlock{}, s));
             return;
         }
         Value& shared = texts_.slotFor(s);
@@ -95,7 +95,7 @@ class TreeAssembler {
             add(shared);
             return;
         }
-        Value v(s);
+        Value v(Value::InBlock{}, s);
         if (texts_.size() < kMaxSharedTexts) texts_.fill(shared, v);
         add(std::move(v));
     }
@@ -135,7 +135,7 @@ class TreeAssembler {
         Array a(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(mark)),
                 std::make_move_iterator(items_.end()));
         items_.resize(mark);
-        add(Value(std::move(a)));
+        add(Value(Value::InBlock{}, std::move(a)));
     }
 
     void endObject() {
@@ -144,7 +144,7 @@ class TreeAssembler {
         const auto last = sortKeepingLast(first, fields_.end());
         Dictionary::Entries entries(std::make_move_iterator(first), std::make_move_iterator(last));
         fields_.resize(mark);
-        add(Value(Dictionary::fromSorted(std::move(entries))));
+        add(Value(Value::InBlock{}, Dictionary::fromSorted(std::move(entries))));
     }
 
     Value take() { return std::move(root_); }

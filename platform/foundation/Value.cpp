@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "foundation/Blocks.h"
 #include "foundation/Strings.h"
 
 namespace foundation {
@@ -198,6 +199,31 @@ detail::Shared<T>* makeNode(Args&&... args) {
     return new detail::Shared<T>(std::forward<Args>(args)...);
 }
 
+template <class T, class... Args>
+detail::Shared<T>* makeBlockNode(Args&&... args) {
+    using Node = detail::Shared<T>;
+    static_assert(sizeof(Node) <= blocks::kMaxPieceBytes);
+    void* memory = blocks::carve(sizeof(Node), alignof(Node));
+    try {
+        auto* node = new (memory) Node(std::forward<Args>(args)...);
+        node->markInBlock();
+        return node;
+    } catch (...) {
+        blocks::release(memory, sizeof(Node));
+        throw;
+    }
+}
+
+template <class T>
+void freeNode(detail::Shared<T>* node) noexcept {
+    if (node->inBlock()) {
+        node->~Shared<T>();
+        blocks::release(node, sizeof(*node));
+    } else {
+        delete node;
+    }
+}
+
 using StringNode = detail::Shared<std::string>;
 using ArrayNode = detail::Shared<Array>;
 using DictionaryNode = detail::Shared<Dictionary>;
@@ -205,6 +231,8 @@ using BytesNode = detail::Shared<Bytes>;
 using ObjectNode = detail::Shared<std::shared_ptr<Object>>;
 
 }  // namespace
+
+void SharedString::destroy(Node* node) noexcept { freeNode(node); }
 
 Value Value::null() {
     Value v;
@@ -244,6 +272,9 @@ Value::Value(std::initializer_list<std::pair<const std::string, Value>> dict) {
     adopt(Kind::Dictionary, makeNode<Dictionary>(dict));
 }
 Value::Value(Bytes b) { adopt(Kind::Bytes, makeNode<Bytes>(std::move(b))); }
+Value::Value(InBlock, std::string_view s) { adopt(Kind::String, makeBlockNode<std::string>(s)); }
+Value::Value(InBlock, Array a) { adopt(Kind::Array, makeBlockNode<Array>(std::move(a))); }
+Value::Value(InBlock, Dictionary d) { adopt(Kind::Dictionary, makeBlockNode<Dictionary>(std::move(d))); }
 Value::Value(Date d) : kind_(Kind::Date) { bits_.d = d.secondsSince1970; }
 Value::Value(std::shared_ptr<Object> o) {
     if (o) adopt(Kind::Object, makeNode<std::shared_ptr<Object>>(std::move(o)));
@@ -252,11 +283,11 @@ Value::Value(std::shared_ptr<Object> o) {
 void Value::releaseNode() noexcept {
     if (!bits_.node->release()) return;
     switch (kind_) {
-        case Kind::String: delete node<std::string>(); break;
-        case Kind::Array: delete node<Array>(); break;
-        case Kind::Dictionary: delete node<Dictionary>(); break;
-        case Kind::Bytes: delete node<Bytes>(); break;
-        case Kind::Object: delete node<std::shared_ptr<Object>>(); break;
+        case Kind::String: freeNode(node<std::string>()); break;
+        case Kind::Array: freeNode(node<Array>()); break;
+        case Kind::Dictionary: freeNode(node<Dictionary>()); break;
+        case Kind::Bytes: freeNode(node<Bytes>()); break;
+        case Kind::Object: freeNode(node<std::shared_ptr<Object>>()); break;
         default: break;
     }
 }

@@ -52,7 +52,7 @@ class SharedString {
         return *this;
     }
     ~SharedString() {
-        if (node_ && node_->release()) delete node_;
+        if (node_ && node_->release()) destroy(node_);
     }
     void swap(SharedString& other) noexcept { std::swap(node_, other.node_); }
 
@@ -132,6 +132,7 @@ class SharedString {
     using Node = detail::Shared<std::string>;
     explicit SharedString(Node* adopted) noexcept : node_(adopted) {}
     static const std::string& emptyText() noexcept;
+    static void destroy(Node* node) noexcept;
     Node* node_ = nullptr;
 };
 

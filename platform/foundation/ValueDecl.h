@@ -40,13 +40,18 @@ class Object : public std::enable_shared_from_this<Object> {
 namespace detail {
 
 // The count of owners of a node that Values and keys share: the last owner frees it.
-// Atomic, since a tree is built on one thread and read or copied on others.
+// Atomic, since a tree is built on one thread and read or copied on others. Its top bit,
+// set once before the node is shared and never again, marks a node carved from a block
+// (foundation/Blocks.h) rather than made on the heap, which the last owner gives back there.
 struct RefCounted {
+    static constexpr std::size_t kInBlock = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
     std::atomic<std::size_t> refs{1};
     void retain() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
     // True when the caller was the last owner.
-    bool release() noexcept { return refs.fetch_sub(1, std::memory_order_acq_rel) == 1; }
-    bool shared() const noexcept { return refs.load(std::memory_order_acquire) > 1; }
+    bool release() noexcept { return (refs.fetch_sub(1, std::memory_order_acq_rel) & ~kInBlock) == 1; }
+    bool shared() const noexcept { return (refs.load(std::memory_order_acquire) & ~kInBlock) > 1; }
+    bool inBlock() const noexcept { return (refs.load(std::memory_order_relaxed) & kInBlock) != 0; }
+    void markInBlock() noexcept { refs.store(1 | kInBlock, std::memory_order_relaxed); }
 };
 
 template <class T>
@@ -116,6 +121,14 @@ class Value {
     template <class T>
     requires std::is_base_of_v<Object, T> Value(std::shared_ptr<T> o)
         : Value(std::static_pointer_cast<Object>(std::move(o))) {}
+    // For a reader that makes trees of values by the thousand, let go as a whole and often
+    // on another thread (a decoded reply): the value's node is carved from this thread's
+    // block (foundation/Blocks.h) rather than made on the heap. A text kept from such a tree
+    // keeps its block; what lives long is made the ordinary way.
+    struct InBlock {};
+    Value(InBlock, std::string_view s);
+    Value(InBlock, Array a);
+    Value(InBlock, Dictionary d);
 
     Kind kind() const { return kind_; }
     bool isNil() const { return kind() == Kind::Nil; }

@@ -1,0 +1,21 @@
+#pragma once
+// Shared blocks for things made by the thousand on one thread and let go in bulk, often on
+// another: the models' records, the nodes of a decoded reply. Each is carved in order out of
+// its thread's current 16 KiB block instead of one heap allocation each: making one costs a
+// bump and a count, letting one go a count, and a block goes back to the heap when the last
+// piece carved from it has gone, on whichever thread that is. A piece kept long keeps its
+// block with it, so only what is made and let go in bulk belongs here.
+
+#include <cstddef>
+
+namespace foundation::blocks {
+
+// The largest single piece a block gives; a record, a node or a small list is far smaller.
+inline constexpr std::size_t kMaxPieceBytes = 2048;
+
+// Takes `bytes` (at most kMaxPieceBytes) aligned to `align` from this thread's block.
+void* carve(std::size_t bytes, std::size_t align);
+// Lets go of a piece carve gave, on any thread; `bytes` as it was asked for.
+void release(void* piece, std::size_t bytes) noexcept;
+
+}  // namespace foundation::blocks
