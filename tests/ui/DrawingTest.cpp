@@ -117,6 +117,14 @@ void expectCairosFill(const Background& background, int height, const RectFill& 
     cairo_surface_destroy(ours);
 }
 
+// Moves `inner` into a new plain view at `frame` inside `outer`, and answers that view.
+View& wrapIn(View& outer, View& inner, const Rect& frame) {
+    auto box = make<View>(frame);
+    outer.addSubview(box);
+    box->addSubview(inner.self());
+    return *box;
+}
+
 }  // namespace
 
 class DrawingTest : public CoreUiTest {};
@@ -560,6 +568,86 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotAViewFillsItOpaquely) {
     EXPECT_TRUE(near(drawn.pixelAt(10, 10), Color::white()));
 }
 
+// With no one view filling the frame, a frame whose pixels all get an opaque background from
+// some view (a navigation bar's over a screen's) is not wiped first either. Whatever the
+// tree, the frame must look as drawing every view into a fresh bitmap does.
+TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotViewsFillItOpaquelyBetweenThem) {
+    struct Case {
+        const char* what;
+        std::function<void(View& root, View& bar, View& screen)> change;
+    };
+    const Case cases[] = {
+        {"a bar over a screen filling the frame between them", [](View&, View&, View&) {}},
+        {"the bar a quarter point short of the screen",
+         [](View&, View& b, View&) {
+             b.setFrame({0, 0, 60, 7.75});
+         }},
+        {"the screen a quarter point short of the edge",
+         [](View&, View&, View& s) {
+             s.setFrame({0, 8, 59.75, 32});
+         }},
+        {"a see-through bar colour",
+         [](View&, View& b, View&) { b.setBackgroundColor(Color::white().withAlpha(0.5)); }},
+        {"a see-through screen", [](View&, View&, View& s) { s.setAlpha(0.99); }},
+        {"a hidden bar", [](View&, View& b, View&) { b.setHidden(true); }},
+        {"a bar with round corners", [](View&, View& b, View&) { b.layer().setCornerRadius(3); }},
+        {"a turned bar", [](View&, View& b, View&) { b.setTransform(AffineTransform::makeRotation(0.01)); }},
+        {"a bar inside a see-through view",
+         [](View& r, View& b, View&) {
+             wrapIn(r, b, Rect{0, 0, 60, 40}).setAlpha(0.9);
+         }},
+        {"a screen clipped by what holds it",
+         [](View& r, View&, View& s) {
+             wrapIn(r, s, Rect{0, 0, 60, 30}).setClipsToBounds(true);
+         }},
+        {"a screen inside a plain view",
+         [](View& r, View&, View& s) {
+             wrapIn(r, s, Rect{0, 0, 60, 40});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = make<View>(Rect{0, 0, 60, 40});
+        auto screen = make<View>(Rect{0, 8, 60, 32});
+        screen->setBackgroundColor(Color::white());
+        root->addSubview(screen);
+        auto row = make<View>(Rect{4, 4, 30, 10});
+        row->setBackgroundColor(Color::black().withAlpha(0.3));
+        screen->addSubview(row);
+        auto bar = make<View>(Rect{0, 0, 60, 10});
+        bar->setBackgroundColor(Color{0.9, 0.9, 0.95, 1});
+        root->addSubview(bar);
+        auto title = make<View>(Rect{20, 2, 20, 6});
+        title->setBackgroundColor(Color::blue().withAlpha(0.5));
+        bar->addSubview(title);
+        c.change(*root, *bar, *screen);
+
+        auto fresh = GraphicsContext::bitmap(root->bounds().size, 2, false);
+        renderViewInContext(*root, *fresh);
+        const Image expected = fresh->image();
+        // Drawn over bitmaps that held something else entirely.
+        {
+            auto other = make<View>(Rect{0, 0, 60, 40});
+            other->setBackgroundColor(Color::green());
+            (void)renderView(*other, 2);
+            (void)renderView(*other, 2);
+        }
+        const Image drawn = renderView(*root, 2);
+        ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
+        EXPECT_EQ(differingPixels(drawn, expected, 0), 0);
+        // The window draws straight into its own surface the same way.
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(expected.pixelWidth()) * expected.pixelHeight(),
+                                          0xff00ff00u);
+        ASSERT_TRUE(renderViewInto(*root, 2, reinterpret_cast<unsigned char*>(pixels.data()), expected.pixelWidth(),
+                                   expected.pixelHeight(), expected.pixelWidth() * 4));
+        cairo_surface_t* into = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                    CAIRO_FORMAT_ARGB32, expected.pixelWidth(),
+                                                                    expected.pixelHeight(), expected.pixelWidth() * 4);
+        EXPECT_EQ(differingPixels(Image::fromSurface(into, 2), expected, 0), 0);
+        cairo_surface_destroy(into);
+    }
+}
+
 // A view's opaque background is not drawn where its subviews' opaque backgrounds will be
 // drawn over it (a table under its cells). Whatever the tree, the frame must look as drawing
 // every background in full does.
@@ -620,6 +708,58 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotABackgroundIsLeftOutUnderItsSu
         {"a cell hanging out of its holder",
          [](View&, View&, View& c) {
              c.setFrame({-6, 20, 70, 40});
+         }},
+        // The cell inside a view of no background of its own (a cell's content view).
+        {"a cell inside a plain view",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25});
+         }},
+        {"a cell two plain views deep",
+         [](View&, View& h, View& c) {
+             auto outer = make<View>(Rect{1, 1, 48, 28});
+             h.addSubview(outer);
+             wrapIn(*outer, c, Rect{1, 1, 45, 25});
+         }},
+        {"a cell inside a hidden view",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25}).setHidden(true);
+         }},
+        {"a cell inside a see-through view",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25}).setAlpha(0.8);
+         }},
+        {"a cell inside a view of a see-through colour",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25}).setBackgroundColor(Color::blue().withAlpha(0.4));
+         }},
+        {"a cell inside a view clipping it",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 20, 15}).setClipsToBounds(true);
+         }},
+        {"a cell inside a view clipping it off whole pixels",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1.25, 2, 20.5, 15}).setClipsToBounds(true);
+         }},
+        {"a cell inside a view with round corners clipping it",
+         [](View&, View& h, View& c) {
+             View& box = wrapIn(h, c, Rect{1, 2, 45, 25});
+             box.setClipsToBounds(true);
+             box.layer().setCornerRadius(8);
+         }},
+        {"a cell inside a scaled view",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25}).setTransform(AffineTransform::makeScale(0.5, 0.5));
+         }},
+        {"a cell inside a turned view",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25}).setTransform(AffineTransform::makeRotation(0.05));
+         }},
+        {"a cell inside a view drawing over it",
+         [](View&, View& h, View& c) {
+             View& box = wrapIn(h, c, Rect{1, 2, 45, 25});
+             auto over = make<View>(Rect{2, 2, 20, 8});
+             over->setBackgroundColor(Color::green().withAlpha(0.5));
+             box.addSubview(over);
          }},
     };
     for (const Case& c : cases) {
