@@ -226,6 +226,18 @@ bool paintBackgroundAroundSubviews(View& view, const Layer& layer, GraphicsConte
     return covered;
 }
 
+// An image view's background that its own picture, drawn over it at full alpha, turns
+// wholly into the picture's opaque pixels (a bar's face over its fill colour) is left out:
+// what lies between them is drawn over too. Only in a frame, whose context is drawn at full
+// alpha, and only for an image view as it stands, which draws nothing but its picture.
+bool pictureHidesBackground(View& view, const Layer& layer, GraphicsContext& ctx) {
+    if (typeid(view) != typeid(ImageView) || !layer.backgroundColor() || layer.cornerRadius() > 0) return false;
+    const auto& imageView = static_cast<const ImageView&>(view);
+    const Image& picture = imageView.displayedImage();
+    const Rect b = view.bounds();
+    return picture && internal::paintsOpaquely(ctx.cairo(), picture, imageView.imageRectForBounds(b), b);
+}
+
 void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr);
 
 // Whether the layer's clip, just set, lets each pixel through wholly or not at all.
@@ -275,7 +287,8 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     if (!paintRoundedPicture(view, layer, ctx)) {
         internal::clipToLayer(ctx, layer);
         if (skip && layer.masksToBounds() && !clipsOnWholePixels(ctx, layer)) skip->wholePixelClip = false;
-        if (!(skip && skip->wholePixelClip && paintBackgroundAroundSubviews(view, layer, ctx)))
+        if (!(skip && skip->wholePixelClip && paintBackgroundAroundSubviews(view, layer, ctx)) &&
+            !(skip && pictureHidesBackground(view, layer, ctx)))
             internal::paintLayerBackground(ctx, layer);
         if (layer.contents()) {
             ctx.drawImage(layer.contents(),

@@ -1020,6 +1020,8 @@ TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
         Rect rect;
         std::optional<Rect> clip;
         bool opaque;
+        // A picture of one pixel stretched over the rectangle (a bar's plain face).
+        bool onePixel = false;
     };
     const Case cases[] = {
         {"at its size on whole points", 1, {5, 4, 20, 16}, std::nullopt, true},
@@ -1029,10 +1031,24 @@ TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
         {"off the bitmap's edges", 1, {50, -6, 20, 16}, std::nullopt, true},
         {"between pixels", 1, {5.5, 4, 20, 16}, std::nullopt, true},
         {"with see-through pixels", 1, {5, 4, 20, 16}, std::nullopt, false},
+        {"one pixel over whole points", 1, {5, 4, 40, 12}, std::nullopt, true, true},
+        {"one pixel at scale 2 on half points", 2, {5.5, 4.5, 10, 8}, std::nullopt, true, true},
+        {"one pixel cut by a clip on whole pixels", 1, {5, 4, 40, 30}, Rect{10, 0, 30, 12}, true, true},
+        {"one pixel cut by a clip between pixels", 1, {5, 4, 40, 30}, Rect{10.5, 0, 30, 12.25}, true, true},
+        {"one pixel off the bitmap's edges", 1, {-5, 30, 90, 40}, std::nullopt, true, true},
+        {"one pixel between pixels", 2, {5.25, 4, 20, 16}, std::nullopt, true, true},
+        {"one see-through pixel", 1, {5, 4, 40, 12}, std::nullopt, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cairo_surface_t* source = pixels(20, 16, c.opaque);
+        const int pw = c.onePixel ? 1 : 20, ph = c.onePixel ? 1 : 16;
+        cairo_surface_t* source = pixels(pw, ph, c.opaque);
+        if (c.onePixel) {
+            cairo_surface_flush(source);
+            *reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source)) =
+                c.opaque ? 0xff3366ccu : 0x80336699u;
+            cairo_surface_mark_dirty(source);
+        }
         const Image picture = Image::fromSurface(source, 1);
         auto draw = [&](bool plainCairo) {
             auto ctx = GraphicsContext::bitmap({kW / c.scale, kH / c.scale}, c.scale, false);
@@ -1046,7 +1062,7 @@ TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
                 cairo_rectangle(cr, c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
                 cairo_clip(cr);
                 cairo_translate(cr, c.rect.x(), c.rect.y());
-                cairo_scale(cr, c.rect.width() / 20, c.rect.height() / 16);
+                cairo_scale(cr, c.rect.width() / pw, c.rect.height() / ph);
                 cairo_set_source_surface(cr, source, 0, 0);
                 cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
                 cairo_paint(cr);
@@ -1079,6 +1095,67 @@ TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
     cairo_destroy(cr);
     EXPECT_TRUE(near(drawn(Image::fromSurface(source, 1)).pixelAt(0, 0), Color::red()));
     cairo_surface_destroy(source);
+}
+
+// An image view's background is left out of a frame where its own opaque picture is drawn
+// over all of it. Whatever the view, the frame must look as drawing the background first does
+// (an image view of a class of its own draws it the long way).
+TEST_F(DrawingTest, AnImageViewLooksTheSameWhetherOrNotItsBackgroundIsLeftOutUnderItsPicture) {
+    auto picture = [](int w, int h, bool opaque) {
+        ImageContext ctx({static_cast<double>(w), static_cast<double>(h)}, false, 1);
+        ctx.context().setFillColor(Color{0.2, 0.5, 0.8, opaque ? 1.0 : 0.7});
+        ctx.context().fillRect({0, 0, static_cast<double>(w), static_cast<double>(h)});
+        ctx.context().setFillColor(Color{0.9, 0.3, 0.1, opaque ? 1.0 : 0.5});
+        ctx.context().fillRect({0, 0, w / 2.0, h / 3.0});
+        return ctx.image();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ImageView& view)> change;
+    };
+    const Case cases[] = {
+        {"an opaque picture stretched over the view", [](ImageView&) {}},
+        {"a picture of one pixel", [&](ImageView& v) { v.setImage(picture(1, 1, true)); }},
+        {"a picture filling the view beyond its edges",
+         [](ImageView& v) { v.setContentMode(ContentMode::ScaleAspectFill); }},
+        {"a picture fitted in, leaving bands", [](ImageView& v) { v.setContentMode(ContentMode::ScaleAspectFit); }},
+        {"a smaller picture in the middle", [](ImageView& v) { v.setContentMode(ContentMode::Center); }},
+        {"a picture with see-through pixels", [&](ImageView& v) { v.setImage(picture(20, 16, false)); }},
+        {"a view off whole pixels",
+         [](ImageView& v) {
+             v.setFrame({5.25, 4, 30, 20});
+         }},
+        {"a see-through view", [](ImageView& v) { v.setAlpha(0.6); }},
+        {"a turned view", [](ImageView& v) { v.setTransform(AffineTransform::makeRotation(0.1)); }},
+        {"a see-through picture shown highlighted",
+         [&](ImageView& v) {
+             v.setHighlightedImage(picture(20, 16, false));
+             v.setHighlighted(true);
+         }},
+        {"no picture", [](ImageView& v) { v.setImage(Image()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto drawn = [&](std::shared_ptr<ImageView> view) {
+            auto root = make<View>(Rect{0, 0, 60, 40});
+            root->setBackgroundColor(Color::white());
+            view->setFrame({5, 4, 30, 20});
+            view->setImage(picture(20, 16, true));
+            view->setBackgroundColor(Color::green());
+            view->layer().setBorderWidth(1);
+            view->layer().setBorderColor(Color::black().withAlpha(0.5));
+            root->addSubview(view);
+            auto over = make<View>(Rect{2, 2, 8, 8});
+            over->setBackgroundColor(Color::red().withAlpha(0.5));
+            view->addSubview(over);
+            c.change(*view);
+            return renderView(*root, 2);
+        };
+        const Image expected = drawn(make<SubclassedImageView>());
+        const Image ours = drawn(make<ImageView>());
+        ASSERT_EQ(ours.pixelWidth(), expected.pixelWidth());
+        EXPECT_EQ(differingPixels(ours, expected, 0), 0);
+    }
 }
 
 // A picture with caps drawn with every piece on whole pixels is drawn once and copied from
