@@ -23,6 +23,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Screen.h"
 #include "ui/internal/ImagePaint.h"
+#include "ui/internal/Painting.h"
 
 namespace ui {
 
@@ -1008,7 +1009,37 @@ bool copyOpaquePicture(cairo_t* cr, const Image& image, const Rect& rect) {
     return true;
 }
 
+// A picture of one opaque pixel stretched over a rectangle (a bar's plain face) gives that
+// pixel wherever it is drawn, whatever the filter, since each sample weighs that pixel alone:
+// it is stored as a fill of it.
+bool fillWithOnePixel(cairo_t* cr, const Image& image, const Rect& rect) {
+    cairo_surface_t* source = image.surface();
+    if (!source || image.isResizable() || image.pixelWidth() != 1 || image.pixelHeight() != 1 ||
+        cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(source);
+    const unsigned char* data = cairo_image_surface_get_data(source);
+    if (!data) return false;
+    std::uint32_t pixel;
+    std::memcpy(&pixel, data, sizeof pixel);
+    return storeOpaquePixel(cr, rect, pixel);
+}
+
 }  // namespace
+
+bool paintsOpaquely(cairo_t* cr, const Image& image, const Rect& rect, const Rect& area) {
+    cairo_surface_t* source = image.surface();
+    cairo_matrix_t m;
+    PixelBox drawn, covered;
+    if (!source || image.isResizable() || cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32 || !scalesAndMovesOnly(cr, m) ||
+        !onWholePixels(m, rect, drawn) || !onWholePixels(m, area, covered) || covered.width() < 1 ||
+        covered.height() < 1 || covered.x0 < drawn.x0 || covered.y0 < drawn.y0 || covered.x1 > drawn.x1 ||
+        covered.y1 > drawn.y1)
+        return false;
+    return allOpaque(source);
+}
 
 void forgetScaledCopy(cairo_surface_t* surface) {
     // Not under the budget's lock: letting the copies go takes it.
@@ -1118,7 +1149,9 @@ bool paintKeptStretch(cairo_t* cr, const Image& image, const Rect& rect, cairo_f
 void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha,
                 cairo_filter_t filter) {
     if (image.isNull() || rect.isNull() || rect.size.width <= 0 || rect.size.height <= 0 || alpha <= 0) return;
-    if (mode == BlendMode::Normal && alpha >= 1 && copyOpaquePicture(cr, image, rect)) return;
+    if (mode == BlendMode::Normal && alpha >= 1 &&
+        (copyOpaquePicture(cr, image, rect) || fillWithOnePixel(cr, image, rect)))
+        return;
     if (mode == BlendMode::Normal && alpha >= 1 && image.isResizable() && paintKeptStretch(cr, image, rect, filter))
         return;
     cairo_save(cr);

@@ -97,6 +97,11 @@ struct PixelMap {
 struct Cover {
     const View* view = nullptr;
     std::vector<const View*> ancestors;
+    // The whole pixels of the frame that opaque square backgrounds on the way set, whatever
+    // was there before (a navigation bar's over a screen's): when they leave no pixel out,
+    // nothing of an earlier frame can show, and the bitmap need not be wiped first.
+    std::vector<cairo_rectangle_int_t> filled;
+    bool wipeFirst = true;
 };
 
 bool fillsFrame(const PixelMap& m, const Rect& r, int w, int h) {
@@ -114,6 +119,17 @@ void findCover(const View& view, const PixelMap& m, int w, int h, std::vector<co
     if (fills && bg && bg->a >= 1) {
         found.view = &view;
         found.ancestors = path;
+    }
+    if (bg && bg->a >= 1 && layer.cornerRadius() <= 0) {
+        const Rect r = view.bounds();
+        // Only the pixels wholly inside: an edge pixel blends with what is under it.
+        const double x0 = std::max(0.0, std::ceil(m.tx + m.sx * r.x())),
+                     x1 = std::min<double>(w, std::floor(m.tx + m.sx * (r.x() + r.width())));
+        const double y0 = std::max(0.0, std::ceil(m.ty + m.sy * r.y())),
+                     y1 = std::min<double>(h, std::floor(m.ty + m.sy * (r.y() + r.height())));
+        if (x1 > x0 && y1 > y0)
+            found.filled.push_back(
+                {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)});
     }
     // Past a clip smaller than the frame nothing fills it.
     if (layer.masksToBounds() && !fills) return;
@@ -135,30 +151,52 @@ struct SkipUntilCover {
     bool skipping() const { return cover && cover->view; }
 };
 
-// Where a subview's opaque square background will cover whole pixels: those pixels end up
-// as that background whatever was drawn there before it. Empty when it cannot be told.
-cairo_rectangle_int_t pixelsCoveredBy(const View& sub, const cairo_matrix_t& m) {
-    const cairo_rectangle_int_t none{0, 0, 0, 0};
-    if (sub.isHidden() || sub.alpha() < 1) return none;
-    const Layer& layer = sub.layer();
-    const auto bg = layer.backgroundColor();
-    if (!bg || bg->a < 1 || layer.cornerRadius() > 0) return none;
+// `sub`'s bounds coordinates in pixels, given its superview's bounds coordinates in pixels
+// `m`, when it is only moved and scaled (not mirrored).
+bool subviewPixels(const View& sub, const cairo_matrix_t& m, cairo_matrix_t& out) {
     const AffineTransform t = toSuperview(sub);
-    if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) return none;
-    const Rect b = sub.bounds();
-    const double left = m.x0 + m.xx * (t.tx + t.a * b.x()), right = m.x0 + m.xx * (t.tx + t.a * (b.x() + b.width()));
-    const double top = m.y0 + m.yy * (t.ty + t.d * b.y()), bottom = m.y0 + m.yy * (t.ty + t.d * (b.y() + b.height()));
-    // Only the pixels wholly inside: an edge pixel blends with what is under it.
-    const double x0 = std::ceil(left), x1 = std::floor(right), y0 = std::ceil(top), y1 = std::floor(bottom);
-    constexpr double kLimit = 1 << 29;
-    if (!(x1 > x0 && y1 > y0) || x0 < -kLimit || y0 < -kLimit || x1 > kLimit || y1 > kLimit) return none;
-    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) return false;
+    cairo_matrix_init(&out, m.xx * t.a, 0, 0, m.yy * t.d, m.x0 + m.xx * t.tx, m.y0 + m.yy * t.ty);
+    return true;
 }
 
-// A view's opaque square background is mostly drawn over by its subviews' own opaque
-// backgrounds (a table under its cells): those pixels are left out of its fill, since each
-// subview's fill replaces them whatever was drawn there in between. Only on whole pixels
-// under whole-pixel clips, where a fill sets each pixel to its colour or leaves it alone.
+// Takes out of `rest` the whole pixels that the opaque square backgrounds of `sub` and of
+// what it holds will cover: those pixels end up as those backgrounds whatever was drawn there
+// before them. A subview without a background of its own (a cell's content view) is looked
+// through, as long as it draws what it holds plainly: shown, not see-through, not clipping.
+// `m`: the superview's bounds coordinates in pixels. True when anything was taken out.
+bool takeOutPixelsCoveredBy(const View& sub, const cairo_matrix_t& m, cairo_region_t* rest) {
+    if (sub.isHidden() || sub.alpha() < 1) return false;
+    cairo_matrix_t own;
+    if (!subviewPixels(sub, m, own)) return false;
+    const Layer& layer = sub.layer();
+    const auto bg = layer.backgroundColor();
+    if (bg && bg->a >= 1 && layer.cornerRadius() <= 0) {
+        const Rect b = sub.bounds();
+        const double left = own.x0 + own.xx * b.x(), right = own.x0 + own.xx * (b.x() + b.width());
+        const double top = own.y0 + own.yy * b.y(), bottom = own.y0 + own.yy * (b.y() + b.height());
+        // Only the pixels wholly inside: an edge pixel blends with what is under it.
+        const double x0 = std::ceil(left), x1 = std::floor(right), y0 = std::ceil(top), y1 = std::floor(bottom);
+        constexpr double kLimit = 1 << 29;
+        if (!(x1 > x0 && y1 > y0) || x0 < -kLimit || y0 < -kLimit || x1 > kLimit || y1 > kLimit) return false;
+        const cairo_rectangle_int_t r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                      static_cast<int>(y1 - y0)};
+        cairo_region_subtract_rectangle(rest, &r);
+        return true;
+    }
+    // A background that is not opaque may still be drawn (see-through, rounded): what is
+    // under its subviews' backgrounds is no less covered by them.
+    if (layer.masksToBounds()) return false;
+    bool covered = false;
+    for (const auto& inner : sub.subviews()) covered = takeOutPixelsCoveredBy(*inner, own, rest) || covered;
+    return covered;
+}
+
+// A view's opaque square background is mostly drawn over by the opaque backgrounds of what it
+// holds (a table under its cells, a cell under its content's background): those pixels are
+// left out of its fill, since each of those fills replaces them whatever was drawn there in
+// between. Only on whole pixels under whole-pixel clips, where a fill sets each pixel to its
+// colour or leaves it alone.
 bool paintBackgroundAroundSubviews(View& view, const Layer& layer, GraphicsContext& ctx) {
     const auto bg = layer.backgroundColor();
     if (!bg || bg->a < 1 || layer.cornerRadius() > 0 || view.subviews().empty()) return false;
@@ -171,12 +209,7 @@ bool paintBackgroundAroundSubviews(View& view, const Layer& layer, GraphicsConte
     const cairo_rectangle_int_t whole{box.x0, box.y0, box.width(), box.height()};
     cairo_region_t* rest = cairo_region_create_rectangle(&whole);
     bool covered = false;
-    for (const auto& sub : view.subviews()) {
-        const cairo_rectangle_int_t r = pixelsCoveredBy(*sub, m);
-        if (r.width <= 0 || r.height <= 0) continue;
-        covered = true;
-        cairo_region_subtract_rectangle(rest, &r);
-    }
+    for (const auto& sub : view.subviews()) covered = takeOutPixelsCoveredBy(*sub, m, rest) || covered;
     if (covered) {
         ctx.saveGState();
         cairo_identity_matrix(cr);
@@ -191,6 +224,18 @@ bool paintBackgroundAroundSubviews(View& view, const Layer& layer, GraphicsConte
     }
     cairo_region_destroy(rest);
     return covered;
+}
+
+// An image view's background that its own picture, drawn over it at full alpha, turns
+// wholly into the picture's opaque pixels (a bar's face over its fill colour) is left out:
+// what lies between them is drawn over too. Only in a frame, whose context is drawn at full
+// alpha, and only for an image view as it stands, which draws nothing but its picture.
+bool pictureHidesBackground(View& view, const Layer& layer, GraphicsContext& ctx) {
+    if (typeid(view) != typeid(ImageView) || !layer.backgroundColor() || layer.cornerRadius() > 0) return false;
+    const auto& imageView = static_cast<const ImageView&>(view);
+    const Image& picture = imageView.displayedImage();
+    const Rect b = view.bounds();
+    return picture && internal::paintsOpaquely(ctx.cairo(), picture, imageView.imageRectForBounds(b), b);
 }
 
 void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr);
@@ -242,7 +287,8 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     if (!paintRoundedPicture(view, layer, ctx)) {
         internal::clipToLayer(ctx, layer);
         if (skip && layer.masksToBounds() && !clipsOnWholePixels(ctx, layer)) skip->wholePixelClip = false;
-        if (!(skip && skip->wholePixelClip && paintBackgroundAroundSubviews(view, layer, ctx)))
+        if (!(skip && skip->wholePixelClip && paintBackgroundAroundSubviews(view, layer, ctx)) &&
+            !(skip && pictureHidesBackground(view, layer, ctx)))
             internal::paintLayerBackground(ctx, layer);
         if (layer.contents()) {
             ctx.drawImage(layer.contents(),
@@ -338,8 +384,8 @@ void drawKeyboardOver(View& view, GraphicsContext& ctx) {
     Keyboard::drawPanel(ctx, panel);
 }
 
-// Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on. Without a
-// cover the surface must be clear.
+// Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on. The
+// surface must be clear when the cover asks to wipe it first.
 void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover& cover) {
     const Rect b = view.bounds();
     cairo_t* cr = cairo_create(surface);
@@ -359,6 +405,15 @@ Cover coverOf(View& view, double scale, int w, int h) {
     Cover cover;
     std::vector<const View*> path;
     findCover(view, {scale, scale, -b.x() * scale, -b.y() * scale}, w, h, path, cover);
+    if (cover.view) {
+        cover.wipeFirst = false;
+    } else if (!cover.filled.empty()) {
+        cairo_region_t* filled =
+            cairo_region_create_rectangles(cover.filled.data(), static_cast<int>(cover.filled.size()));
+        const cairo_rectangle_int_t frame{0, 0, w, h};
+        cover.wipeFirst = cairo_region_contains_rectangle(filled, &frame) != CAIRO_REGION_OVERLAP_IN;
+        cairo_region_destroy(filled);
+    }
     return cover;
 }
 
@@ -373,7 +428,7 @@ Image renderView(View& view, double scale) {
     thread_local FrameBitmaps bitmaps;
     const int w = framePixels(b.size.width, scale), h = framePixels(b.size.height, scale);
     const Cover cover = coverOf(view, scale, w, h);
-    cairo_surface_t* surface = bitmaps.take(w, h, cover.view == nullptr);
+    cairo_surface_t* surface = bitmaps.take(w, h, cover.wipeFirst);
     if (!surface) {
         auto ctx = GraphicsContext::bitmap(b.size, scale, false);
         renderViewInContext(view, *ctx);
@@ -398,8 +453,7 @@ bool renderViewInto(View& view, double scale, unsigned char* pixels, int width, 
         return false;
     }
     const Cover cover = coverOf(view, scale, width, height);
-    if (cover.view == nullptr)
-        std::memset(pixels, 0, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    if (cover.wipeFirst) std::memset(pixels, 0, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
     paintFrame(view, scale, surface, cover);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

@@ -117,6 +117,14 @@ void expectCairosFill(const Background& background, int height, const RectFill& 
     cairo_surface_destroy(ours);
 }
 
+// Moves `inner` into a new plain view at `frame` inside `outer`, and answers that view.
+View& wrapIn(View& outer, View& inner, const Rect& frame) {
+    auto box = make<View>(frame);
+    outer.addSubview(box);
+    box->addSubview(inner.self());
+    return *box;
+}
+
 }  // namespace
 
 class DrawingTest : public CoreUiTest {};
@@ -560,6 +568,86 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotAViewFillsItOpaquely) {
     EXPECT_TRUE(near(drawn.pixelAt(10, 10), Color::white()));
 }
 
+// With no one view filling the frame, a frame whose pixels all get an opaque background from
+// some view (a navigation bar's over a screen's) is not wiped first either. Whatever the
+// tree, the frame must look as drawing every view into a fresh bitmap does.
+TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotViewsFillItOpaquelyBetweenThem) {
+    struct Case {
+        const char* what;
+        std::function<void(View& root, View& bar, View& screen)> change;
+    };
+    const Case cases[] = {
+        {"a bar over a screen filling the frame between them", [](View&, View&, View&) {}},
+        {"the bar a quarter point short of the screen",
+         [](View&, View& b, View&) {
+             b.setFrame({0, 0, 60, 7.75});
+         }},
+        {"the screen a quarter point short of the edge",
+         [](View&, View&, View& s) {
+             s.setFrame({0, 8, 59.75, 32});
+         }},
+        {"a see-through bar colour",
+         [](View&, View& b, View&) { b.setBackgroundColor(Color::white().withAlpha(0.5)); }},
+        {"a see-through screen", [](View&, View&, View& s) { s.setAlpha(0.99); }},
+        {"a hidden bar", [](View&, View& b, View&) { b.setHidden(true); }},
+        {"a bar with round corners", [](View&, View& b, View&) { b.layer().setCornerRadius(3); }},
+        {"a turned bar", [](View&, View& b, View&) { b.setTransform(AffineTransform::makeRotation(0.01)); }},
+        {"a bar inside a see-through view",
+         [](View& r, View& b, View&) {
+             wrapIn(r, b, Rect{0, 0, 60, 40}).setAlpha(0.9);
+         }},
+        {"a screen clipped by what holds it",
+         [](View& r, View&, View& s) {
+             wrapIn(r, s, Rect{0, 0, 60, 30}).setClipsToBounds(true);
+         }},
+        {"a screen inside a plain view",
+         [](View& r, View&, View& s) {
+             wrapIn(r, s, Rect{0, 0, 60, 40});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = make<View>(Rect{0, 0, 60, 40});
+        auto screen = make<View>(Rect{0, 8, 60, 32});
+        screen->setBackgroundColor(Color::white());
+        root->addSubview(screen);
+        auto row = make<View>(Rect{4, 4, 30, 10});
+        row->setBackgroundColor(Color::black().withAlpha(0.3));
+        screen->addSubview(row);
+        auto bar = make<View>(Rect{0, 0, 60, 10});
+        bar->setBackgroundColor(Color{0.9, 0.9, 0.95, 1});
+        root->addSubview(bar);
+        auto title = make<View>(Rect{20, 2, 20, 6});
+        title->setBackgroundColor(Color::blue().withAlpha(0.5));
+        bar->addSubview(title);
+        c.change(*root, *bar, *screen);
+
+        auto fresh = GraphicsContext::bitmap(root->bounds().size, 2, false);
+        renderViewInContext(*root, *fresh);
+        const Image expected = fresh->image();
+        // Drawn over bitmaps that held something else entirely.
+        {
+            auto other = make<View>(Rect{0, 0, 60, 40});
+            other->setBackgroundColor(Color::green());
+            (void)renderView(*other, 2);
+            (void)renderView(*other, 2);
+        }
+        const Image drawn = renderView(*root, 2);
+        ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
+        EXPECT_EQ(differingPixels(drawn, expected, 0), 0);
+        // The window draws straight into its own surface the same way.
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(expected.pixelWidth()) * expected.pixelHeight(),
+                                          0xff00ff00u);
+        ASSERT_TRUE(renderViewInto(*root, 2, reinterpret_cast<unsigned char*>(pixels.data()), expected.pixelWidth(),
+                                   expected.pixelHeight(), expected.pixelWidth() * 4));
+        cairo_surface_t* into = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                    CAIRO_FORMAT_ARGB32, expected.pixelWidth(),
+                                                                    expected.pixelHeight(), expected.pixelWidth() * 4);
+        EXPECT_EQ(differingPixels(Image::fromSurface(into, 2), expected, 0), 0);
+        cairo_surface_destroy(into);
+    }
+}
+
 // A view's opaque background is not drawn where its subviews' opaque backgrounds will be
 // drawn over it (a table under its cells). Whatever the tree, the frame must look as drawing
 // every background in full does.
@@ -620,6 +708,58 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotABackgroundIsLeftOutUnderItsSu
         {"a cell hanging out of its holder",
          [](View&, View&, View& c) {
              c.setFrame({-6, 20, 70, 40});
+         }},
+        // The cell inside a view of no background of its own (a cell's content view).
+        {"a cell inside a plain view",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25});
+         }},
+        {"a cell two plain views deep",
+         [](View&, View& h, View& c) {
+             auto outer = make<View>(Rect{1, 1, 48, 28});
+             h.addSubview(outer);
+             wrapIn(*outer, c, Rect{1, 1, 45, 25});
+         }},
+        {"a cell inside a hidden view",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25}).setHidden(true);
+         }},
+        {"a cell inside a see-through view",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25}).setAlpha(0.8);
+         }},
+        {"a cell inside a view of a see-through colour",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25}).setBackgroundColor(Color::blue().withAlpha(0.4));
+         }},
+        {"a cell inside a view clipping it",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 20, 15}).setClipsToBounds(true);
+         }},
+        {"a cell inside a view clipping it off whole pixels",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1.25, 2, 20.5, 15}).setClipsToBounds(true);
+         }},
+        {"a cell inside a view with round corners clipping it",
+         [](View&, View& h, View& c) {
+             View& box = wrapIn(h, c, Rect{1, 2, 45, 25});
+             box.setClipsToBounds(true);
+             box.layer().setCornerRadius(8);
+         }},
+        {"a cell inside a scaled view",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25}).setTransform(AffineTransform::makeScale(0.5, 0.5));
+         }},
+        {"a cell inside a turned view",
+         [](View&, View& h, View& c) {
+             wrapIn(h, c, Rect{1, 2, 45, 25}).setTransform(AffineTransform::makeRotation(0.05));
+         }},
+        {"a cell inside a view drawing over it",
+         [](View&, View& h, View& c) {
+             View& box = wrapIn(h, c, Rect{1, 2, 45, 25});
+             auto over = make<View>(Rect{2, 2, 20, 8});
+             over->setBackgroundColor(Color::green().withAlpha(0.5));
+             box.addSubview(over);
          }},
     };
     for (const Case& c : cases) {
@@ -880,6 +1020,8 @@ TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
         Rect rect;
         std::optional<Rect> clip;
         bool opaque;
+        // A picture of one pixel stretched over the rectangle (a bar's plain face).
+        bool onePixel = false;
     };
     const Case cases[] = {
         {"at its size on whole points", 1, {5, 4, 20, 16}, std::nullopt, true},
@@ -889,10 +1031,24 @@ TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
         {"off the bitmap's edges", 1, {50, -6, 20, 16}, std::nullopt, true},
         {"between pixels", 1, {5.5, 4, 20, 16}, std::nullopt, true},
         {"with see-through pixels", 1, {5, 4, 20, 16}, std::nullopt, false},
+        {"one pixel over whole points", 1, {5, 4, 40, 12}, std::nullopt, true, true},
+        {"one pixel at scale 2 on half points", 2, {5.5, 4.5, 10, 8}, std::nullopt, true, true},
+        {"one pixel cut by a clip on whole pixels", 1, {5, 4, 40, 30}, Rect{10, 0, 30, 12}, true, true},
+        {"one pixel cut by a clip between pixels", 1, {5, 4, 40, 30}, Rect{10.5, 0, 30, 12.25}, true, true},
+        {"one pixel off the bitmap's edges", 1, {-5, 30, 90, 40}, std::nullopt, true, true},
+        {"one pixel between pixels", 2, {5.25, 4, 20, 16}, std::nullopt, true, true},
+        {"one see-through pixel", 1, {5, 4, 40, 12}, std::nullopt, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cairo_surface_t* source = pixels(20, 16, c.opaque);
+        const int pw = c.onePixel ? 1 : 20, ph = c.onePixel ? 1 : 16;
+        cairo_surface_t* source = pixels(pw, ph, c.opaque);
+        if (c.onePixel) {
+            cairo_surface_flush(source);
+            *reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source)) =
+                c.opaque ? 0xff3366ccu : 0x80336699u;
+            cairo_surface_mark_dirty(source);
+        }
         const Image picture = Image::fromSurface(source, 1);
         auto draw = [&](bool plainCairo) {
             auto ctx = GraphicsContext::bitmap({kW / c.scale, kH / c.scale}, c.scale, false);
@@ -906,7 +1062,7 @@ TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
                 cairo_rectangle(cr, c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
                 cairo_clip(cr);
                 cairo_translate(cr, c.rect.x(), c.rect.y());
-                cairo_scale(cr, c.rect.width() / 20, c.rect.height() / 16);
+                cairo_scale(cr, c.rect.width() / pw, c.rect.height() / ph);
                 cairo_set_source_surface(cr, source, 0, 0);
                 cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
                 cairo_paint(cr);
@@ -939,6 +1095,67 @@ TEST_F(DrawingTest, APictureCopiedAtItsOwnSizeLooksAsCairoDrawsIt) {
     cairo_destroy(cr);
     EXPECT_TRUE(near(drawn(Image::fromSurface(source, 1)).pixelAt(0, 0), Color::red()));
     cairo_surface_destroy(source);
+}
+
+// An image view's background is left out of a frame where its own opaque picture is drawn
+// over all of it. Whatever the view, the frame must look as drawing the background first does
+// (an image view of a class of its own draws it the long way).
+TEST_F(DrawingTest, AnImageViewLooksTheSameWhetherOrNotItsBackgroundIsLeftOutUnderItsPicture) {
+    auto picture = [](int w, int h, bool opaque) {
+        ImageContext ctx({static_cast<double>(w), static_cast<double>(h)}, false, 1);
+        ctx.context().setFillColor(Color{0.2, 0.5, 0.8, opaque ? 1.0 : 0.7});
+        ctx.context().fillRect({0, 0, static_cast<double>(w), static_cast<double>(h)});
+        ctx.context().setFillColor(Color{0.9, 0.3, 0.1, opaque ? 1.0 : 0.5});
+        ctx.context().fillRect({0, 0, w / 2.0, h / 3.0});
+        return ctx.image();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ImageView& view)> change;
+    };
+    const Case cases[] = {
+        {"an opaque picture stretched over the view", [](ImageView&) {}},
+        {"a picture of one pixel", [&](ImageView& v) { v.setImage(picture(1, 1, true)); }},
+        {"a picture filling the view beyond its edges",
+         [](ImageView& v) { v.setContentMode(ContentMode::ScaleAspectFill); }},
+        {"a picture fitted in, leaving bands", [](ImageView& v) { v.setContentMode(ContentMode::ScaleAspectFit); }},
+        {"a smaller picture in the middle", [](ImageView& v) { v.setContentMode(ContentMode::Center); }},
+        {"a picture with see-through pixels", [&](ImageView& v) { v.setImage(picture(20, 16, false)); }},
+        {"a view off whole pixels",
+         [](ImageView& v) {
+             v.setFrame({5.25, 4, 30, 20});
+         }},
+        {"a see-through view", [](ImageView& v) { v.setAlpha(0.6); }},
+        {"a turned view", [](ImageView& v) { v.setTransform(AffineTransform::makeRotation(0.1)); }},
+        {"a see-through picture shown highlighted",
+         [&](ImageView& v) {
+             v.setHighlightedImage(picture(20, 16, false));
+             v.setHighlighted(true);
+         }},
+        {"no picture", [](ImageView& v) { v.setImage(Image()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto drawn = [&](std::shared_ptr<ImageView> view) {
+            auto root = make<View>(Rect{0, 0, 60, 40});
+            root->setBackgroundColor(Color::white());
+            view->setFrame({5, 4, 30, 20});
+            view->setImage(picture(20, 16, true));
+            view->setBackgroundColor(Color::green());
+            view->layer().setBorderWidth(1);
+            view->layer().setBorderColor(Color::black().withAlpha(0.5));
+            root->addSubview(view);
+            auto over = make<View>(Rect{2, 2, 8, 8});
+            over->setBackgroundColor(Color::red().withAlpha(0.5));
+            view->addSubview(over);
+            c.change(*view);
+            return renderView(*root, 2);
+        };
+        const Image expected = drawn(make<SubclassedImageView>());
+        const Image ours = drawn(make<ImageView>());
+        ASSERT_EQ(ours.pixelWidth(), expected.pixelWidth());
+        EXPECT_EQ(differingPixels(ours, expected, 0), 0);
+    }
 }
 
 // A picture with caps drawn with every piece on whole pixels is drawn once and copied from

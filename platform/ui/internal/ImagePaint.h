@@ -51,6 +51,11 @@ bool onWholeBitmapPixels(cairo_t* cr, const Rect& rect, cairo_matrix_t& m, Pixel
 // The parts of `box` inside the bitmap and the context's clip, added to `boxes`; false when
 // the clip is not made of rectangles on whole pixels.
 bool clippedBoxes(cairo_t* cr, const cairo_matrix_t& m, const PixelBox& box, std::vector<PixelBox>& boxes);
+// Whether `image` drawn into `rect` (user space of `cr`) over, at full alpha, leaves every
+// pixel of `area` opaque, whatever was under it: every pixel of the picture opaque, `rect` and
+// `area` on whole pixels of a context that only scales and moves, `area` inside `rect`. Each
+// pixel drawn is then a mean of opaque pixels whose weights sum to one, whatever the filter.
+bool paintsOpaquely(cairo_t* cr, const Image& image, const Rect& rect, const Rect& area);
 // A new ARGB32 surface of `w` x `h` pixels (nullptr when too large or invalid).
 cairo_surface_t* newSurface(int w, int h);
 

@@ -207,9 +207,12 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
 }
 
 bool fillOpaqueRect(cairo_t* cr, const Rect& rect, const Color& color) {
+    return color.a >= 1 && storeOpaquePixel(cr, rect, keptSolidPixel(color));
+}
+
+bool storeOpaquePixel(cairo_t* cr, const Rect& rect, std::uint32_t pixel) {
     std::vector<PixelBox> boxes;
-    if (color.a < 1 || !plainFillBoxes(cr, rect, 1, boxes)) return false;
-    const std::uint32_t pixel = keptSolidPixel(color);
+    if ((pixel >> 24) != 0xff || !plainFillBoxes(cr, rect, 1, boxes)) return false;
     cairo_surface_t* target = cairo_get_target(cr);
     cairo_surface_flush(target);
     unsigned char* data = cairo_image_surface_get_data(target);

@@ -34,6 +34,8 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color);
 // bar's background across the screen) go as one run of memory, written faster than row by
 // row. False (nothing drawn) otherwise.
 bool fillOpaqueRect(cairo_t* cr, const Rect& rect, const Color& color);
+// The same for an opaque premultiplied ARGB32 `pixel` as it is.
+bool storeOpaquePixel(cairo_t* cr, const Rect& rect, std::uint32_t pixel);
 // The premultiplied ARGB32 pixel Cairo paints `color` as over a clear pixel, kept for the few
 // colours a thread's frames use.
 std::uint32_t keptSolidPixel(const Color& color);
