@@ -450,11 +450,8 @@ LaidOutText servedFor(const LaidOutText& laid, const LayoutSettings& wanted) {
     if (alignment == PANGO_ALIGN_LEFT || pango_layout_get_line_count(layout) != 1) return served;
     PangoRectangle own;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &own);
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    PangoRectangle placed;
-    pango_layout_iter_get_line_extents(iter, nullptr, &placed);
-    pango_layout_iter_free(iter);
-    served.lineShift = own.x + alignedLineOffset(alignment, wanted.width, own.width) - placed.x;
+    served.lineShift = alignedLineOffset(alignment, wanted.width, own.width) -
+                       alignedLineOffset(alignment, pango_layout_get_width(layout), own.width);
     return served;
 }
 
