@@ -128,7 +128,12 @@ Font Label::fittedFont(double width) const {
     for (double size = font_.pointSize(); size >= minSize - 1e-9; size -= 0.5) {
         f = font_.withSize(size);
         style.font = f;
-        if (measureText(text_, style, {0, 0}).size.width <= width) return f;
+        // At its own size the text is measured as sizeThatFits measures it: the layout kept
+        // for that serves (a button's title is measured to place it, then drawn).
+        const double measured = size == font_.pointSize() && !attributedText_
+                                    ? laidOut(style, {0, 0}).width
+                                    : measureText(text_, style, {0, 0}).size.width;
+        if (measured <= width) return f;
     }
     return font_.withSize(minSize);
 }
@@ -148,7 +153,7 @@ internal::LaidOutText Label::laidOut(const TextStyle& style, Size constraint, bo
         keptSettings = &measured_->settings;
     }
     if (kept) {
-        internal::LaidOutText laid = internal::shared(*kept);
+        internal::LaidOutText laid = internal::servedFor(*kept, settings);
         internal::countVisibleLines(laid, style.numberOfLines, constraint.height);
         if (made) *made = *keptSettings;
         return laid;

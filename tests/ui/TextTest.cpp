@@ -398,6 +398,17 @@ TEST_F(TextTest, ALabelDrawnBeforeDrawsEveryChangeAsANewLabelWould) {
     }
 }
 
+namespace {
+// Where the first line of a laid-out text is drawn from, in Pango units.
+int lineStart(const internal::LaidOutText& laid) {
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    pango_layout_iter_free(iter);
+    return logical.x + laid.lineShift;
+}
+}  // namespace
+
 TEST_F(TextTest, AKeptLayoutServesAnotherSizeOnlyWhereItDrawsTheSame) {
     // A label measured on one line draws with that layout in its own width; any layout kept
     // for another width must draw exactly what a fresh one would, and must not serve where
@@ -439,8 +450,27 @@ TEST_F(TextTest, AKeptLayoutServesAnotherSizeOnlyWhereItDrawsTheSame) {
         {"exactly as wide as the width", "王老师", TextAlignment::Left, unbounded, {45, 20}, oneLine, true},
         {"a fraction wider than the width", "王老师", TextAlignment::Left, unbounded, {44.9, 20}, oneLine, false},
         {"too long", kLong, TextAlignment::Left, unbounded, {280, 20}, oneLine, false},
-        {"centred", "Notice 12", TextAlignment::Center, unbounded, {280, 20}, oneLine, false},
+        // A line aligned right or centred is drawn where Pango places it in the wanted width.
+        {"centred", "Notice 12", TextAlignment::Center, unbounded, {280, 20}, oneLine, true},
+        {"right-aligned", "3月18日 12:30", TextAlignment::Right, unbounded, {280, 20}, oneLine, true},
+        {"right-aligned, drawn then measured",
+         "3月18日 12:30",
+         TextAlignment::Right,
+         {280, 20},
+         unbounded,
+         style(15, 0, LineBreakMode::Clip),
+         true},
+        {"centred, two widths it fits", "Notice 12", TextAlignment::Center, {200, 0}, {281.3, 20}, style(15), true},
+        {"right-aligned, trailing space", "Notice 12 ", TextAlignment::Right, unbounded, {280, 20}, oneLine, true},
+        // Both widths on whole points: Pango rounds the centred line's place to a whole point.
+        {"centred on whole points, rounded", "王老师", TextAlignment::Center, unbounded, {60, 20}, oneLine, true},
+        {"centred on whole points", "班主任", TextAlignment::Center, unbounded, {51, 16}, oneLine, true},
+        {"centred, exactly as wide", "王老师", TextAlignment::Center, unbounded, {45, 20}, oneLine, true},
+        {"right-aligned, a fraction too narrow", "王老师", TextAlignment::Right, unbounded, {44.9, 20}, oneLine, false},
+        {"centred, too long", kLong, TextAlignment::Center, unbounded, {280, 20}, oneLine, false},
+        {"right-aligned, two paragraphs", "one\ntwo", TextAlignment::Right, unbounded, {280, 20}, oneLine, false},
         {"right to left", "مرحبا بالعالم", TextAlignment::Left, unbounded, {280, 20}, oneLine, false},
+        {"right to left, right-aligned", "مرحبا بالعالم", TextAlignment::Right, unbounded, {280, 20}, oneLine, false},
         {"two paragraphs", "one\ntwo", TextAlignment::Left, unbounded, {280, 20}, oneLine, false},
         {"the height leaves a paragraph out",
          "one\ntwo",
@@ -459,12 +489,15 @@ TEST_F(TextTest, AKeptLayoutServesAnotherSizeOnlyWhereItDrawsTheSame) {
         TextStyle wantedStyle = c.wantedStyle;
         wantedStyle.alignment = c.alignment;
         const auto made = internal::layoutText(c.text, nullptr, madeStyle, c.made);
-        const bool serves = internal::layoutServes(made, internal::layoutSettings(madeStyle, c.made),
-                                                   internal::layoutSettings(wantedStyle, c.wanted));
+        const internal::LayoutSettings wanted = internal::layoutSettings(wantedStyle, c.wanted);
+        const bool serves = internal::layoutServes(made, internal::layoutSettings(madeStyle, c.made), wanted);
         EXPECT_EQ(serves, c.serves);
         if (serves) {
             const auto fresh = internal::layoutText(c.text, nullptr, wantedStyle, c.wanted);
-            EXPECT_TRUE(samePixels(drawn(made), drawn(fresh)));
+            const auto served = internal::servedFor(made, wanted);
+            EXPECT_TRUE(samePixels(drawn(served), drawn(fresh)));
+            // To the Pango unit, not only where a pixel shows it.
+            EXPECT_EQ(lineStart(served), lineStart(fresh));
         }
     }
 
@@ -551,6 +584,9 @@ TEST_F(TextTest, ALabelMeasuredBeforeDrawsWhatAnUnmeasuredOneDraws) {
         {"wrapped", kLong, 0, TextAlignment::Left},
         {"right to left", "مرحبا بالعالم", 1, TextAlignment::Left},
         {"centred", "Notice 12", 1, TextAlignment::Center},
+        {"centred on whole points", "王老师", 1, TextAlignment::Center},
+        {"right-aligned", "3月18日 12:30", 1, TextAlignment::Right},
+        {"right-aligned, cut", kLong, 1, TextAlignment::Right},
         {"two paragraphs", "one\ntwo", 1, TextAlignment::Left},
     };
     auto label = [](const Case& c) {
@@ -572,6 +608,39 @@ TEST_F(TextTest, ALabelMeasuredBeforeDrawsWhatAnUnmeasuredOneDraws) {
         EXPECT_EQ(measured->sizeThatFits({0, 0}), whole);
         EXPECT_EQ(measured->sizeThatFits({240, 0}), wrapped);
         EXPECT_TRUE(samePixels(renderView(*measured, 2), picture));
+    }
+
+    // A row's date and role mark: measured on one line, given the width they measured (and
+    // some room), then drawn aligned in it.
+    struct Fitted {
+        const char* name;
+        std::string text;
+        TextAlignment alignment;
+        double room;
+    };
+    const Fitted fitted[] = {
+        {"date", "3月18日", TextAlignment::Right, 0},
+        {"mark", "班主任", TextAlignment::Center, 6},
+        {"mark, odd room", "级长", TextAlignment::Center, 5},
+        {"digits, a fraction of room", "12:30", TextAlignment::Center, 3.3},
+    };
+    for (const Fitted& c : fitted) {
+        SCOPED_TRACE(c.name);
+        auto label = [&c] {
+            auto label = make<Label>(Rect{0, 0, 100, 16});
+            label->setFont(Font::systemFont(12));
+            label->setTextAlignment(c.alignment);
+            label->setText(c.text);
+            return label;
+        };
+        auto measured = label();
+        const Rect frame{0, 0, measured->sizeThatFits({1e9, 16}).width + c.room, 16};
+        measured->setFrame(frame);
+        auto unmeasured = label();
+        unmeasured->setFrame(frame);
+        const Image picture = renderView(*measured, 2);
+        EXPECT_TRUE(samePixels(picture, renderView(*unmeasured, 2)));
+        EXPECT_GT(darkPixels(picture), 20);
     }
 
     // Several lines in a rect of some height. Measured first or not, the label draws what

@@ -74,10 +74,10 @@ PangoContext* pangoContext() {
 }
 
 PangoLanguage* lineBreakLanguage(const std::string& text) {
+    static PangoLanguage* const chinese = pango_language_from_string("zh-cn");
     // Text reaching here is valid UTF-8 (sanitised by the caller).
     for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
-        if (g_unichar_get_script(g_utf8_get_char(p)) == G_UNICODE_SCRIPT_HAN)
-            return pango_language_from_string("zh-cn");
+        if (g_unichar_get_script(g_utf8_get_char(p)) == G_UNICODE_SCRIPT_HAN) return chinese;
     }
     return nullptr;
 }
@@ -196,6 +196,39 @@ void countVisibleLines(LaidOutText& laid, int maxLines, double height) {
     countShownLines(laid, maxLines, height, text == nullptr || *text == '\0');
 }
 
+namespace {
+
+// What every layout of a font, and every plain text in Chinese, is given: made once per
+// thread (the Pango context's) rather than once per label laid out.
+const PangoFontDescription* layoutFontDescription(const Font& font) {
+    thread_local std::map<std::tuple<double, bool, bool>, FontDescriptionPtr> descriptions;
+    auto [it, added] = descriptions.try_emplace({font.pointSize(), font.isBold(), font.isItalic()});
+    if (added) it->second = fontDescription(font);
+    return it->second.get();
+}
+
+// The attributes of a plain text that breaks by `language`'s rules, which no layout changes.
+PangoAttrList* languageAttributes(PangoLanguage* language) {
+    struct Lists {
+        std::map<PangoLanguage*, PangoAttrList*> byLanguage;
+        ~Lists() {
+            for (auto& [language, list] : byLanguage) pango_attr_list_unref(list);
+        }
+    };
+    thread_local Lists lists;
+    PangoAttrList*& list = lists.byLanguage[language];
+    if (!list) {
+        list = pango_attr_list_new();
+        PangoAttribute* lang = pango_attr_language_new(language);
+        lang->start_index = 0;
+        lang->end_index = G_MAXUINT;
+        pango_attr_list_insert(list, lang);
+    }
+    return list;
+}
+
+}  // namespace
+
 LaidOutText layoutText(const std::string& rawText, const AttributedString* attributed, const TextStyle& style,
                        Size constraint, bool singleLineMeasure) {
     LaidOutText out;
@@ -203,8 +236,7 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     out.layout.reset(pango_layout_new(pangoContext()));
     out.plain = attributed == nullptr;
     PangoLayout* layout = out.layout.get();
-    auto desc = fontDescription(style.font);
-    pango_layout_set_font_description(layout, desc.get());
+    pango_layout_set_font_description(layout, layoutFontDescription(style.font));
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
 
     double lineSpacing = style.lineSpacing;
@@ -226,8 +258,9 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
         pango_attr_list_insert(list, lh);
     }
     PangoLanguage* language = lineBreakLanguage(text);
-    if (language) {
-        if (!list) list = pango_attr_list_new();
+    if (language && !list) {
+        list = pango_attr_list_ref(languageAttributes(language));
+    } else if (language) {
         PangoAttribute* lang = pango_attr_language_new(language);
         lang->start_index = 0;
         lang->end_index = G_MAXUINT;
@@ -372,10 +405,11 @@ bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const Lay
     unbounded.wrapByCharacter = other.wrapByCharacter = false;
     if (!(unbounded == other)) return false;
     PangoLayout* layout = laid.layout.get();
-    // Another width moves a line that is not left-aligned (a right-to-left one is, by Pango's
-    // automatic direction), and changes where a longer text wraps or is cut.
+    // Another width changes where a longer text wraps or is cut. It moves a line aligned right
+    // or centred, by as much as servedFor moves it back; a right-to-left one Pango aligns the
+    // other way, and a justified or indented one otherwise again, so those are left out.
     if (pango_layout_get_line_count(layout) != 1 || pango_layout_is_ellipsized(layout) ||
-        pango_layout_get_alignment(layout) != PANGO_ALIGN_LEFT)
+        pango_layout_get_justify(layout) || pango_layout_get_indent(layout) != 0)
         return false;
     // The line must be the whole text: a height may have left the paragraphs after it out.
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
@@ -390,6 +424,37 @@ bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const Lay
     return true;
 }
 
+namespace {
+
+// Where Pango starts a line of `lineWidth` in a layout of `layoutWidth` (-1: as wide as its
+// widest line, which one line is), by the same sums.
+int alignedLineOffset(PangoAlignment alignment, int layoutWidth, int lineWidth) {
+    if (layoutWidth <= 0) return 0;
+    if (alignment == PANGO_ALIGN_RIGHT) return layoutWidth - lineWidth;
+    if (alignment != PANGO_ALIGN_CENTER) return 0;
+    int offset = (layoutWidth - lineWidth) / 2;
+    // Pango keeps a centred line on whole points where both widths are.
+    if (((layoutWidth | lineWidth) & (PANGO_SCALE - 1)) == 0) offset = PANGO_UNITS_ROUND(offset);
+    return offset;
+}
+
+}  // namespace
+
+LaidOutText servedFor(const LaidOutText& laid, const LayoutSettings& wanted) {
+    LaidOutText served = shared(laid);
+    served.lineShift = 0;
+    PangoLayout* layout = laid.layout.get();
+    // Only one line serves another width (layoutServes), and a left-aligned one stays put.
+    if (!layout || pango_layout_get_width(layout) == wanted.width) return served;
+    const PangoAlignment alignment = pango_layout_get_alignment(layout);
+    if (alignment == PANGO_ALIGN_LEFT || pango_layout_get_line_count(layout) != 1) return served;
+    PangoRectangle own;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &own);
+    served.lineShift = alignedLineOffset(alignment, wanted.width, own.width) -
+                       alignedLineOffset(alignment, pango_layout_get_width(layout), own.width);
+    return served;
+}
+
 struct ShownGlyphs {
     struct Run {
         cairo_scaled_font_t* font = nullptr;
@@ -397,7 +462,8 @@ struct ShownGlyphs {
         size_t first = 0, count = 0;
     };
     struct Line {
-        double x = 0, baseline = 0;
+        int x = 0;  // Pango units
+        double baseline = 0;
         size_t firstRun = 0, runs = 0;
     };
     // Pango draws the text itself where a run is not plain glyphs of a Cairo font.
@@ -447,7 +513,7 @@ std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
         pango_layout_iter_get_line_yrange(iter, &y0, &y1);
         if (index == 0) shown->top = static_cast<double>(y0) / PANGO_SCALE;
         ShownGlyphs::Line line;
-        line.x = static_cast<double>(logical.x) / PANGO_SCALE;
+        line.x = logical.x;
         line.baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
         line.firstRun = shown->runs.size();
         int lineX = 0;
@@ -502,7 +568,8 @@ void showThroughPango(cairo_t* cr, const LaidOutText& laid, Point origin) {
         if (index == 0) top = static_cast<double>(y0) / PANGO_SCALE;
         double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-        cairo_move_to(cr, origin.x + static_cast<double>(logical.x) / PANGO_SCALE, origin.y + baseline - top);
+        cairo_move_to(cr, origin.x + static_cast<double>(logical.x + laid.lineShift) / PANGO_SCALE,
+                      origin.y + baseline - top);
         pango_cairo_show_layout_line(cr, line);
         ++index;
     } while (pango_layout_iter_next_line(iter));
@@ -523,7 +590,8 @@ void showLines(cairo_t* cr, const LaidOutText& laid, Point origin) {
     for (size_t i = 0; i < lines; ++i) {
         const ShownGlyphs::Line& line = shown.lines[i];
         // Pango starts a line where Cairo keeps the current point, which Cairo rounds.
-        cairo_move_to(cr, origin.x + line.x, origin.y + line.baseline - shown.top);
+        cairo_move_to(cr, origin.x + static_cast<double>(line.x + laid.lineShift) / PANGO_SCALE,
+                      origin.y + line.baseline - shown.top);
         double x = 0, y = 0;
         cairo_get_current_point(cr, &x, &y);
         for (size_t r = line.firstRun; r < line.firstRun + line.runs; ++r) {

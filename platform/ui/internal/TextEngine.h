@@ -47,6 +47,9 @@ struct LaidOutText {
     bool truncated = false;
     // Laid out from a plain string: no attribute changes how a run is drawn.
     bool plain = false;
+    // Pango units to move its line by when it is drawn: a one-line layout made for another
+    // width, drawn where Pango would place the line for this one (servedFor).
+    int lineShift = 0;
     // Its glyphs where they are drawn, gathered on the first drawing.
     mutable std::shared_ptr<const ShownGlyphs> glyphs;
 };
@@ -79,11 +82,16 @@ LayoutSettings layoutSettings(const TextStyle& style, Size constraint, bool sing
 //   cuts at) and neither cuts any of its lines: Pango lays them out by wrapping alone, and a
 //   line it lays out as its paragraph's last already is that, whole and within the width (a
 //   label measured with no height is drawn in a rect its lines fit);
-// - or they differ only in the width and its rules and the text is one left-aligned,
-//   left-to-right line that neither wraps nor is cut at any of the widths (a label measured
-//   on one line is drawn in a width the line fits).
+// - or they differ only in the width and its rules and the text is one left-to-right line
+//   that neither wraps nor is cut at any of the widths (a label measured on one line is
+//   drawn in a width the line fits); a line aligned right or centred then moves, which
+//   servedFor gives.
 // Where only which lines show differs, the caller counts them again (countVisibleLines).
 bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted);
+
+// Another handle on `laid` that layoutServes found to serve `wanted`, its line placed where
+// Pango places it for `wanted`'s width.
+LaidOutText servedFor(const LaidOutText& laid, const LayoutSettings& wanted);
 
 // Another handle on the same layout, which nobody changes once it is made.
 inline LaidOutText shared(const LaidOutText& laid) {
@@ -94,6 +102,7 @@ inline LaidOutText shared(const LaidOutText& laid) {
                      laid.height,
                      laid.truncated,
                      laid.plain,
+                     laid.lineShift,
                      laid.glyphs};
     return copy;
 }
