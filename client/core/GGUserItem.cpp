@@ -1,5 +1,8 @@
 #include "core/GGUserItem.h"
 
+#include <string>
+#include <utility>
+
 #include "core/ModelMapping.h"
 #include "core/ServerAddress.h"
 #include "core/UserRole.h"
@@ -97,7 +100,11 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
         if (!suffix.empty() && foundation::contains(name.str(), suffix)) {
             user->userName_ = name;
         } else {
-            user->userName_ = name.str() + std::string(suffix);
+            // Made at its size: a copy of the name grown by the suffix would be made twice.
+            std::string named;
+            named.reserve(name.str().size() + suffix.size());
+            named.append(name.str()).append(suffix);
+            user->userName_ = std::move(named);
         }
     }
 

@@ -105,7 +105,14 @@ Date GGUtil::getToday() {
 std::string GGUtil::timeToText(Date date) {
     const Date now = Calendar::now();
     if (date.secondsSince1970 >= now.secondsSince1970) return "刚刚";
-    auto dateText = [&] { return foundation::utf16Prefix(Calendar::format(date, kDateTimePattern), 10); };
+    // The day as the full stamp's first ten characters. Within years 1 to 9999 those are the
+    // calendar's fields, zero-padded: written out here, without a date formatter's pass over
+    // a pattern for every row of a list; other years keep the formatter's text.
+    auto dateText = [&] {
+        const foundation::DateComponents day = Calendar::components(date);
+        if (day.year >= 1 && day.year <= 9999) return fmt::format("{:04}-{:02}-{:02}", day.year, day.month, day.day);
+        return foundation::utf16Prefix(Calendar::format(date, kDateTimePattern), 10);
+    };
     // Forty days back a month has turned (or, within it, 8 days and more have passed): the
     // answer is the date whatever the calendar fields say, and the calendar's difference,
     // slow over years, is not asked. Dates the calendar refuses keep its answer.

@@ -210,15 +210,37 @@ class RecordKeys {
             }
         }
         ();
+        // Records of one kind come with the same key objects (a reply makes each key text
+        // once): where this record's keys are the very ones of the last record this thread
+        // walked, the keys' places are known without comparing a text.
+        Shape& shape = lastShape();
+        if (shape.owner == this && shape.keys.size() == entries.size() &&
+            std::equal(
+                entries.begin(), entries.end(), shape.keys.begin(),
+                [](const auto& entry, const foundation::SharedString& key) { return entry.first.sameAs(key); })) {
+            for (const Place& place : shape.places) {
+                auto& value = entries.begin()[static_cast<std::ptrdiff_t>(place.entry)].second;
+                if (!value.isNil()) found.slots_[place.slot] = &value;
+            }
+            return found;
+        }
+        shape.owner = nullptr;
+        shape.places.clear();
         auto it = entries.begin();
         for (const Key& key : byKey_) {
             int order = -1;
             while (it != entries.end() && (order = detail::compareKeys(it->first, key.text)) < 0) ++it;
             if (it == entries.end()) break;
             // A key both in the table and read by the builder stays where it is for both.
-            if (order != 0 || it->second.isNil()) continue;
-            found.slots_[key.slot] = &it->second;
+            if (order != 0) continue;
+            shape.places.push_back({static_cast<std::size_t>(it - entries.begin()), key.slot});
+            if (!it->second.isNil()) found.slots_[key.slot] = &it->second;
         }
+        // The key objects are held, so that a later record's keys at the same addresses
+        // are these very texts.
+        shape.keys.clear();
+        for (const auto& entry : entries) shape.keys.push_back(entry.first);
+        shape.owner = this;
         return found;
     }
 
@@ -227,6 +249,21 @@ class RecordKeys {
         std::string_view text;
         std::size_t slot;  // a table entry, then the builder's own keys
     };
+    struct Place {
+        std::size_t entry;  // position in the record's sorted entries
+        std::size_t slot;
+    };
+    // The keys of the last record walked on this thread, and where the walk placed them.
+    struct Shape {
+        const RecordKeys* owner = nullptr;
+        std::vector<foundation::SharedString> keys;
+        std::vector<Place> places;
+    };
+    static Shape& lastShape() {
+        thread_local Shape shape;
+        return shape;
+    }
+
     const ModelMapping<T>& table_;
     std::vector<Key> byKey_;
 };

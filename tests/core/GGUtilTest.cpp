@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/GGUtil.h"
@@ -108,6 +109,36 @@ TEST_F(GGUtilTest, RelativeTimesLongAgo) {
         // A time the calendar cannot place keeps the answer it always had.
         {at(2015, 3, 18, 10), Date{-1.0e15}, "刚刚"},
     });
+}
+
+// The day of a date long ago reads as the first ten characters of its full stamp, in any
+// zone, on either side of the calendar's reform and at the ends of the four-digit years.
+TEST_F(GGUtilTest, LongAgoDayMatchesFullStamp) {
+    const std::string zone = foundation::RunLoop::main().timeZone();
+    for (const char* id : {"Asia/Shanghai", "America/New_York", "Pacific/Kiritimati", "UTC"}) {
+        foundation::RunLoop::main().setTimeZone(id);
+        setNow(Date{9.0e13});
+        std::vector<Date> dates;
+        for (const auto& [y, mo, d] : std::vector<std::tuple<int, int, int>>{{1, 1, 1},
+                                                                             {-3, 6, 1},
+                                                                             {999, 12, 31},
+                                                                             {1582, 10, 4},
+                                                                             {1582, 10, 15},
+                                                                             {1970, 1, 1},
+                                                                             {2000, 2, 29},
+                                                                             {2015, 3, 8},
+                                                                             {2015, 11, 1},
+                                                                             {9999, 12, 31},
+                                                                             {10000, 1, 1},
+                                                                             {123456, 7, 8}})
+            for (int hour : {0, 2, 23}) dates.push_back(at(y, mo, d, hour, 59, 59));
+        for (double s = -6.0e10; s < 6.0e10; s += 7.77e8) dates.push_back(Date{s});
+        for (const Date& then : dates) {
+            const std::string stamp = foundation::Calendar::format(then, "yyyy-MM-dd HH:mm:ss");
+            EXPECT_EQ(GGUtil::timeToText(then), foundation::utf16Prefix(stamp, 10)) << id << " " << stamp;
+        }
+    }
+    foundation::RunLoop::main().setTimeZone(zone);
 }
 
 TEST_F(GGUtilTest, ServerDateTimes) {

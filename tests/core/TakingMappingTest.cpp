@@ -16,6 +16,7 @@
 #include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "core/ReplyEnvelope.h"
+#include "core/UserRole.h"
 #include "foundation/Json.h"
 #include "foundation/Value.h"
 
@@ -139,6 +140,39 @@ TEST(TakingMapping, UsersAndContactsAreTheSameAsCopied) {
     ASSERT_EQ(copiedContacts.size(), 3u);
     EXPECT_TRUE(Value(takenContacts) == Value(copiedContacts)) << Value(copiedContacts).description() << "\n"
                                                                << Value(takenContacts).description();
+}
+
+// Records of one list share their key texts; each must still map its own values, whether its
+// keys are those of the record before (values null, other kinds, a role that renames), a
+// few more or fewer, or in another order than the last.
+TEST(TakingMapping, RecordsWithTheKeysOfTheLastMapAsAlone) {
+    const std::vector<std::string> records{
+        kUser,
+        R"({"uId":502,"name":"李","role":2,"sex":null,"imageUrl":7,"isActive":"0","isRegist":false,)"
+        R"("nickName":"小李","fans":null,"isV":1,"cityCode":null,"school":null,)"
+        R"("classObj":{"id":"c9"},"classNew":[],"student":"none"})",
+        R"({"uId":503,"name":"张","role":2})",
+        R"({"uId":504,"name":"赵","role":0,"compName":"一中"})",
+        R"({"uId":505,"name":"孙","role":0,"compName":"二中"})",
+        R"({"compName":"三中","name":"周","role":0,"uId":506})",
+        R"({"uId":507,"nameX":"吴","role":1})",
+        kUser,
+    };
+    std::string text = R"({"code":"00000","list":[)";
+    for (std::size_t i = 0; i < records.size(); ++i) text += (i ? "," : "") + records[i];
+    text += "]}";
+    const auto [copied, taken] = bothWays(
+        text, "list", [](auto&& e) { return GGUserItem::createByParamters(std::forward<decltype(e)>(e)); },
+        describeUser);
+    ASSERT_EQ(copied.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        // Each record alone, from a tree of its own keys.
+        const Value alone = describeUser(*GGUserItem::createByParamters(foundation::parseJson(records[i])));
+        EXPECT_TRUE(copied[i] == alone) << i << ": " << copied[i].description() << "\n" << alone.description();
+        EXPECT_TRUE(taken[i] == alone) << i << ": " << taken[i].description() << "\n" << alone.description();
+    }
+    EXPECT_TRUE(copied[2]["userName()"][1].isEqualToString("张" + std::string(userRoleSuffix(2))));
+    EXPECT_TRUE(copied[4]["compName"][1].isEqualToString("二中"));
 }
 
 // Taking from a tree that someone else also holds leaves their copy whole.
