@@ -117,6 +117,26 @@ void expectCairosFill(const Background& background, int height, const RectFill& 
     cairo_surface_destroy(ours);
 }
 
+// Draws `root` into a fresh bitmap and, after other frames have held something else entirely
+// in the kept bitmaps, through renderView: the two must agree to the pixel. Answers the fresh
+// drawing.
+Image expectFrameAsDrawnFresh(View& root) {
+    auto fresh = GraphicsContext::bitmap(root.bounds().size, 2, false);
+    renderViewInContext(root, *fresh);
+    Image expected = fresh->image();
+    {
+        auto other = make<View>(Rect{0, 0, 60, 40});
+        other->setBackgroundColor(Color::green());
+        (void)renderView(*other, 2);
+        (void)renderView(*other, 2);
+    }
+    const Image drawn = renderView(root, 2);
+    if (drawn.pixelWidth() != expected.pixelWidth() || drawn.pixelHeight() != expected.pixelHeight())
+        ADD_FAILURE() << "the frame is " << drawn.pixelWidth() << "x" << drawn.pixelHeight();
+    else EXPECT_EQ(differingPixels(drawn, expected, 0), 0);
+    return expected;
+}
+
 // Moves `inner` into a new plain view at `frame` inside `outer`, and answers that view.
 View& wrapIn(View& outer, View& inner, const Rect& frame) {
     auto box = make<View>(frame);
@@ -622,19 +642,7 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotViewsFillItOpaquelyBetweenThem
         bar->addSubview(title);
         c.change(*root, *bar, *screen);
 
-        auto fresh = GraphicsContext::bitmap(root->bounds().size, 2, false);
-        renderViewInContext(*root, *fresh);
-        const Image expected = fresh->image();
-        // Drawn over bitmaps that held something else entirely.
-        {
-            auto other = make<View>(Rect{0, 0, 60, 40});
-            other->setBackgroundColor(Color::green());
-            (void)renderView(*other, 2);
-            (void)renderView(*other, 2);
-        }
-        const Image drawn = renderView(*root, 2);
-        ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
-        EXPECT_EQ(differingPixels(drawn, expected, 0), 0);
+        const Image expected = expectFrameAsDrawnFresh(*root);
         // The window draws straight into its own surface the same way.
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(expected.pixelWidth()) * expected.pixelHeight(),
                                           0xff00ff00u);
@@ -778,19 +786,7 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotABackgroundIsLeftOutUnderItsSu
         cell->addSubview(mark);
         c.change(*root, *holder, *cell);
 
-        auto fresh = GraphicsContext::bitmap(root->bounds().size, 2, false);
-        renderViewInContext(*root, *fresh);
-        const Image expected = fresh->image();
-        // Drawn over a bitmap that held something else entirely.
-        {
-            auto other = make<View>(Rect{0, 0, 60, 40});
-            other->setBackgroundColor(Color::green());
-            (void)renderView(*other, 2);
-            (void)renderView(*other, 2);
-        }
-        const Image drawn = renderView(*root, 2);
-        ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
-        EXPECT_EQ(differingPixels(drawn, expected, 0), 0);
+        expectFrameAsDrawnFresh(*root);
     }
 }
 
