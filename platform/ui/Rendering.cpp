@@ -104,6 +104,21 @@ struct Cover {
     bool wipeFirst = true;
 };
 
+// The whole pixels of the box from (left, top) to (right, bottom), in pixels, that lie in
+// `within`: only those, since an edge pixel blends with what is under it. False when none.
+bool wholePixelsInside(double left, double top, double right, double bottom, const cairo_rectangle_int_t& within,
+                       cairo_rectangle_int_t& out) {
+    // A box with no number for an edge covers nothing (clamping would stretch it over `within`).
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) return false;
+    const double x0 = std::max<double>(within.x, std::ceil(left)),
+                 x1 = std::min<double>(double(within.x) + within.width, std::floor(right));
+    const double y0 = std::max<double>(within.y, std::ceil(top)),
+                 y1 = std::min<double>(double(within.y) + within.height, std::floor(bottom));
+    if (!(x1 > x0 && y1 > y0)) return false;
+    out = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    return true;
+}
+
 bool fillsFrame(const PixelMap& m, const Rect& r, int w, int h) {
     const double left = m.tx + m.sx * r.x(), right = m.tx + m.sx * (r.x() + r.width());
     const double top = m.ty + m.sy * r.y(), bottom = m.ty + m.sy * (r.y() + r.height());
@@ -122,14 +137,10 @@ void findCover(const View& view, const PixelMap& m, int w, int h, std::vector<co
     }
     if (bg && bg->a >= 1 && layer.cornerRadius() <= 0) {
         const Rect r = view.bounds();
-        // Only the pixels wholly inside: an edge pixel blends with what is under it.
-        const double x0 = std::max(0.0, std::ceil(m.tx + m.sx * r.x())),
-                     x1 = std::min<double>(w, std::floor(m.tx + m.sx * (r.x() + r.width())));
-        const double y0 = std::max(0.0, std::ceil(m.ty + m.sy * r.y())),
-                     y1 = std::min<double>(h, std::floor(m.ty + m.sy * (r.y() + r.height())));
-        if (x1 > x0 && y1 > y0)
-            found.filled.push_back(
-                {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)});
+        cairo_rectangle_int_t inside;
+        if (wholePixelsInside(m.tx + m.sx * r.x(), m.ty + m.sy * r.y(), m.tx + m.sx * (r.x() + r.width()),
+                              m.ty + m.sy * (r.y() + r.height()), {0, 0, w, h}, inside))
+            found.filled.push_back(inside);
     }
     // Past a clip smaller than the frame nothing fills it.
     if (layer.masksToBounds() && !fills) return;
@@ -175,12 +186,9 @@ bool takeOutPixelsCoveredBy(const View& sub, const cairo_matrix_t& m, cairo_regi
         const Rect b = sub.bounds();
         const double left = own.x0 + own.xx * b.x(), right = own.x0 + own.xx * (b.x() + b.width());
         const double top = own.y0 + own.yy * b.y(), bottom = own.y0 + own.yy * (b.y() + b.height());
-        // Only the pixels wholly inside: an edge pixel blends with what is under it.
-        const double x0 = std::ceil(left), x1 = std::floor(right), y0 = std::ceil(top), y1 = std::floor(bottom);
-        constexpr double kLimit = 1 << 29;
-        if (!(x1 > x0 && y1 > y0) || x0 < -kLimit || y0 < -kLimit || x1 > kLimit || y1 > kLimit) return false;
-        const cairo_rectangle_int_t r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                                      static_cast<int>(y1 - y0)};
+        constexpr int kLimit = 1 << 29;
+        cairo_rectangle_int_t r;
+        if (!wholePixelsInside(left, top, right, bottom, {-kLimit, -kLimit, 2 * kLimit, 2 * kLimit}, r)) return false;
         cairo_region_subtract_rectangle(rest, &r);
         return true;
     }

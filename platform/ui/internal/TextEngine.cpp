@@ -207,6 +207,14 @@ const PangoFontDescription* layoutFontDescription(const Font& font) {
     return it->second.get();
 }
 
+// Lets `language`'s rules break the whole text of the layout `list` is given to.
+void insertLanguage(PangoAttrList* list, PangoLanguage* language) {
+    PangoAttribute* lang = pango_attr_language_new(language);
+    lang->start_index = 0;
+    lang->end_index = G_MAXUINT;
+    pango_attr_list_insert(list, lang);
+}
+
 // The attributes of a plain text that breaks by `language`'s rules, which no layout changes.
 PangoAttrList* languageAttributes(PangoLanguage* language) {
     struct Lists {
@@ -219,10 +227,7 @@ PangoAttrList* languageAttributes(PangoLanguage* language) {
     PangoAttrList*& list = lists.byLanguage[language];
     if (!list) {
         list = pango_attr_list_new();
-        PangoAttribute* lang = pango_attr_language_new(language);
-        lang->start_index = 0;
-        lang->end_index = G_MAXUINT;
-        pango_attr_list_insert(list, lang);
+        insertLanguage(list, language);
     }
     return list;
 }
@@ -261,10 +266,7 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     if (language && !list) {
         list = pango_attr_list_ref(languageAttributes(language));
     } else if (language) {
-        PangoAttribute* lang = pango_attr_language_new(language);
-        lang->start_index = 0;
-        lang->end_index = G_MAXUINT;
-        pango_attr_list_insert(list, lang);
+        insertLanguage(list, language);
     }
     if (list) {
         pango_layout_set_attributes(layout, list);
