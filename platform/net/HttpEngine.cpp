@@ -45,7 +45,11 @@ struct HttpEngine::Transfer {
     // no name, so that no path (a failure, a cancel, the process killed) leaves it behind.
     // -1: the body is in memory.
     int spill = -1;
-    bool unkept = false;  // the spill file failed and its bytes could not be read back
+    // The spill file is the engine's kept one (HttpEngine::SpillFile), lent for this
+    // transfer: given back, not closed, when the transfer is done with it.
+    bool spillLent = false;
+    bool spillFailed = false;  // a write to the spill file failed
+    bool unkept = false;       // the spill file failed and its bytes could not be read back
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -53,14 +57,16 @@ struct HttpEngine::Transfer {
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
-        if (spill >= 0) ::close(spill);
+        dropSpill();
     }
+    void dropSpill();
     // False when the bytes could not be kept.
     bool keep(const std::uint8_t* bytes, std::size_t n) {
         if (spill >= 0) {
-            if (writeAll(spill, bytes, n)) return true;
+            if (writeAll(spill, bytes, n, receivedBytes)) return true;
             // The disk is full (or the file went bad): what it holds comes back into memory
             // and the rest of the body stays there.
+            spillFailed = true;
             if (!unspill()) return false;
         }
         keepInMemory(bytes, n);
@@ -89,18 +95,20 @@ struct HttpEngine::Transfer {
     }
     std::size_t receivedInMemory = 0;  // of the pieces
 
-    static bool writeAll(int fd, const std::uint8_t* bytes, std::size_t n) {
+    // At `at`: a kept spill file may hold an earlier body's bytes at and past it.
+    static bool writeAll(int fd, const std::uint8_t* bytes, std::size_t n, std::size_t at) {
         while (n > 0) {
-            const ssize_t put = ::write(fd, bytes, n);
+            const ssize_t put = ::pwrite(fd, bytes, n, static_cast<off_t>(at));
             if (put < 0 && errno == EINTR) continue;
             if (put <= 0) return false;
             bytes += put;
+            at += static_cast<std::size_t>(put);
             n -= static_cast<std::size_t>(put);
         }
         return true;
     }
     bool unspill() {
-        const int fd = std::exchange(spill, -1);
+        const int fd = spill;
         std::vector<std::uint8_t> chunk(kPiece);
         std::size_t at = 0;
         bool ok = true;
@@ -113,7 +121,7 @@ struct HttpEngine::Transfer {
                 at += static_cast<std::size_t>(got);
             }
         }
-        ::close(fd);
+        dropSpill();
         unkept = !ok;
         return ok;
     }
@@ -138,12 +146,13 @@ struct HttpEngine::Transfer {
     struct LentBody {
         void* mapped = nullptr;
         std::size_t mappedSize = 0;
+        bool ownsMapping = true;  // false: a view into the kept spill file's standing mapping
         foundation::Bytes held;
         LentBody() = default;
         LentBody(const LentBody&) = delete;
         LentBody& operator=(const LentBody&) = delete;
         ~LentBody() {
-            if (mapped) ::munmap(mapped, mappedSize);
+            if (mapped && ownsMapping) ::munmap(mapped, mappedSize);
         }
         std::string_view text() const {
             if (mapped) return {static_cast<const char*>(mapped), mappedSize};
@@ -156,19 +165,7 @@ struct HttpEngine::Transfer {
             return foundation::Bytes(t.begin(), t.end());
         }
     };
-    void lendBody(LentBody& out) {
-        if (spill >= 0 && receivedBytes > 0) {
-            void* p = ::mmap(nullptr, receivedBytes, PROT_READ, MAP_PRIVATE, spill, 0);
-            if (p != MAP_FAILED) {
-                ::madvise(p, receivedBytes, MADV_SEQUENTIAL);
-                out.mapped = p;
-                out.mappedSize = receivedBytes;
-                return;
-            }
-            if (!unspill()) return;
-        }
-        out.held = takeBody();
-    }
+    void lendBody(LentBody& out);
 
     // Small pieces, as libcurl hands the body over: the reader frees each once passed, so
     // while the tree grows at most one piece of the text is held beside it (with pieces of
@@ -183,6 +180,62 @@ struct HttpEngine::Transfer {
         return e;
     }
 };
+
+// The spill file an engine keeps between transfers, with a read-only mapping of its first
+// kKeptBytes that stands as long as the file: a body that fits is written over the last one
+// and read where it lies, with no file made, mapped, unmapped (on this machine a TLB
+// shootdown across every CPU the app runs on) and closed per reply. Lent to one transfer
+// at a time. A body past kKeptBytes, or a failed write, ends it: a long reply is not left
+// lying on disk, and the next body starts a fresh file.
+struct HttpEngine::SpillFile {
+    static constexpr std::size_t kKeptBytes = 1u << 20;
+    int fd = -1;
+    void* mapped = nullptr;  // kKeptBytes, past the file's end until written
+    bool lent = false;
+
+    SpillFile() = default;
+    SpillFile(const SpillFile&) = delete;
+    SpillFile& operator=(const SpillFile&) = delete;
+    ~SpillFile() { close(); }
+    void close() {
+        if (mapped) ::munmap(mapped, kKeptBytes);
+        if (fd >= 0) ::close(fd);
+        mapped = nullptr;
+        fd = -1;
+    }
+};
+
+void HttpEngine::Transfer::dropSpill() {
+    const int fd = std::exchange(spill, -1);
+    if (fd < 0) return;
+    if (!std::exchange(spillLent, false)) {
+        ::close(fd);
+        return;
+    }
+    SpillFile& kept = *engine->spill_;
+    kept.lent = false;
+    if (spillFailed || receivedBytes > SpillFile::kKeptBytes) kept.close();
+}
+
+void HttpEngine::Transfer::lendBody(LentBody& out) {
+    if (spill >= 0 && receivedBytes > 0) {
+        if (spillLent && receivedBytes <= SpillFile::kKeptBytes) {
+            out.mapped = engine->spill_->mapped;
+            out.mappedSize = receivedBytes;
+            out.ownsMapping = false;
+            return;
+        }
+        void* p = ::mmap(nullptr, receivedBytes, PROT_READ, MAP_PRIVATE, spill, 0);
+        if (p != MAP_FAILED) {
+            ::madvise(p, receivedBytes, MADV_SEQUENTIAL);
+            out.mapped = p;
+            out.mappedSize = receivedBytes;
+            return;
+        }
+        if (!unspill()) return;
+    }
+    out.held = takeBody();
+}
 
 namespace {
 
@@ -337,6 +390,7 @@ HttpEngine::~HttpEngine() {
     for (const auto& task : waiting_) task->abandon();
     for (const auto& task : incoming_) task->abandon();
     active_.clear();
+    spill_.reset();
     waiting_.clear();
     for (void* easy : idleEasy_) curl_easy_cleanup(static_cast<CURL*>(easy));
     idleEasy_.clear();
@@ -440,7 +494,7 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     t.inPieces = task->request().parseJson;
     t.maxBytes = task->request().parseJson ? std::min(settings_.maxJsonBodyBytes, settings_.maxBodyBytes)
                                            : settings_.maxBodyBytes;
-    if (t.inPieces && task->request().readBodyText) t.spill = openSpillFile(settings_.spillFolder);
+    if (t.inPieces && task->request().readBodyText) lendSpillFile(t);
     if (!idleEasy_.empty()) {
         t.easy = idleEasy_.back();
         idleEasy_.pop_back();
@@ -509,6 +563,28 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     }
     ++activePerHost_[r.hostKey];
     active_.emplace(task.get(), std::move(transfer));
+}
+
+void HttpEngine::lendSpillFile(Transfer& t) {
+    if (!spill_) spill_ = std::make_unique<SpillFile>();
+    SpillFile& kept = *spill_;
+    if (!kept.lent && kept.fd < 0) {
+        kept.fd = openSpillFile(settings_.spillFolder);
+        if (kept.fd >= 0) {
+            // Shared, so that it shows what later bodies write over the file.
+            void* p = ::mmap(nullptr, SpillFile::kKeptBytes, PROT_READ, MAP_SHARED, kept.fd, 0);
+            if (p != MAP_FAILED) kept.mapped = p;
+            else kept.close();
+        }
+    }
+    if (!kept.lent && kept.fd >= 0) {
+        kept.lent = true;
+        t.spill = kept.fd;
+        t.spillLent = true;
+        return;
+    }
+    // Another transfer has it (or none could be made): one of its own, closed when done.
+    t.spill = openSpillFile(settings_.spillFolder);
 }
 
 void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {

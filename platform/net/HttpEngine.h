@@ -61,6 +61,7 @@ class HttpEngine {
     const TransportSettings& settings() const { return settings_; }
 
     struct Transfer;
+    struct SpillFile;
 
   private:
     void run();
@@ -68,6 +69,8 @@ class HttpEngine {
     void startWaiting();
     void startTransfer(std::shared_ptr<HttpTask> task);
     void endTransfer(Transfer* transfer, int curlCode);
+    // Gives a transfer that reads its body before the parse a file to write it to.
+    void lendSpillFile(Transfer& t);
     void wake();
 
     const TransportSettings settings_;
@@ -86,7 +89,8 @@ class HttpEngine {
     // line counts toward no time-out.
     std::deque<std::shared_ptr<HttpTask>> waiting_;
     static constexpr std::size_t kIdleEasyHandles = 8;
-    std::vector<void*> idleEasy_;  // CURL*, reset and ready for reuse
+    std::vector<void*> idleEasy_;       // CURL*, reset and ready for reuse
+    std::unique_ptr<SpillFile> spill_;  // made with the first body read before its parse
 };
 
 }  // namespace net

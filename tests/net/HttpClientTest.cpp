@@ -233,9 +233,11 @@ TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
 }
 
 // The text read before the parse waits in an unnamed file of the spill folder, not in memory:
-// the reader is lent a view into a mapping of that file. No road leaves a file behind (a
-// success, a failure, a cancel); where no file can be written the text waits in memory and
-// the reply is read all the same, also when the disk fills up half way.
+// the reader is lent a view into a mapping of that file. The client keeps one such file for
+// the next reply, written over each time; no road leaves another behind (a success, a
+// failure, a cancel, two at once, a reply too long to keep), and the client's end leaves
+// none. Where no file can be written the text waits in memory and the reply is read all the
+// same, also when the disk fills up half way.
 TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind) {
     const auto spill = tempDir() / "spill";
     client =
@@ -288,7 +290,23 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
     EXPECT_EQ(std::filesystem::status(spill).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
     EXPECT_EQ(filesIn(spill), 0u);
-    EXPECT_TRUE(pump([&] { return openInSpill() == 0; }));
+    EXPECT_TRUE(pump([&] { return openInSpill() == 1; }));
+    // The kept file is written over: a shorter reply is read to its own end, not the last one's.
+    const std::string shortBody = R"({"code":"00000","list":[7,8]})";
+    server.on("GET", "/short", StubReply::text(shortBody, 200, "application/json"));
+    std::string shortFrom;
+    outcome = send({.url = "short", .readBodyText = [&](std::string_view t) {
+                        read = t;
+                        shortFrom = mappedFrom(t);
+                    }});
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(read, shortBody);
+    EXPECT_EQ(outcome->response->json["list"].count(), 2u);
+    EXPECT_EQ(shortFrom, lentFrom);
+    outcome = send({.url = "long", .readBodyText = [&](std::string_view t) { read = t; }});
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(read, body);
+    EXPECT_EQ(openInSpill(), 1u);
 
     // A failed reply (its body still handed over), a transfer cut short, a cancel.
     server.on("GET", "/refused", StubReply::json(Value{{"desc", "no"}}, 500));
@@ -310,12 +328,39 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
     callbacks.downloadProgress = [&](std::int64_t, std::int64_t total, std::int64_t) { arrived = total; };
     auto task = client->send({.url = "slow", .readBodyText = count}, std::move(callbacks));
     ASSERT_TRUE(pump([&] { return arrived > 2; }));  // part of the body is in the file
+    // While that transfer has the kept file, another reply is written to a file of its own.
+    outcome = send({.url = "long", .readBodyText = [&](std::string_view t) {
+                        read = t;
+                        lentFrom = mappedFrom(t);
+                    }});
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(read, body);
+    EXPECT_TRUE(lentFrom.starts_with(spill.native() + "/")) << lentFrom;
+    EXPECT_TRUE(pump([&] { return openInSpill() == 1; }));
     task->cancel();
     ASSERT_TRUE(pump([&] { return cancelled->done(); }));
     EXPECT_TRUE(cancelled->error && net::isCancelled(*cancelled->error));
     EXPECT_EQ(reads, 0);
     EXPECT_EQ(filesIn(spill), 0u);
+    EXPECT_TRUE(pump([&] { return openInSpill() == 1; }));
+    // A reply too long to keep lying on disk lets its file go with it.
+    std::string longer = R"({"code":"00000","list":[)";
+    for (int i = 0; i < 200000; ++i) longer += (i ? "," : "") + std::to_string(i);
+    longer += "]}";
+    server.on("GET", "/longer", StubReply::text(longer, 200, "application/json"));
+    std::size_t readBytes = 0;
+    outcome =
+        send({.url = "longer", .readBodyText = [&](std::string_view t) { readBytes = t == longer ? t.size() : 0; }});
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(readBytes, longer.size());
+    EXPECT_EQ(outcome->response->json["list"].count(), 200000u);
     EXPECT_TRUE(pump([&] { return openInSpill() == 0; }));
+    outcome = send({.url = "long", .readBodyText = [&](std::string_view t) { read = t; }});
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(read, body);
+    EXPECT_EQ(openInSpill(), 1u);
+    client.reset();
+    EXPECT_EQ(openInSpill(), 0u);
 
     // No folder can be made there: the text waits in memory.
     std::ofstream(tempDir() / "plain") << "x";
