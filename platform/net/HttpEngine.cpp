@@ -241,6 +241,8 @@ namespace {
 
 CURLM* multiOf(void* p) { return static_cast<CURLM*>(p); }
 
+constexpr long kReceiveBufferBytes = 64L << 10;
+
 void postToMain(std::function<void()> fn) { foundation::RunLoop::main().post(std::move(fn)); }
 
 void deliverFailure(std::shared_ptr<HttpTask> task, foundation::Error error) {
@@ -519,6 +521,10 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A reply of a hundred KB read in 16 KB steps (libcurl's own) took a read, a poll and a
+    // write to the spill file per step; the buffer stays below malloc's mapping threshold,
+    // so that handing it back never unmaps.
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBodyBytes);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
