@@ -63,7 +63,7 @@ struct HttpEngine::Transfer {
     // False when the bytes could not be kept.
     bool keep(const std::uint8_t* bytes, std::size_t n) {
         if (spill >= 0) {
-            if (writeAll(spill, bytes, n, receivedBytes)) return true;
+            if (spillBytes(bytes, n)) return true;
             // The disk is full (or the file went bad): what it holds comes back into memory
             // and the rest of the body stays there.
             spillFailed = true;
@@ -95,6 +95,29 @@ struct HttpEngine::Transfer {
     }
     std::size_t receivedInMemory = 0;  // of the pieces
 
+    // libcurl hands the body over 16 KB at a time, whatever it read at once: gathered here,
+    // each read takes one write to the file, not one per piece.
+    foundation::Bytes staged;  // the last bytes kept, not yet in the spill file
+    static constexpr std::size_t kStagedBytes = 64u << 10;
+    bool spillBytes(const std::uint8_t* bytes, std::size_t n) {
+        if (staged.capacity() == 0) {
+            const std::size_t rest = declaredBytes > receivedBytes ? declaredBytes - receivedBytes : kStagedBytes;
+            staged.reserve(std::min(rest, kStagedBytes));
+        }
+        if (staged.size() + n > staged.capacity()) {
+            if (!writeStaged()) return false;
+            if (n > staged.capacity()) return writeAll(spill, bytes, n, receivedBytes);
+        }
+        staged.insert(staged.end(), bytes, bytes + n);
+        return true;
+    }
+    // The staged bytes into the file; on failure they stay staged.
+    bool writeStaged() {
+        if (staged.empty()) return true;
+        if (!writeAll(spill, staged.data(), staged.size(), receivedBytes - staged.size())) return false;
+        staged.clear();
+        return true;
+    }
     // At `at`: a kept spill file may hold an earlier body's bytes at and past it.
     static bool writeAll(int fd, const std::uint8_t* bytes, std::size_t n, std::size_t at) {
         while (n > 0) {
@@ -109,11 +132,12 @@ struct HttpEngine::Transfer {
     }
     bool unspill() {
         const int fd = spill;
+        const std::size_t inFile = receivedBytes - staged.size();
         std::vector<std::uint8_t> chunk(kPiece);
         std::size_t at = 0;
         bool ok = true;
-        while (ok && at < receivedBytes) {
-            const ssize_t got = ::pread(fd, chunk.data(), std::min(kPiece, receivedBytes - at), static_cast<off_t>(at));
+        while (ok && at < inFile) {
+            const ssize_t got = ::pread(fd, chunk.data(), std::min(kPiece, inFile - at), static_cast<off_t>(at));
             if (got < 0 && errno == EINTR) continue;
             ok = got > 0;
             if (ok) {
@@ -122,6 +146,8 @@ struct HttpEngine::Transfer {
             }
         }
         dropSpill();
+        if (ok) keepInMemory(staged.data(), staged.size());
+        foundation::Bytes().swap(staged);
         unkept = !ok;
         return ok;
     }
@@ -218,6 +244,13 @@ void HttpEngine::Transfer::dropSpill() {
 }
 
 void HttpEngine::Transfer::lendBody(LentBody& out) {
+    if (spill >= 0) {
+        if (!writeStaged()) {
+            spillFailed = true;
+            if (!unspill()) return;
+        }
+        foundation::Bytes().swap(staged);
+    }
     if (spill >= 0 && receivedBytes > 0) {
         if (spillLent && receivedBytes <= SpillFile::kKeptBytes) {
             out.mapped = engine->spill_->mapped;

@@ -371,29 +371,33 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
     ASSERT_TRUE(outcome->response);
     EXPECT_EQ(read, body);
 
-    // The disk fills up half way (a file size limit stands for it): what the file holds
-    // comes back into memory and the rest of the text follows there.
-    client =
-        std::make_unique<net::HttpClient>(net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = spill});
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = body.size() / 3;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    read.clear();
-    outcome = send({.url = "long", .readBodyText = [&](std::string_view t) {
-                        read = t;
-                        lentFrom = mappedFrom(t);
-                    }});
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    ::signal(SIGXFSZ, previous);
-    ASSERT_TRUE(outcome->response);
-    EXPECT_EQ(read, body);
-    EXPECT_FALSE(lentFrom.starts_with(spill.native())) << lentFrom;
-    EXPECT_EQ(outcome->response->json["list"].count(), 20000u);
-    EXPECT_EQ(filesIn(spill), 0u);
-    EXPECT_TRUE(pump([&] { return openInSpill() == 0; }));
+    // The disk fills up half way (a file size limit stands for it), before anything reached
+    // the file or after some did: what the file holds comes back into memory and the rest of
+    // the text follows there.
+    for (const std::size_t room : {body.size() / 3, body.size() * 3 / 4}) {
+        SCOPED_TRACE(room);
+        client = std::make_unique<net::HttpClient>(
+            net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = spill});
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = room;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        read.clear();
+        outcome = send({.url = "long", .readBodyText = [&](std::string_view t) {
+                            read = t;
+                            lentFrom = mappedFrom(t);
+                        }});
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, previous);
+        ASSERT_TRUE(outcome->response);
+        EXPECT_EQ(read, body);
+        EXPECT_FALSE(lentFrom.starts_with(spill.native())) << lentFrom;
+        EXPECT_EQ(outcome->response->json["list"].count(), 20000u);
+        EXPECT_EQ(filesIn(spill), 0u);
+        EXPECT_TRUE(pump([&] { return openInSpill() == 0; }));
+    }
 }
 
 TEST_F(HttpClientTest, TransportFailuresReachTheFailureBlock) {
