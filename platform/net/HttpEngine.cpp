@@ -278,29 +278,40 @@ constexpr long kReceiveBufferBytes = 64L << 10;
 
 void postToMain(std::function<void()> fn) { foundation::RunLoop::main().post(std::move(fn)); }
 
-void deliverFailure(std::shared_ptr<HttpTask> task, foundation::Error error) {
-    postToMain([task = std::move(task), error = std::move(error)] { task->deliverFailure(error); });
+// `progress`: the last progress report, run first in the same turn of the main loop.
+void deliverFailure(std::shared_ptr<HttpTask> task, foundation::Error error, std::function<void()> progress = {}) {
+    postToMain([task = std::move(task), error = std::move(error), progress = std::move(progress)] {
+        if (progress) progress();
+        task->deliverFailure(error);
+    });
 }
 
-// Reports what moved since the last report, as the main loop will see it.
-void reportProgress(HttpEngine::Transfer& t, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
-                    curl_off_t ulnow) {
+// What moved since the last report, as the main loop will be told it; empty when nothing
+// is to be told. Both directions go in one post: each post wakes the main loop.
+std::function<void()> progressSince(HttpEngine::Transfer& t, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                                    curl_off_t ulnow) {
+    std::function<void()> up, down;
     if (t.task->wantsUploadProgress() && ulnow > t.uploadReported) {
         std::int64_t bytes = ulnow - t.uploadReported;
         std::int64_t expected = ultotal > 0 ? ultotal : -1;
         t.uploadReported = ulnow;
-        postToMain([task = t.task, bytes, total = std::int64_t(ulnow), expected] {
+        up = [task = t.task, bytes, total = std::int64_t(ulnow), expected] {
             task->deliverUploadProgress(bytes, total, expected);
-        });
+        };
     }
     if (t.task->wantsDownloadProgress() && dlnow > t.downloadReported) {
         std::int64_t bytes = dlnow - t.downloadReported;
         std::int64_t expected = dltotal > 0 ? dltotal : -1;
         t.downloadReported = dlnow;
-        postToMain([task = t.task, bytes, total = std::int64_t(dlnow), expected] {
+        down = [task = t.task, bytes, total = std::int64_t(dlnow), expected] {
             task->deliverDownloadProgress(bytes, total, expected);
-        });
+        };
     }
+    if (!up || !down) return up ? up : down;
+    return [up = std::move(up), down = std::move(down)] {
+        up();
+        down();
+    };
 }
 
 extern "C" size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
@@ -333,7 +344,7 @@ extern "C" size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
 extern "C" int onTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
     auto* t = static_cast<HttpEngine::Transfer*>(user);
     if (t->task->isCancelled()) return 1;  // ends the transfer at once
-    reportProgress(*t, dltotal, dlnow, ultotal, ulnow);
+    if (auto progress = progressSince(*t, dltotal, dlnow, ultotal, ulnow)) postToMain(std::move(progress));
     return 0;
 }
 
@@ -639,6 +650,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
 
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    std::function<void()> lastProgress;  // told with the outcome, in one wake of the main loop
     if (code == CURLE_OK) {
         // The last chunk may not have been reported yet.
         curl_off_t up = 0, down = 0, upTotal = -1, downTotal = -1;
@@ -646,7 +658,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         curl_easy_getinfo(t.easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
         curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &upTotal);
         curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &downTotal);
-        reportProgress(t, downTotal, down, upTotal, up);
+        lastProgress = progressSince(t, downTotal, down, upTotal, up);
     }
 
     std::shared_ptr<HttpTask> task = std::move(t.task);
@@ -663,7 +675,8 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
             t.lendBody(body);
             const std::string_view text = body.text();
             if (t.unkept) {
-                deliverFailure(std::move(task), transportError(CURLE_READ_ERROR, "reply body could not be read back"));
+                deliverFailure(std::move(task), transportError(CURLE_READ_ERROR, "reply body could not be read back"),
+                               std::move(lastProgress));
                 return;
             }
             if (!task->isCancelled()) task->request().readBodyText(text);
@@ -678,7 +691,10 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
             response.body = t.takeBody();
         }
         postToMain(
-            [task = std::move(task), response = std::move(response)]() mutable { task->deliverSuccess(response); });
+            [task = std::move(task), response = std::move(response), progress = std::move(lastProgress)]() mutable {
+                if (progress) progress();
+                task->deliverSuccess(response);
+            });
         return;
     }
 
@@ -702,7 +718,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         }
         error = transportError(code, std::move(message), status);
     }
-    deliverFailure(std::move(task), std::move(error));
+    deliverFailure(std::move(task), std::move(error), std::move(lastProgress));
 }
 
 }  // namespace net
