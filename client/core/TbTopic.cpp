@@ -47,13 +47,18 @@ std::optional<Value> latestTopicKey(store::SQLiteDatabase& db, const Value& user
         if (!found) return std::nullopt;
         return found->rows.empty() ? Value() : found->rows.front()["primaryKey"];
     }
+    // The first of the key's rows without a class: the lowest key, picked here rather than
+    // sorted by SQLite, which reads the rows from the index in class order.
     auto found =
-        db.executeSql("select primaryKey, classId from TbTopic where userId = ? and topicType = ? order by primaryKey",
-                      {userId, type});
+        db.executeSql("select primaryKey, classId from TbTopic where userId = ? and topicType = ?", {userId, type});
     if (!found) return std::nullopt;
-    for (const auto& row : found->rows)
-        if (isEmptyText(row["classId"])) return row["primaryKey"];
-    return Value();
+    Value first;
+    for (const auto& row : found->rows) {
+        if (!isEmptyText(row["classId"])) continue;
+        const Value& key = row["primaryKey"];
+        if (first.isNil() || key.integerValue() < first.integerValue()) first = key;
+    }
+    return first;
 }
 
 }  // namespace

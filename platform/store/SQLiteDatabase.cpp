@@ -23,6 +23,10 @@ namespace {
 // Statements kept prepared at most; beyond it the cache starts over.
 constexpr std::size_t kStatementCacheLimit = 64;
 
+// How much of the file is read through a mapping (address space, not memory: only the pages
+// read are resident, and they are the system's file cache).
+constexpr const char* kMapPragma = "PRAGMA mmap_size = 67108864";
+
 // Stamps are unique across connections: a new connection never reuses an old one's.
 std::uint64_t nextStamp() {
     static std::atomic<std::uint64_t> stamp{0};
@@ -170,6 +174,10 @@ foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path)
         sqlite3_close_v2(db);
         return error;
     }
+    // Pages are read through a read-only mapping of the file rather than a read call each:
+    // a row's long text lies in a chain of overflow pages that every write of the row walks
+    // again. Writes still go through the journal and write calls as before.
+    sqlite3_exec(db, kMapPragma, nullptr, nullptr, nullptr);
     db_ = db;
     return {};
 }
