@@ -379,6 +379,17 @@ foundation::Result<void> withoutRows(const foundation::Result<SQLiteDatabase::Ou
 
 }  // namespace
 
+bool SQLiteDatabase::runInTransaction(const std::function<bool()>& work) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    if (!sqlite3_get_autocommit(db_)) return work();
+    if (!beginImmediateTransaction()) return false;
+    if (work() && commitTransaction()) return true;
+    // A commit that failed leaves the transaction open; an error may have ended it already.
+    if (!sqlite3_get_autocommit(db_)) (void)rollbackTransaction();
+    return false;
+}
+
 foundation::Result<void> SQLiteDatabase::beginImmediateTransaction() {
     return withoutRows(executeSql("BEGIN IMMEDIATE TRANSACTION;"));
 }
