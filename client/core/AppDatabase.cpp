@@ -31,9 +31,18 @@ bool AppDatabase::runMigrations() {
     bool ok = executeSql("PRAGMA foreign_keys = ON").ok();
     if (ok && !hasTable("ApplicationProperties")) ok = createApplicationPropertiesTable();
     if (ok && databaseVersion() < 2) ok = initVersion2() && setDatabaseVersion(2);
+    if (ok && hasTable("TbTopic")) ok = createTopicKeyIndex();
     if (ok) ok = commitTransaction().ok();
     if (!ok) (void)rollbackTransaction();
     return ok;
+}
+
+bool AppDatabase::createTopicKeyIndex() {
+    // The feed's page is looked up by its key on every load, and each row holds a long page
+    // in overflow pages: without an index that holds the whole key, finding the row reads
+    // every row's page. Made on every open, so files of earlier builds get it too; the
+    // table itself is left as stored files have it.
+    return executeSql("create index if not exists TbTopicKey on TbTopic (userId, topicType, classId)").ok();
 }
 
 bool AppDatabase::createApplicationPropertiesTable() {

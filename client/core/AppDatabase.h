@@ -29,6 +29,8 @@ class AppDatabase : public store::SQLiteDatabase {
     // Runs the migrations in one immediate transaction; any failure rolls it back.
     bool runMigrations();
     bool createApplicationPropertiesTable();
+    // The index of TbTopic's lookup key (user, feed type, class), when it is missing.
+    bool createTopicKeyIndex();
     bool updateApplicationProperty(std::string_view name, const foundation::Value& value);
     // The value of the last row of that name (text turned into its integer value), or nil.
     foundation::Value getApplicationProperty(std::string_view name);

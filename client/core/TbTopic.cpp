@@ -47,13 +47,18 @@ std::optional<Value> latestTopicKey(store::SQLiteDatabase& db, const Value& user
         if (!found) return std::nullopt;
         return found->rows.empty() ? Value() : found->rows.front()["primaryKey"];
     }
+    // The first of the key's rows without a class: the lowest key, picked here rather than
+    // sorted by SQLite, which reads the rows from the index in class order.
     auto found =
-        db.executeSql("select primaryKey, classId from TbTopic where userId = ? and topicType = ? order by primaryKey",
-                      {userId, type});
+        db.executeSql("select primaryKey, classId from TbTopic where userId = ? and topicType = ?", {userId, type});
     if (!found) return std::nullopt;
-    for (const auto& row : found->rows)
-        if (isEmptyText(row["classId"])) return row["primaryKey"];
-    return Value();
+    Value first;
+    for (const auto& row : found->rows) {
+        if (!isEmptyText(row["classId"])) continue;
+        const Value& key = row["primaryKey"];
+        if (first.isNil() || key.integerValue() < first.integerValue()) first = key;
+    }
+    return first;
 }
 
 }  // namespace
@@ -82,20 +87,24 @@ bool TbTopic::storeLatestTopicWithUserId(const Value& userId, const Value& topic
                                          std::string_view latestTopic) {
     auto db = store::SQLiteDatabase::defaultDatabase();
     if (!db) return false;
-    const auto found = latestTopicKey(*db, userId, topiccType, classId);
-    if (!found) return false;
-    const Value& key = *found;
-    const Value lent;  // the text's place: bound from `latestTopic` itself
-    bool ok = false;
-    if (!key.isNil()) {
-        const std::array<const Value*, 2> params{&lent, &key};
-        ok = db->executeSql("update TbTopic set latestTopic = ? where primaryKey = ?", params, {0, latestTopic}).ok();
-    } else {
+    // The lookup and the write are one transaction: one lock of the file instead of two, and
+    // no other thread's row for the key lands between them.
+    const bool ok = db->runInTransaction([&] {
+        const auto found = latestTopicKey(*db, userId, topiccType, classId);
+        if (!found) return false;
+        const Value& key = *found;
+        const Value lent;  // the text's place: bound from `latestTopic` itself
+        if (!key.isNil()) {
+            const std::array<const Value*, 2> params{&lent, &key};
+            return db->executeSql("update TbTopic set latestTopic = ? where primaryKey = ?", params, {0, latestTopic})
+                .ok();
+        }
         const std::array<const Value*, 4> params{&userId, &lent, &topiccType, &classId};
-        ok = db->executeSql("insert into TbTopic (userId, latestTopic, topicType, classId) values (?, ?, ?, ?)", params,
-                            {1, latestTopic})
-                 .ok();
-    }
+        return db
+            ->executeSql("insert into TbTopic (userId, latestTopic, topicType, classId) values (?, ?, ?, ?)", params,
+                         {1, latestTopic})
+            .ok();
+    });
     // A long page grew SQLite's page cache (up to its bound) for pages read once: given back,
     // it is not held beside the tree the same reply is read into next.
     if (latestTopic.size() > kCachedPageBytes) db->releaseMemory();

@@ -1,5 +1,10 @@
 #include "services/AnalyticsReporter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
 #include <system_error>
 
@@ -22,7 +27,21 @@ const char* kindName(AnalyticsReporter::Entry::Kind kind) {
     return "event";
 }
 
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 }  // namespace
+
+AnalyticsReporter::~AnalyticsReporter() { closeLog(); }
 
 AnalyticsReporter& AnalyticsReporter::shared() {
     static AnalyticsReporter instance;
@@ -74,15 +93,55 @@ void AnalyticsReporter::record(Entry entry) {
     if (!entry.label.empty()) line.emplace("label", foundation::sanitizeUtf8(entry.label));
     if (!channel_.empty()) line.emplace("channel", channel_);
     if (!appVersion_.empty()) line.emplace("version", appVersion_);
+    // The oldest half goes at once, so that keeping the log bounded costs one move of it
+    // per kKeptEntries entries, not one per entry.
+    if (entries_.size() >= 2 * kKeptEntries)
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(kKeptEntries));
     entries_.push_back(std::move(entry));
 
     // The file is a convenience for a person looking at what the app reported; a home
     // that cannot be written only loses the file, never the in-memory log.
-    const auto json = foundation::toJson(foundation::Value(std::move(line)));
+    auto json = foundation::toJson(foundation::Value(std::move(line)));
     if (!json) return;
+    json->push_back('\n');
+    append(*json);
+}
+
+void AnalyticsReporter::append(std::string_view line) {
     const auto path = logFile();
+    // The open file is written while the log's name still leads to it; a home that went
+    // away or moved, or a log someone replaced, gets the file the name leads to now.
+    if (logFd_ >= 0) {
+        struct stat st {};
+        if (path != logPath_ || ::stat(path.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != logDevice_ ||
+            static_cast<std::uint64_t>(st.st_ino) != logInode_)
+            closeLog();
+    }
+    if (logFd_ < 0 && !openLog(path)) return;
+    if (!writeAll(logFd_, line)) closeLog();
+}
+
+bool AnalyticsReporter::openLog(const std::filesystem::path& path) {
     foundation::createPrivateDirectories(path.parent_path());
-    foundation::writeFile(path, *json + '\n', true);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    struct stat st {};
+    // Owner only, also when an older file was open to others.
+    if (::fchmod(fd, 0600) != 0 || ::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    logFd_ = fd;
+    logPath_ = path;
+    logDevice_ = static_cast<std::uint64_t>(st.st_dev);
+    logInode_ = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+void AnalyticsReporter::closeLog() {
+    if (logFd_ >= 0) ::close(logFd_);
+    logFd_ = -1;
+    logPath_.clear();
 }
 
 void AnalyticsReporter::reset() {
@@ -92,6 +151,7 @@ void AnalyticsReporter::reset() {
     channel_.clear();
     appVersion_.clear();
     entries_.clear();
+    closeLog();
 }
 
 }  // namespace services

@@ -4,7 +4,11 @@
 // kept in an ordered in-memory log and appended, one JSON object a line, to
 // Library/Analytics/events.log in the app home. The app key is a secret: it is kept
 // only to answer whether the reporter was started and never reaches the log or the file.
+// The in-memory log keeps the latest entries of a session (kKeptEntries at least), not all:
+// a long session reports on every pull and tap.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,7 +26,13 @@ class AnalyticsReporter {
         bool operator==(const Entry&) const = default;
     };
 
+    // Entries the in-memory log keeps at least; it never holds more than twice as many.
+    static constexpr std::size_t kKeptEntries = 512;
+
     static AnalyticsReporter& shared();
+    ~AnalyticsReporter();
+    AnalyticsReporter(const AnalyticsReporter&) = delete;
+    AnalyticsReporter& operator=(const AnalyticsReporter&) = delete;
 
     void start(std::string_view appKey, int reportPolicy, std::string_view channel);
     void setAppVersion(std::string_view version);
@@ -47,12 +57,20 @@ class AnalyticsReporter {
   private:
     AnalyticsReporter() = default;
     void record(Entry entry);
+    void append(std::string_view line);
+    bool openLog(const std::filesystem::path& path);
+    void closeLog();
     bool started_ = false;
     std::string appKey_;
     int reportPolicy_ = 0;
     std::string channel_;
     std::string appVersion_;
     std::vector<Entry> entries_;
+    // The log file, kept open for appending while its name still leads to it.
+    int logFd_ = -1;
+    std::filesystem::path logPath_;
+    std::uint64_t logDevice_ = 0;
+    std::uint64_t logInode_ = 0;
 };
 
 }  // namespace services

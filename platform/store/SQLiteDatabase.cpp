@@ -23,6 +23,10 @@ namespace {
 // Statements kept prepared at most; beyond it the cache starts over.
 constexpr std::size_t kStatementCacheLimit = 64;
 
+// How much of the file is read through a mapping (address space, not memory: only the pages
+// read are resident, and they are the system's file cache).
+constexpr const char* kMapPragma = "PRAGMA mmap_size = 67108864";
+
 // Stamps are unique across connections: a new connection never reuses an old one's.
 std::uint64_t nextStamp() {
     static std::atomic<std::uint64_t> stamp{0};
@@ -170,6 +174,10 @@ foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path)
         sqlite3_close_v2(db);
         return error;
     }
+    // Pages are read through a read-only mapping of the file rather than a read call each:
+    // a row's long text lies in a chain of overflow pages that every write of the row walks
+    // again. Writes still go through the journal and write calls as before.
+    sqlite3_exec(db, kMapPragma, nullptr, nullptr, nullptr);
     db_ = db;
     return {};
 }
@@ -370,6 +378,17 @@ foundation::Result<void> withoutRows(const foundation::Result<SQLiteDatabase::Ou
 }
 
 }  // namespace
+
+bool SQLiteDatabase::runInTransaction(const std::function<bool()>& work) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    if (!sqlite3_get_autocommit(db_)) return work();
+    if (!beginImmediateTransaction()) return false;
+    if (work() && commitTransaction()) return true;
+    // A commit that failed leaves the transaction open; an error may have ended it already.
+    if (!sqlite3_get_autocommit(db_)) (void)rollbackTransaction();
+    return false;
+}
 
 foundation::Result<void> SQLiteDatabase::beginImmediateTransaction() {
     return withoutRows(executeSql("BEGIN IMMEDIATE TRANSACTION;"));

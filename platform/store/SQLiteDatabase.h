@@ -6,10 +6,12 @@
 //
 // The connection is opened in SQLite's serialized mode and every statement runs under the
 // object's own lock, so the main thread and a background queue may use it at once.
+// runInTransaction holds that lock for a whole transaction.
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -101,6 +103,12 @@ class SQLiteDatabase : public foundation::Object {
     // that callers can keep texts built from the columns of a table.
     std::uint64_t schemaStamp() const;
 
+    // Runs `work` inside one immediate transaction with the connection held by this thread
+    // until it ends: no other thread's statement runs between its statements or joins it.
+    // Committed when `work` answers true, rolled back otherwise; true when committed. Run
+    // inside a transaction already under way, `work` joins that one and answers for itself.
+    bool runInTransaction(const std::function<bool()>& work);
+
     foundation::Result<void> beginImmediateTransaction();
     foundation::Result<void> commitTransaction();
     foundation::Result<void> rollbackTransaction();
@@ -127,7 +135,8 @@ class SQLiteDatabase : public foundation::Object {
     template <class T>
     using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
-    mutable std::mutex mutex_;
+    // Recursive: a transaction's work runs its statements under the lock it holds.
+    mutable std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
     // Prepared statements by SQL text. Every value is bound, so the texts are few.

@@ -100,6 +100,18 @@ void expectCurrentSchema(RawDb& raw) {
     EXPECT_EQ(raw.schema("TbUser"), "primaryKey INTEGER, userId TEXT, notiSwithState TEXT");
     EXPECT_EQ(raw.rows("SELECT name, value FROM ApplicationProperties"),
               (std::vector<std::vector<std::string>>{{"databaseVersion", "2"}}));
+    // The feed's key lookups (with a class and without) read their index alone, never a
+    // row with its long page.
+    for (const std::string lookup :
+         {"select primaryKey from TbTopic where userId = ? and topicType = ? and classId = ? order by primaryKey "
+          "limit 1",
+          "select primaryKey, classId from TbTopic where userId = ? and topicType = ?"}) {
+        SCOPED_TRACE(lookup);
+        std::string plan;
+        for (const auto& step : raw.rows("EXPLAIN QUERY PLAN " + lookup)) plan += step.back() + "; ";
+        EXPECT_NE(plan.find("USING COVERING INDEX TbTopicKey"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
 }
 
 TEST_F(AppDatabaseTest, MigratesEveryStartingFileToVersionTwoKeepingRows) {

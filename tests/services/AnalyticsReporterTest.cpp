@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,38 @@ TEST_F(AnalyticsReporterTest, AppendsEachEntryToTheFileInTheHomeWithoutTheKey) {
     reporter.reset();
     reporter.event("again");
     EXPECT_EQ(fileLines().size(), 3u);
+}
+
+TEST_F(AnalyticsReporterTest, ALongSessionKeepsItsLatestEntriesInOrder) {
+    const std::size_t total = 5 * AnalyticsReporter::kKeptEntries + 3;
+    for (std::size_t i = 0; i < total; ++i) reporter.event("e" + std::to_string(i));
+
+    const auto ids = reporter.eventIds();
+    ASSERT_GE(ids.size(), AnalyticsReporter::kKeptEntries);
+    EXPECT_LE(ids.size(), 2 * AnalyticsReporter::kKeptEntries);
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], "e" + std::to_string(total - ids.size() + i));
+    // The file keeps them all.
+    EXPECT_EQ(fileLines().size(), total);
+}
+
+TEST_F(AnalyticsReporterTest, EntriesReachTheFileAfterItOrTheHomeWentAway) {
+    reporter.event("first");
+    const auto file = AnalyticsReporter::logFile();
+
+    // The log moved aside by a person: the next entry starts a new file under the name.
+    std::filesystem::rename(file, file.string() + ".old");
+    reporter.event("after move");
+    ASSERT_EQ(fileLines().size(), 1u);
+    EXPECT_EQ(fileLines()[0]["id"].str(), "after move");
+
+    // The whole home removed: it is made again, with the entry in it.
+    std::filesystem::remove_all(home());
+    reporter.event("after removal");
+    ASSERT_EQ(fileLines().size(), 1u);
+    EXPECT_EQ(fileLines()[0]["id"].str(), "after removal");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(reporter.eventIds(), (std::vector<std::string>{"first", "after move", "after removal"}));
 }
 
 }  // namespace

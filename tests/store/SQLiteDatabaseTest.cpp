@@ -6,12 +6,15 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "store/SQLiteDatabase.h"
@@ -264,6 +267,48 @@ TEST_F(SQLiteDatabaseTest, RowsFollowTheTablesColumnsWhenTheSchemaChanges) {
     again->text = Value("updated");
     ASSERT_TRUE(again->save());
     EXPECT_EQ(Note::findByColumn("owner", "u3").front()->text, Value("updated"));
+}
+
+TEST_F(SQLiteDatabaseTest, ATransactionsWorkIsKeptWholeOrNotAtAll) {
+    auto count = [&] { return db_->executeSql("SELECT count(*) AS n FROM Note")->rows.front()["n"].integerValue(); };
+    auto add = [&](const char* text) {
+        return db_->executeSql("INSERT INTO Note (text) VALUES (?)", {Value(text)}).ok();
+    };
+
+    EXPECT_TRUE(db_->runInTransaction([&] { return add("a") && add("b"); }));
+    EXPECT_EQ(count(), 2);
+    // A failing statement (the check refuses the long text) or a refusal undoes it all.
+    EXPECT_FALSE(db_->runInTransaction([&] { return add("c") && add("a text far too long for it"); }));
+    EXPECT_FALSE(db_->runInTransaction([&] { return add("d") && false; }));
+    EXPECT_EQ(count(), 2);
+
+    // Inside a transaction already under way the work joins it.
+    ASSERT_TRUE(db_->beginImmediateTransaction());
+    EXPECT_TRUE(db_->runInTransaction([&] { return add("e"); }));
+    ASSERT_TRUE(db_->rollbackTransaction());
+    EXPECT_EQ(count(), 2);
+    EXPECT_TRUE(add("after"));
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_F(SQLiteDatabaseTest, AnotherThreadsStatementWaitsForTheTransactionToEnd) {
+    std::atomic<bool> inside = false;
+    std::atomic<bool> written = false;
+    std::thread other;
+    EXPECT_TRUE(db_->runInTransaction([&] {
+        other = std::thread([&] {
+            while (!inside) std::this_thread::yield();
+            written = db_->executeSql("INSERT INTO Note (text) VALUES ('other')").ok();
+        });
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Had the other thread's insert run, it would be part of this transaction.
+        EXPECT_FALSE(written);
+        return db_->executeSql("INSERT INTO Note (text) VALUES ('mine')").ok();
+    }));
+    other.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(db_->executeSql("SELECT text FROM Note ORDER BY primaryKey")->rows.size(), 2u);
 }
 
 }  // namespace
