@@ -422,7 +422,14 @@ void View::setNeedsLayout() {
 }
 
 void View::scheduleLayoutPass() {
-    View* root = rootOf(this);
+    // Every view on the way up learns that something under it waits for layout, so a pass
+    // walks only into the branches that have some.
+    View* root = this;
+    root->subtreeNeedsLayout_ = true;
+    while (auto sup = root->superview()) {
+        root = sup.get();
+        root->subtreeNeedsLayout_ = true;
+    }
     if (!root->isWindow()) return;
     if (auto r = root->self()) LayoutScheduler::shared().request(r);
 }
@@ -433,6 +440,9 @@ void View::layoutIfNeeded() {
 }
 
 void View::layoutSubtree() {
+    if (!subtreeNeedsLayout_) return;
+    // Cleared before the walk: a layout on the way that asks for another marks it again.
+    subtreeNeedsLayout_ = false;
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();

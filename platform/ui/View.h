@@ -269,6 +269,8 @@ class View : public Responder {
     bool exclusiveTouch_ = false;
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = true;
+    // This view or one under it waits for layout (set on the way up from each that asks).
+    bool subtreeNeedsLayout_ = true;
     bool needsDisplay_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/RunLoop.h"
@@ -251,6 +252,59 @@ TEST_F(ViewTest, LayoutRulesRunOnTheLayoutPassAndASecondMakeReplaces) {
     // Nothing marked: no layout.
     host->layoutIfNeeded();
     EXPECT_EQ(host->layouts, before + 1);
+}
+
+// A pass walks only into branches where something asked for layout: what asks deep in a
+// tree, in a tree built apart and then added, or during the pass itself (after its branch
+// was passed) must still be laid out.
+TEST_F(ViewTest, LayoutReachesEveryViewThatAskedWhereverItIs) {
+    class Counting : public View {
+      public:
+        void layoutSubviews() override {
+            View::layoutSubviews();
+            ++layouts;
+            if (then) std::exchange(then, nullptr)();
+        }
+        int layouts = 0;
+        std::function<void()> then;
+    };
+    auto branch = [](int depth) {
+        std::vector<std::shared_ptr<Counting>> chain{make<Counting>()};
+        for (int i = 1; i < depth; ++i) {
+            chain.push_back(make<Counting>());
+            chain[i - 1]->addSubview(chain[i]);
+        }
+        return chain;
+    };
+    auto first = branch(4), second = branch(4);
+    window->addSubview(first.front());
+    window->addSubview(second.front());
+    window->layoutIfNeeded();
+    for (auto& v : first) EXPECT_EQ(v->layouts, 1);
+
+    // Deep down, after a pass: the next pass finds it; its ancestors are not laid out again.
+    first.back()->setNeedsLayout();
+    window->layoutIfNeeded();
+    EXPECT_EQ(first.back()->layouts, 2);
+    EXPECT_EQ(first.front()->layouts, 1);
+    EXPECT_EQ(second.back()->layouts, 1);
+
+    // Asked during a pass, by a later branch, of a branch the pass has left: the next pass.
+    second.back()->setNeedsLayout();
+    second.back()->then = [&] { first.back()->setNeedsLayout(); };
+    window->layoutIfNeeded();
+    EXPECT_EQ(second.back()->layouts, 2);
+    EXPECT_EQ(first.back()->layouts, 2);
+    window->layoutIfNeeded();
+    EXPECT_EQ(first.back()->layouts, 3);
+
+    // A tree that asked before it was in the window, added deep into it.
+    auto apart = branch(3);
+    apart.back()->setNeedsLayout();
+    second.back()->addSubview(apart.front());
+    foundation::RunLoop::main().runUntilIdle();
+    for (auto& v : apart) EXPECT_EQ(v->layouts, 1);
+    EXPECT_EQ(first.back()->layouts, 3);
 }
 
 TEST_F(ViewTest, SizeToFitKeepsTheOrigin) {
