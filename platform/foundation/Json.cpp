@@ -142,7 +142,9 @@ class TreeAssembler {
         const std::size_t mark = close();
         const auto first = fields_.begin() + static_cast<std::ptrdiff_t>(mark);
         const auto last = sortKeepingLast(first, fields_.end());
-        Dictionary::Entries entries(std::make_move_iterator(first), std::make_move_iterator(last));
+        Dictionary::Entries entries = Dictionary::blockEntries();
+        entries.reserve(static_cast<std::size_t>(last - first));
+        entries.insert(entries.end(), std::make_move_iterator(first), std::make_move_iterator(last));
         fields_.resize(mark);
         add(Value(Value::InBlock{}, Dictionary::fromSorted(std::move(entries))));
     }

@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/Blocks.h"
 #include "foundation/ValueDecl.h"
 
 namespace foundation {
@@ -144,6 +145,47 @@ inline bool keyBefore(std::string_view a, std::string_view b) noexcept {
     return a < b;
 }
 
+namespace detail {
+
+// Where a dictionary's entries live: on the heap, or, for a reader's tree (Value::InBlock),
+// carved from this thread's block next to the nodes, so that a reply's dictionaries cost no
+// heap allocation each and go back with their block on whichever thread lets the tree go.
+// The choice travels with the entries when they move; a copy is the heap's.
+template <class T>
+struct EntriesAllocator {
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::false_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::false_type;
+
+    EntriesAllocator() noexcept = default;
+    explicit EntriesAllocator(bool inBlock) noexcept : inBlock(inBlock) {}
+    template <class U>
+    EntriesAllocator(const EntriesAllocator<U>& other) noexcept : inBlock(other.inBlock) {}
+    EntriesAllocator select_on_container_copy_construction() const noexcept { return {}; }
+
+    T* allocate(std::size_t n) {
+        if (carved(n)) return static_cast<T*>(blocks::carve(n * sizeof(T), alignof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (carved(n)) blocks::release(p, n * sizeof(T));
+        else std::allocator<T>().deallocate(p, n);
+    }
+    // A large dictionary is the heap's all the same: the block gives small pieces only.
+    bool carved(std::size_t n) const noexcept { return inBlock && n <= blocks::kMaxPieceBytes / sizeof(T); }
+
+    template <class U>
+    friend bool operator==(const EntriesAllocator& a, const EntriesAllocator<U>& b) noexcept {
+        return a.inBlock == b.inBlock;
+    }
+
+    bool inBlock = false;
+};
+
+}  // namespace detail
+
 // The entries of a dictionary value: keys kept sorted, so enumeration and JSON output are
 // deterministic, in one flat array rather than a node per entry (replies hold millions of
 // small fields, and a node costs more than the field). The interface is the ordered map's,
@@ -154,7 +196,7 @@ class Dictionary {
     using key_type = SharedString;
     using mapped_type = Value;
     using value_type = std::pair<SharedString, Value>;
-    using Entries = std::vector<value_type>;
+    using Entries = std::vector<value_type, detail::EntriesAllocator<value_type>>;
     using iterator = Entries::iterator;
     using const_iterator = Entries::const_iterator;
     using size_type = std::size_t;
@@ -217,6 +259,8 @@ class Dictionary {
 
     // Takes entries that are already in key order without repeats, as a reader that sorted
     // them does; the order is not checked again.
+    // Entries for fromSorted that are carved from this thread's block, for a reader's tree.
+    static Entries blockEntries() { return Entries(Entries::allocator_type(true)); }
     static Dictionary fromSorted(Entries entries) {
         Dictionary d;
         d.entries_ = std::move(entries);

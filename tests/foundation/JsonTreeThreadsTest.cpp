@@ -80,7 +80,11 @@ TEST(JsonTreeThreads, TextsOutliveTheTreeAndTheThreadThatReadIt) {
         EXPECT_EQ(kept["state"].str(), "s" + std::to_string(kRecords / 3 % 7));
         EXPECT_EQ(copy["state"].str(), "changed");
         EXPECT_EQ(copy["id"].intValue(), kRecords / 3);
+        // Its entries grow on a thread other than the one that read them, and go there.
         std::thread([&] {
+            kept.set("added", 1);
+            EXPECT_EQ(kept.count(), 5u);
+            EXPECT_EQ(kept["added"].intValue(), 1);
             states.clear();
             keys.clear();
             kept = Value();
