@@ -55,6 +55,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 // file ends with `mode` whatever the umask, also when it existed. False on failure.
 bool writeFile(const std::filesystem::path& path, std::string_view bytes, bool append = false, unsigned mode = 0600);
 std::optional<std::string> readFile(const std::filesystem::path& path);
+// All of `bytes` to the open file `fd`, going on after an interrupted write. False on failure.
+bool writeAll(int fd, std::string_view bytes);
 
 // Removes the temporary files a writeFileAtomically of `file` left when its process died
 // between making and renaming them: exactly the names ".<name>.tmp-XXXXXX" beside `file`,

@@ -257,10 +257,10 @@ class Dictionary {
     iterator erase(const_iterator first, const_iterator last) { return entries_.erase(first, last); }
     size_type erase(std::string_view key);
 
-    // Takes entries that are already in key order without repeats, as a reader that sorted
-    // them does; the order is not checked again.
     // Entries for fromSorted that are carved from this thread's block, for a reader's tree.
     static Entries blockEntries() { return Entries(Entries::allocator_type(true)); }
+    // Takes entries that are already in key order without repeats, as a reader that sorted
+    // them does; the order is not checked again.
     static Dictionary fromSorted(Entries entries) {
         Dictionary d;
         d.entries_ = std::move(entries);

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 #include <system_error>
 
@@ -25,18 +24,6 @@ const char* kindName(AnalyticsReporter::Entry::Kind kind) {
         case AnalyticsReporter::Entry::Kind::PageEnd: return "pageEnd";
     }
     return "event";
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -118,7 +105,7 @@ void AnalyticsReporter::append(std::string_view line) {
             closeLog();
     }
     if (logFd_ < 0 && !openLog(path)) return;
-    if (!writeAll(logFd_, line)) closeLog();
+    if (!foundation::writeAll(logFd_, line)) closeLog();
 }
 
 bool AnalyticsReporter::openLog(const std::filesystem::path& path) {
