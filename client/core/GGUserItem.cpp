@@ -97,13 +97,13 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
         user->userName_ = name;
     } else if (name.isString()) {
         const std::string_view suffix = userRoleSuffix(role);
-        if (!suffix.empty() && foundation::contains(name.str(), suffix)) {
+        if (!suffix.empty() && foundation::contains(name.view(), suffix)) {
             user->userName_ = name;
         } else {
             // Made at its size: a copy of the name grown by the suffix would be made twice.
             std::string named;
-            named.reserve(name.str().size() + suffix.size());
-            named.append(name.str()).append(suffix);
+            named.reserve(name.view().size() + suffix.size());
+            named.append(name.view()).append(suffix);
             user->userName_ = std::move(named);
         }
     }

@@ -23,8 +23,8 @@ std::map<const ui::ImageView*, std::string>& pendingLoads() {
 
 ui::Image placeholderImage(const Value& name) {
     const Value text = name.stringValue();
-    if (!text.isString() || text.str().empty()) return {};
-    return ui::Image::named(text.str());
+    if (!text.isString() || text.view().empty()) return {};
+    return ui::Image::named(text.view());
 }
 
 }  // namespace
@@ -34,12 +34,12 @@ void ViewImageLoader::setImageForView(const std::shared_ptr<ui::ImageView>& view
     if (!view) return;
     auto& loads = pendingLoads();
     const Value address = url.stringValue();
-    if (!address.isString() || address.str().empty()) {
+    if (!address.isString() || address.view().empty()) {
         view->setImage(placeholderImage(placeHolderImageName));
         loads.erase(view.get());
         return;
     }
-    const std::string absolute = ServerAddress::resolve(address.str());
+    const std::string absolute = ServerAddress::resolve(address.view());
     // A picture decoded already (an author seen in another row) shows at once.
     if (ui::Image remembered = ui::rememberedRemoteImage(absolute)) {
         view->setImage(std::move(remembered));

@@ -37,7 +37,7 @@ class SharedTexts {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = std::hash<std::string_view>()(s) & mask;; i = (i + 1) & mask) {
             Value& slot = slots_[i];
-            if (slot.isNil() || slot.str() == s) return slot;
+            if (slot.isNil() || slot.view() == s) return slot;
         }
     }
     // Puts `v` in the empty slot that slotFor answered for its text.
@@ -55,7 +55,7 @@ class SharedTexts {
         const std::size_t mask = slots_.size() - 1;
         for (Value& v : old) {
             if (v.isNil()) continue;
-            std::size_t i = std::hash<std::string_view>()(v.str()) & mask;
+            std::size_t i = std::hash<std::string_view>()(v.view()) & mask;
             while (!slots_[i].isNil()) i = (i + 1) & mask;
             slots_[i] = std::move(v);
         }
@@ -899,7 +899,7 @@ bool write(std::string& out, const Value& v, int depth, int maxDepth) {
             writeDouble(out, d);
             return true;
         }
-        case Value::Kind::String: writeString(out, v.str()); return true;
+        case Value::Kind::String: writeString(out, v.view()); return true;
         case Value::Kind::Array: {
             if (depth >= maxDepth) return false;
             out.push_back('[');

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "foundation/Blocks.h"
@@ -225,10 +226,29 @@ void freeNode(detail::Shared<T>* node) noexcept {
 }
 
 using StringNode = detail::Shared<std::string>;
+using BlockText = detail::BlockText;
 using ArrayNode = detail::Shared<Array>;
 using DictionaryNode = detail::Shared<Dictionary>;
 using BytesNode = detail::Shared<Bytes>;
 using ObjectNode = detail::Shared<std::shared_ptr<Object>>;
+
+// A text that fits a piece keeps its characters there; a longer one keeps them on the heap.
+detail::RefCounted* makeBlockText(std::string_view s) {
+    const std::size_t bytes = BlockText::bytesFor(s.size());
+    if (bytes > blocks::kMaxPieceBytes) return makeBlockNode<std::string>(s);
+    void* memory = blocks::carve(bytes, alignof(BlockText));
+    auto* node = new (memory) BlockText(static_cast<std::uint32_t>(s.size()));
+    if (!s.empty()) std::memcpy(node->chars(), s.data(), s.size());
+    node->chars()[s.size()] = '\0';
+    node->markBlockText();
+    return node;
+}
+
+void freeBlockText(BlockText* node) noexcept {
+    const std::size_t bytes = BlockText::bytesFor(node->size);
+    node->~BlockText();
+    blocks::release(node, bytes);
+}
 
 }  // namespace
 
@@ -272,7 +292,10 @@ Value::Value(std::initializer_list<std::pair<const std::string, Value>> dict) {
     adopt(Kind::Dictionary, makeNode<Dictionary>(dict));
 }
 Value::Value(Bytes b) { adopt(Kind::Bytes, makeNode<Bytes>(std::move(b))); }
-Value::Value(InBlock, std::string_view s) { adopt(Kind::String, makeBlockNode<std::string>(s)); }
+Value::Value(InBlock, std::string_view s) {
+    kind_ = Kind::String;
+    bits_.node = makeBlockText(s);
+}
 Value::Value(InBlock, Array a) { adopt(Kind::Array, makeBlockNode<Array>(std::move(a))); }
 Value::Value(InBlock, Dictionary d) { adopt(Kind::Dictionary, makeBlockNode<Dictionary>(std::move(d))); }
 Value::Value(Date d) : kind_(Kind::Date) { bits_.d = d.secondsSince1970; }
@@ -283,7 +306,10 @@ Value::Value(std::shared_ptr<Object> o) {
 void Value::releaseNode() noexcept {
     if (!bits_.node->release()) return;
     switch (kind_) {
-        case Kind::String: freeNode(node<std::string>()); break;
+        case Kind::String:
+            if (bits_.node->blockText()) freeBlockText(static_cast<BlockText*>(bits_.node));
+            else freeNode(node<std::string>());
+            break;
         case Kind::Array: freeNode(node<Array>()); break;
         case Kind::Dictionary: freeNode(node<Dictionary>()); break;
         case Kind::Bytes: freeNode(node<Bytes>()); break;
@@ -313,7 +339,7 @@ bool Value::isEmpty() const {
     switch (kind()) {
         case Kind::Nil:
         case Kind::Null: return true;
-        case Kind::String: return node<std::string>()->value.empty();
+        case Kind::String: return view().empty();
         case Kind::Array: return node<Array>()->value.empty();
         case Kind::Dictionary: return node<Dictionary>()->value.empty();
         default: return false;
@@ -364,8 +390,8 @@ void appendDescription(std::string& out, const Value& v, int depth, bool nested)
             return;
         case Value::Kind::Nil: out += nested ? "null" : "(null)"; return;
         case Value::Kind::String:
-            if (nested) appendQuoted(out, v.str());
-            else out += v.str();
+            if (nested) appendQuoted(out, v.view());
+            else out += v.view();
             return;
         case Value::Kind::Bytes:
         case Value::Kind::Date:
@@ -390,7 +416,7 @@ std::string Value::description() const {
             appendDouble(out, bits_.d);
             return out;
         }
-        case Kind::String: return node<std::string>()->value;
+        case Kind::String: return std::string(view());
         case Kind::Array:
         case Kind::Dictionary: {
             std::string out;
@@ -409,7 +435,7 @@ long long Value::integerValue() const {
         case Kind::Bool: return bits_.b ? 1 : 0;
         case Kind::Integer: return bits_.i;
         case Kind::Double: return integerFromDouble(bits_.d);
-        case Kind::String: return integerFromString(node<std::string>()->value);
+        case Kind::String: return integerFromString(view());
         default: return 0;
     }
 }
@@ -426,7 +452,7 @@ bool Value::boolValue() const {
         case Kind::Bool: return bits_.b;
         case Kind::Integer: return bits_.i != 0;
         case Kind::Double: return bits_.d != 0;  // NaN counts as != 0
-        case Kind::String: return boolFromString(node<std::string>()->value);
+        case Kind::String: return boolFromString(view());
         default: return false;
     }
 }
@@ -436,14 +462,14 @@ double Value::doubleValue() const {
         case Kind::Bool: return bits_.b ? 1 : 0;
         case Kind::Integer: return static_cast<double>(bits_.i);
         case Kind::Double: return bits_.d;
-        case Kind::String: return doubleFromString(node<std::string>()->value);
+        case Kind::String: return doubleFromString(view());
         default: return 0;
     }
 }
 
-std::size_t Value::length() const { return isString() ? utf16Length(node<std::string>()->value) : 0; }
+std::size_t Value::length() const { return isString() ? utf16Length(view()) : 0; }
 
-bool Value::isEqualToString(std::string_view s) const { return isString() && node<std::string>()->value == s; }
+bool Value::isEqualToString(std::string_view s) const { return isString() && view() == s; }
 
 Value Value::stringValue() const {
     if (isString()) return *this;
@@ -453,7 +479,17 @@ Value Value::stringValue() const {
 
 const std::string& Value::str() const {
     static const std::string empty;
-    return isString() ? node<std::string>()->value : empty;
+    if (!isString()) return empty;
+    if (!bits_.node->blockText()) return node<std::string>()->value;
+    auto* text = static_cast<BlockText*>(bits_.node);
+    std::string* made = text->made.load(std::memory_order_acquire);
+    if (made) return *made;
+    // Several threads may ask at once: the first string stored is everyone's.
+    auto* fresh = new std::string(text->view());
+    if (text->made.compare_exchange_strong(made, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return *fresh;
+    delete fresh;
+    return *made;
 }
 
 const Value& Value::operator[](std::string_view key) const {
@@ -550,7 +586,7 @@ bool Value::operator==(const Value& other) const {
     switch (kind()) {
         case Kind::Nil:
         case Kind::Null: return true;
-        case Kind::String: return bits_.node == other.bits_.node || str() == other.str();
+        case Kind::String: return bits_.node == other.bits_.node || view() == other.view();
         case Kind::Array: {
             const Array* a = asArray();
             const Array* b = other.asArray();

@@ -40,18 +40,24 @@ class Object : public std::enable_shared_from_this<Object> {
 namespace detail {
 
 // The count of owners of a node that Values and keys share: the last owner frees it.
-// Atomic, since a tree is built on one thread and read or copied on others. Its top bit,
-// set once before the node is shared and never again, marks a node carved from a block
-// (foundation/Blocks.h) rather than made on the heap, which the last owner gives back there.
+// Atomic, since a tree is built on one thread and read or copied on others. Its top bits,
+// set once before the node is shared and never again, tell how the node was made: carved
+// from a block (foundation/Blocks.h) rather than made on the heap, which the last owner
+// gives back there, and, for a text, whether its characters follow the node in its piece
+// (detail::BlockText) rather than sit in a std::string.
 struct RefCounted {
     static constexpr std::size_t kInBlock = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+    static constexpr std::size_t kBlockText = kInBlock >> 1;
+    static constexpr std::size_t kFlags = kInBlock | kBlockText;
     std::atomic<std::size_t> refs{1};
     void retain() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
     // True when the caller was the last owner.
-    bool release() noexcept { return (refs.fetch_sub(1, std::memory_order_acq_rel) & ~kInBlock) == 1; }
-    bool shared() const noexcept { return (refs.load(std::memory_order_acquire) & ~kInBlock) > 1; }
+    bool release() noexcept { return (refs.fetch_sub(1, std::memory_order_acq_rel) & ~kFlags) == 1; }
+    bool shared() const noexcept { return (refs.load(std::memory_order_acquire) & ~kFlags) > 1; }
     bool inBlock() const noexcept { return (refs.load(std::memory_order_relaxed) & kInBlock) != 0; }
+    bool blockText() const noexcept { return (refs.load(std::memory_order_relaxed) & kBlockText) != 0; }
     void markInBlock() noexcept { refs.store(1 | kInBlock, std::memory_order_relaxed); }
+    void markBlockText() noexcept { refs.store(1 | kInBlock | kBlockText, std::memory_order_relaxed); }
 };
 
 template <class T>
@@ -60,6 +66,31 @@ struct Shared final : RefCounted {
     explicit Shared(Args&&... args) : value(std::forward<Args>(args)...) {}
     T value;
 };
+
+// A text a reader made: its characters, NUL-terminated, follow this header in the same
+// piece of a block, so that making one is a carve and letting it go a count, with no heap
+// allocation on either thread. The std::string that Value::str() answers is made from them
+// on its first call only, once whichever thread calls first, and goes with the node.
+struct BlockText final : RefCounted {
+    explicit BlockText(std::uint32_t n) noexcept : size(n) {}
+    ~BlockText() { delete made.load(std::memory_order_acquire); }
+    BlockText(const BlockText&) = delete;
+    BlockText& operator=(const BlockText&) = delete;
+
+    static constexpr std::size_t bytesFor(std::size_t n) noexcept { return sizeof(BlockText) + n + 1; }
+    char* chars() noexcept { return reinterpret_cast<char*>(this + 1); }
+    const char* chars() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+    std::string_view view() const noexcept { return {chars(), size}; }
+
+    std::atomic<std::string*> made{nullptr};
+    std::uint32_t size;
+};
+
+// The characters of a string value's node, of either kind, without making anything.
+inline std::string_view textOf(const RefCounted* node) noexcept {
+    if (node->blockText()) return static_cast<const BlockText*>(node)->view();
+    return static_cast<const Shared<std::string>*>(node)->value;
+}
 
 }  // namespace detail
 
@@ -170,6 +201,9 @@ class Value {
     Value stringValue() const;
     // The string's contents, or empty for anything but a string.
     const std::string& str() const;
+    // The same characters read in place: never allocates, so it suits a reader that only
+    // looks at a text or copies it on. Valid while this value (or a copy of it) lives.
+    std::string_view view() const noexcept { return isString() ? detail::textOf(bits_.node) : std::string_view(); }
 
     // Dictionary lookup: nil when the key is missing or this is not a dictionary.
     const Value& operator[](std::string_view key) const;

@@ -303,6 +303,62 @@ TEST(ValueKeys, ReadAsStringsAndStaySortedByText) {
     EXPECT_TRUE(Value(SharedString()).isEqualToString(""));
 }
 
+// A reader's texts keep their characters in their block piece beside the node: whatever the
+// text, every reader, comparison and copy must answer as for the same text made on the heap.
+TEST(ValueBlockTexts, ReadCompareAndCopyAsHeapTexts) {
+    // The longest text whose characters still fit a piece, and the first that does not.
+    const std::size_t fits = blocks::kMaxPieceBytes - detail::BlockText::bytesFor(0);
+    std::vector<std::string> texts = {std::string("a\0b", 3), std::string(fits, 'x'), std::string(fits + 1, 'y'),
+                                      std::string(15, 's'), std::string(16, 'l')};
+    for (const ReaderCase& c : readerCases())
+        if (c.value.isString()) texts.push_back(c.value.str());
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size() > 40 ? std::to_string(text.size()) + " bytes" : text);
+        const Value heap(text);
+        const Value v(Value::InBlock{}, text);
+        ASSERT_TRUE(v.isString());
+        EXPECT_EQ(v.view(), text);
+        EXPECT_EQ(v.description(), heap.description());
+        EXPECT_EQ(v.integerValue(), heap.integerValue());
+        EXPECT_EQ(v.boolValue(), heap.boolValue());
+        EXPECT_EQ(v.doubleValue(), heap.doubleValue());
+        EXPECT_EQ(v.length(), heap.length());
+        EXPECT_EQ(v.isEmpty(), text.empty());
+        EXPECT_TRUE(v.isEqualToString(text));
+        EXPECT_FALSE(v.isEqualToString(text + "!"));
+        EXPECT_TRUE(v == heap && heap == v);
+        EXPECT_FALSE(v == Value(text + "!") || Value(text + "!") == v);
+        EXPECT_FALSE(v == Value::null() || v == Value(0));
+        EXPECT_EQ(Value(Array{v}).description(), Value(Array{heap}).description());
+
+        // Copies share the text, a move hands it on, and it outlives the value it came from.
+        Value copy = v;
+        Value moved = std::move(copy);
+        EXPECT_TRUE(copy.isNil());
+        EXPECT_EQ(moved.view().data(), v.view().data());
+        EXPECT_EQ(moved.stringValue().view().data(), v.view().data());
+        {
+            Value gone(Value::InBlock{}, text);
+            copy = gone;
+        }
+        EXPECT_EQ(copy.view(), text);
+
+        // str() answers the same characters, the same string every time and for every copy,
+        // and leaves what view() answered in place.
+        const char* before = v.view().data();
+        const std::string& made = v.str();
+        EXPECT_EQ(made, text);
+        EXPECT_EQ(&moved.str(), &made);
+        EXPECT_EQ(&v.str(), &made);
+        EXPECT_EQ(v.view().data(), before);
+        EXPECT_EQ(v.view(), text);
+        EXPECT_TRUE(v == heap);
+    }
+    EXPECT_FALSE(Value(Value::InBlock{}, std::string_view("a\0b", 3)) == Value("a"));
+    EXPECT_TRUE(Value(Value::InBlock{}, "").isEqualToString(""));
+    EXPECT_TRUE(Value().view().empty() && Value(7).view().empty());
+}
+
 TEST(ValueDescription, DeepNestingIsCutShort) {
     Value v(Array{});
     for (int i = 0; i < 1000; ++i) v = Value(Array{v});
