@@ -173,7 +173,9 @@ class RecordKeys {
 
       private:
         friend class RecordKeys;
-        explicit Found(const ModelMapping<T>& table) : table_(table) {}
+        // Only the slots of this kind's keys are cleared: the whole array is several times
+        // what most kinds use, and a feed makes thousands of these.
+        explicit Found(const ModelMapping<T>& table) : table_(table) { std::fill_n(slots_, table.size() + N, nullptr); }
         V& none() {
             if constexpr (std::is_const_v<V>) {
                 return foundation::nilValue();
@@ -184,7 +186,7 @@ class RecordKeys {
         }
 
         const ModelMapping<T>& table_;
-        V* slots_[kMaxKeys] = {};
+        V* slots_[kMaxKeys];  // the first table_.size() + N in use
         foundation::Value none_;
     };
 

@@ -23,10 +23,17 @@ namespace {
 constexpr std::size_t kBlockBytes = 16 * 1024;
 static_assert(kMaxPieceBytes * 4 <= kBlockBytes);
 
+// While a block is its thread's block to carve from, its count starts from kCarving rather
+// than from what has been carved: the thread counts its pieces in a plain counter and settles
+// with the block once, when it moves on (a lock-prefixed add per piece cost more than the
+// carving itself). Pieces let go meanwhile on any thread take from kCarving, which no block
+// can carve enough pieces to bring down to zero, so the block stays while it is carved from.
+constexpr std::size_t kCarving = std::size_t{1} << 40;
+
 struct Block {
-    // The pieces carved from it and not yet let go, and one more while it is its thread's
-    // block to carve from.
-    std::atomic<std::size_t> holds{1};
+    // kCarving while it is its thread's block, less the pieces let go since; once settled,
+    // the pieces carved from it and not yet let go.
+    std::atomic<std::size_t> holds{kCarving};
     std::size_t used = 0;  // bytes taken from its start; its thread's alone
 
     static Block* make() {
@@ -39,19 +46,27 @@ struct Block {
     static Block* of(void* piece) {
         return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(piece) & ~(kBlockBytes - 1));
     }
-    void release() noexcept {
-        if (holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // Lets go of `count` holds; the last one frees the block.
+    void release(std::size_t count = 1) noexcept {
+        if (holds.fetch_sub(count, std::memory_order_acq_rel) != count) return;
         TOLVANE_BLOCK_UNPOISON(this, kBlockBytes);
         this->~Block();
         std::free(this);
     }
 };
 
-// The block this thread carves from; let go of when the thread ends.
+// The block this thread carves from and how many pieces it has carved from it; settled when
+// the thread moves on to another block or ends.
 struct CurrentBlock {
     Block* block = nullptr;
+    std::size_t carved = 0;
+
+    void retire() noexcept {
+        // What stays held is what was carved and not let go; nothing left frees the block.
+        std::exchange(block, nullptr)->release(kCarving - std::exchange(carved, 0));
+    }
     ~CurrentBlock() {
-        if (block) std::exchange(block, nullptr)->release();
+        if (block) retire();
     }
 };
 thread_local CurrentBlock threadBlock;
@@ -59,22 +74,22 @@ thread_local CurrentBlock threadBlock;
 }  // namespace
 
 void* carve(std::size_t bytes, std::size_t align) {
-    Block* block = threadBlock.block;
+    CurrentBlock& current = threadBlock;
+    Block* block = current.block;
     std::size_t at = 0;
     if (block) {
         at = (block->used + align - 1) & ~(align - 1);
         if (at + bytes > kBlockBytes) {
-            threadBlock.block = nullptr;
-            block->release();
+            current.retire();
             block = nullptr;
         }
     }
     if (!block) {
-        block = threadBlock.block = Block::make();
+        block = current.block = Block::make();
         at = (block->used + align - 1) & ~(align - 1);
     }
     block->used = at + bytes;
-    block->holds.fetch_add(1, std::memory_order_relaxed);
+    ++current.carved;
     return reinterpret_cast<char*>(block) + at;
 }
 

@@ -26,18 +26,73 @@ namespace foundation {
 
 namespace {
 
+// Whether two texts are equal. Keys and shared texts are short: up to 16 bytes they are
+// compared in two loads each rather than by a call.
+inline bool sameText(std::string_view a, std::string_view b) noexcept {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* const p = a.data();
+    const char* const q = b.data();
+    const auto load8 = [](const char* at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    };
+    const auto load4 = [](const char* at) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    };
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(p, q, n) == 0;
+        // The first eight bytes and the last eight, which overlap below 16.
+        return ((load8(p) ^ load8(q)) | (load8(p + n - 8) ^ load8(q + n - 8))) == 0;
+    }
+    if (n >= 4) return ((load4(p) ^ load4(q)) | (load4(p + n - 4) ^ load4(q + n - 4))) == 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// The hash of a short text (at most 16 bytes) from the same loads, mixed by multiplying:
+// the general string hash cost more than the lookup it serves.
+inline std::size_t shortTextHash(std::string_view s) noexcept {
+    const std::size_t n = s.size();
+    const char* const p = s.data();
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    if (n >= 8) {
+        std::memcpy(&first, p, 8);
+        std::memcpy(&last, p + n - 8, 8);
+    } else if (n >= 4) {
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        first = a;
+        last = b;
+    } else if (n > 0) {
+        first = static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                static_cast<unsigned>(static_cast<unsigned char>(p[n - 1])) << 16;
+    }
+    std::uint64_t h = (first * 0x9E3779B97F4A7C15ULL) ^ (last + n) * 0xC2B2AE3D27D4EB4FULL;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
 // Short texts read so far, each held once, in one open-addressed block: no allocation per
 // text, as a node-based table would make, for texts that are mostly read once (ids).
 class SharedTexts {
   public:
     std::size_t size() const { return used_; }
-    // The slot holding `s`, or the empty (nil) slot where it would go.
+    // The slot holding `s` (at most 16 bytes), or the empty (nil) slot where it would go.
     Value& slotFor(std::string_view s) {
         if (slots_.empty()) slots_.resize(kFirstSlots);
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = std::hash<std::string_view>()(s) & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = shortTextHash(s) & mask;; i = (i + 1) & mask) {
             Value& slot = slots_[i];
-            if (slot.isNil() || slot.view() == s) return slot;
+            if (slot.isNil() || sameText(slot.view(), s)) return slot;
         }
     }
     // Puts `v` in the empty slot that slotFor answered for its text.
@@ -55,7 +110,7 @@ class SharedTexts {
         const std::size_t mask = slots_.size() - 1;
         for (Value& v : old) {
             if (v.isNil()) continue;
-            std::size_t i = std::hash<std::string_view>()(v.view()) & mask;
+            std::size_t i = shortTextHash(v.view()) & mask;
             while (!slots_[i].isNil()) i = (i + 1) & mask;
             slots_[i] = std::move(v);
         }
@@ -105,23 +160,35 @@ class TreeAssembler {
         // of a record the one first in the last record under the same key, which one
         // comparison confirms without hashing the text. Kept per record, so that a record
         // nested between two keys does not break the chain.
+        //
+        // Whether the record's keys come in order so far follows the same chain: the order of
+        // a key and the one after it is worked out when they are first linked, so a record
+        // read in order needs no comparison at its close.
         KnownKey* known = nullptr;
         KnownKey* const guess = lastKey_ ? lastKey_->next : inside_ ? inside_->first : nullptr;
-        if (guess && guess->text.view() == k) {
+        if (guess && sameText(guess->view, k)) {
             known = guess;
         } else if (const auto it = keys_.find(k); it != keys_.end()) {
             known = it->second;
         } else if (keys_.size() < kMaxSharedKeys) {
             known = &knownKeys_.emplace_back(SharedString(k));
-            keys_.emplace(known->text.view(), known);
+            keys_.emplace(known->view, known);
         } else {
             // A reply of endless distinct keys is read all the same, just without sharing them.
             key_ = SharedString(k);
             lastKey_ = nullptr;
+            inOrder_ = false;
             return;
         }
-        if (lastKey_) lastKey_->next = known;
-        else if (inside_) inside_->first = known;
+        if (lastKey_) {
+            if (lastKey_->next != known) {
+                lastKey_->next = known;
+                lastKey_->nextComesAfter = keyBefore(lastKey_->view, known->view);
+            }
+            inOrder_ = inOrder_ && lastKey_->nextComesAfter;
+        } else if (inside_) {
+            inside_->first = known;
+        }
         lastKey_ = known;
         key_ = known->text;
     }
@@ -139,9 +206,10 @@ class TreeAssembler {
     }
 
     void endObject() {
+        const bool inOrder = inOrder_;
         const std::size_t mark = close();
         const auto first = fields_.begin() + static_cast<std::ptrdiff_t>(mark);
-        const auto last = sortKeepingLast(first, fields_.end());
+        const auto last = inOrder ? fields_.end() : sortKeepingLast(first, fields_.end());
         Dictionary::Entries entries = Dictionary::blockEntries();
         entries.reserve(static_cast<std::size_t>(last - first));
         entries.insert(entries.end(), std::make_move_iterator(first), std::make_move_iterator(last));
@@ -159,23 +227,27 @@ class TreeAssembler {
         SharedString keyInParent;  // the key it goes under when its parent is a dictionary
         KnownKey* parentLastKey;   // the parent's last key read, taken up again at the close
         KnownKey* parentInside;    // the key the parent is under, taken up again at the close
+        bool parentInOrder;        // whether the parent's keys came in order so far
     };
     using Field = Dictionary::value_type;
     using FieldIt = std::vector<Field>::iterator;
     struct KnownKey {
-        explicit KnownKey(SharedString t) : text(std::move(t)) {}
+        explicit KnownKey(SharedString t) : text(std::move(t)), view(text.view()) {}
         SharedString text;
-        KnownKey* next = nullptr;   // the key read after it in a record last time
-        KnownKey* first = nullptr;  // the first key of the last record under it
+        std::string_view view;        // of text, at hand without going through it
+        KnownKey* next = nullptr;     // the key read after it in a record last time
+        KnownKey* first = nullptr;    // the first key of the last record under it
+        bool nextComesAfter = false;  // whether next comes after it in key order
     };
 
     bool begin(bool object, std::size_t mark) {
         if (static_cast<int>(open_.size()) >= maxDepth_) return false;
         // A record in a list goes under the list's key, as its neighbours do.
         KnownKey* const under = open_.empty() || !open_.back().object ? inside_ : lastKey_;
-        open_.push_back({object, mark, std::move(key_), lastKey_, inside_});
+        open_.push_back({object, mark, std::move(key_), lastKey_, inside_, inOrder_});
         inside_ = under;
         lastKey_ = nullptr;
+        inOrder_ = true;
         return true;
     }
     // Closes the innermost container; answers where its elements start.
@@ -185,6 +257,7 @@ class TreeAssembler {
         key_ = std::move(top.keyInParent);
         lastKey_ = top.parentLastKey;
         inside_ = top.parentInside;
+        inOrder_ = top.parentInOrder;
         open_.pop_back();
         return mark;
     }
@@ -213,6 +286,7 @@ class TreeAssembler {
     static constexpr std::size_t kMaxSharedKeys = 4096;
     static constexpr std::size_t kMaxSharedTexts = 4096;
     static constexpr std::size_t kMaxSharedTextBytes = 15;
+    static_assert(kMaxSharedTextBytes <= 16, "shortTextHash reads at most 16 bytes");
 
     int maxDepth_;
     Value root_;
@@ -226,6 +300,7 @@ class TreeAssembler {
     std::unordered_map<std::string_view, KnownKey*> keys_;
     KnownKey* lastKey_ = nullptr;  // the last key read in the innermost record
     KnownKey* inside_ = nullptr;   // the key the innermost container is under
+    bool inOrder_ = true;          // whether the innermost record's keys came in key order so far
     SharedTexts texts_;
 };
 
@@ -464,7 +539,7 @@ class Reader {
                 case '{': {
                     const bool object = *in_.p++ == '{';
                     if (static_cast<std::ptrdiff_t>(open_.size()) >= maxDepth_) return false;
-                    open_.push_back(object);
+                    open_.push_back(static_cast<char>(object));
                     if constexpr (kBuild) {
                         if (!(object ? out_.beginObject() : out_.beginArray())) return false;
                     }
@@ -708,7 +783,7 @@ class Reader {
     Source& in_;
     int maxDepth_;
     [[no_unique_address]] std::conditional_t<kBuild, TreeAssembler, NoTree> out_;
-    std::vector<bool> open_;  // per open container: whether it is an object
+    std::vector<char> open_;  // per open container: whether it is an object (a byte, read often)
     std::string gathered_;    // a token that runs over into the next piece
     std::string decoded_;     // a text with escapes, decoded
 };

@@ -69,4 +69,24 @@ TEST(RecordAllocatorThreads, RecordsOutliveTheirThreadAndTheirNeighbours) {
     }
 }
 
+TEST(RecordAllocatorThreads, RecordsLetGoElsewhereWhileTheirBlockIsStillCarvedFrom) {
+    // Each round's first record goes on another thread at once, often the only one of its
+    // block let go so far; the maker goes on carving from that block, and its kept records
+    // must stay whole. A block freed under them, or never freed, shows under the sanitizer.
+    std::vector<std::shared_ptr<ThreadsRecord>> kept;
+    std::thread([&] {
+        for (int round = 0; round < 40; ++round) {
+            auto gone = models::makeRecord<ThreadsRecord>(round);
+            std::thread([record = std::move(gone)]() mutable { record.reset(); }).join();
+            kept.push_back(models::makeRecord<ThreadsRecord>(-round));
+        }
+    }).join();
+    for (int round = 0; round < 40; ++round) {
+        EXPECT_EQ(kept[round]->number, -round);
+        EXPECT_EQ(kept[round]->text, "record " + std::to_string(-round) + std::string(40, '.'));
+    }
+    // The last of them go on a thread of their own, after the maker has ended.
+    std::thread([&] { kept.clear(); }).join();
+}
+
 }  // namespace

@@ -460,6 +460,63 @@ TEST(JsonParse, RepeatedKeysAndShortTextsAreHeldOnce) {
     }
 }
 
+// Every reader, on one text: the indexed one, the long one in one run, and the long one in
+// pieces of a few bytes that cut keys and texts apart.
+std::vector<Value> byEveryReader(const std::string& text) {
+    std::vector<Bytes> pieces = piecesOf(text, 5);
+    return {parseJson(text), parseJsonStreaming(text), parseJson(pieces)};
+}
+
+// Records of one kind whose keys come in order, then not, then repeated, with records nested
+// between them: each dictionary comes out sorted, the last of a repeated key kept.
+TEST(JsonParse, KeysComeOutSortedWhateverOrderRecordsRepeatThemIn) {
+    const std::string text =
+        R"([{"b":1,"c":2,"d":3},{"b":1,"d":3,"c":2},{"b":1,"c":2,"d":3},)"
+        R"({"b":1,"c":2,"c":5},{"b":{"z":1,"a":2},"c":2,"a":0},{"a":0,"b":1},)"
+        R"({"b":{"a":2,"z":1,"z":3},"c":[{"d":1,"b":2},{"b":2,"d":1}],"d":{}},{"d":3,"c":2,"b":1}])";
+    const std::string sorted = R"([{"b":1,"c":2,"d":3},{"b":1,"c":2,"d":3},{"b":1,"c":2,"d":3},)"
+                               R"({"b":1,"c":5},{"a":0,"b":{"a":2,"z":1},"c":2},{"a":0,"b":1},)"
+                               R"({"b":{"a":2,"z":3},"c":[{"b":2,"d":1},{"b":2,"d":1}],"d":{}},{"b":1,"c":2,"d":3}])";
+    for (const Value& v : byEveryReader(text)) {
+        EXPECT_EQ(toJson(v).value_or("(none)"), sorted);
+        EXPECT_EQ(v[3]["c"], Value(5));
+        EXPECT_EQ(v[4]["a"], Value(0));
+        EXPECT_EQ(v[6]["c"][0]["d"], Value(1));
+    }
+}
+
+// Short texts and keys that differ in one byte anywhere, at every length around the sizes
+// they are compared and hashed in, stay apart; equal ones are held once.
+TEST(JsonParse, ShortTextsDifferingInOneByteStayApart) {
+    for (std::size_t length = 0; length <= 18; ++length) {
+        std::string base;
+        for (std::size_t i = 0; i < length; ++i) base.push_back(static_cast<char>('a' + i));
+        for (std::size_t at = 0; at < std::max<std::size_t>(length, 1); ++at) {
+            std::string other = base;
+            if (length == 0) other = "a";
+            else other[at] = 'Z';
+            SCOPED_TRACE(testing::Message() << '"' << base << "\" \"" << other << '"');
+            const std::string text = "[\"" + base + "\",\"" + other + "\",\"" + base + "\",\"" + other + "\",{\"" +
+                                     base + "\":1},{\"" + other + "\":2},{\"" + base + "\":3}]";
+            for (const Value& v : byEveryReader(text)) {
+                ASSERT_EQ(v.count(), 7u);
+                EXPECT_EQ(v[0].str(), base);
+                EXPECT_EQ(v[1].str(), other);
+                EXPECT_EQ(v[2].str(), base);
+                EXPECT_EQ(v[3].str(), other);
+                if (length <= 15) {
+                    EXPECT_EQ(&v[0].str(), &v[2].str());
+                    EXPECT_EQ(&v[1].str(), &v[3].str());
+                }
+                EXPECT_EQ(v[4][base], Value(1));
+                EXPECT_EQ(v[5][other], Value(2));
+                EXPECT_TRUE(v[5][base].isNil());
+                EXPECT_EQ(v[6][base], Value(3));
+            }
+        }
+    }
+}
+
 TEST(JsonWrite, UnrepresentableValuesGiveNothing) {
     struct Thing : Object {};
     const double nan = std::numeric_limits<double>::quiet_NaN();
