@@ -414,7 +414,39 @@ namespace {
 struct KeptCoverage {
     int width = 0, height = 0;
     std::vector<std::uint8_t> alpha;  // row by row, 0 (untouched) to 255 (covered)
+    // Per row: the pixels it touches, from `first` to `end`, and among them the longest run
+    // it covers wholly, from `solid` to `solidEnd`, which is stored without looking at each.
+    struct Row {
+        int first = 0, end = 0, solid = 0, solidEnd = 0;
+    };
+    std::vector<Row> rows;
 };
+
+// The rows of `coverage` as blending goes over them.
+void findRows(KeptCoverage& coverage) {
+    coverage.rows.resize(static_cast<std::size_t>(coverage.height));
+    for (int y = 0; y < coverage.height; ++y) {
+        const std::uint8_t* a = coverage.alpha.data() + static_cast<std::size_t>(y) * coverage.width;
+        KeptCoverage::Row& row = coverage.rows[static_cast<std::size_t>(y)];
+        int first = 0, end = coverage.width;
+        while (first < end && a[first] == 0) ++first;
+        while (end > first && a[end - 1] == 0) --end;
+        row = {first, end, first, first};
+        for (int x = first; x < end;) {
+            if (a[x] != 0xff) {
+                ++x;
+                continue;
+            }
+            int run = x;
+            while (run < end && a[run] == 0xff) ++run;
+            if (run - x > row.solidEnd - row.solid) {
+                row.solid = x;
+                row.solidEnd = run;
+            }
+            x = run;
+        }
+    }
+}
 
 class KeptCoverages {
   public:
@@ -566,6 +598,7 @@ bool GraphicsContext::drawKept(std::string_view key, const Rect& box, const Colo
                     static_cast<std::uint8_t>((row[x] >> 16) & 0xff);
         }
         cairo_surface_destroy(mask);
+        findRows(made);
         coverage = kept.keep(key, box, m.xx, m.yy, std::move(made));
     }
     const std::uint32_t pixel = internal::keptSolidPixel(color);
@@ -576,10 +609,16 @@ bool GraphicsContext::drawKept(std::string_view key, const Rect& box, const Colo
         auto* row =
             reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(around.y0 + y) * stride) + around.x0;
         const std::uint8_t* a = coverage->alpha.data() + static_cast<std::size_t>(y) * coverage->width;
-        for (int x = 0; x < coverage->width; ++x) {
-            if (a[x] == 0xff) row[x] = pixel;
-            else if (a[x] != 0) row[x] = lerpPixel(pixel, a[x], row[x]);
-        }
+        const KeptCoverage::Row& r = coverage->rows[static_cast<std::size_t>(y)];
+        const auto blend = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                if (a[x] == 0xff) row[x] = pixel;
+                else if (a[x] != 0) row[x] = lerpPixel(pixel, a[x], row[x]);
+            }
+        };
+        blend(r.first, r.solid);
+        std::fill(row + r.solid, row + r.solidEnd, pixel);
+        blend(r.solidEnd, r.end);
     }
     cairo_surface_mark_dirty_rectangle(target, around.x0, around.y0, around.width(), around.height());
     return true;
