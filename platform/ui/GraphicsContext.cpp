@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "ui/Screen.h"
@@ -25,6 +26,14 @@ struct GraphicsContext::State {
     double shadowBlur = 0;
     Color shadowColor;
     cairo_filter_t filter = CAIRO_FILTER_GOOD;
+    // The shape clipToRoundedRect clipped to last, at this matrix, where the clip before it
+    // left the pixels a kept drawing of the shape takes uncut; cleared by any other clip.
+    struct RoundClip {
+        Rect rect;
+        double radius = 0;
+        cairo_matrix_t matrix{};
+    };
+    std::optional<RoundClip> roundClip;
 };
 
 namespace {
@@ -405,7 +414,39 @@ namespace {
 struct KeptCoverage {
     int width = 0, height = 0;
     std::vector<std::uint8_t> alpha;  // row by row, 0 (untouched) to 255 (covered)
+    // Per row: the pixels it touches, from `first` to `end`, and among them the longest run
+    // it covers wholly, from `solid` to `solidEnd`, which is stored without looking at each.
+    struct Row {
+        int first = 0, end = 0, solid = 0, solidEnd = 0;
+    };
+    std::vector<Row> rows;
 };
+
+// The rows of `coverage` as blending goes over them.
+void findRows(KeptCoverage& coverage) {
+    coverage.rows.resize(static_cast<std::size_t>(coverage.height));
+    for (int y = 0; y < coverage.height; ++y) {
+        const std::uint8_t* a = coverage.alpha.data() + static_cast<std::size_t>(y) * coverage.width;
+        KeptCoverage::Row& row = coverage.rows[static_cast<std::size_t>(y)];
+        int first = 0, end = coverage.width;
+        while (first < end && a[first] == 0) ++first;
+        while (end > first && a[end - 1] == 0) --end;
+        row = {first, end, first, first};
+        for (int x = first; x < end;) {
+            if (a[x] != 0xff) {
+                ++x;
+                continue;
+            }
+            int run = x;
+            while (run < end && a[run] == 0xff) ++run;
+            if (run - x > row.solidEnd - row.solid) {
+                row.solid = x;
+                row.solidEnd = run;
+            }
+            x = run;
+        }
+    }
+}
 
 class KeptCoverages {
   public:
@@ -464,26 +505,54 @@ bool GraphicsContext::paintsPlainly() const {
            cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER && cairo_get_antialias(cr_) == CAIRO_ANTIALIAS_DEFAULT;
 }
 
+namespace {
+
+// Where a kept drawing of `box` is blended into a bitmap: `around`, the box's pixels with room
+// around them for what passes its edges (a point and a pixel), and `m`, the context's matrix.
+struct KeptPixels {
+    cairo_matrix_t m;
+    internal::PixelBox around;
+    int marginX = 0, marginY = 0;
+};
+
+// The copy is the shape moved by whole pixels, blended as Cairo blends an opaque colour over
+// a bitmap: only there does each pixel come out as drawing it in place makes it. False where
+// it is not, or the drawing is too large to keep.
+bool keptDrawingPixels(cairo_t* cr, const Rect& box, KeptPixels& out) {
+    internal::PixelBox pixels;
+    const cairo_matrix_t& m = out.m;
+    const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < (1 << 24); };
+    if (!internal::onWholeBitmapPixels(cr, box, out.m, pixels) || !whole(m.x0) || !whole(m.y0) ||
+        !whole(m.xx * box.x()) || !whole(m.yy * box.y()) || pixels.width() <= 0 || pixels.height() <= 0)
+        return false;
+    out.marginX = static_cast<int>(std::ceil(m.xx)) + 1;
+    out.marginY = static_cast<int>(std::ceil(m.yy)) + 1;
+    out.around = {pixels.x0 - out.marginX, pixels.y0 - out.marginY, pixels.x1 + out.marginX, pixels.y1 + out.marginY};
+    return static_cast<long long>(out.around.width()) * out.around.height() <= internal::kMaxKeptDrawingPixels;
+}
+
+// Whether the clip of `cr` leaves all of `around` (pixels, `m` its matrix) uncut.
+bool clipLeavesUncut(cairo_t* cr, const cairo_matrix_t& m, const internal::PixelBox& around) {
+    std::vector<internal::PixelBox> inClip;
+    return internal::clippedBoxes(cr, m, around, inClip) &&
+           std::find(inClip.begin(), inClip.end(), around) != inClip.end();
+}
+
+}  // namespace
+
 bool GraphicsContext::drawKept(std::string_view key, const Rect& box, const Color& color,
                                const std::function<void(GraphicsContext&, const Color&)>& draw) {
-    // The copy is the shape moved by whole pixels, blended as Cairo blends an opaque colour
-    // over a bitmap: only there does each pixel come out as drawing it in place makes it.
+    return drawKept(key, box, color, draw, false);
+}
+
+bool GraphicsContext::drawKept(std::string_view key, const Rect& box, const Color& color,
+                               const std::function<void(GraphicsContext&, const Color&)>& draw, bool uncutByClip) {
     // Cut by a clip or the bitmap's edge, Cairo blends another way: drawn in place then.
-    cairo_matrix_t m;
-    internal::PixelBox pixels;
-    const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < (1 << 24); };
-    bool copies = color.a >= 1 && paintsPlainly() && internal::onWholeBitmapPixels(cr_, box, m, pixels) &&
-                  whole(m.x0) && whole(m.y0) && whole(m.xx * box.x()) && whole(m.yy * box.y()) && pixels.width() > 0 &&
-                  pixels.height() > 0;
-    // Room around the box for what passes its edges: a point and a pixel.
-    const int marginX = copies ? static_cast<int>(std::ceil(m.xx)) + 1 : 0;
-    const int marginY = copies ? static_cast<int>(std::ceil(m.yy)) + 1 : 0;
-    const internal::PixelBox around{pixels.x0 - marginX, pixels.y0 - marginY, pixels.x1 + marginX, pixels.y1 + marginY};
-    // Uncut: one piece of the bitmap inside the clip is all of it.
-    std::vector<internal::PixelBox> inClip;
-    copies = copies && static_cast<long long>(around.width()) * around.height() <= internal::kMaxKeptDrawingPixels &&
-             internal::clippedBoxes(cr_, m, around, inClip) &&
-             std::find(inClip.begin(), inClip.end(), around) != inClip.end();
+    KeptPixels at;
+    const bool copies = color.a >= 1 && paintsPlainly() && keptDrawingPixels(cr_, box, at) &&
+                        (uncutByClip || clipLeavesUncut(cr_, at.m, at.around));
+    const cairo_matrix_t& m = at.m;
+    const internal::PixelBox& around = at.around;
     const auto drawInPlace = [&] {
         saveGState();
         draw(*this, color);
@@ -506,7 +575,7 @@ bool GraphicsContext::drawKept(std::string_view key, const Rect& box, const Colo
         cairo_t* off = cairo_create(mask);
         cairo_set_source_rgb(off, 0, 0, 0);
         cairo_paint(off);
-        cairo_translate(off, marginX - m.xx * box.x(), marginY - m.yy * box.y());
+        cairo_translate(off, at.marginX - m.xx * box.x(), at.marginY - m.yy * box.y());
         cairo_scale(off, m.xx, m.yy);
         {
             GraphicsContext offCtx(off, box.size, scale_);
@@ -529,6 +598,7 @@ bool GraphicsContext::drawKept(std::string_view key, const Rect& box, const Colo
                     static_cast<std::uint8_t>((row[x] >> 16) & 0xff);
         }
         cairo_surface_destroy(mask);
+        findRows(made);
         coverage = kept.keep(key, box, m.xx, m.yy, std::move(made));
     }
     const std::uint32_t pixel = internal::keptSolidPixel(color);
@@ -539,10 +609,16 @@ bool GraphicsContext::drawKept(std::string_view key, const Rect& box, const Colo
         auto* row =
             reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(around.y0 + y) * stride) + around.x0;
         const std::uint8_t* a = coverage->alpha.data() + static_cast<std::size_t>(y) * coverage->width;
-        for (int x = 0; x < coverage->width; ++x) {
-            if (a[x] == 0xff) row[x] = pixel;
-            else if (a[x] != 0) row[x] = lerpPixel(pixel, a[x], row[x]);
-        }
+        const KeptCoverage::Row& r = coverage->rows[static_cast<std::size_t>(y)];
+        const auto blend = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                if (a[x] == 0xff) row[x] = pixel;
+                else if (a[x] != 0) row[x] = lerpPixel(pixel, a[x], row[x]);
+            }
+        };
+        blend(r.first, r.solid);
+        std::fill(row + r.solid, row + r.solidEnd, pixel);
+        blend(r.solidEnd, r.end);
     }
     cairo_surface_mark_dirty_rectangle(target, around.x0, around.y0, around.width(), around.height());
     return true;
@@ -616,6 +692,27 @@ void GraphicsContext::fillRect(const Rect& rect, const Color& color) {
     if (!s.shadow && (internal::blendSolidRect(cr_, rect, shown) || internal::fillOpaqueRect(cr_, rect, shown))) return;
     fillPath(Path::withRect(rect), color);
 }
+bool GraphicsContext::fillRoundedRect(const Rect& rect, double radius, const Color& color) {
+    // Drawn in place, the clip is there already; a kept coverage is drawn with it.
+    const auto draw = [&](GraphicsContext& c, const Color& in) {
+        if (&c != this) c.clipToRoundedRect(rect, radius);
+        c.fillPath(Path::withRoundedRect(rect, radius), in);
+    };
+    const std::optional<State::RoundClip>& clipped = states_.back().roundClip;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (clipped && clipped->rect == rect && clipped->radius == radius && clipped->matrix.xx == m.xx &&
+        clipped->matrix.yy == m.yy && clipped->matrix.x0 == m.x0 && clipped->matrix.y0 == m.y0 &&
+        clipped->matrix.xy == m.xy && clipped->matrix.yx == m.yx) {
+        // Clipped to the same shape again, the fill changes no pixel the clip in place keeps
+        // out: the kept coverage is of both.
+        char key[sizeof "round corners in their clip" + sizeof radius] = "round corners in their clip";
+        std::memcpy(key + sizeof "round corners in their clip", &radius, sizeof radius);
+        return drawKept(std::string_view(key, sizeof key), rect, color, draw, true);
+    }
+    fillPath(Path::withRoundedRect(rect, radius), color);
+    return false;
+}
 void GraphicsContext::strokePath(const Path& path, const Color& color, double width) {
     saveGState();
     setStrokeColor(color);
@@ -629,10 +726,12 @@ void GraphicsContext::strokePath(const Path& path, const Color& color, double wi
 // --- Clipping ---
 
 void GraphicsContext::clip() {
+    states_.back().roundClip.reset();
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     cairo_clip(cr_);
 }
 void GraphicsContext::eoClip() {
+    states_.back().roundClip.reset();
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
@@ -641,6 +740,14 @@ void GraphicsContext::clipToRect(const Rect& r) {
     cairo_new_path(cr_);
     addRect(r);
     clip();
+}
+void GraphicsContext::clipToRoundedRect(const Rect& rect, double radius) {
+    KeptPixels at;
+    const bool uncut = keptDrawingPixels(cr_, rect, at) && clipLeavesUncut(cr_, at.m, at.around);
+    cairo_new_path(cr_);
+    addPath(Path::withRoundedRect(rect, radius));
+    clip();
+    if (uncut) states_.back().roundClip = State::RoundClip{rect, radius, at.m};
 }
 Rect GraphicsContext::clipBoundingBox() const {
     double x0, y0, x1, y1;

@@ -159,6 +159,15 @@ class GraphicsContext {
     bool drawKept(std::string_view key, const Rect& box, const Color& color,
                   const std::function<void(GraphicsContext&, const Color&)>& draw);
 
+    // --- Round corners ---
+    // Clips to `rect` with corners of `radius`, as adding that path and clipping to it does.
+    void clipToRoundedRect(const Rect& rect, double radius);
+    // Fills `rect` with corners of `radius` in `color`, as filling that path does. Inside a
+    // clip to the very same shape (a small label's background in its own round corners, on
+    // every row of a list) it is blended from a coverage kept as drawKept keeps one, where
+    // the clip around that shape cuts nothing else. True when it was blended so.
+    bool fillRoundedRect(const Rect& rect, double radius, const Color& color);
+
     // --- Text (Pango) ---
     // One line (the platform's drawAtPoint:withFont:); returns the size drawn.
     Size drawText(const std::string& text, Point at, const Font& font, const Color& color);
@@ -174,6 +183,10 @@ class GraphicsContext {
     void paintWithShadow(bool fill, bool stroke, bool evenOdd);
     // The state a kept drawing is copied under: no shadow, full alpha, a normal blend.
     bool paintsPlainly() const;
+    // drawKept; `uncutByClip`: the caller knows that the clip leaves the box and the room
+    // around it uncut, which Cairo cannot tell of a clip with round corners.
+    bool drawKept(std::string_view key, const Rect& box, const Color& color,
+                  const std::function<void(GraphicsContext&, const Color&)>& draw, bool uncutByClip);
     struct State;
     cairo_t* cr_ = nullptr;
     Size size_;

@@ -992,6 +992,155 @@ TEST_F(DrawingTest, AKeptShapeLooksAsDrawingItInPlace) {
     }
 }
 
+namespace {
+
+// A badge's background in its own round corners, as a layer that clips to its bounds draws
+// it: clipped to the shape, then the shape filled. `kept`: through the context's round
+// corners, which may blend the fill from a kept coverage; else the long way, path by path.
+class RoundBadge : public View {
+  public:
+    bool kept = true;
+    bool blended = false;  // the last fill came from the kept coverage
+    double radius = 4;
+    Color colour = Color::rgb255(254, 165, 38);
+    std::function<void(GraphicsContext&)> before;
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        if (before) before(ctx);
+        const Rect b = bounds();
+        if (kept) {
+            ctx.clipToRoundedRect(b, radius);
+            blended = ctx.fillRoundedRect(b, radius, colour);
+        } else {
+            ctx.beginPath();
+            ctx.addPath(Path::withRoundedRect(b, radius));
+            ctx.clip();
+            ctx.fillPath(Path::withRoundedRect(b, radius), colour);
+        }
+    }
+};
+
+}  // namespace
+
+// A round background clipped to its own corners, on every row of a list, is blended from a
+// coverage kept once. Over every colour below it and at every place, it must give the pixels
+// the clip and fill give in place, and where a kept coverage cannot give them it is filled.
+TEST_F(DrawingTest, ARoundBackgroundInItsOwnClipLooksAsTheClipAndFillDrawIt) {
+    struct Case {
+        const char* what;
+        double scale;
+        std::function<void(View& holder, RoundBadge& badge)> change;
+        bool blends = false;
+    };
+    const Case cases[] = {
+        {"on whole points", 2, [](View&, RoundBadge&) {}, true},
+        {"moved by whole pixels", 2,
+         [](View&, RoundBadge& b) {
+             b.setFrame({5.5, 9, 28, 13});
+         },
+         true},
+        {"a pill", 2,
+         [](View&, RoundBadge& b) {
+             b.setFrame({3, 4, 20, 16});
+             b.radius = 8;
+         },
+         true},
+        {"at scale 1", 1, [](View&, RoundBadge&) {}, true},
+        {"at scale 3", 3, [](View&, RoundBadge&) {}, true},
+        {"inside a clip that leaves it whole", 2,
+         [](View& h, RoundBadge& b) {
+             h.setFrame({1, 1, 38, 28});
+             h.setClipsToBounds(true);
+             b.setFrame({4, 4, 20, 13});
+         },
+         true},
+        {"a quarter point off: between pixels", 2,
+         [](View&, RoundBadge& b) {
+             b.setFrame({12.25, 7.75, 28, 13});
+         }},
+        {"cut by a clip on whole pixels", 2,
+         [](View& h, RoundBadge&) {
+             h.setFrame({0, 0, 20, 14});
+             h.setClipsToBounds(true);
+         }},
+        {"cut by the bitmap's edge", 2,
+         [](View&, RoundBadge& b) {
+             b.setFrame({-3, 7, 28, 13});
+         }},
+        {"inside other round corners", 2,
+         [](View& h, RoundBadge&) {
+             h.layer().setCornerRadius(5);
+             h.setClipsToBounds(true);
+         }},
+        {"see-through", 2, [](View&, RoundBadge& b) { b.colour = Color::green().withAlpha(0.5); }},
+        {"at half alpha", 2, [](View&, RoundBadge& b) { b.before = [](GraphicsContext& c) { c.setAlpha(0.5); }; }},
+        {"under a shadow", 2,
+         [](View&, RoundBadge& b) { b.before = [](GraphicsContext& c) {
+                                        c.setShadow({1, 1}, 2);
+                                    }; }},
+        {"moved between the clip and the fill", 2,
+         [](View&, RoundBadge& b) {
+             b.before = [](GraphicsContext& c) {
+                 c.clipToRoundedRect({0, 0, 28, 13}, 4);
+                 c.translate(1, 0);
+             };
+         }},
+        {"clipped again between", 2,
+         [](View&, RoundBadge& b) {
+             b.before = [](GraphicsContext& c) {
+                 c.clipToRoundedRect({0, 0, 28, 13}, 4);
+                 c.clipToRect({0, 0, 27, 13});
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool blended = false;
+        auto picture = [&](bool kept) {
+            auto root = make<View>(Rect{0, 0, 40, 30});
+            root->setBackgroundColor(Color::white());
+            root->addSubview(make<Shades>(Rect{0, 0, 40, 30}));
+            auto holder = make<View>(Rect{0, 0, 40, 30});
+            root->addSubview(holder);
+            auto badge = make<RoundBadge>(Rect{10, 8, 28, 13});
+            badge->kept = kept;
+            holder->addSubview(badge);
+            c.change(*holder, *badge);
+            auto ctx = GraphicsContext::bitmap(root->bounds().size, c.scale, false);
+            renderViewInContext(*root, *ctx);
+            blended = badge->blended;
+            return ctx->image();
+        };
+        const Image expected = picture(false);
+        // The first time the coverage is drawn to be kept, then it comes from what was kept.
+        for (int frame = 0; frame < 2; ++frame) {
+            const Image drawn = picture(true);
+            ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
+            EXPECT_EQ(differingPixels(drawn, expected, 0), 0) << "frame " << frame;
+            EXPECT_EQ(blended, c.blends) << "frame " << frame;
+        }
+    }
+
+    // A layer that clips to its round corners draws its background so, over what is under it.
+    auto frame = [](bool viaLayer) {
+        auto root = make<View>(Rect{0, 0, 40, 30});
+        root->addSubview(make<Shades>(Rect{0, 0, 40, 30}));
+        std::shared_ptr<View> badge;
+        if (viaLayer) {
+            badge = make<View>(Rect{10, 8, 28, 13});
+            badge->setBackgroundColor(Color::rgb255(254, 165, 38));
+            badge->layer().setCornerRadius(4);
+            badge->setClipsToBounds(true);
+        } else {
+            badge = make<RoundBadge>(Rect{10, 8, 28, 13});
+            std::static_pointer_cast<RoundBadge>(badge)->kept = false;
+        }
+        root->addSubview(badge);
+        return renderView(*root, 2);
+    };
+    const Image longWay = frame(false);
+    for (int again = 0; again < 2; ++again) EXPECT_EQ(differingPixels(frame(true), longWay, 0), 0);
+}
+
 // An opaque picture drawn at its own pixel size on whole pixels is copied straight into the
 // bitmap. It must give the pixels Cairo's drawing of it gives, under every clip, and a
 // picture with see-through pixels (or whose pixels turned see-through) must still blend.

@@ -79,6 +79,7 @@ void paintLayerShadow(GraphicsContext& ctx, const Layer& layer) {
 
 void clipToLayer(GraphicsContext& ctx, const Layer& layer) {
     if (!layer.masksToBounds()) return;
+    if (layer.cornerRadius() > 0) return ctx.clipToRoundedRect(layer.bounds(), layer.cornerRadius());
     ctx.beginPath();
     ctx.addPath(layerShape(layer));
     ctx.clip();
@@ -88,7 +89,7 @@ void paintLayerBackground(GraphicsContext& ctx, const Layer& layer) {
     auto bg = layer.backgroundColor();
     if (!bg || bg->a <= 0) return;
     if (layer.cornerRadius() > 0) {
-        ctx.fillPath(layerShape(layer), *bg);
+        ctx.fillRoundedRect(layer.bounds(), layer.cornerRadius(), *bg);
     } else {
         ctx.fillRect(layer.bounds(), *bg);
     }

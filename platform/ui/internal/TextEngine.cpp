@@ -92,10 +92,16 @@ FontDescriptionPtr fontDescription(const Font& font) {
 }
 
 double naturalLineHeight(const Font& font) {
-    thread_local std::map<std::pair<double, int>, double> cache;
-    auto key = std::make_pair(font.pointSize(), (font.isBold() ? 1 : 0) | (font.isItalic() ? 2 : 0));
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    // A few fonts in all: looked through in turn, quicker than a tree for every label.
+    struct Known {
+        double size;
+        int style;
+        double height;
+    };
+    thread_local std::vector<Known> known;
+    const int style = (font.isBold() ? 1 : 0) | (font.isItalic() ? 2 : 0);
+    for (const Known& k : known)
+        if (k.size == font.pointSize() && k.style == style) return k.height;
     LayoutPtr layout(pango_layout_new(pangoContext()));
     auto desc = fontDescription(font);
     pango_layout_set_font_description(layout.get(), desc.get());
@@ -103,7 +109,7 @@ double naturalLineHeight(const Font& font) {
     PangoRectangle logical;
     pango_layout_get_extents(layout.get(), nullptr, &logical);
     double h = static_cast<double>(logical.height) / PANGO_SCALE;
-    cache[key] = h;
+    known.push_back({font.pointSize(), style, h});
     return h;
 }
 
@@ -201,10 +207,17 @@ namespace {
 // What every layout of a font, and every plain text in Chinese, is given: made once per
 // thread (the Pango context's) rather than once per label laid out.
 const PangoFontDescription* layoutFontDescription(const Font& font) {
-    thread_local std::map<std::tuple<double, bool, bool>, FontDescriptionPtr> descriptions;
-    auto [it, added] = descriptions.try_emplace({font.pointSize(), font.isBold(), font.isItalic()});
-    if (added) it->second = fontDescription(font);
-    return it->second.get();
+    struct Made {
+        double size;
+        bool bold, italic;
+        FontDescriptionPtr description;
+    };
+    thread_local std::vector<Made> made;
+    for (const Made& m : made)
+        if (m.size == font.pointSize() && m.bold == font.isBold() && m.italic == font.isItalic())
+            return m.description.get();
+    made.push_back({font.pointSize(), font.isBold(), font.isItalic(), fontDescription(font)});
+    return made.back().description.get();
 }
 
 // Lets `language`'s rules break the whole text of the layout `list` is given to.
