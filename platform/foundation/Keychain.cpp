@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -12,9 +13,11 @@
 #include "foundation/Json.h"
 #include "foundation/Value.h"
 
-// File format: {"<service>": {"<account>": "<Base64 of the item's bytes>"}}. Every
-// operation reads the file afresh, so two Keychain objects on one file always agree, as
-// two processes asking the system's keychain would.
+// File format: {"<service>": {"<account>": "<Base64 of the item's bytes>"}}. The session's
+// token is read for every request the app sends: reading and parsing the file each time
+// cost every request an open, a read and a close. The items stay in memory instead, one
+// copy per file for the whole process, so two Keychain objects on one file always agree.
+// A Keychain made anew reads the file again (as a process starting would).
 
 namespace foundation {
 
@@ -22,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One lock for every keychain file: items are read, changed and written back whole.
+// One lock for every keychain file and the items kept of it: items are read, changed and
+// written back whole.
 std::mutex& fileMutex() {
     static std::mutex m;
     return m;
@@ -67,6 +71,26 @@ bool store(const fs::path& file, const Dictionary& items) {
 
 }  // namespace
 
+// The items of one file as the file holds them. `current` is false when the file may hold
+// something else (a write of it failed part way): the next look reads the file again.
+struct Keychain::Kept {
+    Dictionary items;
+    bool current = false;
+};
+
+// Called under fileMutex().
+Keychain::Kept& Keychain::kept() const {
+    if (!kept_ || !kept_->current) {
+        // Nodes of a map stay where they are, so objects can hold on to their entry.
+        static std::map<fs::path, Kept> files;
+        Kept& k = files[file_];
+        k.items = load(file_);
+        k.current = true;
+        kept_ = &k;
+    }
+    return *kept_;
+}
+
 Keychain& Keychain::shared() {
     static Keychain instance(defaultFile());
     return instance;
@@ -76,13 +100,14 @@ void Keychain::setFile(const fs::path& file) {
     Keychain& k = shared();
     std::lock_guard lock(fileMutex());
     k.file_ = file.empty() ? defaultFile() : file;
+    k.kept_ = nullptr;
 }
 
 Keychain::Keychain(fs::path file) : file_(std::move(file)) {}
 
 std::optional<std::string> Keychain::item(std::string_view service, std::string_view account) const {
     std::lock_guard lock(fileMutex());
-    const Dictionary items = load(file_);
+    const Dictionary& items = kept().items;
     const auto s = items.find(service);
     if (s == items.end() || !s->second.isDictionary()) return std::nullopt;
     const Value& a = s->second[account];
@@ -92,11 +117,11 @@ std::optional<std::string> Keychain::item(std::string_view service, std::string_
 
 bool Keychain::setItem(std::string_view service, std::string_view account, std::string_view data) {
     std::lock_guard lock(fileMutex());
-    Dictionary items = load(file_);
-    Value& s = items[std::string(service)];
+    Kept& k = kept();
+    Value& s = k.items[std::string(service)];
     if (!s.isDictionary()) s = Value(Dictionary{});
     s.mutableDictionary().insert_or_assign(std::string(account), Value(base64Encode(data)));
-    return store(file_, items);
+    return stored(k);
 }
 
 std::size_t Keychain::removeStaleTempFiles() {
@@ -106,7 +131,8 @@ std::size_t Keychain::removeStaleTempFiles() {
 
 bool Keychain::removeItem(std::string_view service, std::string_view account) {
     std::lock_guard lock(fileMutex());
-    Dictionary items = load(file_);
+    Kept& k = kept();
+    Dictionary& items = k.items;
     const auto s = items.find(service);
     if (s == items.end() || !s->second.isDictionary()) return false;
     Dictionary& accounts = s->second.mutableDictionary();
@@ -114,7 +140,14 @@ bool Keychain::removeItem(std::string_view service, std::string_view account) {
     if (a == accounts.end()) return false;
     accounts.erase(a);
     if (accounts.empty()) items.erase(s);
-    return store(file_, items);
+    return stored(k);
+}
+
+bool Keychain::stored(Kept& k) const {
+    if (store(file_, k.items)) return true;
+    // The change lives in memory only: what the file holds is read again when next asked.
+    k.current = false;
+    return false;
 }
 
 }  // namespace foundation

@@ -530,6 +530,57 @@ TEST_F(StorageTest, KeychainReplacesAndRemovesOneItemOnly) {
     EXPECT_EQ(namesIn(keychainFile_.parent_path()), std::vector<std::string>{"keychain.json"});
 }
 
+TEST_F(StorageTest, KeychainObjectsOverOneFileAgreeWithEachOtherAndWithTheFile) {
+    Keychain& shared = Keychain::shared();
+    const Keychain other(keychainFile_);
+    EXPECT_EQ(other.item("s", "a"), std::nullopt);  // both have read the (missing) file
+    EXPECT_EQ(shared.item("s", "a"), std::nullopt);
+
+    ASSERT_TRUE(shared.setItem("s", "a", "1"));
+    EXPECT_EQ(other.item("s", "a"), "1");
+    EXPECT_EQ(readFile(keychainFile_), R"({"s":{"a":"MQ=="}})");
+    ASSERT_TRUE(Keychain(keychainFile_).setItem("s", "b", "2"));
+    EXPECT_EQ(shared.item("s", "b"), "2");
+    EXPECT_EQ(other.item("s", "b"), "2");
+
+    ASSERT_TRUE(Keychain(keychainFile_).removeItem("s", "a"));
+    EXPECT_EQ(shared.item("s", "a"), std::nullopt);
+    EXPECT_EQ(other.item("s", "a"), std::nullopt);
+    EXPECT_EQ(readFile(keychainFile_), R"({"s":{"b":"Mg=="}})");
+
+    // A file replaced from outside is what a keychain made afterwards reads, and from then
+    // on what every keychain over it answers.
+    ASSERT_TRUE(writeFileAtomically(keychainFile_, R"({"s":{"a":"Mw=="}})", 0600));
+    EXPECT_EQ(Keychain(keychainFile_).item("s", "a"), "3");
+    EXPECT_EQ(shared.item("s", "a"), "3");
+    EXPECT_EQ(other.item("s", "b"), std::nullopt);
+
+    // Another file is another set of items.
+    const fs::path second = keychainFile_.parent_path() / "second.json";
+    ASSERT_TRUE(Keychain(second).setItem("s", "a", "4"));
+    EXPECT_EQ(shared.item("s", "a"), "3");
+    foundation::test::KeychainAccess::setFile(second);
+    EXPECT_EQ(Keychain::shared().item("s", "a"), "4");
+}
+
+TEST_F(StorageTest, KeychainWritesThatFailChangeNoItem) {
+    // A file that can be read but not replaced: the temporary file's longer name is refused.
+    const fs::path file = keychainFile_.parent_path() / std::string(250, 'k');
+    ASSERT_TRUE(createPrivateDirectories(file.parent_path()));
+    const std::string original = R"({"s":{"a":"MQ=="}})";
+    ASSERT_TRUE(writeFile(file, original));
+    Keychain k(file);
+    EXPECT_EQ(k.item("s", "a"), "1");
+    EXPECT_FALSE(k.setItem("s", "a", "2"));
+    EXPECT_EQ(k.item("s", "a"), "1");
+    EXPECT_FALSE(k.setItem("s", "b", "3"));
+    EXPECT_EQ(k.item("s", "b"), std::nullopt);
+    EXPECT_FALSE(k.removeItem("s", "a"));
+    EXPECT_EQ(k.item("s", "a"), "1");
+    EXPECT_EQ(Keychain(file).item("s", "a"), "1");
+    EXPECT_EQ(readFile(file), original);
+}
+
 TEST_F(StorageTest, KeychainFileIsCompactJsonOfBase64ItemsAndKeepsWhatItDoesNotKnow) {
     fs::create_directories(keychainFile_.parent_path());
     ASSERT_TRUE(writeFileAtomically(keychainFile_,
