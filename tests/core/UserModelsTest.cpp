@@ -94,6 +94,12 @@ TEST(GGUserItemTest, NameTakesTheRoleSuffix) {
         auto u = userModelsUser(fmt::format(R"({{"role": {}, "name": "{}"}})", c.role, c.name));
         EXPECT_EQ(u->userName().str(), c.expected) << "role " << c.role;
     }
+    // Long names keep every byte, around the size joined in place and well past it.
+    for (const std::size_t size : {250u, 251u, 400u}) {
+        const std::string name(size, 'n');
+        auto u = userModelsUser(fmt::format(R"({{"role": 1, "name": "{}"}})", name));
+        EXPECT_EQ(u->userName().str(), name + "老师") << size;
+    }
     EXPECT_EQ(userRoleSuffix(UserRoleClassTeacher), "班主任");
     EXPECT_EQ(userRoleSuffix(UserRoleParent), "");
 }
