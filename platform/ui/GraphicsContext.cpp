@@ -704,10 +704,13 @@ bool GraphicsContext::fillRoundedRect(const Rect& rect, double radius, const Col
     if (clipped && clipped->rect == rect && clipped->radius == radius && clipped->matrix.xx == m.xx &&
         clipped->matrix.yy == m.yy && clipped->matrix.x0 == m.x0 && clipped->matrix.y0 == m.y0 &&
         clipped->matrix.xy == m.xy && clipped->matrix.yx == m.yx) {
-        // Clipped to the same shape again, the fill changes no pixel the clip in place keeps
-        // out: the kept coverage is of both.
-        char key[sizeof "round corners in their clip" + sizeof radius] = "round corners in their clip";
-        std::memcpy(key + sizeof "round corners in their clip", &radius, sizeof radius);
+        // The clip in place is this very shape, inside clips that leave its pixels whole: the
+        // coverage kept of that clip and the fill together is what Cairo blends here. The key
+        // holds the radius, the box the rest.
+        constexpr char kName[] = "round corners in their clip";
+        char key[sizeof kName + sizeof radius];
+        std::memcpy(key, kName, sizeof kName);
+        std::memcpy(key + sizeof kName, &radius, sizeof radius);
         return drawKept(std::string_view(key, sizeof key), rect, color, draw, true);
     }
     fillPath(Path::withRoundedRect(rect, radius), color);
