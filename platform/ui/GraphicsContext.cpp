@@ -704,10 +704,13 @@ bool GraphicsContext::fillRoundedRect(const Rect& rect, double radius, const Col
     if (clipped && clipped->rect == rect && clipped->radius == radius && clipped->matrix.xx == m.xx &&
         clipped->matrix.yy == m.yy && clipped->matrix.x0 == m.x0 && clipped->matrix.y0 == m.y0 &&
         clipped->matrix.xy == m.xy && clipped->matrix.yx == m.yx) {
-        // Clipped to the same shape again, the fill changes no pixel the clip in place keeps
-        // out: the kept coverage is of both.
-        char key[sizeof "round corners in their clip" + sizeof radius] = "round corners in their clip";
-        std::memcpy(key + sizeof "round corners in their clip", &radius, sizeof radius);
+        // The clip in place is this very shape, inside clips that leave its pixels whole: the
+        // coverage kept of that clip and the fill together is what Cairo blends here. The key
+        // holds the radius, the box the rest.
+        constexpr char kName[] = "round corners in their clip";
+        char key[sizeof kName + sizeof radius];
+        std::memcpy(key, kName, sizeof kName);
+        std::memcpy(key + sizeof kName, &radius, sizeof radius);
         return drawKept(std::string_view(key, sizeof key), rect, color, draw, true);
     }
     fillPath(Path::withRoundedRect(rect, radius), color);
@@ -883,8 +886,39 @@ Size GraphicsContext::drawText(const AttributedString& text, const Rect& rect, c
     return {laid.width, laid.height};
 }
 
+bool GraphicsContext::wellInsideRoundClip(const Rect& box) const {
+    const std::optional<State::RoundClip>& clipped = states_.back().roundClip;
+    // Drawn over into the bitmap itself: an operator that reaches past what it draws, or a
+    // group, would be bounded otherwise without the clip.
+    if (!clipped || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
+        cairo_get_group_target(cr_) != cairo_get_target(cr_))
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (!(clipped->matrix.xx == m.xx && clipped->matrix.yy == m.yy && clipped->matrix.x0 == m.x0 &&
+          clipped->matrix.y0 == m.y0 && clipped->matrix.xy == m.xy && clipped->matrix.yx == m.yx))
+        return false;
+    // A pixel outside the four corner squares and inside the straight edges (on whole pixels)
+    // is wholly inside the shape; two pixels of room take what a glyph's smoothing adds.
+    constexpr double kRoom = 2;
+    const Rect& r = clipped->rect;
+    const double radius = std::ceil(clipped->radius * std::max(m.xx, m.yy));
+    const double left = m.x0 + m.xx * r.x(), right = m.x0 + m.xx * (r.x() + r.width());
+    const double top = m.y0 + m.yy * r.y(), bottom = m.y0 + m.yy * (r.y() + r.height());
+    const double x0 = m.x0 + m.xx * box.x() - kRoom, x1 = m.x0 + m.xx * (box.x() + box.width()) + kRoom;
+    const double y0 = m.y0 + m.yy * box.y() - kRoom, y1 = m.y0 + m.yy * (box.y() + box.height()) + kRoom;
+    const bool acrossBand = x0 >= left + radius && x1 <= right - radius && y0 >= top && y1 <= bottom;
+    const bool downBand = x0 >= left && x1 <= right && y0 >= top + radius && y1 <= bottom - radius;
+    return acrossBand || downBand;
+}
+
 Size GraphicsContext::drawText(const internal::LaidOutText& text, Point origin, const Color& color) {
     cairo_save(cr_);
+    // Inside round corners it clipped to (a small label's), where none of its glyphs comes
+    // near the corners, the clip lets every pixel of the text through whole: Cairo then
+    // blends the glyphs as it does unclipped, without drawing the clip's shape for them.
+    Rect ink;
+    if (internal::inkBox(cr_, text, origin, ink) && wellInsideRoundClip(ink)) cairo_reset_clip(cr_);
     setSource(cr_, color, states_.back().alpha);
     cairo_new_path(cr_);
     internal::showLines(cr_, text, origin);

@@ -183,6 +183,10 @@ class GraphicsContext {
     void paintWithShadow(bool fill, bool stroke, bool evenOdd);
     // The state a kept drawing is copied under: no shadow, full alpha, a normal blend.
     bool paintsPlainly() const;
+    // Whether `box` lies, with room for smoothing, where a clip to round corners that
+    // clipToRoundedRect set here lets every pixel through whole, inside clips that cut
+    // nothing around that shape.
+    bool wellInsideRoundClip(const Rect& box) const;
     // drawKept; `uncutByClip`: the caller knows that the clip leaves the box and the room
     // around it uncut, which Cairo cannot tell of a clip with round corners.
     bool drawKept(std::string_view key, const Rect& box, const Color& color,

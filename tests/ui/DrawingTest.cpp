@@ -1141,6 +1141,71 @@ TEST_F(DrawingTest, ARoundBackgroundInItsOwnClipLooksAsTheClipAndFillDrawIt) {
     for (int again = 0; again < 2; ++again) EXPECT_EQ(differingPixels(frame(true), longWay, 0), 0);
 }
 
+namespace {
+
+// The same label drawn the long way: a clip to its bounds on top of its round corners leaves
+// every pixel as it was, and has the text blended through the round clip.
+class BoxClippedLabel : public Label {
+  public:
+    using Label::Label;
+    void drawRect(GraphicsContext& ctx, const Rect& r) override {
+        ctx.clipToRect(bounds());
+        Label::drawRect(ctx, r);
+    }
+};
+
+}  // namespace
+
+// A role mark's text inside its round corners, away from them, is blended as if unclipped.
+// Wherever it is and however near the corners its glyphs come, it must give the pixels the
+// round clip gives.
+TEST_F(DrawingTest, TextInsideRoundCornersLooksAsTheRoundClipDrawsIt) {
+    struct Case {
+        const char* what;
+        double scale;
+        Rect frame;
+        double radius;
+        double fontSize;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a mark on a row", 2, {10, 8, 39, 13}, 2, 11, "班主任"},
+        {"moved by half points", 2, {7.5, 4.5, 39, 13}, 2, 11, "班主任"},
+        {"at scale 1", 1, {10, 8, 39, 13}, 2, 11, "班主任"},
+        {"at scale 3", 3, {10, 8, 39, 13}, 2, 11, "班主任"},
+        {"a short mark", 2, {12, 9, 28, 13}, 2, 11, "校长"},
+        {"a larger box", 2, {2, 3, 56, 24}, 4, 13, "今天下午三点"},
+        {"a pill a glyph wide", 2, {10, 8, 16, 16}, 8, 11, "校"},
+        {"glyphs in the corners", 2, {10, 8, 24, 12}, 6, 13, "辅导员辅导员"},
+        {"a long line cut at its end", 2, {3, 8, 30, 13}, 2, 11, "Math homework: pages 12-14"},
+        {"between pixels", 2, {10.25, 8.25, 39, 13}, 2, 11, "班主任"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto picture = [&](bool longWay) {
+            auto root = make<View>(Rect{0, 0, 60, 30});
+            root->addSubview(make<Shades>(Rect{0, 0, 60, 30}));
+            auto mark =
+                longWay ? std::static_pointer_cast<Label>(make<BoxClippedLabel>(c.frame)) : make<Label>(c.frame);
+            mark->setFont(Font::systemFont(c.fontSize));
+            mark->setTextColor(c.fontSize > 12 ? Color::rgb255(20, 60, 200) : Color::white());
+            mark->setTextAlignment(TextAlignment::Center);
+            mark->setBackgroundColor(Color::rgb255(254, 165, 38));
+            mark->layer().setCornerRadius(c.radius);
+            mark->setClipsToBounds(true);
+            mark->setText(c.text);
+            root->addSubview(mark);
+            auto ctx = GraphicsContext::bitmap(root->bounds().size, c.scale, false);
+            renderViewInContext(*root, *ctx);
+            return ctx->image();
+        };
+        const Image expected = picture(true);
+        const Image drawn = picture(false);
+        ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
+        EXPECT_EQ(differingPixels(drawn, expected, 0), 0);
+    }
+}
+
 // An opaque picture drawn at its own pixel size on whole pixels is copied straight into the
 // bitmap. It must give the pixels Cairo's drawing of it gives, under every clip, and a
 // picture with see-through pixels (or whose pixels turned see-through) must still blend.

@@ -593,6 +593,18 @@ void showThroughPango(cairo_t* cr, const LaidOutText& laid, Point origin) {
 
 }  // namespace
 
+bool inkBox(cairo_t* cr, const LaidOutText& laid, Point origin, Rect& box) {
+    if (!laid.layout || cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) return false;
+    if (!laid.glyphs) laid.glyphs = gatherGlyphs(laid);
+    if (laid.glyphs->drawnByPango) return false;
+    PangoRectangle ink;
+    pango_layout_get_extents(laid.layout.get(), &ink, nullptr);
+    box = {origin.x + static_cast<double>(ink.x + laid.lineShift) / PANGO_SCALE,
+           origin.y + static_cast<double>(ink.y) / PANGO_SCALE - laid.glyphs->top,
+           static_cast<double>(ink.width) / PANGO_SCALE, static_cast<double>(ink.height) / PANGO_SCALE};
+    return ink.width > 0 && ink.height > 0;
+}
+
 void showLines(cairo_t* cr, const LaidOutText& laid, Point origin) {
     if (!laid.layout) return;
     // A surface that keeps text with its glyphs (a document) takes it from Pango.

@@ -59,6 +59,11 @@ struct LaidOutText {
 // going through Pango each time.
 void showLines(cairo_t* cr, const LaidOutText& laid, Point origin);
 
+// Where the glyphs of `laid` showLines draws at `origin` leave ink, in user space, with their
+// lines placed as showLines places them (all lines, those that do not show too). False when
+// showLines would hand the text to Pango.
+bool inkBox(cairo_t* cr, const LaidOutText& laid, Point origin, Rect& box);
+
 // What Pango is told to lay a text out with besides the text itself: one text laid out twice
 // with equal settings gives the same layout. Width and height in Pango units.
 struct LayoutSettings {
