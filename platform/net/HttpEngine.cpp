@@ -8,11 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <string_view>
@@ -399,76 +397,9 @@ int pollTimeoutMs(CURLM* multi, bool transfersRunning) {
     return static_cast<int>(std::min<long>(next, kForever));
 }
 
-// libcurl takes its receive buffer (CURLOPT_BUFFERSIZE + 1 bytes) as each transfer starts
-// and frees it as the transfer ends. A block of 64 KB is past every size malloc keeps at
-// hand: taking it and giving it back made malloc sweep all its free lists, twice per
-// transfer. libcurl's memory goes through these functions, which keep a few blocks of that
-// size (made on first use, never freed) and lend them out again; every other size, and a
-// buffer wanted while all kept ones are lent, goes to malloc as before.
-namespace receive_buffers {
-
-constexpr std::size_t kBytes = static_cast<std::size_t>(kReceiveBufferBytes) + 1;
-constexpr std::size_t kKept = 8;  // transfers under way at once, at most, that reuse one
-std::atomic<void*> kept[kKept];
-std::atomic<bool> lent[kKept];
-
-int keptIndex(const void* p) {
-    if (!p) return -1;
-    for (std::size_t i = 0; i < kKept; ++i)
-        if (kept[i].load(std::memory_order_acquire) == p) return static_cast<int>(i);
-    return -1;
-}
-
-void* take(std::size_t size) {
-    if (size != kBytes) return std::malloc(size);
-    for (std::size_t i = 0; i < kKept; ++i) {
-        if (lent[i].exchange(true, std::memory_order_acquire)) continue;
-        void* p = kept[i].load(std::memory_order_relaxed);
-        if (!p) {
-            p = std::malloc(kBytes);
-            if (!p) {
-                lent[i].store(false, std::memory_order_release);
-                return nullptr;
-            }
-            kept[i].store(p, std::memory_order_release);
-        }
-        return p;
-    }
-    return std::malloc(size);
-}
-
-void giveBack(void* p) {
-    if (const int i = keptIndex(p); i >= 0) lent[static_cast<std::size_t>(i)].store(false, std::memory_order_release);
-    else std::free(p);
-}
-
-void* resize(void* p, std::size_t size) {
-    const int i = keptIndex(p);
-    if (i < 0) return std::realloc(p, size);
-    if (size == 0) {
-        giveBack(p);
-        return nullptr;
-    }
-    if (size <= kBytes) return p;
-    void* grown = std::malloc(size);
-    if (!grown) return nullptr;
-    std::memcpy(grown, p, kBytes);
-    giveBack(p);
-    return grown;
-}
-
-char* duplicate(const char* text) { return ::strdup(text); }
-
-void* zeroed(std::size_t count, std::size_t size) { return std::calloc(count, size); }
-
-}  // namespace receive_buffers
-
 void globalInit() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        using namespace receive_buffers;
-        curl_global_init_mem(CURL_GLOBAL_DEFAULT, take, giveBack, resize, duplicate, zeroed);
-    });
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace

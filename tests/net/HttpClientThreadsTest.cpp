@@ -128,9 +128,10 @@ TEST_F(HttpClientThreads, TransfersOfEveryOutcomeAtOnceEachEndOnceOnTheMainLoop)
     EXPECT_EQ(offMain, 0);
 }
 
-// Two clients, each with as many replies under way as its host allows, more than the
-// receive buffers libcurl's transfers reuse: every reply comes whole and as its own, read
-// as JSON, as text, or before its parse.
+// Two clients, each with as many replies under way as its host allows: every request goes
+// out with its own header lines and every reply comes back whole and as its own, read as
+// JSON, as text, or before its parse (on the second client through the spill file the
+// engine keeps, or one of its own while another transfer has that one).
 TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndTheirOwn) {
     auto bodyFor = [](int i) {
         std::string s(150 * 1024, ' ');
@@ -139,9 +140,8 @@ TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndThe
         return s;
     };
     auto indexOf = [](const RecordedRequest& r) {
-        for (const auto& [name, value] : r.query)
-            if (name == "i" && value) return std::stoi(*value);
-        return -1;
+        const auto index = r.header("X-Index");
+        return index && r.header("X-Also") == "also " + *index ? std::stoi(*index) : -1;
     };
     // The first replies wait until both clients have all the transfers their host allows
     // under way.
@@ -170,7 +170,8 @@ TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndThe
     std::vector<std::unique_ptr<Sent>> sent;
     for (int i = 0; i < 24; ++i) {
         auto s = std::make_unique<Sent>(Sent{i, i % 3 == 0 ? Kind::Json : i % 3 == 1 ? Kind::Text : Kind::ReadFirst});
-        net::HttpRequest request{.url = s->kind == Kind::Text ? "text" : "json", .parameters = Value{{"i", i}}};
+        net::HttpRequest request{.url = s->kind == Kind::Text ? "text" : "json",
+                                 .headers = {{"X-Index", std::to_string(i)}, {"X-Also", "also " + std::to_string(i)}}};
         request.parseJson = s->kind != Kind::Text;
         if (s->kind == Kind::ReadFirst)
             request.readBodyText = [at = s.get()](std::string_view t) { at->readFirst = t; };
