@@ -91,13 +91,15 @@ bool removeIfStale(const fs::path& path) {
 
 }  // namespace
 
-fs::path AppHome::root() {
+fs::path AppHome::root() { return ensureDirectory(rootLocation()); }
+
+fs::path AppHome::rootLocation() {
     {
         std::lock_guard lock(rootMutex());
-        if (!rootOverride().empty()) return ensureDirectory(rootOverride());
+        if (!rootOverride().empty()) return rootOverride();
     }
-    if (const char* env = std::getenv("TOLVANE_HOME"); env && *env) return ensureDirectory(env);
-    return ensureDirectory(userHome() / ".local" / "share" / "tolvane");
+    if (const char* env = std::getenv("TOLVANE_HOME"); env && *env) return env;
+    return userHome() / ".local" / "share" / "tolvane";
 }
 
 fs::path AppHome::documents() { return ensureDirectory(root() / "Documents"); }

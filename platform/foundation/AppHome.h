@@ -23,6 +23,9 @@ struct AppHomeAccess;
 class AppHome {
   public:
     static std::filesystem::path root();
+    // Where root() is, without making it or looking at it: for a caller that keeps a file
+    // of the home open and finds out from the file's name when the home went away.
+    static std::filesystem::path rootLocation();
     static std::filesystem::path documents();
     static std::filesystem::path preferences();
     static std::filesystem::path caches();

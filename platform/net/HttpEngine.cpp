@@ -26,7 +26,9 @@ struct HttpEngine::Transfer {
     HttpEngine* engine = nullptr;
     std::shared_ptr<HttpTask> task;
     CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
+    // The request's header lines as libcurl reads them: the list's links point into the
+    // prepared request, which the task keeps alive, so no line is copied per transfer.
+    std::vector<curl_slist> headers;
     // A reply to be read as JSON arrives in pieces, which the reader releases as it builds
     // the tree, so that the text and the tree are not both held whole; any other reply is
     // one run of bytes.
@@ -56,7 +58,6 @@ struct HttpEngine::Transfer {
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
         dropSpill();
     }
     void dropSpill();
@@ -547,15 +548,14 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     } else {
         t.easy = curl_easy_init();
     }
-    bool ok = t.easy != nullptr;
     const PreparedRequest& r = task->request();
-    for (const auto& line : r.headerLines) {
-        if (!ok) break;
-        curl_slist* grown = curl_slist_append(t.headers, line.c_str());
-        if (!grown) ok = false;
-        else t.headers = grown;
+    t.headers.resize(r.headerLines.size());
+    for (std::size_t i = 0; i < t.headers.size(); ++i) {
+        // libcurl only reads the list (it never writes through `data`).
+        t.headers[i].data = const_cast<char*>(r.headerLines[i].c_str());
+        t.headers[i].next = i + 1 < t.headers.size() ? &t.headers[i + 1] : nullptr;
     }
-    if (!ok) {
+    if (!t.easy) {
         t.task.reset();
         deliverFailure(std::move(task), transportError(CURLE_OUT_OF_MEMORY, curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
         return;
@@ -574,7 +574,7 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.empty() ? nullptr : t.headers.data());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     // libcurl has no time-out of its own: fail a transfer that stalls.
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);

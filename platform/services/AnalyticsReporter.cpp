@@ -26,6 +26,10 @@ const char* kindName(AnalyticsReporter::Entry::Kind kind) {
     return "event";
 }
 
+std::filesystem::path logFileIn(const std::filesystem::path& home) {
+    return home / "Library" / "Analytics" / "events.log";
+}
+
 }  // namespace
 
 AnalyticsReporter::~AnalyticsReporter() { closeLog(); }
@@ -37,9 +41,7 @@ AnalyticsReporter& AnalyticsReporter::shared() {
     return instance;
 }
 
-std::filesystem::path AnalyticsReporter::logFile() {
-    return foundation::AppHome::root() / "Library" / "Analytics" / "events.log";
-}
+std::filesystem::path AnalyticsReporter::logFile() { return logFileIn(foundation::AppHome::root()); }
 
 void AnalyticsReporter::start(std::string_view appKey, int reportPolicy, std::string_view channel) {
     started_ = true;
@@ -95,20 +97,23 @@ void AnalyticsReporter::record(Entry entry) {
 }
 
 void AnalyticsReporter::append(std::string_view line) {
-    const auto path = logFile();
     // The open file is written while the log's name still leads to it; a home that went
-    // away or moved, or a log someone replaced, gets the file the name leads to now.
+    // away or moved, or a log someone replaced, gets the file the name leads to now. That
+    // look at the name also finds a home that is gone, so the home itself is made and
+    // checked only as the log opens, not on every entry.
     if (logFd_ >= 0) {
         struct stat st {};
-        if (path != logPath_ || ::stat(path.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != logDevice_ ||
-            static_cast<std::uint64_t>(st.st_ino) != logInode_)
+        if (foundation::AppHome::rootLocation().native() != logHome_.native() || ::stat(logPath_.c_str(), &st) != 0 ||
+            static_cast<std::uint64_t>(st.st_dev) != logDevice_ || static_cast<std::uint64_t>(st.st_ino) != logInode_)
             closeLog();
     }
-    if (logFd_ < 0 && !openLog(path)) return;
+    if (logFd_ < 0 && !openLog()) return;
     if (!foundation::writeAll(logFd_, line)) closeLog();
 }
 
-bool AnalyticsReporter::openLog(const std::filesystem::path& path) {
+bool AnalyticsReporter::openLog() {
+    std::filesystem::path home = foundation::AppHome::root();
+    std::filesystem::path path = logFileIn(home);
     foundation::createPrivateDirectories(path.parent_path());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -119,7 +124,8 @@ bool AnalyticsReporter::openLog(const std::filesystem::path& path) {
         return false;
     }
     logFd_ = fd;
-    logPath_ = path;
+    logHome_ = std::move(home);
+    logPath_ = std::move(path);
     logDevice_ = static_cast<std::uint64_t>(st.st_dev);
     logInode_ = static_cast<std::uint64_t>(st.st_ino);
     return true;
@@ -128,6 +134,7 @@ bool AnalyticsReporter::openLog(const std::filesystem::path& path) {
 void AnalyticsReporter::closeLog() {
     if (logFd_ >= 0) ::close(logFd_);
     logFd_ = -1;
+    logHome_.clear();
     logPath_.clear();
 }
 

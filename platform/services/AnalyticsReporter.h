@@ -58,7 +58,7 @@ class AnalyticsReporter {
     AnalyticsReporter() = default;
     void record(Entry entry);
     void append(std::string_view line);
-    bool openLog(const std::filesystem::path& path);
+    bool openLog();
     void closeLog();
     bool started_ = false;
     std::string appKey_;
@@ -68,6 +68,7 @@ class AnalyticsReporter {
     std::vector<Entry> entries_;
     // The log file, kept open for appending while its name still leads to it.
     int logFd_ = -1;
+    std::filesystem::path logHome_;  // the app home it was opened in
     std::filesystem::path logPath_;
     std::uint64_t logDevice_ = 0;
     std::uint64_t logInode_ = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/AppHome.h"
+#include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 #include "net/HttpClient.h"
 #include "tests/net/NetTestSupport.h"
@@ -123,6 +126,74 @@ TEST_F(HttpClientThreads, TransfersOfEveryOutcomeAtOnceEachEndOnceOnTheMainLoop)
     for (const auto& o : failed) EXPECT_TRUE(o->error);
     EXPECT_GT(progressReports, 0);
     EXPECT_EQ(offMain, 0);
+}
+
+// Two clients, each with as many replies under way as its host allows: every request goes
+// out with its own header lines and every reply comes back whole and as its own, read as
+// JSON, as text, or before its parse (on the second client through the spill file the
+// engine keeps, or one of its own while another transfer has that one).
+TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndTheirOwn) {
+    auto bodyFor = [](int i) {
+        std::string s(150 * 1024, ' ');
+        for (std::size_t k = 0; k < s.size(); ++k)
+            s[k] = static_cast<char>('a' + (k * 7 + static_cast<std::size_t>(i) * 13) % 26);
+        return s;
+    };
+    auto indexOf = [](const RecordedRequest& r) {
+        const auto index = r.header("X-Index");
+        return index && r.header("X-Also") == "also " + *index ? std::stoi(*index) : -1;
+    };
+    // The first replies wait until both clients have all the transfers their host allows
+    // under way.
+    constexpr int kAtOnce = 12;
+    std::atomic<int> arrived{0};
+    auto slowly = [&](StubReply reply) {
+        ++arrived;
+        for (int waited = 0; arrived < kAtOnce && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return reply;
+    };
+    server.on("GET", "/json", [&](const RecordedRequest& r) {
+        return slowly(StubReply::json(Value{{"padding", bodyFor(indexOf(r))}}));
+    });
+    server.on("GET", "/text", [&](const RecordedRequest& r) { return slowly(StubReply::text(bodyFor(indexOf(r)))); });
+    auto second = std::make_unique<net::HttpClient>(
+        net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = foundation::AppHome::caches() / "spill"});
+
+    enum class Kind { Json, Text, ReadFirst };
+    struct Sent {
+        int i;
+        Kind kind;
+        std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
+        std::string readFirst{};
+    };
+    std::vector<std::unique_ptr<Sent>> sent;
+    for (int i = 0; i < 24; ++i) {
+        auto s = std::make_unique<Sent>(Sent{i, i % 3 == 0 ? Kind::Json : i % 3 == 1 ? Kind::Text : Kind::ReadFirst});
+        net::HttpRequest request{.url = s->kind == Kind::Text ? "text" : "json",
+                                 .headers = {{"X-Index", std::to_string(i)}, {"X-Also", "also " + std::to_string(i)}}};
+        request.parseJson = s->kind != Kind::Text;
+        if (s->kind == Kind::ReadFirst)
+            request.readBodyText = [at = s.get()](std::string_view t) { at->readFirst = t; };
+        (i % 2 ? *second : *client).send(std::move(request), record(s->outcome));
+        sent.push_back(std::move(s));
+    }
+    ASSERT_TRUE(pump(
+        [&] { return std::all_of(sent.begin(), sent.end(), [](const auto& s) { return s->outcome->done(); }); }, 60));
+    EXPECT_EQ(server.peakInFlight(), kAtOnce);
+    for (const auto& s : sent) {
+        SCOPED_TRACE(s->i);
+        ASSERT_TRUE(s->outcome->response) << s->outcome->error->description();
+        const std::string expected = bodyFor(s->i);
+        if (s->kind == Kind::Text) {
+            EXPECT_TRUE(text(s->outcome->response->body) == expected);
+        } else {
+            EXPECT_TRUE(s->outcome->response->json["padding"] == Value(expected));
+        }
+        if (s->kind == Kind::ReadFirst) {
+            EXPECT_TRUE(s->readFirst == foundation::toJson(Value{{"padding", expected}}).value());
+        }
+    }
 }
 
 TEST_F(HttpClientThreads, AnIdleTransferThreadSleepsUntilTheNextRequestWakesIt) {

@@ -7,6 +7,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Json.h"
 #include "foundation/Strings.h"
+#include "foundation/test/AppHomeAccess.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/support/TestFixture.h"
 
@@ -108,6 +109,29 @@ TEST_F(AnalyticsReporterTest, EntriesReachTheFileAfterItOrTheHomeWentAway) {
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(reporter.eventIds(), (std::vector<std::string>{"first", "after move", "after removal"}));
+}
+
+TEST_F(AnalyticsReporterTest, EntriesFollowTheHomeToWhereItIsNowAndTheHomeIsClosedToOthers) {
+    reporter.event("first");
+    const auto firstLog = AnalyticsReporter::logFile();
+
+    // Another home, made by an older build open to anyone: the next entry goes to its log,
+    // the old log keeps what it had, and the new home is closed as the log opens in it.
+    const auto other = tempDir() / "other-home";
+    foundation::test::AppHomeAccess::setRoot(other);
+    std::filesystem::permissions(other, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    reporter.event("second");
+    EXPECT_EQ(std::filesystem::status(other).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_NE(AnalyticsReporter::logFile(), firstLog);
+    ASSERT_EQ(fileLines().size(), 1u);
+    EXPECT_EQ(fileLines()[0]["id"].str(), "second");
+
+    foundation::test::AppHomeAccess::setRoot(home());
+    reporter.event("third");
+    ASSERT_EQ(fileLines().size(), 2u);
+    EXPECT_EQ(fileLines()[1]["id"].str(), "third");
 }
 
 }  // namespace
