@@ -902,6 +902,26 @@ class Shades : public View {
     }
 };
 
+// `Mark` over every colour, in a holder as a row holds it, drawn with its kept drawing or
+// the long way; `blended` says whether the kept drawing was used.
+template <class Mark>
+Image markPicture(const Rect& frame, double scale, bool kept, const std::function<void(View&, Mark&)>& change,
+                  bool& blended) {
+    auto root = make<View>(Rect{0, 0, 40, 30});
+    root->setBackgroundColor(Color::white());
+    root->addSubview(make<Shades>(Rect{0, 0, 40, 30}));
+    auto holder = make<View>(Rect{0, 0, 40, 30});
+    root->addSubview(holder);
+    auto mark = make<Mark>(frame);
+    mark->kept = kept;
+    holder->addSubview(mark);
+    change(*holder, *mark);
+    auto ctx = GraphicsContext::bitmap(root->bounds().size, scale, false);
+    renderViewInContext(*root, *ctx);
+    blended = mark->blended;
+    return ctx->image();
+}
+
 }  // namespace
 
 // A shape drawn alike on many rows is drawn once and blended in after. Wherever the kept
@@ -965,19 +985,7 @@ TEST_F(DrawingTest, AKeptShapeLooksAsDrawingItInPlace) {
         SCOPED_TRACE(c.what);
         bool blended = false;
         auto picture = [&](bool kept) {
-            auto root = make<View>(Rect{0, 0, 40, 30});
-            root->setBackgroundColor(Color::white());
-            root->addSubview(make<Shades>(Rect{0, 0, 40, 30}));
-            auto holder = make<View>(Rect{0, 0, 40, 30});
-            root->addSubview(holder);
-            auto mark = make<MarkView>(Rect{12, 7, 8, 13});
-            mark->kept = kept;
-            holder->addSubview(mark);
-            c.change(*holder, *mark);
-            auto ctx = GraphicsContext::bitmap(root->bounds().size, c.scale, false);
-            renderViewInContext(*root, *ctx);
-            blended = mark->blended;
-            return ctx->image();
+            return markPicture<MarkView>(Rect{12, 7, 8, 13}, c.scale, kept, c.change, blended);
         };
         const Image expected = picture(false);
         // The first time the shape is drawn to be kept, then it comes from what was kept.
@@ -1096,19 +1104,7 @@ TEST_F(DrawingTest, ARoundBackgroundInItsOwnClipLooksAsTheClipAndFillDrawIt) {
         SCOPED_TRACE(c.what);
         bool blended = false;
         auto picture = [&](bool kept) {
-            auto root = make<View>(Rect{0, 0, 40, 30});
-            root->setBackgroundColor(Color::white());
-            root->addSubview(make<Shades>(Rect{0, 0, 40, 30}));
-            auto holder = make<View>(Rect{0, 0, 40, 30});
-            root->addSubview(holder);
-            auto badge = make<RoundBadge>(Rect{10, 8, 28, 13});
-            badge->kept = kept;
-            holder->addSubview(badge);
-            c.change(*holder, *badge);
-            auto ctx = GraphicsContext::bitmap(root->bounds().size, c.scale, false);
-            renderViewInContext(*root, *ctx);
-            blended = badge->blended;
-            return ctx->image();
+            return markPicture<RoundBadge>(Rect{10, 8, 28, 13}, c.scale, kept, c.change, blended);
         };
         const Image expected = picture(false);
         // The first time the coverage is drawn to be kept, then it comes from what was kept.
