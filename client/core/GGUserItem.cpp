@@ -100,20 +100,12 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
         if (!suffix.empty() && foundation::contains(name.view(), suffix)) {
             user->userName_ = name;
         } else {
-            // Joined on the stack and made in the record's block, as the reply's own texts
-            // are: it goes with the page, and a heap text would be freed on another thread.
-            const std::string_view text = name.view();
-            const std::size_t size = text.size() + suffix.size();
-            char joined[256];
-            std::string spilled;
-            char* out = joined;
-            if (size > sizeof joined) {
-                spilled.resize(size);
-                out = spilled.data();
-            }
-            text.copy(out, text.size());
-            suffix.copy(out + text.size(), suffix.size());
-            user->userName_ = Value(Value::InBlock{}, std::string_view(out, size));
+            // Made in the record's block, as the reply's own texts are: it goes with the page,
+            // and a text left on this thread's heap would be freed on another thread.
+            std::string joined;
+            joined.reserve(name.view().size() + suffix.size());
+            joined.append(name.view()).append(suffix);
+            user->userName_ = Value(Value::InBlock{}, joined);
         }
     }
 

@@ -17,6 +17,14 @@
 
 namespace ui {
 
+// The shape clipToRoundedRect clipped to last, at `matrix`, where the clip before it left the
+// pixels a kept drawing of the shape takes uncut.
+struct GraphicsContext::RoundClip {
+    Rect rect;
+    double radius = 0;
+    cairo_matrix_t matrix{};
+};
+
 struct GraphicsContext::State {
     Color fill = Color::black();
     Color stroke = Color::black();
@@ -26,14 +34,7 @@ struct GraphicsContext::State {
     double shadowBlur = 0;
     Color shadowColor;
     cairo_filter_t filter = CAIRO_FILTER_GOOD;
-    // The shape clipToRoundedRect clipped to last, at this matrix, where the clip before it
-    // left the pixels a kept drawing of the shape takes uncut; cleared by any other clip.
-    struct RoundClip {
-        Rect rect;
-        double radius = 0;
-        cairo_matrix_t matrix{};
-    };
-    std::optional<RoundClip> roundClip;
+    std::optional<RoundClip> roundClip;  // cleared by any other clip
 };
 
 namespace {
@@ -698,12 +699,8 @@ bool GraphicsContext::fillRoundedRect(const Rect& rect, double radius, const Col
         if (&c != this) c.clipToRoundedRect(rect, radius);
         c.fillPath(Path::withRoundedRect(rect, radius), in);
     };
-    const std::optional<State::RoundClip>& clipped = states_.back().roundClip;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    if (clipped && clipped->rect == rect && clipped->radius == radius && clipped->matrix.xx == m.xx &&
-        clipped->matrix.yy == m.yy && clipped->matrix.x0 == m.x0 && clipped->matrix.y0 == m.y0 &&
-        clipped->matrix.xy == m.xy && clipped->matrix.yx == m.yx) {
+    const RoundClip* clipped = roundClipHere();
+    if (clipped && clipped->rect == rect && clipped->radius == radius) {
         // The clip in place is this very shape, inside clips that leave its pixels whole: the
         // coverage kept of that clip and the fill together is what Cairo blends here. The key
         // holds the radius, the box the rest.
@@ -750,7 +747,7 @@ void GraphicsContext::clipToRoundedRect(const Rect& rect, double radius) {
     cairo_new_path(cr_);
     addPath(Path::withRoundedRect(rect, radius));
     clip();
-    if (uncut) states_.back().roundClip = State::RoundClip{rect, radius, at.m};
+    if (uncut) states_.back().roundClip = RoundClip{rect, radius, at.m};
 }
 Rect GraphicsContext::clipBoundingBox() const {
     double x0, y0, x1, y1;
@@ -886,18 +883,25 @@ Size GraphicsContext::drawText(const AttributedString& text, const Rect& rect, c
     return {laid.width, laid.height};
 }
 
+const GraphicsContext::RoundClip* GraphicsContext::roundClipHere() const {
+    const std::optional<RoundClip>& clipped = states_.back().roundClip;
+    if (!clipped) return nullptr;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const cairo_matrix_t& at = clipped->matrix;
+    const bool same =
+        at.xx == m.xx && at.yy == m.yy && at.x0 == m.x0 && at.y0 == m.y0 && at.xy == m.xy && at.yx == m.yx;
+    return same ? &*clipped : nullptr;
+}
+
 bool GraphicsContext::wellInsideRoundClip(const Rect& box) const {
-    const std::optional<State::RoundClip>& clipped = states_.back().roundClip;
+    const RoundClip* clipped = roundClipHere();
     // Drawn over into the bitmap itself: an operator that reaches past what it draws, or a
     // group, would be bounded otherwise without the clip.
     if (!clipped || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
         cairo_get_group_target(cr_) != cairo_get_target(cr_))
         return false;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    if (!(clipped->matrix.xx == m.xx && clipped->matrix.yy == m.yy && clipped->matrix.x0 == m.x0 &&
-          clipped->matrix.y0 == m.y0 && clipped->matrix.xy == m.xy && clipped->matrix.yx == m.yx))
-        return false;
+    const cairo_matrix_t& m = clipped->matrix;
     // A pixel outside the four corner squares and inside the straight edges (on whole pixels)
     // is wholly inside the shape; two pixels of room take what a glyph's smoothing adds.
     constexpr double kRoom = 2;

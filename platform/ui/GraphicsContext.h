@@ -187,6 +187,10 @@ class GraphicsContext {
     // clipToRoundedRect set here lets every pixel through whole, inside clips that cut
     // nothing around that shape.
     bool wellInsideRoundClip(const Rect& box) const;
+    struct RoundClip;
+    // The round corners clipToRoundedRect clipped to last in this state, when the matrix is
+    // still the one it clipped at; else nullptr.
+    const RoundClip* roundClipHere() const;
     // drawKept; `uncutByClip`: the caller knows that the clip leaves the box and the room
     // around it uncut, which Cairo cannot tell of a clip with round corners.
     bool drawKept(std::string_view key, const Rect& box, const Color& color,

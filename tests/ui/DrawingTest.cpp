@@ -922,6 +922,24 @@ Image markPicture(const Rect& frame, double scale, bool kept, const std::functio
     return ctx->image();
 }
 
+// `Mark` drawn with its kept drawing on two frames (the first keeps it, the second takes it
+// from what was kept) gives the pixels the long way gives. `blends`: whether the kept drawing
+// must have been used, or nothing said.
+template <class Mark>
+void expectKeptAsDrawnInPlace(const Rect& frame, double scale, const std::function<void(View&, Mark&)>& change,
+                              std::optional<bool> blends) {
+    bool blended = false;
+    const Image expected = markPicture<Mark>(frame, scale, false, change, blended);
+    for (int round = 0; round < 2; ++round) {
+        const Image drawn = markPicture<Mark>(frame, scale, true, change, blended);
+        ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
+        EXPECT_EQ(differingPixels(drawn, expected, 0), 0) << "frame " << round;
+        if (blends) {
+            EXPECT_EQ(blended, *blends) << "frame " << round;
+        }
+    }
+}
+
 }  // namespace
 
 // A shape drawn alike on many rows is drawn once and blended in after. Wherever the kept
@@ -983,20 +1001,8 @@ TEST_F(DrawingTest, AKeptShapeLooksAsDrawingItInPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bool blended = false;
-        auto picture = [&](bool kept) {
-            return markPicture<MarkView>(Rect{12, 7, 8, 13}, c.scale, kept, c.change, blended);
-        };
-        const Image expected = picture(false);
-        // The first time the shape is drawn to be kept, then it comes from what was kept.
-        for (int frame = 0; frame < 2; ++frame) {
-            const Image drawn = picture(true);
-            ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
-            EXPECT_EQ(differingPixels(drawn, expected, 0), 0) << "frame " << frame;
-            if (c.blends) {
-                EXPECT_TRUE(blended) << "frame " << frame;
-            }
-        }
+        expectKeptAsDrawnInPlace<MarkView>(Rect{12, 7, 8, 13}, c.scale, c.change,
+                                           c.blends ? std::optional<bool>(true) : std::nullopt);
     }
 }
 
@@ -1102,18 +1108,7 @@ TEST_F(DrawingTest, ARoundBackgroundInItsOwnClipLooksAsTheClipAndFillDrawIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bool blended = false;
-        auto picture = [&](bool kept) {
-            return markPicture<RoundBadge>(Rect{10, 8, 28, 13}, c.scale, kept, c.change, blended);
-        };
-        const Image expected = picture(false);
-        // The first time the coverage is drawn to be kept, then it comes from what was kept.
-        for (int frame = 0; frame < 2; ++frame) {
-            const Image drawn = picture(true);
-            ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
-            EXPECT_EQ(differingPixels(drawn, expected, 0), 0) << "frame " << frame;
-            EXPECT_EQ(blended, c.blends) << "frame " << frame;
-        }
+        expectKeptAsDrawnInPlace<RoundBadge>(Rect{10, 8, 28, 13}, c.scale, c.change, c.blends);
     }
 
     // A layer that clips to its round corners draws its background so, over what is under it.
