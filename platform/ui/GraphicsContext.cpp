@@ -920,9 +920,10 @@ Size GraphicsContext::drawText(const internal::LaidOutText& text, Point origin, 
     cairo_save(cr_);
     // Inside round corners it clipped to (a small label's), where none of its glyphs comes
     // near the corners, the clip lets every pixel of the text through whole: Cairo then
-    // blends the glyphs as it does unclipped, without drawing the clip's shape for them.
+    // blends the glyphs as it does unclipped, without drawing the clip's shape for them. The
+    // text's ink is measured only there, not for every label.
     Rect ink;
-    if (internal::inkBox(cr_, text, origin, ink) && wellInsideRoundClip(ink)) cairo_reset_clip(cr_);
+    if (roundClipHere() && internal::inkBox(cr_, text, origin, ink) && wellInsideRoundClip(ink)) cairo_reset_clip(cr_);
     setSource(cr_, color, states_.back().alpha);
     cairo_new_path(cr_);
     internal::showLines(cr_, text, origin);
