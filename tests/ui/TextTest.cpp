@@ -546,6 +546,8 @@ TEST_F(TextTest, AKeptLayoutServesAnotherSizeOnlyWhereItDrawsTheSame) {
         {"a taller first line, all lines fit", kLong, &tall, cutting, none, cutting, {0, 0}, false, true},
         {"a taller first line, room to spare", kLong, &tall, cutting, none, cutting, {0, 40}, true, false},
         {"drawn with room to spare, then measured", kLong, nullptr, cutting, {0, 45}, cutting, none, true, false},
+        // One line shows whatever the height: a box shorter than the line cuts nothing.
+        {"one line, a box shorter than it", "王老师", nullptr, cutting, none, cutting, {0, -5}, true, false},
     };
     for (const HeightCase& c : heightCases) {
         SCOPED_TRACE(c.name);
@@ -561,6 +563,11 @@ TEST_F(TextTest, AKeptLayoutServesAnotherSizeOnlyWhereItDrawsTheSame) {
         const bool same = samePixels(drawn(kept), drawn(fresh));
         if (c.serves) {
             EXPECT_TRUE(same);
+            // What a label sizes itself by is counted again as the new layout counts it.
+            EXPECT_EQ(kept.visibleLines, fresh.visibleLines);
+            EXPECT_EQ(kept.width, fresh.width);
+            EXPECT_EQ(kept.height, fresh.height);
+            EXPECT_EQ(kept.truncated, fresh.truncated);
         }
         if (c.drawsOtherwise) {
             EXPECT_FALSE(same);

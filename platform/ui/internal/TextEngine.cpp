@@ -197,6 +197,9 @@ void countShownLines(LaidOutText& out, int maxLines, double height, bool empty) 
 
 void countVisibleLines(LaidOutText& laid, int maxLines, double height) {
     if (!laid.layout) return;
+    // A single line always shows, whole, whatever the limits: the count made with the layout
+    // stands (most labels are one line, counted again each time they are measured or drawn).
+    if (laid.totalLines == 1) return;
     const char* text = pango_layout_get_text(laid.layout.get());
     laid.truncated = false;
     countShownLines(laid, maxLines, height, text == nullptr || *text == '\0');
@@ -518,6 +521,15 @@ std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
     auto shown = std::make_shared<ShownGlyphs>();
     shown->drawnByPango = true;
     if (!laid.plain) return shown;
+    // Sized once: the glyphs of a row's labels would otherwise grow their vectors a few times.
+    size_t runs = 0, glyphs = 0, lines = 0;
+    for (const GSList* l = pango_layout_get_lines_readonly(laid.layout.get()); l; l = l->next, ++lines) {
+        for (const GSList* r = static_cast<const PangoLayoutLine*>(l->data)->runs; r; r = r->next, ++runs)
+            glyphs += static_cast<size_t>(static_cast<const PangoLayoutRun*>(r->data)->glyphs->num_glyphs);
+    }
+    shown->lines.reserve(lines);
+    shown->runs.reserve(runs);
+    shown->glyphs.reserve(glyphs);
     PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
     bool plain = true;
     int index = 0;
