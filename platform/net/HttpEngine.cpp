@@ -98,9 +98,11 @@ struct HttpEngine::Transfer {
     std::size_t receivedInMemory = 0;  // of the pieces
 
     // libcurl hands the body over 16 KB at a time, whatever it read at once: gathered here,
-    // each read takes one write to the file, not one per piece.
+    // each read takes one write to the file, not one per piece, and a body of a page's size
+    // (up to ~100 KB, whose declared length sizes the stage) one write in all. The stage stays
+    // below malloc's mapping threshold, so that letting it go never unmaps.
     foundation::Bytes staged;  // the last bytes kept, not yet in the spill file
-    static constexpr std::size_t kStagedBytes = 64u << 10;
+    static constexpr std::size_t kStagedBytes = 120u << 10;
     bool spillBytes(const std::uint8_t* bytes, std::size_t n) {
         if (staged.capacity() == 0) {
             const std::size_t rest = declaredBytes > receivedBytes ? declaredBytes - receivedBytes : kStagedBytes;
