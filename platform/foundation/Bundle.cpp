@@ -80,10 +80,9 @@ std::optional<fs::path> findFile(std::string_view fileName) {
     std::lock_guard lock(cacheMutex());
     Cache& c = cacheFor(root);
     buildIndex(c);
-    if (const auto it = c.files.find(fileName); it != c.files.end()) {
-        std::error_code ec;
-        if (fs::is_regular_file(it->second, ec)) return it->second;
-    }
+    // The bundle is the app's own read-only resources: a file the index found stays where it
+    // was while the app runs, so a hit is trusted without a look at the disk.
+    if (const auto it = c.files.find(fileName); it != c.files.end()) return it->second;
     // A file added at the top after the index was built.
     const fs::path direct = root / std::string(fileName);
     std::error_code ec;

@@ -4,7 +4,9 @@
 //
 // Resources are found by file name anywhere below the root (sub-folders only organise
 // them; a name is unique in the bundle). Names are plain file names: a name with "/",
-// ".." or NUL finds nothing, so no caller can read outside the bundle.
+// ".." or NUL finds nothing, so no caller can read outside the bundle. The bundle does not
+// change under the running app: its files are listed once, and a listed file is answered
+// from the list; a name not in it is looked for at the top, where a file may come later.
 //
 // Files read here: Info.json (a flat JSON object of Info values such as
 // "CFBundleShortVersionString") and <table>.json strings tables (a flat JSON object

@@ -1,10 +1,16 @@
 #include "foundation/Queues.h"
 
 #include <fmt/core.h>
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <condition_variable>
+#include <cstdint>
 #include <thread>
 
 #include "foundation/RunLoop.h"
@@ -17,6 +23,15 @@ using Job = std::function<void()>;
 
 // A job that keeps adding jobs stops runPending() here instead of hanging the test.
 constexpr std::size_t kPendingCap = 100000;
+
+// Sleeps while `word` still holds `seen`; returns at once if it no longer does.
+void futexWait(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+void futexWake(std::atomic<std::uint32_t>& word, int count) {
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
 
 // The global queue: a few worker threads started on first use, or, in manual mode, a
 // list that the test runs by hand. Destroyed at exit: queued jobs are dropped, running
@@ -31,8 +46,9 @@ class GlobalQueue {
             stopping_ = true;
             dropped.swap(jobs_);
             workers.swap(workers_);
+            wakeWord_.fetch_add(1, std::memory_order_relaxed);
         }
-        workAvailable_.notify_all();
+        futexWake(wakeWord_, INT_MAX);
         for (auto& worker : workers) worker.join();
         std::deque<Job> droppedPending;
         {
@@ -43,6 +59,7 @@ class GlobalQueue {
 
     void dispatch(Job job) {
         if (!job) return;
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
@@ -52,8 +69,14 @@ class GlobalQueue {
             }
             jobs_.push_back(std::move(job));
             startWorkersLocked();
+            // A sleeper already woken looks at the line before it sleeps again.
+            if (sleepers_ > wakesUnseen_) {
+                ++wakesUnseen_;
+                wakeWord_.fetch_add(1, std::memory_order_relaxed);
+                wake = true;
+            }
         }
-        workAvailable_.notify_one();
+        if (wake) futexWake(wakeWord_, 1);
     }
 
     void setManual(bool manual) {
@@ -65,8 +88,10 @@ class GlobalQueue {
             for (auto& job : pending_) jobs_.push_back(std::move(job));
             pending_.clear();
             startWorkersLocked();
+            wakesUnseen_ = sleepers_;
+            wakeWord_.fetch_add(1, std::memory_order_relaxed);
         }
-        workAvailable_.notify_all();
+        futexWake(wakeWord_, INT_MAX);
     }
 
     bool isManual() const {
@@ -122,7 +147,17 @@ class GlobalQueue {
         pthread_setname_np(pthread_self(), "tolvane-queue");
         std::unique_lock lock(mutex_);
         for (;;) {
-            workAvailable_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            while (!stopping_ && jobs_.empty()) {
+                // Read under the lock: a job added from here on changes the word, so the
+                // wait below returns at once instead of missing it.
+                const std::uint32_t seen = wakeWord_.load(std::memory_order_relaxed);
+                ++sleepers_;
+                lock.unlock();
+                futexWait(wakeWord_, seen);
+                lock.lock();
+                --sleepers_;
+                if (wakesUnseen_ > 0) --wakesUnseen_;
+            }
             if (stopping_) return;
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
@@ -137,7 +172,12 @@ class GlobalQueue {
     }
 
     mutable std::mutex mutex_;
-    std::condition_variable workAvailable_;
+    // Idle workers sleep on this word, each job wakes one: not a condition variable, whose
+    // woken waiter takes the mutex back as if contended, which makes its next unlock a
+    // futex call whether or not anyone waits.
+    std::atomic<std::uint32_t> wakeWord_{0};
+    std::size_t sleepers_ = 0;     // workers asleep or on their way to sleep
+    std::size_t wakesUnseen_ = 0;  // wakes sent that no sleeper has come back from yet
     std::condition_variable idle_;
     std::deque<Job> jobs_;
     std::deque<Job> pending_;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -97,9 +98,11 @@ struct HttpEngine::Transfer {
     std::size_t receivedInMemory = 0;  // of the pieces
 
     // libcurl hands the body over 16 KB at a time, whatever it read at once: gathered here,
-    // each read takes one write to the file, not one per piece.
+    // each read takes one write to the file, not one per piece, and a body of a page's size
+    // (up to ~100 KB, whose declared length sizes the stage) one write in all. The stage stays
+    // below malloc's mapping threshold, so that letting it go never unmaps.
     foundation::Bytes staged;  // the last bytes kept, not yet in the spill file
-    static constexpr std::size_t kStagedBytes = 64u << 10;
+    static constexpr std::size_t kStagedBytes = 120u << 10;
     bool spillBytes(const std::uint8_t* bytes, std::size_t n) {
         if (staged.capacity() == 0) {
             const std::size_t rest = declaredBytes > receivedBytes ? declaredBytes - receivedBytes : kStagedBytes;
@@ -385,7 +388,7 @@ TransportSettings withSaneLimits(TransportSettings s) {
     return s;
 }
 
-// How long the thread may sleep. With no transfer under way nothing but a wake() (a request,
+// How long the thread may sleep. With no transfer under way nothing but a wake (a request,
 // a cancel, the end) has anything for it, so it sleeps until one comes: an idle client wakes
 // no thread. While transfers run, libcurl's own next timer (a time-out, a retry, a
 // connect phase) bounds the sleep besides their sockets.
@@ -419,14 +422,17 @@ HttpEngine::HttpEngine(TransportSettings settings) : settings_(withSaneLimits(st
         curl_multi_setopt(multiOf(multi_), CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
         curl_multi_setopt(multiOf(multi_), CURLMOPT_MAXCONNECTS, total);
     }
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 HttpEngine::~HttpEngine() {
+    bool wakeIt = false;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        wakeIt = needsWakeLocked();
     }
-    wake();
+    if (wakeIt) wakeNow();
     if (thread_.joinable()) thread_.join();
     // Requests still under way or in line end here without an answer; their blocks go now,
     // so that a block holding its own request does not keep both for ever.
@@ -444,29 +450,43 @@ HttpEngine::~HttpEngine() {
     incoming_.clear();
     cancels_.clear();
     if (multi_) curl_multi_cleanup(multiOf(multi_));
+    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-void HttpEngine::wake() {
+bool HttpEngine::needsWakeLocked() { return std::exchange(sleeping_, false); }
+
+void HttpEngine::wakeNow() {
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        // Fails only with the count at its ceiling, which wakes the poll all the same.
+        while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        return;
+    }
     if (multi_) curl_multi_wakeup(multiOf(multi_));
 }
 
 void HttpEngine::submit(std::shared_ptr<HttpTask> task) {
+    bool wakeIt = false;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         incoming_.push_back(std::move(task));
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        wakeIt = needsWakeLocked();
     }
-    wake();
+    if (wakeIt) wakeNow();
 }
 
 void HttpEngine::cancel(const std::shared_ptr<HttpTask>& task) {
+    bool wakeIt = false;
     {
         std::lock_guard lock(mutex_);
         if (stopping_ || !thread_.joinable()) return;
         cancels_.push_back(task);
+        wakeIt = needsWakeLocked();
     }
-    wake();
+    if (wakeIt) wakeNow();
 }
 
 void HttpEngine::run() {
@@ -478,6 +498,7 @@ void HttpEngine::run() {
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
+            sleeping_ = false;
             incoming.swap(incoming_);
             cancels.swap(cancels_);
         }
@@ -510,7 +531,24 @@ void HttpEngine::run() {
         }
         // Into the places just freed; a transfer added now makes the poll return at once.
         startWaiting();
-        curl_multi_poll(multi, nullptr, 0, pollTimeoutMs(multi, !active_.empty()), nullptr);
+        {
+            // Work that came meanwhile is taken at once; any that comes from here on wakes
+            // the poll, even before the thread is in it (the eventfd stays readable).
+            std::lock_guard lock(mutex_);
+            if (stopping_ || !incoming_.empty() || !cancels_.empty()) continue;
+            sleeping_ = true;
+        }
+        const int timeoutMs = pollTimeoutMs(multi, !active_.empty());
+        if (wakeFd_ < 0) {
+            curl_multi_poll(multi, nullptr, 0, timeoutMs, nullptr);
+            continue;
+        }
+        curl_waitfd woken{wakeFd_, CURL_WAIT_POLLIN, 0};
+        curl_multi_poll(multi, &woken, 1, timeoutMs, nullptr);
+        if (woken.revents != 0) {
+            std::uint64_t count = 0;
+            (void)!::read(wakeFd_, &count, sizeof count);
+        }
     }
 }
 

@@ -71,13 +71,24 @@ class HttpEngine {
     void endTransfer(Transfer* transfer, int curlCode);
     // Gives a transfer that reads its body before the parse a file to write it to.
     void lendSpillFile(Transfer& t);
-    void wake();
+    // Callers hold mutex_ and have just given the thread something to do; true when they
+    // must wake it (wakeNow) once they let go of the lock.
+    bool needsWakeLocked();
+    void wakeNow();
 
     const TransportSettings settings_;
     void* multi_ = nullptr;  // CURLM*
+    // Wakes the thread out of its poll: an eventfd, a write of 8 bytes to wake and a read
+    // to settle, where libcurl's own wake-up is a socket pair (a send, then two reads).
+    // -1: none could be made, libcurl's wake-up stands in.
+    int wakeFd_ = -1;
 
     std::mutex mutex_;
     bool stopping_ = false;
+    // The thread is in (or on its way into) its poll and nobody has woken it since: only
+    // then does new work cost a wake. A thread busy with transfers finds the work when it
+    // next takes the line, without one.
+    bool sleeping_ = false;
     std::vector<std::shared_ptr<HttpTask>> incoming_;
     std::vector<std::shared_ptr<HttpTask>> cancels_;
     std::thread thread_;

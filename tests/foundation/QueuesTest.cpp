@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
@@ -73,6 +76,39 @@ TEST_F(QueuesThreads, ThreadPoolRunsJobsOffTheMainThread) {
     BackgroundQueue::waitIdle();
     EXPECT_EQ(count, 50);
     EXPECT_EQ(waited, 1);
+}
+
+// Jobs that arrive just as the workers go back to sleep: a chain where each job is sent from
+// the main loop as the one before hands its result back (its worker is then on its way to
+// sleep), and jobs sent from other threads at the same time. None may wait unnoticed while
+// every worker sleeps.
+TEST_F(QueuesThreads, JobsSentAsTheWorkersGoToSleepEachRun) {
+    BackgroundQueue::setManual(false);
+    constexpr int kChain = 400;
+    constexpr int kSenders = 3;
+    constexpr int kPerSender = 300;
+    int chained = 0;
+    std::atomic<int> sent{0};
+    std::function<void()> next = [&] {
+        dispatchAsyncGlobal([&] {
+            dispatchAsyncMain([&] {
+                if (++chained < kChain) next();
+            });
+        });
+    };
+    next();
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t) {
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kPerSender; ++i) {
+                dispatchAsyncGlobal([&] { ++sent; });
+                if ((i + t) % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    EXPECT_TRUE(loop().runUntil([&] { return chained == kChain && sent == kSenders * kPerSender; }, 20))
+        << chained << " chained, " << sent << " sent";
 }
 
 TEST_F(QueuesThreads, SerialQueueRunsOneJobAtATimeInOrderOnThePool) {

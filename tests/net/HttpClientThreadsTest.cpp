@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -207,6 +208,33 @@ TEST_F(HttpClientThreads, AnIdleTransferThreadSleepsUntilTheNextRequestWakesIt) 
     EXPECT_EQ(wakeUpsOfThread("tolvane-http"), before);
     // And work that comes still wakes it.
     EXPECT_TRUE(send({.url = "ping"})->response.has_value());
+}
+
+// Each request goes out from the block of the reply before it, while the transfer thread is
+// on its way back to its wait (or already in it): none may sit unnoticed until something else
+// wakes the thread. Half of them also cancel a request sent with them, so a cancel meets
+// the thread at the same moments.
+TEST_F(HttpClientThreads, RequestsSentAsTheTransferThreadGoesBackToItsWaitAreEachTaken) {
+    server.on("GET", "/ping", StubReply::json(Value{{"code", "00000"}}));
+    constexpr int kChain = 150;
+    int answered = 0;
+    int cancelled = 0;
+    std::function<void()> next = [&] {
+        net::HttpCallbacks callbacks;
+        callbacks.success = [&](const net::HttpResponse&) {
+            if (++answered < kChain) next();
+        };
+        callbacks.failure = [&](const foundation::Error& e) { ADD_FAILURE() << e.description(); };
+        client->send({.url = "ping", .parameters = Value{{"i", answered}}}, std::move(callbacks));
+        if (answered % 2 == 0) return;
+        net::HttpCallbacks dropped;
+        dropped.success = [&](const net::HttpResponse&) { ++cancelled; };  // too late to cancel
+        dropped.failure = [&](const foundation::Error&) { ++cancelled; };
+        client->send({.url = "ping", .parameters = Value{{"dropped", answered}}}, std::move(dropped))->cancel();
+    };
+    next();
+    ASSERT_TRUE(pump([&] { return answered == kChain && cancelled == kChain / 2; }, 30))
+        << answered << " answered, " << cancelled << " cancelled";
 }
 
 TEST_F(HttpClientThreads, AClientDestroyedWhileItsTransfersRunCallsNothing) {
