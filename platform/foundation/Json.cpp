@@ -714,6 +714,7 @@ class Reader {
     // characters: a view of the input itself when it holds no escape. Short when it runs past
     // `end` (the caller gathers it from its pieces and scans it again).
     Scan scanString(const char*& s, const char* end, std::string_view& text) {
+        const char* const start = s;
         const char* run = s;  // not yet copied out
         s = skipPlain(s, end);
         if (s < end && *s == '"') {
@@ -728,8 +729,13 @@ class Reader {
             const auto c = static_cast<unsigned char>(*s);
             if (c == '"') {
                 if constexpr (kBuild) {
-                    decoded_.append(run, s);
-                    text = decoded_;
+                    // Past characters beyond ASCII alone, with no escape, it is still read in place.
+                    if (run == start) {
+                        text = {start, s};
+                    } else {
+                        decoded_.append(run, s);
+                        text = decoded_;
+                    }
                 }
                 ++s;
                 return Scan::Done;
