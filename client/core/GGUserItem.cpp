@@ -91,14 +91,16 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
 
     // The name carries the role: "张老师", "李校长". A name that already holds the suffix
     // anywhere keeps it once.
-    const Value& name = read(UserKey::name);
+    // Kept as it is, the name is taken out of a reply being taken apart, as the table's
+    // values are, and copied from one that stays.
+    auto&& name = found[UserKey::name];
     const long long role = read(UserKey::role).integerValue();
     if (role == UserRoleParent) {
-        user->userName_ = name;
+        user->userName_ = std::move(name);
     } else if (name.isString()) {
         const std::string_view suffix = userRoleSuffix(role);
         if (!suffix.empty() && foundation::contains(name.view(), suffix)) {
-            user->userName_ = name;
+            user->userName_ = std::move(name);
         } else {
             // Made in the record's block, as the reply's own texts are: it goes with the page,
             // and a text left on this thread's heap would be freed on another thread.

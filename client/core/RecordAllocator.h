@@ -38,9 +38,26 @@ struct RecordAllocator {
     }
 };
 
+namespace detail {
+
+// A record as the block holds it. The pointer handed out points into it, so a record's
+// weak link to itself (foundation::Object's enable_shared_from_this) is left unset: nothing
+// asks a record for shared_from_this, and the link costs a locked add on its count when the
+// record is made and keeps the count off its single-owner path when the record goes.
+template <class T>
+struct Held {
+    template <class... Args>
+    explicit Held(Args&&... args) : record(std::forward<Args>(args)...) {}
+    T record;
+};
+
+}  // namespace detail
+
 template <class T, class... Args>
 std::shared_ptr<T> makeRecord(Args&&... args) {
-    return std::allocate_shared<T>(RecordAllocator<T>(), std::forward<Args>(args)...);
+    auto held = std::allocate_shared<detail::Held<T>>(RecordAllocator<detail::Held<T>>(), std::forward<Args>(args)...);
+    T* const record = &held->record;
+    return std::shared_ptr<T>(std::move(held), record);
 }
 
 // A record's list as makeMutableList makes it; its elements' array is the heap's.

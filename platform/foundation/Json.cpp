@@ -85,19 +85,21 @@ inline std::size_t shortTextHash(std::string_view s) noexcept {
 // text, as a node-based table would make, for texts that are mostly read once (ids).
 class SharedTexts {
   public:
+    using Slot = BulkCopies<Value>;
+
     std::size_t size() const { return used_; }
     // The slot holding `s` (at most 16 bytes), or the empty (nil) slot where it would go.
-    Value& slotFor(std::string_view s) {
+    Slot& slotFor(std::string_view s) {
         if (slots_.empty()) slots_.resize(kFirstSlots);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = shortTextHash(s) & mask;; i = (i + 1) & mask) {
-            Value& slot = slots_[i];
-            if (slot.isNil() || sameText(slot.view(), s)) return slot;
+            Slot& slot = slots_[i];
+            if (slot.original().isNil() || sameText(slot.original().view(), s)) return slot;
         }
     }
     // Puts `v` in the empty slot that slotFor answered for its text.
-    void fill(Value& slot, const Value& v) {
-        slot = v;
+    void fill(Slot& slot, const Value& v) {
+        slot = Slot(v);
         if (++used_ * 2 > slots_.size()) grow();
     }
 
@@ -105,18 +107,18 @@ class SharedTexts {
     static constexpr std::size_t kFirstSlots = 16;
 
     void grow() {
-        std::vector<Value> old(slots_.size() * 2);
+        std::vector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
-        for (Value& v : old) {
-            if (v.isNil()) continue;
-            std::size_t i = shortTextHash(v.view()) & mask;
-            while (!slots_[i].isNil()) i = (i + 1) & mask;
-            slots_[i] = std::move(v);
+        for (Slot& slot : old) {
+            if (slot.original().isNil()) continue;
+            std::size_t i = shortTextHash(slot.original().view()) & mask;
+            while (!slots_[i].original().isNil()) i = (i + 1) & mask;
+            slots_[i] = std::move(slot);
         }
     }
 
-    std::vector<Value> slots_;  // nil where empty; a power of two long, at most half full
+    std::vector<Slot> slots_;  // nil where empty; a power of two long, at most half full
     std::size_t used_ = 0;
 };
 
@@ -145,9 +147,9 @@ class TreeAssembler {
             add(Value(Value::InBlock{}, s));
             return;
         }
-        Value& shared = texts_.slotFor(s);
-        if (!shared.isNil()) {
-            add(shared);
+        SharedTexts::Slot& shared = texts_.slotFor(s);
+        if (!shared.original().isNil()) {
+            add(shared.copy());
             return;
         }
         Value v(Value::InBlock{}, s);
@@ -190,7 +192,7 @@ class TreeAssembler {
             inside_->first = known;
         }
         lastKey_ = known;
-        key_ = known->text;
+        key_ = known->text.copy();
     }
 
     // False when the container would nest deeper than the cap.
@@ -232,8 +234,9 @@ class TreeAssembler {
     using Field = Dictionary::value_type;
     using FieldIt = std::vector<Field>::iterator;
     struct KnownKey {
-        explicit KnownKey(SharedString t) : text(std::move(t)), view(text.view()) {}
-        SharedString text;
+        explicit KnownKey(SharedString t) : text(std::move(t)), view(text.original().view()) {}
+        // Handed to every entry under the key: a reply repeats it in thousands of records.
+        BulkCopies<SharedString> text;
         std::string_view view;        // of text, at hand without going through it
         KnownKey* next = nullptr;     // the key read after it in a record last time
         KnownKey* first = nullptr;    // the first key of the last record under it
@@ -711,6 +714,7 @@ class Reader {
     // characters: a view of the input itself when it holds no escape. Short when it runs past
     // `end` (the caller gathers it from its pieces and scans it again).
     Scan scanString(const char*& s, const char* end, std::string_view& text) {
+        const char* const start = s;
         const char* run = s;  // not yet copied out
         s = skipPlain(s, end);
         if (s < end && *s == '"') {
@@ -725,8 +729,13 @@ class Reader {
             const auto c = static_cast<unsigned char>(*s);
             if (c == '"') {
                 if constexpr (kBuild) {
-                    decoded_.append(run, s);
-                    text = decoded_;
+                    // Past characters beyond ASCII alone, with no escape, it is still read in place.
+                    if (run == start) {
+                        text = {start, s};
+                    } else {
+                        decoded_.append(run, s);
+                        text = decoded_;
+                    }
                 }
                 ++s;
                 return Scan::Done;

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -130,11 +131,76 @@ class SharedString {
 
   private:
     friend class Value;
+    template <class T>
+    friend class BulkCopies;
     using Node = detail::Shared<std::string>;
     explicit SharedString(Node* adopted) noexcept : node_(adopted) {}
     static const std::string& emptyText() noexcept;
     static void destroy(Node* node) noexcept;
     Node* node_ = nullptr;
+};
+
+// Copies of one key or one value made by the thousand, as a reader makes them for every
+// record that repeats a key or a short text. The references are taken on the node a large
+// block at a time, so that a copy costs no locked add, and the ones not handed out go back
+// when this goes. Each copy is a real reference, let go as any other, on any thread and at
+// any time: the count cannot reach zero while this lives. T is SharedString or Value.
+template <class T>
+class BulkCopies {
+  public:
+    BulkCopies() noexcept = default;
+    explicit BulkCopies(T original) noexcept : original_(std::move(original)) {}
+    BulkCopies(BulkCopies&& other) noexcept
+        : original_(std::move(other.original_)), unused_(std::exchange(other.unused_, 0)) {}
+    BulkCopies& operator=(BulkCopies&& other) noexcept {
+        BulkCopies(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~BulkCopies() {
+        if (unused_ != 0) node()->releaseUnused(unused_);
+    }
+    void swap(BulkCopies& other) noexcept {
+        original_.swap(other.original_);
+        std::swap(unused_, other.unused_);
+    }
+
+    const T& original() const noexcept { return original_; }
+
+    T copy() noexcept {
+        detail::RefCounted* const n = node();
+        if (!n) return original_;
+        if (unused_ == 0) {
+            n->retainMany(kBlock);
+            unused_ = kBlock;
+        }
+        --unused_;
+        return adopt(n);
+    }
+
+  private:
+    // Far more than one reader hands out, far less than the count can hold.
+    static constexpr std::size_t kBlock = std::size_t{1} << (sizeof(std::size_t) * 4);
+
+    detail::RefCounted* node() const noexcept {
+        if constexpr (std::is_same_v<T, SharedString>) {
+            return original_.node_;
+        } else {
+            return original_.holdsNode() ? original_.bits_.node : nullptr;
+        }
+    }
+    T adopt(detail::RefCounted* n) const noexcept {
+        if constexpr (std::is_same_v<T, SharedString>) {
+            return SharedString(static_cast<SharedString::Node*>(n));
+        } else {
+            T v;
+            v.kind_ = original_.kind_;
+            v.bits_.node = n;
+            return v;
+        }
+    }
+
+    T original_;
+    std::size_t unused_ = 0;  // references taken and not yet handed out
 };
 
 // Key order (std::string_view's): keys of one dictionary mostly differ in their first byte,

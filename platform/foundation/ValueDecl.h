@@ -54,6 +54,11 @@ struct RefCounted {
     // True when the caller was the last owner.
     bool release() noexcept { return (refs.fetch_sub(1, std::memory_order_acq_rel) & ~kFlags) == 1; }
     bool shared() const noexcept { return (refs.load(std::memory_order_acquire) & ~kFlags) > 1; }
+    // For an owner that hands out copies by the thousand (foundation::BulkCopies): takes n
+    // references in one add, and gives back the ones it did not hand out in one subtraction.
+    // The owner keeps a reference of its own through both, so giving back never frees.
+    void retainMany(std::size_t n) noexcept { refs.fetch_add(n, std::memory_order_relaxed); }
+    void releaseUnused(std::size_t n) noexcept { refs.fetch_sub(n, std::memory_order_release); }
     bool inBlock() const noexcept { return (refs.load(std::memory_order_relaxed) & kInBlock) != 0; }
     bool blockText() const noexcept { return (refs.load(std::memory_order_relaxed) & kBlockText) != 0; }
     void markInBlock() noexcept { refs.store(1 | kInBlock, std::memory_order_relaxed); }
@@ -96,6 +101,8 @@ inline std::string_view textOf(const RefCounted* node) noexcept {
 
 class SharedString;
 class Value;
+template <class T>
+class BulkCopies;
 class Dictionary;
 using Array = std::vector<Value>;
 using Bytes = std::vector<std::uint8_t>;
@@ -239,6 +246,9 @@ class Value {
     bool operator==(const Value& other) const;
 
   private:
+    template <class T>
+    friend class BulkCopies;
+
     // Sixteen bytes: the kind and either the scalar itself or a node shared between copies.
     // Strings are immutable and shared as they are; arrays, dictionaries and bytes are copied
     // before the first write when another value shares them.

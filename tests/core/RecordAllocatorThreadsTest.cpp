@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/RecordAllocator.h"
+#include "foundation/Value.h"
 
 namespace {
 
@@ -87,6 +89,36 @@ TEST(RecordAllocatorThreads, RecordsLetGoElsewhereWhileTheirBlockIsStillCarvedFr
     }
     // The last of them go on a thread of their own, after the maker has ended.
     std::thread([&] { kept.clear(); }).join();
+}
+
+// A record of the client's object kind, as the feed's are: what a page does with it (a
+// value that holds it, the cast back, a weak reference from a cell) must see the record the
+// pointer shows and let it go once, with its last owner, on whichever thread that is.
+struct ObjectRecord : foundation::Object {
+    explicit ObjectRecord(std::atomic<int>& gone) : gone(gone) {}
+    ~ObjectRecord() override { gone.fetch_add(1); }
+    std::atomic<int>& gone;
+    int number = 0;
+};
+
+TEST(RecordAllocatorThreads, ObjectRecordsGoOnceWithTheirLastOwner) {
+    std::atomic<int> gone{0};
+    std::vector<std::shared_ptr<ObjectRecord>> page;
+    std::thread([&] {
+        for (int i = 0; i < 100; ++i) {
+            page.push_back(models::makeRecord<ObjectRecord>(gone));
+            page.back()->number = i;
+        }
+    }).join();
+    const foundation::Value held(page[7]);
+    std::weak_ptr<ObjectRecord> watched = page[9];
+    ASSERT_EQ(held.as<ObjectRecord>(), page[7]);
+    EXPECT_EQ(held.as<ObjectRecord>()->number, 7);
+    EXPECT_EQ(page[9].use_count(), 1);
+    std::thread([&] { page.clear(); }).join();
+    EXPECT_EQ(gone.load(), 99);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(held.as<ObjectRecord>()->number, 7);
 }
 
 }  // namespace

@@ -40,5 +40,47 @@ TEST(ValueThreads, FirstStrOnASharedBlockTextMakesOneString) {
     }
 }
 
+// A reader hands out a key or a short text to thousands of records from references it took
+// in one go. Each copy must be a real reference: let go before or after the copies' source,
+// on another thread, the last one frees the node (the address sanitizer tells a node freed
+// under a copy, or one never freed), and a container handed out so is copied before a write.
+TEST(ValueThreads, BulkCopiesAreRealReferences) {
+    const std::vector<Value> values = {Value(Value::InBlock{}, "ok"), Value(std::string(40, 'l')), Value(7), Value(),
+                                       Value(Array{Value(1), Value("two")})};
+    for (const Value& original : values) {
+        SCOPED_TRACE(original.description());
+        std::vector<Value> early, late;
+        {
+            BulkCopies<Value> copies(original);
+            for (int i = 0; i < 100; ++i) (i % 2 ? early : late).push_back(copies.copy());
+            // Moved as a table that grows moves it, keeping what it took.
+            BulkCopies<Value> moved(std::move(copies));
+            for (int i = 0; i < 100; ++i) late.push_back(moved.copy());
+            early.clear();
+        }
+        for (const Value& v : late) EXPECT_EQ(v, original);
+        if (original.isString()) {
+            EXPECT_EQ(late.back().view().data(), original.view().data());
+        }
+        if (original.isArray()) {
+            late.front().append(Value(3));
+            EXPECT_EQ(original.count(), 2u);
+            EXPECT_EQ(late.back().count(), 2u);
+        }
+        std::thread([late = std::move(late)]() mutable { late.clear(); }).join();
+    }
+    for (const SharedString& key : {SharedString("title"), SharedString()}) {
+        std::vector<SharedString> kept;
+        std::thread user;
+        {
+            BulkCopies<SharedString> copies{SharedString(key)};
+            for (int i = 0; i < 50; ++i) kept.push_back(copies.copy());
+            user = std::thread([held = copies.copy(), key] { EXPECT_EQ(held, key); });
+        }
+        user.join();
+        for (const SharedString& k : kept) EXPECT_TRUE(k.sameAs(kept.front()) && k == key);
+    }
+}
+
 }  // namespace
 }  // namespace foundation
