@@ -303,6 +303,23 @@ Value::Value(std::shared_ptr<Object> o) {
     if (o) adopt(Kind::Object, makeNode<std::shared_ptr<Object>>(std::move(o)));
 }
 
+namespace {
+
+// Lets go of the values of a container that is going, in order, each one's node asked for a
+// few values ahead: the nodes of a tree let go on another thread than the one that made it
+// are cold, and this way their misses overlap instead of each one waiting for the last.
+template <class It, class ValueOf>
+void dropValues(It first, It last, ValueOf valueOf) noexcept {
+    constexpr std::ptrdiff_t kAhead = 8;
+    for (It it = first; it != last && it - first < kAhead; ++it) valueOf(*it).prefetchNode();
+    for (It it = first; it != last; ++it) {
+        if (last - it > kAhead) valueOf(it[kAhead]).prefetchNode();
+        Value dropped(std::move(valueOf(*it)));
+    }
+}
+
+}  // namespace
+
 void Value::releaseNode() noexcept {
     if (!bits_.node->release()) return;
     switch (kind_) {
@@ -310,8 +327,19 @@ void Value::releaseNode() noexcept {
             if (bits_.node->blockText()) freeBlockText(static_cast<BlockText*>(bits_.node));
             else freeNode(node<std::string>());
             break;
-        case Kind::Array: freeNode(node<Array>()); break;
-        case Kind::Dictionary: freeNode(node<Dictionary>()); break;
+        case Kind::Array: {
+            Array& elements = node<Array>()->value;
+            dropValues(elements.begin(), elements.end(), [](Value& v) -> Value& { return v; });
+            freeNode(node<Array>());
+            break;
+        }
+        case Kind::Dictionary: {
+            // The keys are shared by every dictionary of their reply, so they are warm already.
+            Dictionary& entries = node<Dictionary>()->value;
+            dropValues(entries.begin(), entries.end(), [](Dictionary::value_type& e) -> Value& { return e.second; });
+            freeNode(node<Dictionary>());
+            break;
+        }
         case Kind::Bytes: freeNode(node<Bytes>()); break;
         case Kind::Object: freeNode(node<std::shared_ptr<Object>>()); break;
         default: break;
