@@ -57,9 +57,10 @@ struct RefCounted {
     // a page of cold nodes is let go: the plain load lets the next node's miss start before
     // this one has ended, where a locked instruction would wait for it. The flags are set
     // before a node is shared and never change, so they need no care here.
-    bool release() noexcept {
-        if ((refs.load(std::memory_order_acquire) & ~kFlags) == 1) return true;
-        return (refs.fetch_sub(1, std::memory_order_acq_rel) & ~kFlags) == 1;
+    // `owners` is how many of them the caller lets go at once.
+    bool release(std::size_t owners = 1) noexcept {
+        if ((refs.load(std::memory_order_acquire) & ~kFlags) == owners) return true;
+        return (refs.fetch_sub(owners, std::memory_order_acq_rel) & ~kFlags) == owners;
     }
     bool shared() const noexcept { return (refs.load(std::memory_order_acquire) & ~kFlags) > 1; }
     bool inBlock() const noexcept { return (refs.load(std::memory_order_relaxed) & kInBlock) != 0; }
