@@ -1,6 +1,12 @@
 #include "core/GGImageItem.h"
 
 #include "core/ModelMapping.h"
+#include "core/RecordAllocator.h"
+
+GGImageItem::~GGImageItem() {
+    // In the order the members go (the reverse of their declaration), all asked for first.
+    models::prefetchMembers(imageWidth, imageHeight, imageUrl);
+}
 
 const ModelMapping<GGImageItem>& GGImageItem::mappingDict() {
     static const ModelMapping<GGImageItem> table{

@@ -12,6 +12,8 @@ class ModelMapping;
 
 class GGImageItem : public foundation::Object {
   public:
+    ~GGImageItem() override;
+
     foundation::Value imageUrl;     // text
     foundation::Value imageHeight;  // number
     foundation::Value imageWidth;   // number

@@ -2,8 +2,15 @@
 
 #include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
+#include "core/RecordAllocator.h"
 
 using foundation::Value;
+
+GGReplyMsgItem::~GGReplyMsgItem() {
+    // In the order the members go (the reverse of their declaration), all asked for first.
+    models::prefetchMembers(replyUser, parentReply, flag, role, userName, replyIndex, userId, replyTime, statusId,
+                            replyContent, replyId);
+}
 
 const ModelMapping<GGReplyMsgItem>& GGReplyMsgItem::mappingDict() {
     static const ModelMapping<GGReplyMsgItem> table{

@@ -12,6 +12,8 @@ class GGUserItem;
 
 class GGReplyMsgItem : public foundation::Object {
   public:
+    ~GGReplyMsgItem() override;
+
     foundation::Value replyId;
     foundation::Value replyContent;
     foundation::Value statusId;  // the topic replied to

@@ -4,8 +4,17 @@
 
 #include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
+#include "core/RecordAllocator.h"
 
 using foundation::Value;
+
+GGTopicItem::~GGTopicItem() {
+    // In the order the members go (the reverse of their declaration), all asked for first.
+    models::prefetchMembers(signInUsers_, themes, praiseUsers, replys, smallImages, images, beRepostedTopic, topicUser,
+                            parentId, grades, liveDays, statusStr, curStatus, existsImage, isSignIn, flag, schId, uId,
+                            sId, source, canInteracts, isRead, isPraise, amountNewReply, amountPraise, amountReplyMsg,
+                            topicType, updateTime, topicTime, topicContent, topicTitle, articleId, topicId);
+}
 
 const ModelMapping<GGTopicItem>& GGTopicItem::mappingDict() {
     static const ModelMapping<GGTopicItem> table{

@@ -18,6 +18,8 @@ class GGUserItem;
 
 class GGTopicItem : public foundation::Object {
   public:
+    ~GGTopicItem() override;
+
     foundation::Value topicId;
     foundation::Value articleId;  // the ready-made article or meeting subject it came from
     foundation::Value topicTitle;

@@ -4,11 +4,21 @@
 #include <utility>
 
 #include "core/ModelMapping.h"
+#include "core/RecordAllocator.h"
 #include "core/ServerAddress.h"
 #include "core/UserRole.h"
 #include "foundation/Strings.h"
 
 using foundation::Value;
+
+GGUserItem::~GGUserItem() {
+    // In the order the members go (the reverse of their declaration), all asked for first.
+    models::prefetchMembers(userName_, cityCode, cityName, circleCount, hasCircle, compName, grades, classFailureItems,
+                            classNewItems, classItems, studentItems, studentItem, classItem, schoolItem, shareCount,
+                            subjectName, subjectCode, statusNum, followed, fans, imageUrl, signature, remark,
+                            isFollowed1, isFollowed, isVip, meetingNum, topicNum, isCanCall, phone, accessToken,
+                            userGender, nickName, userId, isRegist, isActive, role, isZEZUser);
+}
 
 const ModelMapping<GGUserItem>& GGUserItem::mappingDict() {
     static const ModelMapping<GGUserItem> table{

@@ -16,6 +16,8 @@ class ModelMapping;
 
 class GGUserItem : public foundation::Object {
   public:
+    ~GGUserItem() override;
+
     foundation::Value isZEZUser;  // came from the outside school platform
     foundation::Value role;       // a UserRole code
     foundation::Value isActive;

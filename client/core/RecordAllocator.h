@@ -14,6 +14,7 @@
 
 #include "core/MutableList.h"
 #include "foundation/Blocks.h"
+#include "foundation/ValueDecl.h"
 
 namespace models {
 
@@ -58,6 +59,23 @@ std::shared_ptr<T> makeRecord(Args&&... args) {
     auto held = std::allocate_shared<detail::Held<T>>(RecordAllocator<detail::Held<T>>(), std::forward<Args>(args)...);
     T* const record = &held->record;
     return std::shared_ptr<T>(std::move(held), record);
+}
+
+// Starts bringing in what a record's members hold, for a record's destructor to call before
+// its members go: a page of records is let go on another thread than the one that made it,
+// so each member's node is a cache miss, and asked for together the misses overlap instead of
+// coming one after another. A record made by makeRecord has its counts just before it.
+inline void prefetchHeld(const foundation::Value& v) noexcept { v.prefetchNode(); }
+template <class T>
+void prefetchHeld(const std::shared_ptr<T>& p) noexcept {
+    if (!p) return;
+    const char* at = reinterpret_cast<const char*>(p.get());
+    __builtin_prefetch(at - sizeof(void*));
+    __builtin_prefetch(at);
+}
+template <class... Members>
+void prefetchMembers(const Members&... members) noexcept {
+    (prefetchHeld(members), ...);
 }
 
 // A record's list as makeMutableList makes it; its elements' array is the heap's.

@@ -303,6 +303,56 @@ Value::Value(std::shared_ptr<Object> o) {
     if (o) adopt(Kind::Object, makeNode<std::shared_ptr<Object>>(std::move(o)));
 }
 
+namespace {
+
+// How far ahead of the value it lets go a container asks for a value's node.
+constexpr std::size_t kAhead = 8;
+
+// The keys of the dictionaries of a tree that is going. A reply's keys are shared by every
+// dictionary of it, so each entry let go would take a locked subtraction from the same few
+// warm counts, thousands of them per page. While a tree goes they are counted here instead,
+// and each key's count settles once when the outermost container has gone (or when another
+// key wants its slot): every node still goes before the tree's release returns.
+class KeyDrops {
+  public:
+    void enter() noexcept { ++depth_; }
+    void leave() noexcept {
+        if (--depth_ == 0 && filled_ != 0) settleAll();
+    }
+    void drop(StringNode* key) noexcept {
+        const std::size_t slot = (reinterpret_cast<std::uintptr_t>(key) >> 4) % kSlots;
+        const std::uint64_t bit = std::uint64_t{1} << slot;
+        if (filled_ & bit) {
+            if (keys_[slot] == key) {
+                ++counts_[slot];
+                return;
+            }
+            settle(slot);
+        }
+        filled_ |= bit;
+        keys_[slot] = key;
+        counts_[slot] = 1;
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 64;
+    void settle(std::size_t slot) noexcept {
+        if (keys_[slot]->release(counts_[slot])) freeNode(keys_[slot]);
+    }
+    void settleAll() noexcept {
+        for (std::uint64_t left = std::exchange(filled_, 0); left != 0; left &= left - 1)
+            settle(static_cast<std::size_t>(__builtin_ctzll(left)));
+    }
+
+    int depth_ = 0;
+    std::uint64_t filled_ = 0;
+    StringNode* keys_[kSlots];
+    std::size_t counts_[kSlots];
+};
+thread_local KeyDrops keyDrops;
+
+}  // namespace
+
 void Value::releaseNode() noexcept {
     if (!bits_.node->release()) return;
     switch (kind_) {
@@ -310,8 +360,39 @@ void Value::releaseNode() noexcept {
             if (bits_.node->blockText()) freeBlockText(static_cast<BlockText*>(bits_.node));
             else freeNode(node<std::string>());
             break;
-        case Kind::Array: freeNode(node<Array>()); break;
-        case Kind::Dictionary: freeNode(node<Dictionary>()); break;
+        // A container lets go of its values in order, each one's node asked for a few values
+        // ahead: the nodes of a tree let go on another thread than the one that made it are
+        // cold, and this way their misses overlap instead of each one waiting for the last.
+        case Kind::Array: {
+            KeyDrops& keys = keyDrops;
+            keys.enter();
+            Array& elements = node<Array>()->value;
+            const std::size_t n = elements.size();
+            for (std::size_t i = 0; i < n && i < kAhead; ++i) elements[i].prefetchNode();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i + kAhead < n) elements[i + kAhead].prefetchNode();
+                Value dropped(std::move(elements[i]));
+            }
+            freeNode(node<Array>());
+            keys.leave();
+            break;
+        }
+        case Kind::Dictionary: {
+            KeyDrops& keys = keyDrops;
+            keys.enter();
+            Dictionary& entries = node<Dictionary>()->value;
+            const auto first = entries.begin();
+            const std::size_t n = entries.size();
+            for (std::size_t i = 0; i < n && i < kAhead; ++i) first[i].second.prefetchNode();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i + kAhead < n) first[i + kAhead].second.prefetchNode();
+                Value dropped(std::move(first[i].second));
+                if (StringNode* key = std::exchange(first[i].first.node_, nullptr)) keys.drop(key);
+            }
+            freeNode(node<Dictionary>());
+            keys.leave();
+            break;
+        }
         case Kind::Bytes: freeNode(node<Bytes>()); break;
         case Kind::Object: freeNode(node<std::shared_ptr<Object>>()); break;
         default: break;

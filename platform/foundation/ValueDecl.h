@@ -51,8 +51,17 @@ struct RefCounted {
     static constexpr std::size_t kFlags = kInBlock | kBlockText;
     std::atomic<std::size_t> refs{1};
     void retain() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
-    // True when the caller was the last owner.
-    bool release() noexcept { return (refs.fetch_sub(1, std::memory_order_acq_rel) & ~kFlags) == 1; }
+    // True when the caller was the last owner. An owner that finds the count at one is the
+    // only one: a new owner is only ever made from an existing one, so no other thread can
+    // raise it meanwhile, and the node goes without the locked subtraction. That matters when
+    // a page of cold nodes is let go: the plain load lets the next node's miss start before
+    // this one has ended, where a locked instruction would wait for it. The flags are set
+    // before a node is shared and never change, so they need no care here.
+    // `owners` is how many of them the caller lets go at once.
+    bool release(std::size_t owners = 1) noexcept {
+        if ((refs.load(std::memory_order_acquire) & ~kFlags) == owners) return true;
+        return (refs.fetch_sub(owners, std::memory_order_acq_rel) & ~kFlags) == owners;
+    }
     bool shared() const noexcept { return (refs.load(std::memory_order_acquire) & ~kFlags) > 1; }
     // For an owner that hands out copies by the thousand (foundation::BulkCopies): takes n
     // references in one add, and gives back the ones it did not hand out in one subtraction.
@@ -131,6 +140,12 @@ class Value {
     }
     ~Value() {
         if (holdsNode()) releaseNode();
+    }
+    // Starts bringing the node this value holds into the cache. An owner about to let go of
+    // many cold values (a record, a container's elements) asks for all of them first, so that
+    // their misses overlap rather than come one after another.
+    void prefetchNode() const noexcept {
+        if (holdsNode()) __builtin_prefetch(bits_.node);
     }
     void swap(Value& other) noexcept {
         std::swap(kind_, other.kind_);

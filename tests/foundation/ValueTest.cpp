@@ -303,6 +303,40 @@ TEST(ValueKeys, ReadAsStringsAndStaySortedByText) {
     EXPECT_TRUE(Value(SharedString()).isEqualToString(""));
 }
 
+// A tree's keys are shared by its dictionaries and often by others: letting the tree go must
+// free the keys only the tree held, keep the ones held elsewhere, and leave every count right
+// for the next owner, whatever the number of keys and however deep the tree.
+TEST(ValueTrees, LettingATreeGoKeepsKeysHeldElsewhere) {
+    std::vector<SharedString> keys;
+    for (int i = 0; i < 150; ++i) keys.emplace_back("key" + std::to_string(i));
+    const SharedString held = keys[3];
+    Value other(Dictionary{});
+    other.mutableDictionary().insert({keys[40], Value(1)});
+    for (const bool inBlock : {false, true}) {
+        Array rows;
+        for (int r = 0; r < 30; ++r) {
+            Dictionary row;
+            for (int i = r % 3; i < 150; i += 1 + r % 4) {
+                Dictionary inner;
+                inner.insert({keys[(i * 7) % 150], Value("text " + std::to_string(i))});
+                row.insert({keys[i], inBlock ? Value(Value::InBlock{}, std::move(inner)) : Value(std::move(inner))});
+            }
+            rows.push_back(inBlock ? Value(Value::InBlock{}, std::move(row)) : Value(std::move(row)));
+        }
+        Value tree = inBlock ? Value(Value::InBlock{}, std::move(rows)) : Value(std::move(rows));
+        const Value kept = tree[0][std::string_view("key0")];
+        tree = Value();
+        EXPECT_EQ(kept[std::string_view("key0")].str(), "text 0");
+    }
+    keys.clear();
+    EXPECT_EQ(held, "key3");
+    EXPECT_EQ(other[std::string_view("key40")].intValue(), 1);
+    // The key still counts its owners: one more copy and its release leave it whole.
+    SharedString copy = held;
+    copy = SharedString();
+    EXPECT_EQ(held.str(), "key3");
+}
+
 // A reader's texts keep their characters in their block piece beside the node: whatever the
 // text, every reader, comparison and copy must answer as for the same text made on the heap.
 TEST(ValueBlockTexts, ReadCompareAndCopyAsHeapTexts) {
