@@ -1,13 +1,17 @@
 #include "foundation/RunLoop.h"
 
 #include <fmt/core.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -89,13 +93,15 @@ struct RunLoop::Impl {
     std::atomic<double> manualNow{0};
 
     mutable std::mutex mutex;
-    std::condition_variable wake;
+    // The loop sleeps on this word and wakeAll() moves it: not a condition variable, whose
+    // woken waiter takes the mutex back as if contended, so that its next unlock is a futex
+    // call with nobody to wake, once for every wake of the loop.
+    std::atomic<std::uint32_t> wakeWord{0};
+    std::atomic<int> sleepers{0};
     std::deque<Task> posted;
     std::map<DelayKey, Task> delayed;
     std::unordered_map<std::uint64_t, double> delayedDue;
     std::vector<std::shared_ptr<Timer>> timers;
-    // Bumped on every change a sleeping loop must look at again.
-    std::uint64_t generation = 0;
     bool stopRequested = false;
 
     // Guarded apart from `mutex`, so that wakeAll() may run with or without it held.
@@ -195,18 +201,43 @@ struct RunLoop::Impl {
         }
     }
 
+    // A change made outside the mutex (a timer's date): passing through the mutex orders it
+    // before or after a sleeper's look, so that the sleeper either sees it or is woken.
     void changed() {
-        {
-            std::lock_guard lock(mutex);
-            ++generation;
-        }
+        { std::lock_guard lock(mutex); }
         wakeAll();
     }
 
-    // Wakes whoever sleeps for the loop: runUntil and run() on the condition variable, or
-    // an installed waiter.
+    // Sleeps until wakeAll() or `until`, whichever comes first, or less. The caller holds
+    // `lock` and has just found nothing to do under it; it holds it again on return and looks
+    // again. A change made from here on under the mutex comes with a wake that moves the word
+    // after it was read, so the sleep below ends at once instead of missing it.
+    void sleep(std::unique_lock<std::mutex>& lock, std::optional<SteadyClock::time_point> until) {
+        const std::uint32_t seen = wakeWord.load();
+        sleepers.fetch_add(1);
+        lock.unlock();
+        timespec left{};
+        bool sleeps = true;
+        if (until) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*until - SteadyClock::now()).count();
+            sleeps = ns > 0;
+            left.tv_sec = static_cast<time_t>(ns / 1000000000);
+            left.tv_nsec = static_cast<long>(ns % 1000000000);
+        }
+        if (sleeps)
+            ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wakeWord), FUTEX_WAIT_PRIVATE, seen,
+                      until ? &left : nullptr, nullptr, 0);
+        sleepers.fetch_sub(1);
+        lock.lock();
+    }
+
+    // Wakes whoever sleeps for the loop: runUntil and run() on the word, or an installed
+    // waiter.
     void wakeAll() {
-        wake.notify_all();
+        wakeWord.fetch_add(1);
+        if (sleepers.load() > 0)
+            ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wakeWord), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+                      nullptr, 0);
         std::lock_guard lock(waiterMutex);
         if (waiter != nullptr) waiter->wake();
     }
@@ -245,7 +276,6 @@ void RunLoop::reset() {
         d.zone.clear();
         d.defaultZone.clear();
         d.stopRequested = false;
-        ++d.generation;
     }
     for (const auto& timer : timers) timer->invalidate();
     d.wakeAll();
@@ -259,7 +289,6 @@ void RunLoop::post(Task task) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->posted.push_back(std::move(task));
-        ++impl_->generation;
     }
     impl_->wakeAll();
 }
@@ -273,7 +302,6 @@ std::uint64_t RunLoop::postAfter(double seconds, Task task) {
         std::lock_guard lock(impl_->mutex);
         impl_->delayed.emplace(Impl::DelayKey{due, id}, std::move(task));
         impl_->delayedDue.emplace(id, due);
-        ++impl_->generation;
     }
     impl_->wakeAll();
     return id;
@@ -372,8 +400,7 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double realTimeCa
         if (!impl_->manual) {
             if (auto due = impl_->nextDueDate()) wakeAt = std::min(wakeAt, impl_->steadyPointOf(*due));
         }
-        const std::uint64_t seen = impl_->generation;
-        impl_->wake.wait_until(lock, wakeAt, [&] { return !impl_->posted.empty() || impl_->generation != seen; });
+        impl_->sleep(lock, wakeAt);
     }
 }
 
@@ -397,13 +424,9 @@ void RunLoop::run() {
             waiter->wait(seconds);
             continue;
         }
-        const std::uint64_t seen = impl_->generation;
-        auto woken = [&] { return impl_->stopRequested || !impl_->posted.empty() || impl_->generation != seen; };
-        if (due) {
-            impl_->wake.wait_until(lock, impl_->steadyPointOf(*due), woken);
-        } else {
-            impl_->wake.wait(lock, woken);
-        }
+        std::optional<SteadyClock::time_point> until;
+        if (due) until = impl_->steadyPointOf(*due);
+        impl_->sleep(lock, until);
     }
     std::lock_guard lock(impl_->mutex);
     impl_->stopRequested = false;
@@ -418,7 +441,6 @@ void RunLoop::stop() {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopRequested = true;
-        ++impl_->generation;
     }
     impl_->wakeAll();
 }
@@ -459,7 +481,6 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
         if (std::find(timers.begin(), timers.end(), timer) == timers.end()) {
             timers.push_back(timer);
         }
-        ++impl_->generation;
     }
     impl_->wakeAll();
 }
@@ -473,7 +494,6 @@ void RunLoop::removeTimer(const Timer* timer) {
     if (found == timers.end()) return;
     removed = std::move(*found);
     timers.erase(found);
-    ++impl_->generation;
 }
 
 void RunLoop::timerFireDateChanged() { impl_->changed(); }

@@ -111,6 +111,35 @@ TEST_F(QueuesThreads, JobsSentAsTheWorkersGoToSleepEachRun) {
         << chained << " chained, " << sent << " sent";
 }
 
+// The main loop sleeps with nothing due (the clock is the test's), so a wake lost between its
+// last look and its sleep would hold it until the watchdog stops it. Another thread posts each
+// task the moment the last one has run, as the loop heads back to sleep.
+TEST_F(QueuesThreads, TasksPostedAsTheMainLoopGoesToSleepEachWakeIt) {
+    constexpr int kRounds = 2000;
+    std::atomic<int> ran{0};
+    std::atomic<bool> done{false}, timedOut{false};
+    std::thread poster([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            loop().post([&] { ++ran; });
+            while (ran.load() <= i && !timedOut.load()) std::this_thread::yield();
+        }
+        loop().post([&] { loop().stop(); });
+    });
+    std::thread watchdog([&] {
+        for (int i = 0; i < 2000 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done.load()) {
+            timedOut = true;
+            loop().stop();
+        }
+    });
+    loop().run();
+    done = true;
+    poster.join();
+    watchdog.join();
+    EXPECT_FALSE(timedOut.load()) << ran.load() << " of " << kRounds << " ran";
+    EXPECT_EQ(ran.load(), kRounds);
+}
+
 TEST_F(QueuesThreads, SerialQueueRunsOneJobAtATimeInOrderOnThePool) {
     BackgroundQueue::setManual(false);
     SerialQueue queue("serial.test");
