@@ -1,10 +1,7 @@
 #include "foundation/Queues.h"
 
 #include <fmt/core.h>
-#include <linux/futex.h>
 #include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +10,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "foundation/Futex.h"
 #include "foundation/RunLoop.h"
 
 namespace foundation {
@@ -23,15 +21,6 @@ using Job = std::function<void()>;
 
 // A job that keeps adding jobs stops runPending() here instead of hanging the test.
 constexpr std::size_t kPendingCap = 100000;
-
-// Sleeps while `word` still holds `seen`; returns at once if it no longer does.
-void futexWait(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
-    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
-}
-
-void futexWake(std::atomic<std::uint32_t>& word, int count) {
-    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
-}
 
 // The global queue: a few worker threads started on first use, or, in manual mode, a
 // list that the test runs by hand. Destroyed at exit: queued jobs are dropped, running
@@ -48,7 +37,7 @@ class GlobalQueue {
             workers.swap(workers_);
             wakeWord_.fetch_add(1, std::memory_order_relaxed);
         }
-        futexWake(wakeWord_, INT_MAX);
+        futex::wake(wakeWord_, INT_MAX);
         for (auto& worker : workers) worker.join();
         std::deque<Job> droppedPending;
         {
@@ -76,7 +65,7 @@ class GlobalQueue {
                 wake = true;
             }
         }
-        if (wake) futexWake(wakeWord_, 1);
+        if (wake) futex::wake(wakeWord_, 1);
     }
 
     void setManual(bool manual) {
@@ -91,7 +80,7 @@ class GlobalQueue {
             wakesUnseen_ = sleepers_;
             wakeWord_.fetch_add(1, std::memory_order_relaxed);
         }
-        futexWake(wakeWord_, INT_MAX);
+        futex::wake(wakeWord_, INT_MAX);
     }
 
     bool isManual() const {
@@ -153,7 +142,7 @@ class GlobalQueue {
                 const std::uint32_t seen = wakeWord_.load(std::memory_order_relaxed);
                 ++sleepers_;
                 lock.unlock();
-                futexWait(wakeWord_, seen);
+                futex::wait(wakeWord_, seen);
                 lock.lock();
                 --sleepers_;
                 if (wakesUnseen_ > 0) --wakesUnseen_;
@@ -172,9 +161,8 @@ class GlobalQueue {
     }
 
     mutable std::mutex mutex_;
-    // Idle workers sleep on this word, each job wakes one: not a condition variable, whose
-    // woken waiter takes the mutex back as if contended, which makes its next unlock a
-    // futex call whether or not anyone waits.
+    // Idle workers sleep on this word, each job wakes one (foundation/Futex.h says why not a
+    // condition variable).
     std::atomic<std::uint32_t> wakeWord_{0};
     std::size_t sleepers_ = 0;     // workers asleep or on their way to sleep
     std::size_t wakesUnseen_ = 0;  // wakes sent that no sleeper has come back from yet

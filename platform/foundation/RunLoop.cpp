@@ -1,11 +1,8 @@
 #include "foundation/RunLoop.h"
 
 #include <fmt/core.h>
-#include <linux/futex.h>
-#include <sys/syscall.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +18,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "foundation/Futex.h"
 
 namespace foundation {
 
@@ -93,9 +92,8 @@ struct RunLoop::Impl {
     std::atomic<double> manualNow{0};
 
     mutable std::mutex mutex;
-    // The loop sleeps on this word and wakeAll() moves it: not a condition variable, whose
-    // woken waiter takes the mutex back as if contended, so that its next unlock is a futex
-    // call with nobody to wake, once for every wake of the loop.
+    // The loop sleeps on this word and wakeAll() moves it (foundation/Futex.h says why not a
+    // condition variable).
     std::atomic<std::uint32_t> wakeWord{0};
     std::atomic<int> sleepers{0};
     std::deque<Task> posted;
@@ -224,9 +222,7 @@ struct RunLoop::Impl {
             left.tv_sec = static_cast<time_t>(ns / 1000000000);
             left.tv_nsec = static_cast<long>(ns % 1000000000);
         }
-        if (sleeps)
-            ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wakeWord), FUTEX_WAIT_PRIVATE, seen,
-                      until ? &left : nullptr, nullptr, 0);
+        if (sleeps) futex::wait(wakeWord, seen, until ? &left : nullptr);
         sleepers.fetch_sub(1);
         lock.lock();
     }
@@ -235,9 +231,7 @@ struct RunLoop::Impl {
     // waiter.
     void wakeAll() {
         wakeWord.fetch_add(1);
-        if (sleepers.load() > 0)
-            ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wakeWord), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
-                      nullptr, 0);
+        if (sleepers.load() > 0) futex::wake(wakeWord, INT_MAX);
         std::lock_guard lock(waiterMutex);
         if (waiter != nullptr) waiter->wake();
     }
