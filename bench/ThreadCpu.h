@@ -35,21 +35,29 @@ class AppThreadsCpu {
         ::closedir(dir);
     }
 
-    // The seconds all of them have run so far (a thread that has ended counts 0).
-    double seconds() const {
-        double total = 0;
-        for (pid_t tid : tids_) {
-            // The kernel's clock of one thread by its id: CPUCLOCK_PERTHREAD | CPUCLOCK_SCHED.
-            const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6);
-            timespec t{};
-            if (::clock_gettime(clock, &t) == 0) total += static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-        }
-        return total;
-    }
+    // The seconds all of them have run so far (a thread that has ended counts 0). Each
+    // clock read is a system call the calling thread pays for: `atStart` reads the caller's
+    // own clock last and `atEnd` first, so that reading the others falls outside the span
+    // measured between them.
+    double atStart() const { return sum(true); }
+    double atEnd() const { return sum(false); }
 
     std::size_t count() const { return tids_.size(); }
 
   private:
+    static double clockOf(pid_t tid) {
+        // The kernel's clock of one thread by its id: CPUCLOCK_PERTHREAD | CPUCLOCK_SCHED.
+        const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6);
+        timespec t{};
+        if (::clock_gettime(clock, &t) != 0) return 0;
+        return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+    }
+    double sum(bool callerLast) const {
+        double total = callerLast ? 0 : clockOf(tids_.front());
+        for (std::size_t i = 1; i < tids_.size(); ++i) total += clockOf(tids_[i]);
+        return callerLast ? total + clockOf(tids_.front()) : total;
+    }
+
     std::vector<pid_t> tids_;
 };
 

@@ -249,13 +249,13 @@ void BM_FeedScreenLoad(benchmark::State& state) {
     double appCpu = 0;
     const std::size_t requestsBefore = scene.server.requestCount();
     for (auto _ : state) {
-        const double before = threads.seconds();
+        const double before = threads.atStart();
         scene.pullAndWaitForRows();
         ui::Image picture = scene.frame();
         benchmark::DoNotOptimize(picture);
         state.PauseTiming();
         bench::FeedScreenScene::settle();
-        appCpu += threads.seconds() - before;
+        appCpu += threads.atEnd() - before;
         state.ResumeTiming();
     }
     state.counters["app_cpu"] = benchmark::Counter(appCpu, benchmark::Counter::kAvgIterations);
