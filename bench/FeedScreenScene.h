@@ -1,10 +1,11 @@
 #pragma once
 // The campus feed screen as the app runs it, for the benchmarks that go through its own
-// paths: a fresh app home and database, a signed-in parent with one class, the feed tab
-// (`GGCircleViewController`) in the kit's navigation controller in the key window, and a
-// stub server on 127.0.0.1 answering the user and feed requests (and whatever else a
-// benchmark adds). The main loop runs on a real clock and the background queue on its
-// threads, as in the app.
+// paths: a fresh app home and database, a signed-in parent with one open class, the feed
+// tab (`GGCircleViewController`) in the kit's navigation controller in the key window, and a
+// stub server on 127.0.0.1 answering the user, feed and parent-meeting requests (and
+// whatever else a benchmark adds). The class is open: one not yet opened has no feed to
+// read, and its screen lies under the invitation picture. The main loop runs on a real
+// clock and the background queue on its threads, as in the app.
 
 #include <benchmark/benchmark.h>
 
@@ -61,13 +62,17 @@ class FeedScreenScene {
 
         const foundation::Value user = foundation::parseJson(
             R"({"uId":"u1","name":"刘妈妈","role":0,"isRegist":"1",
-                "classObj":[{"id":"c1","name":"初一(1)班","isActive":0}],
+                "classObj":[{"id":"c1","name":"初一(1)班","isActive":1}],
                 "student":[{"id":"s1","name":"刘小明","classObj":{"id":"c1","name":"初一(1)班"}}]})");
         SessionStore::setStoredUser(user);
         server.on("GET", "/user/myInfo.do",
                   tolvane::test::StubReply::json(foundation::Value{{"code", "00000"}, {"user", user}}));
         server.on("GET", kFeedRoute,
                   tolvane::test::StubReply::text(std::move(feedReply), 200, "application/json; charset=utf-8"));
+        // An open class's pull asks for its parent meetings too, for the banner over the rows.
+        server.on("GET", "/pm/list.do", tolvane::test::StubReply::json(foundation::parseJson(R"({"code":"00000",
+            "amountHisPM":3,"existsUnread":0,"willPMStatus":[{"id":"m3","title":"安全教育"}],
+            "PMStatus":[{"id":"m1","title":"期中家长会","curStatus":2,"user":{"name":"王老师","role":1}}]})")));
         if (more) more(server);
 
         window = ui::make<ui::Window>();
