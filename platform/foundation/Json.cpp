@@ -628,6 +628,31 @@ class Reader {
     }
 
     bool readNumber() {
+        // Most numbers of a reply are plain integers (ids, counts, times), read here in one
+        // pass; one of more than 18 digits, or with a fraction or an exponent, or too near
+        // the end of a piece, is read as a token by the reader of every number.
+        if (in_.end - in_.p > 20) {
+            const char* p = in_.p;
+            const bool negative = *p == '-';
+            p += negative;
+            const char* const digits = p;
+            std::uint64_t u = 0;
+            while (p - digits < 19) {
+                const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+                if (d >= 10) break;
+                u = u * 10 + d;
+                ++p;
+            }
+            const auto length = p - digits;
+            if (length > 0 && length < 19 && !is(*p, kNumber) && (*digits != '0' || length == 1)) {
+                in_.p = p;
+                if constexpr (kBuild) {
+                    const auto i = static_cast<long long>(u);
+                    out_.add(Value(negative ? -i : i));
+                }
+                return true;
+            }
+        }
         Value v;
         if (!readNumberText(readToken(kNumber), v)) return false;
         if constexpr (kBuild) out_.add(std::move(v));
