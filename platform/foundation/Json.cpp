@@ -156,6 +156,21 @@ class TreeAssembler {
         if (texts_.size() < kMaxSharedTexts) texts_.fill(shared, v);
         add(std::move(v));
     }
+    // The key that key() would guess for the next one of the innermost record, when the
+    // input's bytes can be matched against it as they are (see KnownKey::literal); else empty.
+    std::string_view likelyKey() const {
+        const KnownKey* const guess = likely();
+        return guess && guess->literal ? guess->view : std::string_view();
+    }
+    // As key() for the key likelyKey() answered.
+    void likelyKeyRead() {
+        KnownKey* const known = likely();
+        // Already linked: as the guess it is the last key's next, or the record's first.
+        if (lastKey_) inOrder_ = inOrder_ && lastKey_->nextComesAfter;
+        lastKey_ = known;
+        key_ = known->text.copy();
+    }
+
     void key(std::string_view k) {
         // Records of one kind repeat their keys in one order: the key read after another in
         // one record is most often the one read after it the time before, and the first key
@@ -167,7 +182,7 @@ class TreeAssembler {
         // a key and the one after it is worked out when they are first linked, so a record
         // read in order needs no comparison at its close.
         KnownKey* known = nullptr;
-        KnownKey* const guess = lastKey_ ? lastKey_->next : inside_ ? inside_->first : nullptr;
+        KnownKey* const guess = likely();
         if (guess && sameText(guess->view, k)) {
             known = guess;
         } else if (const auto it = keys_.find(k); it != keys_.end()) {
@@ -234,14 +249,23 @@ class TreeAssembler {
     using Field = Dictionary::value_type;
     using FieldIt = std::vector<Field>::iterator;
     struct KnownKey {
-        explicit KnownKey(SharedString t) : text(std::move(t)), view(text.original().view()) {}
+        explicit KnownKey(SharedString t)
+            : text(std::move(t)), view(text.original().view()), literal(std::ranges::none_of(view, [](char c) {
+                  return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+              })) {}
         // Handed to every entry under the key: a reply repeats it in thousands of records.
         BulkCopies<SharedString> text;
         std::string_view view;        // of text, at hand without going through it
         KnownKey* next = nullptr;     // the key read after it in a record last time
         KnownKey* first = nullptr;    // the first key of the last record under it
         bool nextComesAfter = false;  // whether next comes after it in key order
+        // Whether it is written as it reads, with no escape: no quote, backslash or control
+        // character. Such a key's very bytes, then a quote, are that key; its bytes are
+        // well-formed UTF-8, having been read as a key before.
+        bool literal;
     };
+
+    KnownKey* likely() const { return lastKey_ ? lastKey_->next : inside_ ? inside_->first : nullptr; }
 
     bool begin(bool object, std::size_t mark) {
         if (static_cast<int>(open_.size()) >= maxDepth_) return false;
@@ -604,9 +628,27 @@ class Reader {
     bool readKey() {
         if (*in_.p != '"') return false;
         ++in_.p;
-        if (!readString(true) || !skipWhite() || *in_.p != ':') return false;
+        if (!readLikelyKey() && !readString(true)) return false;
+        if (!skipWhite() || *in_.p != ':') return false;
         ++in_.p;
         return skipWhite();
+    }
+
+    // Most keys are the one a record of the kind had there last time: that key's bytes and a
+    // quote right here are the key, taken without a scan of its own. False, with nothing
+    // read, for any other.
+    bool readLikelyKey() {
+        if constexpr (kBuild) {
+            const std::string_view likely = out_.likelyKey();
+            const std::size_t n = likely.size();
+            if (n == 0 || static_cast<std::size_t>(in_.end - in_.p) <= n || in_.p[n] != '"' ||
+                !sameText(likely, {in_.p, n}))
+                return false;
+            in_.p += n + 1;
+            out_.likelyKeyRead();
+            return true;
+        }
+        return false;
     }
 
     // The characters of class `cls` from here on, across pieces.

@@ -557,6 +557,53 @@ TEST(JsonParse, ShortTextsDifferingInOneByteStayApart) {
     }
 }
 
+// Records of one kind have their keys guessed from the record before and matched in place;
+// a key that only starts or ends as the guess does, differs in case, or is the guess written
+// with escapes, is read as the key it is, and a guess that holds an escape is never matched
+// in place.
+TEST(JsonParse, KeysUnlikeTheGuessAreReadAsWritten) {
+    struct Case {
+        std::string guess, key;      // as written
+        std::string guessAs, keyAs;  // as read
+    };
+    const Case cases[] = {
+        {"ab", "abc", "ab", "abc"},
+        {"abc", "ab", "abc", "ab"},
+        {"ab", "aB", "ab", "aB"},
+        {"ab", R"(a\u0062)", "ab", "ab"},
+        {R"(a\u0062)", "ab", "ab", "ab"},
+        {R"(a\"b)", R"(a\"b)", "a\"b", "a\"b"},
+        {R"(a\\)", R"(a\\)", "a\\", "a\\"},
+        {R"(\n)", R"(\n)", "\n", "\n"},
+        {"0123456789abcdefg", "0123456789abcdefh", "0123456789abcdefg", "0123456789abcdefh"},
+        {"中文", "中文x", "中文", "中文x"},
+        {"", "a", "", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guess + " / " + c.key);
+        std::string text = "[";
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) text += ',';
+            text += R"({"k":0,")" + (i % 2 == 0 ? c.guess : c.key) + R"(":)" + std::to_string(i + 1) + "}";
+        }
+        text += "]";
+        for (const Value& v : byEveryReader(text)) {
+            ASSERT_EQ(v.count(), 4u);
+            for (std::size_t i = 0; i < 4; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(v[i].count(), 2u);
+                EXPECT_EQ(v[i][i % 2 == 0 ? c.guessAs : c.keyAs], Value(static_cast<int>(i + 1)));
+            }
+        }
+    }
+    // The bytes of a guess that needs escapes, as they read, are no key at all.
+    for (const auto& [guess, key] : {std::pair{R"(a\")", "a\""}, {R"(\n)", "\n"}, {R"(\\)", "\\"}}) {
+        SCOPED_TRACE(guess);
+        const std::string text = R"([{"k":0,")" + std::string(guess) + R"(":1},{"k":0,")" + key + R"(":2}])";
+        for (const Value& v : byEveryReader(text)) EXPECT_TRUE(v.isNil());
+    }
+}
+
 TEST(JsonWrite, UnrepresentableValuesGiveNothing) {
     struct Thing : Object {};
     const double nan = std::numeric_limits<double>::quiet_NaN();
