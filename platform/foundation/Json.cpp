@@ -156,6 +156,21 @@ class TreeAssembler {
         if (texts_.size() < kMaxSharedTexts) texts_.fill(shared, v);
         add(std::move(v));
     }
+    // The key that key() would guess for the next one of the innermost record, when the
+    // input's bytes can be matched against it as they are (see KnownKey::literal); else empty.
+    std::string_view likelyKey() const {
+        const KnownKey* const guess = likely();
+        return guess && guess->literal ? guess->view : std::string_view();
+    }
+    // As key() for the key likelyKey() answered.
+    void likelyKeyRead() {
+        KnownKey* const known = likely();
+        // Already linked: as the guess it is the last key's next, or the record's first.
+        if (lastKey_) inOrder_ = inOrder_ && lastKey_->nextComesAfter;
+        lastKey_ = known;
+        key_ = known->text.copy();
+    }
+
     void key(std::string_view k) {
         // Records of one kind repeat their keys in one order: the key read after another in
         // one record is most often the one read after it the time before, and the first key
@@ -167,7 +182,7 @@ class TreeAssembler {
         // a key and the one after it is worked out when they are first linked, so a record
         // read in order needs no comparison at its close.
         KnownKey* known = nullptr;
-        KnownKey* const guess = lastKey_ ? lastKey_->next : inside_ ? inside_->first : nullptr;
+        KnownKey* const guess = likely();
         if (guess && sameText(guess->view, k)) {
             known = guess;
         } else if (const auto it = keys_.find(k); it != keys_.end()) {
@@ -234,14 +249,23 @@ class TreeAssembler {
     using Field = Dictionary::value_type;
     using FieldIt = std::vector<Field>::iterator;
     struct KnownKey {
-        explicit KnownKey(SharedString t) : text(std::move(t)), view(text.original().view()) {}
+        explicit KnownKey(SharedString t)
+            : text(std::move(t)), view(text.original().view()), literal(std::ranges::none_of(view, [](char c) {
+                  return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+              })) {}
         // Handed to every entry under the key: a reply repeats it in thousands of records.
         BulkCopies<SharedString> text;
         std::string_view view;        // of text, at hand without going through it
         KnownKey* next = nullptr;     // the key read after it in a record last time
         KnownKey* first = nullptr;    // the first key of the last record under it
         bool nextComesAfter = false;  // whether next comes after it in key order
+        // Whether it is written as it reads, with no escape: no quote, backslash or control
+        // character. Such a key's very bytes, then a quote, are that key; its bytes are
+        // well-formed UTF-8, having been read as a key before.
+        bool literal;
     };
+
+    KnownKey* likely() const { return lastKey_ ? lastKey_->next : inside_ ? inside_->first : nullptr; }
 
     bool begin(bool object, std::size_t mark) {
         if (static_cast<int>(open_.size()) >= maxDepth_) return false;
@@ -397,15 +421,11 @@ bool readNumberText(std::string_view text, Value& out) {
 // text in one run or held in pieces, and without building anything to check a text first.
 namespace stream {
 
-enum : std::uint8_t { kWhite = 1, kPlain = 2, kNumber = 4, kLetter = 8 };
+enum : std::uint8_t { kWhite = 1, kNumber = 2, kLetter = 4 };
 
-// kPlain: what a text holds as it is, needing no check (ASCII but the quote, the backslash
-// and control characters).
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
     std::array<std::uint8_t, 256> classes{};
     for (const unsigned char c : std::string_view(" \t\n\r")) classes[c] |= kWhite;
-    for (int c = 0x20; c < 0x80; ++c)
-        if (c != '"' && c != '\\') classes[static_cast<std::size_t>(c)] |= kPlain;
     for (const unsigned char c : std::string_view("0123456789+-.eE")) classes[c] |= kNumber;
     for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] |= kLetter;
     return classes;
@@ -413,23 +433,39 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
 
 inline bool is(char c, std::uint8_t cls) { return (kClasses[static_cast<unsigned char>(c)] & cls) != 0; }
 
-// Past the plain bytes of a text from s on: 16 at a time (SSE2, the x86-64 baseline) while a
-// run of ASCII goes on, such as addresses, ids and keys. A byte that is not plain right away
-// (a character of another script, or the closing quote) costs one look, as before.
-inline const char* skipPlain(const char* s, const char* end) {
-    if (s == end || !is(*s, kPlain)) return s;
-    // Control characters and bytes past ASCII are the ones below a space, read as signed.
-    const __m128i space = _mm_set1_epi8(0x20), quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+// Past the bytes of a text from s on that need no look of their own, 16 at a time (SSE2, the
+// x86-64 baseline): all but the quote, the backslash and control characters. Bytes beyond
+// ASCII are passed too, and whether any was is added to `high`, so that their UTF-8 is checked
+// once for the whole run rather than a character at a time (the feed's texts are mostly
+// Chinese, three bytes a character).
+inline const char* skipText(const char* s, const char* end, unsigned& high) {
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
     while (end - s >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i stops = _mm_or_si128(
-            _mm_cmplt_epi8(bytes, space), _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-        if (const int found = _mm_movemask_epi8(stops); found != 0)
-            return s + std::countr_zero(static_cast<unsigned>(found));
+        // A byte is a control character when the larger of it and 0x1F, unsigned, is 0x1F.
+        const __m128i stops =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        const auto upper = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0) {
+            high |= upper & ((found & -found) - 1);
+            return s + std::countr_zero(found);
+        }
+        high |= upper;
         s += 16;
     }
-    while (s < end && is(*s, kPlain)) ++s;
+    for (; s < end; ++s) {
+        const auto c = static_cast<unsigned char>(*s);
+        if (c == '"' || c == '\\' || c < 0x20) return s;
+        high |= c & 0x80;
+    }
     return s;
+}
+
+// Whether a run of a text's characters, escapes left out, is well-formed UTF-8 (no overlong
+// form, surrogate, code point beyond U+10FFFF or stray continuation byte).
+inline bool validUtf8(const char* begin, const char* end) {
+    return simdjson::validate_utf8(begin, static_cast<std::size_t>(end - begin));
 }
 
 inline int hexDigit(char c) {
@@ -451,36 +487,6 @@ inline bool hex4(const char* s, unsigned& unit) {
 }
 
 enum class Scan { Done, Short, Bad };
-
-// The length of the UTF-8 sequence that starts at s with a byte above ASCII: 0 when it is not
-// well formed (overlong, a surrogate, beyond U+10FFFF, a stray continuation byte), -1 when it
-// runs past `end`.
-inline int utf8Sequence(const char* s, const char* end) {
-    const auto lead = static_cast<unsigned char>(s[0]);
-    int length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (lead < 0xC2) return 0;
-    if (lead < 0xE0) {
-        length = 2;
-    } else if (lead < 0xF0) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead < 0xF5) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (end - s < length) return -1;
-    const auto second = static_cast<unsigned char>(s[1]);
-    if (second < low || second > high) return 0;
-    for (int i = 2; i < length; ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
-    return length;
-}
 
 // The whole text in one run of memory.
 class Run {
@@ -622,9 +628,27 @@ class Reader {
     bool readKey() {
         if (*in_.p != '"') return false;
         ++in_.p;
-        if (!readString(true) || !skipWhite() || *in_.p != ':') return false;
+        if (!readLikelyKey() && !readString(true)) return false;
+        if (!skipWhite() || *in_.p != ':') return false;
         ++in_.p;
         return skipWhite();
+    }
+
+    // Most keys are the one a record of the kind had there last time: that key's bytes and a
+    // quote right here are the key, taken without a scan of its own. False, with nothing
+    // read, for any other.
+    bool readLikelyKey() {
+        if constexpr (kBuild) {
+            const std::string_view likely = out_.likelyKey();
+            const std::size_t n = likely.size();
+            if (n == 0 || static_cast<std::size_t>(in_.end - in_.p) <= n || in_.p[n] != '"' ||
+                !sameText(likely, {in_.p, n}))
+                return false;
+            in_.p += n + 1;
+            out_.likelyKeyRead();
+            return true;
+        }
+        return false;
     }
 
     // The characters of class `cls` from here on, across pieces.
@@ -646,6 +670,31 @@ class Reader {
     }
 
     bool readNumber() {
+        // Most numbers of a reply are plain integers (ids, counts, times), read here in one
+        // pass; one of more than 18 digits, or with a fraction or an exponent, or too near
+        // the end of a piece, is read as a token by the reader of every number.
+        if (in_.end - in_.p > 20) {
+            const char* p = in_.p;
+            const bool negative = *p == '-';
+            p += negative;
+            const char* const digits = p;
+            std::uint64_t u = 0;
+            while (p - digits < 19) {
+                const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+                if (d >= 10) break;
+                u = u * 10 + d;
+                ++p;
+            }
+            const auto length = p - digits;
+            if (length > 0 && length < 19 && !is(*p, kNumber) && (*digits != '0' || length == 1)) {
+                in_.p = p;
+                if constexpr (kBuild) {
+                    const auto i = static_cast<long long>(u);
+                    out_.add(Value(negative ? -i : i));
+                }
+                return true;
+            }
+        }
         Value v;
         if (!readNumberText(readToken(kNumber), v)) return false;
         if constexpr (kBuild) out_.add(std::move(v));
@@ -715,77 +764,67 @@ class Reader {
     // `end` (the caller gathers it from its pieces and scans it again).
     Scan scanString(const char*& s, const char* end, std::string_view& text) {
         const char* const start = s;
-        const char* run = s;  // not yet copied out
-        s = skipPlain(s, end);
+        unsigned high = 0;  // whether the run since `run` holds bytes beyond ASCII
+        s = skipText(s, end, high);
         if (s < end && *s == '"') {
-            text = {run, s};
+            if (high != 0 && !validUtf8(start, s)) return Scan::Bad;
+            text = {start, s};
             ++s;
             return Scan::Done;
         }
         if constexpr (kBuild) decoded_.clear();
+        const char* run = start;  // not yet checked, nor copied out
         for (;;) {
-            s = skipPlain(s, end);
             if (s == end) return Scan::Short;
-            const auto c = static_cast<unsigned char>(*s);
+            const char c = *s;
+            if (c != '"' && c != '\\') return Scan::Bad;  // a raw control character
+            // A sequence cut by an escape or the closing quote is not well formed either.
+            if (high != 0 && !validUtf8(run, s)) return Scan::Bad;
+            high = 0;
+            if constexpr (kBuild) decoded_.append(run, s);
             if (c == '"') {
-                if constexpr (kBuild) {
-                    // Past characters beyond ASCII alone, with no escape, it is still read in place.
-                    if (run == start) {
-                        text = {start, s};
-                    } else {
-                        decoded_.append(run, s);
-                        text = decoded_;
-                    }
-                }
+                if constexpr (kBuild) text = decoded_;
                 ++s;
                 return Scan::Done;
             }
-            if (c == '\\') {
-                if constexpr (kBuild) decoded_.append(run, s);
-                if (end - s < 2) return Scan::Short;
-                char plain = 0;
-                switch (s[1]) {
-                    case '"': plain = '"'; break;
-                    case '\\': plain = '\\'; break;
-                    case '/': plain = '/'; break;
-                    case 'b': plain = '\b'; break;
-                    case 'f': plain = '\f'; break;
-                    case 'n': plain = '\n'; break;
-                    case 'r': plain = '\r'; break;
-                    case 't': plain = '\t'; break;
-                    case 'u': {
+            if (end - s < 2) return Scan::Short;
+            char plain = 0;
+            switch (s[1]) {
+                case '"': plain = '"'; break;
+                case '\\': plain = '\\'; break;
+                case '/': plain = '/'; break;
+                case 'b': plain = '\b'; break;
+                case 'f': plain = '\f'; break;
+                case 'n': plain = '\n'; break;
+                case 'r': plain = '\r'; break;
+                case 't': plain = '\t'; break;
+                case 'u': {
+                    if (end - s < 6) return Scan::Short;
+                    unsigned cp = 0;
+                    if (!hex4(s + 2, cp)) return Scan::Bad;
+                    s += 6;
+                    // A surrogate counts only as the first of a pair.
+                    if (cp >= 0xD800 && cp < 0xDC00) {
                         if (end - s < 6) return Scan::Short;
-                        unsigned cp = 0;
-                        if (!hex4(s + 2, cp)) return Scan::Bad;
-                        s += 6;
-                        // A surrogate counts only as the first of a pair.
-                        if (cp >= 0xD800 && cp < 0xDC00) {
-                            if (end - s < 6) return Scan::Short;
-                            unsigned second = 0;
-                            if (s[0] != '\\' || s[1] != 'u' || !hex4(s + 2, second) || second < 0xDC00 ||
-                                second >= 0xE000)
-                                return Scan::Bad;
-                            cp = 0x10000 + ((cp - 0xD800) << 10) + (second - 0xDC00);
-                            s += 6;
-                        } else if (cp >= 0xDC00 && cp < 0xE000) {
+                        unsigned second = 0;
+                        if (s[0] != '\\' || s[1] != 'u' || !hex4(s + 2, second) || second < 0xDC00 || second >= 0xE000)
                             return Scan::Bad;
-                        }
-                        if constexpr (kBuild) appendUtf8(decoded_, cp);
-                        run = s;
-                        continue;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (second - 0xDC00);
+                        s += 6;
+                    } else if (cp >= 0xDC00 && cp < 0xE000) {
+                        return Scan::Bad;
                     }
-                    default: return Scan::Bad;
+                    if constexpr (kBuild) appendUtf8(decoded_, cp);
+                    run = s;
+                    s = skipText(s, end, high);
+                    continue;
                 }
-                if constexpr (kBuild) decoded_.push_back(plain);
-                s += 2;
-                run = s;
-                continue;
+                default: return Scan::Bad;
             }
-            if (c < 0x80) return Scan::Bad;  // a raw control character
-            const int length = utf8Sequence(s, end);
-            if (length < 0) return Scan::Short;
-            if (length == 0) return Scan::Bad;
-            s += length;
+            if constexpr (kBuild) decoded_.push_back(plain);
+            s += 2;
+            run = s;
+            s = skipText(s, end, high);
         }
     }
 

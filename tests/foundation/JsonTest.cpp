@@ -383,6 +383,46 @@ TEST(JsonParse, LongTextsAnswerAsShortOnes) {
     }
 }
 
+// The long reader takes a number, a literal or a text in one pass when the rest of its piece
+// has room for it, and as a token otherwise; in the middle of a text, each answers as it does
+// at the end of one and as the indexed reader does. The texts put what needs a look of its own
+// (bytes beyond ASCII, well formed or not, escapes, control characters) on every side of the
+// 16 bytes the reader looks at in one step.
+TEST(JsonParse, TokensAmidATextAnswerAsAtItsEnd) {
+    // Numbers and literals, apart at the blanks.
+    const std::string_view scalars =
+        "0 -0 7 -7 00 -00 01 -01 - --1 +1 1-2 12a 1.5 1. 1e5 1E+5 1e -0.0 123456789012345678 -123456789012345678 "
+        "999999999999999999 1000000000000000000 -999999999999999999 9223372036854775807 -9223372036854775808 "
+        "9223372036854775808 18446744073709551616 123456789012345678901234567890 true false null truex nul";
+    std::vector<std::string> cases;
+    for (std::size_t at = 0; at < scalars.size();) {
+        const std::size_t blank = std::min(scalars.find(' ', at), scalars.size());
+        cases.emplace_back(scalars.substr(at, blank - at));
+        at = blank + 1;
+    }
+    for (const std::size_t before : {0, 13, 15, 16, 17, 31}) {
+        for (const char* inner : {"中", "\xe4\xb8", "\xed\xa0\x80", "\xff", "\x01", "\\n中", "中\\n", "\xe4\xb8\\n",
+                                  "\xf0\x9f\x98\x80\\u00e9", "\\u4e2d\xc3\xa9"})
+            cases.push_back("\"" + std::string(before, 'a') + inner + "\"");
+    }
+    const std::string after = ",\"" + std::string(24, 'z') + "\"]";
+    for (const std::string& token : cases) {
+        SCOPED_TRACE(testing::PrintToString(token));
+        const Value atEnd = parseJson(token);
+        const std::string text = "[" + token + after;
+        std::vector<Bytes> ones = piecesOf(text, 1);
+        std::vector<Bytes> sevens = piecesOf(text, 7);
+        for (const Value& v : {parseJson(text), parseJsonStreaming(text), parseJson(ones), parseJson(sevens)}) {
+            ASSERT_EQ(v.isNil(), atEnd.isNil());
+            if (v.isNil()) continue;
+            EXPECT_EQ(v.count(), 2u);
+            EXPECT_EQ(v[0].kind(), atEnd.kind());
+            EXPECT_TRUE(v[0] == atEnd);
+            EXPECT_EQ(toJson(v[0]), toJson(atEnd));
+        }
+    }
+}
+
 // Doubles are correctly rounded by both readers, however many digits they come in: the
 // nearest double, halfway cases to the even one, too small ones to a zero of their sign.
 TEST(JsonParse, DoublesAreCorrectlyRounded) {
@@ -514,6 +554,53 @@ TEST(JsonParse, ShortTextsDifferingInOneByteStayApart) {
                 EXPECT_EQ(v[6][base], Value(3));
             }
         }
+    }
+}
+
+// Records of one kind have their keys guessed from the record before and matched in place;
+// a key that only starts or ends as the guess does, differs in case, or is the guess written
+// with escapes, is read as the key it is, and a guess that holds an escape is never matched
+// in place.
+TEST(JsonParse, KeysUnlikeTheGuessAreReadAsWritten) {
+    struct Case {
+        std::string guess, key;      // as written
+        std::string guessAs, keyAs;  // as read
+    };
+    const Case cases[] = {
+        {"ab", "abc", "ab", "abc"},
+        {"abc", "ab", "abc", "ab"},
+        {"ab", "aB", "ab", "aB"},
+        {"ab", R"(a\u0062)", "ab", "ab"},
+        {R"(a\u0062)", "ab", "ab", "ab"},
+        {R"(a\"b)", R"(a\"b)", "a\"b", "a\"b"},
+        {R"(a\\)", R"(a\\)", "a\\", "a\\"},
+        {R"(\n)", R"(\n)", "\n", "\n"},
+        {"0123456789abcdefg", "0123456789abcdefh", "0123456789abcdefg", "0123456789abcdefh"},
+        {"中文", "中文x", "中文", "中文x"},
+        {"", "a", "", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guess + " / " + c.key);
+        std::string text = "[";
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) text += ',';
+            text += R"({"k":0,")" + (i % 2 == 0 ? c.guess : c.key) + R"(":)" + std::to_string(i + 1) + "}";
+        }
+        text += "]";
+        for (const Value& v : byEveryReader(text)) {
+            ASSERT_EQ(v.count(), 4u);
+            for (std::size_t i = 0; i < 4; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(v[i].count(), 2u);
+                EXPECT_EQ(v[i][i % 2 == 0 ? c.guessAs : c.keyAs], Value(static_cast<int>(i + 1)));
+            }
+        }
+    }
+    // The bytes of a guess that needs escapes, as they read, are no key at all.
+    for (const auto& [guess, key] : {std::pair{R"(a\")", "a\""}, {R"(\n)", "\n"}, {R"(\\)", "\\"}}) {
+        SCOPED_TRACE(guess);
+        const std::string text = R"([{"k":0,")" + std::string(guess) + R"(":1},{"k":0,")" + key + R"(":2}])";
+        for (const Value& v : byEveryReader(text)) EXPECT_TRUE(v.isNil());
     }
 }
 
