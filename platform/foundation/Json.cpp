@@ -137,7 +137,7 @@ class TreeAssembler {
         if (open_.empty()) {
             root_ = std::move(v);
         } else if (open_.back().object) {
-            fields_.emplace_back(std::move(key_), std::move(v));
+            open_.back().entries.emplace_back(std::move(key_), std::move(v));
         } else {
             items_.push_back(std::move(v));
         }
@@ -212,7 +212,15 @@ class TreeAssembler {
 
     // False when the container would nest deeper than the cap.
     bool beginArray() { return begin(false, items_.size()); }
-    bool beginObject() { return begin(true, fields_.size()); }
+    bool beginObject() {
+        if (!begin(true, 0)) return false;
+        // Made in place, at the size of the last record of its kind: records of one kind
+        // mostly have the same keys.
+        Dictionary::Entries& entries = open_.back().entries;
+        entries = Dictionary::blockEntries();
+        entries.reserve(inside_ && inside_->fields != KnownKey::kNoRecord ? inside_->fields : kFirstRecordFields);
+        return true;
+    }
 
     void endArray() {
         const std::size_t mark = close();
@@ -223,14 +231,15 @@ class TreeAssembler {
     }
 
     void endObject() {
+        Dictionary::Entries entries = std::move(open_.back().entries);
         const bool inOrder = inOrder_;
-        const std::size_t mark = close();
-        const auto first = fields_.begin() + static_cast<std::ptrdiff_t>(mark);
-        const auto last = inOrder ? fields_.end() : sortKeepingLast(first, fields_.end());
-        Dictionary::Entries entries = Dictionary::blockEntries();
-        entries.reserve(static_cast<std::size_t>(last - first));
-        entries.insert(entries.end(), std::make_move_iterator(first), std::make_move_iterator(last));
-        fields_.resize(mark);
+        KnownKey* const kind = inside_;
+        close();
+        if (!inOrder) entries.erase(sortKeepingLast(entries.begin(), entries.end()), entries.end());
+        // Room made for a larger record of the kind is given back, so that a reply of records
+        // of changing sizes holds no more than its entries and a few to spare.
+        if (entries.capacity() - entries.size() > kSpareFields) entries.shrink_to_fit();
+        if (kind) kind->fields = static_cast<std::uint32_t>(std::min(entries.size(), kMostFieldsMadeRoomFor));
         add(Value(Value::InBlock{}, Dictionary::fromSorted(std::move(entries))));
     }
 
@@ -240,14 +249,15 @@ class TreeAssembler {
     struct KnownKey;
     struct Open {
         bool object;
-        std::size_t mark;          // where the container's elements start on their stack
-        SharedString keyInParent;  // the key it goes under when its parent is a dictionary
-        KnownKey* parentLastKey;   // the parent's last key read, taken up again at the close
-        KnownKey* parentInside;    // the key the parent is under, taken up again at the close
-        bool parentInOrder;        // whether the parent's keys came in order so far
+        std::size_t mark;             // where the container's elements start on their stack
+        SharedString keyInParent;     // the key it goes under when its parent is a dictionary
+        KnownKey* parentLastKey;      // the parent's last key read, taken up again at the close
+        KnownKey* parentInside;       // the key the parent is under, taken up again at the close
+        bool parentInOrder;           // whether the parent's keys came in order so far
+        Dictionary::Entries entries;  // a dictionary's entries so far, in their own block piece
     };
     using Field = Dictionary::value_type;
-    using FieldIt = std::vector<Field>::iterator;
+    using FieldIt = Dictionary::Entries::iterator;
     struct KnownKey {
         explicit KnownKey(SharedString t)
             : text(std::move(t)), view(text.original().view()), literal(std::ranges::none_of(view, [](char c) {
@@ -259,6 +269,9 @@ class TreeAssembler {
         KnownKey* next = nullptr;     // the key read after it in a record last time
         KnownKey* first = nullptr;    // the first key of the last record under it
         bool nextComesAfter = false;  // whether next comes after it in key order
+        // The entries of the last record under it, which the next one is made room for.
+        static constexpr std::uint32_t kNoRecord = ~std::uint32_t{0};
+        std::uint32_t fields = kNoRecord;
         // Whether it is written as it reads, with no escape: no quote, backslash or control
         // character. Such a key's very bytes, then a quote, are that key; its bytes are
         // well-formed UTF-8, having been read as a key before.
@@ -271,7 +284,7 @@ class TreeAssembler {
         if (static_cast<int>(open_.size()) >= maxDepth_) return false;
         // A record in a list goes under the list's key, as its neighbours do.
         KnownKey* const under = open_.empty() || !open_.back().object ? inside_ : lastKey_;
-        open_.push_back({object, mark, std::move(key_), lastKey_, inside_, inOrder_});
+        open_.push_back({object, mark, std::move(key_), lastKey_, inside_, inOrder_, {}});
         inside_ = under;
         lastKey_ = nullptr;
         inOrder_ = true;
@@ -313,13 +326,17 @@ class TreeAssembler {
     static constexpr std::size_t kMaxSharedKeys = 4096;
     static constexpr std::size_t kMaxSharedTexts = 4096;
     static constexpr std::size_t kMaxSharedTextBytes = 15;
+    // The room made for a record of a kind not seen yet.
+    static constexpr std::size_t kFirstRecordFields = 4;
+    static constexpr std::size_t kSpareFields = 4;
+    // Beyond this a record grows as it is read: the room made stays a small piece of a block.
+    static constexpr std::size_t kMostFieldsMadeRoomFor = 64;
     static_assert(kMaxSharedTextBytes <= 16, "shortTextHash reads at most 16 bytes");
 
     int maxDepth_;
     Value root_;
     std::vector<Open> open_;
     std::vector<Value> items_;
-    std::vector<Field> fields_;
     SharedString key_;
     // Keyed by views of the shared texts themselves, which stay put while the table lives;
     // a deque keeps the entries in place as it grows.
