@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -814,6 +815,79 @@ TEST_F(TextTest, KeptGlyphsDrawTheSamePixelsAsPango) {
                 });
                 EXPECT_TRUE(samePixels(kept, pango)) << "scale " << scale << " at " << origin.x << "," << origin.y;
                 EXPECT_GT(darkPixels(kept), 20);
+            }
+        }
+    }
+}
+
+TEST_F(TextTest, GlyphsBlendedIntoTheBitmapAreCairosPixelsOverAnyBackground) {
+    // A plain run's glyphs are blended into the bitmap by the platform's own sums where Cairo
+    // would blend them plainly: over every kind of pixel under them (opaque, see-through,
+    // clear), in opaque and see-through colours, cut by clips on whole pixels, at fractional
+    // origins, every pixel must be the one Cairo gives drawing the same glyphs itself.
+    auto picture = [](double scale, const Color& colour, bool clipped, const std::function<void(cairo_t*)>& draw) {
+        beginImageContext({300, 130}, false, scale);
+        cairo_t* cr = GraphicsContext::current()->cairo();
+        cairo_surface_t* target = cairo_get_target(cr);
+        cairo_surface_flush(target);
+        unsigned char* data = cairo_image_surface_get_data(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        // Premultiplied pixels of every alpha, each channel at most its alpha.
+        std::uint32_t seed = 12345;
+        for (int y = 0; y < cairo_image_surface_get_height(target); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < cairo_image_surface_get_width(target); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const std::uint32_t a = (y / 9) % 3 == 0 ? 255 : (seed >> 24);
+                std::uint32_t p = a << 24;
+                for (int shift = 0; shift < 24; shift += 8) p |= ((seed >> (shift + 3)) % (a + 1)) << shift;
+                row[x] = (y / 9) % 5 == 4 ? 0 : p;
+            }
+        }
+        cairo_surface_mark_dirty(target);
+        if (clipped) {
+            cairo_rectangle(cr, 7, 5.5, 180, 37);
+            cairo_rectangle(cr, 200, 0, 60, 120);
+            cairo_clip(cr);
+        }
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
+        draw(cr);
+        Image img = imageFromCurrentImageContext();
+        endImageContext();
+        return img;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        TextStyle style;
+        double width;
+    } cases[] = {
+        {"chinese, digits and latin", "三年级二班 家长会通知 第 12 条 Parents' meeting, 2015-03-18", style(17), 280},
+        {"small wrapped lines", kLong, style(11), 250},
+        {"large", "家长会 Ag", style(40), 0},
+    };
+    const Color colours[] = {Color::black(), Color{0.1, 0.2, 0.7, 0.9}, Color{0.6, 0.6, 0.6, 1},
+                             Color{1, 0.3, 0, 0.35}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto laid = internal::layoutText(c.text, nullptr, c.style, {c.width, 0});
+        for (double scale : {1.0, 2.0, 3.0}) {
+            for (const Color& colour : colours) {
+                for (bool clipped : {false, true}) {
+                    for (Point origin : {Point{0, 0}, Point{3.3, 7.75}, Point{10.5, 0.25}}) {
+                        const Image blended = picture(scale, colour, clipped, [&](cairo_t* cr) {
+                            internal::showLines(cr, laid, origin);
+                            internal::showLines(cr, laid, {origin.x + 0.5, origin.y + 60});
+                        });
+                        const Image cairo = picture(scale, colour, clipped, [&](cairo_t* cr) {
+                            drawThroughPango(cr, laid, origin);
+                            drawThroughPango(cr, laid, {origin.x + 0.5, origin.y + 60});
+                        });
+                        EXPECT_TRUE(samePixels(blended, cairo))
+                            << "scale " << scale << " colour " << colour.r << "," << colour.a << " clipped " << clipped
+                            << " at " << origin.x << "," << origin.y;
+                    }
+                }
             }
         }
     }

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/internal/ImagePaint.h"
@@ -230,6 +233,409 @@ bool storeOpaquePixel(cairo_t* cr, const Rect& rect, std::uint32_t pixel) {
         }
         cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.width(), b.height());
     }
+    return true;
+}
+
+namespace {
+
+// The pixel library's product of a premultiplied pixel and a coverage, channel by channel:
+// t = c * a + 128, then (t + (t >> 8)) >> 8.
+std::uint32_t timesCoverage(std::uint32_t pixel, std::uint32_t a) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t t = ((pixel >> shift) & 0xff) * a + 0x80;
+        out |= (((t + (t >> 8)) >> 8) & 0xff) << shift;
+    }
+    return out;
+}
+
+// `src` over `dst`: dst times the rest of src's alpha, each channel rounded as above, plus src
+// with saturation.
+std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
+    const std::uint32_t rest = timesCoverage(dst, 255 - (src >> 24));
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min<std::uint32_t>(((rest >> shift) & 0xff) + ((src >> shift) & 0xff), 255) << shift;
+    return out;
+}
+
+// `n` pixels of a row under `coverage`, the colour `pixel` times each coverage over each.
+void blendCoverageRowPlain(std::uint32_t* row, const std::uint8_t* coverage, int n, std::uint32_t pixel) {
+    for (int i = 0; i < n; ++i)
+        if (coverage[i] != 0) row[i] = over(timesCoverage(pixel, coverage[i]), row[i]);
+}
+
+// a times b per 16-bit channel, rounded as above.
+__attribute__((target("avx2"))) inline __m256i timesRounded(__m256i a, __m256i b) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// 255 minus each pixel's alpha, in all four of its 16-bit channels.
+__attribute__((target("avx2"))) inline __m256i alphaRest(__m256i s) {
+    return _mm256_sub_epi16(_mm256_set1_epi16(0xff), _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff));
+}
+
+// Eight pixels under eight coverages, as blendCoverageRowPlain blends each.
+__attribute__((target("avx2"))) inline __m256i blendEight(__m256i d, std::uint64_t eight, __m256i colour) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Each pixel's coverage in all four of its bytes.
+    const __m256i a = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight))),
+                                         _mm256_set1_epi32(0x01010101));
+    // The colour times the coverage, then the rest of its alpha times the pixel.
+    const __m256i sLo = timesRounded(colour, _mm256_unpacklo_epi8(a, zero));
+    const __m256i sHi = timesRounded(colour, _mm256_unpackhi_epi8(a, zero));
+    const __m256i dLo = timesRounded(_mm256_unpacklo_epi8(d, zero), alphaRest(sLo));
+    const __m256i dHi = timesRounded(_mm256_unpackhi_epi8(d, zero), alphaRest(sHi));
+    return _mm256_adds_epu8(_mm256_packus_epi16(dLo, dHi), _mm256_packus_epi16(sLo, sHi));
+}
+
+// The same eight pixels at a time; the last few through masked loads and stores.
+__attribute__((target("avx2"))) void blendCoverageRowWide(std::uint32_t* row, const std::uint8_t* coverage, int n,
+                                                          std::uint32_t pixel) {
+    // The colour's four channels, 16 bits each, for the two pixels each half of an unpacked
+    // register holds.
+    const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(pixel)), _mm256_setzero_si256());
+    const __m256i solid = _mm256_set1_epi32(static_cast<int>(pixel));
+    const bool opaque = (pixel >> 24) == 0xff;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, coverage + i, sizeof eight);
+        if (eight == 0) continue;
+        auto* at = reinterpret_cast<__m256i*>(row + i);
+        // Wholly covered by an opaque colour: the colour itself, as the sums give.
+        if (opaque && eight == ~std::uint64_t{0}) _mm256_storeu_si256(at, solid);
+        else _mm256_storeu_si256(at, blendEight(_mm256_loadu_si256(at), eight, colour));
+    }
+    if (i < n) {
+        // The coverages are followed by eight bytes at least (FontCoverages::pixels).
+        std::uint64_t eight;
+        std::memcpy(&eight, coverage + i, sizeof eight);
+        eight &= ~std::uint64_t{0} >> (64 - 8 * (n - i));
+        if (eight == 0) return;
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        auto* at = reinterpret_cast<int*>(row + i);
+        _mm256_maskstore_epi32(at, lanes, blendEight(_mm256_maskload_epi32(at, lanes), eight, colour));
+    }
+}
+
+// GCC 12 takes the undefined upper lanes its 512-bit intrinsics start from for uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// a times b per 16-bit channel, rounded as above, sixteen pixels at a time.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i timesRounded16(__m512i a, __m512i b) {
+    const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(a, b), _mm512_set1_epi16(0x80));
+    return _mm512_srli_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), 8);
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i alphaRest16(__m512i s) {
+    return _mm512_sub_epi16(_mm512_set1_epi16(0xff), _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, 0xff), 0xff));
+}
+
+// Sixteen pixels at a time, the last few of a row under a mask.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void blendCoverageWidest(unsigned char* rows, int stride,
+                                                                              const std::uint8_t* coverage,
+                                                                              int coverageStride, int width, int height,
+                                                                              std::uint32_t pixel) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i colour = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(pixel)), zero);
+    const __m512i solid = _mm512_set1_epi32(static_cast<int>(pixel));
+    const bool opaque = (pixel >> 24) == 0xff;
+    const __m128i ones = _mm_set1_epi8(-1);
+    for (int y = 0; y < height; ++y, rows += stride, coverage += coverageStride) {
+        auto* row = reinterpret_cast<std::uint32_t*>(rows);
+        for (int i = 0; i < width; i += 16) {
+            const __mmask16 lanes = width - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (width - i)) - 1);
+            const __m128i sixteen = _mm_maskz_loadu_epi8(lanes, coverage + i);
+            if (_mm_test_epi8_mask(sixteen, sixteen) == 0) continue;
+            std::uint32_t* at = row + i;
+            if (opaque && _mm_mask_cmpeq_epi8_mask(lanes, sixteen, ones) == lanes) {
+                // Wholly covered by an opaque colour: the colour itself, as the sums give.
+                _mm512_mask_storeu_epi32(at, lanes, solid);
+                continue;
+            }
+            // Each pixel's coverage in all four of its bytes.
+            __m512i a = _mm512_cvtepu8_epi32(sixteen);
+            a = _mm512_or_si512(a, _mm512_slli_epi32(a, 8));
+            a = _mm512_or_si512(a, _mm512_slli_epi32(a, 16));
+            const __m512i d = _mm512_maskz_loadu_epi32(lanes, at);
+            // The colour times the coverage, then the rest of its alpha times the pixel.
+            const __m512i sLo = timesRounded16(colour, _mm512_unpacklo_epi8(a, zero));
+            const __m512i sHi = timesRounded16(colour, _mm512_unpackhi_epi8(a, zero));
+            const __m512i dLo = timesRounded16(_mm512_unpacklo_epi8(d, zero), alphaRest16(sLo));
+            const __m512i dHi = timesRounded16(_mm512_unpackhi_epi8(d, zero), alphaRest16(sHi));
+            _mm512_mask_storeu_epi32(at, lanes,
+                                     _mm512_adds_epu8(_mm512_packus_epi16(dLo, dHi), _mm512_packus_epi16(sLo, sHi)));
+        }
+    }
+}
+
+#pragma GCC diagnostic pop
+
+// `width` x `height` pixels from `rows` under as many coverages from `coverage`: the colour
+// `pixel` times each coverage over each pixel.
+void blendCoverage(unsigned char* rows, int stride, const std::uint8_t* coverage, int coverageStride, int width,
+                   int height, std::uint32_t pixel) {
+    static const int lanes = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") ? 16
+                             : __builtin_cpu_supports("avx2")                                         ? 8
+                                                                                                      : 1;
+    if (lanes == 16) return blendCoverageWidest(rows, stride, coverage, coverageStride, width, height, pixel);
+    for (int y = 0; y < height; ++y, rows += stride, coverage += coverageStride) {
+        auto* row = reinterpret_cast<std::uint32_t*>(rows);
+        if (lanes == 8) blendCoverageRowWide(row, coverage, width, pixel);
+        else blendCoverageRowPlain(row, coverage, width, pixel);
+    }
+}
+
+// Where a glyph leaves coverage, from the pixel Cairo rounds its place to, and that coverage.
+struct GlyphCoverage {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::size_t at = 0;  // into its font's pixels
+    bool blendable = true;
+};
+
+// The glyphs of one font at one scale, as Cairo draws them into a bitmap: the font is held, so
+// that no other font takes its address while they are kept.
+struct FontCoverages {
+    cairo_scaled_font_t* font = nullptr;
+    double xx = 0, yy = 0;
+    std::unordered_map<unsigned long, GlyphCoverage> glyphs;
+    // The glyphs' coverages one after another, row by row, and eight bytes more, so that a
+    // row's last pixels are read eight at a time.
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(8);
+    FontCoverages(cairo_scaled_font_t* f, double x, double y) : font(cairo_scaled_font_reference(f)), xx(x), yy(y) {}
+    FontCoverages(const FontCoverages&) = delete;
+    FontCoverages& operator=(const FontCoverages&) = delete;
+    ~FontCoverages() { cairo_scaled_font_destroy(font); }
+};
+
+// A few fonts' glyphs in the sizes a screen's labels use; past this all go and are taken
+// again as they are drawn.
+constexpr std::size_t kMaxCoverageBytes = 2u << 20;
+constexpr std::size_t kMaxCoverageFonts = 48;
+
+struct Coverages {
+    std::vector<std::unique_ptr<FontCoverages>> fonts;
+    std::size_t bytes = 0;
+};
+
+Coverages& coverages() {
+    thread_local Coverages kept;
+    return kept;
+}
+
+FontCoverages& coveragesOf(cairo_scaled_font_t* font, double xx, double yy) {
+    Coverages& kept = coverages();
+    if (kept.bytes > kMaxCoverageBytes) {
+        kept.fonts.clear();
+        kept.bytes = 0;
+    }
+    for (auto& f : kept.fonts)
+        if (f->font == font && f->xx == xx && f->yy == yy) return *f;
+    if (kept.fonts.size() >= kMaxCoverageFonts) {
+        kept.fonts.clear();
+        kept.bytes = 0;
+    }
+    kept.fonts.push_back(std::make_unique<FontCoverages>(font, xx, yy));
+    return *kept.fonts.back();
+}
+
+// Where Cairo puts a glyph drawn at device `v`: the nearest pixel, halves rounded up.
+bool roundedPlace(double v, int& out) {
+    if (!(std::abs(v) < 1e8)) return false;
+    out = static_cast<int>(std::floor(v + 0.5));
+    return true;
+}
+
+// The glyph drawn by Cairo alone into a clear bitmap, in `colour`, at a place on whole pixels:
+// its coverage is what it leaves in white; it is blendable when every pixel it leaves in
+// white is grey (one coverage for all channels) and every pixel in another colour is that
+// colour times the coverage, the same sums this blends with.
+GlyphCoverage takeCoverage(FontCoverages& font, unsigned long index) {
+    GlyphCoverage made;
+    made.blendable = false;
+    cairo_glyph_t glyph{index, 0, 0};
+    cairo_text_extents_t ink;
+    cairo_scaled_font_glyph_extents(font.font, &glyph, 1, &ink);
+    if (cairo_scaled_font_status(font.font) != CAIRO_STATUS_SUCCESS) return made;
+    // Room around the ink for what smoothing adds, and to see that nothing reaches the edge.
+    constexpr int kRoom = 4;
+    const double left = ink.x_bearing * font.xx, top = ink.y_bearing * font.yy;
+    const double right = left + ink.width * font.xx, bottom = top + ink.height * font.yy;
+    if (!(std::abs(left) < 1024 && std::abs(right) < 1024 && std::abs(top) < 1024 && std::abs(bottom) < 1024))
+        return made;
+    const int width = static_cast<int>(std::ceil(right) - std::floor(left)) + 2 * kRoom;
+    const int height = static_cast<int>(std::ceil(bottom) - std::floor(top)) + 2 * kRoom;
+    const double px = kRoom - std::floor(left), py = kRoom - std::floor(top);
+    glyph.x = px / font.xx;
+    glyph.y = py / font.yy;
+    // Where Cairo takes that place to be, by its own sums.
+    int placeX = 0, placeY = 0;
+    if (!roundedPlace(font.xx * glyph.x + 0.0 * glyph.y + 0.0, placeX) ||
+        !roundedPlace(0.0 * glyph.x + font.yy * glyph.y + 0.0, placeY))
+        return made;
+    const auto draw = [&](const Color& colour) -> cairo_surface_t* {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* c = cairo_create(s);
+        cairo_scale(c, font.xx, font.yy);
+        cairo_set_scaled_font(c, font.font);
+        cairo_set_source_rgba(c, colour.r, colour.g, colour.b, colour.a);
+        cairo_show_glyphs(c, &glyph, 1);
+        const bool ok = cairo_status(c) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(c);
+        cairo_surface_flush(s);
+        if (!ok || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            return nullptr;
+        }
+        return s;
+    };
+    const Color tint{0.13, 0.38, 0.63, 1};
+    cairo_surface_t* white = draw(Color::white());
+    cairo_surface_t* tinted = white ? draw(tint) : nullptr;
+    if (!tinted) {
+        if (white) cairo_surface_destroy(white);
+        return made;
+    }
+    const std::uint32_t tintPixel = keptSolidPixel(tint);
+    const auto pixelAt = [](cairo_surface_t* s, int x, int y) {
+        const unsigned char* row =
+            cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
+        std::uint32_t p;
+        std::memcpy(&p, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof p);
+        return p;
+    };
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    bool plain = true;
+    for (int y = 0; plain && y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t w = pixelAt(white, x, y), t = pixelAt(tinted, x, y);
+            const std::uint32_t a = w >> 24;
+            if (w != a * 0x01010101u || t != timesCoverage(tintPixel, a)) {
+                plain = false;
+                break;
+            }
+            if (a == 0) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x + 1);
+            y1 = std::max(y1, y + 1);
+        }
+    }
+    // Coverage at the edge of the bitmap may have been cut by it.
+    if (plain && x0 < x1 && (x0 == 0 || y0 == 0 || x1 == width || y1 == height)) plain = false;
+    if (plain) {
+        made.blendable = true;
+        if (x0 < x1) {
+            made.x = x0 - placeX;
+            made.y = y0 - placeY;
+            made.width = x1 - x0;
+            made.height = y1 - y0;
+            made.at = font.pixels.size() - 8;
+            font.pixels.resize(made.at + static_cast<std::size_t>(made.width) * static_cast<std::size_t>(made.height) +
+                               8);
+            std::uint8_t* to = font.pixels.data() + made.at;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) *to++ = static_cast<std::uint8_t>(pixelAt(white, x, y) >> 24);
+            coverages().bytes += static_cast<std::size_t>(made.width) * static_cast<std::size_t>(made.height);
+        }
+    }
+    cairo_surface_destroy(white);
+    cairo_surface_destroy(tinted);
+    return made;
+}
+
+}  // namespace
+
+struct GlyphBlender::Placed {
+    PixelBox box;
+    std::size_t at = 0;
+};
+
+GlyphBlender::GlyphBlender(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_surface_t* target = cairo_get_target(cr);
+    double offsetX = 0, offsetY = 0;
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
+        cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || !scalesAndMovesOnly(cr, m))
+        return;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if (offsetX != 0 || offsetY != 0) return;
+    cairo_pattern_t* source = cairo_get_source(cr);
+    double r = 0, g = 0, b = 0, a = 0;
+    if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_SOLID ||
+        cairo_pattern_get_rgba(source, &r, &g, &b, &a) != CAIRO_STATUS_SUCCESS)
+        return;
+    target_ = target;
+    const int width = cairo_image_surface_get_width(target_), height = cairo_image_surface_get_height(target_);
+    if (!clippedBoxes(cr, m, {0, 0, width, height}, clip_)) return;
+    pixel_ = keptSolidPixel(Color{r, g, b, a});
+    xx_ = m.xx;
+    yy_ = m.yy;
+    x0_ = m.x0;
+    y0_ = m.y0;
+    cairo_surface_flush(target_);
+    data_ = cairo_image_surface_get_data(target_);
+    stride_ = cairo_image_surface_get_stride(target_);
+    usable_ = data_ != nullptr;
+}
+
+bool GlyphBlender::show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count) {
+    if (!usable_ || !font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
+    if (count <= 0) return true;
+    cairo_matrix_t fontMatrix;
+    cairo_scaled_font_get_font_matrix(font, &fontMatrix);
+    if (fontMatrix.x0 != 0 || fontMatrix.y0 != 0) return false;
+    FontCoverages& kept = coveragesOf(font, xx_, yy_);
+    thread_local std::vector<Placed> placed;
+    placed.clear();
+    int rightmost = 0;
+    for (int i = 0; i < count; ++i) {
+        const cairo_glyph_t& g = glyphs[i];
+        // The glyph's place in pixels by Cairo's sums: the matrix applied, then rounded.
+        double x = xx_ * g.x + 0.0 * g.y, y = 0.0 * g.x + yy_ * g.y;
+        x += x0_;
+        y += y0_;
+        int px = 0, py = 0;
+        if (!roundedPlace(x, px) || !roundedPlace(y, py)) return false;
+        auto found = kept.glyphs.find(g.index);
+        if (found == kept.glyphs.end()) found = kept.glyphs.emplace(g.index, takeCoverage(kept, g.index)).first;
+        const GlyphCoverage& c = found->second;
+        if (!c.blendable) return false;
+        if (c.width == 0) continue;
+        Placed p{{px + c.x, py + c.y, px + c.x + c.width, py + c.y + c.height}, c.at};
+        // Two glyphs whose coverage meets are blended by Cairo through a mask of the run.
+        if (!placed.empty() && p.box.x0 < rightmost) {
+            for (const Placed& q : placed)
+                if (p.box.x0 < q.box.x1 && q.box.x0 < p.box.x1 && p.box.y0 < q.box.y1 && q.box.y0 < p.box.y1)
+                    return false;
+        }
+        rightmost = placed.empty() ? p.box.x1 : std::max(rightmost, p.box.x1);
+        placed.push_back(p);
+    }
+    if (pixel_ == 0) return true;
+    PixelBox drawn{0, 0, 0, 0};
+    for (const Placed& p : placed) {
+        const int glyphWidth = p.box.width();
+        for (const PixelBox& c : clip_) {
+            const PixelBox b{std::max(p.box.x0, c.x0), std::max(p.box.y0, c.y0), std::min(p.box.x1, c.x1),
+                             std::min(p.box.y1, c.y1)};
+            if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+            blendCoverage(
+                data_ + static_cast<std::ptrdiff_t>(b.y0) * stride_ + static_cast<std::ptrdiff_t>(b.x0) * 4, stride_,
+                kept.pixels.data() + p.at + static_cast<std::size_t>(b.y0 - p.box.y0) * glyphWidth + (b.x0 - p.box.x0),
+                glyphWidth, b.width(), b.height(), pixel_);
+            if (drawn.x0 >= drawn.x1) drawn = b;
+            else
+                drawn = {std::min(drawn.x0, b.x0), std::min(drawn.y0, b.y0), std::max(drawn.x1, b.x1),
+                         std::max(drawn.y1, b.y1)};
+        }
+    }
+    if (drawn.x0 < drawn.x1)
+        cairo_surface_mark_dirty_rectangle(target_, drawn.x0, drawn.y0, drawn.width(), drawn.height());
     return true;
 }
 

@@ -2,10 +2,12 @@
 // Internal: the pieces of painting shared by views and free-standing layers.
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/GraphicsContext.h"
 #include "ui/Layer.h"
 #include "ui/View.h"
+#include "ui/internal/ImagePaint.h"
 
 typedef struct _cairo cairo_t;
 
@@ -39,5 +41,37 @@ bool storeOpaquePixel(cairo_t* cr, const Rect& rect, std::uint32_t pixel);
 // The premultiplied ARGB32 pixel Cairo paints `color` as over a clear pixel, kept for the few
 // colours a thread's frames use.
 std::uint32_t keptSolidPixel(const Color& color);
+
+// Glyph runs blended straight into the bitmap of `cr` in its source colour, pixel for pixel
+// as cairo_show_glyphs blends them there, without Cairo's setting up of each run (its scaled
+// font for the matrix, the run's extents, its clip, the pixel library's locked glyph cache):
+// a label's few glyphs cost Cairo more in that than in blending them. Only where that is
+// plain: an ARGB32 bitmap drawn straight (no group, no device offset), a matrix that only
+// scales and moves, clips on whole pixels, a plain colour drawn over. Each glyph's coverage
+// is the one Cairo makes of it, taken once per font and scale (kept on this thread); it is
+// blended with the sums of the pixel library (the colour times the coverage over the pixel,
+// each product rounded as it rounds). Cairo blends a run through a mask of the whole run when
+// the boxes of its glyphs overlap, which rounds otherwise where two glyphs' pixels meet: such
+// a run, and a glyph drawn otherwise than as a coverage of the colour (colour emoji), are
+// left to Cairo.
+class GlyphBlender {
+  public:
+    explicit GlyphBlender(cairo_t* cr);
+    GlyphBlender(const GlyphBlender&) = delete;
+    GlyphBlender& operator=(const GlyphBlender&) = delete;
+    // Draws `count` glyphs (user space of the context) of `font` as cairo_set_scaled_font and
+    // cairo_show_glyphs would. False (nothing drawn) where that is left to Cairo.
+    bool show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count);
+
+  private:
+    struct Placed;
+    bool usable_ = false;
+    cairo_surface_t* target_ = nullptr;
+    unsigned char* data_ = nullptr;
+    int stride_ = 0;
+    double xx_ = 1, yy_ = 1, x0_ = 0, y0_ = 0;
+    std::uint32_t pixel_ = 0;
+    std::vector<PixelBox> clip_;
+};
 
 }  // namespace ui::internal

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Strings.h"
+#include "ui/internal/Painting.h"
 
 namespace ui::internal {
 
@@ -625,6 +626,7 @@ void showLines(cairo_t* cr, const LaidOutText& laid, Point origin) {
     const ShownGlyphs& shown = *laid.glyphs;
     if (shown.drawnByPango) return showThroughPango(cr, laid, origin);
     thread_local std::vector<cairo_glyph_t> placed;
+    GlyphBlender blender(cr);
     const size_t lines = std::min(shown.lines.size(), static_cast<size_t>(std::max(laid.visibleLines, 0)));
     for (size_t i = 0; i < lines; ++i) {
         const ShownGlyphs::Line& line = shown.lines[i];
@@ -643,6 +645,7 @@ void showLines(cairo_t* cr, const LaidOutText& laid, Point origin) {
                 g.x = runX + g.x;
                 g.y = y + g.y;
             }
+            if (blender.show(run.font, placed.data(), static_cast<int>(placed.size()))) continue;
             cairo_set_scaled_font(cr, run.font);
             cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
         }
