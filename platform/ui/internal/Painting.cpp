@@ -103,32 +103,47 @@ namespace {
 // Smaller fills are left to Cairo: setting up costs more than the blend saves.
 constexpr long long kMinBlendedPixels = 16 * 1024;
 
-// dst = src + dst * (255 - src alpha) / 255 per channel, rounded as Cairo's pixel library
-// rounds ((t + (t >> 8)) >> 8 with t = dst * ia + 128) and added with saturation.
+// The pixel library's product of a premultiplied pixel and a coverage, channel by channel:
+// t = c * a + 128, then (t + (t >> 8)) >> 8.
+std::uint32_t timesCoverage(std::uint32_t pixel, std::uint32_t a) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t t = ((pixel >> shift) & 0xff) * a + 0x80;
+        out |= (((t + (t >> 8)) >> 8) & 0xff) << shift;
+    }
+    return out;
+}
+
+// `src` over `dst`: dst times the rest of src's alpha, each channel rounded as above, plus src
+// with saturation.
+std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
+    const std::uint32_t rest = timesCoverage(dst, 255 - (src >> 24));
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min<std::uint32_t>(((rest >> shift) & 0xff) + ((src >> shift) & 0xff), 255) << shift;
+    return out;
+}
+
+// a times b per 16-bit channel, rounded as above.
+__attribute__((target("avx2"))) inline __m256i timesRounded(__m256i a, __m256i b) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// `src` over each of `n` pixels of a row, as over() blends one; `ia` is 255 less src's alpha.
 __attribute__((target("avx2"))) void blendRow(std::uint32_t* row, int n, std::uint32_t src, std::uint16_t ia) {
     const __m256i s = _mm256_set1_epi32(static_cast<int>(src));
     const __m256i m = _mm256_set1_epi16(static_cast<short>(ia));
-    const __m256i half = _mm256_set1_epi16(0x80);
     const __m256i zero = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), m), half);
-        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), m), half);
-        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        const __m256i lo = timesRounded(_mm256_unpacklo_epi8(d, zero), m);
+        const __m256i hi = timesRounded(_mm256_unpackhi_epi8(d, zero), m);
         d = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), s);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), d);
     }
-    for (; i < n; ++i) {
-        std::uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const std::uint32_t t = ((row[i] >> shift) & 0xff) * ia + 0x80;
-            const std::uint32_t v = ((t + (t >> 8)) >> 8) + ((src >> shift) & 0xff);
-            out |= std::min<std::uint32_t>(v, 255) << shift;
-        }
-        row[i] = out;
-    }
+    for (; i < n; ++i) row[i] = over(src, row[i]);
 }
 
 // The premultiplied pixel Cairo makes of `color`: what it paints over a clear pixel.
@@ -238,37 +253,10 @@ bool storeOpaquePixel(cairo_t* cr, const Rect& rect, std::uint32_t pixel) {
 
 namespace {
 
-// The pixel library's product of a premultiplied pixel and a coverage, channel by channel:
-// t = c * a + 128, then (t + (t >> 8)) >> 8.
-std::uint32_t timesCoverage(std::uint32_t pixel, std::uint32_t a) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t t = ((pixel >> shift) & 0xff) * a + 0x80;
-        out |= (((t + (t >> 8)) >> 8) & 0xff) << shift;
-    }
-    return out;
-}
-
-// `src` over `dst`: dst times the rest of src's alpha, each channel rounded as above, plus src
-// with saturation.
-std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
-    const std::uint32_t rest = timesCoverage(dst, 255 - (src >> 24));
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= std::min<std::uint32_t>(((rest >> shift) & 0xff) + ((src >> shift) & 0xff), 255) << shift;
-    return out;
-}
-
 // `n` pixels of a row under `coverage`, the colour `pixel` times each coverage over each.
 void blendCoverageRowPlain(std::uint32_t* row, const std::uint8_t* coverage, int n, std::uint32_t pixel) {
     for (int i = 0; i < n; ++i)
         if (coverage[i] != 0) row[i] = over(timesCoverage(pixel, coverage[i]), row[i]);
-}
-
-// a times b per 16-bit channel, rounded as above.
-__attribute__((target("avx2"))) inline __m256i timesRounded(__m256i a, __m256i b) {
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
 // 255 minus each pixel's alpha, in all four of its 16-bit channels.
