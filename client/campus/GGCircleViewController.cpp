@@ -101,6 +101,30 @@ std::vector<std::shared_ptr<GGTopicItem>> makeTopics(Value& rows) {
     return topics;
 }
 
+// A feed page made into topics on the transfer thread, right after its reply was parsed, and
+// what the main loop still wants of the rows themselves.
+struct MadeFeedPage {
+    bool made = false;  // the reply was a good envelope with a list of rows
+    std::vector<std::shared_ptr<GGTopicItem>> topics;
+    std::size_t rows = 0;
+    long long firstSource = 0;  // the first row's `source`: 3 for a page of hot topics
+};
+
+// Takes the rows of a good envelope's list out of `reply` and makes them into `page`, while
+// the tree is still in this core's cache: no queue is woken for it, and the main loop is
+// woken once, for the page ready to show. The hollow rows are let go here too. A refusal,
+// or a list that is none, is left as it came for the blocks that hear it.
+void makeFeedPage(Value& reply, MadeFeedPage& page) {
+    if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode) || !reply["status"].isArray()) return;
+    auto& entries = reply.mutableDictionary();
+    const auto listed = entries.find("status");
+    Value rows = std::exchange(listed->second, Value());
+    page.rows = rows.count();
+    if (page.rows > 0) page.firstSource = rows[0]["source"].integerValue();
+    page.topics = makeTopics(rows);
+    page.made = true;
+}
+
 }  // namespace
 
 GGCircleViewController::GGCircleViewController() = default;
@@ -393,6 +417,8 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             saveTopicToDBWith(text, userId, classId, type, session);
         };
     }
+    // The page is made into topics where the reply was parsed; the success block shows it.
+    auto made = std::make_shared<MadeFeedPage>();
     ScreenRequest::get(kFeedPath, Value(std::move(parameters)))
         .heardAfterClose()
         .onEnd([self] { self->endLoading(); })
@@ -414,47 +440,22 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             }
             self->setUpNoneClassView();
         })
-        .sendKeepingText(*this, std::move(cacheFirstPage),
-                         [self, loadLatest, classItem, generation, invitation](ReplyEnvelope& envelope) {
-                             auto settled = [self, classItem, invitation] {
-                                 if (self->topics_.empty()) self->showEmptyState(classItem);
-                                 self->setUpNoneClassView();
-                             };
-                             const bool current = generation == self->feedGeneration();
-                             if (!envelope.payload("status").isArray() || !current) {
-                                 settled();
-                                 return;
-                             }
-                             Value rows = envelope.takePayload("status");
-                             if (loadLatest) {
-                                 self->firstPageArrived_ = true;
-                                 if (classItem && rows.count() > 0) {
-                                     const Value& first = rows[0];
-                                     self->showTopTipsViewWithClassItem(classItem, first["source"].integerValue() == 3);
-                                 }
-                             }
-                             self->mapFeedPageAway(std::move(rows), loadLatest, std::move(settled));
-                         });
-}
-
-void GGCircleViewController::mapFeedPageAway(Value rows, bool loadLatest, std::function<void()> shown) {
-    ++pagesBeingMapped_;
-    std::weak_ptr<GGCircleViewController> weak = selfScreen();
-    const auto generation = feedGeneration();
-    const auto session = SessionStore::generation();
-    foundation::dispatchAsyncGlobal(
-        [weak, generation, session, loadLatest, rows = std::move(rows), shown = std::move(shown)]() mutable {
-            auto topics = std::make_shared<std::vector<std::shared_ptr<GGTopicItem>>>(makeTopics(rows));
-            rows = Value();
-            foundation::dispatchAsyncMain([weak, generation, session, loadLatest, topics, shown = std::move(shown)] {
-                auto self = weak.lock();
-                if (!self) return;
-                --self->pagesBeingMapped_;
-                if (generation == self->feedGeneration() && session == SessionStore::generation())
-                    self->showTopics(std::move(*topics), loadLatest, true);
-                shown();
+        .sendKeepingText(
+            *this, std::move(cacheFirstPage), [made](Value& reply) { makeFeedPage(reply, *made); },
+            [self, loadLatest, classItem, generation, invitation, made](ReplyEnvelope&) {
+                // A page of a pull superseded meanwhile is not shown; its topics go
+                // with the request.
+                if (made->made && generation == self->feedGeneration()) {
+                    if (loadLatest) {
+                        self->firstPageArrived_ = true;
+                        if (classItem && made->rows > 0)
+                            self->showTopTipsViewWithClassItem(classItem, made->firstSource == 3);
+                    }
+                    self->showTopics(std::move(made->topics), loadLatest, true);
+                }
+                if (self->topics_.empty()) self->showEmptyState(classItem);
+                self->setUpNoneClassView();
             });
-        });
 }
 
 void GGCircleViewController::showTopics(std::vector<std::shared_ptr<GGTopicItem>> topics, bool loadLatest,
@@ -605,7 +606,7 @@ void GGCircleViewController::pullingTableViewDidStartLoading(PullingRefreshTable
         case Mode::Bulletin: loadTopicWithClassId(Value(), Value(), Value(*headmasterId_), false); return;
         case Mode::Tab: break;
     }
-    if (!statusType_ || pagesBeingMapped_ > 0) {
+    if (!statusType_) {
         foundation::dispatchAsyncMain([weak = std::weak_ptr<GGCircleViewController>(selfScreen())] {
             if (auto self = weak.lock()) self->endLoading();
         });

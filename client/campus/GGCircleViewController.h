@@ -112,9 +112,6 @@ class GGCircleViewController : public FirstBaseViewController,
     static void saveTopicToDBWith(std::string_view reply, const foundation::Value& userId,
                                   const foundation::Value& classId, int type, std::uint64_t session);
     void loadTopicWithTopicArray(foundation::Value topics, bool shouldReload, bool loadLatest);
-    // A feed page's rows become topics on the background queue, not the main loop, and are
-    // shown once made, unless a newer first page or another session came meanwhile.
-    void mapFeedPageAway(foundation::Value rows, bool loadLatest, std::function<void()> shown);
     // The page in place of the rows shown (`loadLatest`) or after them; the old page is let go
     // on the background queue.
     void showTopics(std::vector<std::shared_ptr<GGTopicItem>> topics, bool loadLatest, bool reload);
@@ -324,9 +321,6 @@ class GGCircleViewController : public FirstBaseViewController,
     unsigned long feedGeneration() const { return feedGeneration_->load(); }
     void nextFeedGeneration() { ++*feedGeneration_; }
     bool firstPageArrived_ = false;
-    // Pages being made into topics: the next page is asked for only once they show, or two
-    // would be asked from the same last topic.
-    int pagesBeingMapped_ = 0;
     // The topic handed to the screen opened from a row, to find its row again later.
     std::shared_ptr<GGTopicItem> openedTopic_;
     long openedIndex_ = -1;

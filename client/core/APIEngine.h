@@ -30,6 +30,9 @@ class APIEngine {
     using onBodyText = std::function<void(std::string_view text)>;
     // The reply, the block's own to take apart (rows moved out rather than copied).
     using onTakenReply = std::function<void(foundation::Value& reply)>;
+    // The parsed reply on the transfer thread, before it goes to the main loop: for a caller
+    // that makes its records where the tree was just built (net::HttpRequest::workOnParsedJson).
+    using onParsedReply = std::function<void(foundation::Value& reply)>;
     // A transport failure or a status outside 200-299.
     using onError = std::function<void(const foundation::Error&)>;
     // (finished operations, all operations) of a batch.
@@ -42,9 +45,10 @@ class APIEngine {
                     onCompletion completion, onError error);
     // The same GET for a caller that also stores the reply's own text: `readText` reads it
     // before the parse (an empty block reads nothing). The text waits for it in the app's
-    // caches folder, not in memory beside the tree.
+    // caches folder, not in memory beside the tree. `workOnReply` (may be empty) then works on
+    // the parsed reply off the main loop, before `completion` hears what it left.
     static void GETWithText(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
-                            onBodyText readText, onTakenReply completion, onError error);
+                            onBodyText readText, onParsedReply workOnReply, onTakenReply completion, onError error);
     // Parameters as a JSON body; nil parameters send an empty body.
     static void POST(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
                      onCompletion completion, onError error);

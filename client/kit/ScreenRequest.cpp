@@ -75,14 +75,22 @@ struct ScreenRequestState {
     }
 };
 
-void ScreenRequest::sendKeepingText(ui::ViewController& screen, TextReader readText, Success onSuccess) {
+void ScreenRequest::sendKeepingText(ui::ViewController& screen, TextReader readText, ReplyWorker workOnReply,
+                                    Success onSuccess) {
     auto state = prepare(screen, std::move(onSuccess));
+    APIEngine::onParsedReply workOnEnvelope;
+    if (workOnReply) {
+        // Only an envelope: anything else is heard as no envelope, whatever a worker made of it.
+        workOnEnvelope = [work = std::move(workOnReply)](foundation::Value& reply) {
+            if (reply.isDictionary()) work(reply);
+        };
+    }
     APIEngine::GETWithText(
         path_, parameters_,
         [state](bool isReachable) {
             if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
         },
-        std::move(readText),
+        std::move(readText), std::move(workOnEnvelope),
         [state](foundation::Value& reply) {
             // The reply is the block's own: rows are moved out of it, not copied.
             state->heard(std::move(reply));

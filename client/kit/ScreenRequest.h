@@ -46,6 +46,13 @@ class ScreenRequest {
     // The reply's own text, for a caller that stores part of it as it came: read on the
     // transfer thread before the reply is parsed, lent for the call only.
     using TextReader = std::function<void(std::string_view text)>;
+    // The reply's envelope where it was parsed, on the transfer thread, before it is heard:
+    // for a caller that makes its records there, from rows it moves out of the envelope,
+    // rather than on a queue of its own after the reply was heard (another thread's wake and
+    // another turn of the main loop). It gets every reply that is a dictionary, a refusal
+    // too, and even one a session that ended meanwhile will not hear; what it leaves is what
+    // the blocks hear, so it takes rows only from what the success block will want.
+    using ReplyWorker = std::function<void(foundation::Value& reply)>;
     // Why a request ended without a reply to hear.
     struct Failure {
         enum class Kind { Offline, Transfer, Cancelled, NoEnvelope, SessionEnded };
@@ -136,8 +143,9 @@ class ScreenRequest {
 
     void send(ui::ViewController& screen, Success onSuccess);
     // A GET whose body's text is also read, by `readText`, before the reply is parsed and
-    // heard (an empty reader reads nothing); on the engine's road on every screen.
-    void sendKeepingText(ui::ViewController& screen, TextReader readText, Success onSuccess);
+    // heard (an empty reader reads nothing), and whose parsed envelope `workOnReply` works on
+    // before it is heard (an empty worker does nothing); on the engine's road on every screen.
+    void sendKeepingText(ui::ViewController& screen, TextReader readText, ReplyWorker workOnReply, Success onSuccess);
 
   private:
     // The shared ends of one request: spinner up, submit item held, blocks set.

@@ -728,6 +728,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         } else {
             response.body = t.takeBody();
         }
+        if (const auto& work = task->request().workOnParsedJson; work && !response.json.isNil()) work(response.json);
         postToMain(
             [task = std::move(task), response = std::move(response), progress = std::move(lastProgress)]() mutable {
                 if (progress) progress();

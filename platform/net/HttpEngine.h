@@ -31,7 +31,8 @@ struct PreparedRequest {
     bool hasBody = false;
     std::string body;
     bool parseJson = true;
-    std::function<void(std::string_view text)> readBodyText;  // see HttpRequest
+    std::function<void(std::string_view text)> readBodyText;        // see HttpRequest
+    std::function<void(foundation::Value& json)> workOnParsedJson;  // see HttpRequest
 };
 
 struct TransportSettings {

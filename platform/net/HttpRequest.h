@@ -46,6 +46,15 @@ struct HttpRequest {
     // memory beside the tree; without a folder, or when the file cannot be written, it is
     // held in memory instead.
     std::function<void(std::string_view text)> readBodyText{};
+    // For a caller that makes its records from a 2xx reply off the main loop, while the tree
+    // just parsed is still in the transfer thread's cache, instead of handing the tree to a
+    // queue of its own (another thread woken, another wake of the main loop): run on the
+    // transfer thread with the parsed reply, once, after the parse (and after readBodyText)
+    // and before the reply is handed to the main loop; not for a body that did not parse
+    // (nil). A cancel that comes too late to stop the reply does not stop this either, so a
+    // reply heard has always been worked on. What it leaves in the tree is what the callbacks
+    // get: it may move parts out, and hands what it made of them on itself.
+    std::function<void(foundation::Value& json)> workOnParsedJson{};
 };
 
 }  // namespace net

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "campus/GGCircleViewController.h"
@@ -45,7 +47,18 @@ using foundation::Value;
 using tolvane::test::RecordedRequest;
 using tolvane::test::StubReply;
 
-class GGCircleViewControllerTest : public FeedTest {};
+class GGCircleViewControllerTest : public FeedTest {
+  protected:
+    // Waits, with the main loop standing still, for the `n`th request of the feed, then long
+    // enough for its reply to be parsed and made into topics on the transfer thread: the page
+    // then waits for the main loop to hear it.
+    void madeOffMain(std::size_t n) {
+        for (int i = 0; i < 1000 && server.requestsTo(kFeed).size() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GE(server.requestsTo(kFeed).size(), n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+};
 
 TEST_F(GGCircleViewControllerTest, FirstPageOfTheFirstEntryIsShownAndCached) {
     signIn(kParent);
@@ -187,19 +200,22 @@ TEST_F(GGCircleViewControllerTest, LoadMoreSendsTheLastRowsCursorAndAnEmptyPageK
     EXPECT_FALSE(screen->tableView()->footerView()->isLoading()) << "the user can pull for more again";
 }
 
-// A page's rows become topics on the background queue. Meanwhile no second page is asked
-// for from the same last row, and a logout drops the page.
-TEST_F(GGCircleViewControllerTest, APageStillBeingMadeIntoTopicsHoldsTheNextAndDiesWithItsSession) {
+// A page's rows become topics on the transfer thread, where the reply was parsed, so the page
+// is in place when its reply is heard: the next page is asked for from its last row, never
+// again from the one before. A page made but not yet heard when its session ends never shows.
+TEST_F(GGCircleViewControllerTest, APageShowsAsItIsHeardAndAPageOfAnEndedSessionNever) {
     signIn(kParent);
     int pulls = 0;
     server.on("GET", kFeed, [&](const RecordedRequest& r) {
-        if (!r.queryValue("statusId").value_or("").empty()) return page(topicsJson(4, 2));
+        const std::string last = r.queryValue("statusId").value_or("");
+        if (last == "t12") return page(topicsJson(4, 2));
+        if (!last.empty()) return page("[]");
         return page(topicsJson(++pulls * 10, 3));
     });
     openTab();
     waitFor(kFeed, 1);
     ASSERT_EQ(rowTitles(), (std::vector<std::string>{"话题10", "话题11", "话题12"}));
-    // The reply has been heard when nothing is on its way; its rows are still to be made.
+    // The reply has been heard when nothing is on its way.
     auto answered = [&](std::size_t n) {
         return pump(
             [&] { return server.requestsTo(kFeed).size() >= n && net::NetworkActivity::shared().count() == 0; });
@@ -207,25 +223,25 @@ TEST_F(GGCircleViewControllerTest, APageStillBeingMadeIntoTopicsHoldsTheNextAndD
 
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     ASSERT_TRUE(answered(2));
-    screen->pullingTableViewDidStartLoading(*screen->tableView());
-    pump([] { return false; }, 0.2);
-    EXPECT_EQ(server.requestsTo(kFeed).size(), 2u) << "no second page from the same last row";
-    EXPECT_EQ(screen->topics().size(), 3u);
-    foundation::BackgroundQueue::runPending();
-    drain();
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题10", "话题11", "话题12", "话题4", "话题5"}));
-
-    // A pull heard just before a logout: its page never shows after it.
-    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
     ASSERT_TRUE(answered(3));
+    EXPECT_EQ(q(server.requestsTo(kFeed).back(), "statusId"), "t5") << "asked from the last row shown";
+    EXPECT_EQ(screen->topics().size(), 5u);
+
+    // A pull whose page is made off the main loop, then a logout before the main loop hears
+    // it: its page never shows after the logout.
+    screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    madeOffMain(4);
     SessionStore::logout();
+    ASSERT_TRUE(answered(4));
     foundation::BackgroundQueue::runPending();
     drain();
     for (const std::string& title : rowTitles()) EXPECT_NE(title, "话题20");
 }
 
 // Each pull supersedes the one before: an older pull's page never shows, whether its reply
-// comes in after the newer one's or its rows are still being made into topics when the newer
+// comes in after the newer one's or its page has been made but not yet heard when the newer
 // pull starts.
 TEST_F(GGCircleViewControllerTest, ASupersededPullsPageIsNeverShown) {
     signIn(kParent);
@@ -258,9 +274,9 @@ TEST_F(GGCircleViewControllerTest, ASupersededPullsPageIsNeverShown) {
     ASSERT_TRUE(cached);
     EXPECT_EQ(parseJson(cached->latestTopic().str()), parseJson(topicsJson(30, 2))) << "nor is it cached";
 
-    // The older pull's rows are still being made when the newer pull starts.
+    // The older pull's page is made, not yet heard, when the newer pull starts.
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
-    ASSERT_TRUE(answered(4));
+    madeOffMain(4);
     server.on("GET", kFeed, [](const RecordedRequest&) {
         StubReply reply = page(topicsJson(50, 2));
         reply.delaySeconds = 0.5;

@@ -227,9 +227,38 @@ TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
         EXPECT_NE(reader, std::this_thread::get_id());
         EXPECT_EQ(text(outcome->response->body), c.json.isNil() ? c.reply.body : "");
     }
-    // A failed reply keeps its body for whoever wants to read it.
-    auto failed = send({.url = "error"});
+    // Work on the parsed reply runs off the main loop, once, after the text was read, for a
+    // body that parsed only; what it leaves of the tree is what the success block gets.
+    for (const auto& c : kept) {
+        if (!c.success) continue;
+        SCOPED_TRACE(c.path + " worked");
+        std::vector<std::string> steps;
+        std::thread::id worker;
+        auto outcome = send({.url = c.path.substr(1),
+                             .readBodyText = [&](std::string_view) { steps.emplace_back("read"); },
+                             .workOnParsedJson =
+                                 [&](Value& json) {
+                                     steps.emplace_back(json == c.json ? "work" : "work on another tree");
+                                     worker = std::this_thread::get_id();
+                                     json = Value{{"worked", c.path}};
+                                 }});
+        ASSERT_TRUE(outcome->response);
+        const bool parsed = !c.json.isNil();
+        const std::vector<std::string> expected =
+            parsed ? std::vector<std::string>{"read", "work"} : std::vector<std::string>{"read"};
+        EXPECT_EQ(steps, expected);
+        const Value left = parsed ? Value{{"worked", c.path}} : Value();
+        EXPECT_EQ(outcome->response->json, left);
+        if (parsed) {
+            EXPECT_NE(worker, std::this_thread::get_id());
+        }
+        EXPECT_EQ(text(outcome->response->body), parsed ? "" : c.reply.body);
+    }
+    // A failed reply keeps its body for whoever wants to read it, and nothing works on it.
+    int worked = 0;
+    auto failed = send({.url = "error", .workOnParsedJson = [&](Value&) { ++worked; }});
     EXPECT_EQ(foundation::parseJson(text(net::replyBody(*failed->error)))["desc"].str(), "ok");
+    EXPECT_EQ(worked, 0);
 }
 
 // The text read before the parse waits in an unnamed file of the spill folder, not in memory:
