@@ -16,11 +16,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/AppHome.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 #include "net/HttpClient.h"
 #include "tests/net/NetTestSupport.h"
 
@@ -132,7 +134,8 @@ TEST_F(HttpClientThreads, TransfersOfEveryOutcomeAtOnceEachEndOnceOnTheMainLoop)
 // Two clients, each with as many replies under way as its host allows: every request goes
 // out with its own header lines and every reply comes back whole and as its own, read as
 // JSON, as text, or before its parse (on the second client through the spill file the
-// engine keeps, or one of its own while another transfer has that one).
+// engine keeps, or one of its own while another transfer has that one), or taken apart where
+// it was parsed, the part taken handed to the block by the worker.
 TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndTheirOwn) {
     auto bodyFor = [](int i) {
         std::string s(150 * 1024, ' ');
@@ -161,21 +164,28 @@ TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndThe
     auto second = std::make_unique<net::HttpClient>(
         net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = foundation::AppHome::caches() / "spill"});
 
-    enum class Kind { Json, Text, ReadFirst };
+    enum class Kind { Json, Text, ReadFirst, Worked };
     struct Sent {
         int i;
         Kind kind;
         std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
         std::string readFirst{};
+        Value taken{};
     };
     std::vector<std::unique_ptr<Sent>> sent;
     for (int i = 0; i < 24; ++i) {
-        auto s = std::make_unique<Sent>(Sent{i, i % 3 == 0 ? Kind::Json : i % 3 == 1 ? Kind::Text : Kind::ReadFirst});
+        static constexpr Kind kKinds[] = {Kind::Json, Kind::Text, Kind::ReadFirst, Kind::Worked};
+        auto s = std::make_unique<Sent>(Sent{i, kKinds[i % 4]});
         net::HttpRequest request{.url = s->kind == Kind::Text ? "text" : "json",
                                  .headers = {{"X-Index", std::to_string(i)}, {"X-Also", "also " + std::to_string(i)}}};
         request.parseJson = s->kind != Kind::Text;
         if (s->kind == Kind::ReadFirst)
             request.readBodyText = [at = s.get()](std::string_view t) { at->readFirst = t; };
+        if (s->kind == Kind::Worked) {
+            request.workOnParsedJson = [at = s.get()](Value& json) {
+                at->taken = std::exchange(json.mutableDictionary().find("padding")->second, Value());
+            };
+        }
         (i % 2 ? *second : *client).send(std::move(request), record(s->outcome));
         sent.push_back(std::move(s));
     }
@@ -188,6 +198,9 @@ TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndThe
         const std::string expected = bodyFor(s->i);
         if (s->kind == Kind::Text) {
             EXPECT_TRUE(text(s->outcome->response->body) == expected);
+        } else if (s->kind == Kind::Worked) {
+            EXPECT_TRUE(s->taken == Value(expected));
+            EXPECT_TRUE(s->outcome->response->json["padding"].isNil());
         } else {
             EXPECT_TRUE(s->outcome->response->json["padding"] == Value(expected));
         }
