@@ -197,11 +197,14 @@ TEST_F(CampusEndToEndTest, TheTeachersRowCountsAParentsNewReplyUntilTheTeacherOp
     ASSERT_TRUE(pullAndWait([&] { return badge() && !badge()->isHidden(); }));
     EXPECT_EQ(badge()->currentTitle().value_or(""), "1");
 
+    const auto listed = feed->topics()[static_cast<std::size_t>(rowOf(kHomework))];
     ASSERT_TRUE(ui::test::selectRow(*feed->tableView(), {section, rowOf(kHomework)}));
     std::shared_ptr<GGCircleDetailViewController> detail;
+    // The detail shows the row's topic at once and asks the server for it: the teacher has
+    // seen the reply once that answer is in, not when the screen first shows.
     ASSERT_TRUE(waitFor([&] {
         detail = std::dynamic_pointer_cast<GGCircleDetailViewController>(ui::test::visibleViewController());
-        return detail && detail->topic() && !detail->containerView()->isHidden();
+        return detail && detail->topic() && detail->topic() != listed && !detail->containerView()->isHidden();
     }));
     ui::test::tapBarButtonItem(detail->navigationItem()->leftBarButtonItem());
     ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == feed; }));
