@@ -53,8 +53,13 @@ bool hasHeader(const HeaderList& list, std::string_view name) {
 bool carriesQuery(std::string_view method) { return method == "GET" || method == "HEAD" || method == "DELETE"; }
 
 struct UrlHandle {
-    CURLU* h = curl_url();
+    CURLU* h = nullptr;
+    // A copy of `from` (parsing a URL again costs more than copying its parts); a new,
+    // empty one when there is none.
+    explicit UrlHandle(CURLU* from = nullptr) : h(from ? curl_url_dup(from) : curl_url()) {}
     ~UrlHandle() { curl_url_cleanup(h); }
+    UrlHandle(const UrlHandle&) = delete;
+    UrlHandle& operator=(const UrlHandle&) = delete;
 };
 
 std::optional<std::string> getUrl(CURLU* h) {
@@ -65,10 +70,10 @@ std::optional<std::string> getUrl(CURLU* h) {
     return url;
 }
 
-// Resolves `url` into `handle`; false when the result is not an http(s) URL.
-bool resolveInto(CURLU* handle, const std::string& base, std::string_view url) {
+// Resolves `url` into `handle`, which holds the base URL (or nothing); false when the result
+// is not an http(s) URL.
+bool resolveInto(CURLU* handle, std::string_view url) {
     if (!handle || url.find('\0') != std::string_view::npos) return false;
-    if (!base.empty()) curl_url_set(handle, CURLUPART_URL, base.c_str(), 0);
     if (curl_url_set(handle, CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return false;
     char* scheme = nullptr;
     if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme) return false;
@@ -96,9 +101,18 @@ long millis(double seconds) { return seconds > 0 ? std::lround(seconds * 1000) :
 
 }  // namespace
 
+struct HttpClient::ParsedBase {
+    UrlHandle url;
+};
+
 HttpClient::HttpClient() : HttpClient(Settings{}) {}
 
 HttpClient::HttpClient(Settings settings) : settings_(std::move(settings)) {
+    if (!settings_.baseUrl.empty()) {
+        // A base that does not parse leaves the handle empty, as if there were none.
+        base_ = std::make_unique<ParsedBase>();
+        if (base_->url.h) curl_url_set(base_->url.h, CURLUPART_URL, settings_.baseUrl.c_str(), 0);
+    }
     TransportSettings transport;
     transport.pinnedPublicKey = settings_.pinnedPublicKey;
     transport.connectTimeoutMs = millis(settings_.connectTimeoutSeconds);
@@ -130,8 +144,8 @@ std::optional<std::string> HttpClient::header(std::string_view name) const {
 }
 
 std::optional<std::string> HttpClient::resolve(std::string_view url) const {
-    UrlHandle handle;
-    if (!resolveInto(handle.h, settings_.baseUrl, url)) return std::nullopt;
+    UrlHandle handle(base_ ? base_->url.h : nullptr);
+    if (!resolveInto(handle.h, url)) return std::nullopt;
     return getUrl(handle.h);
 }
 
@@ -144,8 +158,8 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
     if (!isToken(request.method)) {
         return requestError("bad method");
     }
-    UrlHandle handle;
-    if (!resolveInto(handle.h, settings_.baseUrl, request.url)) {
+    UrlHandle handle(base_ ? base_->url.h : nullptr);
+    if (!resolveInto(handle.h, request.url)) {
         return requestError("bad URL");
     }
     auto pairs = flattenParameters(request.parameters);

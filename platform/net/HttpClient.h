@@ -100,6 +100,9 @@ class HttpClient {
   private:
     foundation::Result<std::shared_ptr<const PreparedRequest>> build(HttpRequest& request) const;
     Settings settings_;
+    // The base URL parsed once: each request starts from a copy of it.
+    struct ParsedBase;
+    std::unique_ptr<ParsedBase> base_;
     HeaderList headers_;
     std::shared_ptr<HttpEngine> engine_;
 };

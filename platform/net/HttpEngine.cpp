@@ -202,11 +202,24 @@ struct HttpEngine::Transfer {
     // 1 MiB a reply of up to that size was held whole, peaking at 3.3 times its size).
     static constexpr std::size_t kPiece = 16u << 10;
 
+    // A GET: its handle needs no setting of the method, nor a reset after it.
+    bool plainGet = false;
+
     // Hands the easy handle back for the next transfer (saves making one per request).
-    CURL* releaseEasy() {
+    // Kept set up: only what points into this transfer is let go; otherwise reset.
+    CURL* releaseEasy(bool keepSetUp) {
         CURL* e = easy;
         easy = nullptr;
-        if (e) curl_easy_reset(e);
+        if (!e) return e;
+        if (!keepSetUp) {
+            curl_easy_reset(e);
+            return e;
+        }
+        curl_easy_setopt(e, CURLOPT_PRIVATE, nullptr);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, nullptr);
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
         return e;
     }
 };
@@ -445,7 +458,7 @@ HttpEngine::~HttpEngine() {
     active_.clear();
     spill_.reset();
     waiting_.clear();
-    for (void* easy : idleEasy_) curl_easy_cleanup(static_cast<CURL*>(easy));
+    for (const IdleEasy& idle : idleEasy_) curl_easy_cleanup(static_cast<CURL*>(idle.easy));
     idleEasy_.clear();
     incoming_.clear();
     cancels_.clear();
@@ -580,13 +593,20 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     t.maxBytes = task->request().parseJson ? std::min(settings_.maxJsonBodyBytes, settings_.maxBodyBytes)
                                            : settings_.maxBodyBytes;
     if (t.inPieces && task->request().readBodyText) lendSpillFile(t);
+    const PreparedRequest& r = task->request();
+    t.plainGet = r.method == "GET";
+    bool setUp = false;  // the handle has the engine's options and the GET's method
     if (!idleEasy_.empty()) {
-        t.easy = idleEasy_.back();
+        t.easy = static_cast<CURL*>(idleEasy_.back().easy);
+        setUp = idleEasy_.back().setForGet;
         idleEasy_.pop_back();
+        if (setUp && !t.plainGet) {
+            curl_easy_reset(t.easy);
+            setUp = false;
+        }
     } else {
         t.easy = curl_easy_init();
     }
-    const PreparedRequest& r = task->request();
     t.headers.resize(r.headerLines.size());
     for (std::size_t i = 0; i < t.headers.size(); ++i) {
         // libcurl only reads the list (it never writes through `data`).
@@ -602,17 +622,31 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.empty() ? nullptr : t.headers.data());
+    // The rest is the same for every request, so a handle a GET left set up keeps it (after
+    // a reset each string option is copied and each list parsed again).
+    if (!setUp) setUpEasy(e, r);
+    if (curl_multi_add_handle(multiOf(multi_), e) != CURLM_OK) {
+        t.task.reset();
+        deliverFailure(std::move(task), transportError(CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)));
+        return;
+    }
+    ++activePerHost_[r.hostKey];
+    active_.emplace(task.get(), std::move(transfer));
+}
+
+void HttpEngine::setUpEasy(void* easy, const PreparedRequest& r) {
+    auto* e = static_cast<CURL*>(easy);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // A reply of a hundred KB read in 16 KB steps (libcurl's own) took a read, a poll and a
     // write to the spill file per step; the buffer stays below malloc's mapping threshold,
     // so that handing it back never unmaps.
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBodyBytes);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.empty() ? nullptr : t.headers.data());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     // libcurl has no time-out of its own: fail a transfer that stalls.
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -643,14 +677,6 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
         }
     }
-
-    if (curl_multi_add_handle(multiOf(multi_), e) != CURLM_OK) {
-        t.task.reset();
-        deliverFailure(std::move(task), transportError(CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)));
-        return;
-    }
-    ++activePerHost_[r.hostKey];
-    active_.emplace(task.get(), std::move(transfer));
 }
 
 void HttpEngine::lendSpillFile(Transfer& t) {
@@ -702,7 +728,11 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
     std::shared_ptr<HttpTask> task = std::move(t.task);
     // Keep a few handles for later transfers; the connection itself stays in the multi's
     // cache either way.
-    if (idleEasy_.size() < kIdleEasyHandles) idleEasy_.push_back(t.releaseEasy());
+    if (idleEasy_.size() < kIdleEasyHandles) {
+        // After a failure the handle starts afresh: nothing of a broken transfer carries over.
+        const bool keepSetUp = t.plainGet && code == CURLE_OK;
+        idleEasy_.push_back({t.releaseEasy(keepSetUp), keepSetUp});
+    }
     if (code == CURLE_OK && status >= 200 && status <= 299) {
         HttpResponse response;
         response.status = status;

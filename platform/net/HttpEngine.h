@@ -69,6 +69,8 @@ class HttpEngine {
     // Starts waiting requests, oldest first, while their host and the engine have room.
     void startWaiting();
     void startTransfer(std::shared_ptr<HttpTask> task);
+    // The options of an easy handle (CURL*) that are not the transfer's own.
+    void setUpEasy(void* easy, const PreparedRequest& r);
     void endTransfer(Transfer* transfer, int curlCode);
     // Gives a transfer that reads its body before the parse a file to write it to.
     void lendSpillFile(Transfer& t);
@@ -101,7 +103,13 @@ class HttpEngine {
     // line counts toward no time-out.
     std::deque<std::shared_ptr<HttpTask>> waiting_;
     static constexpr std::size_t kIdleEasyHandles = 8;
-    std::vector<void*> idleEasy_;       // CURL*, reset and ready for reuse
+    struct IdleEasy {
+        void* easy;  // CURL*
+        // Still set up for a GET by the engine (a GET that went through ends so): the next
+        // GET sets only its own options. Otherwise reset.
+        bool setForGet;
+    };
+    std::vector<IdleEasy> idleEasy_;
     std::unique_ptr<SpillFile> spill_;  // made with the first body read before its parse
 };
 
