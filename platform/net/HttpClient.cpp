@@ -97,12 +97,37 @@ std::string hostKeyOf(CURLU* h) {
     return key;
 }
 
+// A relative path that resolves by being put after the base's folder, as it stands: letters,
+// digits and "-._~/" only, no empty, "." or ".." step, not from the root.
+bool isPlainPath(std::string_view url) {
+    if (url.empty() || url.front() == '/') return false;
+    std::size_t stepStart = 0;
+    for (std::size_t i = 0; i <= url.size(); ++i) {
+        if (i == url.size() || url[i] == '/') {
+            const std::string_view step = url.substr(stepStart, i - stepStart);
+            if (step.empty() || step == "." || step == "..") return false;
+            stepStart = i + 1;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(url[i]);
+        const bool plain = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '-' || c == '.' ||
+                           c == '_' || c == '~';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 long millis(double seconds) { return seconds > 0 ? std::lround(seconds * 1000) : 0; }
 
 }  // namespace
 
 struct HttpClient::ParsedBase {
     UrlHandle url;
+    // A plain path (isPlainPath) resolves to `folder` and the path, on `hostKey`'s
+    // connections; libcurl would join and parse them again for every request. Empty when the
+    // base resolves nothing.
+    std::string folder;
+    std::string hostKey;
 };
 
 HttpClient::HttpClient() : HttpClient(Settings{}) {}
@@ -112,6 +137,15 @@ HttpClient::HttpClient(Settings settings) : settings_(std::move(settings)) {
         // A base that does not parse leaves the handle empty, as if there were none.
         base_ = std::make_unique<ParsedBase>();
         if (base_->url.h) curl_url_set(base_->url.h, CURLUPART_URL, settings_.baseUrl.c_str(), 0);
+        // libcurl's own resolution of a one-letter path tells where the base's folder ends.
+        UrlHandle probe(base_->url.h);
+        std::optional<std::string> resolved;
+        if (resolveInto(probe.h, "x")) resolved = getUrl(probe.h);
+        if (resolved && resolved->ends_with("/x")) {
+            resolved->pop_back();
+            base_->folder = std::move(*resolved);
+            base_->hostKey = hostKeyOf(probe.h);
+        }
     }
     TransportSettings transport;
     transport.pinnedPublicKey = settings_.pinnedPublicKey;
@@ -158,8 +192,9 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
     if (!isToken(request.method)) {
         return requestError("bad method");
     }
-    UrlHandle handle(base_ ? base_->url.h : nullptr);
-    if (!resolveInto(handle.h, request.url)) {
+    const bool plainPath = base_ && !base_->folder.empty() && isPlainPath(request.url);
+    UrlHandle handle(base_ && !plainPath ? base_->url.h : nullptr);
+    if (!plainPath && !resolveInto(handle.h, request.url)) {
         return requestError("bad URL");
     }
     auto pairs = flattenParameters(request.parameters);
@@ -202,20 +237,31 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
     }
     // A fragment never goes on the wire; the query is appended by hand because libcurl
     // would rewrite its percent-encoding in lower case.
-    curl_url_set(handle.h, CURLUPART_FRAGMENT, nullptr, 0);
-    auto url = getUrl(handle.h);
-    if (!url) {
-        return requestError("bad URL");
+    if (plainPath) {
+        prepared->url.reserve(base_->folder.size() + request.url.size() + 1 + query.size());
+        prepared->url = base_->folder;
+        prepared->url += request.url;
+        if (!query.empty()) {
+            prepared->url += '?';
+            prepared->url += query;
+        }
+        prepared->hostKey = base_->hostKey;
+    } else {
+        curl_url_set(handle.h, CURLUPART_FRAGMENT, nullptr, 0);
+        auto url = getUrl(handle.h);
+        if (!url) {
+            return requestError("bad URL");
+        }
+        if (!query.empty()) {
+            char* existing = nullptr;
+            bool hasQuery = curl_url_get(handle.h, CURLUPART_QUERY, &existing, 0) == CURLUE_OK && existing;
+            curl_free(existing);
+            *url += hasQuery ? '&' : '?';
+            *url += query;
+        }
+        prepared->url = std::move(*url);
+        prepared->hostKey = hostKeyOf(handle.h);
     }
-    if (!query.empty()) {
-        char* existing = nullptr;
-        bool hasQuery = curl_url_get(handle.h, CURLUPART_QUERY, &existing, 0) == CURLUE_OK && existing;
-        curl_free(existing);
-        *url += hasQuery ? '&' : '?';
-        *url += query;
-    }
-    prepared->url = std::move(*url);
-    prepared->hostKey = hostKeyOf(handle.h);
 
     if (prepared->hasBody && !hasHeader(headers, "Content-Type")) {
         // Without a type of ours libcurl would claim a urlencoded form.

@@ -501,6 +501,82 @@ TEST_F(HttpClientTest, ResolvesAgainstTheBaseUrl) {
     EXPECT_EQ(net::HttpClient().resolve("user/myInfo.do"), std::nullopt);
 }
 
+TEST_F(HttpClientTest, RequestUrlsResolveAsLibcurlResolvesThem) {
+    // A request goes where libcurl's own resolution of its URL against the base points,
+    // whatever the base looks like and whether the URL is a plain path or not.
+    const std::vector<const char*> bases = {
+        "http://example.com/api/v1/",  "http://Example.COM:80/api/v1/index.do?x=1#top",
+        "https://example.com",         "http://user@example.com:8080/a/b",
+        "http://127.0.0.1:9/deep/er/", "http://[::1]:8080/api/",
+    };
+    const std::vector<const char*> urls = {
+        "user/myInfo.do", "a-b_c.~d/e.f", "x",   "a//b",  "./a", "a/./b", "a/../b", "..", "a/",
+        "/root.do",       "a?x=1",        "a#f", "a%20b", "a b", "中文",  "a:b",    "?q", "HTTP://Other.org/z",
+    };
+    for (const char* base : bases) {
+        net::HttpClient api({.baseUrl = base});
+        for (const char* url : urls) {
+            SCOPED_TRACE(std::string(base) + " + " + url);
+            auto resolved = api.resolve(url);
+            auto op = api.prepare({.url = url}, {});
+            ASSERT_EQ(op.ok(), resolved.has_value());
+            if (!resolved) continue;
+            EXPECT_EQ(op.value()->url(), resolved->substr(0, resolved->find('#')));
+            // The query goes after the resolved URL's own.
+            auto withQuery = api.prepare({.url = url, .parameters = Value{{"k", "v w"}}}, {});
+            ASSERT_TRUE(withQuery.ok());
+            EXPECT_EQ(withQuery.value()->url(),
+                      op.value()->url() + (op.value()->url().find('?') == std::string::npos ? "?" : "&") + "k=v%20w");
+        }
+    }
+    net::HttpClient api({.baseUrl = "http://Example.COM:80/api/v1/index.do?x=1"});
+    EXPECT_EQ(api.prepare({.url = "user/myInfo.do", .parameters = Value{{"id", 3}}}, {}).value()->url(),
+              "http://Example.COM:80/api/v1/user/myInfo.do?id=3");
+}
+
+TEST_F(HttpClientTest, RequestsOneAfterAnotherCarryOnlyTheirOwnMethodQueryAndBody) {
+    for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
+        server.on(method, "/m.do", StubReply::json(Value{{"code", "00000"}}));
+    }
+    server.on("GET", "/missing.do", StubReply::text("gone", 404));
+    struct Step {
+        const char* method;
+        const char* url;
+        Value parameters;
+        const char* rawQuery;  // nullptr: none
+        const char* body;
+        bool succeeds = true;
+    };
+    // Each method after each other one, a failed GET among them.
+    const std::vector<Step> steps = {
+        {"GET", "m.do", Value(), nullptr, ""},
+        {"GET", "m.do", Value{{"a", 1}}, "a=1", ""},
+        {"POST", "m.do", Value{{"b", 2}}, nullptr, R"({"b":2})"},
+        {"GET", "m.do", Value(), nullptr, ""},
+        {"HEAD", "m.do", Value(), nullptr, ""},
+        {"GET", "m.do", Value{{"c", 3}}, "c=3", ""},
+        {"PUT", "m.do", Value{{"d", 4}}, nullptr, R"({"d":4})"},
+        {"DELETE", "m.do", Value(), nullptr, ""},
+        {"GET", "missing.do", Value(), nullptr, "", false},
+        {"GET", "m.do", Value(), nullptr, ""},
+        {"POST", "m.do", Value(), nullptr, ""},
+        {"GET", "m.do", Value{{"e", 5}}, "e=5", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.method) + " " + step.url + " " + step.parameters.description());
+        auto outcome = send({.method = step.method, .url = step.url, .parameters = step.parameters});
+        EXPECT_EQ(static_cast<bool>(outcome->response), step.succeeds);
+        auto r = server.lastRequest();
+        EXPECT_EQ(r.method, step.method);
+        EXPECT_EQ(r.path, std::string("/") + step.url);
+        EXPECT_EQ(r.hasQuery, step.rawQuery != nullptr);
+        if (step.rawQuery) {
+            EXPECT_EQ(r.rawQuery, step.rawQuery);
+        }
+        EXPECT_EQ(r.body, step.body);
+    }
+}
+
 TEST_F(HttpClientTest, ProgressArrivesOnTheMainLoopWithConsistentTotals) {
     const std::size_t size = 3u << 20;
     server.on("POST", "/up", StubReply::json(Value{{"code", "00000"}}));
