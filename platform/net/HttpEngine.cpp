@@ -6,12 +6,14 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <string_view>
@@ -104,6 +106,7 @@ struct HttpEngine::Transfer {
     foundation::Bytes staged;  // the last bytes kept, not yet in the spill file
     static constexpr std::size_t kStagedBytes = 120u << 10;
     bool spillBytes(const std::uint8_t* bytes, std::size_t n) {
+        if (spillLent && staged.empty() && writeInPlace(bytes, n)) return true;
         if (staged.capacity() == 0) {
             const std::size_t rest = declaredBytes > receivedBytes ? declaredBytes - receivedBytes : kStagedBytes;
             staged.reserve(std::min(rest, kStagedBytes));
@@ -115,6 +118,8 @@ struct HttpEngine::Transfer {
         staged.insert(staged.end(), bytes, bytes + n);
         return true;
     }
+    // Into the kept spill file's writable mapping, if it has one and room for them.
+    bool writeInPlace(const std::uint8_t* bytes, std::size_t n);
     // The staged bytes into the file; on failure they stay staged.
     bool writeStaged() {
         if (staged.empty()) return true;
@@ -234,6 +239,11 @@ struct HttpEngine::SpillFile {
     static constexpr std::size_t kKeptBytes = 1u << 20;
     int fd = -1;
     void* mapped = nullptr;  // kKeptBytes, past the file's end until written
+    // The same mapping, when the file's kKeptBytes are allocated on a file system that
+    // writes over allocated blocks in place: a body is copied into it, where a write to
+    // the file could not fail for want of room (a store through the mapping cannot report
+    // a full disk, it would kill the process). Null: bodies are written with pwrite.
+    std::uint8_t* writable = nullptr;
     bool lent = false;
 
     SpillFile() = default;
@@ -244,6 +254,7 @@ struct HttpEngine::SpillFile {
         if (mapped) ::munmap(mapped, kKeptBytes);
         if (fd >= 0) ::close(fd);
         mapped = nullptr;
+        writable = nullptr;
         fd = -1;
     }
 };
@@ -258,6 +269,14 @@ void HttpEngine::Transfer::dropSpill() {
     SpillFile& kept = *engine->spill_;
     kept.lent = false;
     if (spillFailed || receivedBytes > SpillFile::kKeptBytes) kept.close();
+}
+
+bool HttpEngine::Transfer::writeInPlace(const std::uint8_t* bytes, std::size_t n) {
+    std::uint8_t* at = engine->spill_->writable;
+    if (!at || receivedBytes > SpillFile::kKeptBytes || n > SpillFile::kKeptBytes - receivedBytes) return false;
+    // Straight into the file's pages: no copy staged, no write call.
+    std::memcpy(at + receivedBytes, bytes, n);
+    return true;
 }
 
 void HttpEngine::Transfer::lendBody(LentBody& out) {
@@ -392,6 +411,21 @@ int openSpillFile(const std::filesystem::path& folder) {
     if (fd < 0) return -1;
     ::unlink(name.c_str());
     return fd;
+}
+
+// Allocates the first `bytes` of the spill file `fd` where later writes over them cannot run
+// out of room: on the file systems that overwrite allocated blocks in place (not on those
+// that copy on write). False, with the file left empty, elsewhere or when the room is not
+// there (a full disk, a file size limit).
+bool allocatesInPlace(int fd, std::size_t bytes) {
+    constexpr long kExt4 = 0xEF53, kXfs = 0x58465342, kTmpfs = 0x01021994;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    const auto type = static_cast<long>(fs.f_type);
+    if (type != kExt4 && type != kXfs && type != kTmpfs) return false;
+    if (::posix_fallocate(fd, 0, static_cast<off_t>(bytes)) == 0) return true;
+    (void)!::ftruncate(fd, 0);
+    return false;
 }
 
 TransportSettings withSaneLimits(TransportSettings s) {
@@ -686,9 +720,15 @@ void HttpEngine::lendSpillFile(Transfer& t) {
         kept.fd = openSpillFile(settings_.spillFolder);
         if (kept.fd >= 0) {
             // Shared, so that it shows what later bodies write over the file.
-            void* p = ::mmap(nullptr, SpillFile::kKeptBytes, PROT_READ, MAP_SHARED, kept.fd, 0);
-            if (p != MAP_FAILED) kept.mapped = p;
-            else kept.close();
+            const bool inPlace = allocatesInPlace(kept.fd, SpillFile::kKeptBytes);
+            void* p = ::mmap(nullptr, SpillFile::kKeptBytes, inPlace ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
+                             kept.fd, 0);
+            if (p != MAP_FAILED) {
+                kept.mapped = p;
+                if (inPlace) kept.writable = static_cast<std::uint8_t*>(p);
+            } else {
+                kept.close();
+            }
         }
     }
     if (!kept.lent && kept.fd >= 0) {
