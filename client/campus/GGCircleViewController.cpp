@@ -555,7 +555,13 @@ void GGCircleViewController::saveTopicToDBWith(std::string_view reply, const Val
     const auto members = foundation::jsonMemberTexts(reply, kMembers);
     const auto& code = members[0];
     const auto& rows = members[1];
-    if (!code || !foundation::parseJson(*code).isEqualToString(ReplyEnvelope::kSuccessCode)) return;
+    if (!code) return;
+    // The code as servers write it, a plain quoted text, is compared where it stands; any
+    // other spelling (escapes, say) is read as the envelope reads it.
+    constexpr std::string_view success = ReplyEnvelope::kSuccessCode;
+    const bool plainSuccess = code->size() == success.size() + 2 && code->front() == '"' && code->back() == '"' &&
+                              code->substr(1, success.size()) == success;
+    if (!plainSuccess && !foundation::parseJson(*code).isEqualToString(success)) return;
     if (!rows || !rows->starts_with('[')) return;
     // A write still under way holds a logout back; one whose user has logged out is
     // dropped: what a signed-out user saw never lands in the cache after the logout.

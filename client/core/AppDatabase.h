@@ -1,5 +1,6 @@
 #pragma once
-// The client's local cache, "Tolvane.sqlite" in the documents folder. Opening runs the
+// The client's local cache, "Tolvane.sqlite" in the documents folder, open to this process
+// only (another process finds it locked while the app has it). Opening runs the
 // schema migrations in one transaction; from then on every row class (TbTopic, TbContact,
 // TbUser) uses it. The database only caches server data: when it cannot be opened or
 // migrated the factories answer null and the client runs on without the cache.
@@ -26,6 +27,9 @@ class AppDatabase : public store::SQLiteDatabase {
     // The same at the given path.
     static std::shared_ptr<AppDatabase> initWithMigrationsAndPath(bool flag, const std::filesystem::path& filePath);
 
+    // Switches the file to a write-ahead log that is copied back into the file after every
+    // commit that wrote pages (see the source for why); left as it was when refused.
+    void useWriteAheadLog();
     // Runs the migrations in one immediate transaction; any failure rolls it back.
     bool runMigrations();
     bool createApplicationPropertiesTable();

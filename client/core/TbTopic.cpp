@@ -90,20 +90,31 @@ bool TbTopic::storeLatestTopicWithUserId(const Value& userId, const Value& topic
     // The lookup and the write are one transaction: one lock of the file instead of two, and
     // no other thread's row for the key lands between them.
     const bool ok = db->runInTransaction([&] {
+        const Value lent;  // the text's place: bound from `latestTopic` itself
+        const auto insertRow = [&] {
+            const std::array<const Value*, 4> params{&userId, &lent, &topiccType, &classId};
+            return db
+                ->executeSql("insert into TbTopic (userId, latestTopic, topicType, classId) values (?, ?, ?, ?)",
+                             params, {1, latestTopic})
+                .ok();
+        };
+        if (!isEmptyText(classId)) {
+            // A class's row is found by SQLite in the statement that writes it, by the same
+            // key and order as latestTopicKey: the row is never brought out as a value.
+            const Value type(topiccType.intValue());
+            const std::array<const Value*, 4> params{&lent, &userId, &type, &classId};
+            const auto updated = db->executeSql(
+                "update TbTopic set latestTopic = ? where primaryKey = (select primaryKey from TbTopic where userId "
+                "= ? and topicType = ? and classId = ? order by primaryKey limit 1)",
+                params, {0, latestTopic});
+            if (!updated) return false;
+            return updated->changes > 0 || insertRow();
+        }
         const auto found = latestTopicKey(*db, userId, topiccType, classId);
         if (!found) return false;
-        const Value& key = *found;
-        const Value lent;  // the text's place: bound from `latestTopic` itself
-        if (!key.isNil()) {
-            const std::array<const Value*, 2> params{&lent, &key};
-            return db->executeSql("update TbTopic set latestTopic = ? where primaryKey = ?", params, {0, latestTopic})
-                .ok();
-        }
-        const std::array<const Value*, 4> params{&userId, &lent, &topiccType, &classId};
-        return db
-            ->executeSql("insert into TbTopic (userId, latestTopic, topicType, classId) values (?, ?, ?, ?)", params,
-                         {1, latestTopic})
-            .ok();
+        if (found->isNil()) return insertRow();
+        const std::array<const Value*, 2> params{&lent, &*found};
+        return db->executeSql("update TbTopic set latestTopic = ? where primaryKey = ?", params, {0, latestTopic}).ok();
     });
     // A long page grew SQLite's page cache (up to its bound) for pages read once: given back,
     // it is not held beside the tree the same reply is read into next.

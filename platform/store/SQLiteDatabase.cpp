@@ -149,14 +149,17 @@ void SQLiteDatabase::closeLocked() {
     db_ = nullptr;
 }
 
-foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path) {
+foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path, Sharing sharing) {
     std::lock_guard lock(mutex_);
     closeLocked();
     path_ = path;
     makeDatabaseFilesPrivate(path);
     sqlite3* db = nullptr;
+    // SQLite's "unix-excl" locks the file against other processes once, on first use, and
+    // keeps a write-ahead log's locks among this process's connections.
+    const char* vfs = sharing == Sharing::ThisProcess ? "unix-excl" : nullptr;
     int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, vfs);
     if (rc != SQLITE_OK) {
         auto error = sqliteError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         if (db) sqlite3_close_v2(db);

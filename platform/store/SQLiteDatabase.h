@@ -43,10 +43,17 @@ class SQLiteDatabase : public foundation::Object {
     SQLiteDatabase();
     ~SQLiteDatabase() override;
 
+    // Who may use the file while this object has it open.
+    enum class Sharing {
+        AnyProcess,
+        // Connections of this process only: other processes find the file locked until it is
+        // closed. Transactions then take no file locks, which cost a system call each.
+        ThisProcess,
+    };
     // Opens (and creates) the file. The file and SQLite's companion files are the owner's
     // only (0600). A file that is not a database, or a path that cannot be opened, answers
     // the reason; the object stays closed.
-    foundation::Result<void> open(const std::filesystem::path& path);
+    foundation::Result<void> open(const std::filesystem::path& path, Sharing sharing = Sharing::AnyProcess);
     bool isOpen() const;
     const std::filesystem::path& path() const { return path_; }
 

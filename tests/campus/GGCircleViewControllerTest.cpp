@@ -151,6 +151,7 @@ TEST_F(GGCircleViewControllerTest, OnlyAGoodEnvelopesListIsCached) {
         {"refusal", R"({"code":"10001","desc":"不行","status":)" + list + "}"},
         {"numeric code", R"({"code":0,"status":)" + list + "}"},
         {"no list", R"({"code":"00000","status":{"a":1}})"},
+        {"a longer code", R"({"code":"000000","status":)" + list + "}"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -161,6 +162,14 @@ TEST_F(GGCircleViewControllerTest, OnlyAGoodEnvelopesListIsCached) {
         EXPECT_FALSE(TbTopic::getLatestTopicWithUserId(Value("u1"), Value(0), Value("c1")));
         server.clearRequests();
     }
+    // The good code written with an escape is the good code all the same.
+    server.on("GET", kFeed, StubReply::text(R"({"code":"\u00300000","status":)" + list + "}", 200, "application/json"));
+    openTab();
+    waitFor(kFeed, 1);
+    drain();
+    const auto cached = TbTopic::getLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->latestTopic(), Value(list));
 }
 
 TEST_F(GGCircleViewControllerTest, CachedRowsShowBeforeTheReplyAndNeverReplaceIt) {

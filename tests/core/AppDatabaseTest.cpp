@@ -339,9 +339,11 @@ TEST_F(RowsTest, StoringTheLatestTopicWritesTheRowTheLookupFinds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} {} [{}]", c.user, c.type, c.classId));
         RawDb(dbPath()).exec("delete from TbTopic");
-        // A class's row saved before the feed without a class, which it must not take.
+        // A class's row saved before the feed without a class, which it must not take, and
+        // a later row of the same key, which the write must leave as it is.
         TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "B");
         TbTopic::saveLatestTopicWithUserId("u1", 1, Value(), "A");
+        TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "B2");
         TbTopic::saveLatestTopicWithUserId("u2", 1, "", "D");
         TbTopic::saveLatestTopicWithUserId("u1", 4, "c9", "F");
         TbTopic::saveLatestTopicWithUserId(Value(42), Value(5), Value(77), "G");

@@ -186,6 +186,33 @@ TEST_F(SQLiteDatabaseTest, TheDatabaseAndItsCompanionFilesAreTheOwnersOnly) {
     }
 }
 
+// A file held for this process alone (other processes find it locked) is still one database
+// for every connection of the process, through the log too: each sees what the other wrote.
+TEST_F(SQLiteDatabaseTest, AFileHeldForThisProcessIsSharedByItsConnections) {
+    const auto path = tempDir() / "own.sqlite";
+    SQLiteDatabase db;
+    ASSERT_TRUE(db.open(path, SQLiteDatabase::Sharing::ThisProcess));
+    for (const char* journal : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(journal);
+        ASSERT_TRUE(db.executeSql(std::string("PRAGMA journal_mode=") + journal));
+        ASSERT_TRUE(db.executeSql("DROP TABLE IF EXISTS t"));
+        ASSERT_TRUE(db.executeSql("CREATE TABLE t (x)"));
+        ASSERT_TRUE(db.executeSql("INSERT INTO t VALUES (1)"));
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        sqlite3_busy_timeout(other, 2000);
+        EXPECT_EQ(sqlite3_exec(other, "INSERT INTO t SELECT x + 1 FROM t", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(other);
+        sqlite3_close(other);
+
+        ASSERT_TRUE(db.runInTransaction([&] { return db.executeSql("INSERT INTO t SELECT max(x) + 1 FROM t").ok(); }));
+        auto rows = db.executeSql("SELECT group_concat(x) AS xs FROM t");
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->rows.front()["xs"], Value("1,2,3"));
+    }
+}
+
 TEST_F(SQLiteDatabaseTest, RowsAreWrittenAndFoundOnlyThroughTheTablesColumns) {
     auto note = std::make_shared<Note>();
     note->owner = Value("u1");
