@@ -690,34 +690,85 @@ bool shapedAlone(gunichar c) {
     return false;
 }
 
-// The attributes a plain text of `font` is itemized with: its font and its line-break
-// language, as its layout gives them. Made once per thread, font and language.
-PangoAttrList* itemizeAttributes(const Font& font, PangoLanguage* language) {
+// The first font of the fontset Pango itemizes a text of `font` in `language` with: the font
+// it takes for every character that font has. Looked up once per thread, font and language.
+PangoFont* firstFontOf(PangoContext* context, const Font& font, PangoLanguage* language) {
     struct Made {
         double size;
         bool bold, italic;
         PangoLanguage* language;
-        PangoAttrList* list;
+        PangoFontset* fontset;
+        PangoFont* first;
     };
-    struct Lists {
+    struct Fonts {
         std::vector<Made> made;
-        ~Lists() {
-            for (Made& m : made) pango_attr_list_unref(m.list);
+        ~Fonts() {
+            for (Made& m : made) {
+                if (m.first) g_object_unref(m.first);
+                if (m.fontset) g_object_unref(m.fontset);
+            }
         }
     };
-    thread_local Lists lists;
-    for (const Made& m : lists.made)
+    thread_local Fonts fonts;
+    for (const Made& m : fonts.made)
         if (m.size == font.pointSize() && m.bold == font.isBold() && m.italic == font.isItalic() &&
             m.language == language)
-            return m.list;
-    PangoAttrList* list = pango_attr_list_new();
-    PangoAttribute* desc = pango_attr_font_desc_new(layoutFontDescription(font));
-    desc->start_index = 0;
-    desc->end_index = G_MAXUINT;
-    pango_attr_list_insert(list, desc);
-    if (language) insertLanguage(list, language);
-    lists.made.push_back({font.pointSize(), font.isBold(), font.isItalic(), language, list});
-    return list;
+            return m.first;
+    Made m{font.pointSize(), font.isBold(), font.isItalic(), language, nullptr, nullptr};
+    m.fontset = pango_context_load_fontset(context, layoutFontDescription(font), language);
+    if (m.fontset) {
+        pango_fontset_foreach(
+            m.fontset,
+            [](PangoFontset*, PangoFont* f, gpointer data) -> gboolean {
+                if (!f) return FALSE;
+                *static_cast<PangoFont**>(data) = PANGO_FONT(g_object_ref(f));
+                return TRUE;
+            },
+            &m.first);
+    }
+    fonts.made.push_back(m);
+    return m.first;
+}
+
+// The one item Pango's itemizing makes of a text in one script whose characters the first
+// font of its fontset all has (spaces take the font around them): that font, chosen by the
+// language Pango derives for the script, the script and the text's language, left to right
+// (shapedAlone passed no right-to-left character). Null where it may be itemized otherwise.
+PangoItem* wholeItem(PangoContext* context, const std::string& text, const Font& font, PangoLanguage* language) {
+    const int length = static_cast<int>(text.size());
+    PangoScriptIter* scripts = pango_script_iter_new(text.c_str(), length);
+    const char* start = nullptr;
+    const char* end = nullptr;
+    PangoScript script = PANGO_SCRIPT_COMMON;
+    pango_script_iter_get_range(scripts, &start, &end, &script);
+    const bool oneScript = !pango_script_iter_next(scripts);
+    pango_script_iter_free(scripts);
+    if (!oneScript) return nullptr;
+    // A context with no language set itemizes in the default one.
+    PangoLanguage* base = language ? language : pango_context_get_language(context);
+    if (!base) base = pango_language_get_default();
+    PangoLanguage* derived =
+        base && pango_language_includes_script(base, script) ? base : pango_script_get_sample_language(script);
+    if (!derived) derived = pango_language_from_string("xx");
+    PangoFont* first = firstFontOf(context, font, derived);
+    if (!first) return nullptr;
+    int chars = 0;
+    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p), ++chars) {
+        const gunichar c = g_utf8_get_char(p);
+        if (c != ' ' && !pango_font_has_char(first, c)) return nullptr;
+    }
+    PangoItem* item = pango_item_new();
+    item->offset = 0;
+    item->length = length;
+    item->num_chars = chars;
+    item->analysis.font = PANGO_FONT(g_object_ref(first));
+    item->analysis.level = 0;
+    item->analysis.gravity = PANGO_GRAVITY_SOUTH;
+    item->analysis.flags = 0;
+    item->analysis.script = static_cast<guint8>(script);
+    item->analysis.language = base;
+    item->analysis.extra_attrs = nullptr;
+    return item;
 }
 
 bool shapeOneLine(std::string& text, const TextStyle& style, Size constraint, PangoLanguage* language,
@@ -728,24 +779,13 @@ bool shapeOneLine(std::string& text, const TextStyle& style, Size constraint, Pa
         if (!shapedAlone(g_utf8_get_char(p))) return false;
     PangoContext* context = pangoContext();
     const int length = static_cast<int>(text.size());
-    GList* items = pango_itemize_with_base_dir(context, PANGO_DIRECTION_LTR, text.c_str(), 0, length,
-                                               itemizeAttributes(style.font, language), nullptr);
     // One item: Pango lays it out whole where it fits. Where a text has more (a font or a
     // script changes), whether it may break between them decides how the layout splits them.
-    const bool single = items && !items->next;
     auto line = std::make_shared<ShapedLine>();
-    if (single) {
-        line->item = static_cast<PangoItem*>(items->data);
-        items->data = nullptr;
-    }
-    g_list_free_full(items, [](gpointer item) {
-        if (item) pango_item_free(static_cast<PangoItem*>(item));
-    });
-    if (!single) return false;
+    line->item = wholeItem(context, text, style.font, language);
+    if (!line->item) return false;
     const PangoAnalysis& analysis = line->item->analysis;
-    if (analysis.level % 2 != 0 || !analysis.font || !PANGO_IS_CAIRO_FONT(analysis.font) || line->item->offset != 0 ||
-        line->item->length != length)
-        return false;
+    if (!PANGO_IS_CAIRO_FONT(analysis.font)) return false;
     line->glyphs = pango_glyph_string_new();
     pango_shape_with_flags(
         text.c_str(), length, text.c_str(), length, &analysis, line->glyphs,
