@@ -690,21 +690,28 @@ bool shapedAlone(gunichar c) {
     return false;
 }
 
-// The first font of the fontset Pango itemizes a text of `font` in `language` with: the font
-// it takes for every character that font has. Looked up once per thread, font and language.
-PangoFont* firstFontOf(PangoContext* context, const Font& font, PangoLanguage* language) {
+// The first font of the fontset Pango itemizes a text of `font` in `language` with (the font
+// it takes for every character that font has), and what characters it has.
+struct FirstFont {
+    PangoFont* font = nullptr;
+    PangoCoverage* coverage = nullptr;
+};
+
+// Looked up once per thread, font and language.
+FirstFont firstFontOf(PangoContext* context, const Font& font, PangoLanguage* language) {
     struct Made {
         double size;
         bool bold, italic;
         PangoLanguage* language;
         PangoFontset* fontset;
-        PangoFont* first;
+        FirstFont first;
     };
     struct Fonts {
         std::vector<Made> made;
         ~Fonts() {
             for (Made& m : made) {
-                if (m.first) g_object_unref(m.first);
+                if (m.first.coverage) pango_coverage_unref(m.first.coverage);
+                if (m.first.font) g_object_unref(m.first.font);
                 if (m.fontset) g_object_unref(m.fontset);
             }
         }
@@ -714,7 +721,7 @@ PangoFont* firstFontOf(PangoContext* context, const Font& font, PangoLanguage* l
         if (m.size == font.pointSize() && m.bold == font.isBold() && m.italic == font.isItalic() &&
             m.language == language)
             return m.first;
-    Made m{font.pointSize(), font.isBold(), font.isItalic(), language, nullptr, nullptr};
+    Made m{font.pointSize(), font.isBold(), font.isItalic(), language, nullptr, {}};
     m.fontset = pango_context_load_fontset(context, layoutFontDescription(font), language);
     if (m.fontset) {
         pango_fontset_foreach(
@@ -724,44 +731,46 @@ PangoFont* firstFontOf(PangoContext* context, const Font& font, PangoLanguage* l
                 *static_cast<PangoFont**>(data) = PANGO_FONT(g_object_ref(f));
                 return TRUE;
             },
-            &m.first);
+            &m.first.font);
     }
+    if (m.first.font) m.first.coverage = pango_font_get_coverage(m.first.font, language);
     fonts.made.push_back(m);
     return m.first;
 }
 
-// The one item Pango's itemizing makes of a text in one script whose characters the first
-// font of its fontset all has (spaces take the font around them): that font, chosen by the
-// language Pango derives for the script, the script and the text's language, left to right
-// (shapedAlone passed no right-to-left character). Null where it may be itemized otherwise.
+// The one item Pango's itemizing makes of a text in one script (characters of none, such as
+// digits and punctuation, join the script around them) whose characters the first font of its
+// fontset all has (spaces take the font around them): that font, chosen by the language Pango
+// derives for the script, the script and the text's language, left to right (shapedAlone
+// passes no right-to-left character). Null where it may be itemized otherwise.
 PangoItem* wholeItem(PangoContext* context, const std::string& text, const Font& font, PangoLanguage* language) {
-    const int length = static_cast<int>(text.size());
-    PangoScriptIter* scripts = pango_script_iter_new(text.c_str(), length);
-    const char* start = nullptr;
-    const char* end = nullptr;
     PangoScript script = PANGO_SCRIPT_COMMON;
-    pango_script_iter_get_range(scripts, &start, &end, &script);
-    const bool oneScript = !pango_script_iter_next(scripts);
-    pango_script_iter_free(scripts);
-    if (!oneScript) return nullptr;
+    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char(p);
+        if (!shapedAlone(c)) return nullptr;
+        const auto own = static_cast<PangoScript>(g_unichar_get_script(c));
+        if (own == PANGO_SCRIPT_COMMON || own == PANGO_SCRIPT_INHERITED) continue;
+        if (own == PANGO_SCRIPT_UNKNOWN || (script != PANGO_SCRIPT_COMMON && own != script)) return nullptr;
+        script = own;
+    }
     // A context with no language set itemizes in the default one.
     PangoLanguage* base = language ? language : pango_context_get_language(context);
     if (!base) base = pango_language_get_default();
     PangoLanguage* derived =
         base && pango_language_includes_script(base, script) ? base : pango_script_get_sample_language(script);
     if (!derived) derived = pango_language_from_string("xx");
-    PangoFont* first = firstFontOf(context, font, derived);
-    if (!first) return nullptr;
+    const FirstFont first = firstFontOf(context, font, derived);
+    if (!first.font || !first.coverage) return nullptr;
     int chars = 0;
     for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p), ++chars) {
         const gunichar c = g_utf8_get_char(p);
-        if (c != ' ' && !pango_font_has_char(first, c)) return nullptr;
+        if (c != ' ' && pango_coverage_get(first.coverage, static_cast<int>(c)) == PANGO_COVERAGE_NONE) return nullptr;
     }
     PangoItem* item = pango_item_new();
     item->offset = 0;
-    item->length = length;
+    item->length = static_cast<int>(text.size());
     item->num_chars = chars;
-    item->analysis.font = PANGO_FONT(g_object_ref(first));
+    item->analysis.font = PANGO_FONT(g_object_ref(first.font));
     item->analysis.level = 0;
     item->analysis.gravity = PANGO_GRAVITY_SOUTH;
     item->analysis.flags = 0;
@@ -775,8 +784,6 @@ bool shapeOneLine(std::string& text, const TextStyle& style, Size constraint, Pa
                   const LayoutSettings& settings, LaidOutText& out) {
     // A space at the end is handled apart where a line wraps; the empty text has no run.
     if (text.empty() || text.back() == ' ') return false;
-    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p))
-        if (!shapedAlone(g_utf8_get_char(p))) return false;
     PangoContext* context = pangoContext();
     const int length = static_cast<int>(text.size());
     // One item: Pango lays it out whole where it fits. Where a text has more (a font or a
