@@ -676,10 +676,10 @@ std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
     return shown;
 }
 
-// Whether a character keeps a plain text off the paths in Pango's layout that shaping a
-// line alone does not take: line and paragraph breaks, tabs, control and format characters
-// (bidi marks, zero widths, soft hyphens), right-to-left scripts and what may show as emoji.
-// Only the common scripts of this app's texts pass: ASCII, CJK, kana, their punctuation and
+// Whether a character leaves a plain text on the path a line shaped alone takes through
+// Pango's layout. Line and paragraph breaks, tabs, control and format characters (bidi marks,
+// zero widths, soft hyphens), right-to-left scripts and what may show as emoji take others;
+// only the common scripts of this app's texts pass: ASCII, CJK, kana, their punctuation and
 // full-width forms.
 bool shapedAlone(gunichar c) {
     if (c >= 0x20 && c <= 0x7E) return true;
