@@ -52,7 +52,7 @@ int darkPixels(const Image& img) {
 
 // The lines of `laid` that show, drawn by Pango's own renderer, the first line's top at `origin`.
 void drawThroughPango(cairo_t* cr, const internal::LaidOutText& laid, Point origin) {
-    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    PangoLayoutIter* iter = pango_layout_get_iter(internal::pangoLayout(laid));
     int index = 0;
     double top = 0;
     do {
@@ -74,7 +74,7 @@ void drawThroughPango(cairo_t* cr, const internal::LaidOutText& laid, Point orig
 double bottomOfLine(const std::string& text, const AttributedString* attributed, const TextStyle& style, double width,
                     int lines) {
     const auto laid = internal::layoutText(text, attributed, style, {width, 0});
-    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    PangoLayoutIter* iter = pango_layout_get_iter(internal::pangoLayout(laid));
     int index = 0, y0 = 0, y1 = 0;
     do pango_layout_iter_get_line_yrange(iter, &y0, &y1);
     while (++index != lines && pango_layout_iter_next_line(iter));
@@ -189,9 +189,9 @@ TEST_F(TextTest, ChineseLinesNeverStartWithAClosingMark) {
     for (LineBreakMode mode : {LineBreakMode::CharWrap, LineBreakMode::WordWrap}) {
         for (double width = 120; width <= 320; width += 1) {
             auto laid = internal::layoutText(text, nullptr, style(19, 0, mode), {width, 0}, false);
-            const int lines = pango_layout_get_line_count(laid.layout.get());
+            const int lines = pango_layout_get_line_count(internal::pangoLayout(laid));
             for (int i = 0; i < lines; ++i) {
-                PangoLayoutLine* line = pango_layout_get_line_readonly(laid.layout.get(), i);
+                PangoLayoutLine* line = pango_layout_get_line_readonly(internal::pangoLayout(laid), i);
                 const std::string shown =
                     text.substr(static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length));
                 SCOPED_TRACE(::testing::Message() << "width " << width << " line " << i << ": " << shown);
@@ -402,7 +402,7 @@ TEST_F(TextTest, ALabelDrawnBeforeDrawsEveryChangeAsANewLabelWould) {
 namespace {
 // Where the first line of a laid-out text is drawn from, in Pango units.
 int lineStart(const internal::LaidOutText& laid) {
-    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    PangoLayoutIter* iter = pango_layout_get_iter(internal::pangoLayout(laid));
     PangoRectangle logical;
     pango_layout_iter_get_line_extents(iter, nullptr, &logical);
     pango_layout_iter_free(iter);
@@ -817,6 +817,94 @@ TEST_F(TextTest, KeptGlyphsDrawTheSamePixelsAsPango) {
                 EXPECT_GT(darkPixels(kept), 20);
             }
         }
+    }
+}
+
+TEST_F(TextTest, APlainLineShapedWithoutALayoutIsTheLineItsLayoutHas) {
+    // A plain text that is one line at its width is shaped without a Pango layout. What it
+    // measures, where its line and its ink lie and every pixel it draws must be what the
+    // layout Pango makes of it gives, and where Pango would break, cut or split the text
+    // otherwise, it must be laid out by Pango.
+    auto with = [](TextStyle s, TextAlignment alignment, bool bold = false) {
+        s.alignment = alignment;
+        if (bold) s.font = Font::boldSystemFont(s.font.pointSize());
+        return s;
+    };
+    using LB = LineBreakMode;
+    using TA = TextAlignment;
+    struct Case {
+        const char* name;
+        std::string text;
+        TextStyle style;
+        Size constraint;
+        bool shaped;
+    };
+    const Case cases[] = {
+        {"a name, measured", "李明妈妈", style(15, 1, LB::Clip), {0, 0}, true},
+        {"a date, right-aligned", "2015-03-18", with(style(12, 1), TA::Right), {60.6, 20}, true},
+        {"a title that fits, cut at the end",
+         "发布了【三年级二班春游通知】家长会",
+         style(14, 1, LB::TruncateTail),
+         {300, 24},
+         true},
+        {"centred", "往期回顾", with(style(20, 1, LB::TruncateTail), TA::Center), {310, 40}, true},
+        {"centred on a fraction, two lines at most",
+         "3个 点此回顾>",
+         with(style(26, 2, LB::TruncateTail), TA::Center),
+         {310.5, 60},
+         true},
+        {"full-width punctuation", "今天下午三点召开家长会，请各位家长准时参加！", style(14), {0, 0}, true},
+        {"bold", "Parents' meeting (Friday)", with(style(15), TA::Left, true), {0, 0}, true},
+        {"kana, quotes and dashes", "「こんにちは」…—“”", style(16), {0, 0}, true},
+        {"exactly as wide as the width", "王老师", style(15, 1, LB::TruncateTail), {45, 20}, true},
+        {"a fraction too wide", "王老师", style(15, 1, LB::TruncateTail), {44.9, 20}, false},
+        {"wrapped", kLong, style(13), {280, 0}, false},
+        {"cut", kLong, style(13, 1, LB::TruncateTail), {280, 0}, false},
+        {"latin and han", "Notice 12 家长会", style(15), {0, 0}, false},
+        {"two paragraphs", "one\ntwo", style(15), {0, 0}, false},
+        {"a tab", "a\tb", style(15), {0, 0}, false},
+        {"a space at the end", "Notice 12 ", with(style(15, 1), TA::Right), {200, 20}, false},
+        {"right to left", "مرحبا بالعالم", style(16), {0, 0}, false},
+        {"emoji", "好 😀", style(16), {0, 0}, false},
+        {"a zero-width space", "王\u200B老师", style(15), {0, 0}, false},
+    };
+    auto picture = [](const std::function<void(cairo_t*)>& draw) {
+        beginImageContext({320, 70}, false, 2);
+        cairo_t* cr = GraphicsContext::current()->cairo();
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        draw(cr);
+        Image img = imageFromCurrentImageContext();
+        endImageContext();
+        return img;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto laid = internal::layoutText(c.text, nullptr, c.style, c.constraint);
+        EXPECT_EQ(laid.shaped != nullptr, c.shaped);
+        PangoLayout* layout = internal::pangoLayout(laid);
+        ASSERT_NE(layout, nullptr);
+        internal::LaidOutText counted;
+        counted.layout.reset(PANGO_LAYOUT(g_object_ref(layout)));
+        internal::countVisibleLines(counted, c.style.numberOfLines, c.constraint.height);
+        EXPECT_EQ(laid.width, counted.width);
+        EXPECT_EQ(laid.height, counted.height);
+        EXPECT_EQ(laid.totalLines, counted.totalLines);
+        EXPECT_EQ(laid.visibleLines, counted.visibleLines);
+        EXPECT_EQ(laid.truncated, counted.truncated);
+
+        const Point origin{3.3, 7.7};
+        const Image kept = picture([&](cairo_t* cr) { internal::showLines(cr, laid, origin); });
+        EXPECT_TRUE(samePixels(kept, picture([&](cairo_t* cr) { drawThroughPango(cr, laid, origin); })));
+        EXPECT_GT(darkPixels(kept), 20);
+        beginImageContext({320, 70}, false, 2);
+        Rect ink;
+        if (internal::inkBox(GraphicsContext::current()->cairo(), laid, origin, ink)) {
+            PangoRectangle pango;
+            pango_layout_get_extents(layout, &pango, nullptr);
+            EXPECT_EQ(ink, (Rect{origin.x + double(pango.x) / PANGO_SCALE, origin.y + double(pango.y) / PANGO_SCALE,
+                                 double(pango.width) / PANGO_SCALE, double(pango.height) / PANGO_SCALE}));
+        }
+        endImageContext();
     }
 }
 

@@ -47,6 +47,26 @@ void insertAttr(PangoAttrList* list, PangoAttribute* attr, guint start, guint en
 
 }  // namespace
 
+// A plain text shaped as the one line its Pango layout would have: one item, shaped whole.
+struct ShapedLine {
+    // What it was laid out for, to make the layout itself where one is asked for.
+    std::string text;
+    TextStyle style;
+    Size constraint;
+    LayoutSettings settings;
+    PangoItem* item = nullptr;
+    PangoGlyphString* glyphs = nullptr;
+    PangoRectangle logical{};  // the line's, from its start on the baseline
+    int x = 0;                 // where the layout starts the line (its alignment in the width)
+    ShapedLine() = default;
+    ShapedLine(const ShapedLine&) = delete;
+    ShapedLine& operator=(const ShapedLine&) = delete;
+    ~ShapedLine() {
+        if (glyphs) pango_glyph_string_free(glyphs);
+        if (item) pango_item_free(item);
+    }
+};
+
 PangoContext* pangoContext() {
     struct Holder {
         PangoFontMap* map = nullptr;
@@ -249,12 +269,14 @@ PangoAttrList* languageAttributes(PangoLanguage* language) {
     return list;
 }
 
-}  // namespace
+// Shapes a plain `text` that Pango lays out as one line with `settings` into `out`, without a
+// layout; false where the layout's own rules may decide otherwise (see the definition).
+bool shapeOneLine(std::string& text, const TextStyle& style, Size constraint, PangoLanguage* language,
+                  const LayoutSettings& settings, LaidOutText& out);
 
-LaidOutText layoutText(const std::string& rawText, const AttributedString* attributed, const TextStyle& style,
-                       Size constraint, bool singleLineMeasure) {
-    LaidOutText out;
-    const std::string text = foundation::sanitizeUtf8(attributed ? attributed->string() : rawText);
+// Lays `text` (sanitised, breaking by `language`) out with a Pango layout.
+void layOutWithPango(const std::string& text, const AttributedString* attributed, const TextStyle& style,
+                     Size constraint, PangoLanguage* language, const LayoutSettings& settings, LaidOutText& out) {
     out.layout.reset(pango_layout_new(pangoContext()));
     out.plain = attributed == nullptr;
     PangoLayout* layout = out.layout.get();
@@ -268,10 +290,12 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     if (attributed) {
         list = attributesFor(text, *attributed, style, &lineSpacing, &alignment, &minLine, &maxLine);
     }
-    double natural = naturalLineHeight(style.font);
     double fixedLine = 0;
-    if (minLine > 0 && minLine > natural) fixedLine = minLine;
-    if (maxLine > 0 && maxLine < natural) fixedLine = maxLine;
+    if (minLine > 0 || maxLine > 0) {
+        const double natural = naturalLineHeight(style.font);
+        if (minLine > 0 && minLine > natural) fixedLine = minLine;
+        if (maxLine > 0 && maxLine < natural) fixedLine = maxLine;
+    }
     if (fixedLine > 0) {
         if (!list) list = pango_attr_list_new();
         PangoAttribute* lh = pango_attr_line_height_new_absolute(static_cast<int>(fixedLine * PANGO_SCALE));
@@ -279,7 +303,6 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
         lh->end_index = G_MAXUINT;
         pango_attr_list_insert(list, lh);
     }
-    PangoLanguage* language = lineBreakLanguage(text);
     if (language && !list) {
         list = pango_attr_list_ref(languageAttributes(language));
     } else if (language) {
@@ -292,7 +315,6 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     pango_layout_set_alignment(layout, pangoAlignment(alignment));
     pango_layout_set_spacing(layout, static_cast<int>(lineSpacing * PANGO_SCALE));
 
-    const LayoutSettings settings = layoutSettings(style, constraint, singleLineMeasure);
     if (settings.width >= 0) {
         pango_layout_set_width(layout, settings.width);
         // Chinese breaks between any two characters already, by its own rules: wrapping by
@@ -305,7 +327,30 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     }
 
     countShownLines(out, style.numberOfLines, constraint.height, text.empty());
+}
+
+}  // namespace
+
+LaidOutText layoutText(const std::string& rawText, const AttributedString* attributed, const TextStyle& style,
+                       Size constraint, bool singleLineMeasure) {
+    LaidOutText out;
+    std::string text = foundation::sanitizeUtf8(attributed ? attributed->string() : rawText);
+    PangoLanguage* language = lineBreakLanguage(text);
+    const LayoutSettings settings = layoutSettings(style, constraint, singleLineMeasure);
+    if (!attributed && shapeOneLine(text, style, constraint, language, settings, out)) return out;
+    layOutWithPango(text, attributed, style, constraint, language, settings, out);
     return out;
+}
+
+PangoLayout* pangoLayout(const LaidOutText& laid) {
+    if (!laid.layout && laid.shaped) {
+        const ShapedLine& line = *laid.shaped;
+        LaidOutText made;
+        layOutWithPango(line.text, nullptr, line.style, line.constraint, lineBreakLanguage(line.text), line.settings,
+                        made);
+        laid.layout = std::move(made.layout);
+    }
+    return laid.layout.get();
 }
 
 LayoutSettings layoutSettings(const TextStyle& style, Size constraint, bool singleLineMeasure) {
@@ -412,6 +457,23 @@ bool sameLinesWith(const LaidOutText& laid, const LayoutSettings& s, bool madeWi
 }  // namespace
 
 bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted) {
+    if (laid.shaped) {
+        if (made == wanted) return true;
+        // One whole left-to-right line, uncut: the same at any width it fits, whatever the
+        // rules of wrapping and cutting.
+        LayoutSettings a = made, b = wanted;
+        for (LayoutSettings* s : {&a, &b}) {
+            s->width = -1;
+            s->wrapByCharacter = false;
+            s->ellipsize = PANGO_ELLIPSIZE_NONE;
+            s->height = -1;
+        }
+        if (!(a == b)) return false;
+        const PangoRectangle& line = laid.shaped->logical;
+        for (int width : {made.width, wanted.width})
+            if (width >= 0 && line.x + line.width > width) return false;
+        return true;
+    }
     if (!laid.layout) return false;
     if (made == wanted) return true;
     LayoutSettings uncut = made, other = wanted;
@@ -462,6 +524,14 @@ int alignedLineOffset(PangoAlignment alignment, int layoutWidth, int lineWidth) 
 LaidOutText servedFor(const LaidOutText& laid, const LayoutSettings& wanted) {
     LaidOutText served = shared(laid);
     served.lineShift = 0;
+    if (laid.shaped) {
+        const ShapedLine& line = *laid.shaped;
+        const PangoAlignment alignment = pangoAlignment(line.style.alignment);
+        if (line.settings.width == wanted.width || alignment == PANGO_ALIGN_LEFT) return served;
+        served.lineShift = alignedLineOffset(alignment, wanted.width, line.logical.width) -
+                           alignedLineOffset(alignment, line.settings.width, line.logical.width);
+        return served;
+    }
     PangoLayout* layout = laid.layout.get();
     // Only one line serves another width (layoutServes), and a left-aligned one stays put.
     if (!layout || pango_layout_get_width(layout) == wanted.width) return served;
@@ -516,11 +586,45 @@ bool plainRun(const PangoLayoutRun* run) {
     return true;
 }
 
+// The drawn glyphs of a run, placed from its start.
+void appendGlyphs(const PangoGlyphString* glyphs, std::vector<cairo_glyph_t>& out) {
+    int position = 0;
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        const PangoGlyphInfo& gi = glyphs->glyphs[i];
+        if (gi.glyph != PANGO_GLYPH_EMPTY && !(gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
+            cairo_glyph_t g;
+            g.index = gi.glyph;
+            g.x = static_cast<double>(position + gi.geometry.x_offset) / PANGO_SCALE;
+            g.y = static_cast<double>(gi.geometry.y_offset) / PANGO_SCALE;
+            out.push_back(g);
+        }
+        position += gi.geometry.width;
+    }
+}
+
 // The glyphs of every line with the positions pango_cairo_show_layout_line gives them (the
 // same sums in the same order, so they land on the same pixels).
 std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
     auto shown = std::make_shared<ShownGlyphs>();
     shown->drawnByPango = true;
+    if (laid.shaped) {
+        // Its run is plain glyphs of a Cairo font (shapeOneLine saw to that).
+        const ShapedLine& line = *laid.shaped;
+        ShownGlyphs::Line shownLine;
+        shownLine.x = line.x + line.logical.x;
+        shownLine.baseline = static_cast<double>(-line.logical.y) / PANGO_SCALE;
+        shownLine.runs = 1;
+        ShownGlyphs::Run run;
+        run.font =
+            cairo_scaled_font_reference(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(line.item->analysis.font)));
+        shown->glyphs.reserve(static_cast<size_t>(line.glyphs->num_glyphs));
+        appendGlyphs(line.glyphs, shown->glyphs);
+        run.count = shown->glyphs.size();
+        shown->runs.push_back(run);
+        shown->lines.push_back(shownLine);
+        shown->drawnByPango = false;
+        return shown;
+    }
     if (!laid.plain) return shown;
     // Sized once: the glyphs of a row's labels would otherwise grow their vectors a few times.
     size_t runs = 0, glyphs = 0, lines = 0;
@@ -558,18 +662,7 @@ std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
             r.font = cairo_scaled_font_reference(font);
             r.x = static_cast<double>(lineX) / PANGO_SCALE;
             r.first = shown->glyphs.size();
-            int position = 0;
-            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
-                const PangoGlyphInfo& gi = run->glyphs->glyphs[i];
-                if (gi.glyph != PANGO_GLYPH_EMPTY && !(gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
-                    cairo_glyph_t g;
-                    g.index = gi.glyph;
-                    g.x = static_cast<double>(position + gi.geometry.x_offset) / PANGO_SCALE;
-                    g.y = static_cast<double>(gi.geometry.y_offset) / PANGO_SCALE;
-                    shown->glyphs.push_back(g);
-                }
-                position += gi.geometry.width;
-            }
+            appendGlyphs(run->glyphs, shown->glyphs);
             r.count = shown->glyphs.size() - r.first;
             shown->runs.push_back(r);
             lineX += pango_glyph_string_get_width(run->glyphs);
@@ -583,8 +676,148 @@ std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
     return shown;
 }
 
+// Whether a character leaves a plain text on the path a line shaped alone takes through
+// Pango's layout. Line and paragraph breaks, tabs, control and format characters (bidi marks,
+// zero widths, soft hyphens), right-to-left scripts and what may show as emoji take others;
+// only the common scripts of this app's texts pass: ASCII, CJK, kana, their punctuation and
+// full-width forms.
+bool shapedAlone(gunichar c) {
+    if (c >= 0x20 && c <= 0x7E) return true;
+    if (c >= 0x4E00 && c <= 0x9FFF) return true;                        // CJK ideographs
+    if (c >= 0x3001 && c <= 0x30FF) return c != 0x3030 && c != 0x303D;  // CJK punctuation, kana
+    if (c >= 0xFF01 && c <= 0xFF60) return true;                        // full-width forms
+    if (c >= 0x2010 && c <= 0x2027) return true;                        // dashes, quotes, ellipsis
+    return false;
+}
+
+// The first font of the fontset Pango itemizes a text of `font` in `language` with (the font
+// it takes for every character that font has), and what characters it has.
+struct FirstFont {
+    PangoFont* font = nullptr;
+    PangoCoverage* coverage = nullptr;
+};
+
+// Looked up once per thread, font and language.
+FirstFont firstFontOf(PangoContext* context, const Font& font, PangoLanguage* language) {
+    struct Made {
+        double size;
+        bool bold, italic;
+        PangoLanguage* language;
+        PangoFontset* fontset;
+        FirstFont first;
+    };
+    struct Fonts {
+        std::vector<Made> made;
+        ~Fonts() {
+            for (Made& m : made) {
+                if (m.first.coverage) pango_coverage_unref(m.first.coverage);
+                if (m.first.font) g_object_unref(m.first.font);
+                if (m.fontset) g_object_unref(m.fontset);
+            }
+        }
+    };
+    thread_local Fonts fonts;
+    for (const Made& m : fonts.made)
+        if (m.size == font.pointSize() && m.bold == font.isBold() && m.italic == font.isItalic() &&
+            m.language == language)
+            return m.first;
+    Made m{font.pointSize(), font.isBold(), font.isItalic(), language, nullptr, {}};
+    m.fontset = pango_context_load_fontset(context, layoutFontDescription(font), language);
+    if (m.fontset) {
+        pango_fontset_foreach(
+            m.fontset,
+            [](PangoFontset*, PangoFont* f, gpointer data) -> gboolean {
+                if (!f) return FALSE;
+                *static_cast<PangoFont**>(data) = PANGO_FONT(g_object_ref(f));
+                return TRUE;
+            },
+            &m.first.font);
+    }
+    if (m.first.font) m.first.coverage = pango_font_get_coverage(m.first.font, language);
+    fonts.made.push_back(m);
+    return m.first;
+}
+
+// The one item Pango's itemizing makes of a text in one script (characters of none, such as
+// digits and punctuation, join the script around them) whose characters the first font of its
+// fontset all has (spaces take the font around them): that font, chosen by the language Pango
+// derives for the script, the script and the text's language, left to right (shapedAlone
+// passes no right-to-left character). Null where it may be itemized otherwise.
+PangoItem* wholeItem(PangoContext* context, const std::string& text, const Font& font, PangoLanguage* language) {
+    PangoScript script = PANGO_SCRIPT_COMMON;
+    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char(p);
+        if (!shapedAlone(c)) return nullptr;
+        const auto own = static_cast<PangoScript>(g_unichar_get_script(c));
+        if (own == PANGO_SCRIPT_COMMON || own == PANGO_SCRIPT_INHERITED) continue;
+        if (own == PANGO_SCRIPT_UNKNOWN || (script != PANGO_SCRIPT_COMMON && own != script)) return nullptr;
+        script = own;
+    }
+    // A context with no language set itemizes in the default one.
+    PangoLanguage* base = language ? language : pango_context_get_language(context);
+    if (!base) base = pango_language_get_default();
+    PangoLanguage* derived =
+        base && pango_language_includes_script(base, script) ? base : pango_script_get_sample_language(script);
+    if (!derived) derived = pango_language_from_string("xx");
+    const FirstFont first = firstFontOf(context, font, derived);
+    if (!first.font || !first.coverage) return nullptr;
+    int chars = 0;
+    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p), ++chars) {
+        const gunichar c = g_utf8_get_char(p);
+        if (c != ' ' && pango_coverage_get(first.coverage, static_cast<int>(c)) == PANGO_COVERAGE_NONE) return nullptr;
+    }
+    PangoItem* item = pango_item_new();
+    item->offset = 0;
+    item->length = static_cast<int>(text.size());
+    item->num_chars = chars;
+    item->analysis.font = PANGO_FONT(g_object_ref(first.font));
+    item->analysis.level = 0;
+    item->analysis.gravity = PANGO_GRAVITY_SOUTH;
+    item->analysis.flags = 0;
+    item->analysis.script = static_cast<guint8>(script);
+    item->analysis.language = base;
+    item->analysis.extra_attrs = nullptr;
+    return item;
+}
+
+bool shapeOneLine(std::string& text, const TextStyle& style, Size constraint, PangoLanguage* language,
+                  const LayoutSettings& settings, LaidOutText& out) {
+    // A space at the end is handled apart where a line wraps; the empty text has no run.
+    if (text.empty() || text.back() == ' ') return false;
+    PangoContext* context = pangoContext();
+    const int length = static_cast<int>(text.size());
+    // One item: Pango lays it out whole where it fits. Where a text has more (a font or a
+    // script changes), whether it may break between them decides how the layout splits them.
+    auto line = std::make_shared<ShapedLine>();
+    line->item = wholeItem(context, text, style.font, language);
+    if (!line->item) return false;
+    const PangoAnalysis& analysis = line->item->analysis;
+    if (!PANGO_IS_CAIRO_FONT(analysis.font)) return false;
+    line->glyphs = pango_glyph_string_new();
+    pango_shape_with_flags(
+        text.c_str(), length, text.c_str(), length, &analysis, line->glyphs,
+        pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE);
+    PangoGlyphItem run{line->item, line->glyphs, 0, 0, 0};
+    if (!plainRun(&run)) return false;
+    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(analysis.font));
+    if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
+    pango_glyph_string_extents(line->glyphs, analysis.font, nullptr, &line->logical);
+    if (settings.width >= 0 && line->logical.x + line->logical.width > settings.width) return false;
+    line->x = alignedLineOffset(pangoAlignment(style.alignment), settings.width, line->logical.width);
+    line->text = std::move(text);
+    line->style = style;
+    line->constraint = constraint;
+    line->settings = settings;
+    out.plain = true;
+    out.totalLines = out.visibleLines = 1;
+    out.width = static_cast<double>(line->logical.width) / PANGO_SCALE;
+    out.height = static_cast<double>(line->logical.height) / PANGO_SCALE;
+    out.shaped = std::move(line);
+    return true;
+}
+
 void showThroughPango(cairo_t* cr, const LaidOutText& laid, Point origin) {
-    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    PangoLayoutIter* iter = pango_layout_get_iter(pangoLayout(laid));
     int index = 0;
     double top = 0;
     do {
@@ -607,11 +840,19 @@ void showThroughPango(cairo_t* cr, const LaidOutText& laid, Point origin) {
 }  // namespace
 
 bool inkBox(cairo_t* cr, const LaidOutText& laid, Point origin, Rect& box) {
-    if (!laid.layout || cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) return false;
+    if ((!laid.layout && !laid.shaped) || cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) return false;
     if (!laid.glyphs) laid.glyphs = gatherGlyphs(laid);
     if (laid.glyphs->drawnByPango) return false;
     PangoRectangle ink;
-    pango_layout_get_extents(laid.layout.get(), &ink, nullptr);
+    if (laid.shaped) {
+        // The layout's ink is its one run's, where the line starts, from its top.
+        const ShapedLine& line = *laid.shaped;
+        pango_glyph_string_extents(line.glyphs, line.item->analysis.font, &ink, nullptr);
+        ink.x += line.x;
+        ink.y -= line.logical.y;
+    } else {
+        pango_layout_get_extents(laid.layout.get(), &ink, nullptr);
+    }
     box = {origin.x + static_cast<double>(ink.x + laid.lineShift) / PANGO_SCALE,
            origin.y + static_cast<double>(ink.y) / PANGO_SCALE - laid.glyphs->top,
            static_cast<double>(ink.width) / PANGO_SCALE, static_cast<double>(ink.height) / PANGO_SCALE};
@@ -619,7 +860,7 @@ bool inkBox(cairo_t* cr, const LaidOutText& laid, Point origin, Rect& box) {
 }
 
 void showLines(cairo_t* cr, const LaidOutText& laid, Point origin) {
-    if (!laid.layout) return;
+    if (!laid.layout && !laid.shaped) return;
     // A surface that keeps text with its glyphs (a document) takes it from Pango.
     if (cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) return showThroughPango(cr, laid, origin);
     if (!laid.glyphs) laid.glyphs = gatherGlyphs(laid);

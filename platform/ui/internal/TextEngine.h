@@ -36,10 +36,12 @@ struct GObjectDeleter {
 using LayoutPtr = std::unique_ptr<PangoLayout, GObjectDeleter>;
 
 struct ShownGlyphs;
+struct ShapedLine;
 
 // A laid-out text with the platform's line limits applied.
 struct LaidOutText {
-    LayoutPtr layout;
+    // Null for a shaped line until something asks for the Pango layout (pangoLayout).
+    mutable LayoutPtr layout;
     int visibleLines = 0;  // lines that count (numberOfLines / height limits)
     int totalLines = 0;
     double width = 0;   // widest visible line (logical)
@@ -52,7 +54,14 @@ struct LaidOutText {
     int lineShift = 0;
     // Its glyphs where they are drawn, gathered on the first drawing.
     mutable std::shared_ptr<const ShownGlyphs> glyphs;
+    // A plain text that is one line at its width, shaped without a Pango layout: Pango's
+    // line breaking and its layout's bookkeeping cost more than shaping such a line.
+    std::shared_ptr<const ShapedLine> shaped;
 };
+
+// The Pango layout of `laid`: a shaped line's is made on first use (it is the layout
+// layoutText would have made), then kept.
+PangoLayout* pangoLayout(const LaidOutText& laid);
 
 // Draws the lines of `laid` that show, the first line's top at `origin`, in the source and
 // state `cr` has. A plain text's glyphs go to Cairo as Pango would put them there, without
@@ -108,7 +117,8 @@ inline LaidOutText shared(const LaidOutText& laid) {
                      laid.truncated,
                      laid.plain,
                      laid.lineShift,
-                     laid.glyphs};
+                     laid.glyphs,
+                     laid.shaped};
     return copy;
 }
 
