@@ -485,9 +485,7 @@ void GGGroup2ListViewController::qvSwipeLockView(int identifier, QVSwipeLockView
         }
     } else if (identifier == kIntroIdentifier) {
         if (auto* panel = dynamic_cast<ZJCircleIntro*>(&reloadAction)) {
-            panel->setCircleName(circleIntroItem_->circleName, circleIntroItem_->owners
-                                                                   ? *circleIntroItem_->owners
-                                                                   : std::vector<std::shared_ptr<GGGroupCDOwner>>{});
+            panel->setCircleName(circleIntroItem_->circleName, models::elementsOf(circleIntroItem_->owners));
         }
     }
 }

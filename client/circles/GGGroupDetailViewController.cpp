@@ -275,8 +275,7 @@ bool GGGroupDetailViewController::gGGroupDetailDataForHeaderView(GGGroupDetailHe
     headerView.setAuthorImage(image ? foundation::Value(*image) : foundation::Value(), post.getAuthorName(),
                               post.schoolName, post.getUpdateTime());
     auto images = post.getAllImages();
-    headerView.setArticleTitle(post.title, post.content,
-                               images ? *images : std::vector<std::shared_ptr<GGImageItem>>{});
+    headerView.setArticleTitle(post.title, post.content, models::elementsOf(images));
     headerView.setPraiseCount(post.praiseCount, post.isPraised());
     if (post.hasType(GGCircleDetailItem::kTypeAttachments) && attachItem_) {
         attachView_->cleanAttachs();
@@ -316,7 +315,7 @@ double GGGroupDetailViewController::gGGroupDetailViewCellHeightAtIndex(int index
     auto images = reply->getImages();
     const auto parentContent = reply->getParentContent();
     return ZJCircleDetailViewCell::cellHeightForContent(
-        reply->getContent(), images ? *images : std::vector<std::shared_ptr<GGImageItem>>{},
+        reply->getContent(), models::elementsOf(images),
         ZJCircleDetailViewCell::showsResponsedBubble(parentNameOf(*reply)),
         parentContent ? std::optional<std::string>(parentContent->description()) : std::nullopt);
 }
@@ -330,8 +329,7 @@ void GGGroupDetailViewController::gGGroupDetailViewCell(ui::TableViewCell& cell,
     const auto parentContent = reply->getParentContent();
     row->setName(textOf(reply->getAuthorName()), reply->isExpert(), reply->index.intValue(),
                  textOf(reply->getAuthorTips()), reply->getSendTime(), behavoirsOfIndex, reply->getContent(),
-                 images ? *images : std::vector<std::shared_ptr<GGImageItem>>{}, parentNameOf(*reply),
-                 static_cast<int>(reply->getParentIndex()),
+                 models::elementsOf(images), parentNameOf(*reply), static_cast<int>(reply->getParentIndex()),
                  parentContent ? std::optional<std::string>(textOf(*parentContent)) : std::nullopt);
     const auto key = reply->getAuthorImages();
     if (key) {
@@ -365,7 +363,7 @@ void GGGroupDetailViewController::applyReplyCounts(const foundation::Value& repl
 std::vector<std::shared_ptr<GGCircleResponseItem>> GGGroupDetailViewController::repliesOf(
     const foundation::Value& list) {
     auto built = GGCircleResponseItem::createArrayByArray(list);
-    return built ? *built : std::vector<std::shared_ptr<GGCircleResponseItem>>{};
+    return models::elementsOf(built);
 }
 
 void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
@@ -406,7 +404,7 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
                 }
                 if (!reply["experts"].isNil()) {
                     auto experts = GGExpertObject::createArrayByArray(reply["experts"]);
-                    screen->expertsArray_ = experts ? *experts : std::vector<std::shared_ptr<GGExpertObject>>{};
+                    screen->expertsArray_ = models::elementsOf(experts);
                 }
                 if (!reply["circlePost"].isNil()) {
                     screen->detailItem_ = GGCircleDetailItem::createByParameter(reply["circlePost"]);

@@ -45,10 +45,23 @@ namespace detail {
 // weak link to itself (foundation::Object's enable_shared_from_this) is left unset: nothing
 // asks a record for shared_from_this, and the link costs a locked add on its count when the
 // record is made and keeps the count off its single-owner path when the record goes.
+//
+// Its members go in one batch of the blocks' (foundation::blocks::beginBatch): a record's
+// fields, lists and the records it holds are pieces of a few blocks, settled with each
+// block once. The batch opens in the destructor's body, before any member goes, and ends
+// with the member declared first, which goes last.
 template <class T>
 struct Held {
     template <class... Args>
     explicit Held(Args&&... args) : record(std::forward<Args>(args)...) {}
+    ~Held() { foundation::blocks::beginBatch(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    struct BatchEnd {
+        ~BatchEnd() { foundation::blocks::endBatch(); }
+    };
+    [[no_unique_address]] BatchEnd batchEnd;
     T record;
 };
 
@@ -78,10 +91,10 @@ void prefetchMembers(const Members&... members) noexcept {
     (prefetchHeld(members), ...);
 }
 
-// A record's list as makeMutableList makes it; its elements' array is the heap's.
+// A record's list as makeMutableList makes it, carved as the records are.
 template <class T>
 MutableList<T> makeRecordList() {
-    return makeRecord<std::vector<std::shared_ptr<T>>>();
+    return makeRecord<typename MutableList<T>::element_type>();
 }
 
 }  // namespace models

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -30,6 +31,42 @@ static_assert(kMaxPieceBytes * 4 <= kBlockBytes);
 // can carve enough pieces to bring down to zero, so the block stays while it is carved from.
 constexpr std::size_t kCarving = std::size_t{1} << 40;
 
+// Blocks let go and not yet carved from again, for any thread to take. A page's blocks are
+// made on the thread that reads it and go on the one that lets it go: kept here, the next
+// page carves from them instead of asking the heap for aligned memory that the other thread
+// then gives back to another thread's arena (where a large free makes the heap sweep its
+// small ones). Only a few pages' worth are kept; past that a block goes back to the heap.
+class SpareBlocks {
+  public:
+    static constexpr std::size_t kKept = 32;
+
+    void* take() noexcept {
+        std::lock_guard lock(mutex_);
+        if (count_ == 0) return nullptr;
+        void* memory = kept_[--count_];
+        TOLVANE_BLOCK_UNPOISON(memory, kBlockBytes);
+        return memory;
+    }
+    bool keep(void* memory) noexcept {
+        std::lock_guard lock(mutex_);
+        if (count_ == kKept) return false;
+        TOLVANE_BLOCK_POISON(memory, kBlockBytes);
+        kept_[count_++] = memory;
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::size_t count_ = 0;
+    void* kept_[kKept];
+};
+
+// Never destroyed: threads let go of their blocks until the very end.
+SpareBlocks& spare() {
+    static SpareBlocks* const blocks = new SpareBlocks;
+    return *blocks;
+}
+
 struct Block {
     // kCarving while it is its thread's block, less the pieces let go since; once settled,
     // the pieces carved from it and not yet let go.
@@ -37,7 +74,8 @@ struct Block {
     std::size_t used = 0;  // bytes taken from its start; its thread's alone
 
     static Block* make() {
-        void* memory = std::aligned_alloc(kBlockBytes, kBlockBytes);
+        void* memory = spare().take();
+        if (!memory) memory = std::aligned_alloc(kBlockBytes, kBlockBytes);
         if (!memory) throw std::bad_alloc();
         auto* block = new (memory) Block;
         block->used = sizeof(Block);
@@ -51,7 +89,7 @@ struct Block {
         if (holds.fetch_sub(count, std::memory_order_acq_rel) != count) return;
         TOLVANE_BLOCK_UNPOISON(this, kBlockBytes);
         this->~Block();
-        std::free(this);
+        if (!spare().keep(this)) std::free(this);
     }
 };
 
@@ -70,6 +108,32 @@ struct CurrentBlock {
     }
 };
 thread_local CurrentBlock threadBlock;
+
+// The pieces let go during a batch, by block: a record's pieces lie in a few blocks (its
+// own, its texts' from the reply), so a handful of slots settle nearly all of them at once.
+struct Drops {
+    static constexpr std::size_t kSlots = 8;
+    int depth = 0;
+    Block* blocks[kSlots] = {};
+    std::size_t counts[kSlots] = {};
+
+    void drop(Block* block) noexcept {
+        const std::size_t slot = (reinterpret_cast<std::uintptr_t>(block) / kBlockBytes) % kSlots;
+        if (blocks[slot] == block) {
+            ++counts[slot];
+            return;
+        }
+        if (blocks[slot]) blocks[slot]->release(counts[slot]);
+        blocks[slot] = block;
+        counts[slot] = 1;
+    }
+    void settle() noexcept {
+        for (std::size_t slot = 0; slot < kSlots; ++slot) {
+            if (Block* block = std::exchange(blocks[slot], nullptr)) block->release(counts[slot]);
+        }
+    }
+};
+thread_local Drops drops;
 
 }  // namespace
 
@@ -97,7 +161,20 @@ void release(void* piece, std::size_t bytes) noexcept {
     // What is let go stays unreadable, so that a piece read after it has gone is caught
     // under the sanitizer as a heap allocation would be.
     TOLVANE_BLOCK_POISON(piece, bytes);
+    Drops& pending = drops;
+    if (pending.depth > 0) {
+        pending.drop(Block::of(piece));
+        return;
+    }
     Block::of(piece)->release();
+}
+
+void beginBatch() noexcept { ++drops.depth; }
+
+void endBatch() noexcept {
+    Drops& pending = drops;
+    if (pending.depth == 0) return;
+    if (--pending.depth == 0) pending.settle();
 }
 
 }  // namespace foundation::blocks

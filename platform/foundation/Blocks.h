@@ -18,4 +18,11 @@ void* carve(std::size_t bytes, std::size_t align);
 // Lets go of a piece carve gave, on any thread; `bytes` as it was asked for.
 void release(void* piece, std::size_t bytes) noexcept;
 
+// Between these, what this thread lets go is counted against its block here and settled with
+// the block once, when the outermost batch ends, instead of a locked subtraction a piece: for
+// an owner that lets go of a record and the dozens of pieces it holds. Batches nest; an end
+// without its beginning only settles early, which is always safe.
+void beginBatch() noexcept;
+void endBatch() noexcept;
+
 }  // namespace foundation::blocks

@@ -315,9 +315,15 @@ constexpr std::size_t kAhead = 8;
 // key wants its slot): every node still goes before the tree's release returns.
 class KeyDrops {
   public:
-    void enter() noexcept { ++depth_; }
+    // The tree's own pieces go in one batch of the blocks' too: its containers, entries and
+    // texts lie in a few blocks, each settled once.
+    void enter() noexcept {
+        blocks::beginBatch();
+        ++depth_;
+    }
     void leave() noexcept {
         if (--depth_ == 0 && filled_ != 0) settleAll();
+        blocks::endBatch();
     }
     void drop(StringNode* key) noexcept {
         const std::size_t slot = (reinterpret_cast<std::uintptr_t>(key) >> 4) % kSlots;

@@ -27,10 +27,11 @@ TEST_F(GGCircleInitItemTest, OnlyChosenCirclesWithAnIdAreJoinedInTheirOrder) {
     ASSERT_EQ(list->size(), 6u);
     EXPECT_FALSE((*list)[1]->defaultType.boolValue());
     EXPECT_FALSE((*list)[5]->defaultType.boolValue());
-    EXPECT_EQ(GGCircleInitItem::getCircleIdsOfJoinGourps(*list), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(GGCircleInitItem::getCircleIdsOfJoinGourps(models::elementsOf(list)),
+              (std::vector<std::string>{"a", "c"}));
     (*list)[0]->defaultType = false;
     (*list)[2]->defaultType = false;
-    EXPECT_TRUE(GGCircleInitItem::getCircleIdsOfJoinGourps(*list).empty());
+    EXPECT_TRUE(GGCircleInitItem::getCircleIdsOfJoinGourps(models::elementsOf(list)).empty());
 }
 
 TEST_F(GGCircleInitItemTest, ThePictureFallsBackToTheLogo) {

@@ -91,6 +91,39 @@ TEST(RecordAllocatorThreads, RecordsLetGoElsewhereWhileTheirBlockIsStillCarvedFr
     std::thread([&] { kept.clear(); }).join();
 }
 
+// A record's list is made on the transfer thread at the size its reply gives; a screen may
+// append to it later on the main thread, past what its first array holds, and copy it out,
+// and the last holder lets it go on a third. Sizes on both sides of the largest array carved
+// from a block.
+TEST(RecordAllocatorThreads, RecordListsGrowPastTheirFirstSizeOnAnotherThread) {
+    constexpr std::size_t kCarvedMost =
+        models::ListAllocator<std::shared_ptr<ThreadsRecord>>::kBlockBytes / sizeof(std::shared_ptr<ThreadsRecord>);
+    for (const std::size_t made : {std::size_t{1}, kCarvedMost - 1, kCarvedMost, kCarvedMost + 1}) {
+        SCOPED_TRACE(made);
+        MutableList<ThreadsRecord> list;
+        std::thread([&] {
+            list = models::makeRecordList<ThreadsRecord>();
+            list->reserve(made);
+            for (std::size_t i = 0; i < made; ++i)
+                list->push_back(models::makeRecord<ThreadsRecord>(static_cast<int>(i)));
+        }).join();
+        const std::size_t grown = made + kCarvedMost + 2;
+        for (std::size_t i = made; i < grown; ++i)
+            list->push_back(models::makeRecord<ThreadsRecord>(static_cast<int>(i)));
+        const auto copied = models::elementsOf(list);
+        ASSERT_EQ(copied.size(), grown);
+        for (std::size_t i = 0; i < grown; ++i) {
+            EXPECT_EQ(copied[i], (*list)[i]);
+            EXPECT_EQ(copied[i]->number, static_cast<int>(i));
+        }
+        list->resize(made / 2);
+        list->shrink_to_fit();
+        std::thread([holder = std::move(list)]() mutable { holder.reset(); }).join();
+        EXPECT_EQ(copied.back()->text, "record " + std::to_string(grown - 1) + std::string(40, '.'));
+    }
+    EXPECT_TRUE(models::elementsOf(MutableList<ThreadsRecord>()).empty());
+}
+
 // A record of the client's object kind, as the feed's are: what a page does with it (a
 // value that holds it, the cast back, a weak reference from a cell) must see the record the
 // pointer shows and let it go once, with its last owner, on whichever thread that is.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/Blocks.h"
 #include "foundation/Value.h"
 
 namespace foundation {
@@ -119,6 +120,40 @@ TEST(ValueThreads, CopiesOfATreeLetGoOnSeveralThreadsAtOnce) {
         for (std::thread& t : threads) t.join();
         EXPECT_EQ(kept.str(), "row " + std::to_string(round) + ".7");
     }
+}
+
+// A page's texts are carved on the reading thread and let go on another inside a batch, as
+// a record lets go of what it holds, while the reader goes on carving from the same blocks
+// and the blocks let go are carved from again. Every piece must stay whole until its own
+// release, and every block be freed or kept for reuse once, with batches nested and, every
+// other round, one end too many.
+TEST(ValueThreads, TextsLetGoInBatchesWhileTheirBlocksAreCarvedFrom) {
+    constexpr int kRounds = 30;
+    constexpr int kTexts = 2000;  // several blocks a round
+    auto textOf = [](int round, int i) { return "text " + std::to_string(round) + "." + std::to_string(i); };
+    std::vector<Value> kept;
+    std::thread reader([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<Value> page;
+            for (int i = 0; i < kTexts; ++i) page.emplace_back(Value::InBlock{}, textOf(round, i));
+            kept.push_back(page[static_cast<std::size_t>(round)]);
+            std::thread([&] {
+                blocks::beginBatch();
+                for (int i = 0; i < kTexts; ++i) {
+                    if (i == kTexts / 3) blocks::beginBatch();
+                    if (i == kTexts / 2) blocks::endBatch();
+                    page[static_cast<std::size_t>(i)] = Value();
+                }
+                if (round % 2 == 0) blocks::endBatch();
+                blocks::endBatch();
+            }).join();
+        }
+    });
+    reader.join();
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(kRounds));
+    for (int round = 0; round < kRounds; ++round)
+        EXPECT_EQ(kept[static_cast<std::size_t>(round)].view(), textOf(round, round));
+    std::thread([&] { kept.clear(); }).join();
 }
 
 }  // namespace
