@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <mutex>
 #include <new>
 #include <utility>
 
@@ -31,42 +29,6 @@ static_assert(kMaxPieceBytes * 4 <= kBlockBytes);
 // can carve enough pieces to bring down to zero, so the block stays while it is carved from.
 constexpr std::size_t kCarving = std::size_t{1} << 40;
 
-// Blocks let go and not yet carved from again, for any thread to take. A page's blocks are
-// made on the thread that reads it and go on the one that lets it go: kept here, the next
-// page carves from them instead of asking the heap for aligned memory that the other thread
-// then gives back to another thread's arena (where a large free makes the heap sweep its
-// small ones). Only a few pages' worth are kept; past that a block goes back to the heap.
-class SpareBlocks {
-  public:
-    static constexpr std::size_t kKept = 32;
-
-    void* take() noexcept {
-        std::lock_guard lock(mutex_);
-        if (count_ == 0) return nullptr;
-        void* memory = kept_[--count_];
-        TOLVANE_BLOCK_UNPOISON(memory, kBlockBytes);
-        return memory;
-    }
-    bool keep(void* memory) noexcept {
-        std::lock_guard lock(mutex_);
-        if (count_ == kKept) return false;
-        TOLVANE_BLOCK_POISON(memory, kBlockBytes);
-        kept_[count_++] = memory;
-        return true;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::size_t count_ = 0;
-    void* kept_[kKept];
-};
-
-// Never destroyed: threads let go of their blocks until the very end.
-SpareBlocks& spare() {
-    static SpareBlocks* const blocks = new SpareBlocks;
-    return *blocks;
-}
-
 struct Block {
     // kCarving while it is its thread's block, less the pieces let go since; once settled,
     // the pieces carved from it and not yet let go.
@@ -74,8 +36,8 @@ struct Block {
     std::size_t used = 0;  // bytes taken from its start; its thread's alone
 
     static Block* make() {
-        void* memory = spare().take();
-        if (!memory) memory = std::aligned_alloc(kBlockBytes, kBlockBytes);
+        // Through the C++ allocator, where whatever counts the program's heap sees them.
+        void* memory = ::operator new(kBlockBytes, std::align_val_t{kBlockBytes}, std::nothrow);
         if (!memory) throw std::bad_alloc();
         auto* block = new (memory) Block;
         block->used = sizeof(Block);
@@ -89,7 +51,7 @@ struct Block {
         if (holds.fetch_sub(count, std::memory_order_acq_rel) != count) return;
         TOLVANE_BLOCK_UNPOISON(this, kBlockBytes);
         this->~Block();
-        if (!spare().keep(this)) std::free(this);
+        ::operator delete(this, std::align_val_t{kBlockBytes});
     }
 };
 
