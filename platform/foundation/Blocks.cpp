@@ -37,7 +37,7 @@ struct Block {
 
     static Block* make() {
         // Through the C++ allocator, where whatever counts the program's heap sees them.
-        void* memory = ::operator new(kBlockBytes, std::align_val_t{kBlockBytes}, std::nothrow);
+        void* memory = ::operator new (kBlockBytes, std::align_val_t{kBlockBytes}, std::nothrow);
         if (!memory) throw std::bad_alloc();
         auto* block = new (memory) Block;
         block->used = sizeof(Block);
@@ -51,7 +51,7 @@ struct Block {
         if (holds.fetch_sub(count, std::memory_order_acq_rel) != count) return;
         TOLVANE_BLOCK_UNPOISON(this, kBlockBytes);
         this->~Block();
-        ::operator delete(this, std::align_val_t{kBlockBytes});
+        ::operator delete (this, std::align_val_t{kBlockBytes});
     }
 };
 
