@@ -16,24 +16,24 @@ namespace models {
 // latest replies) and made by the thousand on the transfer thread, then let go a page at a
 // time on another: a short one is carved from the thread's block, next to the records it
 // lists, instead of a heap allocation freed into another thread's arena. A list that grows
-// past kBlockBytes (a screen appending to it) moves to the heap; the size alone tells which
+// past kCarvedBytes (a screen appending to it) moves to the heap; the size alone tells which
 // one holds an array, so letting it go needs nothing stored.
 template <class T>
 struct ListAllocator {
     using value_type = T;
-    static constexpr std::size_t kBlockBytes = 256;
-    static_assert(kBlockBytes <= foundation::blocks::kMaxPieceBytes);
+    static constexpr std::size_t kCarvedBytes = 256;
+    static_assert(kCarvedBytes <= foundation::blocks::kMaxPieceBytes);
 
     ListAllocator() noexcept = default;
     template <class U>
     ListAllocator(const ListAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        if (n > kBlockBytes / sizeof(T)) return std::allocator<T>().allocate(n);
+        if (n > kCarvedBytes / sizeof(T)) return std::allocator<T>().allocate(n);
         return static_cast<T*>(foundation::blocks::carve(n * sizeof(T), alignof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        if (n > kBlockBytes / sizeof(T)) return std::allocator<T>().deallocate(p, n);
+        if (n > kCarvedBytes / sizeof(T)) return std::allocator<T>().deallocate(p, n);
         foundation::blocks::release(p, n * sizeof(T));
     }
 

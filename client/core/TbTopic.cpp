@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
@@ -33,6 +34,10 @@ std::span<const TbTopic::Property> TbTopic::properties() {
 
 namespace {
 
+// The row of a class's feed: the first of the user's rows of its type and class.
+constexpr const char* kClassRowKey =
+    "select primaryKey from TbTopic where userId = ? and topicType = ? and classId = ? order by primaryKey limit 1";
+
 // The key of the row that holds the latest page of the user's feed of this type and class (nil
 // when there is none, nothing when the database fails). The feed without a class owns only
 // the rows without one, tested with the same notion of blank as the caller's.
@@ -40,10 +45,7 @@ std::optional<Value> latestTopicKey(store::SQLiteDatabase& db, const Value& user
                                     const Value& classId) {
     const Value type(topiccType.intValue());
     if (!isEmptyText(classId)) {
-        auto found = db.executeSql(
-            "select primaryKey from TbTopic where userId = ? and topicType = ? and classId = ? order by primaryKey "
-            "limit 1",
-            {userId, type, classId});
+        auto found = db.executeSql(kClassRowKey, {userId, type, classId});
         if (!found) return std::nullopt;
         return found->rows.empty() ? Value() : found->rows.front()["primaryKey"];
     }
@@ -99,14 +101,13 @@ bool TbTopic::storeLatestTopicWithUserId(const Value& userId, const Value& topic
                 .ok();
         };
         if (!isEmptyText(classId)) {
-            // A class's row is found by SQLite in the statement that writes it, by the same
-            // key and order as latestTopicKey: the row is never brought out as a value.
+            // A class's row is found by SQLite in the statement that writes it, by the query
+            // latestTopicKey asks: the row is never brought out as a value.
             const Value type(topiccType.intValue());
             const std::array<const Value*, 4> params{&lent, &userId, &type, &classId};
-            const auto updated = db->executeSql(
-                "update TbTopic set latestTopic = ? where primaryKey = (select primaryKey from TbTopic where userId "
-                "= ? and topicType = ? and classId = ? order by primaryKey limit 1)",
-                params, {0, latestTopic});
+            static const std::string update =
+                std::string("update TbTopic set latestTopic = ? where primaryKey = (") + kClassRowKey + ")";
+            const auto updated = db->executeSql(update, params, {0, latestTopic});
             if (!updated) return false;
             return updated->changes > 0 || insertRow();
         }

@@ -97,7 +97,7 @@ TEST(RecordAllocatorThreads, RecordsLetGoElsewhereWhileTheirBlockIsStillCarvedFr
 // from a block.
 TEST(RecordAllocatorThreads, RecordListsGrowPastTheirFirstSizeOnAnotherThread) {
     constexpr std::size_t kCarvedMost =
-        models::ListAllocator<std::shared_ptr<ThreadsRecord>>::kBlockBytes / sizeof(std::shared_ptr<ThreadsRecord>);
+        models::ListAllocator<std::shared_ptr<ThreadsRecord>>::kCarvedBytes / sizeof(std::shared_ptr<ThreadsRecord>);
     for (const std::size_t made : {std::size_t{1}, kCarvedMost - 1, kCarvedMost, kCarvedMost + 1}) {
         SCOPED_TRACE(made);
         MutableList<ThreadsRecord> list;

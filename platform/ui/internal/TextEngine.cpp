@@ -456,35 +456,41 @@ bool sameLinesWith(const LaidOutText& laid, const LayoutSettings& s, bool madeWi
 
 }  // namespace
 
-bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted) {
-    if (laid.shaped) {
-        if (made == wanted) return true;
-        // One whole left-to-right line, uncut: the same at any width it fits, whatever the
-        // rules of wrapping and cutting.
-        LayoutSettings a = made, b = wanted;
-        for (LayoutSettings* s : {&a, &b}) {
-            s->width = -1;
-            s->wrapByCharacter = false;
-            s->ellipsize = PANGO_ELLIPSIZE_NONE;
-            s->height = -1;
-        }
-        if (!(a == b)) return false;
-        const PangoRectangle& line = laid.shaped->logical;
-        for (int width : {made.width, wanted.width})
-            if (width >= 0 && line.x + line.width > width) return false;
-        return true;
+namespace {
+
+// The settings are the same but for the width and how the text wraps or is cut at it.
+bool sameButWidthAndCut(LayoutSettings a, LayoutSettings b) {
+    for (LayoutSettings* s : {&a, &b}) {
+        s->width = -1;
+        s->wrapByCharacter = false;
+        s->ellipsize = PANGO_ELLIPSIZE_NONE;
+        s->height = -1;
     }
-    if (!laid.layout) return false;
+    return a == b;
+}
+
+// A line of `logical` extents fits both widths. One exactly as wide as the width still fits:
+// Pango neither wraps nor cuts it.
+bool lineFitsBoth(const PangoRectangle& logical, const LayoutSettings& made, const LayoutSettings& wanted) {
+    for (int width : {made.width, wanted.width})
+        if (width >= 0 && logical.x + logical.width > width) return false;
+    return true;
+}
+
+}  // namespace
+
+bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted) {
+    if (!laid.layout && !laid.shaped) return false;
     if (made == wanted) return true;
+    // One whole left-to-right line, uncut: the same at any width it fits, whatever the rules
+    // of wrapping and cutting.
+    if (laid.shaped) return sameButWidthAndCut(made, wanted) && lineFitsBoth(laid.shaped->logical, made, wanted);
     LayoutSettings uncut = made, other = wanted;
     uncut.ellipsize = other.ellipsize = PANGO_ELLIPSIZE_NONE;
     uncut.height = other.height = -1;
     // Only where and how the text is cut differs: the same lines, where neither cuts any.
     if (uncut == other) return sameLinesWith(laid, made, true) && sameLinesWith(laid, wanted, false);
-    LayoutSettings unbounded = uncut;
-    unbounded.width = other.width = -1;
-    unbounded.wrapByCharacter = other.wrapByCharacter = false;
-    if (!(unbounded == other)) return false;
+    if (!sameButWidthAndCut(made, wanted)) return false;
     PangoLayout* layout = laid.layout.get();
     // Another width changes where a longer text wraps or is cut. It moves a line aligned right
     // or centred, by as much as servedFor moves it back; a right-to-left one Pango aligns the
@@ -499,10 +505,7 @@ bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const Lay
         return false;
     PangoRectangle logical;
     pango_layout_line_get_extents(line, nullptr, &logical);
-    // A line exactly as wide as the width still fits: Pango neither wraps nor cuts it.
-    for (int width : {made.width, wanted.width})
-        if (width >= 0 && logical.x + logical.width > width) return false;
-    return true;
+    return lineFitsBoth(logical, made, wanted);
 }
 
 namespace {
