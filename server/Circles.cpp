@@ -8,7 +8,7 @@ namespace tolvane_server {
 
 namespace {
 
-constexpr int kTop = 1, kEssence = 2, kAnonymous = 4, kOrdinary = 8, kSeekHelp = 64, kAttachments = 128;
+constexpr int kAnonymous = 4, kOrdinary = 8, kSeekHelp = 64, kAttachments = 128;
 const char* kAnonymousHead = "image/icon/anonymous_head.jpg";
 
 bool member(const json& circle, const std::string& uid) {

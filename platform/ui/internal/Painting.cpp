@@ -308,9 +308,12 @@ __attribute__((target("avx2"))) void blendCoverageRowWide(std::uint32_t* row, co
     }
 }
 
-// GCC 12 takes the undefined upper lanes its 512-bit intrinsics start from for uninitialised.
+// GCC 12 takes the undefined upper lanes its 512-bit intrinsics start from for uninitialised;
+// clang knows no such warning and would refuse the pragma under -Werror.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // a times b per 16-bit channel, rounded as above, sixteen pixels at a time.
 __attribute__((target("avx512f,avx512bw"))) inline __m512i timesRounded16(__m512i a, __m512i b) {
@@ -360,7 +363,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void blendCoverageWidest(un
     }
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 // `width` x `height` pixels from `rows` under as many coverages from `coverage`: the colour
 // `pixel` times each coverage over each pixel.
