@@ -93,22 +93,48 @@ TEST_F(ServerTest, FailedLoginsFromAnAddressSlowDownThenLockItOutOfTheAccount) {
     }
 }
 
-// One address that fails with many accounts is guessing across them: after 20 in an hour it
-// may try only the accounts that signed in from it before, and the others from elsewhere.
-TEST_F(ServerTest, AnAddressFailingWithManyAccountsMayTryOnlyThoseThatSignedInFromIt) {
+// One network that fails with many accounts is guessing across them: after 20 in an hour each
+// further one slows its tries for accounts that never signed in there (a second, doubling, at
+// most a minute), never shuts it. Numbers that are no account guess nothing and hold nothing.
+TEST_F(ServerTest, ANetworkFailingWithManyAccountsIsSlowedNotShut) {
     useTestClock();
     login(kFather);
-    for (int i = 0; i < 20; ++i) {
+    auto attempt = [&](const std::string& phone, const char* password) {
+        return post("user/login.do", {{"phone", phone}, {"password", password}});
+    };
+    for (int i = 0; i < 30; ++i) {
         std::string phone = "1370000" + std::to_string(1000 + i);
-        EXPECT_EQ(code(post("user/login.do", {{"phone", phone}, {"password", "guess12"}})), "10003") << phone;
+        EXPECT_EQ(code(attempt(phone, "guess12")), "10003") << phone;
     }
-    json refused = post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
-    EXPECT_EQ(code(refused), "10005") << refused.dump();
-    EXPECT_FALSE(refused.value("desc", "").empty());
-    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}})), "00000");
-    EXPECT_EQ(code(postFrom("127.0.0.2", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}})), "00000");
-    advance(kHour);
-    EXPECT_EQ(code(post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}})), "00000");
+    EXPECT_EQ(code(attempt(kMother, "demo1234")), "00000") << "made-up numbers hold nobody";
+
+    std::vector<std::string> accounts;
+    for (int i = 0; i < 30; ++i) {
+        std::string phone = "1361234" + std::to_string(5000 + i);
+        json made = postFrom("127.0.0." + std::to_string(3 + i / 10), "user/password/set.do",
+                             {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}});
+        ASSERT_EQ(code(made), "00000") << made.dump();
+        accounts.push_back(phone);
+    }
+    for (int i = 0; i < 21; ++i) EXPECT_EQ(code(attempt(accounts[i], "guess12")), "10003") << i;
+    json slowed = attempt(kChenMum, "demo1234");
+    EXPECT_EQ(code(slowed), "10005") << slowed.dump();
+    EXPECT_NE(slowed.value("desc", "").find("1秒后再试"), std::string::npos) << slowed.dump();
+    EXPECT_EQ(code(attempt(kFather, "demo1234")), "00000") << "signed in here before";
+    EXPECT_EQ(code(postFrom("127.0.0.2", "user/login.do", {{"phone", kChenMum}, {"password", "demo1234"}})), "00000")
+        << "another network";
+    advance(kSecond);
+    EXPECT_EQ(code(attempt(kChenMum, "demo1234")), "00000") << "after the wait";
+
+    // More accounts failed: the wait grows to a minute and no further.
+    for (int i = 21; i < 30; ++i) {
+        advance(kMinute);
+        EXPECT_EQ(code(attempt(accounts[i], "guess12")), "10003") << i;
+    }
+    json longest = attempt(kHuangDad, "demo1234");
+    EXPECT_NE(longest.value("desc", "").find("60秒后再试"), std::string::npos) << longest.dump();
+    advance(kMinute);
+    EXPECT_EQ(code(attempt(kHuangDad, "demo1234")), "00000") << "a minute at most";
 }
 
 // Ten patient wrong passwords from one address lock that address out of the account, and
