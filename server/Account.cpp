@@ -185,10 +185,11 @@ json registerUser(Ctx& c) {
 json sendResetCode(Ctx& c) {
     std::string phone = c.text("phone");
     checkPhone(phone);
-    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
+    // A place the phone's guard refuses spends none of the phone's requests.
     auto user = userByPhone(c, phone);
+    if (user) guardCodeAsked(c, phone, &*user);
+    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
-    guardCodeAsked(c, phone, &*user);
     sendCode(c, "reset", phone, "");
     return json::object();
 }
@@ -218,9 +219,9 @@ json sendInviteCode(Ctx& c) {
     std::string phone = c.text("phone");
     checkPhone(phone);
     if (isStaff(c.me) || c.me.value("children", json::array()).empty()) noRight("只有孩子的家长可以邀请另一位家长");
+    guardCodeAsked(c, phone, nullptr);
     spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
-    guardCodeAsked(c, phone, nullptr);
     sendCode(c, "invite", phone, c.uid());
     return json::object();
 }
