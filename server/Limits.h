@@ -19,7 +19,7 @@ namespace tolvane_server {
 // Strangers choose the keys (any phone number, any address of their network), so the table
 // holds at most `ceiling` counters: a new one beyond it pushes out the one written longest
 // ago. Each counter keeps at most kMostTimes times, so the table's memory has a fixed bound
-// whatever stream of requests comes (see bench/LimitsBench.cpp for the bytes a counter takes).
+// whatever stream of requests comes (bench/guard_memory.cpp measures it).
 class Limits {
   public:
     static constexpr size_t kDefaultCeiling = 200000;

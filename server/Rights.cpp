@@ -35,7 +35,8 @@ constexpr int kClassesByStaff = 200;
 // when making it, before anyone knew the class's: the same phone puts the maker in, another
 // leaves the maker failed like anyone who gave a wrong one.
 void confirmClass(Ctx& c, json& cls, const std::string& phone) {
-    std::string makerPhone = str(cls, "makerPhone");
+    // A class made before makers' phones were kept apart holds it as its phone.
+    std::string makerPhone = str(cls, cls.contains("makerPhone") ? "makerPhone" : "teacherPhone");
     cls["teacherPhone"] = phone;
     cls["confirmed"] = true;
     cls.erase("makerPhone");
