@@ -396,6 +396,7 @@ TEST_F(ServerTest, AWaitingClassIsForItsMakerAndTheSchoolsStaffUntilItGoes) {
 
     advance((kWaitingClassDays + 1) * kDay);
     for (auto& who : people) EXPECT_FALSE(listed(who.phone)) << who.phone;
+    EXPECT_FALSE(holds(get("user/myInfo.do", {}, login(kOtherTeacher))["user"]["classNew"], waiting));
     restartWith([clock = clock](Settings& s) { s.clock = [clock] { return clock->load(); }; });
     EXPECT_FALSE(server->store().get("class", waiting).has_value()) << "erased";
 }
