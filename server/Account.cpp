@@ -50,33 +50,35 @@ constexpr int kCodeTries = 5;
 constexpr int kPerPhone = 5;
 constexpr int kPerAddress = 20;
 
-// Records an attempt under the key once per request: a request that writes runs again as the
-// writer after its reading run, and that second run must not count it again.
-bool allowOnce(Ctx& c, const std::string& key, int most) {
-    if (countedBefore(c, key)) return true;
-    if (!requestLimits(c).allow(key, most, kGuardHour, c.now)) return false;
-    markCounted(c, key);
-    return true;
-}
-
-// Counts a request for a code (or a registration) against the phone and the address.
+// Counts a request for a code (or a registration) against the phone and the network, once per
+// request (a request that writes runs again as the writer). The network's budget is looked at
+// first and a refusal records nothing: a network past its budget cannot spend a phone's.
 void spendAttempt(Ctx& c, const char* what, const std::string& phone, const std::string& tooMany) {
-    if (!allowOnce(c, std::string(what) + ":" + phone, kPerPhone) ||
-        !allowOnce(c, std::string(what) + "@" + c.clientAddress, kPerAddress)) {
+    std::string byNetwork = std::string(what) + "@" + networkOf(c), byPhone = std::string(what) + ":" + phone;
+    if (countedBefore(c, byNetwork)) return;
+    if (!requestLimits(c).allow({{byNetwork, kPerAddress}, {byPhone, kPerPhone}}, kGuardHour, c.now)) {
         refuse(codes::tooSoon, tooMany);
     }
+    markCounted(c, byNetwork);
 }
 
-// SMS codes: one per phone and purpose, at most one per interval and a few an hour.
+// An SMS code's record: one per phone and purpose, and for an invitation one per inviter too, so
+// that nobody else's invitation or tries can replace or spend it.
+std::string codeId(const std::string& purpose, const std::string& phone, const std::string& inviter) {
+    return purpose + ":" + phone + (inviter.empty() ? "" : ":" + inviter);
+}
+
+// SMS codes: at most one per interval and a few an hour.
 void sendCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& inviter) {
-    std::string id = purpose + ":" + phone;
+    std::string id = codeId(purpose, phone, inviter);
     if (auto old = c.db.get("sms", id)) {
         if (c.now - old->value("time", int64_t{0}) < int64_t{c.settings.smsInterval} * 1000) {
             refuse(codes::tooSoon, "验证码已发送，请稍后再试");
         }
     }
     std::string code = c.settings.smsCode.empty() ? randomDigits(6) : c.settings.smsCode;
-    c.db.put("sms", {{"id", id}, {"code", code}, {"time", c.now}, {"inviter", inviter}, {"tries", 0}});
+    c.db.put("sms",
+             {{"id", id}, {"code", code}, {"time", c.now}, {"inviter", inviter}, {"tries", 0}, {"from", askedFrom(c)}});
     if (!c.settings.quiet) std::cout << "tolvane-server: SMS code for " << phone << ": " << code << std::endl;
 }
 
@@ -86,16 +88,15 @@ json keptRefusal(const std::string& desc) { return {{"__code", codes::badParams}
 // Whether the code is right and in time, without spending it: a handler that sets a password
 // makes its hash before its first write, so the hash runs in the reading run, outside the
 // writer's lock.
-bool codeRight(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& code) {
-    auto sms = c.db.get("sms", purpose + ":" + phone);
+bool codeRight(Ctx& c, const std::string& id, const std::string& code) {
+    auto sms = c.db.get("sms", id);
     if (!sms || c.now - sms->value("time", int64_t{0}) > kCodeLife) return false;
     std::string expected = str(*sms, "code");
     return code.size() == expected.size() && CRYPTO_memcmp(code.data(), expected.data(), code.size()) == 0;
 }
 
 // The code's record when `code` is right; otherwise a kept refusal (see keptRefusal).
-json takeCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& code) {
-    std::string id = purpose + ":" + phone;
+json takeCode(Ctx& c, const std::string& id, const std::string& phone, const std::string& code) {
     auto sms = c.db.get("sms", id);
     if (!sms) return keptRefusal("验证码不正确或已过期，请重新获取");
     if (c.now - sms->value("time", int64_t{0}) > kCodeLife) {
@@ -104,7 +105,9 @@ json takeCode(Ctx& c, const std::string& purpose, const std::string& phone, cons
     }
     std::string expected = str(*sms, "code");
     if (code.size() != expected.size() || CRYPTO_memcmp(code.data(), expected.data(), code.size()) != 0) {
-        wrongCode(c, phone);
+        // A stranger's wrong tries from elsewhere count against the phone, not this code: they
+        // cannot spend a code its owner is about to enter.
+        if (!wrongCode(c, phone, &*sms)) return keptRefusal("验证码不正确");
         int tries = sms->value("tries", 0) + 1;
         if (tries >= kCodeTries) {
             c.db.erase("sms", id);
@@ -135,13 +138,15 @@ int asInt(const json& value) {
 json login(Ctx& c) {
     std::string phone = c.text("phone");
     std::string password = c.text("password");
-    guardPassword(c, phone);
     auto user = userByPhone(c, phone);
+    guardPassword(c, phone, user ? &*user : nullptr);
     if (!user || !verifyPassword(password, str(*user, "pw"))) {
-        wrongPassword(c, phone);
+        wrongPassword(c, phone, user.has_value());
         refuse(codes::noRight, "手机号码或密码错误");
     }
     rightPassword(c, phone);
+    signedInFrom(c, *user);
+    c.db.put("user", *user);
     return signIn(c, *user);
 }
 
@@ -172,17 +177,19 @@ json registerUser(Ctx& c) {
                  {"children", json::array()},
                  {"follows", json::array()},
                  {"imei", c.opt("imei")}};
+    signedInFrom(c, user);
     c.db.put("user", user);
-    rightPassword(c, phone);
     return signIn(c, user);
 }
 
 json sendResetCode(Ctx& c) {
     std::string phone = c.text("phone");
     checkPhone(phone);
+    // A place the phone's guard refuses spends none of the phone's requests.
+    auto user = userByPhone(c, phone);
+    if (user) guardCodeAsked(c, phone, &*user);
     spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
-    if (!userByPhone(c, phone)) refuse(codes::notFound, "该手机号码尚未注册");
-    guardCode(c, phone);
+    if (!user) refuse(codes::notFound, "该手机号码尚未注册");
     sendCode(c, "reset", phone, "");
     return json::object();
 }
@@ -193,10 +200,12 @@ json resetPassword(Ctx& c) {
     checkPassword(password);
     auto user = userByPhone(c, phone);
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
-    guardCode(c, phone);
+    std::string id = codeId("reset", phone, "");
+    auto sent = c.db.get("sms", id);
+    guardCode(c, phone, sent ? &*sent : nullptr, &*user);
     std::string code = c.text("validCode");
-    std::string hash = codeRight(c, "reset", phone, code) ? hashPassword(password, c.settings.hashIterations) : "";
-    json sms = takeCode(c, "reset", phone, code);
+    std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
+    json sms = takeCode(c, id, phone, code);
     if (sms.contains("__code")) return sms;
     (*user)["pw"] = hash.empty() ? hashPassword(password, c.settings.hashIterations) : hash;
     c.db.put("user", *user);
@@ -210,9 +219,9 @@ json sendInviteCode(Ctx& c) {
     std::string phone = c.text("phone");
     checkPhone(phone);
     if (isStaff(c.me) || c.me.value("children", json::array()).empty()) noRight("只有孩子的家长可以邀请另一位家长");
+    guardCodeAsked(c, phone, nullptr);
     spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
-    guardCode(c, phone);
     sendCode(c, "invite", phone, c.uid());
     return json::object();
 }
@@ -221,12 +230,15 @@ json acceptInvite(Ctx& c) {
     std::string phone = c.text("phone");
     std::string password = c.text("password");
     checkPassword(password);
-    guardCode(c, phone);
+    // The code tried is only ever this parent's own invitation: another's try cannot spend it.
+    std::string id = codeId("invite", phone, c.uid());
+    auto sent = c.db.get("sms", id);
+    if (!sent) refuse(codes::badParams, "验证码不正确或已过期，请重新获取");
+    guardCode(c, phone, &*sent, nullptr);
     std::string code = c.text("validCode");
-    std::string hash = codeRight(c, "invite", phone, code) ? hashPassword(password, c.settings.hashIterations) : "";
-    json sms = takeCode(c, "invite", phone, code);
+    std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
+    json sms = takeCode(c, id, phone, code);
     if (sms.contains("__code")) return sms;
-    if (str(sms, "inviter") != c.uid()) noRight("邀请已失效，请重新获取验证码");
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
     json children = c.me.value("children", json::array());
     // The new parent takes the place that is still open in the family.
@@ -366,7 +378,7 @@ json parentSetInfo(Ctx& c) {
         if (!entry.is_object()) refuse(codes::badParams, "参数student格式不正确");
         std::string school = entry.value("schoolId", std::string());
         json cls = classAt(c, school, asInt(entry.value("grade", json())), asInt(entry.value("index", json())));
-        if (cls.is_null()) refuse(codes::notFound, "没有找到该班级");
+        if (cls.is_null() || !mayListClass(c, cls)) refuse(codes::notFound, "没有找到该班级");
         std::string sid = entry.value("sId", std::string());
         json student;
         if (!sid.empty() && contains(me["children"], sid)) {
@@ -407,7 +419,13 @@ json schoolQuery(Ctx& c) {
     if (city.empty()) {
         for (auto& school : c.db.all("school")) add(school);
     } else {
-        c.db.eachOldest("school", "cityName", city, add);
+        // The app's city list names cities without their 市 ("深圳"); a school may have been
+        // stored with it: either form finds both.
+        const std::string suffix = "市";
+        std::string bare =
+            city.ends_with(suffix) && city.size() > suffix.size() ? city.substr(0, city.size() - suffix.size()) : city;
+        c.db.eachOldest("school", "cityName", bare, add);
+        c.db.eachOldest("school", "cityName", bare + suffix, add);
     }
     return {{"school", schools}};
 }
@@ -417,6 +435,7 @@ json classQuery(Ctx& c) {
     int64_t grade = c.optNum("grade", INT64_MIN, -7, 12);
     json classes = json::array();
     c.db.eachOldest("class", "schoolId", school, [&](json& cls) {
+        if (!mayListClass(c, cls)) return true;
         if (grade == INT64_MIN || cls.value("grade", 0) == grade) classes.push_back(classOut(c, cls));
         return true;
     });

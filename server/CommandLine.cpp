@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Rights.h"
 #include "Server.h"
 
 namespace tolvane_server {
@@ -65,6 +66,8 @@ void parse(const std::vector<std::string>& args, CommandLine& line) {
         } else if (arg == "--grant-role") {
             line.grantPhone = value();
             line.grantRole = number(value(), toInt);
+        } else if (arg == "--refuse-class") {
+            line.refuseClassId = value();
         } else if (arg == "--quiet") {
             settings.quiet = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -83,6 +86,7 @@ void printUsage(std::ostream& out) {
            "                      [--cert FILE --key FILE] [--registration-code CODE] [--sms-code CODE]\n"
            "                      [--body-cap BYTES] [--body-memory BYTES] [--max-connections N]\n"
            "                      [--connections-per-address N] [--quiet] [--grant-role PHONE ROLE]\n"
+           "                      [--refuse-class ID]\n"
            "  --data DIR     data folder (default $XDG_DATA_HOME/tolvane-server)\n"
            "  --seed demo    seed the demo school when the folder holds no data (the default for a new folder)\n"
            "  --listen       address to listen on (default 127.0.0.1:0, 0 = any free port)\n"
@@ -93,7 +97,8 @@ void printUsage(std::ostream& out) {
            "                             open-file limit is lower); beyond: 503 with Retry-After\n"
            "  --connections-per-address  connections from one address (default 32); beyond: 503\n"
            "  --grant-role   give an account a role and exit: 0 parent, 1 teacher, 2 grade head,\n"
-           "                 3 principal, 4 counsellor, 5 head teacher (2-5 only this way)\n";
+           "                 3 principal, 4 counsellor, 5 head teacher (2-5 only this way)\n"
+           "  --refuse-class erase a class that waits for its school's confirmation and exit\n";
 }
 
 std::optional<int> followCommandLine(const std::vector<std::string>& args, CommandLine& line, std::ostream& out,
@@ -109,10 +114,12 @@ std::optional<int> followCommandLine(const std::vector<std::string>& args, Comma
         printUsage(out);
         return 0;
     }
-    if (line.grantPhone.empty() && line.grantRole < 0) return std::nullopt;
+    bool granting = !line.grantPhone.empty() || line.grantRole >= 0;
+    if (!granting && line.refuseClassId.empty()) return std::nullopt;
     try {
         Server server(line.settings);
-        out << grantRole(server.store(), line.grantPhone, line.grantRole) << "\n";
+        if (granting) out << grantRole(server.store(), line.grantPhone, line.grantRole) << "\n";
+        if (!line.refuseClassId.empty()) out << refuseClass(server.store(), line.refuseClassId) << "\n";
         return 0;
     } catch (const std::exception& error) {
         err << "tolvane-server: " << error.what() << "\n";

@@ -17,6 +17,8 @@ struct CommandLine {
     // --grant-role PHONE ROLE
     std::string grantPhone;
     int grantRole = -1;
+    // --refuse-class ID
+    std::string refuseClassId;
 };
 
 void printUsage(std::ostream& out);

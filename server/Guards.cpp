@@ -1,10 +1,16 @@
 #include "Guards.h"
 
+#include <arpa/inet.h>
 #include <openssl/crypto.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
 
 #include "Limits.h"
 #include "Model.h"
 #include "Rights.h"
+#include "Sessions.h"
 
 namespace tolvane_server {
 
@@ -12,26 +18,35 @@ namespace {
 
 constexpr int64_t kGuardDay = 24 * kGuardHour;
 
-// Wrong passwords from one address for one account: slower from the 3rd (a second, doubling,
-// at most a minute); the 10th and each one after it make that address wait a quarter of an
+// Wrong passwords from one network for one account: slower from the 3rd (a second, doubling,
+// at most a minute); the 10th and each one after it make that network wait a quarter of an
 // hour, until a day passes without one.
 const Limits::Policy kPasswordsFromAddress{3, 10, 15 * kGuardMinute, kGuardDay};
-// Wrong passwords of one account a day, from every address; once spent, only addresses the
-// account signed in from before may try.
+// Wrong passwords of one account a day, from every network; once spent, only places the
+// account signed in from may try (a reset opens it again).
 constexpr int kPasswordsPerDay = 50;
-// Accounts one address may fail with in an hour; beyond, it may try only accounts that signed
-// in from it before.
+// Accounts one network may fail with in an hour before it is slowed: each further account it
+// fails with makes its next try for an account new to it wait (a second, doubling, at most a
+// minute). Numbers that are no account are not counted: nothing is guessed with them.
 constexpr int kAccountsPerAddress = 20;
-// Wrong SMS codes of one phone a day, over all its codes: with six digits, a takeover within
-// a day stays below one chance in 50,000.
+const Limits::Policy kSpreadSlowing{1, INT_MAX, 0, kGuardHour};
+// Wrong SMS codes of one phone a day, over all its codes and networks: with six digits, a
+// takeover within a day stays below one chance in 50,000.
 constexpr int kCodesPerDay = 20;
-// Wrong head teachers' phones a day: per account and per class.
+// Once those are spent, the owner still takes a code she asked for from a place her account
+// signed in from, with this many wrong tries a day per place.
+constexpr int kCodesPerKnownPlace = 3;
+// Wrong head teachers' phones a day: per account and per class. Once a class's are spent, the
+// accounts and networks that failed with it that day are held; others still try.
 constexpr int kClassPhonesPerAccount = 10;
 constexpr int kClassPhonesPerClass = 20;
+// The places an account remembers, and for how long.
+constexpr size_t kPlacesKept = 20;
+constexpr int64_t kPlaceLife = 30 * kGuardDay;
 
-// Every address's failures with the account of this phone start with this.
+// Every network's failures with the account of this phone start with this.
 std::string accountPairs(const std::string& phone) { return "pw:" + phone + "@"; }
-std::string pairKey(Ctx& c, const std::string& phone) { return accountPairs(phone) + c.clientAddress; }
+std::string pairKey(Ctx& c, const std::string& phone) { return accountPairs(phone) + networkOf(c); }
 
 std::string waitWords(int64_t wait) {
     if (wait > kGuardMinute) {
@@ -39,6 +54,34 @@ std::string waitWords(int64_t wait) {
     }
     return "登录失败次数过多，请" + std::to_string((wait + 999) / 1000) + "秒后再试";
 }
+
+// The request's places as the record keeps them: hashes, so the database lists no addresses.
+std::vector<std::string> placesOf(Ctx& c) {
+    std::vector<std::string> places = {sha256Hex("net:" + networkOf(c)).substr(0, 32)};
+    std::string device = c.opt("imei");
+    if (!device.empty()) places.push_back(sha256Hex("dev:" + device).substr(0, 32));
+    return places;
+}
+
+bool sameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Whether the request comes from the place that asked for the code `sms`.
+bool fromAsker(Ctx& c, const json* sms) {
+    if (!sms) return false;
+    json from = sms->value("from", json::array());
+    if (!from.is_array()) return false;
+    for (auto& place : placesOf(c)) {
+        for (auto& asked : from) {
+            if (asked.is_string() && sameText(asked.get<std::string>(), place)) return true;
+        }
+    }
+    return false;
+}
+
+std::string codePool(const std::string& phone) { return "codefail:" + phone; }
+std::string codeLane(Ctx& c, const std::string& phone) { return "codeplace:" + phone + "@" + networkOf(c); }
 
 }  // namespace
 
@@ -52,37 +95,83 @@ void markCounted(Ctx& c, const std::string& key) {
     if (c.counted) c.counted->insert(key);
 }
 
-void guardPassword(Ctx& c, const std::string& phone) {
+std::string networkOf(const std::string& address) {
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET, address.c_str(), bytes) == 1) return address;
+    if (inet_pton(AF_INET6, address.c_str(), bytes) != 1) return address;
+    char text[INET6_ADDRSTRLEN];
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(bytes, mapped, sizeof mapped) == 0) {
+        return inet_ntop(AF_INET, bytes + 12, text, sizeof text) ? text : address;
+    }
+    std::memset(bytes + 8, 0, 8);
+    return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/64" : address;
+}
+
+std::string networkOf(Ctx& c) { return networkOf(c.clientAddress); }
+
+void signedInFrom(Ctx& c, json& user) {
+    json kept = json::array();
+    std::vector<std::string> mine = placesOf(c);
+    for (auto& place : mine) kept.push_back({{"h", place}, {"t", c.now}});
+    json old = user.value("places", json::array());
+    if (old.is_array()) {
+        for (auto& place : old) {
+            if (kept.size() >= kPlacesKept) break;
+            if (!place.is_object() || c.now - place.value("t", int64_t{0}) > kPlaceLife) continue;
+            if (std::find(mine.begin(), mine.end(), place.value("h", "")) != mine.end()) continue;
+            kept.push_back(place);
+        }
+    }
+    user["places"] = kept;
+}
+
+bool knownPlace(Ctx& c, const json& user) {
+    json places = user.value("places", json::array());
+    if (!places.is_array()) return false;
+    for (auto& mine : placesOf(c)) {
+        for (auto& place : places) {
+            if (place.is_object() && sameText(place.value("h", ""), mine) &&
+                c.now - place.value("t", int64_t{0}) <= kPlaceLife) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void guardPassword(Ctx& c, const std::string& phone, const json* user) {
     Limits& limits = requestLimits(c);
     std::string pair = pairKey(c, phone);
     if (int64_t wait = limits.wait(pair, kPasswordsFromAddress, c.now); wait > 0)
         refuse(codes::tooSoon, waitWords(wait));
-    if (limits.known("pwok:" + pair, c.now)) return;
+    if (user && knownPlace(c, *user)) return;
     if (limits.spent("pwfail:" + phone, kGuardDay, c.now) >= kPasswordsPerDay) {
         refuse(codes::tooSoon, "该账号今天密码错误次数过多，请在以前登录过的设备上登录，或通过忘记密码重设密码");
     }
-    if (limits.spent("pwspread@" + c.clientAddress, kGuardHour, c.now) >= kAccountsPerAddress) {
-        refuse(codes::tooSoon, "此网络登录失败次数过多，请稍后再试");
+    if (int64_t wait = limits.wait("pwslow@" + networkOf(c), kSpreadSlowing, c.now); wait > 0) {
+        refuse(codes::tooSoon, waitWords(wait));
     }
 }
 
-void wrongPassword(Ctx& c, const std::string& phone) {
+void wrongPassword(Ctx& c, const std::string& phone, bool account) {
     Limits& limits = requestLimits(c);
     std::string pair = pairKey(c, phone);
-    if (countedBefore(c, pair)) return;
+    if (!account || countedBefore(c, pair)) return;
     markCounted(c, pair);
-    // An address that fails with many accounts is guessing across them; one that keeps failing
+    // A network that fails with many accounts is guessing across them; one that keeps failing
     // with one account counts once here.
-    if (limits.failed(pair, kPasswordsFromAddress, c.now) == 1) limits.spend("pwspread@" + c.clientAddress, c.now);
+    if (limits.failed(pair, kPasswordsFromAddress, c.now) == 1) {
+        std::string spread = "pwspread@" + networkOf(c);
+        limits.spend(spread, c.now);
+        if (limits.spent(spread, kGuardHour, c.now) > kAccountsPerAddress) {
+            limits.failed("pwslow@" + networkOf(c), kSpreadSlowing, c.now);
+        }
+    }
     limits.spend("pwfail:" + phone, c.now);
 }
 
-void rightPassword(Ctx& c, const std::string& phone) {
-    Limits& limits = requestLimits(c);
-    std::string pair = pairKey(c, phone);
-    limits.succeeded(pair);
-    limits.remember("pwok:" + pair, c.now);
-}
+void rightPassword(Ctx& c, const std::string& phone) { requestLimits(c).succeeded(pairKey(c, phone)); }
 
 void passwordWasReset(Ctx& c, const std::string& phone) {
     Limits& limits = requestLimits(c);
@@ -90,35 +179,63 @@ void passwordWasReset(Ctx& c, const std::string& phone) {
     limits.forget("pwfail:" + phone);
 }
 
-void guardCode(Ctx& c, const std::string& phone) {
-    if (countedBefore(c, "codefail:" + phone)) return;
-    if (requestLimits(c).spent("codefail:" + phone, kGuardDay, c.now) >= kCodesPerDay) {
-        refuse(codes::tooSoon, "验证码错误次数过多，请明天再试");
+void guardCodeAsked(Ctx& c, const std::string& phone, const json* user) {
+    Limits& limits = requestLimits(c);
+    if (limits.spent(codePool(phone), kGuardDay, c.now) < kCodesPerDay) return;
+    if (user && knownPlace(c, *user) && limits.spent(codeLane(c, phone), kGuardDay, c.now) < kCodesPerKnownPlace) {
+        return;
     }
+    refuse(codes::tooSoon, "验证码错误次数过多，请明天再试，或在以前登录过的设备上获取验证码");
 }
 
-void wrongCode(Ctx& c, const std::string& phone) {
-    if (countedBefore(c, "codefail:" + phone)) return;
-    markCounted(c, "codefail:" + phone);
-    requestLimits(c).spend("codefail:" + phone, c.now);
+void guardCode(Ctx& c, const std::string& phone, const json* sms, const json* user) {
+    if (countedBefore(c, codePool(phone))) return;
+    Limits& limits = requestLimits(c);
+    if (limits.spent(codePool(phone), kGuardDay, c.now) < kCodesPerDay) return;
+    // The pool is spent: only the place that asked for this code, one the account knows.
+    if (fromAsker(c, sms) && user && knownPlace(c, *user) &&
+        limits.spent(codeLane(c, phone), kGuardDay, c.now) < kCodesPerKnownPlace) {
+        return;
+    }
+    refuse(codes::tooSoon, "验证码错误次数过多，请明天再试，或在以前登录过的设备上获取验证码");
+}
+
+bool wrongCode(Ctx& c, const std::string& phone, const json* sms) {
+    bool asker = fromAsker(c, sms);
+    if (countedBefore(c, codePool(phone))) return asker;
+    markCounted(c, codePool(phone));
+    Limits& limits = requestLimits(c);
+    if (limits.spent(codePool(phone), kGuardDay, c.now) >= kCodesPerDay) limits.spend(codeLane(c, phone), c.now);
+    limits.spend(codePool(phone), c.now);
+    return asker;
+}
+
+json askedFrom(Ctx& c) {
+    json from = json::array();
+    for (auto& place : placesOf(c)) from.push_back(place);
+    return from;
 }
 
 bool classPhoneOpens(Ctx& c, const json& cls, const std::string& phone) {
     if (phone.empty() || !confirmedClass(cls)) return false;
     std::string expected = str(cls, "teacherPhone");
-    bool right = phone.size() == expected.size() && CRYPTO_memcmp(phone.data(), expected.data(), phone.size()) == 0;
-    std::string guess = "classphone:" + str(cls, "id") + ":" + phone;
+    bool right = sameText(phone, expected);
+    std::string id = str(cls, "id");
+    std::string guess = "classphone:" + id + ":" + phone;
     if (countedBefore(c, guess)) return right;
     Limits& limits = requestLimits(c);
-    std::string account = "classfail:" + c.uid(), ofClass = "classfail#" + str(cls, "id");
-    if (limits.spent(account, kGuardDay, c.now) >= kClassPhonesPerAccount ||
-        limits.spent(ofClass, kGuardDay, c.now) >= kClassPhonesPerClass) {
-        refuse(codes::tooSoon, "班主任手机号码错误次数过多，请明天再试或联系班主任");
+    std::string account = "classfail:" + c.uid(), ofClass = "classfail#" + id;
+    std::string accountMissed = "classmiss:" + id + ":" + c.uid(),
+                networkMissed = "classmiss:" + id + "@" + networkOf(c);
+    bool held = limits.spent(account, kGuardDay, c.now) >= kClassPhonesPerAccount;
+    // A class whose wrong phones of the day are spent still opens to whoever did not fail with it.
+    if (!held && limits.spent(ofClass, kGuardDay, c.now) >= kClassPhonesPerClass) {
+        held = limits.spent(accountMissed, kGuardDay, c.now) > 0 || limits.spent(networkMissed, kGuardDay, c.now) > 0;
     }
+    if (held) refuse(codes::tooSoon, "班主任手机号码错误次数过多，请明天再试或联系班主任");
     markCounted(c, guess);
     if (!right) {
-        limits.spend(account, c.now);
-        limits.spend(ofClass, c.now);
+        for (auto& key : {account, ofClass, accountMissed, networkMissed}) limits.spend(key, c.now);
     }
     return right;
 }

@@ -10,7 +10,7 @@ namespace tolvane_server {
 // Guards on what can be guessed: passwords, SMS codes and head teachers' phones. Each counts
 // wrong answers per account, phone or class across client addresses, refuses (code 10005, and
 // nothing stored) once a budget is spent, and never turns on the owner of the right answer:
-// a password lock holds one address, and a reset ends it.
+// a stranger's failures hold the stranger, and slow the people they aim at by a minute at most.
 
 // The guards' counters and their units, shared with the budgets of codes asked for.
 constexpr int64_t kGuardMinute = 60 * 1000;
@@ -22,23 +22,50 @@ Limits& requestLimits(Ctx& c);
 bool countedBefore(Ctx& c, const std::string& key);
 void markCounted(Ctx& c, const std::string& key);
 
-// Before a password of the account with this phone is checked: refuses while this address must
-// wait for the account, and while the account's wrong passwords of the day are spent for an
-// address it never signed in from, or while this address has failed with too many accounts.
-void guardPassword(Ctx& c, const std::string& phone);
-void wrongPassword(Ctx& c, const std::string& phone);
+// The network an address stands for: an IPv6 address counts with the whole /64 it lies in (one
+// subscriber holds a /64 and may speak from any address of it), an IPv4 address alone (also
+// when written as an IPv4-mapped IPv6 address). Text that is no address stands for itself.
+std::string networkOf(const std::string& address);
+// The request's network, as above.
+std::string networkOf(Ctx& c);
+
+// The places an account signed in from (its networks, and its devices where the request names
+// one) are kept in its record for a month, so that a restart forgets none; `signedInFrom`
+// records the request's (the caller writes the record). `knownPlace` tells whether the request
+// comes from one of them.
+void signedInFrom(Ctx& c, json& user);
+bool knownPlace(Ctx& c, const json& user);
+
+// Before a password of the account with this phone (`user`, or null for no account) is
+// checked: refuses while this network must wait for the account, while the account's wrong
+// passwords of the day are spent for a place it never signed in from, and slows a network that
+// failed with many accounts.
+void guardPassword(Ctx& c, const std::string& phone, const json* user);
+// A wrong password; for a number that is no account (`account` false) nothing is held.
+void wrongPassword(Ctx& c, const std::string& phone, bool account);
 void rightPassword(Ctx& c, const std::string& phone);
 // A password set from a code ends every lock on the account.
 void passwordWasReset(Ctx& c, const std::string& phone);
 
-// Before an SMS code for this phone is checked (or sent): refuses once the phone's wrong codes
-// of the day are spent, whatever code or address they were tried with.
-void guardCode(Ctx& c, const std::string& phone);
-void wrongCode(Ctx& c, const std::string& phone);
+// Whether a code for this phone may be sent to the request's place (`user`: the account of
+// the phone, null for a phone without one). Refuses once the phone's wrong codes of the day are
+// spent, except to a place the account signed in from.
+void guardCodeAsked(Ctx& c, const std::string& phone, const json* user);
+// Before the code `sms` (the record of the code sent, or null) is checked for this phone.
+// Refuses once the phone's wrong codes of the day are spent, except for a try from the place
+// that asked for the code when the account signed in from there (see guardCodeAsked).
+void guardCode(Ctx& c, const std::string& phone, const json* sms, const json* user);
+// A wrong code; answers whether it counts against the code itself (a try from the place that
+// asked for it does; a stranger's tries from elsewhere cannot spend the owner's code).
+bool wrongCode(Ctx& c, const std::string& phone, const json* sms);
+// What a code's record keeps of the place that asked for it.
+json askedFrom(Ctx& c);
 
 // Whether `phone` is the head teacher's phone of a confirmed class. A wrong one counts against
-// the account and the class; a spent budget refuses the request. An empty phone guesses nothing,
-// and a class still waiting for its school's confirmation opens to no phone.
+// the account, its network and the class; the account's spent budget refuses the request, and
+// so does the class's for the accounts and networks that failed with it that day (others may
+// still give the right phone). An empty phone guesses nothing, and a class still waiting for
+// its school's confirmation opens to no phone.
 bool classPhoneOpens(Ctx& c, const json& cls, const std::string& phone);
 
 }  // namespace tolvane_server

@@ -79,12 +79,13 @@ json changePassword(Ctx& c) {
     if (fresh.size() < 6) refuse(codes::badParams, "新密码至少需要6位");
     // A session guesses its own password no faster than a login does.
     std::string phone = str(c.me, "phone");
-    guardPassword(c, phone);
+    guardPassword(c, phone, &c.me);
     if (!verifyPassword(old, str(c.me, "pw"))) {
-        wrongPassword(c, phone);
+        wrongPassword(c, phone, true);
         noRight("原密码不正确");
     }
     rightPassword(c, phone);
+    signedInFrom(c, c.me);
     c.me["pw"] = hashPassword(fresh, c.settings.hashIterations);
     c.db.put("user", c.me);
     // Every other device signs in again with the new password.
@@ -235,7 +236,7 @@ json addChild(Ctx& c) {
     if (name.find_first_not_of(' ') == std::string::npos) refuse(codes::badParams, "请输入孩子的姓名");
     std::string school = c.text("schoolId");
     json cls = classAt(c, school, gradeOrIndex(c, "grade"), gradeOrIndex(c, "index"));
-    if (cls.is_null()) refuse(codes::notFound, "没有找到该班级");
+    if (cls.is_null() || !mayListClass(c, cls)) refuse(codes::notFound, "没有找到该班级");
     // Without the head teacher's phone the child waits for a verification; a wrong one is refused.
     std::string phone = c.opt("teacherPhone");
     bool verified = classPhoneOpens(c, cls, phone);

@@ -300,7 +300,8 @@ json selfOut(Ctx& c, const json& user) {
     auto classList = [&](const std::vector<std::string>& ids) {
         json list = json::array();
         for (auto& id : ids) {
-            if (auto cls = c.db.get("class", id)) list.push_back(classOut(c, *cls));
+            // A class that waited too long is gone, though its record may still be there.
+            if (auto cls = c.db.get("class", id); cls && !goneClass(*cls, c.now)) list.push_back(classOut(c, *cls));
         }
         return list;
     };

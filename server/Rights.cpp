@@ -1,6 +1,7 @@
 #include "Rights.h"
 
 #include <iostream>
+#include <stdexcept>
 
 #include "Guards.h"
 #include "Model.h"
@@ -14,11 +15,40 @@ bool schoolStaff(Ctx&, const json& user, const std::string& schoolId) {
 
 bool confirmedClass(const json& cls) { return cls.value("confirmed", true); }
 
+bool goneClass(const json& cls, int64_t now) {
+    return !confirmedClass(cls) && now - cls.value("dateCreate", int64_t{0}) > kWaitingClassDays * 24 * kGuardHour;
+}
+
+bool mayListClass(Ctx& c, const json& cls) {
+    if (confirmedClass(cls)) return true;
+    if (goneClass(cls, c.now) || c.me.is_null()) return false;
+    return str(cls, "madeBy") == c.uid() || schoolStaff(c, c.me, str(cls, "schoolId"));
+}
+
 namespace {
 
 // Classes one account may make: a teacher's waiting for confirmation, and a staff member's.
 constexpr int kClassesByTeacher = 5;
 constexpr int kClassesByStaff = 200;
+
+// Staff confirm a waiting class with the head teacher's phone they give. Its maker said a phone
+// when making it, before anyone knew the class's: the same phone puts the maker in, another
+// leaves the maker failed like anyone who gave a wrong one.
+void confirmClass(Ctx& c, json& cls, const std::string& phone) {
+    // A class made before makers' phones were kept apart holds it as its phone.
+    std::string makerPhone = str(cls, cls.contains("makerPhone") ? "makerPhone" : "teacherPhone");
+    cls["teacherPhone"] = phone;
+    cls["confirmed"] = true;
+    cls.erase("makerPhone");
+    c.db.put("class", cls);
+    std::string id = str(cls, "id"), maker = str(cls, "madeBy");
+    if (maker.empty() || maker == c.uid()) return;
+    auto user = c.db.get("user", maker);
+    if (!user || !contains(user->value("classNew", json::array()), id)) return;
+    removeAll((*user)["classNew"], id);
+    addUnique((*user)[makerPhone == phone ? "classes" : "classFail"], id);
+    c.db.put("user", *user);
+}
 
 }  // namespace
 
@@ -26,29 +56,35 @@ int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grad
                         const std::string& phone) {
     json& me = c.me;
     bool staff = schoolStaff(c, me, schoolId);
+    if (!cls.is_null() && goneClass(cls, c.now)) {
+        c.db.erase("class", str(cls, "id"));
+        cls = nullptr;
+    }
     if (cls.is_null()) {
         int made = me.value("classesMade", 0);
         if (made >= (staff ? kClassesByStaff : kClassesByTeacher)) {
             noRight("您创建的班级已达上限，请联系学校确认已有的班级");
         }
         me["classesMade"] = made + 1;
+        // Only the school's staff, with the head teacher's phone, make a class that opens: the
+        // phone anyone else gives is only what they say, never the class's secret.
+        bool confirmed = staff && !phone.empty();
         cls = {{"id", c.db.nextId()},  {"name", gradeName(grade) + "(" + std::to_string(index) + ")班"},
                {"grade", grade},       {"index", index},
                {"schoolId", schoolId}, {"teacherUId", ""},
-               {"teacherName", ""},    {"teacherPhone", phone},
+               {"teacherName", ""},    {"teacherPhone", confirmed ? phone : ""},
                {"isActive", false},    {"year", 2014},
-               {"dateCreate", c.now},  {"confirmed", staff},
+               {"dateCreate", c.now},  {"confirmed", confirmed},
                {"madeBy", c.uid()}};
+        if (!confirmed) cls["makerPhone"] = phone;
         c.db.put("class", cls);
-        if (!staff && !c.settings.quiet) {
+        if (!confirmed && !c.settings.quiet) {
             std::cout << "tolvane-server: class " << str(cls, "id") << " (" << str(cls, "name") << ") of school "
                       << schoolId << " waits for its school's staff to confirm it" << std::endl;
         }
-    } else if (!confirmedClass(cls) && staff) {
-        // The school's staff confirm it with the phone they give.
-        if (!phone.empty()) cls["teacherPhone"] = phone;
-        cls["confirmed"] = true;
-        c.db.put("class", cls);
+    } else if (!confirmedClass(cls) && staff && !phone.empty()) {
+        // Without a phone a staff member's word confirms nothing: the class keeps waiting.
+        confirmClass(c, cls, phone);
     }
     std::string id = str(cls, "id");
     // A member stays one: nothing is guessed.
@@ -83,6 +119,42 @@ bool mayKnowClassPhone(Ctx& c, const json& cls) {
     auto mine = memberClassIds(c, c.me);
     if (std::find(mine.begin(), mine.end(), str(cls, "id")) != mine.end()) return true;
     return schoolStaff(c, c.me, str(cls, "schoolId"));
+}
+
+int dropGoneClasses(Store& store, int64_t now) {
+    std::vector<std::string> gone = transaction(
+        store,
+        [&] {
+            std::vector<std::string> ids;
+            for (auto& cls : store.all("class")) {
+                if (goneClass(cls, now)) ids.push_back(str(cls, "id"));
+            }
+            return ids;
+        },
+        true);
+    // Only a server that has some to erase writes.
+    if (!gone.empty()) {
+        transaction(store, [&] {
+            for (auto& id : gone) store.erase("class", id);
+        });
+    }
+    return static_cast<int>(gone.size());
+}
+
+std::string refuseClass(Store& store, const std::string& id) {
+    return transaction(store, [&] {
+        auto cls = store.get("class", id);
+        if (!cls) throw std::invalid_argument("no class with the id " + id);
+        if (confirmedClass(*cls))
+            throw std::invalid_argument("class " + id + " is confirmed: only a waiting class is refused");
+        store.erase("class", id);
+        // Its maker no longer waits for it.
+        if (auto maker = store.get("user", str(*cls, "madeBy"))) {
+            for (const char* list : {"classNew", "classFail"}) removeAll((*maker)[list], id);
+            store.put("user", *maker);
+        }
+        return "class " + id + " (" + str(*cls, "name") + ") is refused and gone";
+    });
 }
 
 bool verifiedChild(const json& student) { return student.value("verified", true); }

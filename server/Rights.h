@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Api.h"
@@ -13,6 +14,18 @@ bool schoolStaff(Ctx& c, const json& user, const std::string& schoolId);
 // A class made by someone who does not hold its school waits until the school's staff confirm
 // it; until then its head teacher's phone is only what its maker said, and it lets nobody in.
 bool confirmedClass(const json& cls);
+// A class that waited this many days without being confirmed is gone: listed to nobody, found
+// by nobody, and erased when the server starts or someone names its place again.
+constexpr int kWaitingClassDays = 14;
+bool goneClass(const json& cls, int64_t now);
+// Who is shown a class in lists and may file a child under it: a confirmed class is for
+// everyone, a waiting one only for its maker and its school's staff.
+bool mayListClass(Ctx& c, const json& cls);
+// Erases the classes that waited too long (in transactions of its own); answers how many.
+int dropGoneClasses(Store& store, int64_t now);
+// The operator refuses a waiting class: it is erased (a confirmed one is not). Answers what was
+// done; throws std::invalid_argument for an unknown or confirmed class.
+std::string refuseClass(Store& store, const std::string& id);
 // A teacher asks for a class of a school by grade and number (or by id) with its head
 // teacher's phone: 1 joined, 2 refused (a wrong phone, or none), 0 waiting for the school to
 // confirm a class that is new or not yet confirmed. The school's staff confirm such a class,

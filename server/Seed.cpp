@@ -84,7 +84,7 @@ class Seeder {
                   {"imageUrl", avatar()},
                   {"signature", "用心陪伴每一个孩子"},
                   {"remark", ""},
-                  {"cityName", "深圳市"},
+                  {"cityName", "深圳"},
                   {"cityCode", "440300"},
                   {"subjectCode", ""},
                   {"isRegist", true},
@@ -159,7 +159,7 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
                    {"name", "翎川实验学校"},
                    {"desc", "一所九年一贯制的演示学校"},
                    {"cityCode", "440300"},
-                   {"cityName", "深圳市"},
+                   {"cityName", "深圳"},
                    {"districtCode", "440305"},
                    {"districtName", "南山区"},
                    {"provinceCode", "440000"},
@@ -186,8 +186,11 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
     json c1 = makeClass(7, 3, "13800000002", true);
     json c2 = makeClass(8, 1, "13800000006", true);
     json c3 = makeClass(5, 2, "13800000007", false);
-    json c4 = makeClass(7, 5, "13800000099", false);
-    c4["confirmed"] = false;  // the demo teacher's own, waiting for the school
+    // The demo teacher's own, waiting for the school: the phone she gave is not its secret.
+    json c4 = makeClass(7, 5, "", false);
+    c4["confirmed"] = false;
+    c4["makerPhone"] = "13800000099";
+    c4["dateCreate"] = now;
     json c5 = makeClass(8, 2, "13800000098", true);
 
     // Staff.
@@ -217,6 +220,7 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
     head["classes"] = {c1["id"]};
     teacher["classes"] = {c1["id"], c2["id"]};
     teacher["classNew"] = {c4["id"]};
+    c4["madeBy"] = teacher["id"];
     teacher["classFail"] = {c5["id"]};
     head2["classes"] = {c2["id"]};
     teacher3["classes"] = {c3["id"]};

@@ -19,6 +19,7 @@
 #include "Input.h"
 #include "Limits.h"
 #include "Model.h"
+#include "Rights.h"
 #include "Sessions.h"
 
 namespace tolvane_server {
@@ -348,6 +349,7 @@ Server::Server(Settings settings) : impl_(std::make_unique<Impl>()) {
             std::cerr << "tolvane-server: the database in " << s.dataDir.string()
                       << " holds no data; it is not seeded (--seed demo seeds it)\n";
         }
+        dropGoneClasses(*impl_->store, s.clock ? s.clock() : nowMs());
     } catch (const std::exception& error) {
         // Say which folder: a read-only or damaged one is what the operator has to fix.
         throw std::runtime_error(dataFolderFailure(s.dataDir, error));
@@ -423,6 +425,8 @@ std::string Server::baseUrl() const {
     return std::string(impl_->settings.certFile.empty() ? "http://" : "https://") + impl_->settings.host + ":" +
            std::to_string(impl_->port) + "/";
 }
+
+Limits& Server::limits() { return impl_->limits; }
 
 Store& Server::store() { return *impl_->store; }
 const Settings& Server::settings() const { return impl_->settings; }

@@ -10,6 +10,8 @@
 
 namespace tolvane_server {
 
+class Limits;
+
 struct DemoAccount {
     std::string phone, password, who;
 };
@@ -44,6 +46,8 @@ class Server {
     int port() const;
     std::string baseUrl() const;
     Store& store();
+    // The counters of the guards (for tests that look at their size).
+    Limits& limits();
     const Settings& settings() const;
 
   private:

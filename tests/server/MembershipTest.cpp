@@ -1,3 +1,4 @@
+#include "Rights.h"
 #include "Server.h"
 #include "ServerFixture.h"
 
@@ -305,6 +306,151 @@ TEST_F(ServerTest, WrongHeadTeachersPhonesAreBudgetedPerAccountAndPerClass) {
     advance(kDay);
     EXPECT_EQ(code(addChild(another, 7, 3, kHeadTeacher)), "00000") << "a day later";
     EXPECT_EQ(validate(teacher, kHeadTeacher)["flag"], 1);
+}
+
+// A squatter names a class the school does not have, with his own phone. Staff listing it in
+// their profile without a phone confirm nothing; the phone staff give decides, and the maker
+// is verified by it like anyone: the squatter is refused, a real head teacher who made her own
+// class is in as soon as staff confirm it with her phone.
+TEST_F(ServerTest, AClassIsConfirmedOnlyWithThePhoneStaffGiveNeverItsMakers) {
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    auto signUp = [&](const std::string& phone) {
+        json answer = post("user/password/set.do",
+                           {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 1}});
+        EXPECT_EQ(code(answer), "00000") << answer.dump();
+        return answer.value("accessToken", "");
+    };
+    auto ask = [&](const std::string& token, int index, const std::string& phone) {
+        return post("user/class/valid.do",
+                    {{"schoolId", school}, {"grade", "9"}, {"index", std::to_string(index)}, {"teacherPhone", phone}},
+                    token);
+    };
+    auto profile = [&](const std::string& token, int index, const std::string& phone) {
+        json entry = {{"grade", 9}, {"index", index}};
+        if (!phone.empty()) entry["teacherPhone"] = phone;
+        return post("user/teacher/setInfo.do",
+                    {{"sex", "1"},
+                     {"schoolId", school},
+                     {"name", "孙辅导员"},
+                     {"subjectCode", "02"},
+                     {"classObj", json::array({entry})}},
+                    token);
+    };
+    auto classes = [&](const std::string& token, const char* list) {
+        std::vector<std::string> ids;
+        json self = get("user/myInfo.do", {}, token)["user"];
+        for (auto& cls : self[list]) ids.push_back(cls.value("id", ""));
+        return ids;
+    };
+    const std::string squatterPhone = "13612348000", realPhone = "13612348001";
+    std::string squatter = signUp(squatterPhone), real = signUp(realPhone), staff = login(kCounsellor);
+
+    json made = ask(squatter, 7, squatterPhone);
+    ASSERT_EQ(made["flag"], 0) << made.dump();
+    std::string squatted = made["classObjId"];
+    ASSERT_EQ(code(profile(staff, 7, "")), "00000");
+    EXPECT_EQ(ask(squatter, 7, squatterPhone)["flag"], 0) << "still waiting: staff gave no phone";
+    EXPECT_EQ(ask(real, 7, realPhone)["flag"], 0) << "the real head teacher waits, not refused";
+    ASSERT_EQ(code(profile(staff, 7, realPhone)), "00000");
+    EXPECT_EQ(classes(squatter, "classFail"), std::vector<std::string>{squatted});
+    EXPECT_EQ(ask(squatter, 7, squatterPhone)["flag"], 2);
+    EXPECT_EQ(ask(real, 7, realPhone)["flag"], 1);
+
+    // A head teacher who made her own class is in once staff confirm it with her phone.
+    const std::string headPhone = "13612348002";
+    std::string head = signUp(headPhone);
+    json own = ask(head, 8, headPhone);
+    ASSERT_EQ(own["flag"], 0) << own.dump();
+    EXPECT_TRUE(classes(head, "classObj").empty());
+    EXPECT_EQ(ask(staff, 8, headPhone)["flag"], 1);
+    EXPECT_EQ(classes(head, "classObj"), std::vector<std::string>{own["classObjId"].get<std::string>()});
+    EXPECT_TRUE(classes(head, "classNew").empty());
+}
+
+// A waiting class is shown and given only to its maker and its school's staff: a parent neither
+// sees it in the school's classes nor files a child under it. The operator may refuse it, and
+// unconfirmed it goes after two weeks.
+TEST_F(ServerTest, AWaitingClassIsForItsMakerAndTheSchoolsStaffUntilItGoes) {
+    useTestClock();
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    json made = post("user/class/valid.do",
+                     {{"schoolId", school}, {"grade", "9"}, {"index", "7"}, {"teacherPhone", "13612349000"}},
+                     login(kOtherTeacher));
+    ASSERT_EQ(made["flag"], 0) << made.dump();
+    std::string waiting = made["classObjId"];
+    auto listed = [&](const char* phone) {
+        json rows = get("basic/class/query.do", {{"schoolId", school}}, login(phone))["classObj"];
+        EXPECT_FALSE(rows.empty()) << phone;
+        return holds(rows, waiting);
+    };
+    struct Who {
+        const char* phone;
+        bool sees;
+    };
+    const Who people[] = {
+        {kOtherTeacher, true}, {kCounsellor, true}, {kPrincipal, true}, {kMother, false}, {kTeacher, false}};
+    for (auto& who : people) EXPECT_EQ(listed(who.phone), who.sees) << who.phone;
+    json child = post("user/addChild.do", {{"name", "钱小小"}, {"schoolId", school}, {"grade", 9}, {"index", 7}},
+                      login(kMother));
+    EXPECT_EQ(code(child), "10004") << child.dump();
+
+    advance((kWaitingClassDays + 1) * kDay);
+    for (auto& who : people) EXPECT_FALSE(listed(who.phone)) << who.phone;
+    EXPECT_FALSE(holds(get("user/myInfo.do", {}, login(kOtherTeacher))["user"]["classNew"], waiting));
+    restartWith([clock = clock](Settings& s) { s.clock = [clock] { return clock->load(); }; });
+    EXPECT_FALSE(server->store().get("class", waiting).has_value()) << "erased";
+}
+
+// Wrong head teachers' phones that spend a class's day hold those who guessed: their accounts
+// and their network. Anyone else still gives the right phone and is in, on every road,
+// verifying later included (that too takes the phone).
+TEST_F(ServerTest, AClassWhosePhonesWereGuessedStillOpensToTheRightPhone) {
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    auto signUp = [&](const char* address, const std::string& phone, int role) {
+        json answer = postFrom(address, "user/password/set.do",
+                               {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", role}});
+        EXPECT_EQ(code(answer), "00000") << answer.dump();
+        return answer.value("accessToken", "");
+    };
+    auto validate = [&](const char* address, const std::string& token, const std::string& phone) {
+        return postFrom(address, "user/class/valid.do",
+                        {{"schoolId", school}, {"grade", "7"}, {"index", "3"}, {"teacherPhone", phone}}, token);
+    };
+    auto addChild = [&](const char* address, const std::string& token, const std::string& phone) {
+        return postFrom(address, "user/addChild.do",
+                        {{"name", "钱小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", phone}},
+                        token);
+    };
+    const char* guessing = "127.0.0.5";
+    for (int n = 0; n < 2; ++n) {
+        std::string throwaway = signUp(guessing, "1361235000" + std::to_string(n), 1);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(validate(guessing, throwaway, "1350000" + std::to_string(1000 + 10 * n + i))["flag"], 2);
+        }
+    }
+    std::string third = signUp(guessing, "13612350002", 1);
+    EXPECT_EQ(code(validate(guessing, third, kHeadTeacher)), "10005") << "the guessing network is held";
+
+    std::string teacher = signUp("127.0.0.6", "13612350003", 1);
+    EXPECT_EQ(validate("127.0.0.6", teacher, kHeadTeacher)["flag"], 1) << "a teacher with the right phone";
+    std::string parent = signUp("127.0.0.7", "13612350004", 0);
+    json added = addChild("127.0.0.7", parent, kHeadTeacher);
+    EXPECT_EQ(code(added), "00000") << added.dump();
+    EXPECT_TRUE(added["user"]["classFail"].empty()) << "a parent with the right phone";
+    std::string later = signUp("127.0.0.8", "13612350005", 0);
+    ASSERT_EQ(code(addChild("127.0.0.8", later, "")), "00000");
+    EXPECT_EQ(validate("127.0.0.8", later, kHeadTeacher)["flag"], 1) << "verified later with the phone";
+}
+
+// The app's city list names cities without 市, the way schools may or may not be stored: a
+// school is found by either.
+TEST_F(ServerTest, ASchoolIsFoundByItsCityWithOrWithoutShi) {
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    std::string token = login(kNewcomer);
+    for (const char* city : {"深圳", "深圳市"}) {
+        EXPECT_TRUE(holds(get("basic/school/query.do", {{"cityName", city}}, token)["school"], school)) << city;
+    }
+    EXPECT_FALSE(holds(get("basic/school/query.do", {{"cityName", "广州"}}, token)["school"], school));
 }
 
 // A topic for no class is for everyone: a principal's school-wide notice, and a topic of a

@@ -48,6 +48,41 @@ TEST_F(ServerTest, TheOperatorGivesStaffRolesFromTheCommandLine) {
     EXPECT_EQ(get("user/myInfo.do", {}, login(phone, "abc123"))["user"]["role"], 3);
 }
 
+// The operator refuses a class that waits for its school: it is gone for its maker too. A
+// confirmed class, or an id that is no class, is not refused.
+TEST_F(ServerTest, TheOperatorRefusesAWaitingClass) {
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    std::string maker = login(kOtherTeacher);
+    json made = post("user/class/valid.do",
+                     {{"schoolId", school}, {"grade", "9"}, {"index", "7"}, {"teacherPhone", "13612349000"}}, maker);
+    ASSERT_EQ(made["flag"], 0) << made.dump();
+    std::string waiting = made["classObjId"], confirmed = idOf("class", "name", "初一(3)班");
+    server.reset();
+    struct Case {
+        const char* what;
+        std::string id;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a confirmed class", confirmed, 1, "confirmed"},
+        {"no class", "99999999", 1, "99999999"},
+        {"the waiting class", waiting, 0, waiting},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandLine line;
+        std::ostringstream out, err;
+        auto exit = followCommandLine({"--data", dir.string(), "--quiet", "--refuse-class", c.id}, line, out, err);
+        EXPECT_EQ(exit.value_or(-1), c.status) << out.str() << err.str();
+        EXPECT_NE((out.str() + err.str()).find(c.says), std::string::npos) << out.str() << err.str();
+    }
+    restart();
+    EXPECT_FALSE(server->store().get("class", waiting).has_value());
+    EXPECT_TRUE(server->store().get("class", confirmed).has_value());
+    EXPECT_TRUE(get("user/myInfo.do", {}, maker)["user"]["classNew"].empty());
+}
+
 // The caps on connections and waiting bodies are the operator's to set.
 TEST(ServerCommandLine, TheConnectionAndBodyCapsAreOptions) {
     CommandLine line;

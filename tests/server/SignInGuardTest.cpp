@@ -93,22 +93,48 @@ TEST_F(ServerTest, FailedLoginsFromAnAddressSlowDownThenLockItOutOfTheAccount) {
     }
 }
 
-// One address that fails with many accounts is guessing across them: after 20 in an hour it
-// may try only the accounts that signed in from it before, and the others from elsewhere.
-TEST_F(ServerTest, AnAddressFailingWithManyAccountsMayTryOnlyThoseThatSignedInFromIt) {
+// One network that fails with many accounts is guessing across them: after 20 in an hour each
+// further one slows its tries for accounts that never signed in there (a second, doubling, at
+// most a minute), never shuts it. Numbers that are no account guess nothing and hold nothing.
+TEST_F(ServerTest, ANetworkFailingWithManyAccountsIsSlowedNotShut) {
     useTestClock();
     login(kFather);
-    for (int i = 0; i < 20; ++i) {
+    auto attempt = [&](const std::string& phone, const char* password) {
+        return post("user/login.do", {{"phone", phone}, {"password", password}});
+    };
+    for (int i = 0; i < 30; ++i) {
         std::string phone = "1370000" + std::to_string(1000 + i);
-        EXPECT_EQ(code(post("user/login.do", {{"phone", phone}, {"password", "guess12"}})), "10003") << phone;
+        EXPECT_EQ(code(attempt(phone, "guess12")), "10003") << phone;
     }
-    json refused = post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
-    EXPECT_EQ(code(refused), "10005") << refused.dump();
-    EXPECT_FALSE(refused.value("desc", "").empty());
-    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}})), "00000");
-    EXPECT_EQ(code(postFrom("127.0.0.2", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}})), "00000");
-    advance(kHour);
-    EXPECT_EQ(code(post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}})), "00000");
+    EXPECT_EQ(code(attempt(kMother, "demo1234")), "00000") << "made-up numbers hold nobody";
+
+    std::vector<std::string> accounts;
+    for (int i = 0; i < 30; ++i) {
+        std::string phone = "1361234" + std::to_string(5000 + i);
+        json made = postFrom("127.0.0." + std::to_string(3 + i / 10), "user/password/set.do",
+                             {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}});
+        ASSERT_EQ(code(made), "00000") << made.dump();
+        accounts.push_back(phone);
+    }
+    for (int i = 0; i < 21; ++i) EXPECT_EQ(code(attempt(accounts[i], "guess12")), "10003") << i;
+    json slowed = attempt(kChenMum, "demo1234");
+    EXPECT_EQ(code(slowed), "10005") << slowed.dump();
+    EXPECT_NE(slowed.value("desc", "").find("1秒后再试"), std::string::npos) << slowed.dump();
+    EXPECT_EQ(code(attempt(kFather, "demo1234")), "00000") << "signed in here before";
+    EXPECT_EQ(code(postFrom("127.0.0.2", "user/login.do", {{"phone", kChenMum}, {"password", "demo1234"}})), "00000")
+        << "another network";
+    advance(kSecond);
+    EXPECT_EQ(code(attempt(kChenMum, "demo1234")), "00000") << "after the wait";
+
+    // More accounts failed: the wait grows to a minute and no further.
+    for (int i = 21; i < 30; ++i) {
+        advance(kMinute);
+        EXPECT_EQ(code(attempt(accounts[i], "guess12")), "10003") << i;
+    }
+    json longest = attempt(kHuangDad, "demo1234");
+    EXPECT_NE(longest.value("desc", "").find("60秒后再试"), std::string::npos) << longest.dump();
+    advance(kMinute);
+    EXPECT_EQ(code(attempt(kHuangDad, "demo1234")), "00000") << "a minute at most";
 }
 
 // Ten patient wrong passwords from one address lock that address out of the account, and
@@ -139,11 +165,16 @@ TEST_F(ServerTest, AWrongPasswordLockHoldsTheGuessingAddressNotTheOwner) {
     EXPECT_EQ(from(pupil, kTeacher, "fresh12"), "00000") << "a reset ends the lock";
 }
 
-// Wrong passwords from many addresses: 50 a day for an account; then only the addresses it
-// signed in from before may try, and a reset lets every address try again.
-TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHisAddressAndAReset) {
+// Wrong passwords from many addresses: 50 a day for an account; then only the places it signed
+// in from before (its networks and devices, remembered across a restart) may try, and a reset
+// lets every place try again.
+TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHerPlacesAndAReset) {
     useTestClock();
     login(kTeacher);
+    ASSERT_EQ(code(postFrom("127.0.0.40", "user/login.do",
+                            {{"phone", kTeacher}, {"password", "demo1234"}, {"imei", "owners-tablet"}})),
+              "00000");
+    restartWith([clock = clock](Settings& s) { s.clock = [clock] { return clock->load(); }; });
     for (int i = 0; i < 50; ++i) {
         advance(10 * kSecond);
         std::string address = "127.0.0." + std::to_string(10 + i % 10);
@@ -153,8 +184,22 @@ TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHisAddressAndARes
     json refused = postFrom("127.0.0.30", "user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}});
     EXPECT_EQ(code(refused), "10005") << refused.dump();
     EXPECT_NE(refused.value("desc", "").find("忘记密码"), std::string::npos) << refused.dump();
-    EXPECT_EQ(code(post("user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}})), "00000")
-        << "where the owner signed in before";
+    struct Place {
+        const char* what;
+        const char* address;
+        const char* device;
+        const char* code;
+    };
+    const Place places[] = {
+        {"the network she signed in from", "127.0.0.1", "", "00000"},
+        {"her device on a new network", "127.0.0.41", "owners-tablet", "00000"},
+        {"another device on a new network", "127.0.0.42", "someone-else", "10005"},
+    };
+    for (auto& place : places) {
+        json body = {{"phone", kTeacher}, {"password", "demo1234"}};
+        if (*place.device) body["imei"] = place.device;
+        EXPECT_EQ(code(postFrom(place.address, "user/login.do", body)), place.code) << place.what;
+    }
 
     ASSERT_EQ(code(get("user/sendValidCode.do", {{"phone", kTeacher}})), "00000");
     ASSERT_EQ(
@@ -312,6 +357,42 @@ TEST_F(ServerTest, WrongCodesOfAPhoneAreBudgetedADayAcrossCodesAndAddresses) {
     EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "taken12"}})), "00000");
 }
 
+// A code belongs to where it was asked for. A stranger's wrong tries from elsewhere do not
+// spend it; and once strangers have spent the phone's wrong codes of the day, the owner still
+// asks for a code and takes it where her account signed in before, while the strangers' places
+// get nothing.
+TEST_F(ServerTest, ACodeTheOwnerAskedForStillWorksWhereSheAskedForIt) {
+    useTestClock();
+    login(kFather);
+    auto reset = [&](const char* address, const char* sms, const char* password = "taken12") {
+        return code(postFrom(address, "user/password/reset.do",
+                             {{"phone", kFather}, {"validCode", sms}, {"password", password}}));
+    };
+    auto ask = [&](const char* address) {
+        return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
+    };
+    ASSERT_EQ(ask("127.0.0.1"), "00000");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(reset("127.0.0.2", "000000"), "10001") << i;
+    EXPECT_EQ(reset("127.0.0.1", "2468"), "00000") << "the stranger's tries did not spend her code";
+
+    // A stranger asks codes for her phone and guesses them, from where he asked and from
+    // elsewhere: 20 wrong ones spend the day.
+    for (const char* elsewhere : {"127.0.0.2", "127.0.0.3"}) {
+        advance(13 * kMinute);
+        ASSERT_EQ(ask("127.0.0.2"), "00000") << elsewhere;
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(reset(elsewhere, "000000"), "10001") << elsewhere << " " << i;
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(reset("127.0.0.2", "000000"), "10001") << i;
+    EXPECT_EQ(reset("127.0.0.2", "2468"), "10005") << "spent for the stranger";
+    advance(13 * kMinute);
+    EXPECT_EQ(ask("127.0.0.2"), "10005") << "no code for a place the account does not know";
+
+    ASSERT_EQ(ask("127.0.0.1"), "00000") << "the owner asks where she signed in";
+    EXPECT_EQ(reset("127.0.0.3", "2468"), "10005") << "not where it was not asked for";
+    EXPECT_EQ(reset("127.0.0.1", "2468", "again12"), "00000");
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "again12"}})), "00000");
+}
+
 // Registrations for one phone are limited like code requests, right or wrong, whatever the
 // address; other phones are not held up by it.
 TEST_F(ServerTest, RegistrationsAreRationedPerPhone) {
@@ -372,6 +453,24 @@ TEST_F(ServerTest, InvitationCodesAreRationedAndSpentLikeResetCodes) {
     advance(kMinute);
     EXPECT_EQ(code(get("user/regist/sendValidCode.do", {{"phone", invited}}, mother)), "10005");
     EXPECT_EQ(code(accept("2468")), "00000");
+}
+
+// Only the inviting parent tries an invitation's code: another signed-in parent naming the same
+// phone neither spends it nor counts against it.
+TEST_F(ServerTest, AnInvitationIsSpoiledByNoOneButTheInviter) {
+    std::string mother = login(kMother), stranger = login(kChenMum);
+    const char* invited = "13612340002";
+    auto accept = [&](const std::string& token, const char* code) {
+        return post("user/invite/password/set.do", {{"phone", invited}, {"validCode", code}, {"password", "papa12"}},
+                    token);
+    };
+    ASSERT_EQ(code(get("user/regist/sendValidCode.do", {{"phone", invited}}, mother)), "00000");
+    for (const char* wrong : {"0000", "0001", "0002", "0003", "0004", "0005"}) {
+        EXPECT_NE(code(accept(stranger, wrong)), "00000") << wrong;
+    }
+    EXPECT_NE(code(accept(stranger, "2468")), "00000") << "not the stranger's invitation";
+    EXPECT_EQ(code(accept(mother, "2468")), "00000");
+    EXPECT_EQ(code(post("user/login.do", {{"phone", invited}, {"password", "papa12"}})), "00000");
 }
 
 // Invitation codes are asked for from one address at most 20 times an hour (over all the
