@@ -387,6 +387,9 @@ int Server::start() {
     options.maxConnections = s.maxConnections;
     options.silentTimeoutMs = s.silentTimeoutMs;
     options.bodyMemory = std::max(s.bodyMemory, s.bodyCap);
+    options.bodyMemoryPerAddress = s.bodyMemoryPerAddress;
+    options.bodyGraceMs = s.bodyGraceMs;
+    options.minBodyBytesPerSecond = s.minBodyBytesPerSecond;
     if (!s.certFile.empty() || !s.keyFile.empty()) {
         options.certPem = readAll(s.certFile);
         options.keyPem = readAll(s.keyFile);
