@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -123,6 +125,27 @@ struct JpegErrors {
     bool damaged = false;
 };
 
+// A progressive picture may repeat a scan over the whole image as often as its bytes allow,
+// each pass costing a walk over every coefficient: an encoder makes about ten, a few hundred
+// bytes can make thousands. The monitor runs between the decoder's steps and stops a picture
+// past the scan limit or past its time.
+constexpr int kMaxJpegScans = 100;
+
+std::atomic<int64_t> decodeTimeLimitMs{10'000};
+
+struct JpegProgress {
+    jpeg_progress_mgr base;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+void watchJpegProgress(j_common_ptr common) {
+    auto* progress = reinterpret_cast<JpegProgress*>(common->progress);
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > kMaxJpegScans || std::chrono::steady_clock::now() >= progress->deadline) {
+        common->err->error_exit(common);
+    }
+}
+
 ImageSize decodeJpeg(const std::string& bytes) {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
@@ -135,10 +158,14 @@ ImageSize decodeJpeg(const std::string& bytes) {
         if (level < 0) reinterpret_cast<JpegErrors*>(common->err)->damaged = true;
     };
     errors.base.output_message = [](j_common_ptr) {};
+    JpegProgress progress{};
     ImageSize size;
     std::vector<JSAMPLE> line;
     if (setjmp(errors.jump) == 0) {
         jpeg_create_decompress(&info);
+        progress.base.progress_monitor = watchJpegProgress;
+        progress.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(decodeTimeLimitMs.load());
+        info.progress = &progress.base;
         // A progressive picture keeps all its coefficients while it is read; a header may
         // declare any size, so they may take only what the data could fill.
         info.mem->max_memory_to_use =
@@ -168,6 +195,8 @@ std::mutex decodeWatcherMutex;
 std::function<void()> decodeWatcher;
 
 }  // namespace
+
+void setDecodeTimeLimit(std::chrono::milliseconds limit) { decodeTimeLimitMs = limit.count(); }
 
 void setDecodeWatcher(std::function<void()> watcher) {
     std::lock_guard lock(decodeWatcherMutex);

@@ -606,7 +606,7 @@ void addFeedRoutes(Routes& routes) {
     routes["topic/report.do"] = {report};
     routes["topic/reply.do"] = {replyTo};
     routes["topic/del.do"] = {removeTopic};
-    routes["topic/publish.do"] = {publish};
+    routes["topic/publish.do"] = {publish, false, "images", 6};
     routes["cms/topic/list.do"] = {cmsList};
     routes["cms/topic/get.do"] = {cmsGet};
     routes["cms/topic/publish.do"] = {cmsPublish};

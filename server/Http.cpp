@@ -170,7 +170,7 @@ struct HttpServer::Impl {
     Handler handler;
     LaneChooser slow;
     MHD_Daemon* daemon = nullptr;
-    Lane fast, slowLane;
+    Lane fast, slowLane, pictureLane;
     std::atomic<bool> stopping{false};
     sockaddr_storage bindAddress{};
 
@@ -486,7 +486,10 @@ struct HttpServer::Impl {
             }
             MHD_resume_connection(connection);
         };
-        Lane& lane = self->slow && self->slow(exchange->request) ? self->slowLane : self->fast;
+        WorkLane chosen = self->slow ? self->slow(exchange->request) : WorkLane::ordinary;
+        Lane& lane = chosen == WorkLane::hashing    ? self->slowLane
+                     : chosen == WorkLane::pictures ? self->pictureLane
+                                                    : self->fast;
         if (!lane.submit(job)) {
             exchange->response = {503, "", "text/plain"};
             MHD_resume_connection(connection);
@@ -519,7 +522,9 @@ HttpServer::HttpServer(HttpOptions options, Handler handler, LaneChooser slow) :
 
 HttpServer::~HttpServer() { stop(); }
 
-int HttpServer::workerCount() const { return impl_->options.workers + impl_->options.slowWorkers; }
+int HttpServer::workerCount() const {
+    return impl_->options.workers + impl_->options.slowWorkers + impl_->options.pictureWorkers;
+}
 
 int HttpServer::connectionLimit() const { return impl_->connectionLimit; }
 
@@ -536,6 +541,8 @@ int HttpServer::start() {
     s.fast.start(s.options.workers, 0, 0, runJob);
     // A burst of password hashes must not take the processor from everyone else's requests.
     s.slowLane.start(s.options.slowWorkers, s.options.workers, 10, runJob);
+    // Nor may pictures, and however many come at once they take only their own lane's threads.
+    s.pictureLane.start(s.options.pictureWorkers, s.options.workers + s.options.slowWorkers, 10, runJob);
     s.connectionLimit = connectionsWithin(s.options.maxConnections, workerCount());
     // Past the soft limits a connection is still let in, to be answered 503; past these it is
     // cut at once.
@@ -561,6 +568,7 @@ int HttpServer::start() {
     if (!s.daemon) {
         s.fast.stop();
         s.slowLane.stop();
+        s.pictureLane.stop();
         return 0;
     }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
@@ -587,6 +595,7 @@ void HttpServer::stop() {
     // which refuses to stop with a connection suspended, is stopped.
     s.fast.stop();
     s.slowLane.stop();
+    s.pictureLane.stop();
     MHD_stop_daemon(s.daemon);
     s.daemon = nullptr;
     {

@@ -32,9 +32,11 @@ struct HttpOptions {
     int port = 0;                 // 0: any free port
     std::string certPem, keyPem;  // both set: HTTPS
     size_t bodyCap = 8 * 1024 * 1024;
-    // Threads that answer requests, and the lane for requests that hash a password.
+    // Threads that answer requests, the lane for requests that hash a password, and the lane
+    // for requests that bring pictures to decode.
     int workers = 8;
     int slowWorkers = 2;
+    int pictureWorkers = 2;
     // A request's line and headers must arrive within headerTimeoutMs of its request line, its
     // body within bodyTimeoutMs of its headers. While the server is over half full, headers get
     // a fifth of their time.
@@ -65,14 +67,20 @@ struct HttpOptions {
     size_t bodyMemoryPerAddress = 0;
 };
 
+// The lanes a request may take. Work that a client can make long (a password's hash, a
+// picture's decoding) has lanes of its own, a few threads each that give way to the others'
+// for the processor, so that it never holds every worker.
+enum class WorkLane { ordinary, hashing, pictures };
+
 // The transport: one event thread holds every connection (an idle or slow client costs a
 // socket, not a thread) and hands each complete request to a worker of its lane. Handlers
-// run on the workers; `worker` numbers them from 0 (the slow lane's follow the others).
+// run on the workers; `worker` numbers them from 0 (the hashing lane's follow the others,
+// then the pictures lane's).
 class HttpServer {
   public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&, int worker)>;
-    // Whether a request goes to the slow lane; asked on the event thread.
-    using LaneChooser = std::function<bool(const HttpRequest&)>;
+    // Which lane a request goes to (empty: all ordinary); asked on the event thread.
+    using LaneChooser = std::function<WorkLane(const HttpRequest&)>;
 
     HttpServer(HttpOptions options, Handler handler, LaneChooser slow);
     ~HttpServer();

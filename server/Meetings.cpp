@@ -638,7 +638,7 @@ void addMeetingRoutes(Routes& routes) {
     routes["cms/meetingSubject/list.do"] = {subjects};
     routes["cms/meetingSubject/get.do"] = {meetingsSubject};
     routes["pm/p/list.do"] = {personMeetings};
-    routes["pm/publish.do"] = {meetingsPublish};
+    routes["pm/publish.do"] = {meetingsPublish, false, "images", kMaxFormFiles};
 }
 
 }  // namespace tolvane_server

@@ -28,6 +28,9 @@ struct Settings {
     // everyone else.
     int workers = 8;
     int slowWorkers = 2;
+    // Threads that answer the requests bringing pictures: decoding one takes a second or more,
+    // and however many come at once they hold only these.
+    int pictureWorkers = 2;
     // A request's headers must arrive within headerTimeoutMs of its request line (a fifth of it
     // while the server is over half full), its body within bodyTimeoutMs after, and after
     // bodyGraceMs at minBodyBytesPerSecond on average at least (0: no floor); a connection that
