@@ -259,8 +259,8 @@ TEST_F(ServerTest, APictureIsDecodedOnce) {
     EXPECT_EQ(decodes.load(), 3);
 }
 
-// A JPEG that repeats one scan past the limit is refused, whatever its size, and so is a
-// decode past its time; an ordinary progressive picture of a few dozen scans is taken.
+// A JPEG that repeats one scan past the limit is refused, whatever its size, and so is any
+// picture whose decoding passes its time; a progressive picture of a few dozen scans is taken.
 TEST_F(ServerTest, AJpegOfRepeatedScansIsRefusedAtItsLimits) {
     std::string mother = login(kMother);
     auto upload = [&](const std::string& bytes) {
@@ -281,11 +281,14 @@ TEST_F(ServerTest, AJpegOfRepeatedScansIsRefusedAtItsLimits) {
     for (auto& c : cases) EXPECT_EQ(code(upload(repeatedScanJpeg(c.scans))), c.code) << c.what;
     EXPECT_EQ(filesUnder(dir / "files"), files + 1);
 
+    std::string png = makePng(40, 30, {9, 9, 9}, {200, 0, 0});
     setDecodeTimeLimit(std::chrono::milliseconds(0));
-    json late = upload(samplePicture());
+    json lateJpeg = upload(samplePicture()), latePng = upload(png);
     setDecodeTimeLimit(std::chrono::seconds(10));
-    EXPECT_EQ(code(late), "10001") << "a decode past its time";
+    EXPECT_EQ(code(lateJpeg), "10001") << "a JPEG's decoding past its time";
+    EXPECT_EQ(code(latePng), "10001") << "a PNG's decoding past its time";
     EXPECT_EQ(code(upload(samplePicture())), "00000");
+    EXPECT_EQ(code(upload(png)), "00000");
 }
 
 // Pictures are decoded only where the route takes them: a file part on a route that takes none,
