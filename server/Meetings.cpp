@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "Input.h"
 #include "Model.h"
@@ -489,6 +490,17 @@ json meetingsPublish(Ctx& c) {
     std::map<std::string, const Upload*> files;
     for (auto& file : c.files) {
         if (file.name == "images") files[file.filename] = &file;
+    }
+    // A photo that no theme names would be decoded for nothing: the form is refused before
+    // any photo is.
+    std::set<std::string> named;
+    for (auto& entry : themes) {
+        if (!entry.is_object()) refuse(codes::badParams, "参数themes格式不正确");
+        std::stringstream names(textOf(entry, "images"));
+        for (std::string name; std::getline(names, name, ',');) named.insert(name);
+    }
+    for (auto& [name, file] : files) {
+        if (!named.contains(name)) refuse(codes::badParams, "图片" + name + "不属于任何主题");
     }
     json meeting = {{"id", c.db.nextId()},
                     {"title", title},

@@ -292,7 +292,8 @@ TEST_F(ServerTest, AJpegOfRepeatedScansIsRefusedAtItsLimits) {
 }
 
 // Pictures are decoded only where the route takes them: a file part on a route that takes none,
-// a part of another name, or one more than the route takes is refused before any decoding.
+// a part of another name, one more than the route takes, or a meeting photo that no theme
+// names is refused before any decoding.
 TEST_F(ServerTest, OnlyThePicturesARouteTakesAreDecoded) {
     std::string teacher = login(kTeacher);
     std::string t1 = idOf("topic", "content", "本周数学作业：课本第45页第1至8题，周五前交。有疑问可以在这里留言。");
@@ -317,6 +318,20 @@ TEST_F(ServerTest, OnlyThePicturesARouteTakesAreDecoded) {
                    {{"topic", json({{"content", "照片"}}).dump(), "", ""}, {"photo", picture, "a.jpg", "image/jpeg"}},
                    teacher)},
         {"one photo more than a topic takes", multipart("topic/publish.do", tenPhotos, teacher)},
+        {"a meeting photo that no theme names",
+         multipart("pm/publish.do",
+                   {{"pm",
+                     json({{"title", "家长会"},
+                           {"content", ""},
+                           {"startTime", 1},
+                           {"endTime", 2},
+                           {"uids", json::array()},
+                           {"themes", {{{"title", "主题"}, {"content", ""}, {"articleId", ""}, {"images", "a.jpg"}}}}})
+                         .dump(),
+                     "", ""},
+                    {"images", picture, "a.jpg", "image/jpeg"},
+                    {"images", picture, "b.jpg", "image/jpeg"}},
+                   teacher)},
     };
     setDecodeWatcher(nullptr);
     for (auto& c : cases) EXPECT_EQ(code(c.answer), "10001") << c.what << ": " << c.answer.dump();
