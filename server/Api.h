@@ -94,6 +94,10 @@ using Handler = std::function<json(Ctx&)>;
 struct Route {
     Handler handler;
     bool open = false;  // answered without a signed-in user
+    // The form's file part the route takes and how many of it; a request with any other file,
+    // or more, is refused before a picture is decoded.
+    const char* filePart = nullptr;
+    size_t maxFiles = 0;
 };
 using Routes = std::map<std::string, Route>;
 

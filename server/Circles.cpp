@@ -549,8 +549,8 @@ void addCircleRoutes(Routes& routes) {
     routes["circle/praise.do"] = {praisePost};
     routes["circle/report.do"] = {reportItem};
     routes["circle/appendixCountForShareDownload.do"] = {countDownload};
-    routes["circle/publishPost.do"] = {publishPost};
-    routes["circle/postReply.do"] = {postReply};
+    routes["circle/publishPost.do"] = {publishPost, false, "images", 6};
+    routes["circle/postReply.do"] = {postReply, false, "images", 1};
 }
 
 }  // namespace tolvane_server

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -25,6 +27,15 @@ constexpr long kJpegBaseMemory = 4L * 1024 * 1024;
 constexpr long kJpegMemoryPerByte = 64;
 constexpr long kJpegMemoryCap = 96L * 1024 * 1024;
 
+// How long one picture's decoding may take, checked as it goes.
+std::atomic<int64_t> decodeTimeLimitMs{10'000};
+
+using DecodeClock = std::chrono::steady_clock;
+
+DecodeClock::time_point decodeDeadline() {
+    return DecodeClock::now() + std::chrono::milliseconds(decodeTimeLimitMs.load());
+}
+
 uint32_t big32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
@@ -34,7 +45,8 @@ uint32_t big32(const unsigned char* p) {
 // memory before the data proves it.
 class RowCheck {
   public:
-    RowCheck(size_t row, size_t expected) : row_(row), expected_(expected) {}
+    RowCheck(size_t row, size_t expected, DecodeClock::time_point deadline)
+        : row_(row), expected_(expected), deadline_(deadline) {}
     ~RowCheck() {
         if (started_) inflateEnd(&stream_);
     }
@@ -50,6 +62,7 @@ class RowCheck {
         stream_.next_in = const_cast<Bytef*>(data);
         stream_.avail_in = static_cast<uInt>(size);
         while (stream_.avail_in > 0 && !finished_) {
+            if (DecodeClock::now() >= deadline_) return false;
             stream_.next_out = window_;
             stream_.avail_out = sizeof window_;
             int result = inflate(&stream_, Z_NO_FLUSH);
@@ -73,6 +86,7 @@ class RowCheck {
     z_stream stream_{};
     bool started_ = false, finished_ = false;
     size_t row_, expected_, produced_ = 0;
+    DecodeClock::time_point deadline_;
     unsigned char window_[16384];
 };
 
@@ -105,7 +119,7 @@ ImageSize decodePng(const std::string& bytes) {
                            ((colour == 0 || colour == 3) && depth < 8 && (depth == 1 || depth == 2 || depth == 4));
             if (channels == 0 || !depthOk) return {};
             size_t row = 1 + static_cast<size_t>((width * channels * depth + 7) / 8);
-            rows = std::make_unique<RowCheck>(row, row * static_cast<size_t>(height));
+            rows = std::make_unique<RowCheck>(row, row * static_cast<size_t>(height), decodeDeadline());
         } else if (name == "IDAT") {
             if (!rows->feed(body, length)) return {};
         } else if (name == "IEND") {
@@ -123,6 +137,25 @@ struct JpegErrors {
     bool damaged = false;
 };
 
+// A progressive picture may repeat a scan over the whole image as often as its bytes allow,
+// each pass costing a walk over every coefficient: an encoder makes about ten, a few hundred
+// bytes can make thousands. The monitor runs between the decoder's steps and stops a picture
+// past the scan limit or past its time.
+constexpr int kMaxJpegScans = 100;
+
+struct JpegProgress {
+    jpeg_progress_mgr base;
+    DecodeClock::time_point deadline;
+};
+
+void watchJpegProgress(j_common_ptr common) {
+    auto* progress = reinterpret_cast<JpegProgress*>(common->progress);
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > kMaxJpegScans || DecodeClock::now() >= progress->deadline) {
+        common->err->error_exit(common);
+    }
+}
+
 ImageSize decodeJpeg(const std::string& bytes) {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
@@ -135,10 +168,14 @@ ImageSize decodeJpeg(const std::string& bytes) {
         if (level < 0) reinterpret_cast<JpegErrors*>(common->err)->damaged = true;
     };
     errors.base.output_message = [](j_common_ptr) {};
+    JpegProgress progress{};
     ImageSize size;
     std::vector<JSAMPLE> line;
     if (setjmp(errors.jump) == 0) {
         jpeg_create_decompress(&info);
+        progress.base.progress_monitor = watchJpegProgress;
+        progress.deadline = decodeDeadline();
+        info.progress = &progress.base;
         // A progressive picture keeps all its coefficients while it is read; a header may
         // declare any size, so they may take only what the data could fill.
         info.mem->max_memory_to_use =
@@ -168,6 +205,8 @@ std::mutex decodeWatcherMutex;
 std::function<void()> decodeWatcher;
 
 }  // namespace
+
+void setDecodeTimeLimit(std::chrono::milliseconds limit) { decodeTimeLimitMs = limit.count(); }
 
 void setDecodeWatcher(std::function<void()> watcher) {
     std::lock_guard lock(decodeWatcherMutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -13,9 +14,12 @@ inline constexpr int kMaxPictureSide = 10000;
 inline constexpr int64_t kMaxPicturePixels = 40'000'000;
 
 // Decodes a whole PNG or JPEG upload: its size when every byte of it is a picture within the
-// limits above, {0, 0} otherwise (a header alone, a cut-off or damaged file, a giant).
+// limits above, {0, 0} otherwise (a header alone, a cut-off or damaged file, a giant, a JPEG
+// of more than 100 scans, one that takes longer than the time limit).
 // Nothing may follow the picture's end. Memory stays small whatever the header declares.
 ImageSize decodePicture(const std::string& bytes);
+// A picture taking longer than this to decode is refused (10 s unless changed).
+void setDecodeTimeLimit(std::chrono::milliseconds limit);
 // Runs before each picture is decoded; empty: nothing. Tests count decodes with it.
 void setDecodeWatcher(std::function<void()> watcher);
 // decodePicture of an upload's content, decoded on the first call only.

@@ -1,5 +1,8 @@
 // The campus feed, topics, ready-made topics, the school page and the expert questions.
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "Input.h"
@@ -72,6 +75,57 @@ json indexedPage(Ctx& c, const char* field, const std::vector<std::string>& valu
     return out;
 }
 
+// The meetings the viewer is in of these classes, and with a school, the viewer's own and
+// invited meetings of that school (a principal's meeting names no class), as the feed shows
+// them beside the topics: by the same cursor and order (newest first, then by id), at most
+// `size` after the cursor.
+json meetingRows(Ctx& c, const std::vector<std::string>& classIds, const std::string& school, int64_t size) {
+    int64_t cursor = c.optNum("timestamp", INT64_MAX);
+    int64_t cursorId = c.optNum("statusId", INT64_MAX);
+    std::map<std::pair<int64_t, int64_t>, json, std::greater<>> found;  // newest first
+    auto walk = [&](const json& m, bool ofSchool) {
+        int64_t at = m.value("time", int64_t{0}), id = std::stoll(str(m, "id"));
+        if (static_cast<int64_t>(found.size()) >= size && std::pair{at, id} < found.rbegin()->first) return false;
+        bool after = at < cursor || (at == cursor && id < cursorId);
+        if ((cursor != INT64_MAX && !after) || (ofSchool && str(m, "schoolId") != school) || !inMeeting(c, m, c.me)) {
+            return true;
+        }
+        found.emplace(std::pair{at, id}, m);
+        if (static_cast<int64_t>(found.size()) > size) found.erase(std::prev(found.end()));
+        return true;
+    };
+    if (!classIds.empty()) c.db.each("meeting", "classIds", classIds, [&](json& m) { return walk(m, false); });
+    if (!school.empty()) {
+        c.db.each("meeting", "authorId", c.uid(), [&](json& m) { return walk(m, true); });
+        c.db.each("meeting", "invitees", c.uid(), [&](json& m) { return walk(m, true); });
+    }
+    json out = json::array();
+    for (auto& [key, m] : found) out.push_back(meetingTopicOut(c, m, false));
+    return out;
+}
+
+// Two pages of rows, each newest first by last activity and then by id, as one page of `size`.
+json mergedPage(const json& topics, const json& meetings, int64_t size) {
+    auto newer = [](const json& a, const json& b) {
+        int64_t ta = a.value("updateTime", int64_t{0}), tb = b.value("updateTime", int64_t{0});
+        return ta != tb ? ta > tb : std::stoll(str(a, "id")) > std::stoll(str(b, "id"));
+    };
+    json out = json::array();
+    size_t t = 0, m = 0;
+    while (static_cast<int64_t>(out.size()) < size && (t < topics.size() || m < meetings.size())) {
+        bool takeMeeting = t == topics.size() || (m < meetings.size() && newer(meetings[m], topics[t]));
+        out.push_back(takeMeeting ? meetings[m++] : topics[t++]);
+    }
+    return out;
+}
+
+std::vector<std::string> classesOfSchool(Ctx& c, const std::string& school) {
+    std::vector<std::string> ids;
+    if (school.empty()) return ids;
+    for (auto& cls : c.db.find("class", "schoolId", school)) ids.push_back(str(cls, "id"));
+    return ids;
+}
+
 std::vector<json> visibleTopics(Ctx& c, const char* field, const std::string& value) {
     std::vector<json> rows;
     c.db.each("topic", field, value, [&](json& t) {
@@ -108,16 +162,19 @@ json feed(Ctx& c) {
                 }
             }
         }
-        return {{"status", indexedPage(c, "classIds", wanted, size)}};
+        // A class's feed lists its meetings among its topics, as the app shows a meeting it
+        // has just published.
+        return {
+            {"status", mergedPage(indexedPage(c, "classIds", wanted, size), meetingRows(c, wanted, "", size), size)}};
     }
     if (type == 1) {
         return {{"status", indexedPage(c, "authorId", strings(c.me.value("follows", json::array())), size)}};
     }
     if (type == 3) {
         std::string school = schoolOf(c, c.me);
-        return {{"status",
-                 indexedPage(c, "schoolId",
-                             school.empty() ? std::vector<std::string>{} : std::vector<std::string>{school}, size)}};
+        json topics = indexedPage(c, "schoolId",
+                                  school.empty() ? std::vector<std::string>{} : std::vector<std::string>{school}, size);
+        return {{"status", mergedPage(topics, meetingRows(c, classesOfSchool(c, school), school, size), size)}};
     }
     refuse(codes::badParams, "参数type超出范围");
 }
@@ -125,15 +182,21 @@ json feed(Ctx& c) {
 json feedBy(Ctx& c) {
     int64_t size = pageSize(c, 10);
     std::vector<json> rows;
+    // A class's or a school's list shows their meetings too.
+    std::vector<std::string> meetingClasses;
+    std::string meetingSchool;
     if (c.has("classObjId")) {
         std::string cls = c.text("classObjId");
         auto mine = memberClassIds(c, c.me);
         if (std::find(mine.begin(), mine.end(), cls) == mine.end()) noRight("您不是该班级的成员");
         rows = visibleTopics(c, "classIds", cls);
+        meetingClasses = {cls};
     } else if (c.has("schoolId")) {
         std::string school = c.text("schoolId");
         if (school != schoolOf(c, c.me)) noRight("您不是该学校的成员");
         rows = visibleTopics(c, "schoolId", school);
+        meetingClasses = classesOfSchool(c, school);
+        meetingSchool = school;
     } else if (c.has("sId")) {
         auto student = must(c, "student", c.text("sId"), "学生不存在");
         std::set<std::string> seen;
@@ -153,7 +216,25 @@ json feedBy(Ctx& c) {
     }
     rows = readable(c, std::move(rows));
     int64_t count = static_cast<int64_t>(rows.size());
-    return {{"status", page(c, rows, "updateTime", true, size)}, {"statusNum", count}};
+    json meetings = json::array();
+    if (!meetingClasses.empty() || !meetingSchool.empty()) {
+        meetings = meetingRows(c, meetingClasses, meetingSchool, size);
+        // Counted as listed: each meeting once, whichever way it was found.
+        std::set<std::string> listed;
+        auto note = [&](json& m, bool ofSchool) {
+            if ((!ofSchool || str(m, "schoolId") == meetingSchool) && inMeeting(c, m, c.me))
+                listed.insert(str(m, "id"));
+            return true;
+        };
+        if (!meetingClasses.empty())
+            c.db.each("meeting", "classIds", meetingClasses, [&](json& m) { return note(m, false); });
+        if (!meetingSchool.empty()) {
+            c.db.each("meeting", "authorId", c.uid(), [&](json& m) { return note(m, true); });
+            c.db.each("meeting", "invitees", c.uid(), [&](json& m) { return note(m, true); });
+        }
+        count += static_cast<int64_t>(listed.size());
+    }
+    return {{"status", mergedPage(page(c, rows, "updateTime", true, size), meetings, size)}, {"statusNum", count}};
 }
 
 json masterTopics(Ctx& c) {
@@ -606,7 +687,7 @@ void addFeedRoutes(Routes& routes) {
     routes["topic/report.do"] = {report};
     routes["topic/reply.do"] = {replyTo};
     routes["topic/del.do"] = {removeTopic};
-    routes["topic/publish.do"] = {publish};
+    routes["topic/publish.do"] = {publish, false, "images", 6};
     routes["cms/topic/list.do"] = {cmsList};
     routes["cms/topic/get.do"] = {cmsGet};
     routes["cms/topic/publish.do"] = {cmsPublish};

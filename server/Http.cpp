@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -100,6 +101,7 @@ struct Exchange {
     bool overBudget = false;  // its body found no room in memory: dropped, answered 503
     bool dispatched = false;
     bool answered = false;  // refused before its body; what still comes of it is dropped
+    std::string share;      // whose part of the body budget it spends
     size_t reserved = 0;    // bytes of the body budget it holds
 };
 
@@ -112,6 +114,7 @@ struct Tracked {
     bool spoke = false;     // its request line has come
     bool overflow = false;  // beyond its address's share or the total: answered 503
     std::string address;
+    size_t arrived = 0;  // bytes of the body being read
 };
 
 // Seconds a client is asked to wait before it tries again after a 503.
@@ -148,6 +151,18 @@ int connectionsWithin(int asked, int workers) {
     return static_cast<int>(std::max<rlim_t>(1, (room - std::min<rlim_t>(room, 1)) * 8 / 9));
 }
 
+// Whose part of the body budget a client spends: its address, or for IPv6 its /64, which one
+// subscriber commonly holds whole.
+std::string shareOf(const std::string& address) {
+    in6_addr v6{};
+    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &v6) != 1) return address;
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) return address.substr(address.rfind(':') + 1);
+    std::memset(v6.s6_addr + 8, 0, 8);
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, &v6, text, sizeof text);
+    return std::string(text) + "/64";
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -155,52 +170,82 @@ struct HttpServer::Impl {
     Handler handler;
     LaneChooser slow;
     MHD_Daemon* daemon = nullptr;
-    Lane fast, slowLane;
+    Lane fast, slowLane, pictureLane;
     std::atomic<bool> stopping{false};
     sockaddr_storage bindAddress{};
 
+    // The connections, their deadlines and the body budget, shared by the event thread and the
+    // sweeper.
     std::mutex trackMutex;
     std::unordered_map<MHD_Connection*, Tracked> tracked;
-    std::unordered_map<std::string, int> perAddress;
+    std::unordered_map<std::string, int> perAddress;  // connections served, by address
+    int served = 0;                                   // connections served in all
     int connectionLimit = 0;
-    std::atomic<size_t> bodyBytes{0};
+    size_t bodyBytes = 0;
+    std::unordered_map<std::string, size_t> bodyBytesOf;  // by share; an entry only while it holds bytes
     std::condition_variable sweepWake;
     std::thread sweeper;
     bool sweeperStop = false;
+    std::atomic<int> sweeps{0};
 
     std::mutex runMutex;
     std::condition_variable stopped;
     bool running = false;
 
     void setPhase(MHD_Connection* connection, Phase phase) {
-        std::lock_guard lock(trackMutex);
-        auto it = tracked.find(connection);
-        if (it == tracked.end()) return;
-        it->second.phase = phase;
-        it->second.since = Clock::now();
+        {
+            std::lock_guard lock(trackMutex);
+            auto it = tracked.find(connection);
+            if (it == tracked.end()) return;
+            it->second.phase = phase;
+            it->second.since = Clock::now();
+            it->second.arrived = 0;
+        }
+        sweepWake.notify_one();
+    }
+
+    bool crowded() const { return served * 2 > connectionLimit; }
+
+    // When a connection is overdue; nothing when none of its deadlines runs.
+    std::optional<Clock::time_point> deadline(const Tracked& t) const {
+        using std::chrono::milliseconds;
+        if (t.fd < 0 || t.phase == Phase::working) return std::nullopt;
+        if (t.phase == Phase::readingBody) {
+            auto end = t.since + milliseconds(options.bodyTimeoutMs);
+            if (options.minBodyBytesPerSecond == 0) return end;
+            // The moment its average rate since the headers falls below the floor.
+            auto earned = milliseconds(static_cast<int64_t>(t.arrived * 1000 / options.minBodyBytesPerSecond));
+            return std::min(end, t.since + std::max(milliseconds(options.bodyGraceMs), earned));
+        }
+        // Under pressure, and always for a connection let in only to be refused, silence and a
+        // slow header go sooner, so that neither can fill the server while everyone else waits.
+        bool hurry = t.overflow || crowded();
+        int header = hurry ? options.headerTimeoutMs / 5 : options.headerTimeoutMs;
+        int silent = hurry ? options.silentTimeoutMs / 5 : options.silentTimeoutMs;
+        return t.since + milliseconds(t.spoke ? header : std::min(silent, header));
     }
 
     // Shuts the socket of a connection past its deadline; the event thread then sees it
-    // closed and lets it go like any other.
+    // closed and lets it go like any other. Sleeps until the next deadline, or until a
+    // connection comes or changes phase.
     void sweep() {
         std::unique_lock lock(trackMutex);
         while (!sweeperStop) {
-            sweepWake.wait_for(lock, std::chrono::milliseconds(100));
+            ++sweeps;
             auto now = Clock::now();
-            // Under pressure a silent connection goes sooner, so that silence cannot fill the
-            // server while everyone else waits.
-            int silent = static_cast<int>(tracked.size()) * 2 > connectionLimit ? options.silentTimeoutMs / 5
-                                                                                : options.silentTimeoutMs;
+            std::optional<Clock::time_point> next;
             for (auto& [connection, t] : tracked) {
-                int limit = t.phase == Phase::readingBody ? options.bodyTimeoutMs
-                            : t.phase == Phase::working   ? 0
-                            : t.spoke                     ? options.headerTimeoutMs
-                                                          : std::min(silent, options.headerTimeoutMs);
-                if (limit > 0 && t.fd >= 0 && now - t.since > std::chrono::milliseconds(limit)) {
+                auto due = deadline(t);
+                if (!due) continue;
+                if (*due <= now) {
                     shutdown(t.fd, SHUT_RDWR);
                     t.fd = -1;
+                } else if (!next || *due < *next) {
+                    next = due;
                 }
             }
+            if (next) sweepWake.wait_until(lock, *next);
+            else sweepWake.wait(lock);
         }
     }
 
@@ -216,25 +261,47 @@ struct HttpServer::Impl {
             }
             const MHD_ConnectionInfo* peer = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
             std::string address = addressText(peer ? peer->client_addr : nullptr);
-            std::lock_guard lock(self->trackMutex);
-            int fromThere = ++self->perAddress[address];
-            bool overflow = fromThere > self->options.connectionsPerAddress ||
-                            static_cast<int>(self->tracked.size()) >= self->connectionLimit;
-            self->tracked[connection] = {fd, Phase::awaitingHeaders, Clock::now(), false, overflow, address};
+            {
+                std::lock_guard lock(self->trackMutex);
+                // Only the connections served count toward the limits: the ones let in to be
+                // refused would otherwise keep the server "full" after the served ones went.
+                int& fromThere = self->perAddress[address];
+                bool overflow =
+                    fromThere >= self->options.connectionsPerAddress || self->served >= self->connectionLimit;
+                if (overflow) {
+                    if (fromThere == 0) self->perAddress.erase(address);
+                } else {
+                    ++fromThere;
+                    ++self->served;
+                }
+                self->tracked[connection] = {fd, Phase::awaitingHeaders, Clock::now(), false, overflow, address, 0};
+            }
+            self->sweepWake.notify_one();
         } else {
             std::lock_guard lock(self->trackMutex);
             auto it = self->tracked.find(connection);
             if (it == self->tracked.end()) return;
-            auto count = self->perAddress.find(it->second.address);
-            if (count != self->perAddress.end() && --count->second <= 0) self->perAddress.erase(count);
+            if (!it->second.overflow) {
+                --self->served;
+                auto count = self->perAddress.find(it->second.address);
+                if (count != self->perAddress.end() && --count->second <= 0) self->perAddress.erase(count);
+            }
             self->tracked.erase(it);
         }
     }
 
+    // The whole header is timed from its request line: a connection that sat silent for a
+    // while after its last reply still gets the full time for its next request's header.
     static void* onRequestLine(void* cls, const char*, MHD_Connection* connection) {
         auto* self = static_cast<Impl*>(cls);
-        std::lock_guard lock(self->trackMutex);
-        if (auto it = self->tracked.find(connection); it != self->tracked.end()) it->second.spoke = true;
+        {
+            std::lock_guard lock(self->trackMutex);
+            if (auto it = self->tracked.find(connection); it != self->tracked.end()) {
+                it->second.spoke = true;
+                it->second.since = Clock::now();
+            }
+        }
+        self->sweepWake.notify_one();
         return nullptr;
     }
 
@@ -244,14 +311,51 @@ struct HttpServer::Impl {
         return it != tracked.end() && it->second.overflow;
     }
 
-    // Takes `bytes` of the body budget; false when they do not fit.
-    bool reserve(Exchange& exchange, size_t bytes) {
-        size_t held = bodyBytes.load();
-        do {
-            if (bytes > options.bodyMemory || held > options.bodyMemory - bytes) return false;
-        } while (!bodyBytes.compare_exchange_weak(held, held + bytes));
+    size_t shareCap() const {
+        if (options.bodyMemoryPerAddress > 0) return options.bodyMemoryPerAddress;
+        return std::min(options.bodyMemory, std::max(options.bodyCap, options.bodyMemory / 4));
+    }
+
+    // Whether `bytes` more would fit beside what the bodies in memory hold, in all and of this
+    // share. Caller holds trackMutex.
+    bool fits(const std::string& share, size_t bytes) const {
+        if (bytes > options.bodyMemory - std::min(options.bodyMemory, bodyBytes)) return false;
+        auto held = bodyBytesOf.find(share);
+        size_t own = held == bodyBytesOf.end() ? 0 : held->second;
+        return bytes <= shareCap() - std::min(shareCap(), own);
+    }
+
+    bool roomFor(const Exchange& exchange, size_t bytes) {
+        std::lock_guard lock(trackMutex);
+        return fits(exchange.share, bytes);
+    }
+
+    // Takes `bytes` of the body budget as they arrive, and counts them toward the connection's
+    // rate; false when they do not fit.
+    bool take(MHD_Connection* connection, Exchange& exchange, size_t bytes) {
+        std::lock_guard lock(trackMutex);
+        if (auto it = tracked.find(connection); it != tracked.end()) it->second.arrived += bytes;
+        if (!fits(exchange.share, bytes)) return false;
+        bodyBytes += bytes;
+        bodyBytesOf[exchange.share] += bytes;
         exchange.reserved += bytes;
         return true;
+    }
+
+    // Counts bytes that are read and dropped toward the connection's rate.
+    void arrived(MHD_Connection* connection, size_t bytes) {
+        std::lock_guard lock(trackMutex);
+        if (auto it = tracked.find(connection); it != tracked.end()) it->second.arrived += bytes;
+    }
+
+    // Gives back what an exchange holds of the body budget.
+    void release(Exchange& exchange) {
+        if (exchange.reserved == 0) return;
+        std::lock_guard lock(trackMutex);
+        bodyBytes -= exchange.reserved;
+        auto held = bodyBytesOf.find(exchange.share);
+        if (held != bodyBytesOf.end() && (held->second -= exchange.reserved) == 0) bodyBytesOf.erase(held);
+        exchange.reserved = 0;
     }
 
     // Answers before the body is read (a refusal by its headers alone) and closes the
@@ -266,15 +370,20 @@ struct HttpServer::Impl {
 
     static void onCompleted(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
         auto* self = static_cast<Impl*>(cls);
-        if (auto* exchange = static_cast<Exchange*>(*context)) self->bodyBytes -= exchange->reserved;
+        // Called as soon as the request ends, answered or cut or its client gone.
+        if (auto* exchange = static_cast<Exchange*>(*context)) self->release(*exchange);
         delete static_cast<Exchange*>(*context);
         *context = nullptr;
-        std::lock_guard lock(self->trackMutex);
-        if (auto it = self->tracked.find(connection); it != self->tracked.end()) {
-            it->second.phase = Phase::awaitingHeaders;
-            it->second.since = Clock::now();
-            it->second.spoke = false;
+        {
+            std::lock_guard lock(self->trackMutex);
+            if (auto it = self->tracked.find(connection); it != self->tracked.end()) {
+                it->second.phase = Phase::awaitingHeaders;
+                it->second.since = Clock::now();
+                it->second.spoke = false;
+                it->second.arrived = 0;
+            }
         }
+        self->sweepWake.notify_one();
     }
 
     static MHD_Result collect(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -310,9 +419,11 @@ struct HttpServer::Impl {
             MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collect, &request.query);
             const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
             request.clientAddress = addressText(info ? info->client_addr : nullptr);
+            exchange->share = shareOf(request.clientAddress);
             if (self->overflowing(connection)) return self->answerNow(connection, *exchange, 503);
             // A body announced too large is refused on its headers, and one that would not fit
-            // beside the bodies already waiting is asked to come back; neither is read.
+            // beside the bodies already in memory is asked to come back; neither is read. What
+            // is announced holds nothing: only the bytes that come are counted.
             const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
             if (length) {
                 errno = 0;
@@ -320,7 +431,7 @@ struct HttpServer::Impl {
                 if (errno == ERANGE || declared > self->options.bodyCap) {
                     return self->answerNow(connection, *exchange, 413);
                 }
-                if (!self->reserve(*exchange, declared)) return self->answerNow(connection, *exchange, 503);
+                if (!self->roomFor(*exchange, declared)) return self->answerNow(connection, *exchange, 503);
             }
             self->setPhase(connection, Phase::readingBody);
             return MHD_YES;
@@ -332,11 +443,14 @@ struct HttpServer::Impl {
         if (*uploadSize > 0) {
             // A body beyond the cap (sent in chunks, with no length announced) or beyond the
             // room left is read and dropped, so that the client reads the refusal.
-            if (!exchange->tooLarge && !exchange->overBudget) {
+            if (exchange->tooLarge || exchange->overBudget) {
+                self->arrived(connection, *uploadSize);
+            } else {
                 size_t size = exchange->request.body.size() + *uploadSize;
                 if (size > self->options.bodyCap) {
                     exchange->tooLarge = true;
-                } else if (size > exchange->reserved && !self->reserve(*exchange, size - exchange->reserved)) {
+                    self->arrived(connection, *uploadSize);
+                } else if (!self->take(connection, *exchange, *uploadSize)) {
                     exchange->overBudget = true;
                 } else {
                     exchange->request.body.append(upload, *uploadSize);
@@ -344,6 +458,7 @@ struct HttpServer::Impl {
                 if (exchange->tooLarge || exchange->overBudget) {
                     exchange->request.body.clear();
                     exchange->request.body.shrink_to_fit();
+                    self->release(*exchange);
                 }
             }
             *uploadSize = 0;
@@ -371,7 +486,10 @@ struct HttpServer::Impl {
             }
             MHD_resume_connection(connection);
         };
-        Lane& lane = self->slow && self->slow(exchange->request) ? self->slowLane : self->fast;
+        WorkLane chosen = self->slow ? self->slow(exchange->request) : WorkLane::ordinary;
+        Lane& lane = chosen == WorkLane::hashing    ? self->slowLane
+                     : chosen == WorkLane::pictures ? self->pictureLane
+                                                    : self->fast;
         if (!lane.submit(job)) {
             exchange->response = {503, "", "text/plain"};
             MHD_resume_connection(connection);
@@ -404,9 +522,13 @@ HttpServer::HttpServer(HttpOptions options, Handler handler, LaneChooser slow) :
 
 HttpServer::~HttpServer() { stop(); }
 
-int HttpServer::workerCount() const { return impl_->options.workers + impl_->options.slowWorkers; }
+int HttpServer::workerCount() const {
+    return impl_->options.workers + impl_->options.slowWorkers + impl_->options.pictureWorkers;
+}
 
 int HttpServer::connectionLimit() const { return impl_->connectionLimit; }
+
+int HttpServer::sweeperWakes() const { return impl_->sweeps.load(); }
 
 int HttpServer::start() {
     auto& s = *impl_;
@@ -419,6 +541,8 @@ int HttpServer::start() {
     s.fast.start(s.options.workers, 0, 0, runJob);
     // A burst of password hashes must not take the processor from everyone else's requests.
     s.slowLane.start(s.options.slowWorkers, s.options.workers, 10, runJob);
+    // Nor may pictures, and however many come at once they take only their own lane's threads.
+    s.pictureLane.start(s.options.pictureWorkers, s.options.workers + s.options.slowWorkers, 10, runJob);
     s.connectionLimit = connectionsWithin(s.options.maxConnections, workerCount());
     // Past the soft limits a connection is still let in, to be answered 503; past these it is
     // cut at once.
@@ -444,6 +568,7 @@ int HttpServer::start() {
     if (!s.daemon) {
         s.fast.stop();
         s.slowLane.stop();
+        s.pictureLane.stop();
         return 0;
     }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
@@ -470,6 +595,7 @@ void HttpServer::stop() {
     // which refuses to stop with a connection suspended, is stopped.
     s.fast.stop();
     s.slowLane.stop();
+    s.pictureLane.stop();
     MHD_stop_daemon(s.daemon);
     s.daemon = nullptr;
     {

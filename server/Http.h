@@ -32,13 +32,20 @@ struct HttpOptions {
     int port = 0;                 // 0: any free port
     std::string certPem, keyPem;  // both set: HTTPS
     size_t bodyCap = 8 * 1024 * 1024;
-    // Threads that answer requests, and the lane for requests that hash a password.
+    // Threads that answer requests, the lane for requests that hash a password, and the lane
+    // for requests that bring pictures to decode.
     int workers = 8;
     int slowWorkers = 2;
-    // A request's line and headers must arrive within this (counted from the connection's
-    // start or the end of its previous request), its body within the next.
-    int headerTimeoutMs = 15000;
+    int pictureWorkers = 2;
+    // A request's line and headers must arrive within headerTimeoutMs of its request line, its
+    // body within bodyTimeoutMs of its headers. While the server is over half full, headers get
+    // a fifth of their time.
+    int headerTimeoutMs = 5000;
     int bodyTimeoutMs = 120000;
+    // After its first bodyGraceMs, a body that has arrived at less than minBodyBytesPerSecond on
+    // average since its headers is cut (0: no floor).
+    int bodyGraceMs = 10000;
+    size_t minBodyBytesPerSecond = 8192;
     // A connection that moves no byte for this long is closed.
     int idleTimeoutSeconds = 30;
     // A connection that has not started a request line within this is closed (a fresh one, or
@@ -46,23 +53,34 @@ struct HttpOptions {
     // fifth of it.
     int silentTimeoutMs = 5000;
     // Connections beyond these are answered 503 with Retry-After and closed; the hard limits
-    // (twice per address, an eighth more in all) are cut at once. 0 connections: as many as
-    // the process's open-file limit leaves room for, at most 1000.
+    // (twice per address, an eighth more in all) are cut at once. Only the connections served
+    // count toward these, not the ones let in to be refused. 0 connections: as many as the
+    // process's open-file limit leaves room for, at most 1000.
     int connectionsPerAddress = 32;
     int maxConnections = 0;
-    // Bytes that request bodies may hold in memory at once, counted from their declared
-    // length; a body that does not fit is answered 503 with Retry-After.
+    // Bytes that request bodies may hold in memory at once, counted as they arrive, and the
+    // part of them one address (an IPv6 /64) may hold (0: a quarter, at least bodyCap). A body
+    // announced larger than the room left is answered 503 with Retry-After on its headers; one
+    // that outgrows it is read, dropped and answered 503. A body's bytes are given back as soon
+    // as its request ends or its connection closes.
     size_t bodyMemory = 64 * 1024 * 1024;
+    size_t bodyMemoryPerAddress = 0;
 };
+
+// The lanes a request may take. Work that a client can make long (a password's hash, a
+// picture's decoding) has lanes of its own, a few threads each that give way to the others'
+// for the processor, so that it never holds every worker.
+enum class WorkLane { ordinary, hashing, pictures };
 
 // The transport: one event thread holds every connection (an idle or slow client costs a
 // socket, not a thread) and hands each complete request to a worker of its lane. Handlers
-// run on the workers; `worker` numbers them from 0 (the slow lane's follow the others).
+// run on the workers; `worker` numbers them from 0 (the hashing lane's follow the others,
+// then the pictures lane's).
 class HttpServer {
   public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&, int worker)>;
-    // Whether a request goes to the slow lane; asked on the event thread.
-    using LaneChooser = std::function<bool(const HttpRequest&)>;
+    // Which lane a request goes to (empty: all ordinary); asked on the event thread.
+    using LaneChooser = std::function<WorkLane(const HttpRequest&)>;
 
     HttpServer(HttpOptions options, Handler handler, LaneChooser slow);
     ~HttpServer();
@@ -77,6 +95,9 @@ class HttpServer {
     int workerCount() const;
     // The connections answered at once, as start() settled it within the open-file limit.
     int connectionLimit() const;
+    // How often the thread that cuts overdue connections has woken: with nothing to cut, it
+    // sleeps.
+    int sweeperWakes() const;
 
   private:
     struct Impl;

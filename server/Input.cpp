@@ -1,6 +1,7 @@
 #include "Input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <sstream>
 
@@ -157,6 +158,9 @@ void checkValue(const std::string& path, const std::string& key, const json& val
             if (item.is_string()) total += item.get_ref<const std::string&>().size();
         }
         if (total > kListCap) refuse(codes::badParams, "参数" + key + "过长");
+    } else if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t{INT64_MAX}) {
+        // Every reader takes an integer as a signed 64-bit one, where 2^64 - 1 would be -1.
+        refuse(codes::badParams, "参数" + key + "超出范围");
     }
 }
 

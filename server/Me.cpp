@@ -261,8 +261,8 @@ void addMeRoutes(Routes& routes) {
     routes["user/password/update.do"] = {changePassword};
     routes["circle/modifyNickName.do"] = {nickName};
     routes["user/school/change.do"] = {changeSchool};
-    routes["image/upload.do"] = {upload};
-    routes["image/head/modify.do"] = {avatar};
+    routes["image/upload.do"] = {upload, false, "image", 1};
+    routes["image/head/modify.do"] = {avatar, false, "image", 1};
     routes["user/baseInfo/update.do"] = {baseInfo};
     routes["user/class/valid.do"] = {validateClass};
     routes["user/class/exit.do"] = {exitClass};

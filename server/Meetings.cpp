@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "Input.h"
 #include "Model.h"
@@ -490,6 +491,17 @@ json meetingsPublish(Ctx& c) {
     for (auto& file : c.files) {
         if (file.name == "images") files[file.filename] = &file;
     }
+    // A photo that no theme names would be decoded for nothing: the form is refused before
+    // any photo is.
+    std::set<std::string> named;
+    for (auto& entry : themes) {
+        if (!entry.is_object()) refuse(codes::badParams, "参数themes格式不正确");
+        std::stringstream names(textOf(entry, "images"));
+        for (std::string name; std::getline(names, name, ',');) named.insert(name);
+    }
+    for (auto& [name, file] : files) {
+        if (!named.contains(name)) refuse(codes::badParams, "图片" + name + "不属于任何主题");
+    }
     json meeting = {{"id", c.db.nextId()},
                     {"title", title},
                     {"content", textOf(fields, "content")},
@@ -638,7 +650,7 @@ void addMeetingRoutes(Routes& routes) {
     routes["cms/meetingSubject/list.do"] = {subjects};
     routes["cms/meetingSubject/get.do"] = {meetingsSubject};
     routes["pm/p/list.do"] = {personMeetings};
-    routes["pm/publish.do"] = {meetingsPublish};
+    routes["pm/publish.do"] = {meetingsPublish, false, "images", kMaxFormFiles};
 }
 
 }  // namespace tolvane_server

@@ -179,12 +179,19 @@ struct Server::Impl {
     void serveApi(const HttpRequest& req, HttpResponse& res, const std::string& path, Store& db);
     void serveFile(const HttpRequest& req, HttpResponse& res, const std::string& path);
     void serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db);
-    bool slowLane(const HttpRequest& req);
+    WorkLane lane(const HttpRequest& req);
 };
 
-bool Server::Impl::slowLane(const HttpRequest& req) {
-    std::lock_guard lock(hashingMutex);
-    return hashing.contains(req.path.empty() ? "" : req.path.substr(1));
+WorkLane Server::Impl::lane(const HttpRequest& req) {
+    std::string path = req.path.empty() ? "" : req.path.substr(1);
+    {
+        std::lock_guard lock(hashingMutex);
+        if (hashing.contains(path)) return WorkLane::hashing;
+    }
+    auto route = routes.find(path);
+    bool takesPictures = route != routes.end() && route->second.filePart;
+    return takesPictures && req.header("Content-Type").rfind("multipart/form-data", 0) == 0 ? WorkLane::pictures
+                                                                                            : WorkLane::ordinary;
 }
 
 void Server::Impl::handle(const HttpRequest& req, HttpResponse& res, int worker) {
@@ -217,6 +224,14 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
         std::vector<Upload> files;
         params = readParams(req, files);
         checkInput(path, params);
+        // Only the pictures the route takes are ever decoded: any other file, or one more than
+        // it takes, is refused on the form alone.
+        for (auto& file : files) {
+            if (!route->second.filePart || file.name != route->second.filePart) {
+                refuse(codes::badParams, "不能上传文件" + file.name);
+            }
+        }
+        if (files.size() > route->second.maxFiles) refuse(codes::badParams, "图片数量超出限制");
         // Every request first runs as a reader beside the others; one that writes runs again
         // as the one writer, from a fresh start.
         auto run = [&](bool readOnly) {
@@ -382,6 +397,7 @@ int Server::start() {
     options.bodyCap = s.bodyCap;
     options.workers = s.workers;
     options.slowWorkers = s.slowWorkers;
+    options.pictureWorkers = s.pictureWorkers;
     options.headerTimeoutMs = s.headerTimeoutMs;
     options.bodyTimeoutMs = s.bodyTimeoutMs;
     options.idleTimeoutSeconds = s.idleTimeoutSeconds;
@@ -389,6 +405,9 @@ int Server::start() {
     options.maxConnections = s.maxConnections;
     options.silentTimeoutMs = s.silentTimeoutMs;
     options.bodyMemory = std::max(s.bodyMemory, s.bodyCap);
+    options.bodyMemoryPerAddress = s.bodyMemoryPerAddress;
+    options.bodyGraceMs = s.bodyGraceMs;
+    options.minBodyBytesPerSecond = s.minBodyBytesPerSecond;
     if (!s.certFile.empty() || !s.keyFile.empty()) {
         options.certPem = readAll(s.certFile);
         options.keyPem = readAll(s.keyFile);
@@ -396,7 +415,7 @@ int Server::start() {
     }
     impl_->stores.clear();
     try {
-        for (int i = 0; i < options.workers + options.slowWorkers; ++i) {
+        for (int i = 0; i < options.workers + options.slowWorkers + options.pictureWorkers; ++i) {
             impl_->stores.push_back(std::make_unique<Store>(s.dataDir / "tolvane.sqlite"));
         }
     } catch (const std::exception& error) {
@@ -405,7 +424,7 @@ int Server::start() {
     Impl* impl = impl_.get();
     impl_->http = std::make_unique<HttpServer>(
         options, [impl](const HttpRequest& req, HttpResponse& res, int worker) { impl->handle(req, res, worker); },
-        [impl](const HttpRequest& req) { return impl->slowLane(req); });
+        [impl](const HttpRequest& req) { return impl->lane(req); });
     impl_->port = impl_->http->start();
     if (impl_->port <= 0) impl_->http.reset();
     return impl_->port;

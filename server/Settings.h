@@ -28,11 +28,17 @@ struct Settings {
     // everyone else.
     int workers = 8;
     int slowWorkers = 2;
-    // A request's headers must arrive within headerTimeoutMs of the connection opening (or of
-    // its previous request ending), its body within bodyTimeoutMs after; a connection that
+    // Threads that answer the requests bringing pictures: decoding one takes a second or more,
+    // and however many come at once they hold only these.
+    int pictureWorkers = 2;
+    // A request's headers must arrive within headerTimeoutMs of its request line (a fifth of it
+    // while the server is over half full), its body within bodyTimeoutMs after, and after
+    // bodyGraceMs at minBodyBytesPerSecond on average at least (0: no floor); a connection that
     // moves nothing for idleTimeoutSeconds is closed.
-    int headerTimeoutMs = 15000;
+    int headerTimeoutMs = 5000;
     int bodyTimeoutMs = 120000;
+    int bodyGraceMs = 10000;
+    size_t minBodyBytesPerSecond = 8192;
     int idleTimeoutSeconds = 30;
     int connectionsPerAddress = 32;
     // A connection is closed when it starts no request within silentTimeoutMs. Beyond
@@ -40,8 +46,11 @@ struct Settings {
     // open-file limit allows, at most 1000) a request is answered 503 with Retry-After.
     int silentTimeoutMs = 5000;
     int maxConnections = 0;
-    // Bytes that unfinished and waiting request bodies may hold at once (at least bodyCap).
+    // Bytes that unfinished and waiting request bodies may hold at once (at least bodyCap),
+    // counted as they arrive, and the part of them one address may hold (0: a quarter, at least
+    // bodyCap).
     size_t bodyMemory = 64 * 1024 * 1024;
+    size_t bodyMemoryPerAddress = 0;
     bool quiet = false;
     // Bytes of pictures one account may upload in all, and bytes of one picture (the default
     // request's whole size, kept when an operator lets requests carry more).

@@ -235,6 +235,77 @@ TEST_F(ServerTest, SilentConnectionsCannotFillTheServer) {
     EXPECT_TRUE(answered) << "no answer while 1100 silent connections were open";
 }
 
+// A header that drips in is cut a few seconds after its request line, and sooner while the
+// server is filling, however steadily its bytes come.
+TEST_F(ServerTest, DrippingHeadersAreCutWithinSecondsAndSoonerWhenCrowded) {
+    struct Case {
+        const char* what;
+        int others;  // connections that crowd the server beside the dripping one
+        std::chrono::seconds within;
+    };
+    const Case cases[] = {
+        {"alone", 0, std::chrono::seconds(10)},
+        {"while the server is over half full", 12, std::chrono::seconds(3)},
+    };
+    for (auto& c : cases) {
+        Settings settings = testSettings(dir);
+        settings.maxConnections = 20;
+        settings.silentTimeoutMs = 120000;
+        settings.idleTimeoutSeconds = 120;
+        std::vector<std::unique_ptr<RawConnection>> crowd;
+        // Requests whose bodies may take two minutes here.
+        settings.bodyTimeoutMs = 120000;
+        settings.minBodyBytesPerSecond = 0;
+        restart(settings);
+        for (int i = 0; i < c.others; ++i) {
+            crowd.push_back(std::make_unique<RawConnection>(server->port()));
+            crowd.back()->send("POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{");
+        }
+        RawConnection dripping(server->port());
+        dripping.send("GET /user/myInfo.do HTTP/1.1\r\n");
+        EXPECT_TRUE(dripping.closesWhileDripping(std::string(1000, 'x'), std::chrono::milliseconds(100), c.within))
+            << c.what;
+    }
+}
+
+// Connections let in only to be refused do not count toward "full": when a served one closes,
+// the next is served though the refused ones are still open.
+TEST_F(ServerTest, RefusedConnectionsDoNotKeepTheServerFull) {
+    Settings settings = testSettings(dir);
+    settings.maxConnections = 10;
+    settings.headerTimeoutMs = 120000;
+    settings.silentTimeoutMs = 120000;
+    settings.idleTimeoutSeconds = 120;
+    restart(settings);
+    std::vector<std::unique_ptr<RawConnection>> served, refused;
+    for (int i = 0; i < 10; ++i) served.push_back(std::make_unique<RawConnection>(server->port()));
+    for (int i = 0; i < 2; ++i) refused.push_back(std::make_unique<RawConnection>(server->port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    served.pop_back();
+    std::string reply;
+    for (int i = 0; i < 100 && reply.rfind("HTTP/1.1 200", 0) != 0; ++i) {
+        RawConnection next(server->port());
+        next.send("GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        reply = next.receive(std::chrono::seconds(10));
+        if (reply.rfind("HTTP/1.1 200", 0) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 80);
+    for (auto& connection : served) EXPECT_FALSE(connection->closedByServer());
+}
+
+// An idle server sleeps: the thread that cuts overdue connections wakes only when there is
+// one to watch.
+TEST(HttpServerLimits, AnIdleServerDoesNotWake) {
+    HttpServer http(
+        HttpOptions{}, [](const HttpRequest&, HttpResponse&, int) {}, nullptr);
+    ASSERT_GT(http.start(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int settled = http.sweeperWakes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(http.sweeperWakes(), settled);
+    http.stop();
+}
+
 // However many connections are asked for, the server keeps to what the process can open.
 TEST(HttpServerLimits, ConnectionsStayWithinTheOpenFileLimit) {
     HttpOptions options;
@@ -278,33 +349,140 @@ TEST_F(ServerTest, AnOversizedBodyIsRefusedOnItsHeaders) {
     EXPECT_EQ(code(get("user/myInfo.do", {}, login(kTeacher))), "00000");
 }
 
-// Bodies that wait in memory, unfinished, share one budget: a request whose body would not fit
-// beside them is asked to come back before it is read, and the others go on.
+// Bodies that wait in memory, unfinished, share one budget, counted by the bytes that have
+// come and not by the lengths announced: a request whose body would not fit beside them is
+// asked to come back before it is read, and the others go on.
 TEST_F(ServerTest, UnfinishedBodiesShareABoundedBudget) {
     Settings settings = testSettings(dir);
     settings.bodyCap = 256 * 1024;
     settings.bodyMemory = 4 * settings.bodyCap;
+    settings.bodyMemoryPerAddress = settings.bodyMemory;
     restart(settings);
     std::string teacher = login(kTeacher);
     const std::string headers =
         "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(settings.bodyCap) + "\r\n\r\n";
     std::vector<std::unique_ptr<RawConnection>> senders;
+    int waiting = 0, toldToWait = 0;
     for (int i = 0; i < 10; ++i) {
         senders.push_back(std::make_unique<RawConnection>(server->port()));
         senders.back()->send(headers + std::string(settings.bodyCap / 2, ' '));
-    }
-    int waiting = 0, toldToWait = 0;
-    for (auto& sender : senders) {
-        std::string reply = sender->receive(std::chrono::milliseconds(1500));
+        std::string reply = senders.back()->receive(std::chrono::milliseconds(1000));
         if (reply.empty()) ++waiting;
         if (reply.rfind("HTTP/1.1 503", 0) == 0 && reply.find("Retry-After: ") != std::string::npos) ++toldToWait;
     }
-    EXPECT_EQ(waiting, 4);
-    EXPECT_EQ(toldToWait, 6);
+    // Seven halves leave less room than the eighth announces.
+    EXPECT_EQ(waiting, 7);
+    EXPECT_EQ(toldToWait, 3);
     // A body that was let in finishes and is answered.
     senders.front()->send(std::string(settings.bodyCap / 2, ' '));
     EXPECT_EQ(senders.front()->receive(std::chrono::seconds(10)).rfind("HTTP/1.1 200", 0), 0u);
+}
+
+// One address holds at most its share of the budget (here a quarter): its next body is asked to
+// come back while another address's body of the full size still fits. A body that outgrows the
+// room left is read, dropped and answered 503.
+TEST_F(ServerTest, OneAddressHoldsAtMostItsShareOfTheBodyBudget) {
+    Settings settings = testSettings(dir);
+    settings.bodyCap = 256 * 1024;
+    settings.bodyMemory = 4 * settings.bodyCap;
+    restart(settings);
+    std::string teacher = login(kTeacher);
+    auto headers = [&](size_t length) {
+        return "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
+               "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    };
+    RawConnection holder(server->port(), "127.0.0.2");
+    holder.send(headers(settings.bodyCap) + std::string(settings.bodyCap / 2, ' '));
+    EXPECT_EQ(holder.receive(std::chrono::milliseconds(500)), "");
+
+    RawConnection sameAddress(server->port(), "127.0.0.2");
+    sameAddress.send(headers(settings.bodyCap));
+    std::string refusal = sameAddress.receive(std::chrono::seconds(10));
+    EXPECT_EQ(refusal.rfind("HTTP/1.1 503", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("Retry-After: "), std::string::npos) << refusal;
+
+    // Sent in chunks, with no length to refuse it by.
+    RawConnection outgrowing(server->port(), "127.0.0.2");
+    std::string chunk(settings.bodyCap / 2 + 1, ' ');
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    outgrowing.send(
+        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n" +
+        (size + chunk) + "\r\n0\r\n\r\n");
+    refusal = outgrowing.receive(std::chrono::seconds(10));
+    EXPECT_EQ(refusal.rfind("HTTP/1.1 503", 0), 0u) << refusal;
+
+    RawConnection elsewhere(server->port(), "127.0.0.3");
+    elsewhere.send(headers(settings.bodyCap) + std::string(settings.bodyCap, ' '));
+    std::string served = elsewhere.receive(std::chrono::seconds(10));
+    EXPECT_EQ(served.rfind("HTTP/1.1 200", 0), 0u) << served;
+    // The first body finishes and is answered.
+    holder.send(std::string(settings.bodyCap / 2, ' '));
+    EXPECT_EQ(holder.receive(std::chrono::seconds(10)).rfind("HTTP/1.1 200", 0), 0u);
+}
+
+// Bodies that trickle in slower than the floor are cut once their grace is over, long before
+// their deadline.
+TEST_F(ServerTest, BodiesSlowerThanTheFloorAreCut) {
+    Settings settings = testSettings(dir);
+    settings.bodyTimeoutMs = 600000;
+    settings.bodyGraceMs = 300;
+    settings.minBodyBytesPerSecond = 1000;
+    restart(settings);
+    std::string teacher = login(kTeacher);
+    const std::string headers = "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
+                                "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n";
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 3; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server->port()));
+        slow.back()->send(headers + "{\"content\": \"");
+    }
+    for (auto& connection : slow) {
+        EXPECT_TRUE(connection->closesWhileDripping(std::string(1000, 'x'), std::chrono::milliseconds(100),
+                                                    std::chrono::seconds(60)));
+    }
+    // A body that keeps to the floor is served.
+    json answer = post(
+        "topic/reply.do",
+        {{"topicId", idOf("topic", "content", "本周数学作业：课本第45页第1至8题，周五前交。有疑问可以在这里留言。")},
+         {"content", "好"}},
+        teacher);
+    EXPECT_EQ(code(answer), "00000");
+}
+
+// Connections that announce a body, send most of it and close give their part of the budget
+// back as they close: the next body fits at once, round after round.
+TEST_F(ServerTest, AClosedConnectionGivesItsBodyBudgetBackAtOnce) {
+    Settings settings = testSettings(dir);
+    settings.bodyCap = 256 * 1024;
+    settings.bodyMemory = 4 * settings.bodyCap;
+    settings.bodyMemoryPerAddress = settings.bodyMemory;
+    restart(settings);
+    std::string teacher = login(kTeacher);
+    const std::string headers =
+        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(settings.bodyCap) + "\r\n\r\n";
+    for (int round = 0; round < 3; ++round) {
+        {
+            std::vector<std::unique_ptr<RawConnection>> leaving;
+            for (int i = 0; i < 4; ++i) {
+                leaving.push_back(std::make_unique<RawConnection>(server->port()));
+                leaving.back()->send(headers + std::string(settings.bodyCap - 1, ' '));
+            }
+            for (auto& connection : leaving) EXPECT_EQ(connection->receive(std::chrono::milliseconds(300)), "");
+        }
+        // The server sees the closes on its own time: ask until a body is let in.
+        std::string reply;
+        for (int i = 0; i < 100 && reply.rfind("HTTP/1.1 200", 0) != 0; ++i) {
+            RawConnection next(server->port());
+            next.send(headers + std::string(settings.bodyCap, ' '));
+            reply = next.receive(std::chrono::seconds(10));
+            if (reply.rfind("HTTP/1.1 200", 0) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << "round " << round << ": " << reply.substr(0, 80);
+    }
 }
 
 // A fresh demo server at the default strength signs the demo accounts in with the password

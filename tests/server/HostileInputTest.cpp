@@ -6,10 +6,12 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <mutex>
 
 #include "Decode.h"
 #include "Images.h"
@@ -81,6 +83,42 @@ std::string hollowProgressiveJpeg() {
     out[frame + 5] = out[frame + 7] = static_cast<char>(6000 >> 8);
     out[frame + 6] = out[frame + 8] = static_cast<char>(6000 & 0xff);
     return out;
+}
+
+// A 16 x 16 progressive JPEG whose first scan (the DC of full precision, which a decoder takes
+// again without complaint) is sent `scans` times, then its one AC scan: each repeat is 40 bytes
+// and costs a pass over the whole picture.
+std::string repeatedScanJpeg(int scans) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    info.scan_info = script;
+    info.num_scans = 2;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(16);
+    for (int y = 0; info.next_scanline < info.image_height; ++y) {
+        for (int x = 0; x < 16; ++x) row[static_cast<size_t>(x)] = static_cast<JSAMPLE>(x * 16 + y);
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string out(reinterpret_cast<char*>(buffer), size);
+    free(buffer);
+    size_t first = out.find("\xff\xda"), second = out.find("\xff\xda", first + 2);
+    std::string scan = out.substr(first, second - first), repeated;
+    for (int i = 0; i < scans; ++i) repeated += scan;
+    return out.substr(0, first) + repeated + out.substr(second);
 }
 
 std::atomic<size_t> largestAllocation{0};
@@ -219,6 +257,129 @@ TEST_F(ServerTest, APictureIsDecodedOnce) {
     EXPECT_EQ(code(composed), "00000") << composed.dump();
     EXPECT_EQ(afterSingle, 1);
     EXPECT_EQ(decodes.load(), 3);
+}
+
+// A JPEG that repeats one scan past the limit is refused, whatever its size, and so is any
+// picture whose decoding passes its time; a progressive picture of a few dozen scans is taken.
+TEST_F(ServerTest, AJpegOfRepeatedScansIsRefusedAtItsLimits) {
+    std::string mother = login(kMother);
+    auto upload = [&](const std::string& bytes) {
+        return multipart("image/upload.do", {{"type", "1", "", ""}, {"image", bytes, "picture.jpg", "image/jpeg"}},
+                         mother);
+    };
+    size_t files = filesUnder(dir / "files");
+    struct Case {
+        const char* what;
+        int scans;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"one scan 150 times", 150, "10001"},
+        {"one scan 500 times", 500, "10001"},
+        {"one scan 40 times", 40, "00000"},
+    };
+    for (auto& c : cases) EXPECT_EQ(code(upload(repeatedScanJpeg(c.scans))), c.code) << c.what;
+    EXPECT_EQ(filesUnder(dir / "files"), files + 1);
+
+    std::string png = makePng(40, 30, {9, 9, 9}, {200, 0, 0});
+    setDecodeTimeLimit(std::chrono::milliseconds(0));
+    json lateJpeg = upload(samplePicture()), latePng = upload(png);
+    setDecodeTimeLimit(std::chrono::seconds(10));
+    EXPECT_EQ(code(lateJpeg), "10001") << "a JPEG's decoding past its time";
+    EXPECT_EQ(code(latePng), "10001") << "a PNG's decoding past its time";
+    EXPECT_EQ(code(upload(samplePicture())), "00000");
+    EXPECT_EQ(code(upload(png)), "00000");
+}
+
+// Pictures are decoded only where the route takes them: a file part on a route that takes none,
+// a part of another name, one more than the route takes, or a meeting photo that no theme
+// names is refused before any decoding.
+TEST_F(ServerTest, OnlyThePicturesARouteTakesAreDecoded) {
+    std::string teacher = login(kTeacher);
+    std::string t1 = idOf("topic", "content", "本周数学作业：课本第45页第1至8题，周五前交。有疑问可以在这里留言。");
+    std::string picture = samplePicture();
+    std::atomic<int> decodes{0};
+    setDecodeWatcher([&] { ++decodes; });
+    httplib::MultipartFormDataItems tenPhotos = {{"topic", json({{"content", "十张"}}).dump(), "", ""}};
+    for (int i = 0; i < 10; ++i) tenPhotos.push_back({"images", picture, std::to_string(i) + ".jpg", "image/jpeg"});
+    struct Case {
+        const char* what;
+        json answer;
+    };
+    std::vector<Case> cases = {
+        {"files on a reply, which takes none", multipart("topic/reply.do",
+                                                         {{"topicId", t1, "", ""},
+                                                          {"content", "回复", "", ""},
+                                                          {"images", picture, "a.jpg", "image/jpeg"},
+                                                          {"images", picture, "b.jpg", "image/jpeg"}},
+                                                         teacher)},
+        {"a part of another name",
+         multipart("topic/publish.do",
+                   {{"topic", json({{"content", "照片"}}).dump(), "", ""}, {"photo", picture, "a.jpg", "image/jpeg"}},
+                   teacher)},
+        {"one photo more than a topic takes", multipart("topic/publish.do", tenPhotos, teacher)},
+        {"a meeting photo that no theme names",
+         multipart("pm/publish.do",
+                   {{"pm",
+                     json({{"title", "家长会"},
+                           {"content", ""},
+                           {"startTime", 1},
+                           {"endTime", 2},
+                           {"uids", json::array()},
+                           {"themes", {{{"title", "主题"}, {"content", ""}, {"articleId", ""}, {"images", "a.jpg"}}}}})
+                         .dump(),
+                     "", ""},
+                    {"images", picture, "a.jpg", "image/jpeg"},
+                    {"images", picture, "b.jpg", "image/jpeg"}},
+                   teacher)},
+    };
+    setDecodeWatcher(nullptr);
+    for (auto& c : cases) EXPECT_EQ(code(c.answer), "10001") << c.what << ": " << c.answer.dump();
+    EXPECT_EQ(decodes.load(), 0);
+}
+
+// However many pictures come at once, their decoding takes only a lane of its own: while every
+// thread of it is busy, other requests are answered.
+TEST_F(ServerTest, DecodingPicturesDoesNotHoldUpOtherRequests) {
+    std::string mother = login(kMother), teacher = login(kTeacher);
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int held = 0;
+        bool released = false;
+    };
+    auto state = std::make_shared<Held>();
+    setDecodeWatcher([state] {
+        std::unique_lock lock(state->mutex);
+        ++state->held;
+        state->changed.notify_all();
+        state->changed.wait(lock, [&] { return state->released; });
+    });
+    auto release = [state] {
+        std::lock_guard lock(state->mutex);
+        state->released = true;
+        state->changed.notify_all();
+    };
+    std::vector<std::future<json>> uploads;
+    for (int i = 0; i < 12; ++i) {
+        uploads.push_back(std::async(std::launch::async, [&] {
+            return multipart("image/upload.do",
+                             {{"type", "1", "", ""}, {"image", samplePicture(), "picture.jpg", "image/jpeg"}}, mother);
+        }));
+    }
+    {
+        std::unique_lock lock(state->mutex);
+        EXPECT_TRUE(state->changed.wait_for(lock, std::chrono::seconds(30),
+                                            [&] { return state->held >= Settings{}.pictureWorkers; }));
+    }
+    auto cli = client();
+    cli.set_read_timeout(20, 0);
+    auto reply = cli.Get("/user/myInfo.do", {{"accessToken", teacher}});
+    bool answered = reply && reply->status == 200;
+    release();
+    for (auto& upload : uploads) EXPECT_EQ(code(upload.get()), "00000");
+    setDecodeWatcher(nullptr);
+    EXPECT_TRUE(answered) << "no answer while pictures were being decoded";
 }
 
 // Bytes after a picture's end are not a picture: an upload that carries them is refused and

@@ -75,6 +75,13 @@ TEST_F(ServerTest, NumbersOutsideTheirRangeAreRefused) {
         {"a grade beyond an int",
          post("user/setInfo.do", {{"grade", 4294967303}, {"cityName", "深圳市"}, {"nickName", "新人"}, {"sex", 1}},
               newcomer)},
+        {"a grade of 2^64 - 1, which a signed reading takes for -1",
+         post("user/setInfo.do",
+              {{"grade", 18446744073709551615ULL}, {"cityName", "深圳市"}, {"nickName", "新人"}, {"sex", 1}},
+              newcomer)},
+        {"a grade of 2^63",
+         post("user/setInfo.do",
+              {{"grade", 9223372036854775808ULL}, {"cityName", "深圳市"}, {"nickName", "新人"}, {"sex", 1}}, newcomer)},
         {"a grade out of the table",
          post("user/setInfo.do", {{"grade", 13}, {"cityName", "深圳市"}, {"nickName", "新人"}, {"sex", 1}}, newcomer)},
     };

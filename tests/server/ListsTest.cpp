@@ -363,3 +363,79 @@ TEST_F(ServerTest, KeyedPagesKeepTheirOrderAndFilters) {
 }
 
 }  // namespace tolvane_server::test
+
+namespace tolvane_server::test {
+
+// A meeting the app has just put at the top of a class's or a school's feed is still there at
+// the next pull, for its publisher and for the class's parents, and the feed's cursor pages
+// through meetings and topics alike: each row once, newest first.
+TEST_F(ServerTest, APublishedMeetingStaysInTheFeedsThatShowIt) {
+    std::string teacher = login(kTeacher), parent = login(kChenMum), principal = login(kPrincipal);
+    std::string c1 = idOf("class", "name", "初一(3)班");
+    std::string school = find("class", "name", "初一(3)班").value("schoolId", "");
+    json meeting = {
+        {"title", "期末家长会"}, {"content", "请准时参加"},
+        {"startTime", 1},        {"endTime", 2},
+        {"uids", json::array()}, {"themes", {{{"title", "成绩"}, {"content", ""}, {"articleId", ""}, {"images", ""}}}}};
+    auto publish = [&](const std::string& token) {
+        json published = post("pm/publish.do", {{"pm", meeting.dump()}}, token);
+        EXPECT_EQ(code(published), "00000") << published.dump();
+        return published["pm"].value("id", "");
+    };
+    // A principal's meeting names no class: it is the school's.
+    std::string classMeeting = publish(teacher), schoolMeeting = publish(principal);
+    struct Road {
+        const char* what;
+        std::string token;
+        const char* path;
+        std::map<std::string, std::string> query;
+        std::string id;
+    };
+    const Road roads[] = {
+        {"the publisher's class tab", teacher, "status/list.do", {{"type", "0"}, {"classObjId", c1}}, classMeeting},
+        {"the publisher's grade tab", teacher, "status/list.do", {{"type", "2"}, {"classObjId", c1}}, classMeeting},
+        {"the publisher's class page", teacher, "status/listByCId_SchId.do", {{"classObjId", c1}}, classMeeting},
+        {"a parent's class tab", parent, "status/list.do", {{"type", "0"}, {"classObjId", c1}}, classMeeting},
+        {"the principal's school tab", principal, "status/list.do", {{"type", "3"}}, schoolMeeting},
+        {"the principal's school page", principal, "status/listByCId_SchId.do", {{"schoolId", school}}, schoolMeeting},
+    };
+    for (auto& road : roads) {
+        auto query = road.query;
+        query["timestamp"] = query["statusId"] = "";
+        query["size"] = "10";
+        json first = get(road.path, query, road.token);
+        ASSERT_EQ(code(first), "00000") << road.what << ": " << first.dump().substr(0, 200);
+        ASSERT_FALSE(first["status"].empty()) << road.what;
+        json row;
+        for (auto& entry : first["status"]) {
+            if (entry.value("id", "") == road.id) row = entry;
+        }
+        EXPECT_EQ(row.value("type", ""), "1") << road.what << ": the meeting is on the first page as a meeting";
+
+        // Page by three through the whole list with the app's cursor.
+        std::vector<std::string> seen;
+        std::vector<int64_t> times;
+        query["size"] = "3";
+        query["timestamp"] = query["statusId"] = "";
+        for (int pages = 0; pages < 100; ++pages) {
+            json rows = get(road.path, query, road.token)["status"];
+            if (rows.empty()) break;
+            for (auto& row : rows) {
+                seen.push_back(row.value("id", ""));
+                times.push_back(row.value("updateTime", int64_t{0}));
+            }
+            query["timestamp"] = std::to_string(rows.back().value("updateTime", int64_t{0}));
+            query["statusId"] = rows.back().value("id", "");
+        }
+        auto sorted = seen;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << road.what << ": a row twice";
+        EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend())) << road.what;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), road.id), 1) << road.what;
+        size_t meetings = 0;
+        for (auto& row : seen) meetings += server->store().get("meeting", row).has_value() ? 1 : 0;
+        EXPECT_GT(meetings, 1u) << road.what << ": the other meetings are listed too";
+    }
+}
+
+}  // namespace tolvane_server::test
