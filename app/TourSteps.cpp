@@ -25,11 +25,13 @@
 #include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
+#include "foundation/Calendar.h"
 #include "foundation/RunLoop.h"
 #include "kit/QVCompoundViewController.h"
 #include "kit/QVNavigationController.h"
 #include "kit/QVSwipe.h"
 #include "kit/QVTabBarController.h"
+#include "kit/ZJPickerView.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
@@ -49,6 +51,7 @@
 #include "shell/ZJRegisteringViewController.h"
 #include "shell/ZJUserInfoViewController.h"
 #include "ui/Button.h"
+#include "ui/DatePicker.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/TextField.h"
@@ -217,6 +220,12 @@ void typeAsKeys(const std::string& text) {
     }
 }
 
+// The grade the tour's finger turned the wheel to.
+std::string& pickedGrade() {
+    static std::string grade;
+    return grade;
+}
+
 constexpr const char* kComposedTitle = "周末";
 constexpr const char* kComposedText = "周末带孩子去哪儿";
 
@@ -251,6 +260,31 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
     steps.push_back(linkStep(
         "profile-completion", "\"注 册\" of the registration", [] { tapText("注 册", "of the registration"); },
         [] { return visible<ZJUserInfoViewController>() != nullptr; }, settled));
+    // The grade wheel turns under a finger: dragged two rows on and confirmed, the form shows
+    // the third grade, not the first the wheel starts at.
+    steps.push_back({"profile-grade-wheel",
+                     [] {
+                         auto form = visible<ZJUserInfoViewController>();
+                         if (!form) throw std::runtime_error("the profile completion is not on screen");
+                         tapLink(form->gradeTextField(), "the grade field of the profile completion");
+                         ui::test::finishAnimations();
+                         auto sheet = ui::test::find<ZJPickerView>();
+                         auto wheel = sheet ? sheet->pickerWheel() : nullptr;
+                         if (!wheel) throw std::runtime_error("the grade field opens no wheel");
+                         const double mid = wheel->bounds().height() / 2;
+                         if (!ui::test::dragWheel(*wheel, {80, mid + 32}, {80, mid - 32}, 0.4, 0.2))
+                             throw std::runtime_error("the grade wheel cannot be dragged");
+                         if (wheel->selectedRowInComponent(0) != 2)
+                             throw std::runtime_error("the grade wheel did not turn two rows under the finger");
+                         pickedGrade() = wheel->titleForRow(2, 0);
+                         tapText("确定", "of the grade wheel", sheet);
+                     },
+                     [] {
+                         auto form = visible<ZJUserInfoViewController>();
+                         return form && form->gradeTextField() && !pickedGrade().empty() &&
+                                form->gradeTextField()->text() == pickedGrade() &&
+                                ui::test::find<ZJPickerView>() == nullptr && settled();
+                     }});
     steps.push_back(linkStep(
         "profile-completion-closed", "the back buttons of the profile completion and the registration",
         [] {
@@ -738,6 +772,37 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
             auto composer = visible<GGPostMeetingViewController>();
             return composer && !composer->topics().empty() && settled();
         }));
+    // The day wheels dragged one row on, the end's and then the start's (a start after the end
+    // is refused): the meeting starts tomorrow at this hour.
+    steps.push_back({"meeting-start-tomorrow",
+                     [] {
+                         auto composer = visible<GGPostMeetingViewController>();
+                         if (!composer) throw std::runtime_error("the meeting composer is not on screen");
+                         const auto nextDay = [&](const std::shared_ptr<ui::Button>& button, const std::string& what) {
+                             tapLink(button, "the " + what + " of the meeting composer");
+                             ui::test::finishAnimations();
+                             auto wheel = composer->outlets().timePicker.lock();
+                             if (!wheel || !wheel->window())
+                                 throw std::runtime_error("the " + what + " opens no date wheel");
+                             const double mid = wheel->bounds().height() / 2;
+                             if (!ui::test::dragWheel(*wheel, {60, mid + 16}, {60, mid - 16}, 0.4, 0.2))
+                                 throw std::runtime_error("the day wheel cannot be dragged");
+                             tapText("确定", "of the date wheel", composer->outlets().datePickerView.lock());
+                             ui::test::finishAnimations();
+                         };
+                         nextDay(composer->outlets().endTimeButton.lock(), "end time");
+                         nextDay(composer->outlets().startTimeButton.lock(), "start time");
+                     },
+                     [] {
+                         auto composer = visible<GGPostMeetingViewController>();
+                         if (!composer || composer->startTime() <= 0 || ui::test::topAlert()) return false;
+                         const foundation::Date start{composer->startTime() / 1000};
+                         foundation::Date tomorrow = foundation::Calendar::now();
+                         tomorrow.secondsSince1970 += 86400;
+                         return foundation::Calendar::format(start, "yyyy-MM-dd") ==
+                                    foundation::Calendar::format(tomorrow, "yyyy-MM-dd") &&
+                                settled();
+                     }});
     // Back on the subject chooser, the custom-theme button opens the topic composer in its
     // meeting mode.
     steps.push_back({"meeting-custom-theme",

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/RunLoop.h"
 #include "ui/GraphicsContext.h"
 #include "ui/PickerViewDataSource.h"
 #include "ui/PickerViewDelegate.h"
+#include "ui/Touch.h"
+#include "ui/internal/WheelMotion.h"
 
 namespace ui {
 
@@ -44,6 +47,13 @@ void PickerView::loadCounts() {
         sel = rows == 0 ? 0 : std::clamp(sel, 0, rows - 1);
     }
     needsReload_ = false;
+    wheels_.resize(counts_.size());
+    for (int c = 0; c < components; ++c) {
+        if (auto& w = wheels_[static_cast<std::size_t>(c)]) {
+            w->setRange(0, std::max(0, counts_[static_cast<std::size_t>(c)] - 1));
+            w->jumpTo(selected_[static_cast<std::size_t>(c)]);
+        }
+    }
 }
 
 void PickerView::ensureLoaded() {
@@ -68,6 +78,10 @@ void PickerView::reloadComponent(int component) {
     counts_[static_cast<std::size_t>(component)] = rows;
     int& sel = selected_[static_cast<std::size_t>(component)];
     sel = rows == 0 ? 0 : std::clamp(sel, 0, rows - 1);
+    if (auto& w = wheels_[static_cast<std::size_t>(component)]) {
+        w->setRange(0, std::max(0, rows - 1));
+        w->jumpTo(sel);
+    }
     for (auto it = rowViews_.begin(); it != rowViews_.end();) {
         if (it->first.first == component) {
             if (it->second->superview().get() == this) it->second->removeFromSuperview();
@@ -104,6 +118,8 @@ void PickerView::selectRow(int row, int component, bool) {
     int rows = counts_[static_cast<std::size_t>(component)];
     if (rows == 0) return;
     selected_[static_cast<std::size_t>(component)] = std::clamp(row, 0, rows - 1);
+    if (auto& w = wheels_[static_cast<std::size_t>(component)])
+        w->jumpTo(selected_[static_cast<std::size_t>(component)]);
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -163,9 +179,119 @@ Rect PickerView::columnRect(int component) {
 Rect PickerView::rowRect(int row, int component) {
     Rect column = columnRect(component);
     double h = rowSizeForComponent(component).height;
-    int selected = selected_[static_cast<std::size_t>(component)];
     double centreTop = column.y() + (column.height() - h) / 2;
-    return Rect{column.x(), centreTop + (row - selected) * h, column.width(), h};
+    return Rect{column.x(), centreTop + (row - position(component)) * h, column.width(), h};
+}
+
+double PickerView::position(int component) const {
+    const auto c = static_cast<std::size_t>(component);
+    if (c < wheels_.size() && wheels_[c]) return wheels_[c]->position();
+    return c < selected_.size() ? selected_[c] : 0;
+}
+
+internal::WheelMotion* PickerView::wheel(int component) {
+    ensureLoaded();
+    if (component < 0 || component >= static_cast<int>(counts_.size())) return nullptr;
+    wheels_.resize(counts_.size());
+    auto& w = wheels_[static_cast<std::size_t>(component)];
+    if (!w) {
+        w = std::make_unique<internal::WheelMotion>();
+        w->setRange(0, std::max(0, counts_[static_cast<std::size_t>(component)] - 1));
+        w->jumpTo(selected_[static_cast<std::size_t>(component)]);
+        w->onChange = [this] {
+            setNeedsLayout();
+            setNeedsDisplay();
+        };
+        w->onSettle = [this, component](int row) { settled(component, row); };
+    }
+    w->setRowHeight(rowSizeForComponent(component).height);
+    return w.get();
+}
+
+int PickerView::componentAt(Point point) {
+    ensureLoaded();
+    for (int c = 0; c < static_cast<int>(counts_.size()); ++c) {
+        if (columnRect(c).contains(point)) return c;
+    }
+    return -1;
+}
+
+void PickerView::settled(int component, int row) {
+    if (component >= static_cast<int>(counts_.size()) || counts_[static_cast<std::size_t>(component)] == 0) return;
+    int& sel = selected_[static_cast<std::size_t>(component)];
+    if (sel == row) return;
+    sel = row;
+    auto keep = self();
+    if (auto d = delegate()) d->didSelectRow(*this, row, component);
+}
+
+bool PickerView::isTurning() const {
+    return std::any_of(wheels_.begin(), wheels_.end(), [](const auto& w) { return w && w->isMoving(); });
+}
+
+void PickerView::touchesBegan(const TouchSet& touches, const Event* event) {
+    if (touches.empty()) return;
+    const Point p = touches.front()->locationInView(this);
+    const int c = componentAt(p);
+    auto* w = wheel(c);
+    if (!w || counts_[static_cast<std::size_t>(c)] == 0) {
+        View::touchesBegan(touches, event);
+        return;
+    }
+    touchedComponent_ = c;
+    w->beginDrag(p.y, touches.front()->timestamp());
+}
+
+void PickerView::touchesMoved(const TouchSet& touches, const Event* event) {
+    auto* w = touches.empty() ? nullptr : wheel(touchedComponent_);
+    if (!w) {
+        View::touchesMoved(touches, event);
+        return;
+    }
+    w->dragTo(touches.front()->locationInView(this).y, touches.front()->timestamp());
+}
+
+void PickerView::touchesEnded(const TouchSet& touches, const Event* event) {
+    auto* w = touches.empty() ? nullptr : wheel(touchedComponent_);
+    const int c = touchedComponent_;
+    touchedComponent_ = -1;
+    if (!w) {
+        View::touchesEnded(touches, event);
+        return;
+    }
+    const Point p = touches.front()->locationInView(this);
+    if (w->dragPassedSlop()) {
+        // A touch keeps the time of its last move; the finger lifts now.
+        w->endDrag(p.y, foundation::RunLoop::main().now());
+        return;
+    }
+    // A tap on a row above or below the middle turns the wheel to it.
+    w->cancelDrag();
+    const Rect column = columnRect(c);
+    const double h = rowSizeForComponent(c).height;
+    const long rows = std::lround((p.y - (column.y() + column.height() / 2)) / h);
+    if (rows != 0) w->turnBy(static_cast<int>(rows));
+}
+
+void PickerView::touchesCancelled(const TouchSet& touches, const Event* event) {
+    auto* w = wheel(touchedComponent_);
+    touchedComponent_ = -1;
+    if (!w) {
+        View::touchesCancelled(touches, event);
+        return;
+    }
+    w->cancelDrag();
+}
+
+bool PickerView::turnByNotches(Point point, double notches) {
+    const int c = componentAt(point);
+    auto* w = wheel(c);
+    if (!w || counts_[static_cast<std::size_t>(c)] == 0 || notches == 0) return false;
+    // A notch up shows the row above.
+    long rows = -std::lround(notches);
+    if (rows == 0) rows = notches > 0 ? -1 : 1;
+    w->turnBy(static_cast<int>(rows));
+    return true;
 }
 
 void PickerView::updateRowViews() {
@@ -174,9 +300,11 @@ void PickerView::updateRowViews() {
     std::vector<std::shared_ptr<View>> spare;
     if (d) {
         for (int c = 0; c < static_cast<int>(counts_.size()); ++c) {
-            int selected = selected_[static_cast<std::size_t>(c)];
-            for (int r = std::max(0, selected - kVisibleRowsAround);
-                 r < std::min(counts_[static_cast<std::size_t>(c)], selected + kVisibleRowsAround + 1); ++r) {
+            const double at = position(c);
+            for (int r = std::max(0, static_cast<int>(std::floor(at)) - kVisibleRowsAround);
+                 r < std::min(counts_[static_cast<std::size_t>(c)],
+                              static_cast<int>(std::ceil(at)) + kVisibleRowsAround + 1);
+                 ++r) {
                 auto old = rowViews_.find({c, r});
                 std::shared_ptr<View> reusing = old == rowViews_.end() ? nullptr : old->second;
                 auto view = d->viewForRow(*this, r, c, reusing);
@@ -217,10 +345,15 @@ void PickerView::drawRect(GraphicsContext& ctx, const Rect&) {
     style.alignment = TextAlignment::Center;
     style.numberOfLines = 1;
     style.lineBreakMode = LineBreakMode::TruncateTail;
+    ctx.saveGState();
+    ctx.clipToRect(b);
     for (int c = 0; c < static_cast<int>(counts_.size()); ++c) {
-        int selected = selected_[static_cast<std::size_t>(c)];
-        for (int r = std::max(0, selected - kVisibleRowsAround);
-             r < std::min(counts_[static_cast<std::size_t>(c)], selected + kVisibleRowsAround + 1); ++r) {
+        const double at = position(c);
+        const long selected = std::lround(at);
+        for (int r = std::max(0, static_cast<int>(std::floor(at)) - kVisibleRowsAround);
+             r <
+             std::min(counts_[static_cast<std::size_t>(c)], static_cast<int>(std::ceil(at)) + kVisibleRowsAround + 1);
+             ++r) {
             if (rowViews_.count({c, r})) continue;
             Rect row = rowRect(r, c);
             double lineHeight = std::ceil(style.font.lineHeight());
@@ -229,6 +362,7 @@ void PickerView::drawRect(GraphicsContext& ctx, const Rect&) {
             ctx.drawText(titleForRow(r, c), line, style, color);
         }
     }
+    ctx.restoreGState();
 }
 
 }  // namespace ui

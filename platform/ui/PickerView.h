@@ -3,7 +3,9 @@
 // title, an attributed title or a view from its delegate. The counts are read when the
 // picker is first used and on reloadAllComponents/reloadComponent; selections are kept
 // and limited to the new rows. selectRow by code calls nothing; the user's choice
-// (userSelectRow, the driver's pickRow) calls the delegate's didSelectRow.
+// (userSelectRow, the driver's pickRow) calls the delegate's didSelectRow. A person turns a
+// wheel by dragging it (it coasts after a flick), by a tap on a row above or below the
+// middle, or by a notch of the mouse wheel; the delegate hears the row when the wheel settles.
 
 #include <map>
 #include <memory>
@@ -13,13 +15,17 @@
 #include <vector>
 
 #include "ui/View.h"
+#include "ui/Wheel.h"
 
 namespace ui {
 
+namespace internal {
+class WheelMotion;
+}
 class PickerViewDataSource;
 class PickerViewDelegate;
 
-class PickerView : public View {
+class PickerView : public View, public Wheel {
   public:
     static constexpr double kDefaultRowHeight = 32;
     // Rows shown above and below the selected one.
@@ -57,18 +63,35 @@ class PickerView : public View {
     void layoutSubviews() override;
     void drawRect(GraphicsContext& ctx, const Rect& rect) override;
 
+    void touchesBegan(const TouchSet& touches, const Event* event) override;
+    void touchesMoved(const TouchSet& touches, const Event* event) override;
+    void touchesEnded(const TouchSet& touches, const Event* event) override;
+    void touchesCancelled(const TouchSet& touches, const Event* event) override;
+    bool turnByNotches(Point point, double notches) override;
+    // Whether a wheel is still moving (dragged, coasting or settling).
+    bool isTurning() const;
+
   private:
     void ensureLoaded();
     void loadCounts();
     Rect columnRect(int component);
     Rect rowRect(int row, int component);
     void updateRowViews();
+    // The wheel of `component`, made on first use with its rows; nullptr for no such wheel.
+    internal::WheelMotion* wheel(int component);
+    int componentAt(Point point);
+    // Where the wheel of `component` stands (the selected row while at rest).
+    double position(int component) const;
+    void settled(int component, int row);
 
     std::weak_ptr<PickerViewDataSource> dataSource_;
     std::weak_ptr<PickerViewDelegate> delegate_;
     std::vector<int> counts_;
     std::vector<int> selected_;
     std::map<std::pair<int, int>, std::shared_ptr<View>> rowViews_;
+    std::vector<std::unique_ptr<internal::WheelMotion>> wheels_;
+    // The wheel a finger holds, -1 for none.
+    int touchedComponent_ = -1;
     bool needsReload_ = true;
     bool showsSelectionIndicator_ = false;
 };

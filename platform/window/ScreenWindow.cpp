@@ -24,6 +24,7 @@
 #include "ui/TextInput.h"
 #include "ui/Touch.h"
 #include "ui/TouchDelivery.h"
+#include "ui/Wheel.h"
 #include "ui/Window.h"
 
 namespace window {
@@ -55,6 +56,8 @@ Axes scrollableAxes(const ui::ScrollView& scrollView) {
 std::shared_ptr<ui::ScrollView> scrollViewFor(std::shared_ptr<ui::View> view, ui::Point motion) {
     const bool horizontal = std::abs(motion.x) > std::abs(motion.y);
     for (; view; view = view->superview()) {
+        // A picker's wheels turn under the finger themselves.
+        if (dynamic_cast<ui::Wheel*>(view.get()) != nullptr) return nullptr;
         auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view);
         if (!scrollView || !scrollView->isScrollEnabled()) continue;
         Axes axes = scrollableAxes(*scrollView);
@@ -309,6 +312,14 @@ struct ScreenWindow::Impl {
         // Wheel up (positive) shows what is above: the offset goes down.
         ui::Point delta{stepsX * kWheelStep, -stepsY * kWheelStep};
         for (auto view = keyWindow->hitTest(p); view; view = view->superview()) {
+            if (auto* wheel = dynamic_cast<ui::Wheel*>(view.get())) {
+                // One notch, one row: a picker's wheel under the pointer turns.
+                if (wheel->turnByNotches(view->convertPointFromView(p, keyWindow.get()), stepsY)) {
+                    dirty = true;
+                    return;
+                }
+                continue;
+            }
             auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view);
             if (!scrollView || !scrollView->isScrollEnabled()) continue;
             ui::Point min = scrollView->minimumContentOffset();

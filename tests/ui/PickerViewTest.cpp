@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/RunLoop.h"
 #include "tests/support/TestFixture.h"
 #include "ui/PickerView.h"
 #include "ui/PickerViewDataSource.h"
 #include "ui/PickerViewDelegate.h"
+#include "ui/TouchDelivery.h"
 #include "ui/test/InputDriver.h"
 
 namespace {
@@ -96,6 +98,87 @@ TEST_F(PickerViewTest, RowViewsFromTheDelegateAreShownAndReused) {
     EXPECT_EQ(picker->viewForRow(0, 0), row0);
     EXPECT_GT(views->reused, 0);
     EXPECT_DOUBLE_EQ(picker->viewForRow(1, 0)->frame().midY(), 108) << "the selected row sits in the middle";
+}
+
+// A person turns a wheel: a drag moves it under the finger and it settles on the row nearest
+// where it was let go, a flick coasts on, a tap above or below the middle turns to that row, a
+// notch of the mouse wheel turns one row. The delegate hears the row once, when it settles.
+TEST_F(PickerViewTest, AWheelTurnsUnderAFingerATapAndTheMouseWheelAndTellsWhereItSettles) {
+    wheels->columns = {{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, {"语文", "数学"}};
+    picker->reloadAllComponents();
+    const double x = 80;  // the first wheel; the middle row is at y 108, rows are 32 high
+    const auto advance = [](double seconds) { foundation::RunLoop::main().advance(seconds); };
+
+    // Dragged up two rows and held still before lifting: no flick, it stays two rows on.
+    auto touch = ui::touchBegin(*picker, {x, 150});
+    for (int i = 1; i <= 8; ++i) {
+        advance(0.05);
+        ui::touchMove(touch, {x, 150 - 8.0 * i});
+        EXPECT_TRUE(wheels->picked.empty()) << "nothing is told while the finger holds the wheel";
+    }
+    advance(0.3);
+    ui::touchEnd(touch, {x, 86});
+    advance(2);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 2);
+    EXPECT_EQ(wheels->picked, (std::vector<std::pair<int, int>>{{2, 0}}));
+
+    // A flick of two rows coasts further, and no further than the last row.
+    wheels->picked.clear();
+    ASSERT_TRUE(ui::test::dragWheel(*picker, {x, 150}, {x, 86}, 0.08));
+    EXPECT_GT(picker->selectedRowInComponent(0), 4);
+    EXPECT_LE(picker->selectedRowInComponent(0), 11);
+    ASSERT_EQ(wheels->picked.size(), 1u);
+    EXPECT_EQ(wheels->picked.front().first, picker->selectedRowInComponent(0));
+    ASSERT_TRUE(ui::test::dragWheel(*picker, {x, 40}, {x, 200}, 0.05));
+    EXPECT_EQ(picker->selectedRowInComponent(0), 0) << "a flick back stops at the first row";
+
+    struct Turn {
+        const char* what;
+        std::function<void()> act;
+        int first, second;
+    };
+    const std::vector<Turn> turns = {
+        {"a tap on the second row below",
+         [&] {
+             ui::test::tapWheel(*picker, {x, 108 + 64});
+         },
+         2, 0},
+        {"a tap on the row above",
+         [&] {
+             ui::test::tapWheel(*picker, {x, 108 - 32});
+         },
+         1, 0},
+        {"a tap on the middle row changes nothing",
+         [&] {
+             ui::test::tapWheel(*picker, {x, 108});
+         },
+         1, 0},
+        {"a notch down turns the wheel under the pointer one row on",
+         [&] {
+             picker->turnByNotches({x, 100}, -1);
+             advance(1);
+         },
+         2, 0},
+        {"the other wheel turns alone",
+         [&] {
+             picker->turnByNotches({240, 100}, -1);
+             advance(1);
+         },
+         2, 1},
+        {"a notch up at the first row stays there",
+         [&] {
+             picker->turnByNotches({240, 100}, 3);
+             advance(1);
+         },
+         2, 0},
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.what);
+        t.act();
+        EXPECT_FALSE(picker->isTurning());
+        EXPECT_EQ(picker->selectedRowInComponent(0), t.first);
+        EXPECT_EQ(picker->selectedRowInComponent(1), t.second);
+    }
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 #include "ui/Layer.h"
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/Pasteboard.h"
+#include "ui/PickerView.h"
+#include "ui/PickerViewDataSource.h"
+#include "ui/PickerViewDelegate.h"
 #include "ui/Rendering.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -387,6 +390,48 @@ TEST_F(ScreenWindowTest, TheWheelScrollsTheScrollViewUnderThePointerWithinItsRan
         EXPECT_EQ(inner->contentOffset().y, s.inner);
         EXPECT_EQ(outer->contentOffset().y, s.outer);
     }
+}
+
+// A picker's wheel in a scroll view turns under the mouse: a drag turns the wheel and leaves
+// the scroll view where it is, a notch of the mouse wheel turns it one row.
+TEST_F(ScreenWindowTest, ThePointerAndTheMouseWheelTurnAPickerInsideAScrollView) {
+    class Rows : public PickerViewDataSource, public PickerViewDelegate {
+      public:
+        int numberOfComponentsInPickerView(PickerView&) override { return 1; }
+        int numberOfRowsInComponent(PickerView&, int) override { return 20; }
+        std::optional<std::string> titleForRow(PickerView&, int row, int) override { return std::to_string(row); }
+        void didSelectRow(PickerView&, int row, int) override { picked.push_back(row); }
+        std::vector<int> picked;
+    };
+    auto rows = std::make_shared<Rows>();
+    auto scroll = make<ScrollView>(Rect{0, 0, 320, 500});
+    scroll->setContentSize({320, 1200});
+    auto picker = make<PickerView>(Rect{0, 100, 320, 216});
+    picker->setDataSource(rows);
+    picker->setDelegate(rows);
+    scroll->addSubview(picker);
+    host->addSubview(scroll);
+    settle();
+
+    // The wheel's middle row is at y 208 of the window; rows are 32 high.
+    press({160, 260});
+    for (double y = 250; y >= 196; y -= 6) moveMouse({160, y});
+    screen->processEvents();
+    foundation::RunLoop::main().advance(0.3);  // held still: no flick
+    release({160, 196});
+    screen->processEvents();
+    foundation::RunLoop::main().advance(2);
+    EXPECT_EQ(scroll->contentOffset().y, 0) << "the scroll view around the wheel does not move";
+    EXPECT_EQ(picker->selectedRowInComponent(0), 2);
+
+    wheel({160, 208}, -1);
+    screen->processEvents();
+    foundation::RunLoop::main().advance(1);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 3);
+    wheel({160, 400}, -1);
+    screen->processEvents();
+    EXPECT_EQ(scroll->contentOffset().y, 40) << "off the wheel the scroll view scrolls";
+    EXPECT_EQ(rows->picked, (std::vector<int>{2, 3}));
 }
 
 TEST_F(ScreenWindowTest, KeysGoToTheFirstResponder) {

@@ -1,5 +1,6 @@
 #include "ui/test/InputDriver.h"
 
+#include "foundation/RunLoop.h"
 #include "ui/Button.h"
 #include "ui/CollectionView.h"
 #include "ui/Control.h"
@@ -200,6 +201,52 @@ bool pickRow(PickerView& picker, int row, int component) {
 foundation::Date pickDate(DatePicker& picker, foundation::Date date) {
     auto keep = picker.self();
     return picker.userPickDate(date);
+}
+
+namespace {
+View& rootOf(View& view) {
+    View* root = &view;
+    while (auto up = root->superview()) root = up.get();
+    return *root;
+}
+
+bool turning(View& view) {
+    if (auto* picker = dynamic_cast<PickerView*>(&view)) return picker->isTurning();
+    if (auto* dates = dynamic_cast<DatePicker*>(&view)) return dates->isTurning();
+    return false;
+}
+
+// Runs the loop's clock until the wheels of `view` have settled (a few seconds at most).
+void settle(View& view) {
+    for (int i = 0; i < 300 && turning(view); ++i) foundation::RunLoop::main().advance(1.0 / 60);
+}
+}  // namespace
+
+bool dragWheel(View& view, Point from, Point to, double seconds, double holdBeforeLift) {
+    auto keep = view.self();
+    View& root = rootOf(view);
+    const Point start = view.convertPointToView(from, &root);
+    const Point end = view.convertPointToView(to, &root);
+    auto touch = touchBegin(root, start);
+    if (!touch || !touch->view()) return false;
+    constexpr int kMoves = 8;
+    for (int i = 1; i <= kMoves; ++i) {
+        foundation::RunLoop::main().advance(seconds / kMoves);
+        const double f = static_cast<double>(i) / kMoves;
+        touchMove(touch, Point{start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f});
+    }
+    if (holdBeforeLift > 0) foundation::RunLoop::main().advance(holdBeforeLift);
+    touchEnd(touch, end);
+    settle(view);
+    return true;
+}
+
+bool tapWheel(View& view, Point at) {
+    auto keep = view.self();
+    View& root = rootOf(view);
+    if (!tapAt(root, view.convertPointToView(at, &root))) return false;
+    settle(view);
+    return true;
 }
 
 bool toggleSwitch(const std::shared_ptr<Switch>& control) {

@@ -82,6 +82,13 @@ bool selectItem(CollectionView& collection, const IndexPath& indexPath);
 bool pickRow(PickerView& picker, int row, int component = 0);
 // Turns a date picker to the date (limited to its range; value-changed). Returns the date shown.
 foundation::Date pickDate(DatePicker& picker, foundation::Date date);
+// A finger drags a wheel of a picker or a date picker from `from` to `to` (the view's
+// coordinates) in `seconds`, rests there `holdBeforeLift` seconds (long enough, and the wheel
+// does not coast: it settles on the row under the finger) and lifts; the clock then runs until
+// the wheel has settled. False when the touch hit nothing.
+bool dragWheel(View& view, Point from, Point to, double seconds = 0.4, double holdBeforeLift = 0);
+// A tap on a wheel at `at` (the view's coordinates), then the clock runs until it settles.
+bool tapWheel(View& view, Point at);
 // A tap on the switch through hit testing. True when it flipped.
 bool toggleSwitch(const std::shared_ptr<Switch>& control);
 // A tap on the segment through hit testing. True when value-changed was sent.
