@@ -824,14 +824,23 @@ void GraphicsContext::drawImage(const Image& image, Point at) {
 
 void GraphicsContext::drawTiledImage(const Image& image, const Rect& rect) {
     if (image.isNull()) return;
+    drawTiledImage(image, rect, Rect{Point{0, 0}, image.size()});
+}
+
+void GraphicsContext::drawTiledImage(const Image& image, const Rect& rect, const Rect& tile) {
+    if (image.isNull() || tile.size.width <= 0 || tile.size.height <= 0) return;
     Image up = image.upright();
+    if (!up.surface()) return;
     cairo_save(cr_);
     cairo_rectangle(cr_, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_clip(cr_);
     cairo_pattern_t* p = cairo_pattern_create_for_surface(up.surface());
     cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(p, states_.back().filter);
+    // From user space to the picture's pixels.
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, up.scale(), up.scale());
+    cairo_matrix_init_scale(&m, up.pixelWidth() / tile.size.width, up.pixelHeight() / tile.size.height);
+    cairo_matrix_translate(&m, -tile.origin.x, -tile.origin.y);
     cairo_pattern_set_matrix(p, &m);
     cairo_set_source(cr_, p);
     cairo_paint_with_alpha(cr_, states_.back().alpha);

@@ -146,6 +146,9 @@ class GraphicsContext {
     void drawImage(const Image& image, Point at);
     // Tiles the image from the origin over `rect`.
     void drawTiledImage(const Image& image, const Rect& rect);
+    // Tiles the image over `rect` as one repeating pattern: a tile at `tile` (the image
+    // stretched to its size), and its copies side by side in every direction.
+    void drawTiledImage(const Image& image, const Rect& rect, const Rect& tile);
 
     // --- Kept drawings ---
     // What `draw` paints in `box` (give or take a point at its edges) in the one opaque

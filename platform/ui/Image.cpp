@@ -715,15 +715,22 @@ namespace {
 // All of them are counted together within a budget of their own, whatever picture they
 // belong to: past it, the one drawn least recently goes first. Without it they would live as
 // long as their pictures, and a long list leaves hundreds of decoded pictures kept behind it.
+//
+// A picture is drawn on any thread (an avatar made on the background queue while the main
+// loop shows it), and Cairo's user data of a surface is one unguarded array: what this file
+// keeps beside a picture's pixels is one note in one slot, made once and left in place until
+// the surface goes, read and written only under the budget's one lock. A surface let go
+// under that lock could run its own notes' release, which takes the lock: surfaces dropped
+// under it are gathered and let go after it.
 constexpr std::size_t kCopiesPerPicture = 4;
-const cairo_user_data_key_t kKeptCopiesKey{};
+const cairo_user_data_key_t kNotesKey{};
 
-struct KeptCopies;
+struct Notes;
 
 // A scaled copy (found by its size and filter) or a drawing (found by its drawer's key and
 // the look of the image it was made from).
 struct Kept {
-    KeptCopies* owner = nullptr;
+    Notes* owner = nullptr;
     cairo_surface_t* surface = nullptr;
     std::size_t bytes = 0;
     bool drawing = false;
@@ -735,12 +742,14 @@ struct Kept {
 
 using KeptList = std::list<Kept>;
 
-// Every copy kept, most recently drawn first. Never destroyed: pictures held by statics
-// let go of their copies after static destruction began.
+// Every copy kept, most recently drawn first, and the lock over every picture's notes.
+// Never destroyed: pictures held by statics let go of their copies after static destruction
+// began.
 struct KeptBudget {
     std::mutex mutex;
     KeptList order;
     std::size_t bytes = 0;
+    std::uint64_t lastPixels = 0;  // the last version of pixels handed out
 };
 
 KeptBudget& keptBudget() {
@@ -748,72 +757,103 @@ KeptBudget& keptBudget() {
     return *budget;
 }
 
-// One picture's copies, most recently drawn first.
-struct KeptCopies {
+enum class Opacity : unsigned char { Unknown, Opaque, SeeThrough };
+
+// What is known of one picture's pixels: its copies, most recently drawn first, whether every
+// pixel is opaque, and the version of its pixels these were made from. Work done outside the
+// lock is kept only when the pixels are still of the version it started from.
+struct Notes {
     std::vector<KeptList::iterator> entries;
+    Opacity opacity = Opacity::Unknown;
+    std::uint64_t pixels = 0;
 };
 
-void dropLocked(KeptBudget& budget, KeptList::iterator it) {
+// Surfaces detached under the budget's lock, let go once it is released: declared before the
+// lock guard, so that it goes after it.
+struct LetGoAfter {
+    std::vector<cairo_surface_t*> surfaces;
+    LetGoAfter() = default;
+    LetGoAfter(const LetGoAfter&) = delete;
+    LetGoAfter& operator=(const LetGoAfter&) = delete;
+    ~LetGoAfter() {
+        for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
+    }
+};
+
+void dropLocked(KeptBudget& budget, KeptList::iterator it, LetGoAfter& after) {
     auto& entries = it->owner->entries;
     entries.erase(std::find(entries.begin(), entries.end(), it));
     budget.bytes -= it->bytes;
-    cairo_surface_destroy(it->surface);
+    after.surfaces.push_back(it->surface);
     budget.order.erase(it);
 }
 
-// Runs when the picture's surface goes (or its pixels are about to change).
-void releaseKeptCopies(void* data) {
-    auto* kept = static_cast<KeptCopies*>(data);
+// Runs when the picture's surface goes: no thread holds the surface any more, but the
+// budget still reaches the notes through their copies.
+void releaseNotes(void* data) {
+    auto* notes = static_cast<Notes*>(data);
     {
+        LetGoAfter after;
         KeptBudget& budget = keptBudget();
         std::lock_guard lock(budget.mutex);
-        while (!kept->entries.empty()) dropLocked(budget, kept->entries.back());
+        while (!notes->entries.empty()) dropLocked(budget, notes->entries.back(), after);
     }
-    delete kept;
+    delete notes;
+}
+
+// `source`'s notes, made when it has none and `make` is set; null when it has none (or they
+// cannot be attached).
+Notes* notesLocked(KeptBudget& budget, cairo_surface_t* source, bool make) {
+    auto* notes = static_cast<Notes*>(cairo_surface_get_user_data(source, &kNotesKey));
+    if (notes || !make) return notes;
+    notes = new Notes;
+    notes->pixels = ++budget.lastPixels;
+    if (cairo_surface_set_user_data(source, &kNotesKey, notes, releaseNotes) != CAIRO_STATUS_SUCCESS) {
+        delete notes;
+        return nullptr;
+    }
+    return notes;
 }
 
 // A new reference to the first of `source`'s copies that `matches`, now the most recently
-// drawn; null when none does.
+// drawn; null when none does. `pixels` is set to the version of the pixels a copy made now
+// would come from (0 when nothing can be kept for this picture).
 template <class Match>
-cairo_surface_t* findLocked(KeptBudget& budget, cairo_surface_t* source, Match matches) {
-    auto* kept = static_cast<KeptCopies*>(cairo_surface_get_user_data(source, &kKeptCopiesKey));
-    if (!kept) return nullptr;
-    auto hit = std::find_if(kept->entries.begin(), kept->entries.end(),
+cairo_surface_t* findLocked(KeptBudget& budget, cairo_surface_t* source, std::uint64_t& pixels, Match matches) {
+    Notes* notes = notesLocked(budget, source, true);
+    pixels = notes ? notes->pixels : 0;
+    if (!notes) return nullptr;
+    auto hit = std::find_if(notes->entries.begin(), notes->entries.end(),
                             [&](const KeptList::iterator& e) { return matches(*e); });
-    if (hit == kept->entries.end()) return nullptr;
+    if (hit == notes->entries.end()) return nullptr;
     const KeptList::iterator it = *hit;
-    std::rotate(kept->entries.begin(), hit, hit + 1);
+    std::rotate(notes->entries.begin(), hit, hit + 1);
     budget.order.splice(budget.order.begin(), budget.order, it);
     return cairo_surface_reference(it->surface);
 }
 
-// Keeps `entry` (its surface referenced anew) beside `source`'s pixels; then the picture's
-// oldest copy of the same kind beyond the few it keeps goes, and the least recently drawn of
-// all until the rest fit the budget.
-void keepLocked(KeptBudget& budget, cairo_surface_t* source, Kept entry) {
-    auto* kept = static_cast<KeptCopies*>(cairo_surface_get_user_data(source, &kKeptCopiesKey));
-    if (!kept) {
-        kept = new KeptCopies;
-        if (cairo_surface_set_user_data(source, &kKeptCopiesKey, kept, releaseKeptCopies) != CAIRO_STATUS_SUCCESS) {
-            delete kept;
-            return;
-        }
-    }
+// Keeps `entry` (its surface referenced anew) beside `source`'s pixels when they are still
+// of the version `pixels` it was made from; then the picture's oldest copy of the same kind
+// beyond the few it keeps goes, and the least recently drawn of all until the rest fit the
+// budget.
+void keepLocked(KeptBudget& budget, cairo_surface_t* source, std::uint64_t pixels, Kept entry, LetGoAfter& after) {
+    Notes* notes = notesLocked(budget, source, false);
+    if (!notes || pixels == 0 || notes->pixels != pixels) return;
     const auto sameKind = [&](const KeptList::iterator& e) { return e->drawing == entry.drawing; };
-    if (static_cast<std::size_t>(std::count_if(kept->entries.begin(), kept->entries.end(), sameKind)) >=
+    if (static_cast<std::size_t>(std::count_if(notes->entries.begin(), notes->entries.end(), sameKind)) >=
         kCopiesPerPicture) {
-        auto oldest = std::find_if(kept->entries.rbegin(), kept->entries.rend(), sameKind);
-        dropLocked(budget, *oldest);
+        auto oldest = std::find_if(notes->entries.rbegin(), notes->entries.rend(), sameKind);
+        dropLocked(budget, *oldest, after);
     }
-    entry.owner = kept;
+    entry.owner = notes;
     entry.surface = cairo_surface_reference(entry.surface);
     entry.bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(entry.surface)) *
                   static_cast<std::size_t>(cairo_image_surface_get_height(entry.surface));
     budget.order.push_front(entry);
     budget.bytes += entry.bytes;
-    kept->entries.insert(kept->entries.begin(), budget.order.begin());
+    notes->entries.insert(notes->entries.begin(), budget.order.begin());
     while (budget.bytes > kKeptCopiesBudgetBytes && !budget.order.empty())
-        dropLocked(budget, std::prev(budget.order.end()));
+        dropLocked(budget, std::prev(budget.order.end()), after);
 }
 
 // Besides its pixels, what of an image decides how it draws.
@@ -833,9 +873,10 @@ ImageLook lookOf(const Image& image) {
 // cannot be made. The caller owns the returned reference.
 cairo_surface_t* scaledCopy(cairo_surface_t* source, int w, int h, cairo_filter_t filter) {
     KeptBudget& budget = keptBudget();
+    std::uint64_t pixels = 0;
     {
         std::lock_guard lock(budget.mutex);
-        if (cairo_surface_t* hit = findLocked(budget, source, [&](const Kept& k) {
+        if (cairo_surface_t* hit = findLocked(budget, source, pixels, [&](const Kept& k) {
                 return !k.drawing && k.width == w && k.height == h && k.filter == filter;
             }))
             return hit;
@@ -857,8 +898,9 @@ cairo_surface_t* scaledCopy(cairo_surface_t* source, int w, int h, cairo_filter_
     entry.width = w;
     entry.height = h;
     entry.filter = filter;
+    LetGoAfter after;
     std::lock_guard lock(budget.mutex);
-    keepLocked(budget, source, entry);
+    keepLocked(budget, source, pixels, entry, after);
     return scaled;
 }
 
@@ -927,16 +969,21 @@ bool clippedBoxes(cairo_t* cr, const cairo_matrix_t& m, const PixelBox& box, std
     return plain;
 }
 
-cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key) {
+cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key, std::uint64_t* pixels) {
     cairo_surface_t* source = image.surface();
+    if (pixels) *pixels = 0;
     if (!source) return nullptr;
     const ImageLook look = lookOf(image);
     KeptBudget& budget = keptBudget();
+    std::uint64_t version = 0;
     std::lock_guard lock(budget.mutex);
-    return findLocked(budget, source, [&](const Kept& k) { return k.drawing && k.key == key && k.look == look; });
+    cairo_surface_t* found =
+        findLocked(budget, source, version, [&](const Kept& k) { return k.drawing && k.key == key && k.look == look; });
+    if (pixels) *pixels = version;
+    return found;
 }
 
-void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* drawing) {
+void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* drawing, std::uint64_t pixels) {
     cairo_surface_t* source = image.surface();
     if (!source || !drawing) return;
     Kept entry;
@@ -945,25 +992,22 @@ void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* dra
     entry.key = key;
     entry.look = lookOf(image);
     KeptBudget& budget = keptBudget();
+    LetGoAfter after;
     std::lock_guard lock(budget.mutex);
-    keepLocked(budget, source, entry);
+    keepLocked(budget, source, pixels, entry, after);
 }
 
 namespace {
 
-// Whether every pixel of a picture is opaque, found once and kept beside its pixels.
-const cairo_user_data_key_t kOpaqueKey{};
-char kOpaque = 1, kSeeThrough = 0;
-
-std::mutex& opaqueMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-
+// Whether every pixel of a picture is opaque, found once and kept in its notes.
 bool allOpaque(cairo_surface_t* surface) {
+    KeptBudget& budget = keptBudget();
+    std::uint64_t pixels = 0;
     {
-        std::lock_guard lock(opaqueMutex());
-        if (void* known = cairo_surface_get_user_data(surface, &kOpaqueKey)) return known == &kOpaque;
+        std::lock_guard lock(budget.mutex);
+        Notes* notes = notesLocked(budget, surface, true);
+        if (notes && notes->opacity != Opacity::Unknown) return notes->opacity == Opacity::Opaque;
+        pixels = notes ? notes->pixels : 0;
     }
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -975,8 +1019,10 @@ bool allOpaque(cairo_surface_t* surface) {
         for (int x = 0; x < w; ++x) all &= row[x];
         opaque = all == 0xff000000u;
     }
-    std::lock_guard lock(opaqueMutex());
-    cairo_surface_set_user_data(surface, &kOpaqueKey, opaque ? &kOpaque : &kSeeThrough, nullptr);
+    std::lock_guard lock(budget.mutex);
+    Notes* notes = notesLocked(budget, surface, false);
+    if (notes && pixels != 0 && notes->pixels == pixels)
+        notes->opacity = opaque ? Opacity::Opaque : Opacity::SeeThrough;
     return opaque;
 }
 
@@ -1042,12 +1088,15 @@ bool paintsOpaquely(cairo_t* cr, const Image& image, const Rect& rect, const Rec
 }
 
 void forgetScaledCopy(cairo_surface_t* surface) {
-    // Not under the budget's lock: letting the copies go takes it.
-    if (cairo_surface_get_user_data(surface, &kKeptCopiesKey))
-        cairo_surface_set_user_data(surface, &kKeptCopiesKey, nullptr, nullptr);
-    std::lock_guard lock(opaqueMutex());
-    if (cairo_surface_get_user_data(surface, &kOpaqueKey))
-        cairo_surface_set_user_data(surface, &kOpaqueKey, nullptr, nullptr);
+    KeptBudget& budget = keptBudget();
+    LetGoAfter after;
+    std::lock_guard lock(budget.mutex);
+    Notes* notes = notesLocked(budget, surface, false);
+    if (!notes) return;
+    while (!notes->entries.empty()) dropLocked(budget, notes->entries.back(), after);
+    notes->opacity = Opacity::Unknown;
+    // Copies being made from the old pixels are not kept when they are done.
+    notes->pixels = ++budget.lastPixels;
 }
 
 std::size_t keptCopiesBytes() {
@@ -1120,7 +1169,8 @@ bool paintKeptStretch(cairo_t* cr, const Image& image, const Rect& rect, cairo_f
     // Apart from the look of the picture (its caps among it), its size in pixels and the
     // scale decide the drawing; -1 tells it from the drawings of views.
     const DrawingKey key{-1, m.xx, m.yy, rect.width(), rect.height(), static_cast<double>(filter)};
-    cairo_surface_t* drawing = keptDrawing(image, key);
+    std::uint64_t pixels = 0;
+    cairo_surface_t* drawing = keptDrawing(image, key, &pixels);
     if (!drawing) {
         drawing = newSurface(w, h);
         if (!drawing) return false;
@@ -1132,7 +1182,7 @@ bool paintKeptStretch(cairo_t* cr, const Image& image, const Rect& rect, cairo_f
         paintStretched(off, image, at, filter);
         cairo_destroy(off);
         cairo_surface_flush(drawing);
-        keepDrawing(image, key, drawing);
+        keepDrawing(image, key, drawing, pixels);
     }
     cairo_save(cr);
     cairo_identity_matrix(cr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 #include <vector>
@@ -54,7 +55,8 @@ bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
     const internal::DrawingKey key{m.xx,   b.x(),  b.y(),      b.width(),   b.height(),
                                    at.x(), at.y(), at.width(), at.height(), layer.cornerRadius(),
                                    bg.r,   bg.g,   bg.b,       bg.a};
-    cairo_surface_t* drawing = internal::keptDrawing(picture, key);
+    std::uint64_t pixels = 0;
+    cairo_surface_t* drawing = internal::keptDrawing(picture, key, &pixels);
     if (drawing) {
         // Nothing of its own to draw; this marks it drawn.
         view.View::renderContents(ctx);
@@ -74,7 +76,7 @@ bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
             GraphicsContext::pop();
         }
         cairo_surface_flush(drawing);
-        internal::keepDrawing(picture, key, drawing);
+        internal::keepDrawing(picture, key, drawing, pixels);
     }
     cairo_save(cr);
     cairo_identity_matrix(cr);

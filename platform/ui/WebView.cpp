@@ -37,6 +37,12 @@ class PageView : public View {
 
 namespace {
 
+// Pictures that arrive one by one would each lay the whole page out again: those that come
+// within a frame of a layout for pictures, or within four times what it took, share the next
+// one, so that laying out for pictures holds at most a fifth of the main loop.
+constexpr double kPictureLayoutGap = 1.0 / 60;
+constexpr double kPictureLayoutShare = 4;
+
 net::HttpRequest requestFor(const std::string& url) {
     net::HttpRequest r;
     r.url = url.empty() ? "about:blank" : url;
@@ -128,14 +134,21 @@ void WebView::setFetchPolicy(std::function<bool(const std::string& url)> policy)
 
 void WebView::layoutSubviews() {
     View::layoutSubviews();
-    if (bounds().size.width != laidOutWidth_) relayout();
+    if (bounds().size.width != laidOutWidth_ || picturesPending_) relayout();
 }
 
 void WebView::relayout() {
     if (!scrollView_ || !pageView_) return;
     laidOutWidth_ = bounds().size.width;
     Size size{bounds().size.width, 0};
-    if (page_) size = page_->layout(bounds().size);
+    if (page_) {
+        const bool forPictures = std::exchange(picturesPending_, false);
+        const double start = foundation::RunLoop::main().now();
+        size = page_->layout(bounds().size);
+        ++pageLayouts_;
+        const double end = foundation::RunLoop::main().now();
+        if (forPictures) nextPictureLayout_ = end + std::max(kPictureLayoutGap, kPictureLayoutShare * (end - start));
+    }
     pageView_->setFrame(Rect{0, 0, size.width, size.height});
     scrollView_->setContentSize(size);
     pageView_->setNeedsDisplay();
@@ -230,9 +243,28 @@ void WebView::fetchImage(const std::string& url) {
             auto self = weak.lock();
             if (!self || self->generation_ != generation || !self->page_ || !image) return;
             self->page_->setImage(url, image);
-            self->relayout();
             ++self->picturesShown_;
+            self->pictureArrived();
         });
+}
+
+void WebView::pictureArrived() {
+    picturesPending_ = true;
+    if (pictureLayoutAsked_) return;
+    const double wait = nextPictureLayout_ - foundation::RunLoop::main().now();
+    if (wait <= 0) {
+        // With the layout pass of this turn, with whatever else arrives before it.
+        setNeedsLayout();
+        return;
+    }
+    pictureLayoutAsked_ = true;
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+    foundation::dispatchAfter(wait, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->pictureLayoutAsked_ = false;
+        if (self->picturesPending_) self->setNeedsLayout();
+    });
 }
 
 void WebView::endLoad(std::optional<foundation::Error> error) {

@@ -105,6 +105,8 @@ class WebView : public View {
     Size pageSize() const;
     // Pictures of the pages that arrived and took their place, since the view was made.
     int picturesShown() const { return picturesShown_; }
+    // The layouts of the pages shown, since the view was made.
+    int pageLayouts() const { return pageLayouts_; }
 
     // Which page and picture addresses may be fetched (http and https ones only ever):
     // every one by default; tests reset it to this machine's only.
@@ -117,6 +119,7 @@ class WebView : public View {
     void endLoad(std::optional<foundation::Error> error);
     void relayout();
     void fetchImage(const std::string& url);
+    void pictureArrived();
     std::shared_ptr<ScrollView> scrollView_;
     std::shared_ptr<internal::PageView> pageView_;
     std::shared_ptr<internal::PageDocument> page_;
@@ -125,6 +128,12 @@ class WebView : public View {
     std::uint64_t generation_ = 0;
     double laidOutWidth_ = -1;
     int picturesShown_ = 0;
+    int pageLayouts_ = 0;
+    // Pictures that came since the page was last laid out; whether a later layout for them
+    // is already asked for; when the next one may be (main loop's clock).
+    bool picturesPending_ = false;
+    bool pictureLayoutAsked_ = false;
+    double nextPictureLayout_ = 0;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::vector<Load> loads_;
     std::vector<net::HttpRequest> asked_;

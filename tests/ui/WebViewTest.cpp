@@ -172,6 +172,34 @@ TEST_F(WebViewTest, ALongPageScrollsAndAFailedOneReachesTheDelegate) {
     EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 0})) << "a new page starts at its top";
 }
 
+// Pictures that arrive one by one share a layout of the page: the first lays it out at once,
+// those within a frame of it the next one, not each its own.
+TEST_F(WebViewTest, PicturesArrivingTogetherShareOneLayoutOfThePage) {
+    constexpr int kPictures = 40;
+    const auto png = ui::Image::filled({20, 30}, ui::Color::rgb255(52, 152, 219)).pngData();
+    std::string page = "<html><body>";
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string path = "/p" + std::to_string(i) + ".png";
+        server.on("GET", path, StubReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
+        page += "<div><img src=\"" + path + "\"></div>";
+    }
+    server.on("GET", "/pictures.html", StubReply::text(page + "</body></html>", 200, "text/html"));
+    open("pictures.html");
+    const int shown = web->pageLayouts();
+    ASSERT_TRUE(pumpWithBackground([&] { return web->picturesShown() == kPictures; }));
+    settle();
+    EXPECT_LE(web->pageLayouts(), shown + 1);
+
+    advance(0.1);
+    settle();
+    EXPECT_LE(web->pageLayouts(), shown + 2);
+    // Every picture took its place.
+    ui::internal::PageDocument whole(page, server.url("pictures.html"), nullptr);
+    for (int i = 0; i < kPictures; ++i)
+        whole.setImage(server.url("p" + std::to_string(i) + ".png"), ui::Image::fromData(png));
+    EXPECT_EQ(web->pageSize(), whole.layout(web->bounds().size));
+}
+
 TEST_F(WebViewTest, PagesElsewhereStayInTheProcessUnderTest) {
     web->loadRequest(net::HttpRequest{"GET", "http://open.example.org/login"});
     foundation::RunLoop::main().runUntilIdle();
@@ -366,6 +394,86 @@ TEST_F(PageDocumentTest, APageBeyondItsBudgetSaysItCouldNotBeShown) {
     refused->draw(*ctx, ui::Rect{0, 0, 320, 480});
     EXPECT_TRUE(laidOut("<table><tr><td>1<td>2<td>3</tr><tr><td>4<td>5<td>6</tr><tr><td>7</tr></table>")->refused());
     EXPECT_FALSE(laidOut("<table><tr><td>1<td>2</tr><tr><td>3<td>4</tr></table>")->refused());
+}
+
+// A repeated background is one pattern over its box, from its position in every direction it
+// repeats, and costs one drawing operation however many tiles it holds.
+TEST_F(PageDocumentTest, ARepeatedBackgroundCoversItsBoxWhereItRepeats) {
+    struct Case {
+        const char* repeat;
+        bool alongX, alongY, both, before;  // tiles beside the first, below, both, before it
+    };
+    const Case cases[] = {
+        {"repeat", true, true, true, true},
+        {"repeat-x", true, false, false, false},
+        {"repeat-y", false, true, false, false},
+        {"no-repeat", false, false, false, false},
+    };
+    const ui::Color red = ui::Color::rgb255(220, 20, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.repeat);
+        ui::internal::PageDocument document(std::string("<body style=\"margin:0\"><div style=\"width:100px;height:40px;"
+                                                        "background:url(a.png) ") +
+                                                c.repeat + " 10px 8px\"></div></body>",
+                                            "http://127.0.0.1/", nullptr);
+        document.setImage("http://127.0.0.1/a.png", ui::Image::filled({4, 4}, red, 1));
+        document.layout({120, 60});
+        auto ctx = ui::GraphicsContext::bitmap({120, 60}, 1);
+        document.draw(*ctx, ui::Rect{0, 0, 120, 60});
+        EXPECT_LE(document.lastFrameOperations(), 2u) << "the body's fill and the pattern";
+        const ui::Image drawn = ctx->image();
+        auto isRed = [&](int x, int y) { return drawn.pixelAt(x, y).nearlyEquals(red, 0.02); };
+        EXPECT_TRUE(isRed(11, 9));
+        EXPECT_EQ(isRed(61, 9), c.alongX);
+        EXPECT_EQ(isRed(11, 33), c.alongY);
+        EXPECT_EQ(isRed(61, 33), c.both);
+        EXPECT_EQ(isRed(2, 2), c.before);
+        EXPECT_FALSE(isRed(105, 9)) << "outside the box";
+    }
+}
+
+// What a frame of a page draws is bounded: 44 KB of empty blocks, each repeating a picture of
+// one pixel as its background, drew thousands of tiles a block on every frame; a page of more
+// than a frame may draw shows what fits.
+TEST_F(PageDocumentTest, AFrameOfAPageDrawsWithinItsShare) {
+    const ui::Color gold = ui::Color::rgb255(240, 200, 80);
+    std::string blocks = "<html><body>";
+    while (blocks.size() < (44u << 10)) blocks += "<div style=\"background:url(a.png);height:24px\"></div>";
+    auto backgrounds = laidOut(blocks + "</body></html>");
+    backgrounds->setImage("http://127.0.0.1/a.png", ui::Image::filled({1, 1}, gold, 1));
+    backgrounds->layout({320, 480});
+    auto ctx = ui::GraphicsContext::bitmap({320, 480}, 2);
+    backgrounds->draw(*ctx, ui::Rect{0, 0, 320, 480});
+    // Twenty blocks show, each one pattern; and the body's fill.
+    EXPECT_LE(backgrounds->lastFrameOperations(), 24u);
+    EXPECT_TRUE(ctx->image().pixelAt(300, 700).nearlyEquals(gold, 0.02));
+
+    std::string paragraphs;
+    for (int i = 0; i < 200; ++i)
+        paragraphs += "<p style=\"margin:0;font-size:4px\">第 " + std::to_string(i) + " 段</p>";
+    auto page = laidOut(paragraphs);
+    page->draw(*ctx, ui::Rect{0, 0, 320, 480});
+    EXPECT_GT(page->lastFrameOperations(), 200u);
+    ui::internal::PageDocument::setBudget({.frameOperations = 50});
+    page = laidOut(paragraphs);
+    page->draw(*ctx, ui::Rect{0, 0, 320, 480});
+    EXPECT_EQ(page->lastFrameOperations(), 50u);
+}
+
+// Reading makes an element of each word and space of a page's text, which cost more than
+// laying them out: a page of more words than its budget shows the notice.
+TEST_F(PageDocumentTest, APageOfMoreWordsThanItsBudgetSaysItCouldNotBeShown) {
+    ui::internal::PageDocument::setBudget({.textPieces = 1000});
+    auto words = [](int count) {
+        std::string page = "<p>";
+        for (int i = 0; i < count; ++i) page += "w" + std::to_string(i % 97) + " ";
+        return page;
+    };
+    EXPECT_FALSE(laidOut(words(450))->refused());
+    auto refused = laidOut(words(600));
+    EXPECT_TRUE(refused->refused());
+    EXPECT_LT(refused->size().height, 200) << "the notice, not the page";
+    EXPECT_TRUE(laidOut(std::string(1200, 'x') + words(400) + "<p>" + words(200))->refused());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "ui/Image.h"
@@ -27,9 +28,11 @@ inline constexpr long long kMaxKeptDrawingPixels = 160LL * 160;
 // What the scaled copies and drawings of all pictures may take together; past it the one
 // drawn least recently goes first: some hundred avatars of 44 points on a 2x screen.
 inline constexpr std::size_t kKeptCopiesBudgetBytes = 3u << 20;
-// A new reference to the drawing kept under `key`, or nullptr.
-cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key);
-void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* drawing);
+// A new reference to the drawing kept under `key`, or nullptr. Any thread may draw a
+// picture: `pixels` is set to the version of the image's pixels a drawing made now comes
+// from, and keepDrawing keeps it only while the pixels are still of that version.
+cairo_surface_t* keptDrawing(const Image& image, const DrawingKey& key, std::uint64_t* pixels = nullptr);
+void keepDrawing(const Image& image, const DrawingKey& key, cairo_surface_t* drawing, std::uint64_t pixels);
 // What the kept scaled copies and drawings take now.
 std::size_t keptCopiesBytes();
 // Drops the scaled copies and drawings kept for `surface`: its pixels are about to change.

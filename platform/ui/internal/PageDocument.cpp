@@ -226,10 +226,11 @@ void splitPageText(std::string_view text, const std::function<void(const std::st
 struct PageDocument::Impl final : public litehtml::document_container {
     // --- The budget ---
     Budget limits = currentBudget();
-    std::size_t steps = 0;  // elements laid out in this layout
-    std::size_t cells = 0;  // of the page's tables
-    double deadline = 0;    // on the main loop's clock
-    bool over = false;      // the budget ran out: the notice replaces the page
+    std::size_t steps = 0;   // elements laid out in this layout
+    std::size_t cells = 0;   // of the page's tables
+    std::size_t pieces = 0;  // of the page's text, read
+    double deadline = 0;     // on the main loop's clock
+    bool over = false;       // the budget ran out: the notice replaces the page
     bool refused = false;
 
     // One element laid out; false once the budget is spent.
@@ -239,11 +240,27 @@ struct PageDocument::Impl final : public litehtml::document_container {
             over = true;
         return !over;
     }
+    // One word or space of the text read; false once the budget is spent. Reading makes an
+    // element of each, which costs more than laying it out.
+    bool addPiece() {
+        if (over) return false;
+        if (++pieces > limits.textPieces || (pieces % 256 == 0 && foundation::RunLoop::main().now() > deadline))
+            over = true;
+        return !over;
+    }
     bool addCells(std::size_t n) {
         if (over || n > limits.tableCells - std::min(cells, limits.tableCells)) over = true;
         else cells += n;
         return !over;
     }
+    // One drawing operation of the frame under way; false once the frame's share is spent, so
+    // the rest of it is not drawn.
+    bool paintOne() {
+        if (drawn >= limits.frameOperations) return false;
+        ++drawn;
+        return true;
+    }
+    std::size_t drawn = 0;  // in this frame
     // The page gives way to the notice.
     void refuse();
     std::string baseURL;
@@ -299,7 +316,7 @@ struct PageDocument::Impl final : public litehtml::document_container {
     void draw_text(litehtml::uint_ptr, const char* text, litehtml::uint_ptr handle, litehtml::web_color color,
                    const litehtml::position& pos) override {
         const auto* f = reinterpret_cast<const PageFont*>(handle);
-        if (!ctx || !f || !text) return;
+        if (!ctx || !f || !text || !paintOne()) return;
         const Color c = colorOf(color);
         const double top = pos.bottom() - f->descent - f->ascent;
         ctx->drawText(text, Point{double(pos.x), top}, f->font, c);
@@ -360,7 +377,7 @@ struct PageDocument::Impl final : public litehtml::document_container {
         const Rect clip = rectOf(bg.clip_box);
         ctx->saveGState();
         ctx->clipToRect(clip);
-        if (bg.color.alpha > 0) {
+        if (bg.color.alpha > 0 && paintOne()) {
             ctx->setFillColor(colorOf(bg.color));
             const double radius = bg.border_radius.top_left_x;
             if (radius > 0) {
@@ -372,29 +389,29 @@ struct PageDocument::Impl final : public litehtml::document_container {
             }
         }
         if (const Image* image = imageFor(bg.image.c_str(), bg.baseurl.c_str());
-            image && bg.image_size.width > 0 && bg.image_size.height > 0) {
-            const double w = bg.image_size.width, h = bg.image_size.height;
+            image && bg.image_size.width > 0 && bg.image_size.height > 0 && paintOne()) {
+            const Rect tile{double(bg.position_x), double(bg.position_y), double(bg.image_size.width),
+                            double(bg.image_size.height)};
             const bool repeatX =
                 bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
             const bool repeatY =
                 bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
-            double x0 = bg.position_x, y0 = bg.position_y;
-            if (repeatX) x0 -= std::ceil((x0 - clip.origin.x) / w) * w;
-            if (repeatY) y0 -= std::ceil((y0 - clip.origin.y) / h) * h;
-            int drawn = 0;
-            for (double y = y0; y < clip.origin.y + clip.size.height && drawn < 4096; y += h) {
-                for (double x = x0; x < clip.origin.x + clip.size.width && drawn < 4096; x += w, ++drawn) {
-                    ctx->drawImage(*image, Rect{x, y, w, h});
-                    if (!repeatX) break;
-                }
-                if (!repeatY) break;
+            if (repeatX || repeatY) {
+                // One pattern over the box, however many tiles it holds: drawn tile by tile,
+                // a picture of one pixel made a frame of thousands of draws per block.
+                Rect area = clip;
+                if (!repeatX) area = area.intersection(Rect{tile.x(), clip.y(), tile.width(), clip.height()});
+                if (!repeatY) area = area.intersection(Rect{clip.x(), tile.y(), clip.width(), tile.height()});
+                if (area.size.width > 0 && area.size.height > 0) ctx->drawTiledImage(*image, area, tile);
+            } else {
+                ctx->drawImage(*image, tile);
             }
         }
         ctx->restoreGState();
     }
 
     void draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& pos, bool) override {
-        if (!ctx) return;
+        if (!ctx || !paintOne()) return;
         auto side = [&](const litehtml::border& border, Rect r) {
             if (border.width <= 0 || border.style == litehtml::border_style_none ||
                 border.style == litehtml::border_style_hidden)
@@ -412,7 +429,7 @@ struct PageDocument::Impl final : public litehtml::document_container {
     }
 
     void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) override {
-        if (!ctx) return;
+        if (!ctx || !paintOne()) return;
         const Rect r = rectOf(marker.pos);
         if (const Image* image = imageFor(marker.image.c_str(), marker.baseurl)) {
             ctx->drawImage(*image, r);
@@ -490,10 +507,16 @@ struct PageDocument::Impl final : public litehtml::document_container {
 
     void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
                     const std::function<void(const litehtml::tchar_t*)>& on_space) override {
-        if (!text) return;
+        if (!text || (over && !refused)) return;
+        // The notice shown in place of a refused page is read whole.
         splitPageText(
-            text, [&](const std::string& word) { on_word(word.c_str()); },
-            [&](const std::string& space) { on_space(space.c_str()); });
+            text,
+            [&](const std::string& word) {
+                if (refused || addPiece()) on_word(word.c_str());
+            },
+            [&](const std::string& space) {
+                if (refused || addPiece()) on_space(space.c_str());
+            });
     }
 };
 
@@ -575,6 +598,7 @@ PageDocument::PageDocument(std::string_view page, const std::string& baseURL, Im
     impl_->baseURL = baseURL;
     impl_->imageRequest = std::move(imageRequest);
     const std::string html = boundedHtml(page);
+    impl_->deadline = start + impl_->limits.seconds;
     impl_->document = litehtml::document::createFromUTF8(html.c_str(), impl_.get(), &sharedContext());
     if (impl_->over) impl_->refuse();
     // What reading took comes off the first layout's time.
@@ -616,6 +640,7 @@ void PageDocument::draw(GraphicsContext& ctx, const Rect& clip) {
                             int(std::ceil(clip.size.width)) + 1, int(std::ceil(clip.size.height)) + 1);
     ctx.saveGState();
     impl_->ctx = &ctx;
+    impl_->drawn = 0;
     impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(&ctx), 0, 0, &area);
     while (impl_->clips > 0) impl_->del_clip();
     impl_->ctx = nullptr;
@@ -638,5 +663,7 @@ void PageDocument::setImage(const std::string& url, const Image& image) { impl_-
 const std::string& PageDocument::title() const { return impl_->title; }
 
 bool PageDocument::refused() const { return impl_->refused; }
+
+std::size_t PageDocument::lastFrameOperations() const { return impl_->drawn; }
 
 }  // namespace ui::internal

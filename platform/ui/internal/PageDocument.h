@@ -4,10 +4,11 @@
 // drawing and text (Cairo, Pango, the app's font). No script runs. The page asks for its
 // pictures by absolute URL and gets them when they arrive; a tap answers the link under it.
 //
-// Building a page holds the main loop, so it has a budget: the elements laid out (each time
-// one is), the cells of its tables and the time from the start of reading to the end of its
-// first layout (and of each later one). A page that would take more stops there and shows a
-// short notice in its place, that it could not be shown.
+// Building a page holds the main loop, so it has a budget: the words of its text, the elements
+// laid out (each time one is), the cells of its tables and the time from the start of reading
+// to the end of its first layout (and of each later one). A page that would take more stops there and shows a
+// short notice in its place, that it could not be shown. Drawing has a budget too: the
+// operations of one frame, so that a page built in time cannot hold each frame for long.
 
 #include <cstddef>
 #include <functional>
@@ -39,7 +40,12 @@ class PageDocument {
     struct Budget {
         std::size_t layoutSteps = 100000;
         std::size_t tableCells = 100000;
+        // The words and the spaces between them, each an element of its own.
+        std::size_t textPieces = 50000;
         double seconds = 0.5;
+        // What one frame may draw (texts, fills, borders, pictures, each one): a page of
+        // more in view shows what fits.
+        std::size_t frameOperations = 4096;
     };
     // For tests (the test resets restore the usual one).
     static void setBudget(Budget budget);
@@ -62,6 +68,8 @@ class PageDocument {
     const std::string& title() const;
     // Whether the page passed its budget, so that the notice shows instead.
     bool refused() const;
+    // The drawing operations of the last frame drawn.
+    std::size_t lastFrameOperations() const;
 
     struct Impl;
 
