@@ -2,9 +2,11 @@
 // Shared blocks for things made by the thousand on one thread and let go in bulk, often on
 // another: the models' records, the nodes of a decoded reply. Each is carved in order out of
 // its thread's current 16 KiB block instead of one heap allocation each: making one costs a
-// bump and a count, letting one go a count, and a block goes back to the heap when the last
-// piece carved from it has gone, on whichever thread that is. A piece kept long keeps its
-// block with it, so only what is made and let go in bulk belongs here.
+// bump and a count, letting one go a count, and a block goes back when the last piece carved
+// from it has gone, on whichever thread that is. Blocks are cut from larger runs, one heap
+// allocation each, that go back to the heap once none of their blocks is out. A piece kept
+// long keeps its block (and that block's run) with it, so only what is made and let go in
+// bulk belongs here.
 
 #include <cstddef>
 
