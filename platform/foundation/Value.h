@@ -28,6 +28,7 @@
 
 #include "foundation/Blocks.h"
 #include "foundation/ValueDecl.h"
+#include "foundation/internal/ValueNodes.h"
 
 namespace foundation {
 
@@ -157,7 +158,7 @@ class BulkCopies {
         return *this;
     }
     ~BulkCopies() {
-        if (unused_ != 0) node()->releaseUnused(unused_);
+        if (unused_ != 0) detail::nodeOf(node())->releaseUnused(unused_);
     }
     void swap(BulkCopies& other) noexcept {
         original_.swap(other.original_);
@@ -170,7 +171,7 @@ class BulkCopies {
         detail::RefCounted* const n = node();
         if (!n) return original_;
         if (unused_ == 0) {
-            n->retainMany(kBlock);
+            detail::nodeOf(n)->retainMany(kBlock);
             unused_ = kBlock;
         }
         --unused_;
