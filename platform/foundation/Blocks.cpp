@@ -29,8 +29,12 @@ static_assert(kMaxPieceBytes * 4 <= kBlockBytes);
 // allocator (where whatever counts the program's heap sees it). One aligned allocation a
 // block cost glibc about twice the block: it takes the size and the alignment over and
 // leaves the rest free between blocks, too small for most else, so a reply's tree held some
-// 1.5 times its heap bytes resident. A run loses at most one block's alignment.
-constexpr std::size_t kRunBlocks = 16;
+// 1.5 times its heap bytes resident. A run loses at most one block's alignment. Runs of
+// eight held a reply's tree at 2.1 times its size resident, as runs of sixteen did, where runs
+// of four lost 2.3 to their alignment; and a run this size fits the heap a reply's pieces
+// and its store write have just given back (runs of sixteen left a 100 KB reply's tree
+// beside that heap, at 3.8 to 4 times its size).
+constexpr std::size_t kRunBlocks = 8;
 constexpr std::size_t kRunBytes = kRunBlocks * kBlockBytes;
 
 struct Block;
