@@ -3,10 +3,7 @@
 #include "core/ModelMapping.h"
 #include "core/RecordAllocator.h"
 
-GGImageItem::~GGImageItem() {
-    // In the order the members go (the reverse of their declaration), all asked for first.
-    models::prefetchMembers(imageWidth, imageHeight, imageUrl);
-}
+GGImageItem::~GGImageItem() { mappingDict().prefetchFields(*this); }
 
 const ModelMapping<GGImageItem>& GGImageItem::mappingDict() {
     static const ModelMapping<GGImageItem> table{

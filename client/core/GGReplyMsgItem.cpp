@@ -6,11 +6,7 @@
 
 using foundation::Value;
 
-GGReplyMsgItem::~GGReplyMsgItem() {
-    // In the order the members go (the reverse of their declaration), all asked for first.
-    models::prefetchMembers(replyUser, parentReply, flag, role, userName, replyIndex, userId, replyTime, statusId,
-                            replyContent, replyId);
-}
+GGReplyMsgItem::~GGReplyMsgItem() { mappingDict().prefetchFields(*this); }
 
 const ModelMapping<GGReplyMsgItem>& GGReplyMsgItem::mappingDict() {
     static const ModelMapping<GGReplyMsgItem> table{

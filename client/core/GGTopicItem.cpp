@@ -8,13 +8,7 @@
 
 using foundation::Value;
 
-GGTopicItem::~GGTopicItem() {
-    // In the order the members go (the reverse of their declaration), all asked for first.
-    models::prefetchMembers(signInUsers_, themes, praiseUsers, replys, smallImages, images, beRepostedTopic, topicUser,
-                            parentId, grades, liveDays, statusStr, curStatus, existsImage, isSignIn, flag, schId, uId,
-                            sId, source, canInteracts, isRead, isPraise, amountNewReply, amountPraise, amountReplyMsg,
-                            topicType, updateTime, topicTime, topicContent, topicTitle, articleId, topicId);
-}
+GGTopicItem::~GGTopicItem() { mappingDict().prefetchFields(*this); }
 
 const ModelMapping<GGTopicItem>& GGTopicItem::mappingDict() {
     static const ModelMapping<GGTopicItem> table{

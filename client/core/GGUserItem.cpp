@@ -11,14 +11,7 @@
 
 using foundation::Value;
 
-GGUserItem::~GGUserItem() {
-    // In the order the members go (the reverse of their declaration), all asked for first.
-    models::prefetchMembers(userName_, cityCode, cityName, circleCount, hasCircle, compName, grades, classFailureItems,
-                            classNewItems, classItems, studentItems, studentItem, classItem, schoolItem, shareCount,
-                            subjectName, subjectCode, statusNum, followed, fans, imageUrl, signature, remark,
-                            isFollowed1, isFollowed, isVip, meetingNum, topicNum, isCanCall, phone, accessToken,
-                            userGender, nickName, userId, isRegist, isActive, role, isZEZUser);
-}
+GGUserItem::~GGUserItem() { mappingDict().prefetchFields(*this); }
 
 const ModelMapping<GGUserItem>& GGUserItem::mappingDict() {
     static const ModelMapping<GGUserItem> table{

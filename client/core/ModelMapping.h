@@ -93,6 +93,14 @@ class ModelMapping {
         return foundation::Value(std::move(d));
     }
 
+    // Starts bringing in the nodes `record`'s listed fields hold, for its destructor to call
+    // before its members go: a page of records is let go on another thread than the one that
+    // made it, so each field's node is a cache miss, and asked for together the misses
+    // overlap instead of coming one after another.
+    void prefetchFields(const T& record) const noexcept {
+        for (const Entry& e : entries_)
+            if (e.field) (record.*e.field).prefetchNode();
+    }
     const std::vector<Entry>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
 

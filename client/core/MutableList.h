@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "foundation/Blocks.h"
@@ -16,32 +15,10 @@ namespace models {
 // latest replies) and made by the thousand on the transfer thread, then let go a page at a
 // time on another: a short one is carved from the thread's block, next to the records it
 // lists, instead of a heap allocation freed into another thread's arena. A list that grows
-// past kCarvedBytes (a screen appending to it) moves to the heap; the size alone tells which
-// one holds an array, so letting it go needs nothing stored.
+// past kListCarvedBytes (a screen appending to it) moves to the heap.
+inline constexpr std::size_t kListCarvedBytes = 256;
 template <class T>
-struct ListAllocator {
-    using value_type = T;
-    static constexpr std::size_t kCarvedBytes = 256;
-    static_assert(kCarvedBytes <= foundation::blocks::kMaxPieceBytes);
-
-    ListAllocator() noexcept = default;
-    template <class U>
-    ListAllocator(const ListAllocator<U>&) noexcept {}
-
-    T* allocate(std::size_t n) {
-        if (n > kCarvedBytes / sizeof(T)) return std::allocator<T>().allocate(n);
-        return static_cast<T*>(foundation::blocks::carve(n * sizeof(T), alignof(T)));
-    }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (n > kCarvedBytes / sizeof(T)) return std::allocator<T>().deallocate(p, n);
-        foundation::blocks::release(p, n * sizeof(T));
-    }
-
-    template <class U>
-    friend bool operator==(const ListAllocator&, const ListAllocator<U>&) noexcept {
-        return true;
-    }
-};
+using ListAllocator = foundation::blocks::Allocator<T, kListCarvedBytes>;
 
 }  // namespace models
 

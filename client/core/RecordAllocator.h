@@ -18,26 +18,9 @@
 
 namespace models {
 
+// A record is one piece of a block; one too large for a piece is the heap's.
 template <class T>
-struct RecordAllocator {
-    using value_type = T;
-
-    RecordAllocator() noexcept = default;
-    template <class U>
-    RecordAllocator(const RecordAllocator<U>&) noexcept {}
-
-    T* allocate(std::size_t n) {
-        static_assert(sizeof(T) <= foundation::blocks::kMaxPieceBytes, "too large for a record block");
-        if (n != 1) throw std::bad_array_new_length();
-        return static_cast<T*>(foundation::blocks::carve(sizeof(T), alignof(T)));
-    }
-    void deallocate(T* p, std::size_t n) noexcept { foundation::blocks::release(p, n * sizeof(T)); }
-
-    template <class U>
-    friend bool operator==(const RecordAllocator&, const RecordAllocator<U>&) noexcept {
-        return true;
-    }
-};
+using RecordAllocator = foundation::blocks::Allocator<T>;
 
 namespace detail {
 
@@ -69,26 +52,12 @@ struct Held {
 
 template <class T, class... Args>
 std::shared_ptr<T> makeRecord(Args&&... args) {
+    // With its counts beside it: one too large would quietly be the heap's.
+    static_assert(sizeof(detail::Held<T>) + 4 * sizeof(void*) <= foundation::blocks::kMaxPieceBytes,
+                  "too large for a record block");
     auto held = std::allocate_shared<detail::Held<T>>(RecordAllocator<detail::Held<T>>(), std::forward<Args>(args)...);
     T* const record = &held->record;
     return std::shared_ptr<T>(std::move(held), record);
-}
-
-// Starts bringing in what a record's members hold, for a record's destructor to call before
-// its members go: a page of records is let go on another thread than the one that made it,
-// so each member's node is a cache miss, and asked for together the misses overlap instead of
-// coming one after another. A record made by makeRecord has its counts just before it.
-inline void prefetchHeld(const foundation::Value& v) noexcept { v.prefetchNode(); }
-template <class T>
-void prefetchHeld(const std::shared_ptr<T>& p) noexcept {
-    if (!p) return;
-    const char* at = reinterpret_cast<const char*>(p.get());
-    __builtin_prefetch(at - sizeof(void*));
-    __builtin_prefetch(at);
-}
-template <class... Members>
-void prefetchMembers(const Members&... members) noexcept {
-    (prefetchHeld(members), ...);
 }
 
 // A record's list as makeMutableList makes it, carved as the records are.

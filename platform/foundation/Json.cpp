@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -544,6 +545,36 @@ class Pieces {
     std::vector<Bytes>& pieces_;
     bool release_;
     std::size_t next_ = 0;  // the piece after the current one
+};
+
+// A text held whole in one run that its owner lets go of as it is read (a reply read where
+// it lies in a mapping): handed to the reader a stretch at a time, and `passed` told how far
+// from the start the reader has gone for good each time it leaves one behind.
+class Stretches {
+  public:
+    static constexpr bool kOneRun = false;
+    static constexpr std::size_t kStretchBytes = 64u << 10;
+    Stretches(std::string_view text, const std::function<void(std::size_t)>& passed) : text_(text), passed_(passed) {}
+
+    bool next() {
+        if (at_ > 0 && passed_) passed_(at_);
+        if (at_ >= text_.size()) {
+            p = end;
+            return false;
+        }
+        p = text_.data() + at_;
+        at_ += std::min(kStretchBytes, text_.size() - at_);
+        end = text_.data() + at_;
+        return true;
+    }
+
+    const char* p = nullptr;
+    const char* end = nullptr;
+
+  private:
+    std::string_view text_;
+    const std::function<void(std::size_t)>& passed_;
+    std::size_t at_ = 0;  // the end of the current stretch
 };
 
 // Reads one JSON text from `Source`; building into a tree, or with kBuild false only checking
@@ -1096,6 +1127,13 @@ Value parseJson(std::string_view text, int maxDepth) {
 }
 
 Value parseJsonStreaming(std::string_view text, int maxDepth) { return readStreaming(text, maxDepth); }
+
+Value parseJsonStreaming(std::string_view text, const std::function<void(std::size_t)>& passed, int maxDepth) {
+    stream::Stretches in(text, passed);
+    stream::Reader<true, stream::Stretches> reader(in, maxDepth);
+    if (!reader.read()) return {};
+    return reader.take();
+}
 
 Value parseJson(std::vector<Bytes>& pieces, int maxDepth) {
     // A reply is read by the streaming reader at every size: the indexed reader would want

@@ -2,6 +2,7 @@
 // JSON at the edges of the client: reply bodies in, request bodies and stored texts out.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ Value parseJson(std::string_view text, int maxDepth = kJsonMaxDepth);
 // it becomes (a reply whose text is kept), where the indexed reader's padded copy and index
 // would cost several times the text on top of both.
 Value parseJsonStreaming(std::string_view text, int maxDepth = kJsonMaxDepth);
+// The same for a text its owner lets go of as it is read (pages of a mapping): `passed` is
+// told now and then how many bytes from the start the reader has left behind for good, the
+// whole text's at the end of a valid one. What was passed is not read again.
+Value parseJsonStreaming(std::string_view text, const std::function<void(std::size_t)>& passed,
+                         int maxDepth = kJsonMaxDepth);
 
 // The same for a text that arrived in pieces (a reply), read in order by the streaming
 // reader at every size, so that its working memory is the tree it builds. When the text is

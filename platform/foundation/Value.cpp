@@ -360,10 +360,10 @@ thread_local KeyDrops keyDrops;
 }  // namespace
 
 void Value::releaseNode() noexcept {
-    if (!bits_.node->release()) return;
+    if (!detail::nodeOf(bits_.node)->release()) return;
     switch (kind_) {
         case Kind::String:
-            if (bits_.node->blockText()) freeBlockText(static_cast<BlockText*>(bits_.node));
+            if (detail::nodeOf(bits_.node)->blockText()) freeBlockText(static_cast<BlockText*>(bits_.node));
             else freeNode(node<std::string>());
             break;
         // A container lets go of its values in order, each one's node asked for a few values
@@ -564,10 +564,12 @@ Value Value::stringValue() const {
     return {};
 }
 
+std::string_view Value::view() const noexcept { return isString() ? detail::textOf(bits_.node) : std::string_view(); }
+
 const std::string& Value::str() const {
     static const std::string empty;
     if (!isString()) return empty;
-    if (!bits_.node->blockText()) return node<std::string>()->value;
+    if (!detail::nodeOf(bits_.node)->blockText()) return node<std::string>()->value;
     auto* text = static_cast<BlockText*>(bits_.node);
     std::string* made = text->made.load(std::memory_order_acquire);
     if (made) return *made;
@@ -616,7 +618,7 @@ bool Value::asBool() const { return isBool() && bits_.b; }
 
 template <class T>
 T& Value::unshare() {
-    if (bits_.node->shared()) {
+    if (detail::nodeOf(bits_.node)->shared()) {
         auto* copy = makeNode<T>(node<T>()->value);
         releaseNode();
         bits_.node = copy;

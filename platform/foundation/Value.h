@@ -28,6 +28,7 @@
 
 #include "foundation/Blocks.h"
 #include "foundation/ValueDecl.h"
+#include "foundation/internal/ValueNodes.h"
 
 namespace foundation {
 
@@ -157,7 +158,7 @@ class BulkCopies {
         return *this;
     }
     ~BulkCopies() {
-        if (unused_ != 0) node()->releaseUnused(unused_);
+        if (unused_ != 0) detail::nodeOf(node())->releaseUnused(unused_);
     }
     void swap(BulkCopies& other) noexcept {
         original_.swap(other.original_);
@@ -170,7 +171,7 @@ class BulkCopies {
         detail::RefCounted* const n = node();
         if (!n) return original_;
         if (unused_ == 0) {
-            n->retainMany(kBlock);
+            detail::nodeOf(n)->retainMany(kBlock);
             unused_ = kBlock;
         }
         --unused_;
@@ -216,39 +217,10 @@ namespace detail {
 // Where a dictionary's entries live: on the heap, or, for a reader's tree (Value::InBlock),
 // carved from this thread's block next to the nodes, so that a reply's dictionaries cost no
 // heap allocation each and go back with their block on whichever thread lets the tree go.
-// The choice travels with the entries when they move; a copy is the heap's.
+// The choice travels with the entries when they move; a copy is the heap's. A large
+// dictionary is the heap's all the same: the block gives small pieces only.
 template <class T>
-struct EntriesAllocator {
-    using value_type = T;
-    using propagate_on_container_copy_assignment = std::false_type;
-    using propagate_on_container_move_assignment = std::true_type;
-    using propagate_on_container_swap = std::true_type;
-    using is_always_equal = std::false_type;
-
-    EntriesAllocator() noexcept = default;
-    explicit EntriesAllocator(bool inBlock) noexcept : inBlock(inBlock) {}
-    template <class U>
-    EntriesAllocator(const EntriesAllocator<U>& other) noexcept : inBlock(other.inBlock) {}
-    EntriesAllocator select_on_container_copy_construction() const noexcept { return {}; }
-
-    T* allocate(std::size_t n) {
-        if (carved(n)) return static_cast<T*>(blocks::carve(n * sizeof(T), alignof(T)));
-        return std::allocator<T>().allocate(n);
-    }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (carved(n)) blocks::release(p, n * sizeof(T));
-        else std::allocator<T>().deallocate(p, n);
-    }
-    // A large dictionary is the heap's all the same: the block gives small pieces only.
-    bool carved(std::size_t n) const noexcept { return inBlock && n <= blocks::kMaxPieceBytes / sizeof(T); }
-
-    template <class U>
-    friend bool operator==(const EntriesAllocator& a, const EntriesAllocator<U>& b) noexcept {
-        return a.inBlock == b.inBlock;
-    }
-
-    bool inBlock = false;
-};
+using EntriesAllocator = blocks::Allocator<T, blocks::kMaxPieceBytes, true>;
 
 }  // namespace detail
 

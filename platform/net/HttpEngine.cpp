@@ -1,30 +1,29 @@
 #include "net/HttpEngine.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
-#include <sys/mman.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
-#include "foundation/AppHome.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
+#include "net/internal/ReplyBody.h"
+#include "net/internal/SpillFile.h"
 
 namespace net {
 
+// One request under way: its easy handle and what libcurl reports of it. Its body is the
+// ReplyBody's.
 struct HttpEngine::Transfer {
     HttpEngine* engine = nullptr;
     std::shared_ptr<HttpTask> task;
@@ -32,183 +31,22 @@ struct HttpEngine::Transfer {
     // The request's header lines as libcurl reads them: the list's links point into the
     // prepared request, which the task keeps alive, so no line is copied per transfer.
     std::vector<curl_slist> headers;
-    // A reply to be read as JSON arrives in pieces, which the reader releases as it builds
-    // the tree, so that the text and the tree are not both held whole; any other reply is
-    // one run of bytes.
-    bool inPieces = false;
-    foundation::Bytes received;
-    std::vector<foundation::Bytes> pieces;
-    std::size_t receivedBytes = 0;
-    std::size_t declaredBytes = 0;  // 0: not declared
+    ReplyBody body;
     std::size_t maxBytes = 0;
     bool sized = false;  // the declared length has been looked at
     char errorText[CURL_ERROR_SIZE] = {};
     curl_off_t uploadReported = 0;
     curl_off_t downloadReported = 0;
     bool tooLarge = false;
-    // A body read before its parse (readBodyText) is written here as it arrives: a file with
-    // no name, so that no path (a failure, a cancel, the process killed) leaves it behind.
-    // -1: the body is in memory.
-    int spill = -1;
-    // The spill file is the engine's kept one (HttpEngine::SpillFile), lent for this
-    // transfer: given back, not closed, when the transfer is done with it.
-    bool spillLent = false;
-    bool spillFailed = false;  // a write to the spill file failed
-    bool unkept = false;       // the spill file failed and its bytes could not be read back
+    // A GET: its handle needs no setting of the method, nor a reset after it.
+    bool plainGet = false;
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
-        dropSpill();
     }
-    void dropSpill();
-    // False when the bytes could not be kept.
-    bool keep(const std::uint8_t* bytes, std::size_t n) {
-        if (spill >= 0) {
-            if (spillBytes(bytes, n)) return true;
-            // The disk is full (or the file went bad): what it holds comes back into memory
-            // and the rest of the body stays there.
-            spillFailed = true;
-            if (!unspill()) return false;
-        }
-        keepInMemory(bytes, n);
-        return true;
-    }
-    void keepInMemory(const std::uint8_t* bytes, std::size_t n) {
-        if (!inPieces) {
-            received.insert(received.end(), bytes, bytes + n);
-        } else {
-            std::size_t have = receivedInMemory;
-            while (n > 0) {
-                if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) {
-                    // The last piece of a declared length is cut to what remains.
-                    const std::size_t want = declaredBytes > have ? declaredBytes - have : kPiece;
-                    pieces.emplace_back().reserve(std::min(want, kPiece));
-                }
-                foundation::Bytes& last = pieces.back();
-                const std::size_t take = std::min(n, last.capacity() - last.size());
-                last.insert(last.end(), bytes, bytes + take);
-                bytes += take;
-                n -= take;
-                have += take;
-            }
-            receivedInMemory = have;
-        }
-    }
-    std::size_t receivedInMemory = 0;  // of the pieces
-
-    // libcurl hands the body over 16 KB at a time, whatever it read at once: gathered here,
-    // each read takes one write to the file, not one per piece, and a body of a page's size
-    // (up to ~100 KB, whose declared length sizes the stage) one write in all. The stage stays
-    // below malloc's mapping threshold, so that letting it go never unmaps.
-    foundation::Bytes staged;  // the last bytes kept, not yet in the spill file
-    static constexpr std::size_t kStagedBytes = 120u << 10;
-    bool spillBytes(const std::uint8_t* bytes, std::size_t n) {
-        if (spillLent && staged.empty() && writeInPlace(bytes, n)) return true;
-        if (staged.capacity() == 0) {
-            const std::size_t rest = declaredBytes > receivedBytes ? declaredBytes - receivedBytes : kStagedBytes;
-            staged.reserve(std::min(rest, kStagedBytes));
-        }
-        if (staged.size() + n > staged.capacity()) {
-            if (!writeStaged()) return false;
-            if (n > staged.capacity()) return writeAll(spill, bytes, n, receivedBytes);
-        }
-        staged.insert(staged.end(), bytes, bytes + n);
-        return true;
-    }
-    // Into the kept spill file's writable mapping, if it has one and room for them.
-    bool writeInPlace(const std::uint8_t* bytes, std::size_t n);
-    // The staged bytes into the file; on failure they stay staged.
-    bool writeStaged() {
-        if (staged.empty()) return true;
-        if (!writeAll(spill, staged.data(), staged.size(), receivedBytes - staged.size())) return false;
-        staged.clear();
-        return true;
-    }
-    // At `at`: a kept spill file may hold an earlier body's bytes at and past it.
-    static bool writeAll(int fd, const std::uint8_t* bytes, std::size_t n, std::size_t at) {
-        while (n > 0) {
-            const ssize_t put = ::pwrite(fd, bytes, n, static_cast<off_t>(at));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-            bytes += put;
-            at += static_cast<std::size_t>(put);
-            n -= static_cast<std::size_t>(put);
-        }
-        return true;
-    }
-    bool unspill() {
-        const int fd = spill;
-        const std::size_t inFile = receivedBytes - staged.size();
-        std::vector<std::uint8_t> chunk(kPiece);
-        std::size_t at = 0;
-        bool ok = true;
-        while (ok && at < inFile) {
-            const ssize_t got = ::pread(fd, chunk.data(), std::min(kPiece, inFile - at), static_cast<off_t>(at));
-            if (got < 0 && errno == EINTR) continue;
-            ok = got > 0;
-            if (ok) {
-                keepInMemory(chunk.data(), static_cast<std::size_t>(got));
-                at += static_cast<std::size_t>(got);
-            }
-        }
-        dropSpill();
-        if (ok) keepInMemory(staged.data(), staged.size());
-        foundation::Bytes().swap(staged);
-        unkept = !ok;
-        return ok;
-    }
-    // The whole body as one run of bytes.
-    foundation::Bytes takeBody() {
-        if (!inPieces) return std::move(received);
-        foundation::Bytes out;
-        if (pieces.size() == 1) {
-            out = std::move(pieces.front());
-        } else {
-            out.reserve(receivedBytes);
-            for (foundation::Bytes& piece : pieces) {
-                out.insert(out.end(), piece.begin(), piece.end());
-                foundation::Bytes().swap(piece);
-            }
-        }
-        pieces.clear();
-        return out;
-    }
-    // The whole body lent for reading: mapped from the spill file (outside the heap), or
-    // the pieces joined.
-    struct LentBody {
-        void* mapped = nullptr;
-        std::size_t mappedSize = 0;
-        bool ownsMapping = true;  // false: a view into the kept spill file's standing mapping
-        foundation::Bytes held;
-        LentBody() = default;
-        LentBody(const LentBody&) = delete;
-        LentBody& operator=(const LentBody&) = delete;
-        ~LentBody() {
-            if (mapped && ownsMapping) ::munmap(mapped, mappedSize);
-        }
-        std::string_view text() const {
-            if (mapped) return {static_cast<const char*>(mapped), mappedSize};
-            return {reinterpret_cast<const char*>(held.data()), held.size()};
-        }
-        // The body as the response's own bytes: copied out of a mapping, moved when held.
-        foundation::Bytes take() {
-            if (!mapped) return std::move(held);
-            const std::string_view t = text();
-            return foundation::Bytes(t.begin(), t.end());
-        }
-    };
-    void lendBody(LentBody& out);
-
-    // Small pieces, as libcurl hands the body over: the reader frees each once passed, so
-    // while the tree grows at most one piece of the text is held beside it (with pieces of
-    // 1 MiB a reply of up to that size was held whole, peaking at 3.3 times its size).
-    static constexpr std::size_t kPiece = 16u << 10;
-
-    // A GET: its handle needs no setting of the method, nor a reset after it.
-    bool plainGet = false;
 
     // Hands the easy handle back for the next transfer (saves making one per request).
     // Kept set up: only what points into this transfer is let go; otherwise reset.
@@ -228,83 +66,6 @@ struct HttpEngine::Transfer {
         return e;
     }
 };
-
-// The spill file an engine keeps between transfers, with a read-only mapping of its first
-// kKeptBytes that stands as long as the file: a body that fits is written over the last one
-// and read where it lies, with no file made, mapped, unmapped (on this machine a TLB
-// shootdown across every CPU the app runs on) and closed per reply. Lent to one transfer
-// at a time. A body past kKeptBytes, or a failed write, ends it: a long reply is not left
-// lying on disk, and the next body starts a fresh file.
-struct HttpEngine::SpillFile {
-    static constexpr std::size_t kKeptBytes = 1u << 20;
-    int fd = -1;
-    void* mapped = nullptr;  // kKeptBytes, past the file's end until written
-    // The same mapping, when the file's kKeptBytes are allocated on a file system that
-    // writes over allocated blocks in place: a body is copied into it, where a write to
-    // the file could not fail for want of room (a store through the mapping cannot report
-    // a full disk, it would kill the process). Null: bodies are written with pwrite.
-    std::uint8_t* writable = nullptr;
-    bool lent = false;
-
-    SpillFile() = default;
-    SpillFile(const SpillFile&) = delete;
-    SpillFile& operator=(const SpillFile&) = delete;
-    ~SpillFile() { close(); }
-    void close() {
-        if (mapped) ::munmap(mapped, kKeptBytes);
-        if (fd >= 0) ::close(fd);
-        mapped = nullptr;
-        writable = nullptr;
-        fd = -1;
-    }
-};
-
-void HttpEngine::Transfer::dropSpill() {
-    const int fd = std::exchange(spill, -1);
-    if (fd < 0) return;
-    if (!std::exchange(spillLent, false)) {
-        ::close(fd);
-        return;
-    }
-    SpillFile& kept = *engine->spill_;
-    kept.lent = false;
-    if (spillFailed || receivedBytes > SpillFile::kKeptBytes) kept.close();
-}
-
-bool HttpEngine::Transfer::writeInPlace(const std::uint8_t* bytes, std::size_t n) {
-    std::uint8_t* at = engine->spill_->writable;
-    if (!at || receivedBytes > SpillFile::kKeptBytes || n > SpillFile::kKeptBytes - receivedBytes) return false;
-    // Straight into the file's pages: no copy staged, no write call.
-    std::memcpy(at + receivedBytes, bytes, n);
-    return true;
-}
-
-void HttpEngine::Transfer::lendBody(LentBody& out) {
-    if (spill >= 0) {
-        if (!writeStaged()) {
-            spillFailed = true;
-            if (!unspill()) return;
-        }
-        foundation::Bytes().swap(staged);
-    }
-    if (spill >= 0 && receivedBytes > 0) {
-        if (spillLent && receivedBytes <= SpillFile::kKeptBytes) {
-            out.mapped = engine->spill_->mapped;
-            out.mappedSize = receivedBytes;
-            out.ownsMapping = false;
-            return;
-        }
-        void* p = ::mmap(nullptr, receivedBytes, PROT_READ, MAP_PRIVATE, spill, 0);
-        if (p != MAP_FAILED) {
-            ::madvise(p, receivedBytes, MADV_SEQUENTIAL);
-            out.mapped = p;
-            out.mappedSize = receivedBytes;
-            return;
-        }
-        if (!unspill()) return;
-    }
-    out.held = takeBody();
-}
 
 namespace {
 
@@ -363,17 +124,13 @@ extern "C" size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
             t->tooLarge = true;
             return 0;
         }
-        if (declared > 0) {
-            t->declaredBytes = static_cast<std::size_t>(declared);
-            if (!t->inPieces) t->received.reserve(t->declaredBytes);
-        }
+        if (declared > 0) t->body.expect(static_cast<std::size_t>(declared));
     }
-    if (n > t->maxBytes - t->receivedBytes) {
+    if (n > t->maxBytes - t->body.size()) {
         t->tooLarge = true;
         return 0;  // anything but n fails the transfer
     }
-    if (!t->keep(reinterpret_cast<const std::uint8_t*>(data), n)) return 0;
-    t->receivedBytes += n;
+    if (!t->body.keep(reinterpret_cast<const std::uint8_t*>(data), n)) return 0;
     return n;
 }
 
@@ -395,37 +152,6 @@ std::string noProxyList() {
         }
     }
     return list;
-}
-
-// A file with no name in `folder` (the app's own, made private if missing), open for reading
-// and writing; -1 when none can be made there. Where the file system has no unnamed files
-// a file of an unguessable name is made and its name removed at once.
-int openSpillFile(const std::filesystem::path& folder) {
-    if (folder.empty() || !foundation::createPrivateDirectories(folder)) return -1;
-#ifdef O_TMPFILE
-    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (unnamed >= 0) return unnamed;
-#endif
-    std::string name = (folder / ".reply-XXXXXX").native();
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    ::unlink(name.c_str());
-    return fd;
-}
-
-// Allocates the first `bytes` of the spill file `fd` where later writes over them cannot run
-// out of room: on the file systems that overwrite allocated blocks in place (not on those
-// that copy on write). False, with the file left empty, elsewhere or when the room is not
-// there (a full disk, a file size limit).
-bool allocatesInPlace(int fd, std::size_t bytes) {
-    constexpr long kExt4 = 0xEF53, kXfs = 0x58465342, kTmpfs = 0x01021994;
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0) return false;
-    const auto type = static_cast<long>(fs.f_type);
-    if (type != kExt4 && type != kXfs && type != kTmpfs) return false;
-    if (::posix_fallocate(fd, 0, static_cast<off_t>(bytes)) == 0) return true;
-    (void)!::ftruncate(fd, 0);
-    return false;
 }
 
 TransportSettings withSaneLimits(TransportSettings s) {
@@ -623,10 +349,10 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     Transfer& t = *transfer;
     t.engine = this;
     t.task = task;
-    t.inPieces = task->request().parseJson;
+    if (task->request().parseJson) t.body.keepInPieces();
     t.maxBytes = task->request().parseJson ? std::min(settings_.maxJsonBodyBytes, settings_.maxBodyBytes)
                                            : settings_.maxBodyBytes;
-    if (t.inPieces && task->request().readBodyText) lendSpillFile(t);
+    if (t.body.inPieces() && task->request().readBodyText) lendSpillFile(t.body);
     const PreparedRequest& r = task->request();
     t.plainGet = r.method == "GET";
     bool setUp = false;  // the handle has the engine's options and the GET's method
@@ -713,32 +439,16 @@ void HttpEngine::setUpEasy(void* easy, const PreparedRequest& r) {
     }
 }
 
-void HttpEngine::lendSpillFile(Transfer& t) {
+void HttpEngine::lendSpillFile(ReplyBody& body) {
     if (!spill_) spill_ = std::make_unique<SpillFile>();
     SpillFile& kept = *spill_;
-    if (!kept.lent && kept.fd < 0) {
-        kept.fd = openSpillFile(settings_.spillFolder);
-        if (kept.fd >= 0) {
-            // Shared, so that it shows what later bodies write over the file.
-            const bool inPlace = allocatesInPlace(kept.fd, SpillFile::kKeptBytes);
-            void* p = ::mmap(nullptr, SpillFile::kKeptBytes, inPlace ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
-                             kept.fd, 0);
-            if (p != MAP_FAILED) {
-                kept.mapped = p;
-                if (inPlace) kept.writable = static_cast<std::uint8_t*>(p);
-            } else {
-                kept.close();
-            }
-        }
-    }
-    if (!kept.lent && kept.fd >= 0) {
+    if (!kept.lent && kept.open(settings_.spillFolder)) {
         kept.lent = true;
-        t.spill = kept.fd;
-        t.spillLent = true;
+        body.spillInto(kept.fd, &kept);
         return;
     }
     // Another transfer has it (or none could be made): one of its own, closed when done.
-    t.spill = openSpillFile(settings_.spillFolder);
+    body.spillInto(openSpillFile(settings_.spillFolder), nullptr);
 }
 
 void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
@@ -776,27 +486,29 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
     if (code == CURLE_OK && status >= 200 && status <= 299) {
         HttpResponse response;
         response.status = status;
-        if (t.inPieces && task->request().readBodyText) {
+        if (t.body.inPieces() && task->request().readBodyText) {
             // The text is read where it lies, then by the streaming reader, whose working
             // memory is the tree: from the spill file the heap holds the tree alone.
-            Transfer::LentBody body;
-            t.lendBody(body);
+            ReplyBody::Lent body;
+            t.body.lend(body);
             const std::string_view text = body.text();
-            if (t.unkept) {
+            if (t.body.unkept()) {
                 deliverFailure(std::move(task), transportError(CURLE_READ_ERROR, "reply body could not be read back"),
                                std::move(lastProgress));
                 return;
             }
             if (!task->isCancelled()) task->request().readBodyText(text);
-            response.json = foundation::parseJsonStreaming(text);
+            // The pages the reader has passed go as it passes them: at the end the tree is
+            // held, not the tree and the text.
+            response.json = foundation::parseJsonStreaming(text, [&body](std::size_t passed) { body.letGo(passed); });
             if (response.json.isNil()) response.body = body.take();
-        } else if (t.inPieces) {
+        } else if (t.body.inPieces()) {
             // The reader releases the text as it builds the tree; a body that is not JSON
             // is kept whole instead.
-            response.json = foundation::parseJson(t.pieces);
-            if (response.json.isNil()) response.body = t.takeBody();
+            response.json = foundation::parseJson(t.body.pieces());
+            if (response.json.isNil()) response.body = t.body.take();
         } else {
-            response.body = t.takeBody();
+            response.body = t.body.take();
         }
         if (const auto& work = task->request().workOnParsedJson; work && !response.json.isNil()) work(response.json);
         postToMain(
@@ -809,8 +521,8 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
 
     foundation::Error error;
     if (code == CURLE_OK) {
-        Transfer::LentBody body;
-        t.lendBody(body);
+        ReplyBody::Lent body;
+        t.body.lend(body);
         error = httpError(status, body.take());
     } else if (code == CURLE_ABORTED_BY_CALLBACK && task->isCancelled()) {
         error = cancelledError();
@@ -818,7 +530,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         std::string message;
         if (t.tooLarge) {
             message = fmt::format("reply body larger than {} bytes", t.maxBytes);
-        } else if (t.unkept) {
+        } else if (t.body.unkept()) {
             message = "reply body could not be kept";
         } else if (t.errorText[0] != '\0') {
             message = t.errorText;

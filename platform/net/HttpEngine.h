@@ -20,6 +20,9 @@
 
 namespace net {
 
+class ReplyBody;
+struct SpillFile;
+
 struct PreparedRequest {
     std::string method;
     std::string url;  // absolute, query included
@@ -62,7 +65,6 @@ class HttpEngine {
     const TransportSettings& settings() const { return settings_; }
 
     struct Transfer;
-    struct SpillFile;
 
   private:
     void run();
@@ -72,8 +74,8 @@ class HttpEngine {
     // The options of an easy handle (CURL*) that are not the transfer's own.
     void setUpEasy(void* easy, const PreparedRequest& r);
     void endTransfer(Transfer* transfer, int curlCode);
-    // Gives a transfer that reads its body before the parse a file to write it to.
-    void lendSpillFile(Transfer& t);
+    // Gives a body read before its parse a file to be written to.
+    void lendSpillFile(ReplyBody& body);
     // Callers hold mutex_ and have just given the thread something to do; true when they
     // must wake it (wakeNow) once they let go of the lock.
     bool needsWakeLocked();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <optional>
 
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
@@ -26,6 +27,28 @@ constexpr std::size_t kStatementCacheLimit = 64;
 // How much of the file is read through a mapping (address space, not memory: only the pages
 // read are resident, and they are the system's file cache).
 constexpr const char* kMapPragma = "PRAGMA mmap_size = 67108864";
+
+// A lent text longer than this is written with the page cache held to kLongWriteCacheKiB:
+// its row goes through the cache a page at a time, and at the cache's usual bound (2 MB)
+// the text was held there once more, beside the text itself and the record SQLite builds of
+// it (a reply's list stored before its parse peaked at 3.3-3.5 times its size resident).
+// Held small, the pages spill to the journal as they fill it.
+constexpr std::size_t kLongTextBytes = 64u << 10;
+constexpr int kLongWriteCacheKiB = 32;
+
+// The page cache's bound as PRAGMA cache_size gives it; nullopt when it cannot be read.
+std::optional<long long> cacheSizeOf(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &stmt, nullptr) != SQLITE_OK) return std::nullopt;
+    std::optional<long long> size;
+    if (sqlite3_step(stmt) == SQLITE_ROW) size = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return size;
+}
+
+void setCacheSize(sqlite3* db, long long size) {
+    sqlite3_exec(db, fmt::format("PRAGMA cache_size = {}", size).c_str(), nullptr, nullptr, nullptr);
+}
 
 // Stamps are unique across connections: a new connection never reuses an old one's.
 std::uint64_t nextStamp() {
@@ -301,6 +324,12 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::runLocked(Statement&
             rc = bindValue(stmt, i + 1, *params[at]);
         }
     }
+    // The cache's own bound comes back however the run ends.
+    std::optional<long long> cacheBound;
+    if (rc == SQLITE_OK && lent && lent->text.size() > kLongTextBytes) {
+        cacheBound = cacheSizeOf(db_);
+        if (cacheBound) setCacheSize(db_, -kLongWriteCacheKiB);
+    }
     if (rc == SQLITE_OK) {
         const int columns = sqlite3_column_count(stmt);
         std::vector<std::string> names;
@@ -327,6 +356,7 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::runLocked(Statement&
     // step (the count is checked above), and nothing outside this object reaches the
     // statement, so what a finished run bound is never read again.
     sqlite3_reset(stmt);
+    if (cacheBound) setCacheSize(db_, *cacheBound);
     if (!ok) return error;
     // A schema change invalidates what we know of the tables.
     if (statement.changesSchema_) {

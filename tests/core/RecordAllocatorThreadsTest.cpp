@@ -96,8 +96,7 @@ TEST(RecordAllocatorThreads, RecordsLetGoElsewhereWhileTheirBlockIsStillCarvedFr
 // and the last holder lets it go on a third. Sizes on both sides of the largest array carved
 // from a block.
 TEST(RecordAllocatorThreads, RecordListsGrowPastTheirFirstSizeOnAnotherThread) {
-    constexpr std::size_t kCarvedMost =
-        models::ListAllocator<std::shared_ptr<ThreadsRecord>>::kCarvedBytes / sizeof(std::shared_ptr<ThreadsRecord>);
+    constexpr std::size_t kCarvedMost = models::kListCarvedBytes / sizeof(std::shared_ptr<ThreadsRecord>);
     for (const std::size_t made : {std::size_t{1}, kCarvedMost - 1, kCarvedMost, kCarvedMost + 1}) {
         SCOPED_TRACE(made);
         MutableList<ThreadsRecord> list;

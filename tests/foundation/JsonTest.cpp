@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -420,6 +421,47 @@ TEST(JsonParse, TokensAmidATextAnswerAsAtItsEnd) {
             EXPECT_TRUE(v[0] == atEnd);
             EXPECT_EQ(toJson(v[0]), toJson(atEnd));
         }
+    }
+}
+
+// A text its owner lets go of as it is read (a reply's pages in a mapping) answers as the same
+// text read whole, though every byte the reader has said it passed is scrambled at once: the
+// stretches it is handed in cut texts, escapes, numbers, literals and keys wherever the shift
+// puts them, and nothing passed may be looked at again. Told how far it has come, in order, up
+// to the whole text when it is valid.
+TEST(JsonParse, ATextLetGoAsItIsReadAnswersAsOneReadWhole) {
+    std::string items;
+    for (int i = 0; items.size() < 300'000; ++i) {
+        items += fmt::format(R"({{"id":{},"big":123456789012345678901234567890,"d":-{}.25e-3,"ok":true,"no":null,)"
+                             R"("t":"中文 {} \n\u00e9\ud83d\ude00 {}","k{}":[false,{{}},[]]}},)",
+                             i, i, std::string(i % 37, 'x'), std::string(i % 53, 'y'), i % 11);
+    }
+    items += "0";
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    std::vector<Case> cases;
+    for (const std::size_t shift : {0, 1, 7, 13, 100, 4099})
+        cases.push_back({std::string(shift, ' ') + "[" + items + "]  ", true});
+    cases.push_back({"[" + items + ",]", false});
+    cases.push_back({"[" + items + "] x", false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        const Value whole = parseJson(c.text);
+        ASSERT_EQ(whole.isNil(), !c.valid);
+        std::string lent = c.text;
+        std::size_t passed = 0;
+        const Value v = parseJsonStreaming(lent, [&](std::size_t upTo) {
+            ASSERT_GE(upTo, passed);
+            ASSERT_LE(upTo, lent.size());
+            std::fill(lent.begin() + static_cast<std::ptrdiff_t>(passed),
+                      lent.begin() + static_cast<std::ptrdiff_t>(upTo), '#');
+            passed = upTo;
+        });
+        EXPECT_EQ(v.isNil(), whole.isNil());
+        EXPECT_TRUE(v == whole);
+        EXPECT_EQ(passed == c.text.size(), c.valid);
     }
 }
 

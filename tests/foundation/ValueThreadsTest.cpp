@@ -156,5 +156,45 @@ TEST(ValueThreads, TextsLetGoInBatchesWhileTheirBlocksAreCarvedFrom) {
     std::thread([&] { kept.clear(); }).join();
 }
 
+// Blocks are cut from runs that every thread shares, and go back to them from whichever
+// thread lets their last piece go: here several threads carve pages of texts at once and let
+// each page go on another thread, last text first, each keeping one text of a page long, so
+// that runs stay partly held, get blocks back out of order and give them to another thread
+// again. Every text must stay whole until its own release: a block handed out twice, or taken
+// back while a piece of it is held, shows here (and under the address sanitizer, any read of
+// a block given back).
+TEST(ValueThreads, BlocksGoBackToSharedRunsOutOfOrderAndAreCarvedAgain) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20;
+    constexpr int kTexts = 3000;  // some dozens of blocks a page
+    auto textOf = [](int t, int round, int i) {
+        return std::to_string(t) + "." + std::to_string(round) + "." + std::to_string(i) +
+               std::string(static_cast<std::size_t>(i % 40), 'p');
+    };
+    auto keptAt = [](int round) { return static_cast<std::size_t>(round * 997 % kTexts); };
+    std::vector<std::vector<Value>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<Value> page;
+                for (int i = 0; i < kTexts; ++i) page.emplace_back(Value::InBlock{}, textOf(t, round, i));
+                kept[static_cast<std::size_t>(t)].push_back(page[keptAt(round)]);
+                for (int i = 0; i < kTexts; i += 101)
+                    EXPECT_EQ(page[static_cast<std::size_t>(i)].view(), textOf(t, round, i));
+                std::thread([&page] {
+                    while (!page.empty()) page.pop_back();
+                }).join();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int round = 0; round < kRounds; ++round)
+            EXPECT_EQ(kept[static_cast<std::size_t>(t)][static_cast<std::size_t>(round)].view(),
+                      textOf(t, round, static_cast<int>(keptAt(round))));
+    std::thread([&] { kept.clear(); }).join();
+}
+
 }  // namespace
 }  // namespace foundation

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -532,6 +533,52 @@ TEST_F(HttpClientTest, RequestUrlsResolveAsLibcurlResolvesThem) {
     net::HttpClient api({.baseUrl = "http://Example.COM:80/api/v1/index.do?x=1"});
     EXPECT_EQ(api.prepare({.url = "user/myInfo.do", .parameters = Value{{"id", 3}}}, {}).value()->url(),
               "http://Example.COM:80/api/v1/user/myInfo.do?id=3");
+}
+
+// A text read where it lies in the spill file's mapping leaves the process as the reader
+// passes it: once the reply is parsed, the mapping holds at most the text's last page and what
+// the system maps in around a read, not the text beside its tree. The next reply written
+// over the same file reads back whole.
+TEST_F(HttpClientTest, ATextReadWhereItLiesLeavesTheProcessAsItIsParsed) {
+    client = std::make_unique<net::HttpClient>(
+        net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = tempDir() / "spill"});
+    auto bodyOf = [](int n, int from) {
+        std::string body = R"({"code":"00000","list":[)";
+        for (int i = 0; i < n; ++i) body += (i ? "," : "") + std::to_string(from + i);
+        return body + "]}";
+    };
+    const std::string first = bodyOf(60000, 1000000), second = bodyOf(40000, 5000000);  // ~480 and ~320 KB
+    server.on("GET", "/first", StubReply::text(first, 200, "application/json"));
+    server.on("GET", "/second", StubReply::text(second, 200, "application/json"));
+    // The resident bytes of the mapping that holds `at`.
+    auto residentAround = [](std::uintptr_t at) -> std::size_t {
+        std::ifstream smaps("/proc/self/smaps");
+        bool inside = false;
+        for (std::string line; std::getline(smaps, line);) {
+            std::uintptr_t from = 0, to = 0;
+            if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) {
+                inside = at >= from && at < to;
+                continue;
+            }
+            std::size_t kb = 0;
+            if (inside && std::sscanf(line.c_str(), "Rss: %zu kB", &kb) == 1) return kb * 1024;
+        }
+        return std::numeric_limits<std::size_t>::max();
+    };
+    for (const auto& [path, body] : {std::pair{"first", &first}, {"second", &second}}) {
+        SCOPED_TRACE(path);
+        std::uintptr_t lent = 0;
+        std::string read;
+        auto outcome = send({.url = path, .readBodyText = [&](std::string_view t) {
+                                 read = t;
+                                 lent = reinterpret_cast<std::uintptr_t>(t.data());
+                             }});
+        ASSERT_TRUE(outcome->response);
+        EXPECT_EQ(read, *body);
+        EXPECT_TRUE(outcome->response->json == foundation::parseJson(*body));
+        ASSERT_NE(lent, 0u);
+        EXPECT_LT(residentAround(lent), body->size() / 4);
+    }
 }
 
 TEST_F(HttpClientTest, RequestsOneAfterAnotherCarryOnlyTheirOwnMethodQueryAndBody) {

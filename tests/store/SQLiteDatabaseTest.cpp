@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -238,6 +239,42 @@ TEST_F(SQLiteDatabaseTest, RowsAreWrittenAndFoundOnlyThroughTheTablesColumns) {
     EXPECT_EQ(tooLong->primaryKey(), 0);
     // A failing statement finds nothing.
     EXPECT_TRUE(Note::findWithSql("SELECT * FROM NoSuchTable").empty());
+}
+
+// A long text bound where it lies is written with SQLite's page cache held small (the rows'
+// pages spill to the journal as they fill it), then the cache gets its own bound back: the
+// row reads back whole, in either journal mode, and a write the database refuses changes
+// nothing, the bound included.
+TEST_F(SQLiteDatabaseTest, ALongLentTextIsWrittenWholeAndTheCacheKeepsItsBound) {
+    ASSERT_TRUE(
+        db_->executeSql("CREATE TABLE Page (primaryKey INTEGER PRIMARY KEY, body TEXT, "
+                        "CHECK (body NOT LIKE 'refused%'))"));
+    ASSERT_TRUE(db_->executeSql("PRAGMA cache_size = -3000"));
+    std::string text;
+    for (int i = 0; text.size() < (3u << 20); ++i) text += "row " + std::to_string(i) + " 中文;";
+    int key = 0;
+    for (const char* mode : {"DELETE", "WAL"}) {
+        ASSERT_TRUE(db_->executeSql(std::string("PRAGMA journal_mode = ") + mode));
+        for (const std::string& body : {text, "refused " + text}) {
+            SCOPED_TRACE(std::string(mode) + " " + body.substr(0, 8));
+            const Value id(++key), lent;
+            const std::array<const Value*, 2> params{&id, &lent};
+            const auto written =
+                db_->executeSql("INSERT INTO Page (primaryKey, body) VALUES (?, ?)", params, {1, body});
+            const bool refused = body.starts_with("refused");
+            EXPECT_EQ(written.ok(), !refused);
+            const auto read = db_->executeSql("SELECT body FROM Page WHERE primaryKey = ?", {id});
+            ASSERT_TRUE(read);
+            if (refused) EXPECT_TRUE(read->rows.empty());
+            else {
+                ASSERT_EQ(read->rows.size(), 1u);
+                EXPECT_TRUE(read->rows.front()["body"].isEqualToString(body));
+            }
+            const auto bound = db_->executeSql("PRAGMA cache_size");
+            ASSERT_TRUE(bound && bound->rows.size() == 1u);
+            EXPECT_EQ(bound->rows.front()["cache_size"].integerValue(), -3000);
+        }
+    }
 }
 
 TEST_F(SQLiteDatabaseTest, AKeptStatementRunsOnWhateverConnectionIsOpen) {
