@@ -14,6 +14,7 @@
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "core/ZJUtils.h"
+#include "foundation/UserDefaults.h"
 #include "kit/GGLoadingView.h"
 #include "kit/QVNavigationController.h"
 #include "kit/UIView+QVView.h"
@@ -77,6 +78,18 @@ void GGCircleViewController::setupMenuViewReset(bool reset) {
         }
         case UserRolePrincipal:
             add(GGStatusType::kSchool, user->schoolItem ? user->schoolItem->schoolName : Value());
+            add(GGStatusType::kFollowed, Value("我关注的人"));
+            add(GGStatusType::kSearch, Value("查找"));
+            break;
+        case UserRoleCounsellor:
+            // A counsellor looks after the whole school: its feed comes first, under the
+            // school's name; the classes confirmed for it follow.
+            add(GGStatusType::kSchool, user->schoolItem ? user->schoolItem->schoolName : Value());
+            for (const auto* list : {&user->classItems, &user->classNewItems, &user->classFailureItems}) {
+                if (!*list) continue;
+                for (const auto& cls : **list)
+                    if (cls) add(GGStatusType::kClass, cls->className, cls);
+            }
             add(GGStatusType::kFollowed, Value("我关注的人"));
             add(GGStatusType::kSearch, Value("查找"));
             break;
@@ -152,12 +165,37 @@ void GGCircleViewController::didClickMessageViewWithLoadType(long loadType) {
 
 void GGCircleViewController::checkFailureClass() {
     auto user = SessionStore::currentUser();
-    if (!user || !listHas(user->classFailureItems)) return;
+    if (!user) return;
+    // Each failure is told once for its account, not at every visit and every log-in. Only
+    // the classes failing now are remembered: one that is sent again and fails again is told
+    // again.
+    auto& defaults = foundation::UserDefaults::standard();
+    const std::string key = std::string(kShownFailedClassesKey) + user->userId.description();
+    const Value told = defaults.objectForKey(key);
+    auto wasTold = [&told](const std::string& id) {
+        const auto* ids = told.asArray();
+        return ids && std::any_of(ids->begin(), ids->end(), [&](const Value& v) { return v.description() == id; });
+    };
     std::string names;
-    for (const auto& cls : *user->classFailureItems) {
-        if (!names.empty()) names += "、";
-        names += cls ? cls->className.description() : std::string();
+    foundation::Array failing;
+    if (user->classFailureItems) {
+        for (const auto& cls : *user->classFailureItems) {
+            if (!cls) continue;
+            const std::string id = cls->classId.description();
+            failing.emplace_back(id);
+            if (wasTold(id)) continue;
+            if (!names.empty()) names += "、";
+            names += cls->className.description();
+        }
     }
+    if (failing.empty() && told.isNil()) return;
+    if (failing.empty()) {
+        defaults.removeObject(key);
+    } else {
+        defaults.setObject(key, Value(std::move(failing)));
+    }
+    defaults.synchronize();
+    if (names.empty()) return;
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     widgets::BlockAlertView::show(
         "提示", fmt::format("{}验证失败，班主任手机号码不正确，请重新验证", names), std::string("取消"), {"重新验证"},
@@ -366,7 +404,7 @@ void GGCircleViewController::setUpNoneClassView() {
     auto user = SessionStore::currentUser();
     const long long role = roleOf(user);
     const bool needed = user && !user->classItems && !user->classNewItems && !user->classFailureItems &&
-                        role != UserRoleGradeHead && role != UserRolePrincipal;
+                        role != UserRoleGradeHead && role != UserRolePrincipal && role != UserRoleCounsellor;
     if (needed) {
         if (!noneClassView_) {
             noneClassView_ = ZJNoneClassView::zjNoneClassView();

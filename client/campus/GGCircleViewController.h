@@ -140,6 +140,8 @@ class GGCircleViewController : public FirstBaseViewController,
     static constexpr const char* kNoClassStaffText =
         "【班级】由同班的老师和学生家长组成，加入后您可以在这里向家长发布信息和分享心得，并且获得班级家长通讯录和同校老"
         "师通讯录。";
+    // Followed by the account's id: the failed classes whose alert that account has seen.
+    static constexpr const char* kShownFailedClassesKey = "GG_SHOWN_FAILED_CLASSES_";
     static constexpr const char* kNoClassParentText =
         "【班级】由孩子同班的老师和家长组成，加入以后您可以关注孩子的学习情况，并且获得班级通讯录。";
 

@@ -64,6 +64,7 @@ void buildGGModifyClassViewControllerNib(ui::NibContext& nib) {
     caption(*input, 0, "学校");
     auto school = field(*input, {80, 0, width - 96, kModifyClassRow}, "");
     school->setUserInteractionEnabled(false);
+    input->addSubview(actionButton(owner, {0, 0, width + 2, kModifyClassRow}, &Screen::schoolButtonAction));
     auto separator = ui::make<ui::View>(ui::Rect{16, kModifyClassRow, width - 14, 1});
     separator->setBackgroundColor(kModifyClassBorder);
     input->addSubview(separator);
@@ -169,7 +170,10 @@ void GGModifyClassViewController::setupSubView() {
 }
 
 void GGModifyClassViewController::initUserProfile() {
-    if (auto f = schoolTextField()) f->setText(school_ ? shownText(school_->schoolName) : std::string());
+    if (auto f = schoolTextField()) {
+        f->setText(school_ ? shownText(school_->schoolName) : std::string());
+        f->setPlaceholder(lacksSchool() ? std::string(kNoSchoolPlaceholder) : std::string());
+    }
     auto leave = deleteClassButton();
     auto fillFrom = [this](const GGClassItem& item) {
         gradeIndex_ = item.gradeNumber;
@@ -186,7 +190,16 @@ void GGModifyClassViewController::initUserProfile() {
     if (student_ && student_->classItem) fillFrom(*student_->classItem);
 }
 
-// --- The class ---
+// --- The school and the class ---
+
+// A teacher's class is found by its school; a child's is known by its own id.
+bool GGModifyClassViewController::lacksSchool() const {
+    return role_ && !(school_ && !GGUtil::stringIsEmpty(school_->schoolId));
+}
+
+void GGModifyClassViewController::schoolButtonAction(ui::Control*) {
+    if (lacksSchool()) widgets::ProgressPrompt::showWarning(kNoSchoolText);
+}
 
 void GGModifyClassViewController::classButtonAction(ui::Control*) {
     if (auto v = view()) v->endEditing(true);
@@ -231,6 +244,11 @@ void GGModifyClassViewController::updateClassProfile() {
     auto phoneField = headerTeacherTextField();
     const std::string className = classField ? classField->text() : std::string();
     const std::string phone = phoneField ? phoneField->text() : std::string();
+    // No class is found without its school: the server would only refuse it.
+    if (lacksSchool()) {
+        widgets::ProgressPrompt::showWarning(kNoSchoolText);
+        return;
+    }
     if (GGUtil::stringIsEmpty(Value(className))) {
         widgets::ProgressPrompt::showWarning("请选择班级");
         return;
@@ -277,7 +295,8 @@ void GGModifyClassViewController::hadleSubmitResultWithFlag(long long flag, cons
         case 0:
         case 1:
             if (auto d = delegate()) d->didSuccessfullModifyClass();
-            widgets::ProgressPrompt::showSuccess(className + (flag == 0 ? "激活中，请稍候" : "验证成功"));
+            // A waiting class waits on a person at the school, not on a moment: say so.
+            widgets::ProgressPrompt::showSuccess(className + (flag == 0 ? "已提交，等待学校确认" : "验证成功"));
             updateUserInformationShouldPop(true);
             break;
         case 2:

@@ -39,6 +39,8 @@ class GGModifyClassViewController : public SubBaseViewController,
     static constexpr const char* kExitPath = "user/class/exit.do";
     static constexpr const char* kMyInfoPath = "user/myInfo.do";
     static constexpr const char* kNote = "我们会向班主任确定您的真实身份";
+    static constexpr const char* kNoSchoolPlaceholder = "未填写学校";
+    static constexpr const char* kNoSchoolText = "请先在资料编辑中填写所在学校，再选择班级";
 
     GGModifyClassViewController() : SubBaseViewController(kNibName) {}
     ~GGModifyClassViewController() override;
@@ -49,6 +51,8 @@ class GGModifyClassViewController : public SubBaseViewController,
     void initUserProfile();
 
     void classButtonAction(ui::Control* sender);
+    // A tap on the school row: a teacher without a school is told where to give one.
+    void schoolButtonAction(ui::Control* sender);
     void deleteClassButtonAction(ui::Control* sender);
     void exitClassWithClassid(const foundation::Value& classId);
     void didSelectedClassName(const std::string& className, const std::string& gradeCode, const std::string& classIndex,
@@ -106,6 +110,7 @@ class GGModifyClassViewController : public SubBaseViewController,
 
   private:
     std::shared_ptr<GGModifyClassViewController> selfScreen();
+    bool lacksSchool() const;
 
     std::shared_ptr<GGStudentItem> student_;
     std::shared_ptr<GGSchoolItem> school_;

@@ -8,7 +8,9 @@
 #include "common/LaunchServices.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/NotificationNames.h"
 #include "core/SessionStore.h"
+#include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
@@ -190,6 +192,13 @@ void GGModifyProfileViewController::viewDidLoad() {
     setupSubViews();
     setupTableView();
     setupNavigationBar();
+    // The class editor closes as soon as the server took the change; the user it reloads
+    // then comes back while this form shows, and the form follows it.
+    std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
+    userReloaded_ = foundation::NotificationCenter::defaultCenter().addObserver(
+        NOTI_RELOAD_TOPIC_LIST, [weak](const foundation::Notification&) {
+            if (auto self = weak.lock()) self->initUserProfile();
+        });
 }
 
 void GGModifyProfileViewController::viewWillAppear(bool animated) {
@@ -314,7 +323,11 @@ void GGModifyProfileViewController::initUserProfile() {
 
 void GGModifyProfileViewController::backBtnAction(ui::Control* sender) {
     auto user = SessionStore::currentUser();
-    if (user && user->role.integerValue() != 0 && user->schoolItem && classes_.empty()) {
+    // Only a teacher's own classes make the form whole: the school's other staff confirm
+    // classes and need none of their own.
+    const long long role = user ? user->role.integerValue() : static_cast<long long>(UserRoleParent);
+    const bool keepsClasses = role == UserRoleTeacher || role == UserRoleClassTeacher;
+    if (keepsClasses && user->schoolItem && classes_.empty()) {
         std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
         widgets::BlockAlertView::show("提示", "您还没有填写班级资料", std::string("取消"), {"填写"}, nullptr, [weak] {
             auto self = weak.lock();
@@ -614,7 +627,10 @@ void GGModifyProfileViewController::didSelectRowAtIndexPath(ui::TableView& table
     const auto row = static_cast<std::size_t>(path.row);
     if (!role_ || path.row < 0 || row >= classes_.size()) return;
     auto item = classes_[row];
-    if (ClassBadge::isWaiting(item.get())) return;
+    if (ClassBadge::isWaiting(item.get())) {
+        widgets::ProgressPrompt::showWarning(kWaitingClassText);
+        return;
+    }
     std::weak_ptr<ModifyProfileScreen> weak = selfScreen();
     widgets::BlockAlertView::show(
         "提示", "修改班级需重新验证，您确定修改？", std::string("取消"), {"确定"},

@@ -19,6 +19,7 @@
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
+#include "foundation/NotificationCenter.h"
 #include "kit/SubBaseViewController.h"
 #include "me/GGClassTableViewCellDelegate.h"
 #include "me/GGModifyClassViewControllerDelegate.h"
@@ -56,6 +57,7 @@ class GGModifyProfileViewController : public SubBaseViewController,
     static constexpr const char* kMyInfoPath = "user/myInfo.do";
     static constexpr const char* kNoStudentIdentifier = "NOSTUDENTCELL";
     static constexpr long kNicknameTag = 2048;
+    static constexpr const char* kWaitingClassText = "该班级正在等待学校确认，确认后才能修改";
 
     GGModifyProfileViewController() : SubBaseViewController(kNibName) {}
     ~GGModifyProfileViewController() override;
@@ -167,4 +169,5 @@ class GGModifyProfileViewController : public SubBaseViewController,
     std::shared_ptr<services::ImagePickerController> imagePickerController_;
     std::shared_ptr<ZJNickNameView> nicknameView_;
     Outlets outlets_;
+    foundation::ObserverToken userReloaded_;
 };

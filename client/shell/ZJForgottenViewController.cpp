@@ -225,7 +225,11 @@ void ZJForgottenViewController::stopTimer() {
 
 void ZJForgottenViewController::didClickComfirmButtonAction() {
     if (!phoneTextField_->avaliableChecker()) return;
-    if (!verifyTextField_->avaliableChecker()) return;
+    if (!verifyTextField_->avaliableChecker()) {
+        // A tinted field alone does not say what is wrong with a code one digit short.
+        showPromtWithTitle(std::string(kCodeLengthTitle), std::nullopt, kRefusalDuration);
+        return;
+    }
     if (!secretTextField_->avaliableChecker()) return;
     std::weak_ptr<ZJForgottenViewController> weak = self();
     ScreenRequest::post(kResetPath, Value{{"phone", phoneTextField_->text()},
@@ -240,6 +244,7 @@ void ZJForgottenViewController::didClickComfirmButtonAction() {
 }
 
 void ZJForgottenViewController::didSuccessChangePassword() {
+    if (onPasswordReset) onPasswordReset(phoneTextField_->text());
     showPromtWithCompleteTitle(std::string(kChangedTitle), std::nullopt, {}, kBackDelay);
     foundation::performAfterDelay<ZJForgottenViewController>(self(), kBackDelay,
                                                              [](ZJForgottenViewController& me) { me.didBackAction(); });

@@ -7,8 +7,10 @@
 // The send button counts down 60 seconds once the server has sent a code, and is ready
 // again at once when nothing was sent (offline, a failure or a refusal).
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "foundation/RunLoop.h"
@@ -30,6 +32,7 @@ class ZJForgottenViewController : public QVAFViewController, public QVTextFieldD
     // fmt pattern with the seconds left.
     static constexpr const char* kCountdownFormat = "重发({}秒)";
     static constexpr const char* kChangedTitle = "密码修改成功";
+    static constexpr const char* kCodeLengthTitle = "验证码为6位数字";
     static constexpr const char* kSendEvent = "setpsw_verification";
     // Six digits, a leading 0 too: the server's reset codes.
     static constexpr const char* kCodePattern = "^[0-9]{6}$";
@@ -68,6 +71,10 @@ class ZJForgottenViewController : public QVAFViewController, public QVTextFieldD
     std::optional<bool> textFieldShouldReturn(ui::TextField& textField) override;
     void keyboardWillShowWithSize(ui::Size size, double duration) override;
     void keyboardWillHideWithSize(ui::Size size, double duration) override;
+
+    // Runs with the phone whose password was just reset, before the way back: the login
+    // screen puts it in its own field.
+    std::function<void(const std::string& phone)> onPasswordReset;
 
     // --- Accessors ---
     const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }

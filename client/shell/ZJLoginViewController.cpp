@@ -221,7 +221,16 @@ void ZJLoginViewController::loginActionSuccess() {
 }
 
 void ZJLoginViewController::didClickForgottenPasswordAction() {
-    pushViewController(QVViewController::controller<ZJForgottenViewController>(), 1);
+    auto recovery = QVViewController::controller<ZJForgottenViewController>();
+    // Back from a reset, the phone just used is the one to sign in with.
+    std::weak_ptr<ZJLoginViewController> weak = std::static_pointer_cast<ZJLoginViewController>(shared_from_this());
+    recovery->onPasswordReset = [weak](const std::string& phone) {
+        auto self = weak.lock();
+        if (!self || !self->accountTextField_) return;
+        self->accountTextField_->setText(phone);
+        if (self->secretTextField_) self->secretTextField_->setText("");
+    };
+    pushViewController(recovery, 1);
 }
 
 // --- Fields ---

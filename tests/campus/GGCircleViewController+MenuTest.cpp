@@ -66,7 +66,7 @@ TEST_F(GGCircleViewControllerMenuTest, EntriesPerRole) {
     };
     const std::vector<Case> cases{
         // First, so that no earlier screen's request is still on its way.
-        {"counsellor", R"({"uId":"u1","role":4})", {}, nullptr},
+        {"someone of no known role", R"({"uId":"u1","role":7})", {}, nullptr},
         {"parent with two joined and one pending class",
          R"({"uId":"u1","role":0,"classObj":[{"id":"c1","name":"一班"},{"id":"c2","name":"二班"}],
              "classNew":[{"id":"c3","name":"三班"}]})",
@@ -78,6 +78,15 @@ TEST_F(GGCircleViewControllerMenuTest, EntriesPerRole) {
         {"principal",
          R"({"uId":"u1","role":3,"school":{"id":"7","name":"实验中学"}})",
          {"实验中学", "我关注的人", "查找"},
+         "实验中学"},
+        // A counsellor confirms classes for the school: the school's feed is hers first.
+        {"counsellor",
+         R"({"uId":"u1","role":4,"school":{"id":"7","name":"实验中学"}})",
+         {"实验中学", "我关注的人", "查找"},
+         "实验中学"},
+        {"counsellor with a class she confirmed",
+         R"({"uId":"u1","role":4,"school":{"id":"7","name":"实验中学"},"classObj":[{"id":"c9","name":"初三(9)班"}]})",
+         {"实验中学", "初三(9)班", "我关注的人", "查找"},
          "实验中学"},
     };
     server.on("GET", kFeed, page("[]"));
@@ -185,10 +194,13 @@ TEST_F(GGCircleViewControllerMenuTest, NoClassPlaceholderComesAndGoesWithTheClas
     EXPECT_EQ(placeholder->superview(), nullptr);
     EXPECT_EQ(screen->navLabel()->superview(), nullptr);
 
-    // Grade heads and principals never get it.
-    signIn(R"({"uId":"u1","role":3})");
-    openAndSettle();
-    EXPECT_FALSE(screen->noneClassView());
+    // Grade heads, principals and counsellors never get it.
+    for (const char* staff : {R"({"uId":"u1","role":3})", R"({"uId":"u1","role":4})"}) {
+        SCOPED_TRACE(staff);
+        signIn(staff);
+        openAndSettle();
+        EXPECT_FALSE(screen->noneClassView());
+    }
 }
 
 TEST_F(GGCircleViewControllerMenuTest, PostButtonGatesInteraction) {
@@ -241,6 +253,41 @@ TEST_F(GGCircleViewControllerMenuTest, FailedClassesAreNamedInOneAlert) {
     settle();
     screen->viewDidAppear(false);
     EXPECT_FALSE(ui::test::topAlert()) << "once per setting of the flag";
+}
+
+TEST_F(GGCircleViewControllerMenuTest, AFailureIsToldOncePerAccountAndClassAcrossVisitsAndLogIns) {
+    server.on("GET", kFeed, page("[]"));
+    auto toldAfterOpening = [&](const char* user) {
+        signIn(user);
+        openAndSettle();
+        auto alert = ui::test::topAlert();
+        const std::string message = alert ? alert->message() : std::string();
+        if (alert) ui::test::pressAlertButton("取消");
+        settle();
+        return message;
+    };
+    const char* seven = R"({"uId":"u1","role":1,"classFail":[{"id":"c7","name":"初一(7)班"}]})";
+    const char* both =
+        R"({"uId":"u1","role":1,"classFail":[{"id":"c7","name":"初一(7)班"},{"id":"c8","name":"初二(8)班"}]})";
+    struct Step {
+        const char* name;
+        const char* user;
+        std::string told;
+    };
+    const std::vector<Step> steps{
+        {"first failure", seven, "初一(7)班验证失败，班主任手机号码不正确，请重新验证"},
+        {"the same failure at the next log-in", seven, ""},
+        {"another account's failure of that class",
+         R"({"uId":"u2","role":0,"classFail":[{"id":"c7","name":"初一(7)班"}]})",
+         "初一(7)班验证失败，班主任手机号码不正确，请重新验证"},
+        {"only the new failure", both, "初二(8)班验证失败，班主任手机号码不正确，请重新验证"},
+        {"sent again: the class waits", R"({"uId":"u1","role":1,"classNew":[{"id":"c7","name":"初一(7)班"}]})", ""},
+        {"and fails again", seven, "初一(7)班验证失败，班主任手机号码不正确，请重新验证"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(toldAfterOpening(s.user), s.told);
+    }
 }
 
 TEST_F(GGCircleViewControllerMenuTest, TipsBarTypesForAClass) {

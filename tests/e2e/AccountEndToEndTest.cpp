@@ -106,7 +106,8 @@ TEST_F(AccountEndToEndTest, TheDemoTeacherResetsThePasswordAndSignsInWithTheNewO
     ASSERT_TRUE(waitFor([] { return shown<ZJLoginViewController>() != nullptr; }))
         << ::testing::PrintToString(ui::test::shownTexts());
 
-    type(login->accountTextField(), kTeacherPhone);
+    // The phone just reset is already there; only the new password is typed.
+    EXPECT_EQ(login->accountTextField()->text(), kTeacherPhone);
     type(login->secretTextField(), "newpass1");
     ui::test::tap(login->loginBtn());
     ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());

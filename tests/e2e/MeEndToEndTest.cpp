@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Server.h"
+#include "campus/GGCircleViewController.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/AppHome.h"
@@ -12,9 +13,11 @@
 #include "kit/QVTabBarController.h"
 #include "me/GGChangePassWordViewController.h"
 #include "me/GGMessageViewController.h"
+#include "me/GGModifyClassViewController.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/GGSetupViewController.h"
+#include "me/GGTeacherClassTableViewCell.h"
 #include "services/FeedbackViewController.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
@@ -149,6 +152,60 @@ TEST_F(MeEndToEndTest, TheTeacherChangesTheNicknameInTheProfileEditorAndSeesItOn
     ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == page && idle(); }));
     ASSERT_TRUE(waitFor([] { return ui::test::isTextShown("春风老师"); }))
         << ::testing::PrintToString(ui::test::shownTexts());
+}
+
+TEST_F(MeEndToEndTest, TheCounsellorConfirmsTheTeachersWaitingClassAndFindsHerWayOnCampus) {
+    launch();
+    logIn("13800000005", kMeEndToEndPassword);
+    ASSERT_TRUE(ui::test::tapTab(2));
+    auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->teacher() && idle(); }));
+    page->didClickTopImageView();
+    std::shared_ptr<GGModifyProfileViewController> editor;
+    ASSERT_TRUE(waitFor([&] {
+        editor = std::dynamic_pointer_cast<GGModifyProfileViewController>(ui::test::visibleViewController());
+        return editor && idle();
+    }));
+
+    // The teacher's class that waits for the school, with its head teacher's phone.
+    ui::test::tap(editor->outlets().addClassButton.lock());
+    std::shared_ptr<GGModifyClassViewController> form;
+    ASSERT_TRUE(waitFor([&] {
+        form = std::dynamic_pointer_cast<GGModifyClassViewController>(ui::test::visibleViewController());
+        return form != nullptr;
+    }));
+    form->didSelectedClassName("初一(5)班", "7", "5", std::nullopt);
+    ASSERT_TRUE(ui::test::typeText(*form->headerTeacherTextField(), "13800000099"));
+    form->view()->endEditing(true);
+    form->onClickRight();
+    ASSERT_TRUE(waitFor([] {
+        const auto* last = widgets::ProgressPrompt::lastAppPrompt();
+        return last && last->text == "初一(5)班验证成功";
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    // Back on the profile editor, the confirmed class is listed once the user is reloaded.
+    ASSERT_TRUE(waitFor([&] {
+        if (ui::test::visibleViewController() != editor || editor->tableView()->numberOfRowsInSection(0) != 1)
+            return false;
+        auto row = std::dynamic_pointer_cast<GGTeacherClassTableViewCell>(
+            editor->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        return row && row->classTextField()->text() == "初一(5)班";
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+
+    // She leaves without being asked for a class of her own.
+    ui::test::tapBarButtonItem(editor->navigationItem()->leftBarButtonItem());
+    ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == page; }));
+    EXPECT_EQ(ui::test::topAlert(), nullptr);
+
+    // Her campus is the school's, under its name; no placeholder asks her to join a class.
+    ASSERT_TRUE(ui::test::tapTab(0));
+    std::shared_ptr<GGCircleViewController> campus;
+    ASSERT_TRUE(waitFor([&] {
+        campus = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
+        return campus && campus->titleLabel() && campus->titleLabel()->text() == "翎川实验学校" && idle();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_FALSE(campus->noneClassView() && campus->noneClassView()->superview());
+    EXPECT_FALSE(ui::test::isTextShown(GGCircleViewController::kNoClassStaffText));
 }
 
 TEST_F(MeEndToEndTest, TheSettingsShowTheTermsPageAndTheFeedbackScreenThatAlwaysLetsGo) {

@@ -88,6 +88,33 @@ TEST_F(GGModifyClassViewControllerTest, TheFormIsCheckedInOrderBeforeAnythingIsS
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
+TEST_F(GGModifyClassViewControllerTest, ATeacherWithoutASchoolIsToldWhereToGiveOne) {
+    screen = ui::make<GGModifyClassViewController>();
+    screen->setRole(true);
+    screen->setClassItem(GGClassItem::createByParamters(parseJson(R"({"id":"c4","name":"初二(4)班"})")));
+    push(nav, screen);
+    EXPECT_EQ(screen->schoolTextField()->placeholder(), GGModifyClassViewController::kNoSchoolPlaceholder);
+    // The empty row answers a tap, and 提交 says the same before anything is sent.
+    ui::test::tap(screen->schoolTextField());
+    settle();
+    ASSERT_NE(widgets::ProgressPrompt::lastAppPrompt(), nullptr);
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, GGModifyClassViewController::kNoSchoolText);
+    const auto promptsBefore = widgets::ProgressPrompt::appPromptLog().size();
+    screen->headerTeacherTextField()->setText("13812345678");
+    submit();
+    EXPECT_EQ(widgets::ProgressPrompt::appPromptLog().size(), promptsBefore + 1);
+    EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, GGModifyClassViewController::kNoSchoolText);
+    EXPECT_EQ(server.requestCount(), 0u);
+    // With a school its row says nothing on a tap.
+    nav->popToRootViewController(false);
+    settle();
+    openForTeacher();
+    EXPECT_EQ(screen->schoolTextField()->text(), "实验中学");
+    ui::test::tap(screen->schoolTextField());
+    settle();
+    EXPECT_EQ(widgets::ProgressPrompt::appPromptLog().size(), promptsBefore + 1);
+}
+
 TEST_F(GGModifyClassViewControllerTest, ThePhoneFieldTakesElevenCharactersAndRefusesALongerPasteWhole) {
     openForTeacher();
     auto& phone = *screen->headerTeacherTextField();
@@ -119,7 +146,7 @@ TEST_F(GGModifyClassViewControllerTest, EachValidationAnswerActsItsOwnWay) {
         bool reloads;
     };
     const Case cases[] = {
-        {R"({"code":"00000","flag":0,"classObjId":"c8"})", true, 1, "初一(1)班激活中，请稍候", true},
+        {R"({"code":"00000","flag":0,"classObjId":"c8"})", true, 1, "初一(1)班已提交，等待学校确认", true},
         {R"({"code":"00000","flag":1,"classObjId":"c8"})", true, 1, "初一(1)班验证成功", true},
         {R"({"code":"00000","flag":2,"classObjId":"c8"})", false, 0, "初一(1)班验证失败，请重新填写班级信息", true},
         {R"({"code":"00000","flag":3})", false, 0, "", false},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/GGPickSubjectView.h"
+#include "common/GGPickerClassView.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "me/GGClassTableViewCell.h"
@@ -129,6 +130,61 @@ TEST_F(GGModifyProfileViewControllerTest, ATeacherWithASchoolButNoClassIsAskedBe
     EXPECT_NE(nav->topViewController(), screen);
 }
 
+TEST_F(GGModifyProfileViewControllerTest, OnlyTeachersAreAskedForAClassOfTheirOwnBeforeLeaving) {
+    // The school's other staff confirm classes; they keep none and are let go.
+    for (const auto& [role, asked] :
+         std::vector<std::pair<int, bool>>{{1, true}, {5, true}, {2, false}, {3, false}, {4, false}}) {
+        SCOPED_TRACE(role);
+        open(R"({"uId":"7","name":"王芳","isRegist":1,"school":{"id":"9","name":"实验中学"},"role":)" +
+             std::to_string(role) + "}");
+        back();
+        settle();
+        EXPECT_EQ(ui::test::topAlert() != nullptr, asked);
+        if (asked) ui::test::pressAlertButton("取消");
+        settle();
+        EXPECT_NE(nav->topViewController(), screen);
+    }
+}
+
+TEST_F(GGModifyProfileViewControllerTest, AClassAddedInTheEditorShowsOnceTheReloadComesBack) {
+    open(R"({"uId":"7","name":"王芳","role":1,"isRegist":1,"school":{"id":"9","name":"实验中学","type":"23"}})");
+    answer("POST", "/user/class/valid.do", R"({"code":"00000","flag":0,"classObjId":"c8"})");
+    auto slow = tolvane::test::StubReply::json(parseJson(
+        R"({"code":"00000","user":{"uId":"7","name":"王芳","role":1,"isRegist":1,
+            "school":{"id":"9","name":"实验中学","type":"23"},"classNew":[{"id":"c8","name":"初一(1)班"}]}})"));
+    slow.delaySeconds = 0.3;
+    server.on("GET", "/user/myInfo.do", slow);
+    ui::test::tap(screen->outlets().addClassButton.lock());
+    settle();
+    auto editor = std::dynamic_pointer_cast<GGModifyClassViewController>(nav->topViewController());
+    ASSERT_NE(editor, nullptr);
+    ui::test::tap(editor->classButton());
+    settle();
+    auto picker = ui::test::find<GGPickerClassView>(window);
+    ASSERT_NE(picker, nullptr);
+    picker->okButtonAction(nullptr);
+    settle();
+    ASSERT_TRUE(ui::test::typeText(*editor->headerTeacherTextField(), "13812345678"));
+    editor->onClickRight();
+    // The editor closes before the user is reloaded; the form then follows the reload.
+    ASSERT_TRUE(pump([&] { return nav->topViewController() == screen; }));
+    awaitRequests(2, nullptr);
+    ASSERT_TRUE(pump([&] { return screen->tableView()->numberOfRowsInSection(0) == 1; }));
+    auto row = std::dynamic_pointer_cast<GGTeacherClassTableViewCell>(cellAt(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->classTextField()->text(), "初一(1)班");
+    EXPECT_EQ(row->valideStateLabel()->text(), "验证中");
+    // The waiting row says what it waits for, and opens nothing.
+    screen->didSelectRowAtIndexPath(*screen->tableView(), ui::IndexPath::forRow(0, 0));
+    settle();
+    EXPECT_EQ(lastPrompt(), GGModifyProfileViewController::kWaitingClassText);
+    EXPECT_EQ(nav->topViewController(), screen);
+    // Now with a class of its own, the teacher leaves unasked.
+    back();
+    settle();
+    EXPECT_EQ(ui::test::topAlert(), nullptr);
+}
+
 TEST_F(GGModifyProfileViewControllerTest, WithoutASchoolNoClassCanBeAddedAndLeavingIsFree) {
     open(R"({"uId":"7","name":"王芳","role":1,"isRegist":1})");
     ui::test::tap(screen->outlets().addClassButton.lock());
@@ -156,6 +212,7 @@ TEST_F(GGModifyProfileViewControllerTest, AddingAndChangingAClassOpenTheClassEdi
     screen->didSelectRowAtIndexPath(*screen->tableView(), ui::IndexPath::forRow(1, 0));
     settle();
     EXPECT_EQ(ui::test::topAlert(), nullptr);
+    EXPECT_EQ(lastPrompt(), GGModifyProfileViewController::kWaitingClassText);
     screen->didSelectRowAtIndexPath(*screen->tableView(), ui::IndexPath::forRow(2, 0));
     settle();
     ASSERT_TRUE(ui::test::pressAlertButton("确定"));

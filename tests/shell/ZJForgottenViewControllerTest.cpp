@@ -125,7 +125,11 @@ TEST_F(ZJForgottenViewControllerTest, TheResetChecksEachFieldThenSendsWhatWasTyp
         pump([&] { return server.requestCount() > before && !screen->isRequesting(); }, c.sent ? 5 : 0.2);
         drain();
         EXPECT_EQ(server.requestCount(), before + (c.sent ? 1 : 0));
-        if (c.sent) {
+        // A code refused here says why, not only by its tint.
+        if (!c.sent) {
+            EXPECT_EQ(promptTitle(), ZJForgottenViewController::kCodeLengthTitle);
+            advance(ZJForgottenViewController::kRefusalDuration + 0.1);
+        } else {
             EXPECT_EQ(server.requests().back().json, (Value{{"phone", kForgottenPhone},
                                                             {"validCode", std::string(c.code).substr(0, 6)},
                                                             {"password", "abc123"}}));

@@ -352,4 +352,25 @@ TEST_F(ZJLoginViewControllerTest, LaysOutItsControlsAndLeavesByTheBackButton) {
     EXPECT_EQ(ui::test::topPresentedController(), root);
 }
 
+TEST_F(ZJLoginViewControllerTest, BackFromAResetThePhoneJustResetIsFilledIn) {
+    server.on("POST", "/user/password/reset.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
+    fill("", "old123");
+    ui::test::tap(screen->forgottenLabel());
+    settle();
+    auto recovery = std::dynamic_pointer_cast<ZJForgottenViewController>(loginNav->topViewController());
+    ASSERT_NE(recovery, nullptr);
+    ASSERT_TRUE(ui::test::typeText(*recovery->phoneTextField()->textField(), "13912345678"));
+    ASSERT_TRUE(ui::test::typeText(*recovery->verifyTextField()->textField(), "654321"));
+    ASSERT_TRUE(ui::test::typeText(*recovery->secretTextField()->textField(), "new123"));
+    recovery->view()->endEditing(true);
+    ui::test::tap(recovery->comfirmBtn());
+    ASSERT_TRUE(pump([&] { return server.requestCount() == 1 && !recovery->isRequesting(); }));
+    advance(2.01);
+    settle();
+    ASSERT_EQ(loginNav->topViewController(), screen);
+    EXPECT_EQ(screen->accountTextField()->text(), "13912345678");
+    // The old password typed before is no use any more.
+    EXPECT_EQ(screen->secretTextField()->text(), "");
+}
+
 }  // namespace
