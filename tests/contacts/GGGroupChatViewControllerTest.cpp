@@ -15,9 +15,11 @@
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/ShownAgain.h"
 #include "tests/support/StubServer.h"
+#include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -254,6 +256,37 @@ TEST_F(GGGroupChatViewControllerTest, TheTypedTextStaysUntilTheServerTakesIt) {
     EXPECT_EQ(screen->textView()->text(), "，几点？");
     EXPECT_EQ(ids(*screen).back(), "78");
     EXPECT_TRUE(screen->sendButton()->isUserInteractionEnabled());
+}
+
+// The keyboard up over the input, a tap on the input itself (to place the caret, or out of
+// habit) keeps it editing: the keyboard stays and what is typed next lands in the input. A
+// tap on the messages still puts the keyboard away.
+TEST_F(GGGroupChatViewControllerTest, ATapOnTheInputKeepsTheKeyboardAndTheTypedText) {
+    server.on("GET", kGroupPath, StubReply::json(page(3, 3)));
+    auto screen = openGroup();
+    waitFor(1);
+    auto input = screen->textView()->internalTextView();
+    ASSERT_TRUE(input->isFirstResponder());
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    int hides = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        ui::kKeyboardWillHideNotification, [&](const foundation::Notification&) { ++hides; });
+
+    for (const char* word : {"明天", "见"}) {
+        ASSERT_TRUE(ui::test::tapReaches(input));
+        ui::test::tap(input);
+        settle();
+        EXPECT_EQ(ui::test::firstResponder(), input);
+        EXPECT_TRUE(ui::Keyboard::shared().isVisible());
+        ASSERT_TRUE(ui::test::typeText(*input, word));
+    }
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(screen->textView()->text(), "明天见");
+
+    ui::test::tap(screen->tableView());
+    settle();
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(hides, 1);
 }
 
 // The server down (its front answers 503): the send shows its spinner, then says it failed;
