@@ -38,14 +38,14 @@ constexpr const char* kPrivatePath = "/message/private/list.do";
 constexpr const char* kPushPath = "/message/push.do";
 
 // A history page as the server sends it: newest first, ids counting down from `newest`.
-Value page(int newest, int count, const char* sender = "t9") {
+Value page(int newest, int count, const char* sender = "t9", const char* name = "王") {
     foundation::Array messages;
     for (int i = 0; i < count; ++i) {
         const int id = newest - i;
         messages.push_back(Value{{"id", std::to_string(id)},
                                  {"content", "消息" + std::to_string(id)},
                                  {"time", Value(static_cast<long long>(id) * 60000)},
-                                 {"user", Value{{"uId", sender}, {"name", "王"}, {"role", 1}}}});
+                                 {"user", Value{{"uId", sender}, {"name", name}, {"role", 1}}}});
     }
     return Value{{"code", "00000"}, {"message", Value(std::move(messages))}};
 }
@@ -138,6 +138,33 @@ TEST_F(GGGroupChatViewControllerTest, PagesGoBackFromTheOldestMessageHeldAndStac
     reachTop(*screen);
     drainReplies();
     EXPECT_EQ(server.requestCount(), 3u);
+}
+
+// Each message shows its sender as it came with the message: a sender renamed since an older
+// page shows the new name on the newer messages and the old one on the older.
+TEST_F(GGGroupChatViewControllerTest, EachMessageShowsItsSenderAsItCameWithIt) {
+    server.on("GET", kGroupPath, [](const RecordedRequest& r) {
+        if (!r.queryValue("lastId")) return StubReply::json(page(30, 10, "t9", "大王"));
+        return StubReply::json(page(20, 10, "t9", "小王"));
+    });
+    auto screen = openGroup();
+    waitFor(1);
+    reachTop(*screen);
+    waitFor(2);
+    ASSERT_EQ(ids(*screen).size(), 20u);
+    for (const auto& message : *screen->messages()) {
+        SCOPED_TRACE(message->chatId.description());
+        ASSERT_TRUE(message->user);
+        // The name as shown, with the role's word after it.
+        EXPECT_EQ(message->user->userName().str().rfind(message->chatId.integerValue() > 20 ? "大王" : "小王", 0), 0u);
+        EXPECT_EQ(message->content.str(), "消息" + message->chatId.description());
+    }
+    auto top = std::dynamic_pointer_cast<GGGroupChatCell>(screen->tableView()->cellForRowAtIndexPath({0, 9}));
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->nameLabel.lock()->text().rfind("小王", 0), 0u);
+    auto below = std::dynamic_pointer_cast<GGGroupChatCell>(screen->tableView()->cellForRowAtIndexPath({0, 10}));
+    ASSERT_TRUE(below);
+    EXPECT_EQ(below->nameLabel.lock()->text().rfind("大王", 0), 0u);
 }
 
 TEST_F(GGGroupChatViewControllerTest, MessagesAreKeptOnceAndOneHistoryRequestRunsAtATime) {
