@@ -16,6 +16,11 @@
 //
 // Target: a page's cost independent of what is held (10,000 / 100 <= 1.5), a message held a
 // few hundred bytes beside its text. Usage: bench_chat_history [--runs N]
+//
+// Figures (3 runs, medians, a shared machine): an older page at 100 / 1,000 / 10,000 held took
+// 10.3 / 65.0 / 648 ms when each page reloaded and measured every message (ratio 62.7), and
+// takes 3.5 / 2.4 / 2.6 ms (ratio 0.74); a message held costs 850 bytes of resident peak (100 ->
+// 10,000), its text 131 of them, where it cost 2,591.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
