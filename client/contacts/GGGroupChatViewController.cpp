@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "common/FeatureRoutes.h"
 #include "contacts/GGGroupChatCell.h"
 #include "contacts/GGSetupGroupViewController.h"
+#include "foundation/KeptValue.h"
 #include "foundation/Value.h"
 #include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
@@ -190,6 +192,31 @@ void GGGroupChatViewController::setupSendButtonEnable(bool enabled) {
 
 int GGGroupChatViewController::nextPageNumber() const { return historyPages_.next(); }
 
+std::shared_ptr<GGGroupChatListItem> GGGroupChatViewController::keptMessage(const foundation::Value& element) {
+    // Held for as long as the chat shows: texts of its own rather than pieces of the reply,
+    // each of which would keep its reply's blocks with it.
+    auto record = GGGroupChatListItem::creatByparameter(foundation::keptCopy(element));
+    const foundation::Value& sender = element["user"];
+    if (!record->user || !sender.isDictionary()) return record;
+    // One sender record for every message its sender sent as they are now; a sender whose
+    // details changed starts a new one.
+    auto [kept, added] = senders_.try_emplace(record->user->userId.description());
+    if (!added && kept->second.sender == sender) {
+        const GGGroupChatListItem& first = *kept->second.message;
+        record->user = first.user;
+        // Equal fields share one text too: the sender's, and the group and kind the messages
+        // of one chat have in common.
+        for (auto field : {&GGGroupChatListItem::uId, &GGGroupChatListItem::userName, &GGGroupChatListItem::userRole,
+                           &GGGroupChatListItem::imageUrl, &GGGroupChatListItem::groupId, &GGGroupChatListItem::type}) {
+            foundation::Value& mine = (*record).*field;
+            if (mine.kind() == (first.*field).kind() && mine == first.*field) mine = first.*field;
+        }
+        return record;
+    }
+    kept->second = KeptSender{foundation::keptCopy(sender), record};
+    return record;
+}
+
 bool GGGroupChatViewController::remember(const GGGroupChatListItem& message) {
     const std::string id = message.chatId.description();
     if (id.empty()) return true;  // nothing to tell it apart by
@@ -200,6 +227,8 @@ void GGGroupChatViewController::getGroupChatMessage(bool reload, bool loadBefore
     if (!messages_) messages_ = makeMutableList<GGGroupChatListItem>();
     if (reload) {
         messages_->clear();
+        rowHeights_.clear();
+        senders_.clear();
         chatIds_.clear();
         historyPages_.reset();
     }
@@ -245,21 +274,30 @@ void GGGroupChatViewController::handleHistoryReply(const foundation::Value& repl
     if (!page || page->empty()) return;
 
     if (loadBefore) {
-        // Pages come newest first: each older message goes to the very top in turn.
-        int added = 0;
+        // Pages come newest first: the oldest message goes to the very top. The rows go in
+        // above those held, which keep their measured heights, so a page costs the same
+        // however long the chat has grown.
+        std::vector<std::shared_ptr<GGGroupChatListItem>> older;
         for (const auto& element : *page) {
-            auto record = GGGroupChatListItem::creatByparameter(element);
-            if (!remember(*record)) continue;
-            messages_->insert(messages_->begin(), record);
-            ++added;
+            auto record = keptMessage(element);
+            if (remember(*record)) older.push_back(std::move(record));
         }
-        tableView_->reloadData();
-        if (added > 0) tableView_->scrollToRowAtIndexPath({0, added - 1}, ui::TableViewScrollPosition::Top, false);
+        if (older.empty()) return;
+        const int added = static_cast<int>(older.size());
+        messages_->insert(messages_->begin(), older.rbegin(), older.rend());
+        rowHeights_.insert(rowHeights_.begin(), older.size(), RowHeight{});
+        std::vector<ui::IndexPath> rows;
+        rows.reserve(older.size());
+        for (int row = 0; row < added; ++row) rows.push_back({0, row});
+        tableView_->insertRowsAtIndexPaths(rows, ui::TableViewRowAnimation::None);
+        tableView_->scrollToRowAtIndexPath({0, added - 1}, ui::TableViewScrollPosition::Top, false);
         return;
     }
     for (auto it = page->rbegin(); it != page->rend(); ++it) {
-        auto record = GGGroupChatListItem::creatByparameter(*it);
-        if (remember(*record)) messages_->push_back(record);
+        auto record = keptMessage(*it);
+        if (!remember(*record)) continue;
+        messages_->push_back(record);
+        rowHeights_.emplace_back();
     }
     tableView_->reloadData();
     if (!messages_->empty()) scrollToLastRow(ui::TableViewScrollPosition::Bottom, false);
@@ -324,6 +362,7 @@ void GGGroupChatViewController::insertRowToTableViewWithMessage(const std::share
     if (!message) return;
     if (!messages_) messages_ = makeMutableList<GGGroupChatListItem>();
     messages_->push_back(message);
+    rowHeights_.emplace_back();
     const int row = static_cast<int>(messages_->size()) - 1;
     tableView_->insertRowsAtIndexPaths({{0, row}}, ui::TableViewRowAnimation::Bottom);
     scrollToLastRow(ui::TableViewScrollPosition::Top, true);
@@ -379,7 +418,12 @@ std::shared_ptr<ui::TableViewCell> GGGroupChatViewController::cellForRowAtIndexP
 std::optional<double> GGGroupChatViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
     const auto row = static_cast<std::size_t>(path.row);
     if (!messages_ || path.row < 0 || row >= messages_->size()) return 0.0;
-    return GGGroupChatCell::cellHeightWith((*messages_)[row]);
+    // Measuring a text is the dear part of a row: each message is measured once for a width.
+    if (rowHeights_.size() != messages_->size()) rowHeights_.assign(messages_->size(), RowHeight{});
+    const double width = tableView_ ? tableView_->bounds().width() : 0;
+    RowHeight& kept = rowHeights_[row];
+    if (kept.width != width) kept = {width, GGGroupChatCell::cellHeightWith((*messages_)[row])};
+    return kept.height;
 }
 
 void GGGroupChatViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {

@@ -13,6 +13,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/GGGroupChatItem.h"
 #include "contacts/GGGroupChatCellDelegate.h"
@@ -116,6 +118,8 @@ class GGGroupChatViewController : public SubBaseViewController,
     void keyboardWillShow(const foundation::Notification& notification);
     void keyboardWillHide(const foundation::Notification& notification);
     void scrollToLastRow(ui::TableViewScrollPosition position, bool animated);
+    // A message of a history page as the screen holds it.
+    std::shared_ptr<GGGroupChatListItem> keptMessage(const foundation::Value& element);
     // Records the id; false when a message of that id is held already.
     bool remember(const GGGroupChatListItem& message);
     // Opens the group's settings.
@@ -134,6 +138,20 @@ class GGGroupChatViewController : public SubBaseViewController,
     std::shared_ptr<ui::ImageView> inputImageView_;
     MutableList<GGGroupChatListItem> messages_;
     std::set<std::string> chatIds_;
+    // The row height of each held message, in the same order, with the table width it was
+    // measured at.
+    struct RowHeight {
+        double width = -1;
+        double height = 0;
+    };
+    std::vector<RowHeight> rowHeights_;
+    // By sender id: the sender's details as last received and the first message that carried
+    // them, whose sender record later messages share.
+    struct KeptSender {
+        foundation::Value sender;
+        std::shared_ptr<GGGroupChatListItem> message;
+    };
+    std::unordered_map<std::string, KeptSender> senders_;
     // Counts history only: a message sent from here does not shift the pages.
     PageCursor historyPages_{kPageSize};
     bool loadingHistory_ = false;

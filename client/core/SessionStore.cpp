@@ -12,6 +12,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "widgets/StatusBarBanner.h"
 
 using foundation::Value;
 
@@ -124,6 +125,9 @@ void SessionStore::logout() {
     // tokens of this and earlier sessions.
     foundation::Keychain::shared().removeStaleTempFiles();
     foundation::AppHome::removeStaleTempFiles();
+    // A spinner on the status bar stands for work of the ended session (a share handed out,
+    // a post on its way) whose answer changes nothing now: it stops with the session.
+    if (widgets::StatusBarBanner::isSpinning()) widgets::StatusBarBanner::dismiss();
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.post(NOTI_RELOAD_TOPIC_LIST);
     center.post(NOTI_RELOAD_SCHOOL);

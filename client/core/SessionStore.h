@@ -81,7 +81,8 @@ class SessionStore {
     // (APIClient::cancelSessionRequests), removes the token, the user and the user id, marks
     // the contacts for reloading, forgets the version at which the intro was shown, writes
     // user defaults, removes what killed writes left in the keychain's folder and the home,
-    // then posts NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL, NOTI_CIRCLE_MAINVIEW_REFRESH
-    // (object NO) and NOTI_LOGOUT_ACTION. The held current user is left as it is.
+    // stops the status bar's spinner, then posts NOTI_RELOAD_TOPIC_LIST, NOTI_RELOAD_SCHOOL,
+    // NOTI_CIRCLE_MAINVIEW_REFRESH (object NO) and NOTI_LOGOUT_ACTION. The held current user
+    // is left as it is.
     static void logout();
 };

@@ -1,6 +1,7 @@
 #include "kit/FirstBaseViewController.h"
 
 #include "kit/QVBarItemSupport.h"
+#include "kit/TouchesEndEditing.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -130,6 +131,6 @@ void FirstBaseViewController::onClickLeft() {
     }
 }
 
-void FirstBaseViewController::touchesBegan(const ui::TouchSet&, const ui::Event*) {
-    if (isViewLoaded()) view()->endEditing(true);
+void FirstBaseViewController::touchesBegan(const ui::TouchSet& touches, const ui::Event*) {
+    if (isViewLoaded() && touchesEndEditing(touches)) view()->endEditing(true);
 }

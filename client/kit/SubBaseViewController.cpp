@@ -1,6 +1,7 @@
 #include "kit/SubBaseViewController.h"
 
 #include "kit/QVBarItemSupport.h"
+#include "kit/TouchesEndEditing.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -129,6 +130,6 @@ void SubBaseViewController::backBtnAction(ui::Control*) {
     if (auto nav = navigationController()) nav->popViewController(true);
 }
 
-void SubBaseViewController::touchesBegan(const ui::TouchSet&, const ui::Event*) {
-    if (isViewLoaded()) view()->endEditing(true);
+void SubBaseViewController::touchesBegan(const ui::TouchSet& touches, const ui::Event*) {
+    if (isViewLoaded() && touchesEndEditing(touches)) view()->endEditing(true);
 }

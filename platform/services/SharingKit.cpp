@@ -31,6 +31,11 @@ std::string screenTitle(int network) {
     return "授权";
 }
 
+// Both WeChat networks are one app.
+int appOf(int network) {
+    return network == ShareNetwork::WeChatTimeline ? static_cast<int>(ShareNetwork::WeChatSession) : network;
+}
+
 std::string callbackScheme(const ShareConnection& c) {
     if (c.appKey.empty()) return {};
     switch (c.network) {
@@ -154,8 +159,38 @@ void SharingKit::share(const ShareContent& content, int network, const ShareAuth
         });
         return;
     }
+    if (!isAppInstalled(network)) {
+        // Nothing would ever answer: there is no app to hand the share to.
+        std::weak_ptr<int> generation = generation_;
+        foundation::dispatchAsyncMain([this, generation, pending = std::move(pending)]() mutable {
+            if (generation.expired()) return;
+            const int missing = pending.network;
+            completeShare(std::move(pending), ShareState::Fail, missingAppDescription(missing));
+        });
+        return;
+    }
     pendingShares_.push_back(std::move(pending));
 }
+
+bool SharingKit::needsOwnApp(int network) {
+    switch (network) {
+        case ShareNetwork::WeChatSession:
+        case ShareNetwork::WeChatTimeline:
+        case ShareNetwork::QQ: return true;
+    }
+    return false;
+}
+
+bool SharingKit::isAppInstalled(int network) const {
+    return !needsOwnApp(network) || installedApps_.contains(appOf(network));
+}
+
+void SharingKit::setAppInstalled(int network, bool installed) {
+    if (installed) installedApps_.insert(appOf(network));
+    else installedApps_.erase(appOf(network));
+}
+
+std::string SharingKit::missingAppDescription(int network) { return "设备没有安装" + screenTitle(network); }
 
 bool SharingKit::finishShare(int state, std::string errorDescription) {
     if (pendingShares_.empty()) return false;
@@ -197,6 +232,7 @@ void SharingKit::reset() {
     appKey_.clear();
     connections_.clear();
     authorized_.clear();
+    installedApps_.clear();
     scriptedAuths_.clear();
     scriptedShares_.clear();
     pendingAuths_.clear();

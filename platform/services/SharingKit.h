@@ -3,6 +3,9 @@
 // networks; authorises accounts, shares content, and takes the URLs the networks' apps
 // open back with. Nothing goes out: every authorisation and share is recorded and stays
 // undecided until the test (or a queued result) answers it; answers run on the main loop.
+// A share to a network that hands over to its own app (WeChat, QQ) on a device without that
+// app (a desktop has none, unless a test installs one) is answered on the next turn of the
+// main loop as the kit answers on a phone without it: failed, with an error that says so.
 
 #include <deque>
 #include <functional>
@@ -54,6 +57,12 @@ class SharingKit {
     void authorize(int network, const ShareAuthOptions& options, AuthCompletion completion);
     void share(const ShareContent& content, int network, const ShareAuthOptions& options, bool statusBarTips,
                ShareHandler handler);
+    // Whether sharing to `network` goes through an app of its own, and whether this device
+    // has that app (always true for a network that needs none).
+    static bool needsOwnApp(int network);
+    bool isAppInstalled(int network) const;
+    // The error description of a share answered for want of the network's app.
+    static std::string missingAppDescription(int network);
     // True for a URL whose scheme is the callback scheme of a connected network: the
     // WeChat app id, "tencent" + the QQ app id, "wb" + a microblog's app key.
     bool handleOpenURL(std::string_view url, const foundation::Value& wxDelegate);
@@ -67,6 +76,9 @@ class SharingKit {
     std::vector<int> connectedNetworks() const;
     const ShareConnection* connection(int network) const;
     void setAuthorized(int network, bool authorized);
+    // Puts the network's app on this device (its shares then wait for an answer) or takes
+    // it off.
+    void setAppInstalled(int network, bool installed);
     // Results used, in order, by the next requests instead of waiting for an answer.
     void queueAuthorizationResult(bool success, std::string errorDescription = {});
     void queueShareResult(int state, std::string errorDescription = {});
@@ -108,6 +120,7 @@ class SharingKit {
     std::string appKey_;
     std::vector<ShareConnection> connections_;
     std::set<int> authorized_;
+    std::set<int> installedApps_;
     std::deque<Scripted> scriptedAuths_;
     std::deque<Scripted> scriptedShares_;
     std::deque<PendingAuth> pendingAuths_;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/RunLoop.h"
+#include "ui/Label.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
 #include "widgets/ProgressPrompt.h"
@@ -76,6 +77,11 @@ void ProgressPrompt::showApp(AppPromptKind kind, const std::string& text, bool g
         st.overlay = host ? forView(host) : ui::make<ProgressPrompt>(ui::Screen::main().bounds());
         st.overlay->setDelegate(st.observer);
         st.overlay->setAnimationType(Animation::Fade);
+        // A sentence too long for one line wraps inside the panel instead of being cut.
+        if (auto label = st.overlay->label()) {
+            label->setNumberOfLines(0);
+            label->setLineBreakMode(ui::LineBreakMode::WordWrap);
+        }
     }
     auto& overlay = *st.overlay;
     if (host) {

@@ -200,6 +200,11 @@ bool StatusBarBanner::isVisible() {
     return st.view && st.current.has_value();
 }
 
+bool StatusBarBanner::isSpinning() {
+    auto& st = state();
+    return st.view && st.current.has_value() && st.records[*st.current].spinner;
+}
+
 std::shared_ptr<StatusBarBanner> StatusBarBanner::current() { return state().view; }
 
 const std::vector<StatusBarBannerRecord>& StatusBarBanner::records() { return state().records; }

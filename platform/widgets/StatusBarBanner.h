@@ -49,6 +49,8 @@ class StatusBarBanner : public ui::View {
     static void showActivityIndicator(bool on, ui::ActivityIndicatorStyle style = ui::ActivityIndicatorStyle::Gray);
     // Slides the banner away (animated); nothing when none shows.
     static void dismiss();
+    // Whether the banner now shown has its spinner on.
+    static bool isSpinning();
 
     // --- Test side ---
     static bool isVisible();

@@ -15,9 +15,11 @@
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/ShownAgain.h"
 #include "tests/support/StubServer.h"
+#include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -36,14 +38,14 @@ constexpr const char* kPrivatePath = "/message/private/list.do";
 constexpr const char* kPushPath = "/message/push.do";
 
 // A history page as the server sends it: newest first, ids counting down from `newest`.
-Value page(int newest, int count, const char* sender = "t9") {
+Value page(int newest, int count, const char* sender = "t9", const char* name = "王") {
     foundation::Array messages;
     for (int i = 0; i < count; ++i) {
         const int id = newest - i;
         messages.push_back(Value{{"id", std::to_string(id)},
                                  {"content", "消息" + std::to_string(id)},
                                  {"time", Value(static_cast<long long>(id) * 60000)},
-                                 {"user", Value{{"uId", sender}, {"name", "王"}, {"role", 1}}}});
+                                 {"user", Value{{"uId", sender}, {"name", name}, {"role", 1}}}});
     }
     return Value{{"code", "00000"}, {"message", Value(std::move(messages))}};
 }
@@ -136,6 +138,33 @@ TEST_F(GGGroupChatViewControllerTest, PagesGoBackFromTheOldestMessageHeldAndStac
     reachTop(*screen);
     drainReplies();
     EXPECT_EQ(server.requestCount(), 3u);
+}
+
+// Each message shows its sender as it came with the message: a sender renamed since an older
+// page shows the new name on the newer messages and the old one on the older.
+TEST_F(GGGroupChatViewControllerTest, EachMessageShowsItsSenderAsItCameWithIt) {
+    server.on("GET", kGroupPath, [](const RecordedRequest& r) {
+        if (!r.queryValue("lastId")) return StubReply::json(page(30, 10, "t9", "大王"));
+        return StubReply::json(page(20, 10, "t9", "小王"));
+    });
+    auto screen = openGroup();
+    waitFor(1);
+    reachTop(*screen);
+    waitFor(2);
+    ASSERT_EQ(ids(*screen).size(), 20u);
+    for (const auto& message : *screen->messages()) {
+        SCOPED_TRACE(message->chatId.description());
+        ASSERT_TRUE(message->user);
+        // The name as shown, with the role's word after it.
+        EXPECT_EQ(message->user->userName().str().rfind(message->chatId.integerValue() > 20 ? "大王" : "小王", 0), 0u);
+        EXPECT_EQ(message->content.str(), "消息" + message->chatId.description());
+    }
+    auto top = std::dynamic_pointer_cast<GGGroupChatCell>(screen->tableView()->cellForRowAtIndexPath({0, 9}));
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->nameLabel.lock()->text().rfind("小王", 0), 0u);
+    auto below = std::dynamic_pointer_cast<GGGroupChatCell>(screen->tableView()->cellForRowAtIndexPath({0, 10}));
+    ASSERT_TRUE(below);
+    EXPECT_EQ(below->nameLabel.lock()->text().rfind("大王", 0), 0u);
 }
 
 TEST_F(GGGroupChatViewControllerTest, MessagesAreKeptOnceAndOneHistoryRequestRunsAtATime) {
@@ -254,6 +283,37 @@ TEST_F(GGGroupChatViewControllerTest, TheTypedTextStaysUntilTheServerTakesIt) {
     EXPECT_EQ(screen->textView()->text(), "，几点？");
     EXPECT_EQ(ids(*screen).back(), "78");
     EXPECT_TRUE(screen->sendButton()->isUserInteractionEnabled());
+}
+
+// The keyboard up over the input, a tap on the input itself (to place the caret, or out of
+// habit) keeps it editing: the keyboard stays and what is typed next lands in the input. A
+// tap on the messages still puts the keyboard away.
+TEST_F(GGGroupChatViewControllerTest, ATapOnTheInputKeepsTheKeyboardAndTheTypedText) {
+    server.on("GET", kGroupPath, StubReply::json(page(3, 3)));
+    auto screen = openGroup();
+    waitFor(1);
+    auto input = screen->textView()->internalTextView();
+    ASSERT_TRUE(input->isFirstResponder());
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    int hides = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        ui::kKeyboardWillHideNotification, [&](const foundation::Notification&) { ++hides; });
+
+    for (const char* word : {"明天", "见"}) {
+        ASSERT_TRUE(ui::test::tapReaches(input));
+        ui::test::tap(input);
+        settle();
+        EXPECT_EQ(ui::test::firstResponder(), input);
+        EXPECT_TRUE(ui::Keyboard::shared().isVisible());
+        ASSERT_TRUE(ui::test::typeText(*input, word));
+    }
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(screen->textView()->text(), "明天见");
+
+    ui::test::tap(screen->tableView());
+    settle();
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(hides, 1);
 }
 
 // The server down (its front answers 503): the send shows its spinner, then says it failed;

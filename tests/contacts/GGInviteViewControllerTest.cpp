@@ -122,12 +122,12 @@ TEST_F(GGInviteViewControllerTest, SharesAndMessagesReportHowTheyWent) {
     EXPECT_EQ(kit.shares()[0].network, ShareTypeQQ);
     EXPECT_EQ(kit.shares()[0].content.title, GGInviteViewController::kShareTitle);
     EXPECT_FALSE(kit.shares()[0].statusBarTips);
-    kit.finishShare(2, "QQ客户端未安装");
-    settle();
+    settle();  // no QQ on this device: the kit says so at once
     EXPECT_EQ(lastPrompt(), "需要安装和登录QQ") << "whatever the error says";
     advance(0.5);
     EXPECT_FALSE(widgets::StatusBarBanner::isVisible()) << "no spinner left over the failure";
 
+    kit.setAppInstalled(ShareTypeWeChatSession, true);
     screen->weixinButtonAction();
     kit.finishShare(1);
     settle();
@@ -148,6 +148,39 @@ TEST_F(GGInviteViewControllerTest, SharesAndMessagesReportHowTheyWent) {
     screen->messageComposeViewControllerDidFinish(*composer, services::MessageComposeResult::Cancelled);
     settle();
     EXPECT_EQ(widgets::StatusBarBanner::records().size(), banners) << "a cancelled message shows nothing";
+}
+
+// On a desktop, which has no WeChat: a tap on 微信好友 or 微信朋友圈 says the app is missing,
+// and the status bar's spinner stops.
+TEST_F(GGInviteViewControllerTest, AShareToWeChatOnADeviceWithoutItSaysSoAndStopsTheSpinner) {
+    auto screen = open(std::nullopt, false, std::string("王老师"));
+    for (const std::size_t target : {1, 2}) {  // 微信好友, 微信朋友圈
+        SCOPED_TRACE(target);
+        ASSERT_LT(target, screen->targetButtons().size());
+        const auto& button = screen->targetButtons()[target];
+        ASSERT_TRUE(ui::test::tapReaches(button));
+        ui::test::tap(button);
+        settle();
+        EXPECT_EQ(lastPrompt(), "设备没有安装微信");
+        advance(0.5);
+        EXPECT_FALSE(widgets::StatusBarBanner::isVisible());
+    }
+}
+
+// A share that never comes back (the app took it and the person never returned): signing out
+// stops the spinner, which the next session does not inherit.
+TEST_F(GGInviteViewControllerTest, SigningOutStopsTheSpinnerOfAShareStillOut) {
+    auto screen = open(std::nullopt, false, std::string("王老师"));
+    services::SharingKit::shared().setAppInstalled(ShareTypeWeChatSession, true);
+    screen->weixinButtonAction();
+    settle();
+    ASSERT_TRUE(widgets::StatusBarBanner::isSpinning());
+    SessionStore::logout();
+    advance(0.5);
+    EXPECT_FALSE(widgets::StatusBarBanner::isVisible());
+    SessionStore::setStoredUser(kJoined);
+    settle();
+    EXPECT_FALSE(widgets::StatusBarBanner::isVisible());
 }
 
 class GGInviteMomViewControllerTest : public tolvane::test::AppScreenTest {

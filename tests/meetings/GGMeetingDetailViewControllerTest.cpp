@@ -600,6 +600,9 @@ TEST_F(GGMeetingDetailViewControllerTest, SharesTheMeetingToEveryTarget) {
     const std::string text = "王老师班主任发布了【期中家长会】家长会，快来参加吧！";  // the name with its role
     auto& kit = services::SharingKit::shared();
     kit.reset();
+    // The networks' apps are on this device: each share waits for the answer given here.
+    kit.setAppInstalled(ShareTypeWeChatSession, true);
+    kit.setAppInstalled(ShareTypeQQ, true);
     services::MessageComposeViewController::setCanSendText(true);
 
     screen->didClickShareType(ShareTypeSMS, screen->topic());

@@ -159,6 +159,8 @@ TEST_F(SharingKitTest, SharesAreRecordedAndAnsweredWithStateAndError) {
     content.url = "http://share.tolvane.example/t/1";
     content.mediaType = services::ShareMediaType::News;
 
+    kit.setAppInstalled(Net::WeChatSession, true);
+    kit.setAppInstalled(Net::QQ, true);
     ShareAnswer success, failure, other;
     kit.share(content, Net::WeChatSession, options(), true, record(success));
     kit.share(content, Net::QQ, options(), true, record(failure));
@@ -189,6 +191,45 @@ TEST_F(SharingKitTest, SharesAreRecordedAndAnsweredWithStateAndError) {
     kit.share(content, Net::SinaWeibo, options(), false, record(queued));
     runLoop();
     EXPECT_EQ(queued.state, 1);
+}
+
+// A network that hands the share to its own app, on a device without that app (a desktop):
+// the share fails on the next turn and says why, where it would otherwise wait for ever. A
+// network shared from within the kit (the microblogs) still waits for its answer.
+TEST_F(SharingKitTest, AShareToAnAppTheDeviceLacksFailsAtOnceAndSaysWhy) {
+    struct Case {
+        int network;
+        bool weChatInstalled;
+        const char* error;  // nullptr: it waits
+    };
+    const Case cases[] = {
+        {Net::WeChatSession, false, "设备没有安装微信"},
+        {Net::WeChatTimeline, false, "设备没有安装微信"},
+        {Net::QQ, false, "设备没有安装QQ"},
+        {Net::QQ, true, "设备没有安装QQ"},
+        {Net::WeChatTimeline, true, nullptr},
+        {Net::SinaWeibo, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.network);
+        kit.setAppInstalled(Net::WeChatSession, c.weChatInstalled);
+        ShareAnswer answer;
+        kit.share(ShareContent{}, c.network, options(), false, record(answer));
+        EXPECT_EQ(answer.calls, 0) << "answered on the main loop, not inside the call";
+        runLoop();
+        if (!c.error) {
+            EXPECT_EQ(answer.calls, 0);
+            EXPECT_TRUE(kit.finishShare(services::ShareState::Cancel));
+            continue;
+        }
+        EXPECT_EQ(kit.pendingShareCount(), 0u);
+        ASSERT_EQ(answer.calls, 1);
+        EXPECT_EQ(answer.network, c.network);
+        EXPECT_EQ(answer.state, services::ShareState::Fail);
+        EXPECT_TRUE(answer.end);
+        ASSERT_TRUE(answer.error);
+        EXPECT_EQ(answer.error->message, c.error);
+    }
 }
 
 TEST_F(SharingKitTest, JpegAttachmentHoldsTheEncodedImage) {

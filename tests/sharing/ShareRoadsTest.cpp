@@ -203,6 +203,9 @@ TYPED_TEST(ShareRoadsTest, ALowerLimitCutsShorterAndNeverInsideAPair) {
 }
 
 TYPED_TEST(ShareRoadsTest, TheResultShowsOnTheStatusBarForTwoSeconds) {
+    // The networks' apps are on this device: each share waits for the answer given here.
+    this->kit().setAppInstalled(ShareTypeWeChatSession, true);
+    this->kit().setAppInstalled(ShareTypeQQ, true);
     struct Case {
         int state;
         const char* text;  // nullptr: the banner goes
@@ -233,6 +236,9 @@ TYPED_TEST(ShareRoadsTest, TheResultShowsOnTheStatusBarForTwoSeconds) {
 }
 
 TYPED_TEST(ShareRoadsTest, AKitErrorShowsAWarningAndTakesTheSpinnerAway) {
+    // The networks' apps are on this device: each share waits for the answer given here.
+    this->kit().setAppInstalled(ShareTypeWeChatSession, true);
+    this->kit().setAppInstalled(ShareTypeQQ, true);
     for (const auto& road : titledRoads<typename TypeParam::Screen>()) {
         SCOPED_TRACE(road.name);
         // A notice still up when the share starts takes the road's spinner.

@@ -11,6 +11,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TouchDelivery.h"
+#include "widgets/DesktopOpenerPrompt.h"
 #include "widgets/ProgressPrompt.h"
 #include "widgets/ProgressPromptBarView.h"
 #include "widgets/ProgressPromptIconView.h"
@@ -383,6 +384,43 @@ TEST_F(ProgressPromptTest, WarningShowsInTheKeyWindowAndHidesByItself) {
                 ProgressPrompt::kAppPromptDuration + ProgressPrompt::kAnimationDuration, 1e-9);
     EXPECT_EQ(ProgressPrompt::appPrompt(), nullptr);
     EXPECT_EQ(overlay->superview(), nullptr);
+}
+
+// A sentence wider than the panel can grow (the desktop without a browser) wraps: every line
+// of it shows, inside the panel, none cut short. A short one stays on one line.
+TEST_F(ProgressPromptTest, AWarningTooLongForOneLineWrapsWhole) {
+    struct Case {
+        std::string text;
+        bool wraps;
+    };
+    const Case cases[] = {{widgets::kNoDesktopBrowserText, true}, {"网络不给力", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.wraps) {
+            EXPECT_FALSE(widgets::desktopOpenerWithPrompt({})("http://example.com/"));
+        } else {
+            ProgressPrompt::showWarning(c.text);
+        }
+        auto overlay = ProgressPrompt::appPrompt();
+        ASSERT_TRUE(overlay);
+        ASSERT_EQ(overlay->labelText(), c.text);
+        overlay->layoutIfNeeded();
+        const auto label = overlay->label();
+        const ui::Rect frame = label->frame();
+        const ui::Rect panel = overlay->panelRect();
+        EXPECT_TRUE(panel.contains(frame)) << "inside the panel";
+        EXPECT_TRUE(window->bounds().contains(panel));
+        EXPECT_LE(label->sizeThatFits({frame.width(), 0}).height, frame.height()) << "no line left out";
+        auto oneLine = ui::make<ui::Label>(ui::Rect{});
+        oneLine->setFont(label->font());
+        oneLine->setText(c.text);
+        const ui::Size single = oneLine->sizeThatFits({});
+        EXPECT_EQ(single.width > frame.width(), c.wraps);
+        EXPECT_EQ(frame.height() >= 2 * single.height, c.wraps);
+        if (c.wraps) render(*window, "app-prompt-long-warning");
+        ProgressPrompt::dismiss();
+        advance(ProgressPrompt::kAnimationDuration);
+    }
 }
 
 TEST_F(ProgressPromptTest, SpinnerBlocksTouchesUntilATextPromptReplacesIt) {

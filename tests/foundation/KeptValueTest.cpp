@@ -1,0 +1,42 @@
+// A value kept out of a decoded reply: equal to what was decoded, of every kind and at every
+// depth, once the reply itself has gone.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/Json.h"
+#include "foundation/KeptValue.h"
+#include "foundation/Value.h"
+
+namespace foundation {
+namespace {
+
+TEST(KeptValue, AKeptCopyEqualsTheReplyItCameFromAfterTheReplyHasGone) {
+    const char* const replies[] = {
+        R"({"code":"00000","message":[{"id":"7","content":"明天上午请带好作业本 😀","time":1426643400000,)"
+        R"("user":{"uId":"u1","name":"王老师","role":1,"tags":[],"extra":{}}},{"id":8,"ok":true,"x":null,)"
+        R"("f":1.5}]})",
+        R"(["a",["b",["c",{"d":["e"]}]]])",
+        R"("just a text")",
+        R"({})",
+    };
+    for (const char* text : replies) {
+        SCOPED_TRACE(text);
+        Value kept;
+        {
+            const Value reply = parseJson(text);
+            ASSERT_FALSE(reply.isNil());
+            kept = keptCopy(reply);
+            EXPECT_EQ(kept, reply);
+        }
+        EXPECT_EQ(kept, parseJson(text));
+        EXPECT_EQ(toJson(kept), toJson(parseJson(text)));
+    }
+    // What lies deeper than the depth asked for is kept as it is, still equal.
+    const Value nested = parseJson(R"({"a":{"b":{"c":"d"}}})");
+    EXPECT_EQ(keptCopy(nested, 1), nested);
+}
+
+}  // namespace
+}  // namespace foundation
