@@ -30,6 +30,9 @@ void AssetsLibrary::assetForURL(const std::string& url, ResultBlock result, Fail
 }
 
 void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure) {
+    // Listing the albums is when a person looks for pictures: the folder is read again, off
+    // the main loop, and the listing answers with what is known meanwhile.
+    if (PhotoLibrary::shared().accessGranted()) PhotoLibrary::shared().refreshInBackground();
     foundation::dispatchAsyncMain([types, block = std::move(block), failure = std::move(failure)] {
         auto& library = PhotoLibrary::shared();
         if (!library.accessGranted()) {
@@ -37,8 +40,6 @@ void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, F
             return;
         }
         if (!block) return;
-        // Listing the albums is when a person looks for pictures: what the folder holds now.
-        library.refresh();
         bool stop = false;
         // The camera roll is the first album of the library, so it comes first.
         for (const auto& album : library.albums()) {
