@@ -42,9 +42,9 @@ void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, F
         if (!block) return;
         bool stop = false;
         // The camera roll is the first album of the library, so it comes first.
-        for (const auto& album : library.albums()) {
-            if ((album.type & types) == 0) continue;
-            block(std::make_shared<AssetsGroup>(album.id), stop);
+        for (const auto& [id, type] : library.albumKinds()) {
+            if ((type & types) == 0) continue;
+            block(std::make_shared<AssetsGroup>(id), stop);
             if (stop) return;
         }
         block(nullptr, stop);

@@ -85,23 +85,23 @@ void PhotoLibrary::startReadLocked() {
             if (generation != generation_) return;
             readStarted_ = true;
         }
-        auto scan = std::make_shared<const PictureFolderScan>(reader->read(folder));
-        foundation::dispatchAsyncMain([this, scan, generation] { takeRead(*scan, generation); });
+        const PictureFolderScan scan = reader->read(folder);
+        bool changed = false;
+        {
+            // What was found is taken here too, so the main loop never spends the time a
+            // large folder's new pictures take; it only hears that something changed.
+            std::lock_guard lock(mutex_);
+            // A read of a former folder (or from before a clear) is dropped; the state of
+            // reads then belongs to the new folder's.
+            if (generation != generation_) return;
+            changed = applyScanLocked(scan);
+            if (readAgain_) startReadLocked();
+            else readQueued_ = false;
+        }
+        if (changed)
+            foundation::dispatchAsyncMain(
+                [] { foundation::NotificationCenter::defaultCenter().post(kChangedNotification); });
     });
-}
-
-void PhotoLibrary::takeRead(const PictureFolderScan& scan, std::uint64_t generation) {
-    bool changed = false;
-    {
-        std::lock_guard lock(mutex_);
-        // A read of a former folder (or from before a clear) is dropped; the state of reads
-        // belongs to the new folder's.
-        if (generation != generation_) return;
-        changed = applyScanLocked(scan);
-        if (readAgain_) startReadLocked();
-        else readQueued_ = false;
-    }
-    if (changed) foundation::NotificationCenter::defaultCenter().post(kChangedNotification);
 }
 
 bool PhotoLibrary::applyScanLocked(const PictureFolderScan& scan) {
@@ -124,7 +124,7 @@ bool PhotoLibrary::applyScanLocked(const PictureFolderScan& scan) {
         auto album =
             std::find_if(albums_.begin() + 1, albums_.end(), [&name](const AlbumRecord& a) { return a.name == name; });
         if (album == albums_.end()) {
-            albums_.push_back({nextAlbumId_++, name, AssetsGroupType::Album, {}, nullptr});
+            albums_.push_back({nextAlbumId_++, name, AssetsGroupType::Album, {}, nullptr, 0, 0});
             album = albums_.end() - 1;
             changed = true;
         }
@@ -172,7 +172,10 @@ bool PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<con
         assets_.emplace(record->id, std::move(record));
         changed = true;
     }
-    if (changed) sortAlbumLocked(album);
+    if (changed) {
+        sortAlbumLocked(album);
+        recountLocked(album);
+    }
     return changed;
 }
 
@@ -180,16 +183,42 @@ bool PhotoLibrary::olderLocked(long long a, long long b) const {
     const AssetRecord& x = *assets_.at(a);
     const AssetRecord& y = *assets_.at(b);
     if (x.date.secondsSince1970 != y.date.secondsSince1970) return x.date.secondsSince1970 < y.date.secondsSince1970;
-    if (x.file != y.file) {
-        const std::string nx = sortName(x), ny = sortName(y);
-        if (nx != ny) return nx > ny;
-    }
+    const std::string nx = sortName(x), ny = sortName(y);
+    if (nx != ny) return nx > ny;
     return x.id < y.id;
 }
 
+void PhotoLibrary::recountLocked(AlbumRecord& album) {
+    album.photos = 0;
+    album.videos = 0;
+    for (const long long id : album.assetIds) {
+        const auto found = assets_.find(id);
+        if (found == assets_.end()) continue;
+        if (found->second->type == AssetType::Photo) ++album.photos;
+        else if (found->second->type == AssetType::Video) ++album.videos;
+    }
+}
+
 void PhotoLibrary::sortAlbumLocked(AlbumRecord& album) {
-    std::stable_sort(album.assetIds.begin(), album.assetIds.end(),
-                     [this](long long a, long long b) { return olderLocked(a, b); });
+    // The keys are gathered once: a comparison that looked the records up would cost the
+    // sort of a large album more than everything else it takes.
+    struct Key {
+        double date;
+        std::string name;
+        long long id;
+    };
+    std::vector<Key> keys;
+    keys.reserve(album.assetIds.size());
+    for (const long long id : album.assetIds) {
+        const AssetRecord& record = *assets_.at(id);
+        keys.push_back({record.date.secondsSince1970, sortName(record), id});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.date != b.date) return a.date < b.date;
+        if (a.name != b.name) return a.name > b.name;
+        return a.id < b.id;
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) album.assetIds[i] = keys[i].id;
 }
 
 void PhotoLibrary::clearLocked() {
@@ -206,7 +235,7 @@ void PhotoLibrary::clearLocked() {
     nextAlbumId_ = 1;
     assets_.clear();
     albums_.clear();
-    albums_.push_back({nextAlbumId_++, cameraRollName(), AssetsGroupType::SavedPhotos, {}, nullptr});
+    albums_.push_back({nextAlbumId_++, cameraRollName(), AssetsGroupType::SavedPhotos, {}, nullptr, 0, 0});
 }
 
 void PhotoLibrary::clear() {
@@ -237,7 +266,7 @@ void PhotoLibrary::useFolder(const fs::path& folder) {
 long long PhotoLibrary::addAlbum(std::string name, unsigned type) {
     std::lock_guard lock(mutex_);
     const long long id = nextAlbumId_++;
-    albums_.push_back({id, std::move(name), type, {}, nullptr});
+    albums_.push_back({id, std::move(name), type, {}, nullptr, 0, 0});
     return id;
 }
 
@@ -252,6 +281,7 @@ long long PhotoLibrary::addAssetLocked(std::shared_ptr<AssetRecord> record, std:
     const auto at = std::upper_bound(album->assetIds.begin(), album->assetIds.end(), id,
                                      [this](long long a, long long b) { return olderLocked(a, b); });
     album->assetIds.insert(at, id);
+    recountLocked(*album);
     return id;
 }
 
@@ -279,7 +309,8 @@ long long PhotoLibrary::addVideo(const ui::Image& frame, double durationSeconds,
 void PhotoLibrary::removeAsset(long long id) {
     std::lock_guard lock(mutex_);
     assets_.erase(id);
-    for (auto& album : albums_) std::erase(album.assetIds, id);
+    for (auto& album : albums_)
+        if (std::erase(album.assetIds, id) != 0) recountLocked(album);
 }
 
 long long PhotoLibrary::cameraRollId() const {
@@ -384,16 +415,20 @@ long PhotoLibrary::assetCount(long long albumId, AssetsFilter filter) const {
     const auto album =
         std::find_if(albums_.begin(), albums_.end(), [albumId](const auto& a) { return a.id == albumId; });
     if (album == albums_.end()) return 0;
-    long count = 0;
-    for (const long long id : album->assetIds) {
-        const auto found = assets_.find(id);
-        if (found == assets_.end()) continue;
-        const AssetType type = found->second->type;
-        if (filter == AssetsFilter::AllAssets || (filter == AssetsFilter::AllPhotos && type == AssetType::Photo) ||
-            (filter == AssetsFilter::AllVideos && type == AssetType::Video))
-            ++count;
+    switch (filter) {
+        case AssetsFilter::AllPhotos: return album->photos;
+        case AssetsFilter::AllVideos: return album->videos;
+        case AssetsFilter::AllAssets: break;
     }
-    return count;
+    return static_cast<long>(album->assetIds.size());
+}
+
+std::vector<std::pair<long long, unsigned>> PhotoLibrary::albumKinds() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<long long, unsigned>> kinds;
+    kinds.reserve(albums_.size());
+    for (const auto& album : albums_) kinds.emplace_back(album.id, album.type);
+    return kinds;
 }
 
 long long PhotoLibrary::savePhoto(const ui::Image& image, ui::ImageOrientation orientation) {

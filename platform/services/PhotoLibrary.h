@@ -66,6 +66,9 @@ class PhotoLibrary {
         std::vector<long long> assetIds;  // oldest first
         // The folder listing the album was last made from (none for an album in memory).
         std::shared_ptr<const PictureListing> listing;
+        // Its photos and videos, counted whenever its assets change.
+        long photos = 0;
+        long videos = 0;
     };
 
     // Posted on the main loop when a read of the library's folder changed what it holds.
@@ -89,8 +92,8 @@ class PhotoLibrary {
     std::filesystem::path folder() const;
     // Reads the library's folder again now, on the calling thread (nothing without one).
     void refresh();
-    // Reads the library's folder again on the background queue and takes what it found on
-    // the main loop (posting kChangedNotification when something changed); AssetsLibrary
+    // Reads the library's folder again on the background queue and takes what it found
+    // there (kChangedNotification follows on the main loop when something changed); AssetsLibrary
     // asks for it whenever it lists the albums. Asked while a read waits to start, nothing
     // more is done; asked while one runs, one more read follows it.
     void refreshInBackground();
@@ -126,6 +129,8 @@ class PhotoLibrary {
     static std::optional<long long> assetIdFromUrl(std::string_view url);
     std::shared_ptr<const AssetRecord> asset(long long id) const;
     std::vector<AlbumRecord> albums() const;
+    // Each album's id and kind, in library order (what a listing of the albums needs).
+    std::vector<std::pair<long long, unsigned>> albumKinds() const;
     std::optional<AlbumRecord> album(long long id) const;
     // The album's assets that pass the filter, in album order (empty for no such album).
     std::vector<std::shared_ptr<const AssetRecord>> albumAssets(long long albumId, AssetsFilter filter) const;
@@ -138,12 +143,12 @@ class PhotoLibrary {
     void clearLocked();
     long long addAssetLocked(std::shared_ptr<AssetRecord> record, std::optional<long long> albumId);
     void startReadLocked();
-    void takeRead(const PictureFolderScan& scan, std::uint64_t generation);
     // True when the album's assets changed.
     bool applyScanLocked(const PictureFolderScan& scan);
     bool syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<const PictureListing>& listing);
     bool olderLocked(long long a, long long b) const;
     void sortAlbumLocked(AlbumRecord& album);
+    void recountLocked(AlbumRecord& album);
 
     mutable std::mutex mutex_;
     std::filesystem::path folder_;
