@@ -7,8 +7,10 @@
 // counted: they keep the main loop free. Drawing the frame is the frame benchmarks' part.
 //
 // The folder is made once, its folders' times an hour old, as a library nobody writes to
-// while it is looked at. The first opening meets the library unread (the app's first after
-// its start) and is reported apart ("first_ms"); the iterations are the openings after it.
+// while it is looked at. The first opening over the folder meets the library unread (the
+// app's first after its start) and is reported apart ("first_ms", after one opening over a
+// library of one picture has paid what any first opening of a process pays); the
+// iterations are the openings after it.
 // Target: a few milliseconds per opening, whatever the folder holds.
 
 #include <benchmark/benchmark.h>
@@ -109,8 +111,13 @@ struct PickerScreen {
 };
 
 void openings(benchmark::State& state, const fs::path& folder) {
-    services::PhotoLibrary::shared().useFolder(folder);
     PickerScreen screen;
+    // What any first opening of a process pays (fonts, the pictures of the bars) is paid over
+    // an empty library of one picture.
+    services::PhotoLibrary::shared().clear();
+    services::PhotoLibrary::shared().addPhoto(ui::Image::filled({4, 4}, ui::Color(0.5, 0.5, 0.5, 1), 1.0));
+    screen.open();
+    services::PhotoLibrary::shared().useFolder(folder);
     const double first = screen.open();
     if (first < 0) {
         state.SkipWithError("the picker showed no grid");

@@ -14,6 +14,7 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
@@ -73,6 +74,26 @@ void CTAssetsGroupViewController::viewDidLoad() {
     localize();
     setupGroup();
     observeLibrary();
+}
+
+void CTAssetsGroupViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    auto table = tableView();
+    auto nav = navigationController();
+    if (!table || !nav) return;
+    auto bar = nav->navigationBar();
+    const bool under = (edgesForExtendedLayout() & ui::RectEdge::Top) != 0 && bar && !nav->isNavigationBarHidden() &&
+                       bar->isTranslucent();
+    const double top = under ? bar->frame().maxY() : 0;
+    ui::EdgeInsets inset = table->contentInset();
+    if (inset.top == top) return;
+    const bool atTop = table->contentOffset().y <= -inset.top;
+    inset.top = top;
+    table->setContentInset(inset);
+    ui::EdgeInsets indicators = table->scrollIndicatorInsets();
+    indicators.top = top;
+    table->setScrollIndicatorInsets(indicators);
+    if (atTop) table->setContentOffset({table->contentOffset().x, -top});
 }
 
 void CTAssetsGroupViewController::observeLibrary() {

@@ -40,6 +40,9 @@ class CTAssetsGroupViewController : public ui::ViewController,
     void loadView() override;
     // setupViews, setupButtons, localize, setupGroup.
     void viewDidLoad() override;
+    // The rows start below a translucent bar the list extends under, as the phone's own
+    // inset adjustment places them.
+    void viewWillAppear(bool animated) override;
     bool shouldAutorotate() const override { return true; }
     unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::AllButUpsideDown; }
 

@@ -26,6 +26,7 @@
 #include "ui/CollectionViewFlowLayout.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 #include "ui/TableView.h"
 #include "ui/test/Finders.h"
@@ -158,7 +159,11 @@ TEST_F(CTAssetsPickerControllerTest, TheGridsBackButtonLeadsToTheAlbumsAndARowOp
     writePicture(folder / "旅行" / "sand.png", ui::Color::green(), 30);
     library().loadFolder(folder);
 
-    auto picker = openPicker(spy);
+    // The callers' pickers wear a translucent bar that the album list extends under.
+    auto picker = ui::make<CTAssetsPickerController>();
+    picker->navigationBar()->setTranslucent(true);
+    picker->setDelegate(spy);
+    open(picker);
     ASSERT_TRUE(grid(picker));
     EXPECT_EQ(grid(picker)->title(), services::PhotoLibrary::cameraRollName());
     EXPECT_TRUE(ui::test::isTextShown("照片")) << "the back button names the album list";
@@ -168,6 +173,12 @@ TEST_F(CTAssetsPickerControllerTest, TheGridsBackButtonLeadsToTheAlbumsAndARowOp
     auto list = albumList(picker);
     ASSERT_EQ(list->groups().size(), 2u);
     EXPECT_EQ(list->groups()[1]->name(), "旅行");
+    // The camera roll's row shows whole below the bar.
+    auto roll = list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(roll);
+    const auto bar = picker->navigationBar();
+    EXPECT_GE(roll->convertRectToView(roll->bounds(), nullptr).minY(),
+              bar->convertRectToView(bar->bounds(), nullptr).maxY());
 
     ASSERT_TRUE(ui::test::selectRow(*list->tableView(), ui::IndexPath::forRow(1, 0)));
     settle();
