@@ -1,6 +1,8 @@
 #include "TourSteps.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -25,6 +27,7 @@
 #include "contacts/GGSelectPhoneContactViewController.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
+#include "foundation/AppHome.h"
 #include "foundation/Calendar.h"
 #include "foundation/RunLoop.h"
 #include "kit/QVCompoundViewController.h"
@@ -42,6 +45,11 @@
 #include "meetings/GGMeetingListViewController.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGSelectMeetingViewController.h"
+#include "services/PhotoLibrary.h"
+#include "sharing/CTAssetsGroupViewController.h"
+#include "sharing/CTAssetsPickerController.h"
+#include "sharing/CTAssetsViewController.h"
+#include "sharing/GGPhotoPoupView.h"
 #include "shell/GGTeacherInfoCell.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/ZJIntroMainView.h"
@@ -51,7 +59,9 @@
 #include "shell/ZJRegisteringViewController.h"
 #include "shell/ZJUserInfoViewController.h"
 #include "ui/Button.h"
+#include "ui/Color.h"
 #include "ui/DatePicker.h"
+#include "ui/Image.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/TextField.h"
@@ -224,6 +234,47 @@ void typeAsKeys(const std::string& text) {
 std::string& pickedGrade() {
     static std::string grade;
     return grade;
+}
+
+// The tour's own Pictures folder in the app's home: two pictures of the camera roll and an
+// album "旅行" (a sub-folder) of three, each of its own colour and time, so the album
+// list has more than the camera roll to open.
+void useTourPictures() {
+    namespace fs = std::filesystem;
+    const fs::path folder = foundation::AppHome::root() / "Pictures";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    struct Picture {
+        const char* file;
+        ui::Color color;
+        int minutes;
+    };
+    const Picture pictures[] = {
+        {"IMG_0001.png", ui::Color::rgb255(232, 120, 90), 10},
+        {"IMG_0002.png", ui::Color::rgb255(90, 170, 230), 20},
+        {"旅行/IMG_0101.png", ui::Color::rgb255(70, 160, 110), 30},
+        {"旅行/IMG_0102.png", ui::Color::rgb255(240, 200, 70), 40},
+        {"旅行/IMG_0103.png", ui::Color::rgb255(150, 100, 200), 50},
+    };
+    std::error_code ec;
+    fs::create_directories(folder / "旅行", ec);
+    for (const Picture& p : pictures) {
+        const fs::path file = folder / p.file;
+        if (!ui::Image::filled({240, 180}, p.color, 1.0).writePng(file.string()))
+            throw std::runtime_error("cannot write the tour's picture " + file.string());
+        fs::last_write_time(file, old + std::chrono::minutes(p.minutes), ec);
+    }
+    services::PhotoLibrary::shared().useFolder(folder);
+}
+
+// The photo picker's screens on top of the composer.
+std::shared_ptr<CTAssetsPickerController> photoPicker() {
+    return std::dynamic_pointer_cast<CTAssetsPickerController>(ui::test::topPresentedController());
+}
+
+bool albumGridShown(const std::string& title) {
+    auto picker = photoPicker();
+    auto grid = picker ? std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController()) : nullptr;
+    return grid && grid->title() == title && !grid->assets().empty() && grid->view()->window();
 }
 
 constexpr const char* kComposedTitle = "周末";
@@ -466,6 +517,50 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                          ui::test::tap(list->topicsView()->userDefineBtn());
                      },
                      [] { return visible<GGPostViewController>() != nullptr; }});
+    // The composer's photo button, the chooser's album: the picker lands on the camera
+    // roll; its back button leads to the albums, where another album opens.
+    steps.push_back(linkStep(
+        "photo-picker", "the composer's photo button, then \"从手机相册选择\"",
+        [] {
+            useTourPictures();
+            auto composer = visible<GGPostViewController>();
+            if (!composer) throw std::runtime_error("the composer is not on screen");
+            tapLink(composer->photoButton(), "the composer's photo button");
+            auto chooser = GGPhotoPoupView::sharedInstance();
+            waitFor(
+                [&] {
+                    auto album = chooser->photoAlbumButton();
+                    return album && album->window() != nullptr;
+                },
+                "the photo source chooser");
+            tapLink(chooser->photoAlbumButton(), "the photo source chooser's album button");
+        },
+        [] { return photoPicker() != nullptr; },
+        [] { return albumGridShown(services::PhotoLibrary::cameraRollName()); }));
+    steps.push_back(linkStep(
+        "photo-albums", "the back button of the camera roll's grid",
+        [] {
+            if (!ui::test::tapBackButton()) throw std::runtime_error("the camera roll's grid has no back button");
+        },
+        [] {
+            auto picker = photoPicker();
+            return picker && std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->topViewController());
+        },
+        [] {
+            auto list = std::dynamic_pointer_cast<CTAssetsGroupViewController>(photoPicker()->topViewController());
+            return list && list->groups().size() == 2;
+        }));
+    steps.push_back(linkStep(
+        "photo-album-trip", "the album \"旅行\" of the album list", [] { tapText("旅行", "of the album list"); },
+        [] { return albumGridShown("旅行"); }, [] { return albumGridShown("旅行"); }));
+    steps.push_back({"photo-picker-closed",
+                     [] {
+                         auto picker = photoPicker();
+                         auto grid = picker ? picker->topViewController() : nullptr;
+                         if (!grid) throw std::runtime_error("the photo picker is not on screen");
+                         ui::test::tapBarButtonItem(grid->navigationItem()->rightBarButtonItem());
+                     },
+                     [] { return visible<GGPostViewController>() != nullptr && !photoPicker(); }});
     steps.push_back({"topic-composer-closed",
                      [] {
                          auto composer = visible<GGPostViewController>();

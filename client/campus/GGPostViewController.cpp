@@ -95,7 +95,7 @@ void GGPostViewController::viewDidLoad() {
         titleTextField_->setHidden(true);
         separatorView_->setHidden(true);
     }
-    layoutResting();
+    layoutViews();
     observeKeyboard();
     setupNavigation();
     for (const auto& line : divisionViews_) {
@@ -240,7 +240,7 @@ void GGPostViewController::setupNavigation() {
             g.origin.y -= kCheckRowHeight;
             sub->setFrame(g);
         }
-        layoutResting();
+        layoutViews();
     }
     configLeftItemWithImgNornalName("btn_nav_cancle_normal", "", [weak] {
         if (auto self = weak.lock()) self->cancelAction();
@@ -357,7 +357,7 @@ void GGPostViewController::didReselectedImages() {
     weiboImage_ = photoImags().empty() ? ui::Image() : photoImags().front();
     if (count == 0) {
         photoView_->setHidden(true);
-        layoutResting();
+        layoutViews();
         return;
     }
     photoView_->setHidden(false);
@@ -393,7 +393,7 @@ void GGPostViewController::didReselectedImages() {
     ui::Rect f = photoView_->frame();
     f.size.height = count > 4 ? 152 : 82;
     photoView_->setFrame(f);
-    layoutResting();
+    layoutViews();
 }
 
 void GGPostViewController::tapThumbnail(ui::GestureRecognizer& recognizer) {
@@ -429,65 +429,67 @@ void GGPostViewController::keyboardWillShow(const foundation::Notification& note
     const double duration = note.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
     const ui::Rect local = root->convertRectFromView(keyboard, nullptr);
     keyBoardHeight_ = local.height();
+    keyboardTop_ = local.origin.y;
     std::weak_ptr<GGPostViewController> weak = selfComposer();
-    ui::animate(duration, [weak, local] {
-        auto self = weak.lock();
-        if (!self) return;
-        ui::Rect bottom = self->bottomView_->frame();
-        bottom.origin.y = local.origin.y - bottom.height();
-        self->bottomView_->setFrame(bottom);
-        self->contentTextView_->setScrollEnabled(true);
-        self->contentTextView_->setBounces(true);
-        const double top = self->textTop();
-        ui::Rect text = self->contentTextView_->frame();
-        text.origin.y = top;
-        text.size.height = std::max(0.0, bottom.origin.y - top);
-        self->contentTextView_->setFrame(text);
-        ui::Rect photo = self->photoView_->frame();
-        photo.origin.y = text.origin.y + text.height() + 4;
-        self->photoView_->setFrame(photo);
-        ui::Rect scroll = self->contentScrollView_->frame();
-        scroll.size.height = photo.origin.y + photo.height() - scroll.origin.y;
-        self->contentScrollView_->setFrame(scroll);
-        self->contentScrollView_->setContentSize({scroll.width(), text.origin.y + text.height()});
+    ui::animate(duration, [weak] {
+        if (auto self = weak.lock()) self->layoutViews();
     });
 }
 
 void GGPostViewController::keyboardWillHide(const foundation::Notification& note) {
     const double duration = note.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
+    keyboardTop_.reset();
     std::weak_ptr<GGPostViewController> weak = selfComposer();
     ui::animate(duration, [weak] {
-        if (auto self = weak.lock()) self->layoutResting();
+        if (auto self = weak.lock()) self->layoutViews();
     });
 }
 
-// The place of everything while no keyboard is up: the text as high as it needs (at
-// least 60 points), the photos under it, the tool bar at the bottom.
-void GGPostViewController::layoutResting() {
+// The place of everything, with the keyboard up or not: the tool bar at the bottom, or
+// riding on the keyboard while it is up, and above it the page with the text and the photos
+// under it. Without a keyboard the text is as high as it needs (at least 60 points) and the
+// page scrolls; with one, the text fills what the photos leave above the bar and scrolls
+// itself, so the photos stay in sight. Anything that changes the page (photos chosen on
+// the way back from the picker, while the keyboard is up again) lays it out here.
+void GGPostViewController::layoutViews() {
     auto root = view();
     if (!root || !contentTextView_) return;
-    contentTextView_->setScrollEnabled(false);
-    contentTextView_->setBounces(false);
+    const double height = root->bounds().height();
+    const double limit = keyboardTop_ ? std::clamp(*keyboardTop_, 0.0, height) : height;
+    ui::Rect bottom = bottomView_->frame();
+    bottom.origin.y = limit - bottom.height();
+    bottomView_->setFrame(bottom);
+    ui::Rect scroll = contentScrollView_->frame();
+    scroll.size.height = std::max(0.0, bottom.origin.y - scroll.origin.y);
+    contentScrollView_->setFrame(scroll);
+
+    const bool editing = keyboardTop_.has_value();
+    contentTextView_->setScrollEnabled(editing);
+    contentTextView_->setBounces(editing);
     const double top = textTop();
+    const double photos = photoView_->isHidden() ? 0 : photoView_->frame().height() + 4;
     ui::Rect text = contentTextView_->frame();
     text.origin.y = top;
-    const double needed =
-        contentTextView_->text().empty()
-            ? kMinTextHeight
-            : std::ceil(contentTextView_->sizeThatFits({text.width(), std::numeric_limits<double>::max()}).height);
-    text.size.height = std::max(kMinTextHeight, needed);
+    if (editing) {
+        text.size.height = std::max(kMinTextHeight, scroll.height() - top - photos - 8);
+    } else {
+        const double needed =
+            contentTextView_->text().empty()
+                ? kMinTextHeight
+                : std::ceil(contentTextView_->sizeThatFits({text.width(), std::numeric_limits<double>::max()}).height);
+        text.size.height = std::max(kMinTextHeight, needed);
+    }
     contentTextView_->setFrame(text);
     ui::Rect photo = photoView_->frame();
     photo.origin.y = text.origin.y + text.height() + 4;
     photoView_->setFrame(photo);
-    ui::Rect bottom = bottomView_->frame();
-    bottom.origin.y = root->bounds().height() - bottom.height();
-    bottomView_->setFrame(bottom);
-    ui::Rect scroll = contentScrollView_->frame();
-    scroll.size.height = bottom.origin.y - scroll.origin.y;
-    contentScrollView_->setFrame(scroll);
-    double content = text.height() + (photoView_->isHidden() ? 0 : photo.height()) + 8;
-    if (isPostMeeting_) content += separatorView_->frame().origin.y + separatorView_->frame().height();
+    double content = 0;
+    if (editing) {
+        content = text.maxY() + photos + 8;
+    } else {
+        content = text.height() + (photoView_->isHidden() ? 0 : photo.height()) + 8;
+        if (isPostMeeting_) content += separatorView_->frame().origin.y + separatorView_->frame().height();
+    }
     contentScrollView_->setContentSize({scroll.width(), content});
 }
 

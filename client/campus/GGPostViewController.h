@@ -11,6 +11,7 @@
 // While a topic is on its way the screen takes no touches.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,7 @@ class GGPostViewController : public FirstBaseViewController,
     void observeKeyboard();
     void keyboardWillShow(const foundation::Notification& note);
     void keyboardWillHide(const foundation::Notification& note);
-    void layoutResting();
+    void layoutViews();
     void sendTopic();
     void handlePublishReply(const foundation::Value& reply, bool withPhotos);
     void shareToMicroblogs(const foundation::Value& topicId, const std::string& text, bool withPhotos);
@@ -167,5 +168,7 @@ class GGPostViewController : public FirstBaseViewController,
     std::vector<std::shared_ptr<foundation::Object>> addMembers_;
     std::vector<std::string> uIds_;
     double keyBoardHeight_ = 0;
+    // The keyboard's top in the view's coordinates while it is up.
+    std::optional<double> keyboardTop_;
     std::vector<foundation::ObserverToken> keyboardTokens_;
 };

@@ -1,6 +1,7 @@
 #include "sharing/CTAssetsGroupViewController.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/Bundle.h"
 #include "services/AssetTypes.h"
@@ -13,6 +14,7 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
@@ -71,6 +73,36 @@ void CTAssetsGroupViewController::viewDidLoad() {
     setupButtons();
     localize();
     setupGroup();
+    observeLibrary();
+}
+
+void CTAssetsGroupViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    auto table = tableView();
+    auto nav = navigationController();
+    if (!table || !nav) return;
+    auto bar = nav->navigationBar();
+    const bool under = (edgesForExtendedLayout() & ui::RectEdge::Top) != 0 && bar && !nav->isNavigationBarHidden() &&
+                       bar->isTranslucent();
+    const double top = under ? bar->frame().maxY() : 0;
+    ui::EdgeInsets inset = table->contentInset();
+    if (inset.top == top) return;
+    const bool atTop = table->contentOffset().y <= -inset.top;
+    inset.top = top;
+    table->setContentInset(inset);
+    ui::EdgeInsets indicators = table->scrollIndicatorInsets();
+    indicators.top = top;
+    table->setScrollIndicatorInsets(indicators);
+    if (atTop) table->setContentOffset({table->contentOffset().x, -top});
+}
+
+void CTAssetsGroupViewController::observeLibrary() {
+    std::weak_ptr<CTAssetsGroupViewController> weak =
+        std::static_pointer_cast<CTAssetsGroupViewController>(shared_from_this());
+    libraryObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
+        services::PhotoLibrary::kChangedNotification, [weak](const foundation::Notification&) {
+            if (auto self = weak.lock()) self->setupGroup();
+        });
 }
 
 void CTAssetsGroupViewController::setupViews() {
@@ -100,20 +132,22 @@ void CTAssetsGroupViewController::localize() { setTitle("照片"); }
 void CTAssetsGroupViewController::setupGroup() {
     if (!assetsLibrary_) assetsLibrary_ = defaultAssetsLibrary();
     groups_.clear();
+    // The answers of an earlier listing still on their way would mix with this one's.
+    const std::uint64_t listing = ++listing_;
 
     std::weak_ptr<CTAssetsGroupViewController> weak =
         std::static_pointer_cast<CTAssetsGroupViewController>(shared_from_this());
-    auto resultBlock = [weak](const std::shared_ptr<services::AssetsGroup>& group, bool& stop) {
+    auto resultBlock = [weak, listing](const std::shared_ptr<services::AssetsGroup>& group, bool& stop) {
         auto self = weak.lock();
-        if (!self) {
+        if (!self || self->listing_ != listing) {
             stop = true;
             return;
         }
         if (group) self->addGroup(group);
         else self->reloadData();
     };
-    auto failureBlock = [weak](const foundation::Error&) {
-        if (auto self = weak.lock()) self->showNotAllowed();
+    auto failureBlock = [weak, listing](const foundation::Error&) {
+        if (auto self = weak.lock(); self && self->listing_ == listing) self->showNotAllowed();
     };
 
     // The camera roll on its own first, so that it is listed (and shown) first.
@@ -128,8 +162,9 @@ void CTAssetsGroupViewController::addGroup(const std::shared_ptr<services::Asset
     const bool showsEmpty = p && p->showsEmptyGroups();
     if (group->numberOfAssets() <= 0 && !showsEmpty) return;
     groups_.push_back(group);
-    if (groups_.size() != 1) return;
+    if (groups_.size() != 1 || showedGrid_) return;
 
+    showedGrid_ = true;
     auto grid = ui::make<CTAssetsViewController>();
     grid->setAssetsGroup(groups_.front());
     grid->setGroupArray(groups_);
@@ -137,8 +172,11 @@ void CTAssetsGroupViewController::addGroup(const std::shared_ptr<services::Asset
 }
 
 void CTAssetsGroupViewController::reloadData() {
+    auto table = tableView();
+    // A listing of no album may be followed by one that finds some.
     if (groups_.empty()) showNoAssets();
-    if (auto table = tableView()) table->reloadData();
+    else if (table) table->setBackgroundView(nullptr);
+    if (table) table->reloadData();
 }
 
 void CTAssetsGroupViewController::setBackground(const std::vector<std::shared_ptr<ui::View>>& stack) {

@@ -1,13 +1,19 @@
 #pragma once
 // The picker's album list: a plain table of the library's albums, camera roll first. It
 // lists the albums as the library reports them and, once the first album is in, pushes
-// that album's grid without animation. With nothing to list it shows the no-assets texts;
-// when the library refuses access, the no-access texts. Its cancel button is then the
-// only way out.
+// that album's grid without animation; the grid's back button comes back here, and a row
+// opens its album. With nothing to list it shows the no-assets texts; when the library
+// refuses access, the no-access texts. Its cancel button is then the only way out.
+//
+// The library answers with what it knows and reads its folder meanwhile: when that read
+// changes the library, the list is made again (and, if no grid was shown yet because
+// nothing was known, the first album's grid is pushed then).
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "foundation/NotificationCenter.h"
 #include "services/AssetsGroup.h"
 #include "services/AssetsLibrary.h"
 #include "ui/TableView.h"
@@ -34,6 +40,9 @@ class CTAssetsGroupViewController : public ui::ViewController,
     void loadView() override;
     // setupViews, setupButtons, localize, setupGroup.
     void viewDidLoad() override;
+    // The rows start below a translucent bar the list extends under, as the phone's own
+    // inset adjustment places them.
+    void viewWillAppear(bool animated) override;
     bool shouldAutorotate() const override { return true; }
     unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::AllButUpsideDown; }
 
@@ -69,6 +78,12 @@ class CTAssetsGroupViewController : public ui::ViewController,
     // A background of centred, stacked views (image views and labels), spaced by 8 points.
     void setBackground(const std::vector<std::shared_ptr<ui::View>>& stack);
 
+    void observeLibrary();
+
     std::shared_ptr<services::AssetsLibrary> assetsLibrary_;
     std::vector<std::shared_ptr<services::AssetsGroup>> groups_;
+    // A grid was pushed: a later listing pushes none.
+    bool showedGrid_ = false;
+    std::uint64_t listing_ = 0;
+    foundation::ObserverToken libraryObserver_;
 };

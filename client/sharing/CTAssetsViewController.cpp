@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GGUtil.h"
+#include "services/PhotoLibrary.h"
 #include "sharing/CTAssetsPickerController.h"
 #include "sharing/CTAssetsSupplementaryView.h"
 #include "sharing/CTAssetsViewCell.h"
@@ -81,6 +82,15 @@ void CTAssetsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     setupButtons();
+    observeLibrary();
+}
+
+void CTAssetsViewController::observeLibrary() {
+    std::weak_ptr<CTAssetsViewController> weak = std::static_pointer_cast<CTAssetsViewController>(shared_from_this());
+    libraryObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
+        services::PhotoLibrary::kChangedNotification, [weak](const foundation::Notification&) {
+            if (auto self = weak.lock()) self->libraryChanged();
+        });
 }
 
 void CTAssetsViewController::viewWillAppear(bool animated) {
@@ -165,7 +175,8 @@ void CTAssetsViewController::setupViews() {
 
 void CTAssetsViewController::setupButtons() {
     auto item = navigationItem();
-    item->setHidesBackButton(true);
+    // The bar's own back button, titled after the album list, pops back to it.
+    item->setHidesBackButton(false);
     std::weak_ptr<CTAssetsViewController> weak = std::static_pointer_cast<CTAssetsViewController>(shared_from_this());
     auto button = CTAssetsPickerController::makeCancelButton([weak] {
         if (auto self = weak.lock()) self->hidePicker();
@@ -173,40 +184,90 @@ void CTAssetsViewController::setupButtons() {
     item->setRightBarButtonItem(ui::BarButtonItem::withCustomView(button));
 }
 
-void CTAssetsViewController::setupAssets() {
+void CTAssetsViewController::loadAssets() {
     setTitle(assetsGroup_ ? assetsGroup_->name() : std::string());
     numberOfPhotos_ = 0;
     numberOfVideos_ = 0;
     assets_.clear();
     if (!assetsGroup_) return;
+    assetsGroup_->enumerateAssets(services::EnumerationOptions::Reverse,
+                                  [this](const std::shared_ptr<services::Asset>& asset, long, bool&) {
+                                      if (!asset) return;
+                                      assets_.push_back(asset);
+                                      if (asset->type() == services::AssetType::Video) ++numberOfVideos_;
+                                      else if (asset->type() == services::AssetType::Photo) ++numberOfPhotos_;
+                                  });
+}
 
-    bool ended = false;
-    assetsGroup_->enumerateAssets([this, &ended](const std::shared_ptr<services::Asset>& asset, long, bool&) {
-        if (!asset) {
-            ended = true;
-            return;
-        }
-        assets_.push_back(asset);
-        if (asset->type() == services::AssetType::Video) ++numberOfVideos_;
-        else if (asset->type() == services::AssetType::Photo) ++numberOfPhotos_;
-    });
-    if (!ended || assets_.empty()) return;
+void CTAssetsViewController::setupAssets() {
+    loadAssets();
+    if (assets_.empty()) return;
 
     auto collection = collectionView();
     if (!collection) return;
     collection->reloadData();
-    collection->scrollToItemAtIndexPath(ui::IndexPath::forItem(static_cast<int>(assets_.size()) - 1, 0),
-                                        ui::CollectionViewScrollPosition::Top, true);
+    collection->setContentOffset({0, -collection->contentInset().top});
     if (auto p = picker(); p && p->selectedItems()) {
         // Stored positions can outlive the photos they named: those past the album's
         // end are skipped.
-        for (const ui::IndexPath& ip : *p->selectedItems()) {
-            if (!validItem(ip, assets_.size())) continue;
-            collection->selectItemAtIndexPath(ip, false, ui::CollectionViewScrollPosition::None);
+        for (const ui::IndexPath& position : *p->selectedItems()) {
+            if (const auto item = itemForPosition(position))
+                collection->selectItemAtIndexPath(ui::IndexPath::forItem(*item, 0), false,
+                                                  ui::CollectionViewScrollPosition::None);
         }
     }
     setTitleWithSelectedIndexPaths(collection->indexPathsForSelectedItems());
     keepBottomBarInPlace();
+}
+
+void CTAssetsViewController::libraryChanged() {
+    auto collection = collectionView();
+    if (!collection || !assetsGroup_) return;
+    std::vector<long long> tickedIds;
+    for (const ui::IndexPath& ip : collection->indexPathsForSelectedItems())
+        if (validItem(ip, assets_.size())) tickedIds.push_back(assets_[static_cast<std::size_t>(ip.row)]->assetId());
+    const ui::Point offset = collection->contentOffset();
+    const bool positionsTold = [&] {
+        auto p = picker();
+        return p && p->indexPathsForSelectedItems().has_value();
+    }();
+
+    for (const ui::IndexPath& ip : collection->indexPathsForSelectedItems())
+        collection->deselectItemAtIndexPath(ip, false);
+    loadAssets();
+    collection->reloadData();
+    // In the order they were ticked, as the finish hands them over.
+    for (const long long id : tickedIds) {
+        const auto at =
+            std::find_if(assets_.begin(), assets_.end(), [id](const auto& a) { return a->assetId() == id; });
+        if (at != assets_.end())
+            collection->selectItemAtIndexPath(ui::IndexPath::forItem(static_cast<int>(at - assets_.begin()), 0), false,
+                                              ui::CollectionViewScrollPosition::None);
+    }
+    collection->setContentOffset(
+        {offset.x, std::clamp(offset.y, -collection->contentInset().top,
+                              std::max(-collection->contentInset().top, collection->maximumContentOffset().y))});
+    // Positions told to the picker name the same pictures in the album as it is now.
+    if (positionsTold) selectionChanged();
+    setTitleWithSelectedIndexPaths(collection->indexPathsForSelectedItems());
+    keepBottomBarInPlace();
+}
+
+std::optional<int> CTAssetsViewController::itemForPosition(const ui::IndexPath& position) const {
+    if (!validItem(position, assets_.size())) return std::nullopt;
+    return static_cast<int>(assets_.size()) - 1 - position.row;
+}
+
+ui::IndexPath CTAssetsViewController::positionForItem(int item) const {
+    return ui::IndexPath::forItem(static_cast<int>(assets_.size()) - 1 - item, 0);
+}
+
+std::vector<ui::IndexPath> CTAssetsViewController::tickedPositions() {
+    std::vector<ui::IndexPath> positions;
+    if (auto collection = collectionView())
+        for (const ui::IndexPath& ip : collection->indexPathsForSelectedItems())
+            if (validItem(ip, assets_.size())) positions.push_back(positionForItem(ip.row));
+    return positions;
 }
 
 void CTAssetsViewController::resetIndexPathsOfSelectedItem() {
@@ -291,14 +352,14 @@ std::optional<bool> CTAssetsViewController::shouldSelectItemAtIndexPath(ui::Coll
 }
 
 void CTAssetsViewController::selectionChanged() {
-    auto collection = collectionView();
-    if (auto p = picker(); p && collection) p->setIndexPathsForSelectedItems(collection->indexPathsForSelectedItems());
+    if (auto p = picker()) p->setIndexPathsForSelectedItems(tickedPositions());
 }
 
 void CTAssetsViewController::didSelectItemAtIndexPath(ui::CollectionView& collection, const ui::IndexPath& indexPath) {
     selectionChanged();
     if (auto p = picker())
-        if (auto d = p->delegate()) d->assetsPickerControllerDidSelectItemAtIndexPath(*p, indexPath);
+        if (auto d = p->delegate())
+            d->assetsPickerControllerDidSelectItemAtIndexPath(*p, positionForItem(indexPath.row));
     setTitleWithSelectedIndexPaths(collection.indexPathsForSelectedItems());
 }
 
@@ -306,18 +367,21 @@ void CTAssetsViewController::didDeselectItemAtIndexPath(ui::CollectionView& coll
                                                         const ui::IndexPath& indexPath) {
     selectionChanged();
     if (auto p = picker())
-        if (auto d = p->delegate()) d->assetsPickerControllerDidDeselectItemAtIndexPath(*p, indexPath);
+        if (auto d = p->delegate())
+            d->assetsPickerControllerDidDeselectItemAtIndexPath(*p, positionForItem(indexPath.row));
     setTitleWithSelectedIndexPaths(collection.indexPathsForSelectedItems());
 }
 
 void CTAssetsViewController::didHighlightItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) {
     if (auto p = picker())
-        if (auto d = p->delegate()) d->assetsPickerControllerDidHighlightItemAtIndexPath(*p, indexPath);
+        if (auto d = p->delegate())
+            d->assetsPickerControllerDidHighlightItemAtIndexPath(*p, positionForItem(indexPath.row));
 }
 
 void CTAssetsViewController::didUnhighlightItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) {
     if (auto p = picker())
-        if (auto d = p->delegate()) d->assetsPickerControllerDidUnhighlightItemAtIndexPath(*p, indexPath);
+        if (auto d = p->delegate())
+            d->assetsPickerControllerDidUnhighlightItemAtIndexPath(*p, positionForItem(indexPath.row));
 }
 
 void CTAssetsViewController::scrollViewDidScroll(ui::ScrollView&) { keepBottomBarInPlace(); }

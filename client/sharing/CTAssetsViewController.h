@@ -1,9 +1,18 @@
 #pragma once
-// The picker's photo grid of one album: 78-point thumbnails, oldest first, scrolled to the
-// end when it appears, with the preselection ticked. A tick is refused past the limit
-// (with a warning) and for assets that fail the selection filter (drawn veiled). A bar at
-// the bottom holds the finish button "确定" with a badge counting the ticks; the bar's
-// cancel button closes the picker. There is no way back to the album list.
+// The picker's photo grid of one album: 78-point thumbnails, newest first (pictures of one
+// time in name order), from the top when it appears, with the preselection ticked. A tick
+// is refused past the limit (with a warning) and for assets that fail the selection filter
+// (drawn veiled). A bar at the bottom holds the finish button "确定" with a badge counting
+// the ticks; the navigation bar's back button leads to the album list, its cancel button
+// closes the picker.
+//
+// The positions the grid exchanges with the picker and its delegate (the preselection, the
+// ticked positions) are places in the album's library order, oldest first, as the album
+// enumerates them: a photo taken since keeps the others' positions. The grid shows that
+// order from its end, so item i of the collection is position (count - 1 - i).
+//
+// When the library changes while the grid is up, it loads the album again, keeping its
+// ticks on the same pictures and its scroll position.
 //
 // The grid's view is its collection view.
 
@@ -12,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/NotificationCenter.h"
 #include "services/Asset.h"
 #include "services/AssetsGroup.h"
 #include "ui/Button.h"
@@ -53,12 +63,16 @@ class CTAssetsViewController : public ui::ViewController,
 
     void setupViews();
     void setupButtons();
-    // Title, counts and assets from the album, then the preselection ticked.
+    // Title, counts and assets from the album, then the preselection ticked and the grid
+    // shown from its top.
     void setupAssets();
+    // The grid's item of an album position and back; nullopt outside the album.
+    std::optional<int> itemForPosition(const ui::IndexPath& position) const;
+    ui::IndexPath positionForItem(int item) const;
     void resetIndexPathsOfSelectedItem();
     // The count badge and the title for the ticked positions.
     void setTitleWithSelectedIndexPaths(const std::vector<ui::IndexPath>& indexPaths);
-    // Pops the grid, animated (nothing in the grid calls it).
+    // Pops the grid, animated, back to the album list (the bar's back button).
     void backBtnAction();
     // The cancel button: tells the delegate, then the picker is dismissed.
     void hidePicker();
@@ -86,6 +100,7 @@ class CTAssetsViewController : public ui::ViewController,
     const std::vector<std::shared_ptr<services::AssetsGroup>>& groupArray() const { return groupArray_; }
     void setGroupArray(std::vector<std::shared_ptr<services::AssetsGroup>> groups) { groupArray_ = std::move(groups); }
     const std::shared_ptr<ui::CollectionViewFlowLayout>& layout() const { return layout_; }
+    // In the grid's order, newest first.
     const std::vector<std::shared_ptr<services::Asset>>& assets() const { return assets_; }
     long numberOfPhotos() const { return numberOfPhotos_; }
     long numberOfVideos() const { return numberOfVideos_; }
@@ -100,6 +115,11 @@ class CTAssetsViewController : public ui::ViewController,
     // that it stays at the bottom of the screen whatever the scroll position.
     void keepBottomBarInPlace();
     void selectionChanged();
+    void loadAssets();
+    std::vector<ui::IndexPath> tickedPositions();
+    void observeLibrary();
+    // The library changed: the album again, the same pictures ticked, the place kept.
+    void libraryChanged();
 
     std::shared_ptr<services::AssetsGroup> assetsGroup_;
     std::vector<std::shared_ptr<services::AssetsGroup>> groupArray_;
@@ -111,4 +131,5 @@ class CTAssetsViewController : public ui::ViewController,
     std::shared_ptr<ui::Label> numLabel_;
     std::shared_ptr<ui::Button> finishButton_;
     std::shared_ptr<ui::View> bottomBar_;
+    foundation::ObserverToken libraryObserver_;
 };

@@ -17,21 +17,10 @@ unsigned AssetsGroup::type() const {
 std::string AssetsGroup::url() const { return "assets-library://group/?id=" + std::to_string(albumId_); }
 
 std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> AssetsGroup::filtered() const {
-    std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> out;
-    auto& library = PhotoLibrary::shared();
-    const auto album = library.album(albumId_);
-    if (!album) return out;
-    for (const long long id : album->assetIds) {
-        auto record = library.asset(id);
-        if (!record) continue;
-        if (filter_ == AssetsFilter::AllPhotos && record->type != AssetType::Photo) continue;
-        if (filter_ == AssetsFilter::AllVideos && record->type != AssetType::Video) continue;
-        out.push_back(std::move(record));
-    }
-    return out;
+    return PhotoLibrary::shared().albumAssets(albumId_, filter_);
 }
 
-long AssetsGroup::numberOfAssets() const { return static_cast<long>(filtered().size()); }
+long AssetsGroup::numberOfAssets() const { return PhotoLibrary::shared().assetCount(albumId_, filter_); }
 
 ui::Image AssetsGroup::posterImage() const {
     const auto assets = filtered();

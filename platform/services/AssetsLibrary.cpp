@@ -30,6 +30,9 @@ void AssetsLibrary::assetForURL(const std::string& url, ResultBlock result, Fail
 }
 
 void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure) {
+    // Listing the albums is when a person looks for pictures: the folder is read again, off
+    // the main loop, and the listing answers with what is known meanwhile.
+    if (PhotoLibrary::shared().accessGranted()) PhotoLibrary::shared().refreshInBackground();
     foundation::dispatchAsyncMain([types, block = std::move(block), failure = std::move(failure)] {
         auto& library = PhotoLibrary::shared();
         if (!library.accessGranted()) {
@@ -37,13 +40,11 @@ void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, F
             return;
         }
         if (!block) return;
-        // Listing the albums is when a person looks for pictures: what the folder holds now.
-        library.refresh();
         bool stop = false;
         // The camera roll is the first album of the library, so it comes first.
-        for (const auto& album : library.albums()) {
-            if ((album.type & types) == 0) continue;
-            block(std::make_shared<AssetsGroup>(album.id), stop);
+        for (const auto& [id, type] : library.albumKinds()) {
+            if ((type & types) == 0) continue;
+            block(std::make_shared<AssetsGroup>(id), stop);
             if (stop) return;
         }
         block(nullptr, stop);

@@ -30,7 +30,9 @@ class AssetsLibrary : public foundation::Object {
 
     void assetForURL(const std::string& url, ResultBlock result, FailureBlock failure);
     // `types`: AssetsGroupType bits. Access refused: only the failure block runs. The
-    // library's folder is read again first (PhotoLibrary::refresh).
+    // albums are those known now; the library's folder is read again in the background
+    // (PhotoLibrary::refreshInBackground), and what that read changes is told by
+    // PhotoLibrary::kChangedNotification.
     void enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure);
     // The image becomes the newest photo of the camera roll.
     void writeImageToSavedPhotosAlbum(const ui::Image& image, ui::ImageOrientation orientation,

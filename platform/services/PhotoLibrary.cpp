@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <system_error>
-#include <unordered_map>
-#include <unordered_set>
 
+#include "foundation/NotificationCenter.h"
+#include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
 
@@ -16,55 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isHidden(const fs::path& path) { return path.filename().string().starts_with('.'); }
-
-bool isImageFile(const fs::path& path) {
-    const std::string ext = foundation::toLower(path.extension().string());
-    return ext == ".jpg" || ext == ".jpeg" || ext == ".png";
-}
-
-foundation::Date fileDate(const fs::path& path) {
-    std::error_code ec;
-    const auto time = fs::last_write_time(path, ec);
-    if (ec) return {foundation::RunLoop::main().wallTime()};
-    const auto system = std::chrono::file_clock::to_sys(time);
-    return {std::chrono::duration<double>(system.time_since_epoch()).count()};
-}
-
-// Regular image files of a folder, in name order: the newest `cap` of them when there are
-// more.
-std::vector<fs::path> imagesIn(const fs::path& folder, std::size_t cap) {
-    std::vector<std::pair<fs::file_time_type, fs::path>> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeEc;
-        if (isHidden(it->path()) || !isImageFile(it->path()) || !it->is_regular_file(typeEc)) continue;
-        std::error_code timeEc;
-        found.emplace_back(it->last_write_time(timeEc), it->path());
-    }
-    if (found.size() > cap) {
-        std::nth_element(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(cap), found.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        found.resize(cap);
-    }
-    std::vector<fs::path> files;
-    files.reserve(found.size());
-    for (auto& entry : found) files.push_back(std::move(entry.second));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::vector<fs::path> subfoldersOf(const fs::path& folder, std::size_t cap) {
-    std::vector<fs::path> subfolders;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeEc;
-        if (!isHidden(it->path()) && it->is_directory(typeEc)) subfolders.push_back(it->path());
-    }
-    std::sort(subfolders.begin(), subfolders.end());
-    if (subfolders.size() > cap) subfolders.resize(cap);
-    return subfolders;
-}
+// The record's name among records of one date: its file's.
+std::string sortName(const PhotoLibrary::AssetRecord& record) { return record.file.filename().string(); }
 
 }  // namespace
 
@@ -96,75 +48,186 @@ fs::path PhotoLibrary::folder() const {
 }
 
 void PhotoLibrary::refresh() {
+    std::shared_ptr<PictureFolderReader> reader;
+    fs::path folder;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (folder_.empty()) return;
+        reader = reader_;
+        folder = folder_;
+        generation = generation_;
+    }
+    const PictureFolderScan scan = reader->read(folder);
     std::lock_guard lock(mutex_);
-    refreshLocked();
+    if (generation == generation_) applyScanLocked(scan);
 }
 
-void PhotoLibrary::refreshLocked() {
+void PhotoLibrary::refreshInBackground() {
+    std::lock_guard lock(mutex_);
     if (folder_.empty()) return;
-    std::error_code ec;
-    const bool readable = fs::is_directory(folder_, ec);
-    syncAlbumLocked(albums_.front(), readable ? imagesIn(folder_, kMaxFolderImages) : std::vector<fs::path>{});
-    const auto subfolders = readable ? subfoldersOf(folder_, kMaxFolderAlbums) : std::vector<fs::path>{};
-    // Albums of sub-folders that went are dropped with their pictures; the others are read
-    // again in place, and new ones follow them.
+    if (readQueued_) {
+        // A read that has not started yet will see the folder as it is now.
+        if (readStarted_) readAgain_ = true;
+        return;
+    }
+    startReadLocked();
+}
+
+void PhotoLibrary::startReadLocked() {
+    readQueued_ = true;
+    readStarted_ = false;
+    readAgain_ = false;
+    // The library is a process-wide instance that is never destroyed: the jobs may name it.
+    foundation::dispatchAsyncGlobal([this, reader = reader_, folder = folder_, generation = generation_] {
+        {
+            std::lock_guard lock(mutex_);
+            if (generation != generation_) return;
+            readStarted_ = true;
+        }
+        const PictureFolderScan scan = reader->read(folder);
+        bool changed = false;
+        {
+            // What was found is taken here too, so the main loop never spends the time a
+            // large folder's new pictures take; it only hears that something changed.
+            std::lock_guard lock(mutex_);
+            // A read of a former folder (or from before a clear) is dropped; the state of
+            // reads then belongs to the new folder's.
+            if (generation != generation_) return;
+            changed = applyScanLocked(scan);
+            if (readAgain_) startReadLocked();
+            else readQueued_ = false;
+        }
+        if (changed)
+            foundation::dispatchAsyncMain(
+                [] { foundation::NotificationCenter::defaultCenter().post(kChangedNotification); });
+    });
+}
+
+bool PhotoLibrary::applyScanLocked(const PictureFolderScan& scan) {
+    static const auto nothing = std::make_shared<const PictureListing>();
+    bool changed = syncAlbumLocked(albums_.front(), scan.readable && scan.roll ? scan.roll : nothing);
+    // Albums of sub-folders that went are dropped with their pictures; the others are
+    // brought up to date in place, and new ones follow them.
     for (std::size_t i = 1; i < albums_.size();) {
-        const bool present = std::any_of(subfolders.begin(), subfolders.end(),
-                                         [&](const fs::path& sub) { return sub.filename() == albums_[i].name; });
+        const bool present = std::any_of(scan.albums.begin(), scan.albums.end(),
+                                         [&](const auto& sub) { return sub.first == albums_[i].name; });
         if (present) {
             ++i;
             continue;
         }
-        syncAlbumLocked(albums_[i], {});
+        syncAlbumLocked(albums_[i], nothing);
         albums_.erase(albums_.begin() + static_cast<std::ptrdiff_t>(i));
+        changed = true;
     }
-    for (const auto& sub : subfolders) {
-        const std::string name = sub.filename().string();
+    for (const auto& [name, listing] : scan.albums) {
         auto album =
-            std::find_if(albums_.begin() + 1, albums_.end(), [&](const AlbumRecord& a) { return a.name == name; });
+            std::find_if(albums_.begin() + 1, albums_.end(), [&name](const AlbumRecord& a) { return a.name == name; });
         if (album == albums_.end()) {
-            albums_.push_back({nextAlbumId_++, name, AssetsGroupType::Album, {}});
+            albums_.push_back({nextAlbumId_++, name, AssetsGroupType::Album, {}, nullptr, 0, 0});
             album = albums_.end() - 1;
+            changed = true;
         }
-        syncAlbumLocked(*album, imagesIn(sub, kMaxFolderImages));
+        changed = syncAlbumLocked(*album, listing) || changed;
+    }
+    return changed;
+}
+
+bool PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<const PictureListing>& listing) {
+    // A folder that did not change hands out the listing the album was made from.
+    if (album.listing == listing) return false;
+    album.listing = listing;
+    const std::vector<PictureFile>& files = listing->files;  // in path order
+    const auto byPath = [](const PictureFile& file, const fs::path& path) { return file.path < path; };
+    bool changed = false;
+    std::vector<char> known(files.size(), 0);
+    std::vector<long long> kept;
+    kept.reserve(album.assetIds.size());
+    for (const long long id : album.assetIds) {
+        const auto found = assets_.find(id);
+        if (found == assets_.end()) continue;
+        const fs::path& file = found->second->file;
+        // Pictures kept in memory (saved by the app) stay; a file's only while it is there.
+        if (file.empty()) {
+            kept.push_back(id);
+            continue;
+        }
+        const auto at = std::lower_bound(files.begin(), files.end(), file, byPath);
+        if (at != files.end() && at->path == file) {
+            kept.push_back(id);
+            known[static_cast<std::size_t>(at - files.begin())] = 1;
+        } else {
+            assets_.erase(found);
+            changed = true;
+        }
+    }
+    album.assetIds = std::move(kept);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (known[i]) continue;
+        auto record = std::make_shared<AssetRecord>();
+        record->file = files[i].path;
+        record->date = {files[i].modified};
+        record->id = nextAssetId_++;
+        album.assetIds.push_back(record->id);
+        assets_.emplace(record->id, std::move(record));
+        changed = true;
+    }
+    if (changed) {
+        sortAlbumLocked(album);
+        recountLocked(album);
+    }
+    return changed;
+}
+
+bool PhotoLibrary::olderLocked(long long a, long long b) const {
+    const AssetRecord& x = *assets_.at(a);
+    const AssetRecord& y = *assets_.at(b);
+    if (x.date.secondsSince1970 != y.date.secondsSince1970) return x.date.secondsSince1970 < y.date.secondsSince1970;
+    const std::string nx = sortName(x), ny = sortName(y);
+    if (nx != ny) return nx > ny;
+    return x.id < y.id;
+}
+
+void PhotoLibrary::recountLocked(AlbumRecord& album) {
+    album.photos = 0;
+    album.videos = 0;
+    for (const long long id : album.assetIds) {
+        const auto found = assets_.find(id);
+        if (found == assets_.end()) continue;
+        if (found->second->type == AssetType::Photo) ++album.photos;
+        else if (found->second->type == AssetType::Video) ++album.videos;
     }
 }
 
-void PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::vector<fs::path>& files) {
-    // By id, so a folder of thousands is matched in one pass, not one search per picture.
-    std::unordered_map<long long, const AssetRecord*> byId;
-    byId.reserve(assets_.size());
-    for (const auto& a : assets_) byId.emplace(a->id, a.get());
-    std::vector<long long> kept;
-    std::vector<fs::path> known;
-    std::unordered_set<long long> gone;
+void PhotoLibrary::sortAlbumLocked(AlbumRecord& album) {
+    // The keys are gathered once: a comparison that looked the records up would cost the
+    // sort of a large album more than everything else it takes.
+    struct Key {
+        double date;
+        std::string name;
+        long long id;
+    };
+    std::vector<Key> keys;
+    keys.reserve(album.assetIds.size());
     for (const long long id : album.assetIds) {
-        const auto found = byId.find(id);
-        if (found == byId.end()) continue;
-        const fs::path& file = found->second->file;
-        // Pictures kept in memory (saved by the app) stay; a file's only while it is there.
-        if (file.empty() || std::binary_search(files.begin(), files.end(), file)) {
-            kept.push_back(id);
-            if (!file.empty()) known.push_back(file);
-        } else {
-            gone.insert(id);
-        }
+        const AssetRecord& record = *assets_.at(id);
+        keys.push_back({record.date.secondsSince1970, sortName(record), id});
     }
-    if (!gone.empty()) std::erase_if(assets_, [&gone](const auto& a) { return gone.contains(a->id); });
-    std::sort(known.begin(), known.end());
-    album.assetIds = std::move(kept);
-    for (const auto& file : files) {
-        if (std::binary_search(known.begin(), known.end(), file)) continue;
-        auto record = std::make_shared<AssetRecord>();
-        record->file = file;
-        record->date = fileDate(file);
-        record->id = nextAssetId_++;
-        album.assetIds.push_back(record->id);
-        assets_.push_back(std::move(record));
-    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.date != b.date) return a.date < b.date;
+        if (a.name != b.name) return a.name > b.name;
+        return a.id < b.id;
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) album.assetIds[i] = keys[i].id;
 }
 
 void PhotoLibrary::clearLocked() {
+    // What a read under way finds belongs to the library as it was: it is dropped.
+    ++generation_;
+    readQueued_ = false;
+    readStarted_ = false;
+    readAgain_ = false;
+    reader_ = std::make_shared<PictureFolderReader>(kMaxFolderImages, kMaxFolderAlbums);
     accessGranted_ = true;
     lookupFailure_.reset();
     writeFailure_.reset();
@@ -172,7 +235,7 @@ void PhotoLibrary::clearLocked() {
     nextAlbumId_ = 1;
     assets_.clear();
     albums_.clear();
-    albums_.push_back({nextAlbumId_++, cameraRollName(), AssetsGroupType::SavedPhotos, {}});
+    albums_.push_back({nextAlbumId_++, cameraRollName(), AssetsGroupType::SavedPhotos, {}, nullptr, 0, 0});
 }
 
 void PhotoLibrary::clear() {
@@ -182,10 +245,12 @@ void PhotoLibrary::clear() {
 }
 
 bool PhotoLibrary::loadFolder(const fs::path& folder) {
-    std::lock_guard lock(mutex_);
-    clearLocked();
-    folder_ = folder;
-    refreshLocked();
+    {
+        std::lock_guard lock(mutex_);
+        clearLocked();
+        folder_ = folder;
+    }
+    refresh();
     std::error_code ec;
     return fs::is_directory(folder, ec);
 }
@@ -194,12 +259,14 @@ void PhotoLibrary::useFolder(const fs::path& folder) {
     std::lock_guard lock(mutex_);
     clearLocked();
     folder_ = folder;
+    // Read at once in the background, so the first listing already knows the pictures.
+    if (!folder_.empty()) startReadLocked();
 }
 
 long long PhotoLibrary::addAlbum(std::string name, unsigned type) {
     std::lock_guard lock(mutex_);
     const long long id = nextAlbumId_++;
-    albums_.push_back({id, std::move(name), type, {}});
+    albums_.push_back({id, std::move(name), type, {}, nullptr, 0, 0});
     return id;
 }
 
@@ -208,9 +275,14 @@ long long PhotoLibrary::addAssetLocked(std::shared_ptr<AssetRecord> record, std:
     const long long target = albumId.value_or(albums_.front().id);
     auto album = std::find_if(albums_.begin(), albums_.end(), [&](const AlbumRecord& a) { return a.id == target; });
     if (album == albums_.end()) album = albums_.begin();
-    album->assetIds.push_back(record->id);
-    assets_.push_back(std::move(record));
-    return assets_.back()->id;
+    const long long id = record->id;
+    assets_.emplace(id, std::move(record));
+    // In its place by date: usually the end.
+    const auto at = std::upper_bound(album->assetIds.begin(), album->assetIds.end(), id,
+                                     [this](long long a, long long b) { return olderLocked(a, b); });
+    album->assetIds.insert(at, id);
+    recountLocked(*album);
+    return id;
 }
 
 long long PhotoLibrary::addPhoto(const ui::Image& image, std::optional<long long> albumId,
@@ -236,8 +308,9 @@ long long PhotoLibrary::addVideo(const ui::Image& frame, double durationSeconds,
 
 void PhotoLibrary::removeAsset(long long id) {
     std::lock_guard lock(mutex_);
-    std::erase_if(assets_, [id](const auto& a) { return a->id == id; });
-    for (auto& album : albums_) std::erase(album.assetIds, id);
+    assets_.erase(id);
+    for (auto& album : albums_)
+        if (std::erase(album.assetIds, id) != 0) recountLocked(album);
 }
 
 long long PhotoLibrary::cameraRollId() const {
@@ -302,9 +375,8 @@ std::optional<long long> PhotoLibrary::assetIdFromUrl(std::string_view url) {
 
 std::shared_ptr<const PhotoLibrary::AssetRecord> PhotoLibrary::asset(long long id) const {
     std::lock_guard lock(mutex_);
-    for (const auto& a : assets_)
-        if (a->id == id) return a;
-    return nullptr;
+    const auto found = assets_.find(id);
+    return found == assets_.end() ? nullptr : found->second;
 }
 
 std::vector<PhotoLibrary::AlbumRecord> PhotoLibrary::albums() const {
@@ -317,6 +389,46 @@ std::optional<PhotoLibrary::AlbumRecord> PhotoLibrary::album(long long id) const
     for (const auto& a : albums_)
         if (a.id == id) return a;
     return std::nullopt;
+}
+
+std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> PhotoLibrary::albumAssets(long long albumId,
+                                                                                        AssetsFilter filter) const {
+    std::vector<std::shared_ptr<const AssetRecord>> out;
+    std::lock_guard lock(mutex_);
+    const auto album =
+        std::find_if(albums_.begin(), albums_.end(), [albumId](const auto& a) { return a.id == albumId; });
+    if (album == albums_.end()) return out;
+    out.reserve(album->assetIds.size());
+    for (const long long id : album->assetIds) {
+        const auto found = assets_.find(id);
+        if (found == assets_.end()) continue;
+        const AssetType type = found->second->type;
+        if (filter == AssetsFilter::AllPhotos && type != AssetType::Photo) continue;
+        if (filter == AssetsFilter::AllVideos && type != AssetType::Video) continue;
+        out.push_back(found->second);
+    }
+    return out;
+}
+
+long PhotoLibrary::assetCount(long long albumId, AssetsFilter filter) const {
+    std::lock_guard lock(mutex_);
+    const auto album =
+        std::find_if(albums_.begin(), albums_.end(), [albumId](const auto& a) { return a.id == albumId; });
+    if (album == albums_.end()) return 0;
+    switch (filter) {
+        case AssetsFilter::AllPhotos: return album->photos;
+        case AssetsFilter::AllVideos: return album->videos;
+        case AssetsFilter::AllAssets: break;
+    }
+    return static_cast<long>(album->assetIds.size());
+}
+
+std::vector<std::pair<long long, unsigned>> PhotoLibrary::albumKinds() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<long long, unsigned>> kinds;
+    kinds.reserve(albums_.size());
+    for (const auto& album : albums_) kinds.emplace_back(album.id, album.type);
+    return kinds;
 }
 
 long long PhotoLibrary::savePhoto(const ui::Image& image, ui::ImageOrientation orientation) {

@@ -4,30 +4,40 @@
 //
 // Two ways to fill it: in memory (tests add images), or from a folder of images: the
 // image files (.jpg, .jpeg, .png) directly in the folder are the camera roll, each
-// sub-folder an album named after it, files in name order, dated by their modification
-// time; hidden files and folders are passed over. The shared library starts with an empty
-// camera roll and no folder: the app in a window gives it the desktop's Pictures folder
-// (DesktopPictures.h), a test a folder of its own. A folder is read again each time the
-// albums are listed (a picker opening), so pictures put there while the app runs show:
-// new files join the end of their album, files gone leave it, and the pictures already
-// there keep their ids and places. An album keeps at most kMaxFolderImages pictures (the
-// newest by modification time) and the folder at most kMaxFolderAlbums sub-folders.
+// sub-folder an album named after it, each picture dated by its modification time; hidden
+// files and folders are passed over (PictureFolderReader). The shared library starts with
+// an empty camera roll and no folder: the app in a window gives it the desktop's Pictures
+// folder (DesktopPictures.h), a test a folder of its own. The folder is read again each
+// time the albums are listed (a picker opening), off the main loop: the listing answers at
+// once with what is known, and when the read finds pictures put there or taken away while
+// the app runs, kChangedNotification is posted on the main loop. Only folders whose time
+// moved are listed again; pictures already there keep their ids. An album keeps at most
+// kMaxFolderImages pictures (the newest by modification time) and the folder at most
+// kMaxFolderAlbums sub-folders.
+//
+// An album lists its assets oldest first by date; among assets of one date the later in
+// name order comes first, then the earlier added. Read from its end, an album is newest
+// first with pictures of one time in name order: the same order at every opening.
 //
 // Every asset has a stable URL "assets-library://asset/asset.JPG?id=N&ext=JPG" (videos
-// ".MOV"), N counting from 1 in the order assets were added. Saved images are appended
-// to the camera roll as its newest photo (kept in memory).
+// ".MOV"), N counting from 1 in the order assets were added (a folder's new pictures in
+// name order). Saved images join the camera roll dated now, as its newest photo (kept in
+// memory).
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Error.h"
 #include "foundation/ValueDecl.h"
 #include "services/AssetTypes.h"
+#include "services/PictureFolderReader.h"
 #include "ui/Image.h"
 
 namespace services {
@@ -54,7 +64,15 @@ class PhotoLibrary {
         std::string name;
         unsigned type = AssetsGroupType::Album;
         std::vector<long long> assetIds;  // oldest first
+        // The folder listing the album was last made from (none for an album in memory).
+        std::shared_ptr<const PictureListing> listing;
+        // Its photos and videos, counted whenever its assets change.
+        long photos = 0;
+        long videos = 0;
     };
+
+    // Posted on the main loop when a read of the library's folder changed what it holds.
+    static constexpr const char* kChangedNotification = "ALAssetsLibraryChangedNotification";
 
     static PhotoLibrary& shared();
 
@@ -72,9 +90,13 @@ class PhotoLibrary {
     void useFolder(const std::filesystem::path& folder);
     // The folder the library reads, empty when it has none.
     std::filesystem::path folder() const;
-    // Reads the library's folder again (nothing without one); AssetsLibrary does this
-    // whenever it lists the albums.
+    // Reads the library's folder again now, on the calling thread (nothing without one).
     void refresh();
+    // Reads the library's folder again on the background queue and takes what it found
+    // there (kChangedNotification follows on the main loop when something changed); AssetsLibrary
+    // asks for it whenever it lists the albums. Asked while a read waits to start, nothing
+    // more is done; asked while one runs, one more read follows it.
+    void refreshInBackground();
     // Adds an album (after the others); returns its id.
     long long addAlbum(std::string name, unsigned type = AssetsGroupType::Album);
     // Adds a photo to the camera roll (album 0 or the camera roll's id) or another
@@ -107,7 +129,12 @@ class PhotoLibrary {
     static std::optional<long long> assetIdFromUrl(std::string_view url);
     std::shared_ptr<const AssetRecord> asset(long long id) const;
     std::vector<AlbumRecord> albums() const;
+    // Each album's id and kind, in library order (what a listing of the albums needs).
+    std::vector<std::pair<long long, unsigned>> albumKinds() const;
     std::optional<AlbumRecord> album(long long id) const;
+    // The album's assets that pass the filter, in album order (empty for no such album).
+    std::vector<std::shared_ptr<const AssetRecord>> albumAssets(long long albumId, AssetsFilter filter) const;
+    long assetCount(long long albumId, AssetsFilter filter) const;
     // Appends a new photo to the camera roll; returns its id.
     long long savePhoto(const ui::Image& image, ui::ImageOrientation orientation);
 
@@ -115,8 +142,13 @@ class PhotoLibrary {
     PhotoLibrary();
     void clearLocked();
     long long addAssetLocked(std::shared_ptr<AssetRecord> record, std::optional<long long> albumId);
-    void refreshLocked();
-    void syncAlbumLocked(AlbumRecord& album, const std::vector<std::filesystem::path>& files);
+    void startReadLocked();
+    // True when the album's assets changed.
+    bool applyScanLocked(const PictureFolderScan& scan);
+    bool syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<const PictureListing>& listing);
+    bool olderLocked(long long a, long long b) const;
+    void sortAlbumLocked(AlbumRecord& album);
+    void recountLocked(AlbumRecord& album);
 
     mutable std::mutex mutex_;
     std::filesystem::path folder_;
@@ -126,7 +158,15 @@ class PhotoLibrary {
     long long nextAssetId_ = 1;
     long long nextAlbumId_ = 1;
     std::vector<AlbumRecord> albums_;
-    std::vector<std::shared_ptr<AssetRecord>> assets_;
+    std::unordered_map<long long, std::shared_ptr<AssetRecord>> assets_;
+    // Reads of the folder: one reader (it keeps the folders' listings), the library's
+    // generation (a new folder or a clear drops a read under way), and the background
+    // read's state.
+    std::shared_ptr<PictureFolderReader> reader_;
+    std::uint64_t generation_ = 0;
+    bool readQueued_ = false;
+    bool readStarted_ = false;
+    bool readAgain_ = false;
 };
 
 }  // namespace services

@@ -19,11 +19,16 @@
 #include "kit/QVNavigationController.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "services/PhotoLibrary.h"
+#include "sharing/CTAssetsPickerController.h"
+#include "sharing/CTAssetsViewController.h"
 #include "sharing/GGEditImageViewController.h"
+#include "sharing/GGPhotoPoupView.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
+#include "ui/CollectionView.h"
 #include "ui/Image.h"
+#include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -426,6 +431,62 @@ TEST_F(GGPostViewControllerTest, ATapBelowTheTextStartsEditing) {
     ui::test::tapAt({frame.midX(), frame.maxY() + 40});
     settle();
     EXPECT_TRUE(text->isFirstResponder()) << "the free space under the text edits it";
+}
+
+// Back from the photo picker with the keyboard up: the tool bar rides on the keyboard and
+// the chosen photo's thumbnail shows between the text and the bar; a tap in the text
+// changes neither.
+TEST_F(GGPostViewControllerTest, AfterThePickerTheBarRidesOnTheKeyboardAndThePhotoStaysInSight) {
+    signIn(kPostTeacher);
+    addPhotos(3);
+    openComposer();
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    ui::test::tap(composer->photoButton());
+    settle();
+    ui::test::tap(GGPhotoPoupView::sharedInstance()->photoAlbumButton());
+    settle();
+    auto picker = std::dynamic_pointer_cast<CTAssetsPickerController>(ui::test::topPresentedController());
+    ASSERT_TRUE(picker);
+    auto grid = std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController());
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(ui::test::selectItem(*grid->collectionView(), ui::IndexPath::forItem(0, 0)));
+    ui::test::tap(grid->finishButton());
+    settle();
+    ASSERT_TRUE(pump([&] { return composer->photoImags().size() == 1; }));
+    settle();
+
+    auto inWindow = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
+    auto expectLaidOutOverTheKeyboard = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+        ASSERT_TRUE(composer->contentTextView()->isFirstResponder());
+        const ui::Rect keyboard = ui::Keyboard::shared().frame();
+        const ui::Rect bar = inWindow(composer->bottomView());
+        EXPECT_FALSE(composer->bottomView()->isHidden());
+        EXPECT_DOUBLE_EQ(bar.maxY(), keyboard.minY()) << "the bar sits on the keyboard";
+        ASSERT_FALSE(composer->photoView()->isHidden());
+        ASSERT_EQ(composer->photoView()->subviews().size(), 1u);
+        const ui::Rect thumb = inWindow(composer->photoView()->subviews()[0]);
+        const ui::Rect shown = inWindow(composer->contentScrollView());
+        EXPECT_GE(thumb.minY(), inWindow(composer->contentTextView()).maxY()) << "under the text";
+        EXPECT_GE(thumb.minY(), shown.minY());
+        EXPECT_LE(thumb.maxY(), shown.maxY()) << "within the visible part of the page";
+        EXPECT_LE(thumb.maxY(), bar.minY()) << "above the bar";
+        // A finger on them would meet them, not something over them.
+        for (const auto& v :
+             {composer->photoView()->subviews()[0], std::shared_ptr<ui::View>(composer->photoButton())}) {
+            const ui::Rect at = inWindow(v);
+            const auto hit = ui::test::window()->hitTest({at.midX(), at.midY()});
+            EXPECT_TRUE(hit && hit->isDescendantOf(v.get()));
+        }
+    };
+    expectLaidOutOverTheKeyboard("back from the picker");
+    ui::test::tap(composer->contentTextView());
+    settle();
+    expectLaidOutOverTheKeyboard("after a tap in the text");
+    type("周末去公园");
+    settle();
+    expectLaidOutOverTheKeyboard("after typing");
 }
 
 }  // namespace

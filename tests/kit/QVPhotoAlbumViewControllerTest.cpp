@@ -151,8 +151,9 @@ TEST_F(QVPhotoAlbumViewControllerTest, TheAlbumButtonOpensThePickerWithTheHeldPh
     EXPECT_EQ(picker->assetsFilter(), services::AssetsFilter::AllPhotos);
     EXPECT_FALSE(picker->showsEmptyGroups());
     EXPECT_EQ(picker->selectedItems(), items({0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(ticked(picker), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_FALSE(tapItem(picker, 7));
+    // The grid shows the newest first: album positions 0-5 are its items 7 down to 2.
+    EXPECT_EQ(ticked(picker), (std::vector<int>{7, 6, 5, 4, 3, 2}));
+    EXPECT_FALSE(tapItem(picker, 0));
     EXPECT_EQ(warnings(), std::vector<std::string>{"已达选择上限"});
     // The picker's screens are styled for the status bar they show under.
     EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::LightContent);
@@ -198,9 +199,10 @@ TEST_F(QVPhotoAlbumViewControllerTest, PickedPhotosArriveInTickOrderWithTheirIma
     auto picker = presentedPicker();
     ASSERT_TRUE(picker);
     EXPECT_FALSE(picker->selectedItems());  // nothing held, nothing preselected
-    tapItem(picker, 3);
-    tapItem(picker, 0);
+    // The grid's items 1, 4 and 0 are the album's positions 3, 0 and 4 (newest first).
+    tapItem(picker, 1);
     tapItem(picker, 4);
+    tapItem(picker, 0);
     ui::test::tap(grid(picker)->finishButton());
     settle();
 

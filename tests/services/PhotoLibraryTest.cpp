@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "foundation/AppHome.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/test/SharedInstances.h"
 #include "services/AssetsLibrary.h"
@@ -78,6 +80,29 @@ class PhotoLibraryTest : public tolvane::test::TolvaneTest {
     }
 
     std::shared_ptr<AssetsGroup> cameraRoll() { return std::make_shared<AssetsGroup>(library.cameraRollId()); }
+
+    // The background queue's reads, then the main loop's taking them.
+    void readInBackground() {
+        foundation::BackgroundQueue::runPending();
+        runLoop();
+    }
+
+    // A picture file whose time is `seconds` after the tests' fixed now.
+    static void writePicture(const std::filesystem::path& file, long seconds) {
+        ASSERT_TRUE(picture(10, 10).writePng(file.string()));
+        const auto time =
+            std::chrono::sys_seconds(std::chrono::seconds(static_cast<long>(tolvane::test::kFixedWallTime) + seconds));
+        std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(time));
+    }
+
+    // The camera roll's file names, newest first.
+    std::vector<std::string> newestFirst() {
+        std::vector<std::string> names;
+        cameraRoll()->enumerateAssets(services::EnumerationOptions::Reverse, [&](const auto& a, long, bool&) {
+            if (a) names.push_back(a->defaultRepresentation().filename());
+        });
+        return names;
+    }
 };
 
 TEST_F(PhotoLibraryTest, AssetUrlsAreStableAndParsedStrictly) {
@@ -331,56 +356,130 @@ TEST_F(PhotoLibraryTest, FolderOfImagesIsTheLibrary) {
     EXPECT_EQ(library.albums().size(), 1u);
 }
 
-TEST_F(PhotoLibraryTest, AFolderOnlyNamedIsReadWhenTheAlbumsAreFirstListed) {
+// A folder named to the library is read on the background queue; the main loop takes what
+// was found and says that the library changed.
+TEST_F(PhotoLibraryTest, AFolderNamedIsReadOffTheMainLoop) {
     const std::filesystem::path folder = tempDir() / "Named";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(picture(10, 10).writePng((folder / "a.png").string()));
+    int changes = 0;
+    const auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        PhotoLibrary::kChangedNotification, [&changes](const auto&) { ++changes; });
     library.useFolder(folder);
     EXPECT_EQ(library.folder(), folder);
-    EXPECT_TRUE(library.albums().front().assetIds.empty());
+    runLoop();
+    EXPECT_TRUE(library.albums().front().assetIds.empty()) << "the main loop alone reads nothing";
+    // The listing answers at once with what is known.
     EXPECT_EQ(enumerate(GroupType::SavedPhotos).names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), ""}));
-    EXPECT_EQ(library.albums().front().assetIds.size(), 1u);
+    EXPECT_EQ(cameraRoll()->numberOfAssets(), 0);
+
+    readInBackground();
+    EXPECT_EQ(cameraRoll()->numberOfAssets(), 1);
+    EXPECT_EQ(changes, 1);
+    // A read that finds nothing new says nothing.
+    enumerate(GroupType::All);
+    readInBackground();
+    EXPECT_EQ(changes, 1);
+
+    // A read under way when another folder is named (or the library cleared) is dropped.
+    enumerate(GroupType::All);
+    library.useFolder(tempDir() / "Elsewhere");
+    ASSERT_TRUE(picture(10, 10).writePng((folder / "b.png").string()));
+    readInBackground();
+    EXPECT_EQ(cameraRoll()->numberOfAssets(), 0);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(PhotoLibraryTest, AFolderIsReadAgainWhenTheAlbumsAreListed) {
     namespace fs = std::filesystem;
     const fs::path folder = tempDir() / "Pictures";
     fs::create_directories(folder);
-    ASSERT_TRUE(picture(10, 10).writePng((folder / "b.png").string()));
-    ASSERT_TRUE(picture(10, 10).writePng((folder / "c.png").string()));
+    writePicture(folder / "b.png", 100);
+    writePicture(folder / "c.png", 200);
     ASSERT_TRUE(library.loadFolder(folder));
     EXPECT_EQ(library.folder(), folder);
-    const long long saved = library.savePhoto(picture(6, 6), ui::ImageOrientation::Up);
-    const auto before = library.albums().front().assetIds;
-    ASSERT_EQ(before, (std::vector<long long>{1, 2, saved}));
+    const long long saved = library.savePhoto(picture(6, 6), ui::ImageOrientation::Up);  // dated now: the oldest
+    ASSERT_EQ(library.albums().front().assetIds, (std::vector<long long>{saved, 1, 2}));
 
     // While the app runs: a picture comes (named to sort first), one goes, an album comes,
     // and hidden files stay out.
-    ASSERT_TRUE(picture(10, 10).writePng((folder / "a.png").string()));
+    writePicture(folder / "a.png", 150);
     fs::remove(folder / "c.png");
     fs::create_directories(folder / "Trip");
-    ASSERT_TRUE(picture(10, 10).writePng((folder / "Trip" / "sea.png").string()));
-    ASSERT_TRUE(picture(10, 10).writePng((folder / ".hidden.png").string()));
+    writePicture(folder / "Trip" / "sea.png", 10);
+    writePicture(folder / ".hidden.png", 10);
     fs::create_directories(folder / ".thumbnails");
-    EXPECT_EQ(library.albums().size(), 1u) << "nothing changes until the albums are listed";
-
+    EXPECT_EQ(enumerate(GroupType::All).names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), ""}))
+        << "the listing does not wait for the folder";
+    readInBackground();
     EXPECT_EQ(enumerate(GroupType::All).names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), "Trip", ""}));
     const auto roll = library.albums().front().assetIds;
-    // b.png keeps its id and place, the saved photo stays, a.png joins at the end.
+    // b.png keeps its id, the saved photo stays, a.png takes its place by date.
     ASSERT_EQ(roll.size(), 3u);
-    EXPECT_EQ(roll[0], 1);
-    EXPECT_EQ(roll[1], saved);
+    EXPECT_EQ(roll[0], saved);
+    EXPECT_EQ(roll[1], 1);
     EXPECT_EQ(library.asset(roll[2])->file, folder / "a.png");
     EXPECT_FALSE(lookUp(PhotoLibrary::urlForAsset(2)).asset) << "c.png is gone";
 
     // A folder that goes empties the library; it is found again when it comes back.
     fs::remove_all(folder);
+    library.refresh();
     EXPECT_EQ(enumerate(GroupType::All).names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), ""}));
     EXPECT_EQ(library.albums().front().assetIds, std::vector<long long>{saved});
     fs::create_directories(folder);
-    ASSERT_TRUE(picture(10, 10).writePng((folder / "new.png").string()));
-    enumerate(GroupType::All);
+    writePicture(folder / "new.png", 10);
+    library.refresh();
     EXPECT_EQ(library.albums().front().assetIds.size(), 2u);
+}
+
+// One order at every opening: newest first by the files' times, pictures of one time by
+// name, whatever order the folder lists them in or they came in.
+TEST_F(PhotoLibraryTest, AnAlbumReadFromItsEndIsNewestFirstWithTiesByName) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tempDir() / "Order";
+    fs::create_directories(folder);
+    writePicture(folder / "d.png", 300);
+    writePicture(folder / "b.png", 500);
+    writePicture(folder / "c.png", 500);
+    writePicture(folder / "a.png", 100);
+    ASSERT_TRUE(library.loadFolder(folder));
+    const std::vector<std::string> expected{"b.png", "c.png", "d.png", "a.png"};
+    EXPECT_EQ(newestFirst(), expected);
+    library.refresh();
+    EXPECT_EQ(newestFirst(), expected);
+
+    // A picture that comes later goes where its time puts it, before or among the others.
+    writePicture(folder / "0.png", 500);
+    writePicture(folder / "e.png", 200);
+    library.refresh();
+    EXPECT_EQ(newestFirst(), (std::vector<std::string>{"0.png", "b.png", "c.png", "d.png", "e.png", "a.png"}));
+}
+
+// A folder whose time has not moved since it was read is not listed again (what keeps a
+// large library's read short); one whose time moves is.
+TEST_F(PhotoLibraryTest, OnlyFoldersWhoseTimeMovedAreListedAgain) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tempDir() / "Kept";
+    fs::create_directories(folder / "Trip");
+    writePicture(folder / "a.png", 10);
+    writePicture(folder / "Trip" / "sea.png", 10);
+    const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(folder, settled);
+    fs::last_write_time(folder / "Trip", settled);
+    ASSERT_TRUE(library.loadFolder(folder));
+    const auto listing = library.albums()[1].listing;
+
+    // A picture slipped in with the folder's time put back is not seen...
+    writePicture(folder / "Trip" / "sand.png", 20);
+    fs::last_write_time(folder / "Trip", settled);
+    library.refresh();
+    EXPECT_EQ(library.albums()[1].assetIds.size(), 1u);
+    EXPECT_EQ(library.albums()[1].listing, listing);
+    // ...until the folder's time moves.
+    fs::last_write_time(folder / "Trip", settled + std::chrono::seconds(1));
+    library.refresh();
+    EXPECT_EQ(library.albums()[1].assetIds.size(), 2u);
+    EXPECT_EQ(library.albums().front().assetIds.size(), 1u);
 }
 
 TEST_F(PhotoLibraryTest, AFolderAlbumKeepsItsNewestPictures) {
@@ -400,8 +499,8 @@ TEST_F(PhotoLibraryTest, AFolderAlbumKeepsItsNewestPictures) {
     ASSERT_TRUE(library.loadFolder(folder));
     const auto roll = library.albums().front().assetIds;
     ASSERT_EQ(roll.size(), PhotoLibrary::kMaxFolderImages);
-    EXPECT_EQ(library.asset(roll.front())->file.filename(), "00000.png");
-    EXPECT_EQ(library.asset(roll.back())->file.filename(),
+    EXPECT_EQ(library.asset(roll.back())->file.filename(), "00000.png");
+    EXPECT_EQ(library.asset(roll.front())->file.filename(),
               fmt::format("{:05}.png", PhotoLibrary::kMaxFolderImages - 1));
 }
 

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/Queues.h"
 #include "services/AssetsGroup.h"
 #include "services/AssetsLibrary.h"
 #include "sharing/ALAsset+isEqual.h"
@@ -24,6 +26,7 @@
 #include "ui/CollectionViewFlowLayout.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 #include "ui/TableView.h"
 #include "ui/test/Finders.h"
@@ -50,6 +53,24 @@ class CTAssetsPickerControllerTest : public phototest::PhotoTest {
         ui::test::tapBarButtonItem(screen->navigationItem()->rightBarButtonItem());
         settle();
     }
+    // The library's read of its folder on the background queue, taken on the main loop.
+    static void readPictures() {
+        foundation::BackgroundQueue::runPending();
+        settle();
+    }
+    // A picture of the folder, its time `seconds` after the tests' fixed now.
+    static void writePicture(const std::filesystem::path& file, const ui::Color& color, long seconds) {
+        ASSERT_TRUE(solid(color).writePng(file.string()));
+        const auto time =
+            std::chrono::sys_seconds(std::chrono::seconds(static_cast<long>(tolvane::test::kFixedWallTime) + seconds));
+        std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(time));
+    }
+    static std::vector<std::string> gridFiles(const std::shared_ptr<CTAssetsPickerController>& picker) {
+        std::vector<std::string> names;
+        if (auto g = grid(picker))
+            for (const auto& a : g->assets()) names.push_back(a->defaultRepresentation().filename());
+        return names;
+    }
 };
 
 TEST_F(CTAssetsPickerControllerTest, LandsOnTheCameraRollGridOverTheAlbumList) {
@@ -74,8 +95,6 @@ TEST_F(CTAssetsPickerControllerTest, LandsOnTheCameraRollGridOverTheAlbumList) {
     EXPECT_EQ(g->title(), services::PhotoLibrary::cameraRollName());
     EXPECT_EQ(g->assets().size(), 3u);
     EXPECT_EQ(g->groupArray().size(), 1u);
-    // The grid offers no way back to the list, only its cancel button.
-    EXPECT_TRUE(g->navigationItem()->hidesBackButton());
     EXPECT_TRUE(ui::test::findByText("取消"));
 }
 
@@ -115,6 +134,7 @@ TEST_F(CTAssetsPickerControllerTest, AFolderAlbumNamesItsFolderAndOffersPictures
     library().loadFolder(folder);
 
     auto picker = openPicker(spy);
+    readPictures();
     ASSERT_EQ(picker->viewControllers().size(), 1u);
     EXPECT_TRUE(ui::test::isTextShown("没有照片或视频"));
     EXPECT_TRUE(ui::test::isTextShown("把照片放进 " + folder.string() + "，即可在这里选用。"));
@@ -123,9 +143,118 @@ TEST_F(CTAssetsPickerControllerTest, AFolderAlbumNamesItsFolderAndOffersPictures
 
     ASSERT_TRUE(solid(ui::Color::red()).writePng((folder / "beach.png").string()));
     picker = openPicker(spy);
+    readPictures();
     ASSERT_TRUE(grid(picker));
     ASSERT_EQ(grid(picker)->assets().size(), 1u);
     EXPECT_EQ(grid(picker)->assets().front()->defaultRepresentation().filename(), "beach.png");
+}
+
+// Each sub-folder of the pictures is an album: the grid's back button leads to the album
+// list, whose rows open the albums.
+TEST_F(CTAssetsPickerControllerTest, TheGridsBackButtonLeadsToTheAlbumsAndARowOpensItsAlbum) {
+    const std::filesystem::path folder = tempDir() / "Pictures";
+    std::filesystem::create_directories(folder / "旅行");
+    writePicture(folder / "home.png", ui::Color::red(), 10);
+    writePicture(folder / "旅行" / "sea.png", ui::Color::blue(), 20);
+    writePicture(folder / "旅行" / "sand.png", ui::Color::green(), 30);
+    library().loadFolder(folder);
+
+    // The callers' pickers wear a translucent bar that the album list extends under.
+    auto picker = ui::make<CTAssetsPickerController>();
+    picker->navigationBar()->setTranslucent(true);
+    picker->setDelegate(spy);
+    open(picker);
+    ASSERT_TRUE(grid(picker));
+    EXPECT_EQ(grid(picker)->title(), services::PhotoLibrary::cameraRollName());
+    EXPECT_TRUE(ui::test::isTextShown("照片")) << "the back button names the album list";
+    ASSERT_TRUE(ui::test::tapBackButton());
+    settle();
+    ASSERT_EQ(picker->viewControllers().size(), 1u);
+    auto list = albumList(picker);
+    ASSERT_EQ(list->groups().size(), 2u);
+    EXPECT_EQ(list->groups()[1]->name(), "旅行");
+    // The camera roll's row shows whole below the bar.
+    auto roll = list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(roll);
+    const auto bar = picker->navigationBar();
+    EXPECT_GE(roll->convertRectToView(roll->bounds(), nullptr).minY(),
+              bar->convertRectToView(bar->bounds(), nullptr).maxY());
+
+    ASSERT_TRUE(ui::test::selectRow(*list->tableView(), ui::IndexPath::forRow(1, 0)));
+    settle();
+    ASSERT_TRUE(grid(picker));
+    EXPECT_EQ(grid(picker)->title(), "旅行");
+    EXPECT_EQ(gridFiles(picker), (std::vector<std::string>{"sand.png", "sea.png"}));
+    ASSERT_TRUE(tapItem(picker, 0));
+    ui::test::tap(grid(picker)->finishButton());
+    ASSERT_EQ(spy->finishes.size(), 1u);
+    EXPECT_EQ(spy->finishes[0].urls, std::vector<std::string>{url(library().albums()[1].assetIds.back())});
+
+    ASSERT_TRUE(ui::test::tapBackButton());
+    settle();
+    EXPECT_EQ(picker->topViewController(), list);
+}
+
+// The first thumbnail is the newest picture at every opening; pictures of one time come in
+// name order.
+TEST_F(CTAssetsPickerControllerTest, OneOrderNewestFirstAtEveryOpening) {
+    const std::filesystem::path folder = tempDir() / "Pictures";
+    std::filesystem::create_directories(folder);
+    writePicture(folder / "c.png", ui::Color::red(), 300);
+    writePicture(folder / "a.png", ui::Color::green(), 100);
+    writePicture(folder / "b.png", ui::Color::blue(), 300);
+    writePicture(folder / "d.png", ui::Color::black(), 200);
+    library().loadFolder(folder);
+    const std::vector<std::string> order{"b.png", "c.png", "d.png", "a.png"};
+
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        auto s = std::make_shared<PickerSpy>();
+        auto picker = openPicker(s);
+        readPictures();
+        EXPECT_EQ(gridFiles(picker), order);
+        ASSERT_TRUE(tapItem(picker, 0));
+        ui::test::tap(grid(picker)->finishButton());
+        ASSERT_EQ(s->finishes.size(), 1u);
+        ASSERT_EQ(s->finishes[0].urls.size(), 1u);
+        const auto asset = library().asset(*services::PhotoLibrary::assetIdFromUrl(s->finishes[0].urls[0]));
+        EXPECT_EQ(asset->file.filename(), "b.png");
+        host->dismissViewController(false);
+        settle();
+    }
+}
+
+// The library reads its folder while the picker is up: the list that had nothing to show
+// lands on the camera roll once the pictures are known, and a grid takes a new picture in
+// while its ticks stay on the pictures ticked.
+TEST_F(CTAssetsPickerControllerTest, PicturesFoundWhileThePickerIsUpAreShown) {
+    const std::filesystem::path folder = tempDir() / "Pictures";
+    std::filesystem::create_directories(folder);
+    writePicture(folder / "a.png", ui::Color::red(), 100);
+    writePicture(folder / "b.png", ui::Color::blue(), 200);
+    library().useFolder(folder);
+
+    auto picker = openPicker(spy);
+    EXPECT_EQ(picker->viewControllers().size(), 1u) << "nothing is known before the folder is read";
+    readPictures();
+    ASSERT_TRUE(grid(picker));
+    EXPECT_EQ(gridFiles(picker), (std::vector<std::string>{"b.png", "a.png"}));
+    ASSERT_TRUE(tapItem(picker, 1));  // a.png
+    EXPECT_EQ(picker->indexPathsForSelectedItems(), std::vector<ui::IndexPath>{ui::IndexPath::forItem(0, 0)});
+
+    writePicture(folder / "c.png", ui::Color::green(), 300);
+    library().refreshInBackground();
+    readPictures();
+    EXPECT_EQ(picker->viewControllers().size(), 2u) << "no second grid is pushed";
+    EXPECT_EQ(gridFiles(picker), (std::vector<std::string>{"c.png", "b.png", "a.png"}));
+    EXPECT_EQ(ticked(picker), std::vector<int>{2});
+    EXPECT_EQ(picker->indexPathsForSelectedItems(), std::vector<ui::IndexPath>{ui::IndexPath::forItem(0, 0)});
+    ASSERT_TRUE(tapItem(picker, 0));
+    ui::test::tap(grid(picker)->finishButton());
+    ASSERT_EQ(spy->finishes.size(), 1u);
+    ASSERT_EQ(spy->finishes[0].urls.size(), 2u);
+    EXPECT_EQ(library().asset(*services::PhotoLibrary::assetIdFromUrl(spy->finishes[0].urls[1]))->file.filename(),
+              "c.png");
 }
 
 TEST_F(CTAssetsPickerControllerTest, RefusedAccessShowsTheNoAccessTexts) {
@@ -175,7 +304,8 @@ TEST_F(CTAssetsPickerControllerTest, TicksStopAtTheLimitWithAWarningWhileUnticki
     EXPECT_EQ(ticked(picker), (std::vector<int>{1}));
     EXPECT_TRUE(tapItem(picker, 5));
     EXPECT_EQ(ticked(picker), (std::vector<int>{1, 5}));
-    EXPECT_EQ(spy->deselected, (std::vector<ui::IndexPath>{ui::IndexPath::forItem(0, 0)}));
+    // The delegate hears album positions: the grid's first item is the album's newest.
+    EXPECT_EQ(spy->deselected, (std::vector<ui::IndexPath>{ui::IndexPath::forItem(7, 0)}));
 }
 
 TEST_F(CTAssetsPickerControllerTest, TheCallersFilterVeilsShortVideos) {
@@ -189,21 +319,22 @@ TEST_F(CTAssetsPickerControllerTest, TheCallersFilterVeilsShortVideos) {
     picker->setDelegate(spy);
     open(picker);
 
-    EXPECT_TRUE(cell(picker, 0)->disabled());
+    // Newest first: the photo, the 5-second video, the short one.
+    EXPECT_TRUE(cell(picker, 2)->disabled());
     EXPECT_FALSE(cell(picker, 1)->disabled());
-    EXPECT_FALSE(cell(picker, 2)->disabled());
+    EXPECT_FALSE(cell(picker, 0)->disabled());
     // The running time rounds to the nearest second, so the refused one reads 0:05 too.
-    EXPECT_EQ(cell(picker, 0)->title(), "0:05");
+    EXPECT_EQ(cell(picker, 2)->title(), "0:05");
     EXPECT_EQ(cell(picker, 1)->title(), "0:05");
-    EXPECT_EQ(cell(picker, 2)->title(), "");
+    EXPECT_EQ(cell(picker, 0)->title(), "");
 
-    EXPECT_FALSE(tapItem(picker, 0));  // refused without a word
+    EXPECT_FALSE(tapItem(picker, 2));  // refused without a word
     EXPECT_TRUE(warnings().empty());
     EXPECT_TRUE(tapItem(picker, 1));
-    EXPECT_TRUE(tapItem(picker, 2));
-    EXPECT_FALSE(tapItem(picker, 0));  // at the limit the veiled one warns too
+    EXPECT_TRUE(tapItem(picker, 0));
+    EXPECT_FALSE(tapItem(picker, 2));  // at the limit the veiled one warns too
     EXPECT_EQ(warnings(), (std::vector<std::string>{"已达选择上限"}));
-    EXPECT_EQ(ticked(picker), (std::vector<int>{1, 2}));
+    EXPECT_EQ(ticked(picker), (std::vector<int>{1, 0}));
 }
 
 TEST_F(CTAssetsPickerControllerTest, PreselectionIsTickedAndFinishingUnchangedReportsNoPositions) {
@@ -215,11 +346,12 @@ TEST_F(CTAssetsPickerControllerTest, PreselectionIsTickedAndFinishingUnchangedRe
     picker->setDelegate(spy);
     open(picker);
 
-    EXPECT_EQ(ticked(picker), (std::vector<int>{2, 0}));
+    // Album positions 2 and 0 are the grid's items 1 and 3 (newest first).
+    EXPECT_EQ(ticked(picker), (std::vector<int>{1, 3}));
     auto g = grid(picker);
     EXPECT_FALSE(g->numBgImgeView()->isHidden());
     EXPECT_EQ(g->numLabel()->text(), "2");
-    EXPECT_TRUE(cell(picker, 2)->isSelected());
+    EXPECT_TRUE(cell(picker, 1)->isSelected());
 
     ui::test::tap(g->finishButton());
     ASSERT_EQ(spy->finishes.size(), 1u);
@@ -228,7 +360,7 @@ TEST_F(CTAssetsPickerControllerTest, PreselectionIsTickedAndFinishingUnchangedRe
     // The picker stays up: its delegate closes it.
     EXPECT_EQ(host->presentedViewController(), picker);
 
-    tapItem(picker, 3);
+    tapItem(picker, 0);
     ui::test::tap(g->finishButton());
     ASSERT_EQ(spy->finishes.size(), 2u);
     EXPECT_EQ(spy->finishes[1].urls, (std::vector<std::string>{url(ids[2]), url(ids[0]), url(ids[3])}));
@@ -331,13 +463,14 @@ TEST_F(CTAssetsPickerControllerTest, TheBottomBarStaysInViewWhenTheGridScrolls) 
     auto picker = openPicker(spy);
     auto g = grid(picker);
     auto collection = g->collectionView();
-    // The grid opens at its end.
+    // The grid opens at its top, the newest pictures.
+    EXPECT_EQ(collection->contentOffset().y, 0);
+    EXPECT_EQ(g->bottomBar()->frame().y(), collection->bounds().maxY() - 92);
+    EXPECT_TRUE(ui::test::tapReaches(g->finishButton()));
+    ui::test::scrollTo(*collection, collection->maximumContentOffset());
     EXPECT_GT(collection->contentOffset().y, 0);
     const ui::Rect visible = collection->bounds();
     EXPECT_EQ(g->bottomBar()->frame().maxY(), visible.maxY() - 44);
-    EXPECT_TRUE(ui::test::tapReaches(g->finishButton()));
-    ui::test::scrollTo(*collection, {0, 0});
-    EXPECT_EQ(g->bottomBar()->frame().y(), collection->bounds().maxY() - 92);
     EXPECT_TRUE(ui::test::tapReaches(g->finishButton()));
 }
 
@@ -377,7 +510,8 @@ TEST_F(CTAssetsPickerControllerTest, GridSnapshot) {
     picker->setMaximumNumberOfSelections(6);
     picker->setDelegate(spy);
     open(picker);
-    tapItem(picker, 1);
+    // Newest first: the two videos lead, the short one veiled.
+    tapItem(picker, 0);
     tapItem(picker, 4);
     tapItem(picker, 10);
     settle();

@@ -180,9 +180,10 @@ TEST_F(GGPhotoViewControllerTest, TheChooserRoadIsTheAlbumBases) {
     EXPECT_EQ(picker->maximumNumberOfSelections(), 6);
     EXPECT_EQ(picker->assetsFilter(), services::AssetsFilter::AllPhotos);
 
-    // Unticking one and ticking the seventh replaces the photos and their places.
-    tapItem(picker, 0);
+    // Unticking one and ticking the seventh replaces the photos and their places (the
+    // grid shows the newest first: the seventh photo is its first item).
     tapItem(picker, 6);
+    tapItem(picker, 0);
     ui::test::tap(grid(picker)->finishButton());
     settle();
     EXPECT_FALSE(screen->presentedViewController());
