@@ -5,7 +5,8 @@
 // kJsonIndexedReadBytes are read by the long reader; the same 1,000 topics read by it (blanks
 // in front push them there) and 2,000 topics (the most the fast reader still reads) tell its
 // share of the step from the share of the size itself. The copying mapping (values copied out
-// of a reply tree that is kept) runs too, to show what taking them saves.
+// of a reply tree that is kept) runs too, to show what taking them saves, and so does the
+// finding of the first page's list in the reply's text, which the feed keeps as it came.
 //
 // The feed as the screen does it: the campus feed tab (`GGCircleViewController`) pulled to
 // refresh against a stub server answering 1,000 (and 100) topics, from the pull to the first
@@ -39,6 +40,7 @@
 #include "core/ReplyEnvelope.h"
 #include "foundation/AppHome.h"
 #include "foundation/Json.h"
+#include "foundation/JsonMember.h"
 #include "foundation/Value.h"
 #include "net/HttpClient.h"
 #include "ui/Color.h"
@@ -178,6 +180,18 @@ void BM_ParseIntoValue(benchmark::State& state) {
     for (auto _ : state) {
         Value v = foundation::parseJson(text);
         benchmark::DoNotOptimize(v);
+    }
+}
+
+// What the feed's transfer thread does with the reply's text before the parse, to keep its
+// first page as it came: the members it keeps found in the text, which is read whole first so
+// that nothing of a reply the parse will refuse is kept.
+void BM_ListFoundInText(benchmark::State& state) {
+    const std::string& text = feedReply();
+    static constexpr std::string_view kMembers[] = {"code", "status"};
+    for (auto _ : state) {
+        auto found = foundation::jsonMemberTexts(text, kMembers);
+        benchmark::DoNotOptimize(found);
     }
 }
 
@@ -321,6 +335,7 @@ const std::vector<Side>& sides() {
         {"ParseAndMapTopicsLongReader", &BM_ParseAndMapTopicsLongReader},
         {"ParseAndMapTopicsCopying", &BM_ParseAndMapTopicsCopying},
         {"ParseIntoValue", &BM_ParseIntoValue},
+        {"ListFoundInText", &BM_ListFoundInText},
         {"ParseSimdjsonDom", &BM_ParseSimdjsonDom},
         {"ParseAndMapTopics/2000", &BM_ParseAndMapTopics, 2000},
         {"ParseAndMapTopics/10000", &BM_ParseAndMapTopics, 10000, 0.2},
@@ -415,6 +430,8 @@ int main(int argc, char** argv) {
     line("parse+map / simdjson DOM, CPU", perRound(cpu, "ParseAndMapTopics/1000", "ParseSimdjsonDom"), 0);
     line("copying parse+map / nlohmann DOM, CPU", perRound(cpu, "ParseAndMapTopicsCopying", anchor), 0);
     line("parse alone / nlohmann DOM, CPU", perRound(cpu, "ParseIntoValue", anchor), 1.30);
+    line("list found in the text / nlohmann DOM, CPU", perRound(cpu, "ListFoundInText", anchor), 0);
+    line("list found in the text / parse alone, CPU", perRound(cpu, "ListFoundInText", "ParseIntoValue"), 0);
     // Per topic: the time of n topics over n, against 1,000 (linear: 1.00).
     for (auto [n, base] : {std::pair{2000, 1000}, std::pair{10000, 1000}, std::pair{100000, 10000}}) {
         std::vector<double> v =

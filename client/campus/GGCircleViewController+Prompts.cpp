@@ -393,7 +393,7 @@ void GGCircleViewController::openReadyMadeTopics() {
 
 void GGCircleViewController::openAddChild() { pushHidingBottomBar(FeatureRoutes::addChild()); }
 
-void GGCircleViewController::openProfileEditing() { pushHidingBottomBar(FeatureRoutes::profileEditor()); }
+void GGCircleViewController::openProfileEditing() { pushHidingBottomBar(FeatureRoutes::modifyProfile()); }
 
 void GGCircleViewController::openInvitation() { pushHidingBottomBar(FeatureRoutes::invitation()); }
 

@@ -21,7 +21,6 @@
 #include "core/UserRole.h"
 #include "core/ZJUtils.h"
 #include "foundation/Json.h"
-#include "foundation/JsonMember.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
@@ -46,6 +45,8 @@ using foundation::Value;
 
 constexpr const char* kPageTab = "circle_page";
 constexpr const char* kPageClass = "school_search_classtopic";
+// Where a feed reply's success carries its rows.
+constexpr const char* kRowsKey = "status";
 
 void circleReport(const char* event) { services::AnalyticsReporter::shared().event(event); }
 
@@ -104,21 +105,17 @@ std::vector<std::shared_ptr<GGTopicItem>> makeTopics(Value& rows) {
 // A feed page made into topics on the transfer thread, right after its reply was parsed, and
 // what the main loop still wants of the rows themselves.
 struct MadeFeedPage {
-    bool made = false;  // the reply was a good envelope with a list of rows
+    bool made = false;  // the reply was a success with a list of rows
     std::vector<std::shared_ptr<GGTopicItem>> topics;
     std::size_t rows = 0;
     long long firstSource = 0;  // the first row's `source`: 3 for a page of hot topics
 };
 
-// Takes the rows of a good envelope's list out of `reply` and makes them into `page`, while
-// the tree is still in this core's cache: no queue is woken for it, and the main loop is
-// woken once, for the page ready to show. The hollow rows are let go here too. A refusal,
-// or a list that is none, is left as it came for the blocks that hear it.
-void makeFeedPage(Value& reply, MadeFeedPage& page) {
-    if (!reply["code"].isEqualToString(ReplyEnvelope::kSuccessCode) || !reply["status"].isArray()) return;
-    auto& entries = reply.mutableDictionary();
-    const auto listed = entries.find("status");
-    Value rows = std::exchange(listed->second, Value());
+// Takes a success's rows out of its list and makes them into `page`, while the tree is still
+// in this core's cache: no queue is woken for it, and the main loop is woken once, for the
+// page ready to show. The hollow rows are let go here too.
+void makeFeedPage(Value& list, MadeFeedPage& page) {
+    Value rows = std::exchange(list, Value());
     page.rows = rows.count();
     if (page.rows > 0) page.firstSource = rows[0]["source"].integerValue();
     page.topics = makeTopics(rows);
@@ -403,18 +400,17 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     // The feed completion holds the screen until it has run.
     auto self = selfScreen();
     const auto generation = feedGeneration();
-    // A first page is cached from the reply's own text, read before the parse on the transfer
-    // thread: the page is neither copied nor written out again, and never held in memory
-    // beside its tree. The rows are moved out of the reply into the topics.
-    ScreenRequest::TextReader cacheFirstPage;
+    // A first page is cached from the reply's own text of its rows, read before the parse on
+    // the transfer thread: the page is neither copied nor written out again, and never held in
+    // memory beside its tree. The rows are moved out of the reply into the topics.
+    ScreenRequest::ListTextReader cacheFirstPage;
     if (loadLatest) {
         auto user = SessionStore::currentUser();
         cacheFirstPage = [latest = feedGeneration_, generation, userId = user ? user->userId : Value(),
-                          classId = classItem ? classItem->classId : Value(), type,
-                          session = SessionStore::generation()](std::string_view text) {
+                          classId = classItem ? classItem->classId : Value(), type](std::string_view rows) {
             // A page of a feed asked for again or forgotten meanwhile is not cached.
             if (latest->load() != generation) return;
-            saveTopicToDBWith(text, userId, classId, type, session);
+            saveTopicToDBWith(rows, userId, classId, type);
         };
     }
     // The page is made into topics where the reply was parsed; the success block shows it.
@@ -440,8 +436,8 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             }
             self->setUpNoneClassView();
         })
-        .sendKeepingText(
-            *this, std::move(cacheFirstPage), [made](Value& reply) { makeFeedPage(reply, *made); },
+        .sendForList(
+            *this, kRowsKey, std::move(cacheFirstPage), [made](Value& rows) { makeFeedPage(rows, *made); },
             [self, loadLatest, classItem, generation, invitation, made](ReplyEnvelope&) {
                 // A page of a pull superseded meanwhile is not shown; its topics go
                 // with the request.
@@ -495,7 +491,7 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
     GGLoadingView::hideAllLoadingViews(view());
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     const Mode m = mode();
-    const char* rowsKey = bulletin ? "topics" : "status";
+    const char* rowsKey = bulletin ? "topics" : kRowsKey;
     // After any answer of the server an empty list shows its placeholder.
     auto showIfEmpty = [weak, m] {
         auto self = weak.lock();
@@ -548,26 +544,9 @@ void GGCircleViewController::loadTopicFromDBLoadLatest(bool) {
     });
 }
 
-void GGCircleViewController::saveTopicToDBWith(std::string_view reply, const Value& userId, const Value& classId,
-                                               int type, std::uint64_t session) {
-    // Only a good envelope's own list: the code as the envelope reads it, and a list.
-    static constexpr std::string_view kMembers[] = {"code", "status"};
-    const auto members = foundation::jsonMemberTexts(reply, kMembers);
-    const auto& code = members[0];
-    const auto& rows = members[1];
-    if (!code) return;
-    // The code as servers write it, a plain quoted text, is compared where it stands; any
-    // other spelling (escapes, say) is read as the envelope reads it.
-    constexpr std::string_view success = ReplyEnvelope::kSuccessCode;
-    const bool plainSuccess = code->size() == success.size() + 2 && code->front() == '"' && code->back() == '"' &&
-                              code->substr(1, success.size()) == success;
-    if (!plainSuccess && !foundation::parseJson(*code).isEqualToString(success)) return;
-    if (!rows || !rows->starts_with('[')) return;
-    // A write still under way holds a logout back; one whose user has logged out is
-    // dropped: what a signed-out user saw never lands in the cache after the logout.
-    const auto hold = SessionStore::holdGeneration(session);
-    if (!hold.owns_lock()) return;
-    TbTopic::storeLatestTopicWithUserId(userId, Value(type), classId, *rows);
+void GGCircleViewController::saveTopicToDBWith(std::string_view rows, const Value& userId, const Value& classId,
+                                               int type) {
+    TbTopic::storeLatestTopicWithUserId(userId, Value(type), classId, rows);
 }
 
 void GGCircleViewController::loadTopicWithTopicArray(Value topics, bool shouldReload, bool loadLatest) {

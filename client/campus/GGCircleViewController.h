@@ -106,11 +106,11 @@ class GGCircleViewController : public FirstBaseViewController,
     void loadTopicWithClassId(const foundation::Value& classId, const foundation::Value& schoolId,
                               const foundation::Value& headerMasterId, bool reset);
     void loadTopicFromDBLoadLatest(bool loadLatest);
-    // Caches the `status` list of a first page's good reply from the reply's own text, as the
-    // transfer reads it before the parse (never on the main loop): the text is cut out where
-    // it lies and never copied. Dropped when the session of the request has ended.
-    static void saveTopicToDBWith(std::string_view reply, const foundation::Value& userId,
-                                  const foundation::Value& classId, int type, std::uint64_t session);
+    // Caches a first page's rows as they stood in the reply's text, as the transfer reads them
+    // before the parse (never on the main loop): the text is written where it lies and never
+    // copied.
+    static void saveTopicToDBWith(std::string_view rows, const foundation::Value& userId,
+                                  const foundation::Value& classId, int type);
     void loadTopicWithTopicArray(foundation::Value topics, bool shouldReload, bool loadLatest);
     // The page in place of the rows shown (`loadLatest`) or after them; the old page is let go
     // on the background queue.

@@ -74,6 +74,8 @@ class GGPostViewController : public FirstBaseViewController,
     void popToZEZ();
     // Whether leaving would lose what the user wrote (a text or photos).
     bool hasDraft() const;
+    // A draft of a composer whose view has loaded (before, nothing was written in it).
+    bool hasUnsentDraft() const override { return isViewLoaded() && hasDraft(); }
 
     // --- Member chooser ---
     void didSelectedMembers(const std::vector<std::shared_ptr<GGStudentItem>>& members,

@@ -46,8 +46,8 @@ class GGGroupReplyViewController : public QVPhotoAlbumViewController, public GGG
     void keyboardWillShowWithSize(ui::Size size, double duration) override;
     void keyboardWillHideWithSize(ui::Size size, double duration) override;
     void didReselectedImages() override;
-    // Whether the user has written something not sent yet.
-    bool hasUnsentDraft() const;
+    // Whether the user has written something or picked photos not sent yet.
+    bool hasUnsentDraft() const override;
 
     const std::shared_ptr<GGGroupReplyItem>& replyItem() const { return replyItem_; }
     void setReplyItem(std::shared_ptr<GGGroupReplyItem> item) { replyItem_ = std::move(item); }

@@ -44,7 +44,7 @@ class ZJCirclePostController : public QVPhotoAlbumViewController, public ZJCircl
     void keyboardWillShowWithSize(ui::Size size, double duration) override;
     void keyboardWillHideWithSize(ui::Size size, double duration) override;
     // Whether the user has written or chosen something not sent yet.
-    bool hasUnsentDraft() const;
+    bool hasUnsentDraft() const override;
 
     const std::string& postId() const { return postId_; }
     void setPostId(std::string id) { postId_ = std::move(id); }

@@ -171,7 +171,7 @@ void showNoClass(ui::ViewController& screen, std::shared_ptr<GGLoadingViewDelega
 }
 
 void pushProfileEditor(ui::ViewController& screen) {
-    auto editor = FeatureRoutes::profileEditor();
+    auto editor = FeatureRoutes::modifyProfile();
     editor->setHidesBottomBarWhenPushed(true);
     if (auto nav = screen.navigationController()) nav->pushViewController(editor, true);
 }

@@ -18,34 +18,16 @@ std::shared_ptr<AppDatabase> AppDatabase::initWithMigrations(bool flag) {
 std::shared_ptr<AppDatabase> AppDatabase::initWithMigrationsAndPath(bool /*flag*/,
                                                                     const std::filesystem::path& filePath) {
     auto db = std::make_shared<AppDatabase>();
-    // The cache is the app's own: no other process opens it.
-    const bool opened = db->open(filePath, Sharing::ThisProcess).ok();
-    if (opened) db->useWriteAheadLog();
+    // The cache is the app's own: no other process opens it. The feed's page is written on
+    // the transfer thread on every pull: a write-ahead log spares each write the journal's
+    // file locks and syncs.
+    const bool opened = db->open(filePath, Sharing::ThisProcess, Journal::WriteAheadLog).ok();
     if (!opened || !db->runMigrations()) {
         SQLiteDatabase::setDefaultDatabase(nullptr);
         return nullptr;
     }
     SQLiteDatabase::setDefaultDatabase(db);
     return db;
-}
-
-void AppDatabase::useWriteAheadLog() {
-    // The feed's page is written on the transfer thread on every pull. With the rollback
-    // journal each transaction locked and unlocked the file three ways and looked for a hot
-    // journal (a dozen system calls even when nothing changed), and a changed page made,
-    // synced and deleted a journal (four syncs). With the log, and the file held by this
-    // process alone, a transaction takes its locks among this process's connections only,
-    // without a system call; other connections of the process read and write as before.
-    // Each commit that wrote pages is copied into the file at once: the log never holds
-    // pages the next write would read back through read calls (the cache is emptied after a
-    // long page), so every page is read from the file's mapping. That copy syncs the log
-    // before the file, so a commit that has returned is as safe against a crash as with the
-    // journal; NORMAL only drops the sync of each commit that the copy makes anyway.
-    // Refused (a file the log cannot be kept beside, say), the journal stays as it was.
-    const auto mode = executeSql("PRAGMA journal_mode = WAL");
-    if (!mode || mode->rows.empty() || !mode->rows.front()["journal_mode"].isEqualToString("wal")) return;
-    (void)executeSql("PRAGMA synchronous = NORMAL");
-    (void)executeSql("PRAGMA wal_autocheckpoint = 1");
 }
 
 bool AppDatabase::runMigrations() {

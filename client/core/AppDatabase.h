@@ -27,9 +27,6 @@ class AppDatabase : public store::SQLiteDatabase {
     // The same at the given path.
     static std::shared_ptr<AppDatabase> initWithMigrationsAndPath(bool flag, const std::filesystem::path& filePath);
 
-    // Switches the file to a write-ahead log that is copied back into the file after every
-    // commit that wrote pages (see the source for why); left as it was when refused.
-    void useWriteAheadLog();
     // Runs the migrations in one immediate transaction; any failure rolls it back.
     bool runMigrations();
     bool createApplicationPropertiesTable();

@@ -4,6 +4,7 @@
 // `topic` ...), or counters at the top level. The request engine hands replies on as they
 // are; callers read them through this class.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,16 @@ class ReplyEnvelope {
     // The payload taken out of the envelope (nil there afterwards), for a list that is
     // mapped into records with the builders that take their values rather than copy them.
     foundation::Value takePayload(std::string_view key);
+
+    // The list a success carries under `key` (a feed's `status`), found in the reply's text as
+    // it came, exactly as it stands there: for a caller that keeps that list as it came rather
+    // than write its tree out again. The whole text is read first as the app reads a reply, so
+    // a text the app would refuse (broken anywhere, even after the list) answers nothing, as
+    // does a refusal, a reply with no such list, or anything that is no envelope.
+    static std::optional<std::string_view> successList(std::string_view replyText, std::string_view key);
+    // The same of a parsed reply: the list itself, in place, for a caller that moves its rows
+    // out; nullptr for anything but a success with a list under `key`.
+    static foundation::Value* successList(foundation::Value& reply, std::string_view key);
 
     // The test most callers run before building models: true on success. A refusal shows
     // its `desc` in the warning prompt and answers false; a reply that is not a

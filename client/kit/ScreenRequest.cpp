@@ -16,7 +16,6 @@ struct ScreenRequestState {
     std::weak_ptr<ui::ViewController> screen;
     std::uint64_t generation = 0;
     bool heardAfterClose = false;
-    bool anySession = false;
     bool quietRefusal = false;
     bool spinner = false;
     bool ended = false;
@@ -62,7 +61,7 @@ struct ScreenRequestState {
         if (!end()) return;
         // A reply of a session that has ended carries nothing for this one: to the screen it
         // is a request that failed, so loading states still end.
-        if (!anySession && !SessionStore::isGeneration(generation)) {
+        if (!SessionStore::isGeneration(generation)) {
             if (onFailure) onFailure(ScreenRequest::Failure{ScreenRequest::Failure::Kind::SessionEnded, {}});
             return;
         }
@@ -75,14 +74,27 @@ struct ScreenRequestState {
     }
 };
 
-void ScreenRequest::sendKeepingText(ui::ViewController& screen, TextReader readText, ReplyWorker workOnReply,
-                                    Success onSuccess) {
+void ScreenRequest::sendForList(ui::ViewController& screen, std::string_view listKey, ListTextReader readListText,
+                                ListWorker workOnList, Success onSuccess) {
     auto state = prepare(screen, std::move(onSuccess));
-    APIEngine::onParsedReply workOnEnvelope;
-    if (workOnReply) {
-        // Only an envelope: anything else is heard as no envelope, whatever a worker made of it.
-        workOnEnvelope = [work = std::move(workOnReply)](foundation::Value& reply) {
-            if (reply.isDictionary()) work(reply);
+    APIEngine::onBodyText readText;
+    if (readListText) {
+        // Only the session's own generation is captured: the state holds the screen's blocks,
+        // which must not be let go on the transfer thread.
+        readText = [read = std::move(readListText), key = std::string(listKey),
+                    generation = state->generation](std::string_view text) {
+            const auto list = ReplyEnvelope::successList(text, key);
+            if (!list) return;
+            // What a signed-out user was sent is never kept after the logout.
+            const auto hold = SessionStore::holdGeneration(generation);
+            if (!hold.owns_lock()) return;
+            read(*list);
+        };
+    }
+    APIEngine::onParsedReply workOnReply;
+    if (workOnList) {
+        workOnReply = [work = std::move(workOnList), key = std::string(listKey)](foundation::Value& reply) {
+            if (foundation::Value* list = ReplyEnvelope::successList(reply, key)) work(*list);
         };
     }
     APIEngine::GETWithText(
@@ -90,7 +102,7 @@ void ScreenRequest::sendKeepingText(ui::ViewController& screen, TextReader readT
         [state](bool isReachable) {
             if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
         },
-        std::move(readText), std::move(workOnEnvelope),
+        std::move(readText), std::move(workOnReply),
         [state](foundation::Value& reply) {
             // The reply is the block's own: rows are moved out of it, not copied.
             state->heard(std::move(reply));
@@ -103,7 +115,6 @@ std::shared_ptr<ScreenRequestState> ScreenRequest::prepare(ui::ViewController& s
     state->screen = std::static_pointer_cast<ui::ViewController>(screen.shared_from_this());
     state->generation = SessionStore::generation();
     state->heardAfterClose = heardAfterClose_;
-    state->anySession = anySession_;
     state->quietRefusal = quietRefusal_;
     state->spinner = spinner_;
     state->onSuccess = std::move(onSuccess);
@@ -152,8 +163,6 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
         switch (method_) {
             case Method::Get: road->get(path_, parameters_, success, failure); break;
             case Method::Post: road->post(path_, parameters_, success, failure); break;
-            case Method::Put: road->put(path_, parameters_, success, failure); break;
-            case Method::Delete: road->deleteRequest(path_, parameters_, success, failure); break;
             case Method::PostImage:
             case Method::Prepared: break;
         }
@@ -172,8 +181,6 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
     switch (method_) {
         case Method::Get: APIEngine::GET(path_, parameters_, reachable, completion, failure); break;
         case Method::Post: APIEngine::POST(path_, parameters_, reachable, completion, failure); break;
-        case Method::Put: APIEngine::PUT(path_, parameters_, reachable, completion, failure); break;
-        case Method::Delete: APIEngine::DELETE(path_, parameters_, reachable, completion, failure); break;
         case Method::PostImage: APIEngine::POSTImage(path_, parameters_, image_, reachable, completion, failure); break;
         case Method::Prepared: break;
     }

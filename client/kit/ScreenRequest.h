@@ -12,7 +12,7 @@
 //   submit item off until then, so a second tap sends nothing.
 // - The blocks are heard only while the screen lives, unless `heardAfterClose` (a reply whose
 //   effect outlives the screen: a prompt, the stored user). A reply of a session that has ended
-//   meanwhile (a sign-out, another account) is never heard as a reply, unless `anySession`.
+//   meanwhile (a sign-out, another account) is never heard as a reply.
 // - `onEnd` hears every end first; `onFailure` hears an offline network, a failed or cancelled
 //   transfer, a reply that is no envelope (the engine's own prompts have been shown) and a
 //   reply of a session that has ended, with which of them it was when it asks.
@@ -39,20 +39,21 @@ struct ScreenRequestState;
 
 class ScreenRequest {
   public:
-    enum class Method { Get, Post, Put, Delete, PostImage, Prepared };
+    enum class Method { Get, Post, PostImage, Prepared };
     using Success = std::function<void(ReplyEnvelope& reply)>;
     using Refusal = std::function<void(const ReplyEnvelope& reply)>;
     using Ended = std::function<void()>;
-    // The reply's own text, for a caller that stores part of it as it came: read on the
-    // transfer thread before the reply is parsed, lent for the call only.
-    using TextReader = std::function<void(std::string_view text)>;
-    // The reply's envelope where it was parsed, on the transfer thread, before it is heard:
-    // for a caller that makes its records there, from rows it moves out of the envelope,
-    // rather than on a queue of its own after the reply was heard (another thread's wake and
-    // another turn of the main loop). It gets every reply that is a dictionary, a refusal
-    // too, and even one a session that ended meanwhile will not hear; what it leaves is what
-    // the blocks hear, so it takes rows only from what the success block will want.
-    using ReplyWorker = std::function<void(foundation::Value& reply)>;
+    // A success's list as it stands in the reply's text, for a caller that stores it as it
+    // came: read on the transfer thread before the reply is parsed into a tree, lent for the
+    // call only, and only of a reply the app takes whole as a success with that list, while
+    // the session the request was sent in still holds (a logout waits for the call to end).
+    using ListTextReader = std::function<void(std::string_view list)>;
+    // A success's list where the reply was parsed, on the transfer thread, before it is heard:
+    // for a caller that makes its records there, from rows it moves out of the list, rather
+    // than on a queue of its own after the reply was heard (another thread's wake and another
+    // turn of the main loop). What it leaves is what the success block hears. It may run for a
+    // reply a session that ended meanwhile will not hear.
+    using ListWorker = std::function<void(foundation::Value& list)>;
     // Why a request ended without a reply to hear.
     struct Failure {
         enum class Kind { Offline, Transfer, Cancelled, NoEnvelope, SessionEnded };
@@ -66,12 +67,6 @@ class ScreenRequest {
     }
     static ScreenRequest post(std::string path, foundation::Value parameters = {}) {
         return ScreenRequest(Method::Post, std::move(path), std::move(parameters));
-    }
-    static ScreenRequest put(std::string path, foundation::Value parameters = {}) {
-        return ScreenRequest(Method::Put, std::move(path), std::move(parameters));
-    }
-    static ScreenRequest remove(std::string path, foundation::Value parameters = {}) {
-        return ScreenRequest(Method::Delete, std::move(path), std::move(parameters));
     }
     // A multipart POST: the parameters as text fields, then `jpeg` as the part "image". It
     // goes on the engine's road on every screen (the kit road has no such form).
@@ -103,10 +98,6 @@ class ScreenRequest {
     }
     ScreenRequest& quietRefusal() {
         quietRefusal_ = true;
-        return *this;
-    }
-    ScreenRequest& anySession() {
-        anySession_ = true;
         return *this;
     }
     ScreenRequest& onRefusal(Refusal block) {
@@ -142,10 +133,11 @@ class ScreenRequest {
     }
 
     void send(ui::ViewController& screen, Success onSuccess);
-    // A GET whose body's text is also read, by `readText`, before the reply is parsed and
-    // heard (an empty reader reads nothing), and whose parsed envelope `workOnReply` works on
-    // before it is heard (an empty worker does nothing); on the engine's road on every screen.
-    void sendKeepingText(ui::ViewController& screen, TextReader readText, ReplyWorker workOnReply, Success onSuccess);
+    // A GET whose success carries a list under `listKey`, read off the main loop before the
+    // reply is heard: as it stands in the text by `readListText`, then as a tree by
+    // `workOnList` (either may be empty); on the engine's road on every screen.
+    void sendForList(ui::ViewController& screen, std::string_view listKey, ListTextReader readListText,
+                     ListWorker workOnList, Success onSuccess);
 
   private:
     // The shared ends of one request: spinner up, submit item held, blocks set.
@@ -165,7 +157,6 @@ class ScreenRequest {
     bool submitFromBarItem_ = false;
     bool heardAfterClose_ = false;
     bool quietRefusal_ = false;
-    bool anySession_ = false;
     bool engineRoad_ = false;
     Refusal onRefusal_;
     FailureBlock onFailure_;

@@ -262,7 +262,7 @@ void GGMessageViewController::jumpToCircleDetailViewControllerWith(const GGMessa
 // --- Routes into screens of this app ---
 
 void GGMessageViewController::pushToModifyProfileController() {
-    auto editor = FeatureRoutes::profileEditor();
+    auto editor = FeatureRoutes::modifyProfile();
     editor->setHidesBottomBarWhenPushed(true);
     pushRoute(editor);
 }

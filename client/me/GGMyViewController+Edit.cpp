@@ -7,5 +7,5 @@
 
 void GGMyViewController::editButtonAction(ui::Control*) {
     services::AnalyticsReporter::shared().event("me_edit");
-    pushHidingBottomBar(FeatureRoutes::profileForm());
+    pushHidingBottomBar(FeatureRoutes::userInfoForm());
 }

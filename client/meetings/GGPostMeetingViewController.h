@@ -145,6 +145,8 @@ class GGPostMeetingViewController : public FirstBaseViewController,
     foundation::Date endDate() const { return endDate_; }
     // Whether anything was entered (a title, a content text or a theme).
     bool hasContent() const;
+    // What was entered and not sent: anything entered.
+    bool hasUnsentDraft() const override { return hasContent(); }
     // The picker's texts: "MM月dd日" with the weekday, morning or afternoon and the time.
     static std::string timeText(foundation::Date date);
 

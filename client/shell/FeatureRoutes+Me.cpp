@@ -1,4 +1,4 @@
-// The me tab's screens other folders open: the notices, a user's page, the profile editor and the add-a-child form.
+// The me tab's screens other folders open: the notices, a user's page, profile editing and the add-a-child form.
 #include "common/FeatureRoutes.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGModifyProfileViewController.h"
@@ -30,7 +30,7 @@ bool isUserPage(const ui::ViewController& screen) {
     return dynamic_cast<const GGMyViewController*>(&screen) != nullptr;
 }
 
-std::shared_ptr<ui::ViewController> profileEditor() {
+std::shared_ptr<ui::ViewController> modifyProfile() {
     return dressed(ui::make<GGModifyProfileViewController>(), kWithBar);
 }
 

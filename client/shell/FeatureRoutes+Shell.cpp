@@ -1,4 +1,4 @@
-// The shell's own screens the features open: the profile form, the class and school choosers and the invitation's
+// The shell's own screens the features open: the user info form, the class and school choosers and the invitation's
 // password screen.
 #include "common/FeatureRoutes.h"
 #include "shell/GGChooseClassViewController.h"
@@ -9,7 +9,7 @@
 
 namespace FeatureRoutes {
 
-std::shared_ptr<ui::ViewController> profileForm() {
+std::shared_ptr<ui::ViewController> userInfoForm() {
     auto form = ui::make<GGUserInfoViewController>();
     form->setIsEditProfile(true);
     return dressed(form, kWithBar);

@@ -156,7 +156,7 @@ void ZJIntroViewController::presentWakeUpScreen(const std::shared_ptr<ui::ViewCo
     if (auto presentedNav = std::dynamic_pointer_cast<ui::NavigationController>(presented))
         top = presentedNav->topViewController();
     // A screen with words not yet sent is never closed under the user.
-    if (dismissFirst && presented && !(top && FeatureRoutes::hasUnsentDraft(*top))) {
+    if (dismissFirst && presented && !(top && top->hasUnsentDraft())) {
         std::weak_ptr<ui::NavigationController> weakNav = nav;
         nav->dismissViewController(false, [weakNav, wrapper] {
             if (auto n = weakNav.lock()) n->presentViewController(wrapper, true);

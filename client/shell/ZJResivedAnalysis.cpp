@@ -128,7 +128,7 @@ std::shared_ptr<ui::ViewController> ZJResivedAnalysis::judgeCurrentStorehouseTop
     if (auto top = topOf(presented); top && isKind(*top)) return top;
     // A screen with words not yet sent stays; the new one is presented over it.
     auto top = topOf(presented);
-    if (top && FeatureRoutes::hasUnsentDraft(*top)) return nullptr;
+    if (top && top->hasUnsentDraft()) return nullptr;
     nav->dismissViewController(false);
     return nullptr;
 }

@@ -14,12 +14,15 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/JsonMember.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
 
@@ -577,13 +580,42 @@ class Stretches {
     std::size_t at_ = 0;  // the end of the current stretch
 };
 
+// The members of a top-level object whose texts a check notes on its way, each as it stands
+// in the text: for a caller that keeps part of a reply as it came, and only of a reply that
+// reads whole. Of a repeated key the last one counts, as in the tree.
+struct MemberTexts {
+    std::span<const std::string_view> keys;
+    std::vector<std::optional<std::string_view>>& found;
+    std::size_t reading = 0;  // the index in `keys` of the member being read, or keys.size()
+    const char* valueStart = nullptr;
+
+    void key(std::string_view quoted, const char* value) {
+        const std::string_view raw = quoted.substr(1, quoted.size() - 2);
+        // A key with escapes is compared as the reader decodes it.
+        Value decoded;
+        std::optional<std::string_view> name = raw;
+        if (raw.find('\\') != std::string_view::npos) {
+            decoded = parseJson(quoted);
+            name = decoded.isString() ? std::optional<std::string_view>(decoded.str()) : std::nullopt;
+        }
+        reading = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
+        valueStart = value;
+    }
+    void valueEnd(const char* end) {
+        if (reading < keys.size()) found[reading] = std::string_view(valueStart, end);
+        reading = keys.size();
+    }
+};
+
 // Reads one JSON text from `Source`; building into a tree, or with kBuild false only checking
 // it, with the same answer. The nesting is kept on a stack of its own, not the C++ stack.
-// Tokens are read in place; one that runs over into the next piece is gathered first.
+// Tokens are read in place; one that runs over into the next piece is gathered first. A check
+// of a text in one run may note the texts of its top-level members (`members`).
 template <bool kBuild, class Source>
 class Reader {
   public:
-    Reader(Source& in, int maxDepth) : in_(in), maxDepth_(maxDepth), out_(maxDepth) {}
+    Reader(Source& in, int maxDepth, MemberTexts* members = nullptr)
+        : in_(in), maxDepth_(maxDepth), out_(maxDepth), members_(members) {}
 
     // True when the text is one JSON value within the depth cap, with white space around
     // it at most.
@@ -624,6 +656,7 @@ class Reader {
             }
             // After a value: a comma and the next one, the ends of containers, or the end.
             for (;;) {
+                if (noting() && open_.size() == 1) members_->valueEnd(in_.p);
                 if (open_.empty()) return !skipWhite();
                 if (!skipWhite()) return false;
                 const char c = *in_.p++;
@@ -672,14 +705,24 @@ class Reader {
         if constexpr (kBuild) object ? out_.endObject() : out_.endArray();
     }
 
+    // Whether this read notes members: a check of a text in one run that was given where.
+    bool noting() const {
+        if constexpr (kBuild || !Source::kOneRun) return false;
+        return members_ != nullptr;
+    }
+
     // A key and its colon, up to the value's first character.
     bool readKey() {
         if (*in_.p != '"') return false;
+        const char* const quoted = in_.p;
         ++in_.p;
         if (!readLikelyKey() && !readString(true)) return false;
+        const char* const keyEnd = in_.p;
         if (!skipWhite() || *in_.p != ':') return false;
         ++in_.p;
-        return skipWhite();
+        if (!skipWhite()) return false;
+        if (noting() && open_.size() == 1) members_->key({quoted, keyEnd}, in_.p);
+        return true;
     }
 
     // Most keys are the one a record of the kind had there last time: that key's bytes and a
@@ -882,6 +925,7 @@ class Reader {
     std::vector<char> open_;  // per open container: whether it is an object (a byte, read often)
     std::string gathered_;    // a token that runs over into the next piece
     std::string decoded_;     // a text with escapes, decoded
+    MemberTexts* members_;
 };
 
 }  // namespace stream
@@ -1133,6 +1177,24 @@ Value parseJsonStreaming(std::string_view text, const std::function<void(std::si
     stream::Reader<true, stream::Stretches> reader(in, maxDepth);
     if (!reader.read()) return {};
     return reader.take();
+}
+
+std::vector<std::optional<std::string_view>> jsonMemberTexts(std::string_view text,
+                                                             std::span<const std::string_view> keys) {
+    std::vector<std::optional<std::string_view>> found(keys.size());
+    const std::size_t first = text.find_first_not_of(" \t\n\r");
+    if (first == std::string_view::npos || text[first] != '{') return found;
+    // The whole text is checked by the reader that reads it into a tree, so that what is
+    // answered is what that read takes: a text it refuses answers nothing.
+    stream::MemberTexts members{keys, found, keys.size()};
+    stream::Run run(text);
+    if (!stream::Reader<false, stream::Run>(run, kJsonMaxDepth, &members).read())
+        return std::vector<std::optional<std::string_view>>(keys.size());
+    return found;
+}
+
+std::optional<std::string_view> jsonMemberText(std::string_view text, std::string_view key) {
+    return jsonMemberTexts(text, std::span<const std::string_view>(&key, 1)).front();
 }
 
 Value parseJson(std::vector<Bytes>& pieces, int maxDepth) {

@@ -144,6 +144,29 @@ Value sqLiteDatabaseColumnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
+// A file written often (a feed's page on every pull, on the transfer thread): with the rollback
+// journal each transaction locked and unlocked the file three ways and looked for a hot
+// journal (a dozen system calls even when nothing changed), and a changed page made, synced
+// and deleted a journal (four syncs). With the log, and the file held by this process alone
+// (Sharing::ThisProcess), a transaction takes its locks among this process's connections
+// only, without a system call; other connections of the process read and write as before.
+// Each commit that wrote pages is copied into the file at once: the log never holds pages the
+// next write would read back through read calls, so every page is read from the file's
+// mapping. That copy syncs the log before the file, so a commit that has returned is as safe
+// against a crash as with the journal; NORMAL only drops the sync of each commit that the
+// copy makes anyway. Refused (a file the log cannot be kept beside, say), the journal stays
+// as it was.
+void useWriteAheadLog(sqlite3* db) {
+    sqlite3_stmt* mode = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &mode, nullptr) != SQLITE_OK) return;
+    const unsigned char* answer = sqlite3_step(mode) == SQLITE_ROW ? sqlite3_column_text(mode, 0) : nullptr;
+    const bool logged = answer && std::string_view(reinterpret_cast<const char*>(answer)) == "wal";
+    sqlite3_finalize(mode);
+    if (!logged) return;
+    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 1", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 SQLiteDatabase::SQLiteDatabase() : schemaStamp_(nextStamp()), connection_(nextStamp()) {}
@@ -172,7 +195,7 @@ void SQLiteDatabase::closeLocked() {
     db_ = nullptr;
 }
 
-foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path, Sharing sharing) {
+foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path, Sharing sharing, Journal journal) {
     std::lock_guard lock(mutex_);
     closeLocked();
     path_ = path;
@@ -204,6 +227,7 @@ foundation::Result<void> SQLiteDatabase::open(const std::filesystem::path& path,
     // a row's long text lies in a chain of overflow pages that every write of the row walks
     // again. Writes still go through the journal and write calls as before.
     sqlite3_exec(db, kMapPragma, nullptr, nullptr, nullptr);
+    if (journal == Journal::WriteAheadLog) useWriteAheadLog(db);
     db_ = db;
     return {};
 }

@@ -50,10 +50,19 @@ class SQLiteDatabase : public foundation::Object {
         // closed. Transactions then take no file locks, which cost a system call each.
         ThisProcess,
     };
+    // How a commit is kept safe against a crash.
+    enum class Journal {
+        // SQLite's rollback journal, or whatever mode the file was left in.
+        AsStored,
+        // A write-ahead log, copied into the file after every commit that wrote pages (see
+        // the source for why); a file that cannot take one keeps its journal.
+        WriteAheadLog,
+    };
     // Opens (and creates) the file. The file and SQLite's companion files are the owner's
     // only (0600). A file that is not a database, or a path that cannot be opened, answers
     // the reason; the object stays closed.
-    foundation::Result<void> open(const std::filesystem::path& path, Sharing sharing = Sharing::AnyProcess);
+    foundation::Result<void> open(const std::filesystem::path& path, Sharing sharing = Sharing::AnyProcess,
+                                  Journal journal = Journal::AsStored);
     bool isOpen() const;
     const std::filesystem::path& path() const { return path_; }
 

@@ -155,6 +155,11 @@ class ViewController : public Responder {
     // The controllers that take rotation callbacks after this one (the visible children).
     virtual std::vector<std::shared_ptr<ViewController>> childrenForRotation() const { return appearanceChildren(); }
 
+    // Whether the screen holds what its user wrote or picked and has not sent yet (a
+    // composer's text or photos): whoever would close it to show another screen leaves it
+    // open instead. No screen does unless it says so.
+    virtual bool hasUnsentDraft() const { return false; }
+
     // --- Stored layout flags ---
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
     void setHidesBottomBarWhenPushed(bool on) { hidesBottomBarWhenPushed_ = on; }

@@ -172,9 +172,42 @@ TEST_F(GGCircleViewControllerTest, OnlyAGoodEnvelopesListIsCached) {
     EXPECT_EQ(cached->latestTopic(), Value(list));
 }
 
+// A reply the app refuses as a whole (broken after its list, or inside it where counting
+// brackets sees nothing wrong) replaces neither the rows shown nor the kept first page: the
+// next start still shows the last good page.
+TEST_F(GGCircleViewControllerTest, ARefusedReplyLeavesTheKeptPageAsItWas) {
+    signIn(kParent);
+    const std::string good = topicsJson(1, 3);
+    server.on("GET", kFeed, StubReply::text(R"({"code":"00000","status":)" + good + "}", 200, "application/json"));
+    openTab();
+    waitFor(kFeed, 1);
+    drain();
+    ASSERT_EQ(rowTitles(), (std::vector<std::string>{"话题1", "话题2", "话题3"}));
+    const std::string rows = topicsJson(7, 3);
+    const std::string second = topicsJson(8, 1).substr(1);  // a row and the list's end
+    const std::pair<const char*, std::string> refused[] = {
+        {"a comma after the last row", R"({"code":"00000","status":)" + rows.substr(0, rows.size() - 1) + ",]}"},
+        {"a row missing its comma",
+         R"({"code":"00000","status":)" + topicsJson(7, 1).substr(0, topicsJson(7, 1).size() - 1) + second + "}"},
+        {"a broken value after the list", R"({"code":"00000","status":)" + rows + R"(,"desc":tru})"},
+    };
+    for (const auto& [name, body] : refused) {
+        SCOPED_TRACE(name);
+        server.clearRequests();
+        server.on("GET", kFeed, StubReply::text(body, 200, "application/json"));
+        openTab();
+        waitFor(kFeed, 1);
+        drain();
+        const auto cached = TbTopic::getLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"));
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(cached->latestTopic().str(), good);
+        EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题1", "话题2", "话题3"})) << "the kept page shows";
+    }
+}
+
 TEST_F(GGCircleViewControllerTest, CachedRowsShowBeforeTheReplyAndNeverReplaceIt) {
     signIn(kParent);
-    TbTopic::saveLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"), Value(topicsJson(50, 2)));
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"), topicsJson(50, 2)));
     StubReply slow = page(topicsJson(1, 1));
     slow.delaySeconds = 0.5;
     server.on("GET", kFeed, slow);

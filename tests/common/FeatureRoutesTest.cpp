@@ -21,8 +21,10 @@
 #include "kit/QVNavigationController.h"
 #include "kit/ScreenDress.h"
 #include "me/GGMessageViewController.h"
+#include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "meetings/GGMeetingDetailViewController.h"
+#include "shell/GGUserInfoViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
@@ -59,6 +61,8 @@ TEST_F(FeatureRoutesTest, EachRouteOpensItsScreenDressedForIt) {
     const auto meeting = FeatureRoutes::meetingDetailOf(topic, 2);
     const auto detail = FeatureRoutes::topicDetailOf(topic);
     const auto feed = FeatureRoutes::classFeed(classItem);
+    const auto userInfo = FeatureRoutes::userInfoForm();
+    const auto profile = FeatureRoutes::modifyProfile();
     const std::vector<RouteCase> cases = {
         {"userPage", user, std::dynamic_pointer_cast<GGMyViewController>(user) != nullptr, kBar},
         {"memberList", members,
@@ -74,6 +78,11 @@ TEST_F(FeatureRoutesTest, EachRouteOpensItsScreenDressedForIt) {
         {"circlePostAtFloor", post, std::dynamic_pointer_cast<GGGroupDetailViewController>(post) != nullptr,
          kOwnHeader},
         {"circlePost", pushed, FeatureRoutes::isCirclePost(*pushed), kOwnHeader},
+        {"userInfoForm", userInfo,
+         std::dynamic_pointer_cast<GGUserInfoViewController>(userInfo) &&
+             std::dynamic_pointer_cast<GGUserInfoViewController>(userInfo)->isEditProfile(),
+         kBar},
+        {"modifyProfile", profile, std::dynamic_pointer_cast<GGModifyProfileViewController>(profile) != nullptr, kBar},
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.route);
@@ -96,11 +105,11 @@ TEST_F(FeatureRoutesTest, EveryRouteDressesItsScreen) {
         {"topicDetail", FeatureRoutes::topicDetail("t1")},
         {"topicComposer", FeatureRoutes::topicComposer(true, "z1")},
         {"meetingComposer", FeatureRoutes::meetingComposer("a1", "读书", "z1")},
-        {"profileForm", FeatureRoutes::profileForm()},
+        {"userInfoForm", FeatureRoutes::userInfoForm()},
         {"meetingChooser", FeatureRoutes::meetingChooser()},
         {"meetingList", FeatureRoutes::meetingList(classItem, 1)},
         {"invitation", FeatureRoutes::invitation()},
-        {"profileEditor", FeatureRoutes::profileEditor()},
+        {"modifyProfile", FeatureRoutes::modifyProfile()},
         {"addChild", FeatureRoutes::addChild()},
         {"classChooser", FeatureRoutes::classChooser(school, std::nullopt, true)},
         {"schoolChooser", FeatureRoutes::schoolChooser({})},

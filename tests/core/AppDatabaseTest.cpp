@@ -158,6 +158,7 @@ TEST_F(AppDatabaseTest, MigratesEveryStartingFileToVersionTwoKeepingRows) {
         }
         RawDb raw(dbPath());
         expectCurrentSchema(raw);
+        EXPECT_EQ(raw.scalar("PRAGMA journal_mode"), "wal") << "the cache's file keeps a write-ahead log";
         EXPECT_EQ(raw.scalar("SELECT count(*) FROM TbTopic"), std::to_string(c.topicRows));
         EXPECT_EQ(raw.scalar("SELECT count(*) FROM TbContact"), std::to_string(c.contactRows));
         if (c.topicRows) {
@@ -188,7 +189,7 @@ TEST_F(AppDatabaseTest, FailingMigrationRollsBackAndTheClientRunsOnWithoutCache)
     EXPECT_EQ(raw.scalar("SELECT value FROM ApplicationProperties WHERE name = 'databaseVersion'"), "1");
 
     // Every cache operation answers as an empty cache and writes nowhere.
-    TbTopic::saveLatestTopicWithUserId("1", 1, Value(), "[]");
+    EXPECT_FALSE(TbTopic::storeLatestTopicWithUserId("1", 1, Value(), "[]"));
     TbContact::saveLatestContactWithUserId("1", "[]");
     TbUser::saveSwithState("0", "1");
     EXPECT_FALSE(TbTopic::getLatestTopicWithUserId("1", 1, Value()));
@@ -229,19 +230,30 @@ class RowsTest : public AppDatabaseTest {
   protected:
     RowsTest() { db_ = AppDatabase::initWithMigrations(); }
     std::shared_ptr<AppDatabase> db_;
+
+    // A row inserted by the row class itself, whatever rows its key has already: the rows
+    // an earlier build left, one more for a key at every write.
+    static void insertAsTheRowClassDoes(const Value& user, const Value& type, const Value& classId, const Value& text) {
+        auto row = std::make_shared<TbTopic>();
+        row->setUserId(user);
+        row->setTopicType(type);
+        row->setClassId(classId);
+        row->setLatestTopic(text);
+        ASSERT_TRUE(row->save());
+    }
 };
 
 TEST_F(RowsTest, TopicLookupByUserTypeAndClass) {
     ASSERT_TRUE(db_);
     // A class's row saved before the feed without a class: the classless lookup must not
     // take it for its own.
-    TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "B");
-    TbTopic::saveLatestTopicWithUserId("u1", 1, Value(), "A");
-    TbTopic::saveLatestTopicWithUserId("u1", 2, Value(), "C");
-    TbTopic::saveLatestTopicWithUserId("u2", 1, "", "D");
-    TbTopic::saveLatestTopicWithUserId("u1", 1, "c10", "E");
-    TbTopic::saveLatestTopicWithUserId("u1", 4, "c9", "F");
-    TbTopic::saveLatestTopicWithUserId(Value(42), Value(5), Value(77), "G");
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c9", "B"));
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, Value(), "A"));
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 2, Value(), "C"));
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u2", 1, "", "D"));
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c10", "E"));
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 4, "c9", "F"));
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId(Value(42), Value(5), Value(77), "G"));
 
     struct Case {
         Value user, type, classId;
@@ -277,10 +289,10 @@ TEST_F(RowsTest, FoundRowsAreUpdatedInPlace) {
             row->setLatestTopic(text);
             EXPECT_TRUE(row->save());
         } else {
-            TbTopic::saveLatestTopicWithUserId("u1", 1, Value(), text);
+            insertAsTheRowClassDoes("u1", 1, Value(), text);
         }
     };
-    TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "class");
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c9", "class"));
     write("first");
     write("second");
     write("third");
@@ -305,13 +317,13 @@ TEST_F(RowsTest, FoundRowsAreUpdatedInPlace) {
 // columns as the row class stores them.
 TEST_F(RowsTest, StoredPagesAreTheRowsTheReadersFind) {
     ASSERT_TRUE(db_);
-    TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "class");
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c9", "class"));
     const std::string page = "[ {\"id\":1,\"t\":\"中文 \\\"q\\\"\"},\n 2.50 ]";
     EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, Value(), "[1]"));
     EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", "1", Value::null(), page));  // the same key
     EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c9", page));
     EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u2", 0, "c1", page));
-    TbTopic::saveLatestTopicWithUserId("u3", 0, "c1", Value(page));  // as the row class writes it
+    insertAsTheRowClassDoes("u3", 0, "c1", Value(page));
     EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u1", 1, Value())->latestTopic(), Value(page));
     EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u1", 1, "c9")->latestTopic(), Value(page));
     EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u2", 0, "c1")->latestTopic(), Value(page));
@@ -341,12 +353,12 @@ TEST_F(RowsTest, StoringTheLatestTopicWritesTheRowTheLookupFinds) {
         RawDb(dbPath()).exec("delete from TbTopic");
         // A class's row saved before the feed without a class, which it must not take, and
         // a later row of the same key, which the write must leave as it is.
-        TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "B");
-        TbTopic::saveLatestTopicWithUserId("u1", 1, Value(), "A");
-        TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "B2");
-        TbTopic::saveLatestTopicWithUserId("u2", 1, "", "D");
-        TbTopic::saveLatestTopicWithUserId("u1", 4, "c9", "F");
-        TbTopic::saveLatestTopicWithUserId(Value(42), Value(5), Value(77), "G");
+        ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c9", "B"));
+        ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, Value(), "A"));
+        insertAsTheRowClassDoes("u1", 1, "c9", "B2");
+        ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u2", 1, "", "D"));
+        ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 4, "c9", "F"));
+        ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId(Value(42), Value(5), Value(77), "G"));
         const auto before = RawDb(dbPath()).rows("SELECT primaryKey, userId, latestTopic FROM TbTopic");
         const auto row = TbTopic::getLatestTopicWithUserId(c.user, c.type, c.classId);
         ASSERT_EQ(static_cast<bool>(row), c.stored);
@@ -378,8 +390,8 @@ TEST_F(RowsTest, HostileIdsAreStoredAndFoundLiterally) {
         "c9' --",
         "%d %@ \\' \"",
     };
-    TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "plain");
-    for (const auto& id : hostile) TbTopic::saveLatestTopicWithUserId("u1", 1, id, "for " + id);
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c9", "plain"));
+    for (const auto& id : hostile) ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, id, "for " + id));
     for (const auto& id : hostile) {
         SCOPED_TRACE(id);
         auto row = TbTopic::getLatestTopicWithUserId("u1", 1, id);
@@ -433,7 +445,7 @@ TEST_F(RowsTest, ContactsAndSwitchRoundTrip) {
 TEST_F(RowsTest, BackgroundReadsRunWhileTheMainThreadWrites) {
     ASSERT_TRUE(db_);
     // The feed cache is read on a background queue while the main thread may write.
-    TbTopic::saveLatestTopicWithUserId("u1", 1, Value(), "[0]");
+    ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, Value(), "[0]"));
     std::atomic<int> misses{0};
     std::thread reader([&] {
         for (int i = 0; i < 300; ++i) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/APIClient.h"
@@ -74,6 +76,53 @@ TEST_F(ReplyEnvelopeTest, ParticularCodesAndPayloads) {
     EXPECT_TRUE(counters.payload("user").isNil());
     EXPECT_EQ(ReplyEnvelope(Value{{"desc", 12}}).desc(), "12");
     EXPECT_TRUE(ReplyEnvelope(Value(3)).payload("code").isNil());
+}
+
+// A success's list read from the reply's text is the list the tree holds, as it stands in
+// the text, and there only when the parsed reply is a success with that list: a text broken
+// anywhere (after the list too) gives no list from either.
+TEST_F(ReplyEnvelopeTest, TheSuccessListOfTheTextIsTheTreesOwn) {
+    struct Case {
+        std::string reply;
+        std::optional<std::string> list;  // as it stands in the text
+    };
+    const std::string rows = R"([{"id":"t1"}, {"id":"t2","n":[1,{"a":"]"}]}])";
+    const std::vector<Case> cases{
+        {R"({"code":"00000","status":)" + rows + "}", rows},
+        {R"({"status": )" + rows + R"( ,"desc":"好","code":"00000"})", rows},
+        {R"({"code":"00000","status":[]})", "[]"},
+        {R"({"code":"00000","status":[1],"status":[2]})", "[2]"},
+        // Broken after the list, or in it where a bracket count sees nothing wrong.
+        {R"({"code":"00000","status":)" + rows + R"(,"desc":tru})", std::nullopt},
+        {R"({"code":"00000","status":[{"id":"t1"},{"id":"t2"},]})", std::nullopt},
+        {R"({"code":"00000","status":[{"id":"t1"}{"id":"t2"}]})", std::nullopt},
+        {R"({"code":"00000","status":[{"id":"t1"}],"x":")" + std::string("\xff") + R"("})", std::nullopt},
+        {R"({"code":"00000","status":[1]} {})", std::nullopt},
+        // Refusals, and successes without a list.
+        {R"({"code":"10001","status":)" + rows + "}", std::nullopt},
+        {R"({"code":0,"status":)" + rows + "}", std::nullopt},
+        {R"({"code":"00000","status":{"a":[1]}})", std::nullopt},
+        {R"({"code":"00000","data":[1]})", std::nullopt},
+        {R"([{"code":"00000","status":[1]}])", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const auto fromText = ReplyEnvelope::successList(c.reply, "status");
+        EXPECT_EQ(fromText ? std::optional<std::string>(*fromText) : std::nullopt, c.list);
+        Value tree = foundation::parseJsonStreaming(c.reply);
+        const Value* fromTree = ReplyEnvelope::successList(tree, "status");
+        ASSERT_EQ(fromTree != nullptr, c.list.has_value());
+        if (fromTree) {
+            EXPECT_EQ(*fromTree, foundation::parseJson(*c.list));
+        }
+    }
+    // The tree's list is the reply's own: rows taken from it leave the reply.
+    Value reply = foundation::parseJson(R"({"code":"00000","status":[1,2]})");
+    Value* list = ReplyEnvelope::successList(reply, "status");
+    ASSERT_TRUE(list);
+    Value taken = std::exchange(*list, Value());
+    EXPECT_EQ(taken.count(), 2u);
+    EXPECT_TRUE(reply["status"].isNil());
 }
 
 TEST_F(ReplyEnvelopeTest, MD5CoversEveryUtf8Byte) {

@@ -718,12 +718,22 @@ TEST(JsonMemberText, FindsTheMemberTheReadersTake) {
         {R"({"st\u0061tus":"x\"y"})", R"("x\"y")"},
         {R"({"status":null,"n":-1.5e3})", "null"},
         {R"({"n":-1.5e3,"status":true})", "true"},
+        {R"({"status":[1],"code":"0","deep":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[0]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})", "[1]",
+         "\"0\""},
         {R"({"statuses":[1],"stat":[2]})", std::nullopt},
         {R"({})", std::nullopt},
         {R"([{"status":[1]}])", std::nullopt},
         {R"({"status":[1,2)", std::nullopt},
         {R"({"status":"open)", std::nullopt},
         {"", std::nullopt},
+        // The member reads well but the text does not, after it or inside it where counting
+        // brackets sees nothing wrong: a text the readers refuse gives no member.
+        {R"({"status":[1,2],"desc":tru})", std::nullopt},
+        {R"({"status":[{"a":1},{"b":2},]})", std::nullopt},
+        {R"({"status":[{"a":1}{"b":2}]})", std::nullopt},
+        {R"({"status":[1],"n":01})", std::nullopt},
+        {"{\"status\":[1],\"s\":\"\xc3\"}", std::nullopt},
+        {R"({"status":[1]}])", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto found = jsonMemberText(c.text, "status");
@@ -739,6 +749,10 @@ TEST(JsonMemberText, FindsTheMemberTheReadersTake) {
         EXPECT_EQ(both[1], c.status) << c.text;
         EXPECT_EQ(both[0], c.code) << c.text;
     }
+    // Nesting past the readers' cap after the member refuses the text as the readers do.
+    const auto deepAfter = [](int depth) { return R"({"status":[1],"d":)" + nested(depth, "[", "]") + "}"; };
+    EXPECT_EQ(jsonMemberText(deepAfter(kJsonMaxDepth - 1), "status"), "[1]");
+    EXPECT_EQ(jsonMemberText(deepAfter(kJsonMaxDepth), "status"), std::nullopt);
 }
 
 // Long members are stepped over many bytes at a time: where a value ends must not depend on

@@ -3,7 +3,7 @@
 // (a number too large for a double has none) writes back out and reads back the same. The
 // reader for long texts, reached with blanks in front, answers exactly as the fast one, read
 // in one run and from pieces cut every few bytes. Of an object, each member's own text, taken
-// without reading the tree, reads as the reader read that member.
+// without reading the tree, reads as the reader read that member; of a refused text none is.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A smaller cap refuses at least what the default refuses.
     if (value.isNil() && !foundation::parseJson(text, 8).isNil()) std::abort();
     readLong(text, value);
+    // Nothing of a text the readers refuse is taken as a member.
+    if (value.isNil() && foundation::jsonMemberText(text, "status")) std::abort();
     if (const foundation::Dictionary* members = value.asDictionary()) {
         for (const auto& [key, member] : *members) {
             const auto own = foundation::jsonMemberText(text, key);

@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary reply bytes -> Value -> the envelope and every shared model.
 // Whatever a server sends (not JSON, wrong types, nulls everywhere, deep nesting), parsing,
-// the envelope reads and the model builds must neither crash nor misbehave under ASan.
+// the envelope reads and the model builds must neither crash nor misbehave under ASan, and
+// a success's list read from the text is the one the tree holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const foundation::Array* items = reply.asArray()) {
         for (const Value& item : *items) buildModels(item);
+    }
+
+    // A success's list found in the text, before any parse, is the tree's own list, and is
+    // found only when the tree has one: what is kept of a reply as it came is never more
+    // than the app took from it.
+    {
+        const auto listText = ReplyEnvelope::successList(bytes, "status");
+        Value tree = foundation::parseJsonStreaming(bytes);
+        const Value* list = ReplyEnvelope::successList(tree, "status");
+        if (listText.has_value() != (list != nullptr)) std::abort();
+        if (list && foundation::toJson(foundation::parseJson(*listText)) != foundation::toJson(*list)) std::abort();
     }
 
     // What was parsed writes back out and reads back the same.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
@@ -196,6 +197,55 @@ TEST_F(ScreenRequestTest, AReplyAlreadyInWhenTheSessionEndsIsNeverHeard) {
     ASSERT_TRUE(pump([&] { return heard || failed.has_value(); }));
     EXPECT_FALSE(heard);
     EXPECT_EQ(failed, ScreenRequest::Failure::Kind::SessionEnded);
+}
+
+// A screen that works on a list off the main loop is handed only a success's list: its text as
+// it stands in the reply, and its tree, whose rows the worker may take. A refusal, a success
+// without the list, or a reply broken anywhere (even after the list) hands neither over.
+TEST_F(ScreenRequestTest, AListIsHandedOffTheMainLoopOnlyFromASuccess) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::optional<std::string> listText;  // what the text reader is lent, if anything
+        const char* outcome;
+    };
+    const std::string rows = R"([{"id":1}, {"id":2}])";
+    const Case cases[] = {
+        {"success", R"({"code":"00000","status":)" + rows + "}", rows, "success"},
+        {"refusal", R"({"code":"10002","desc":"不行","status":)" + rows + "}", std::nullopt, "refusal"},
+        {"success without the list", R"({"code":"00000","status":{"id":1}})", std::nullopt, "success"},
+        {"broken after the list", R"({"code":"00000","status":)" + rows + R"(,"desc":tru})", std::nullopt, "failure"},
+    };
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/list" + std::to_string(sent) + ".do";
+        server.on("GET", path, StubReply::text(c.body, 200, "application/json"));
+        auto screen = ui::make<ui::ViewController>();
+        show(screen);
+        std::optional<std::string> lent;
+        std::optional<std::size_t> worked;
+        std::string outcome;
+        Value leftInTheReply;
+        ScreenRequest::get(path.substr(1))
+            .quietRefusal()
+            .onRefusal([&](const ReplyEnvelope&) { outcome += "refusal"; })
+            .onFailure([&] { outcome += "failure"; })
+            .sendForList(
+                *screen, "status", [&](std::string_view list) { lent = std::string(list); },
+                [&](Value& list) { worked = std::exchange(list, Value()).count(); },
+                [&](ReplyEnvelope& reply) {
+                    outcome += "success";
+                    leftInTheReply = reply.payload("status");
+                });
+        awaitReply(++sent);
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(lent, c.listText);
+        EXPECT_EQ(worked, c.listText ? std::optional<std::size_t>(2) : std::nullopt);
+        if (c.listText) {
+            EXPECT_TRUE(leftInTheReply.isNil()) << "the rows taken are the worker's";
+        }
+    }
 }
 
 TEST(PageCursorTest, FullPagesMoveOnAndAShortPageEndsTheList) {

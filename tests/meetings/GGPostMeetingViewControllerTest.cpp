@@ -461,7 +461,7 @@ TEST_F(GGPostMeetingViewControllerTest, TheWakeUpRoadComposesForThePlatform) {
     nav->presentViewController(holder, false);
     settle();
     EXPECT_EQ(titleText(), "读书习惯");
-    EXPECT_TRUE(FeatureRoutes::hasUnsentDraft(*composer));
+    EXPECT_TRUE(composer->hasUnsentDraft());
     fill("标题", "内容");
     server.on("POST", "/pm/publish.do", StubReply::json(parseJson(R"({"code":"00000"})")));
     const auto sent = publish();

@@ -113,4 +113,32 @@ TEST_F(ZJResivedAnalysisTest, ARoutedScreenComesOverWhateverIsPresentedAndOnlyOv
     EXPECT_EQ(rootNavigation()->presentedViewController(), nullptr);
 }
 
+// A screen whose user has written something not yet sent is asked, whatever its kind: a push
+// that looks for another screen leaves it open, and closes any other.
+struct ScreenWithDraft : ui::ViewController {
+    bool draft = false;
+    bool hasUnsentDraft() const override { return draft; }
+};
+
+TEST_F(ZJResivedAnalysisTest, APushNeverClosesAScreenWithAnUnsentDraft) {
+    storeSession(registeredUser());
+    launch();
+    awaitReplies();
+    ASSERT_TRUE(tabsShown());
+    for (const bool draft : {true, false}) {
+        SCOPED_TRACE(draft);
+        auto writing = ui::make<ScreenWithDraft>();
+        writing->draft = draft;
+        auto presented = ui::make<QVNavigationController>(writing);
+        rootNavigation()->presentViewController(presented, false);
+        settle();
+        EXPECT_EQ(ZJResivedAnalysis::judgeCurrentStorehouseTopMasking([](const ui::ViewController&) { return false; }),
+                  nullptr);
+        settle();
+        EXPECT_EQ(rootNavigation()->presentedViewController(), draft ? presented : nullptr);
+        if (draft) rootNavigation()->dismissViewController(false);
+        settle();
+    }
+}
+
 }  // namespace

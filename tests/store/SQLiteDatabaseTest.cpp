@@ -214,6 +214,35 @@ TEST_F(SQLiteDatabaseTest, AFileHeldForThisProcessIsSharedByItsConnections) {
     }
 }
 
+// The journal asked for when the file is opened: a write-ahead log whose commits are synced by
+// the copy into the file that follows each, or the file's own journal left as it was.
+TEST_F(SQLiteDatabaseTest, TheJournalIsAskedForWhenTheFileIsOpened) {
+    struct Case {
+        const char* name;
+        SQLiteDatabase::Journal journal;
+        const char* mode;
+        long long synchronous;  // 1: NORMAL, 2: FULL
+        long long autocheckpoint;
+    };
+    const Case cases[] = {
+        {"as stored", SQLiteDatabase::Journal::AsStored, "delete", 2, 1000},
+        {"write-ahead log", SQLiteDatabase::Journal::WriteAheadLog, "wal", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SQLiteDatabase db;
+        ASSERT_TRUE(
+            db.open(tempDir() / (std::string(c.name) + ".sqlite"), SQLiteDatabase::Sharing::ThisProcess, c.journal));
+        const auto pragma = [&](const std::string& name) {
+            auto r = db.executeSql("PRAGMA " + name);
+            return r && !r->rows.empty() ? r->rows.front()[name] : Value();
+        };
+        EXPECT_EQ(pragma("journal_mode"), Value(c.mode));
+        EXPECT_EQ(pragma("synchronous"), Value(c.synchronous));
+        EXPECT_EQ(pragma("wal_autocheckpoint"), Value(c.autocheckpoint));
+    }
+}
+
 TEST_F(SQLiteDatabaseTest, RowsAreWrittenAndFoundOnlyThroughTheTablesColumns) {
     auto note = std::make_shared<Note>();
     note->owner = Value("u1");
