@@ -66,7 +66,12 @@ bool TextInput::confirmMarkedText(std::optional<std::string> committed) {
     return true;
 }
 
-void TextInput::setSelectedRange(Range range) { editableText().setSelectedRange(range); }
+void TextInput::setSelectedRange(Range range) {
+    const Range before = editableText().selectedRange();
+    editableText().setSelectedRange(range);
+    // The caret or the selection shows elsewhere.
+    if (editableText().selectedRange() != before) textInputView().setNeedsDisplay();
+}
 
 bool TextInput::deleteForward() {
     const EditableText& state = editableText();
