@@ -134,7 +134,9 @@ void TextInput::placeCaretAt(Point point) {
 void TextInput::selectWordAt(Point point) {
     const EditableText& state = editableText();
     if (state.markedRange()) return;
-    const Range word = wordRangeAt(state.text(), textPositions().characterIndexAt(point));
+    // A password's words would show where its spaces are: it is one word.
+    const Range word = isSecureTextEntry() ? Range(0, state.length())
+                                           : wordRangeAt(state.text(), textPositions().characterIndexAt(point));
     changeSelection(word.location, word.end());
 }
 

@@ -66,7 +66,8 @@ class TextInput {
     // Selects the whole text. False when there is none or it already was.
     bool selectAll();
     // The pointer: the caret to the place nearest `point` (the view's coordinates), the
-    // word under it (a double tap), or the selection from its anchor to there (a drag).
+    // word under it (a double tap; a password is one word), or the selection from its
+    // anchor to there (a drag).
     void placeCaretAt(Point point);
     void selectWordAt(Point point);
     void extendSelectionTo(Point point);

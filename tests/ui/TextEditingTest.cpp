@@ -263,15 +263,19 @@ TEST_F(TextEditingTest, CopyCutAndPasteGoThroughThePasteboardButNeverOutOfAPassw
     EXPECT_FALSE(ui::test::pressKey(TextKey::Copy));
     EXPECT_FALSE(ui::test::pressKey(TextKey::Cut));
 
-    auto password = addField("secret", {10, 200, 300, 30});
+    auto password = addField("my secret", {10, 200, 300, 30});
     password->setSecureTextEntry(true);
     ASSERT_TRUE(ui::test::beginEditing(*password));
     ui::Pasteboard::general().setString("kept");
+    // A double tap takes it whole: its words would show where its spaces are.
+    ui::test::doubleTapAt({password->frame().x() + 4, password->frame().midY()});
+    EXPECT_EQ(password->selectedRange(), Range(0, 9));
+    ui::test::pressKey(TextKey::Right);
     ASSERT_TRUE(ui::test::pressKey(TextKey::SelectAll));
     EXPECT_FALSE(ui::test::pressKey(TextKey::Copy));
     EXPECT_FALSE(ui::test::pressKey(TextKey::Cut));
     EXPECT_EQ(ui::Pasteboard::general().string(), "kept");
-    EXPECT_EQ(password->text(), "secret");
+    EXPECT_EQ(password->text(), "my secret");
     // Typing over its selection still works.
     ui::test::typeText(*password, "new");
     EXPECT_EQ(password->text(), "new");
