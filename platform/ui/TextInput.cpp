@@ -12,6 +12,7 @@
 namespace ui {
 
 bool TextInput::applyUserEdit(Range range, const std::string& replacement, bool keepMarked, Range markedSelection) {
+    column_.reset();
     Range target = editableText().clamp(range);
     if (!shouldChangeText(target, replacement)) return false;
     EditableText& state = editableText();
@@ -67,6 +68,7 @@ bool TextInput::confirmMarkedText(std::optional<std::string> committed) {
 }
 
 void TextInput::setSelectedRange(Range range) {
+    column_.reset();
     const Range before = editableText().selectedRange();
     editableText().setSelectedRange(range);
     // The caret or the selection shows elsewhere.
@@ -82,6 +84,7 @@ bool TextInput::deleteForward() {
 }
 
 bool TextInput::changeSelection(std::size_t anchor, std::size_t focus) {
+    column_.reset();
     EditableText& state = editableText();
     const Range before = state.selectedRange();
     const std::size_t anchorBefore = state.anchor();
@@ -109,9 +112,12 @@ bool TextInput::moveCaret(CaretMove move, bool extending) {
         case CaretMove::Down: {
             const TextPositions positions = textPositions();
             const int direction = move == CaretMove::Up ? -1 : 1;
-            const auto next = positions.indexOnNextLine(from, direction, positions.caretRect(from).x());
+            const double column = column_ ? *column_ : positions.caretRect(from).x();
+            const auto next = positions.indexOnNextLine(from, direction, column);
             to = next ? *next : (direction < 0 ? 0 : state.length());
-            break;
+            const bool moved = changeSelection(extending ? state.anchor() : to, to);
+            column_ = column;
+            return moved;
         }
         case CaretMove::LineStart: to = textPositions().lineAt(from).location; break;
         case CaretMove::LineEnd: to = textPositions().lineAt(from).end(); break;

@@ -60,8 +60,9 @@ class TextInput {
     // Moves the caret by a character (a grapheme cluster), a line, or to its line's start or
     // end; `extending` (Shift held) moves the selection's moving end, its anchor staying.
     // Without it a selection first collapses: Backward and Forward only to its start or end,
-    // Up and Down from there. Going up from the first line reaches the start, down from the
-    // last the end. False when nothing moved.
+    // Up and Down from there. Up and Down keep to the column they started from through
+    // shorter lines; going up from the first line reaches the start, down from the last the
+    // end. False when nothing moved.
     bool moveCaret(CaretMove move, bool extending = false);
     // Selects the whole text. False when there is none or it already was.
     bool selectAll();
@@ -135,6 +136,8 @@ class TextInput {
         bool word = false;       // a double tap: the word stays selected
     };
     Pointer pointer_;
+    // The column (the view's x) a run of Up and Down keys keeps to.
+    std::optional<double> column_;
 };
 
 }  // namespace ui

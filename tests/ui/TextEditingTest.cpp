@@ -349,7 +349,7 @@ TEST_F(TextEditingTest, UpAndDownMoveByLineInATextViewAndTheCaretStaysInView) {
         {"down to the same column", key(TextKey::Down), {8, 0}},
         {"down again", key(TextKey::Down), {12, 0}},
         {"down from the last line to the end", key(TextKey::Down), {16, 0}},
-        {"up to the column nearest", key(TextKey::Up), {9, 0}},
+        {"up again in the column it kept", key(TextKey::Up), {8, 0}},
         {"Home of the line", key(TextKey::Home), {6, 0}},
         {"End of the line stops before its break", key(TextKey::End), {9, 0}},
         {"Shift+Up selects to the line above", shifted(TextKey::Up), {3, 6}},
@@ -360,6 +360,14 @@ TEST_F(TextEditingTest, UpAndDownMoveByLineInATextViewAndTheCaretStaysInView) {
         run(*view, {c.step});
         EXPECT_EQ(view->selectedRange(), c.selection);
     }
+
+    // Through a shorter line the caret keeps to the column it started from.
+    view->setText("一二三四五\n六\n九十百千万亿");
+    view->setSelectedRange({4, 0});
+    run(*view, {key(TextKey::Down)});
+    EXPECT_EQ(view->selectedRange(), Range(7, 0)) << "the end of the short line";
+    run(*view, {key(TextKey::Down)});
+    EXPECT_EQ(view->selectedRange(), Range(12, 0)) << "back in the first column";
 
     // A long text wraps: Down goes to the next line shown, and a caret moved below the
     // bottom scrolls into view.
