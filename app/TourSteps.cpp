@@ -64,12 +64,17 @@
 #include "ui/Image.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
+#include "ui/Pasteboard.h"
 #include "ui/TextField.h"
 #include "ui/TextInput.h"
+#include "ui/TextKeys.h"
+#include "ui/TextPositions.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
+#include "widgets/GrowingTextView.h"
 #include "widgets/ProgressPrompt.h"
 #include "widgets/SwipeView.h"
 #include "widgets/WebViewScreen.h"
@@ -279,6 +284,10 @@ bool albumGridShown(const std::string& title) {
 
 constexpr const char* kComposedTitle = "周末";
 constexpr const char* kComposedText = "周末带孩子去哪儿";
+// The word in its middle a person replaces, and what with.
+constexpr ui::Range kReplacedWord{3, 2};
+constexpr const char* kNewWord = "宝宝";
+constexpr const char* kEditedText = "周末带宝宝去哪儿";
 
 // The teacher who signs up on the tour (the sample server's demo data starts afresh on
 // every tour and knows no such number).
@@ -767,6 +776,33 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                                 composer->postView()->contentTextView()->text() == kComposedText &&
                                 ui::Keyboard::shared().isVisible() && settled();
                      }});
+    // In the middle of what was typed, a double tap takes the word 孩子, 宝宝 is typed over it,
+    // Shift+Left twice selects the new word and Ctrl+C copies it. The tour runs without the
+    // window, so the pasteboard is the app's own: the desktop's clipboard is never touched.
+    steps.push_back(
+        {"circle-composer-edited",
+         [] {
+             auto composer = visible<ZJCirclePostController>();
+             auto box = composer && composer->postView() ? composer->postView()->contentTextView() : nullptr;
+             auto text = box ? box->internalTextView() : nullptr;
+             if (!text) throw std::runtime_error("the composer's content box is not on screen");
+             // One point into 孩, the word's first character.
+             const ui::Rect word = text->textPositions().caretRect(kReplacedWord.location);
+             ui::test::doubleTapAt(text->convertPointToView({word.x() + 1, word.y() + word.height() / 2}, nullptr));
+             if (text->selectedRange() != kReplacedWord)
+                 throw std::runtime_error("a double tap on 孩子 did not select it");
+             typeAsKeys(kNewWord);
+             ui::test::pressKey(ui::TextKey::Left, true);
+             ui::test::pressKey(ui::TextKey::Left, true);
+             if (!ui::test::pressKey(ui::TextKey::Copy))
+                 throw std::runtime_error("Ctrl+C copied nothing out of the content box");
+         },
+         [] {
+             auto composer = visible<ZJCirclePostController>();
+             auto text = composer ? composer->postView()->contentTextView()->internalTextView() : nullptr;
+             return text && text->text() == kEditedText && text->selectedRange() == kReplacedWord &&
+                    ui::Pasteboard::general().string() == kNewWord && settled();
+         }});
     // Back on the circles tab, its footer opens the circles one may still join.
     steps.push_back({"more-circles",
                      [] {

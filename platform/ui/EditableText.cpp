@@ -3,20 +3,28 @@
 #include <algorithm>
 
 #include "foundation/Strings.h"
+#include "ui/TextBoundaries.h"
 
 namespace ui {
-
-namespace {
-
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-}  // namespace
 
 void EditableText::setText(std::string text) {
     text_ = foundation::sanitizeUtf8(text);
     length_ = foundation::utf16Length(text_);
     selected_ = Range(length_, 0);
+    anchor_ = length_;
     marked_.reset();
+}
+
+void EditableText::setSelectedRange(Range range) {
+    selected_ = clamp(range);
+    anchor_ = selected_.location;
+}
+
+void EditableText::select(std::size_t anchor, std::size_t focus) {
+    anchor = snap(anchor);
+    focus = snap(focus);
+    selected_ = Range(std::min(anchor, focus), anchor > focus ? anchor - focus : focus - anchor);
+    anchor_ = anchor;
 }
 
 void EditableText::setMarkedRange(std::optional<Range> range) {
@@ -56,21 +64,23 @@ Range EditableText::replace(Range range, const std::string& replacement) {
     length_ = foundation::utf16Length(text_);
     std::size_t added = foundation::utf16Length(clean);
     selected_ = Range(r.location + added, 0);
+    anchor_ = selected_.location;
     marked_.reset();
     return Range(r.location, added);
 }
 
 Range EditableText::deletionRange() const {
     if (selected_.length > 0) return selected_;
-    std::size_t caret = selected_.location;
-    if (caret == 0) return Range(0, 0);
-    std::u16string units = foundation::toUtf16(text_);
-    std::size_t len = 1;
-    if (caret >= 2 && caret <= units.size() && isLowSurrogate(units[caret - 1]) && !isLowSurrogate(units[caret - 2]) &&
-        units[caret - 2] >= 0xD800 && units[caret - 2] <= 0xDBFF) {
-        len = 2;
-    }
-    return Range(caret - len, len);
+    const std::size_t caret = selected_.location;
+    const std::size_t from = previousCharacterBoundary(text_, caret);
+    return Range(from, caret - from);
+}
+
+Range EditableText::forwardDeletionRange() const {
+    if (selected_.length > 0) return selected_;
+    const std::size_t caret = selected_.location;
+    const std::size_t to = std::max(caret, nextCharacterBoundary(text_, caret));
+    return Range(caret, to - caret);
 }
 
 }  // namespace ui

@@ -20,7 +20,14 @@ class EditableText {
     void setText(std::string text);
 
     Range selectedRange() const { return selected_; }
-    void setSelectedRange(Range range) { selected_ = clamp(range); }
+    // The selection's anchor is its start: extending it moves its end.
+    void setSelectedRange(Range range);
+    // A selection from `anchor` to `focus` in either order; extending it moves the focus.
+    void select(std::size_t anchor, std::size_t focus);
+    // The end of the selection that stays where it is while it is extended, and the one
+    // that moves (the caret when nothing is selected).
+    std::size_t anchor() const { return anchor_; }
+    std::size_t focus() const { return anchor_ == selected_.location ? selected_.end() : selected_.location; }
     const std::optional<Range>& markedRange() const { return marked_; }
     void setMarkedRange(std::optional<Range> range);
 
@@ -30,15 +37,19 @@ class EditableText {
     // Replaces the (clamped) range; the caret goes after the new text. The composition is
     // dropped unless the caller sets it again. Returns the range of the new text.
     Range replace(Range range, const std::string& replacement);
-    // What a backspace removes: the selection, else the composed character before the
-    // caret (two units for a surrogate pair); empty at the start.
+    // What a backspace removes: the selection, else the character (grapheme cluster)
+    // before the caret; empty at the start.
     Range deletionRange() const;
+    // What the Delete key removes: the selection, else the character after the caret;
+    // empty at the end.
+    Range forwardDeletionRange() const;
 
   private:
     std::size_t snap(std::size_t units) const;
     std::string text_;
     std::size_t length_ = 0;
     Range selected_;
+    std::size_t anchor_ = 0;
     std::optional<Range> marked_;
 };
 

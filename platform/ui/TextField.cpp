@@ -264,6 +264,8 @@ bool TextField::shouldChangeText(Range range, const std::string& replacement) {
     return true;
 }
 
+void TextField::selectionChangedByUser() { setNeedsDisplay(); }
+
 void TextField::textChangedByUser(Range, const std::string&) {
     if (attributedText_) attributedText_ = AttributedString(editing_.text(), attributedText_->attributesAt(0));
     updateSideViews();
@@ -273,14 +275,31 @@ void TextField::textChangedByUser(Range, const std::string&) {
     sendActionsForControlEvents(ControlEvent::EditingChanged);
 }
 
+void TextField::touchesBegan(const TouchSet& touches, const Event* event) {
+    Control::touchesBegan(touches, event);
+    if (!touches.empty() && touches.front()) textTouchBegan(*touches.front(), editingNow_);
+}
+
+void TextField::touchesMoved(const TouchSet& touches, const Event* event) {
+    Control::touchesMoved(touches, event);
+    if (!touches.empty() && touches.front()) textTouchMoved(*touches.front());
+}
+
 void TextField::touchesEnded(const TouchSet& touches, const Event* event) {
     bool inside = false;
     if (!touches.empty() && touches.front()) {
         inside = pointInside(touches.front()->locationInView(this), event);
     }
     bool wasTracking = isTracking();
+    auto keep = self();
     Control::touchesEnded(touches, event);
     if (wasTracking && inside && isEnabled()) becomeFirstResponder();
+    if (!touches.empty() && touches.front()) textTouchEnded(*touches.front(), editingNow_);
+}
+
+void TextField::touchesCancelled(const TouchSet& touches, const Event* event) {
+    Control::touchesCancelled(touches, event);
+    textTouchCancelled();
 }
 
 void TextField::willMoveToWindow(View* newWindow) {
@@ -361,18 +380,55 @@ Rect lineRect(const Rect& rect, const Font& font, ContentVerticalAlignment align
 
 }  // namespace
 
-void TextField::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
+TextStyle TextField::shownTextStyle() const {
     TextStyle style;
     style.font = font_;
     style.alignment = alignment_;
     style.lineBreakMode = LineBreakMode::Clip;
     style.numberOfLines = 1;
-    Rect line = lineRect(rect, font_, contentVerticalAlignment());
-    if (attributedText_ && !secure_) {
-        ctx.drawText(*attributedText_, line, style, textColor_);
-    } else {
-        ctx.drawText(displayedText(), line, style, textColor_);
+    return style;
+}
+
+TextPositions TextField::positionsIn(const Rect& rect) const {
+    const Rect line = lineRect(rect, font_, contentVerticalAlignment());
+    const TextStyle style = shownTextStyle();
+    const AttributedString* attributed = attributedText_ && !secure_ ? &*attributedText_ : nullptr;
+    TextPositions wide = TextPositions::oneLine(editing_.text(), attributed, style, line.origin, secure_);
+    if (wide.width() <= line.width()) {
+        scrolledBy_ = 0;
+        return TextPositions::inRect(editing_.text(), attributed, style, line.origin, line.size, secure_);
     }
+    // One line wider than the field: scrolled as little as keeps the caret in view while
+    // editing (room left for the caret's width at the right), from its start otherwise.
+    double scroll = 0;
+    if (editingNow_) {
+        const double caret = wide.caretRect(editing_.focus()).x() - line.x();
+        const double room = std::max(0.0, line.width() - kCaretWidth);
+        scroll = std::clamp(scrolledBy_, caret - room, caret);
+        scroll = std::clamp(scroll, 0.0, std::max(0.0, wide.width() + kCaretWidth - line.width()));
+    }
+    scrolledBy_ = scroll;
+    wide.shift(-scroll);
+    return wide;
+}
+
+TextPositions TextField::textPositions() const {
+    const Rect b = bounds();
+    return positionsIn(editingNow_ ? editingRectForBounds(b) : textRectForBounds(b));
+}
+
+void TextField::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
+    const TextPositions positions = positionsIn(rect);
+    ctx.saveGState();
+    // A text wider than the field shows only what is inside it.
+    if (positions.width() > rect.width()) ctx.clipToRect(rect);
+    const Range selection = editing_.selectedRange();
+    if (editingNow_ && selection.length > 0) {
+        ctx.setFillColor(selectionColor(tintColor()));
+        for (const Rect& r : positions.selectionRects(selection)) ctx.fillRect(r);
+    }
+    positions.draw(ctx, textColor_);
+    ctx.restoreGState();
 }
 
 void TextField::drawPlaceholderInRect(GraphicsContext& ctx, const Rect& rect) {
@@ -406,10 +462,14 @@ void TextField::drawRect(GraphicsContext& ctx, const Rect&) {
         ctx.setStrokeColor(borderStyle_ == TextBorderStyle::Line ? Color::black() : Color::withWhite(0.5));
         ctx.strokeRect(borderRectForBounds(b).insetBy(0.5, 0.5), 1);
     }
+    const Rect textRect = editingNow_ ? editingRectForBounds(b) : textRectForBounds(b);
     if (hasText()) {
-        drawTextInRect(ctx, editingNow_ ? editingRectForBounds(b) : textRectForBounds(b));
+        drawTextInRect(ctx, textRect);
     } else {
         drawPlaceholderInRect(ctx, placeholderRectForBounds(b));
+    }
+    if (editingNow_ && editing_.selectedRange().length == 0) {
+        drawCaret(ctx, positionsIn(textRect).caretRect(editing_.selectedRange().location), textRect, tintColor());
     }
 }
 

@@ -20,6 +20,8 @@
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/TextInput.h"
+#include "ui/TextLayout.h"
+#include "ui/TextPositions.h"
 #include "ui/TextTypes.h"
 
 namespace ui {
@@ -146,8 +148,15 @@ class TextField : public Control, public TextInput {
     void drawRect(GraphicsContext& ctx, const Rect& rect) override;
     Size sizeThatFits(const Size& size) const override;
 
-    // A tap on the field begins editing.
+    // A tap on the field begins editing and puts the caret where it lands; while editing a
+    // press places the caret, a double tap selects a word and a drag selects.
+    void touchesBegan(const TouchSet& touches, const Event* event) override;
+    void touchesMoved(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
+    void touchesCancelled(const TouchSet& touches, const Event* event) override;
+    // Where the text's places are: as drawn in the editing rect (the text rect when not
+    // editing), a text wider than it scrolled to keep the caret in view.
+    TextPositions textPositions() const override;
     void willMoveToWindow(View* newWindow) override;
 
   protected:
@@ -155,8 +164,11 @@ class TextField : public Control, public TextInput {
     const EditableText& editableText() const override { return editing_; }
     bool shouldChangeText(Range range, const std::string& replacement) override;
     void textChangedByUser(Range replacedRange, const std::string& replacement) override;
+    void selectionChangedByUser() override;
 
   private:
+    TextStyle shownTextStyle() const;
+    TextPositions positionsIn(const Rect& rect) const;
     bool showsFor(TextFieldViewMode mode) const;
     void updateSideViews();
     double horizontalPadding() const;
@@ -192,6 +204,8 @@ class TextField : public Control, public TextInput {
     bool enablesReturnKeyAutomatically_ = false;
     bool secure_ = false;
     bool editingNow_ = false;
+    // How far a text wider than the field is scrolled to keep its caret in view (points).
+    mutable double scrolledBy_ = 0;
 };
 
 }  // namespace ui

@@ -8,13 +8,19 @@
 #include <string>
 
 #include "ui/EditableText.h"
+#include "ui/Geometry.h"
 #include "ui/Range.h"
 #include "ui/TextInputMode.h"
 #include "ui/TextInputTypes.h"
 
 namespace ui {
 
+class TextPositions;
+class Touch;
 class View;
+
+// Where the arrow keys, Home and End move the caret.
+enum class CaretMove { Backward, Forward, Up, Down, LineStart, LineEnd };
 
 class TextInput {
   public:
@@ -46,6 +52,36 @@ class TextInput {
     // The return key (a field asks its should-return rule; a text view types a newline).
     // False when the key does nothing (disabled or refused).
     virtual bool pressReturnKey() = 0;
+    // The Delete key: the selection, or the character after the caret. Nothing while a
+    // composition shows (its keys are the IME's).
+    bool deleteForward();
+
+    // --- Caret and selection (keys and the pointer; none while a composition shows) ---
+    // Moves the caret by a character (a grapheme cluster), a line, or to its line's start or
+    // end; `extending` (Shift held) moves the selection's moving end, its anchor staying.
+    // Without it a selection first collapses: Backward and Forward only to its start or end,
+    // Up and Down from there. Up and Down keep to the column they started from through
+    // shorter lines; going up from the first line reaches the start, down from the last the
+    // end. False when nothing moved.
+    bool moveCaret(CaretMove move, bool extending = false);
+    // Selects the whole text. False when there is none or it already was.
+    bool selectAll();
+    // The pointer: the caret to the place nearest `point` (the view's coordinates), the
+    // word under it (a double tap; a password is one word), or the selection from its
+    // anchor to there (a drag).
+    void placeCaretAt(Point point);
+    void selectWordAt(Point point);
+    void extendSelectionTo(Point point);
+    // Where the text's places are on screen, in the view's coordinates, as it draws them.
+    virtual TextPositions textPositions() const = 0;
+
+    // --- The pasteboard (never out of a password: secure text entry) ---
+    // The selection to the general pasteboard. False when nothing was copied.
+    bool copy();
+    // Copies the selection, then deletes it as a user edit. False when nothing was cut.
+    bool cut();
+    // The pasteboard's text over the selection (or the composition), as one user edit.
+    bool paste();
 
     // --- State ---
     const std::string& inputText() const { return editableText().text(); }
@@ -76,6 +112,32 @@ class TextInput {
 
     // Shared body of the edits: asks, replaces, sets the composition, announces.
     bool applyUserEdit(Range range, const std::string& replacement, bool keepMarked, Range markedSelection);
+
+    // The caret or the selection was moved by the user (keys, pointer): redraw, and what the
+    // view tells of it.
+    virtual void selectionChangedByUser() = 0;
+
+    // A finger (the pointer) on the text, from the view's touch handlers. While the input is
+    // being edited a press places the caret (a double tap selects a word) and a drag selects
+    // from there; a tap that begins editing places the caret where it lands. `editing` is
+    // whether the input is being edited now.
+    void textTouchBegan(const Touch& touch, bool editing);
+    void textTouchMoved(const Touch& touch);
+    void textTouchEnded(const Touch& touch, bool editing);
+    void textTouchCancelled() { pointer_ = {}; }
+
+  private:
+    // Selects from `anchor` to `focus`; tells of a change. Whether the selection changed.
+    bool changeSelection(std::size_t anchor, std::size_t focus);
+    Point pointInInput(const Touch& touch);
+
+    struct Pointer {
+        bool selecting = false;  // a press that began while editing
+        bool word = false;       // a double tap: the word stays selected
+    };
+    Pointer pointer_;
+    // The column (the view's x) a run of Up and Down keys keeps to.
+    std::optional<double> column_;
 };
 
 }  // namespace ui

@@ -140,14 +140,48 @@ Size TextView::sizeThatFits(const Size& size) const {
     return Size{width, contentHeightForWidth(width)};
 }
 
+TextPositions TextView::textPositions() const {
+    const Rect r = textRectForBounds(bounds());
+    return TextPositions::inRect(editing_.text(), attributedText_ ? &*attributedText_ : nullptr, textStyle(), r.origin,
+                                 r.size, false);
+}
+
 void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
-    if (editing_.text().empty()) return;
-    Rect r = textRectForBounds(bounds());
-    if (attributedText_) {
-        ctx.drawText(*attributedText_, r, textStyle(), textColor_);
-    } else {
-        ctx.drawText(editing_.text(), r, textStyle(), textColor_);
+    if (!editingNow_) {
+        if (editing_.text().empty()) return;
+        Rect r = textRectForBounds(bounds());
+        if (attributedText_) {
+            ctx.drawText(*attributedText_, r, textStyle(), textColor_);
+        } else {
+            ctx.drawText(editing_.text(), r, textStyle(), textColor_);
+        }
+        return;
     }
+    const TextPositions positions = textPositions();
+    const Range selection = editing_.selectedRange();
+    if (selection.length > 0) {
+        ctx.setFillColor(selectionColor(tintColor()));
+        for (const Rect& r : positions.selectionRects(selection)) ctx.fillRect(r);
+    }
+    positions.draw(ctx, textColor_);
+    if (selection.length == 0) {
+        const Rect caret = positions.caretRect(selection.location);
+        drawCaret(ctx, caret, Rect{0, caret.y(), std::max(bounds().width(), kCaretWidth), caret.height()}, tintColor());
+    }
+}
+
+void TextView::selectionChangedByUser() {
+    setNeedsDisplay();
+    // The moving end shows: the content scrolls by as little as brings it in.
+    const Rect caret = textPositions().caretRect(editing_.focus());
+    const Rect shown = bounds();
+    Point offset = contentOffset();
+    if (caret.y() < shown.y()) offset.y = caret.y() - textContainerInset_.top;
+    if (caret.maxY() > shown.maxY()) offset.y = caret.maxY() + textContainerInset_.bottom - shown.height();
+    offset.y =
+        std::clamp(offset.y, minimumContentOffset().y, std::max(minimumContentOffset().y, maximumContentOffset().y));
+    if (offset != contentOffset()) setContentOffset(offset);
+    if (auto d = delegate()) d->textViewDidChangeSelection(*this);
 }
 
 // --- Delegate and editing ---
@@ -241,11 +275,28 @@ void TextView::textChangedByUser(Range replacedRange, const std::string& replace
     foundation::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, foundation::Value(me));
 }
 
+void TextView::touchesBegan(const TouchSet& touches, const Event* event) {
+    ScrollView::touchesBegan(touches, event);
+    if (!touches.empty() && touches.front()) textTouchBegan(*touches.front(), editingNow_);
+}
+
+void TextView::touchesMoved(const TouchSet& touches, const Event* event) {
+    ScrollView::touchesMoved(touches, event);
+    if (!touches.empty() && touches.front()) textTouchMoved(*touches.front());
+}
+
 void TextView::touchesEnded(const TouchSet& touches, const Event* event) {
     bool inside = false;
     if (!touches.empty() && touches.front()) inside = pointInside(touches.front()->locationInView(this), event);
+    auto keep = self();
     ScrollView::touchesEnded(touches, event);
     if (inside && (editable_ || selectable_)) becomeFirstResponder();
+    if (!touches.empty() && touches.front()) textTouchEnded(*touches.front(), editingNow_);
+}
+
+void TextView::touchesCancelled(const TouchSet& touches, const Event* event) {
+    ScrollView::touchesCancelled(touches, event);
+    textTouchCancelled();
 }
 
 void TextView::willMoveToWindow(View* newWindow) {

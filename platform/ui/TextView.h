@@ -19,6 +19,7 @@
 #include "ui/TextContainer.h"
 #include "ui/TextInput.h"
 #include "ui/TextLayout.h"
+#include "ui/TextPositions.h"
 
 namespace ui {
 
@@ -98,14 +99,22 @@ class TextView : public ScrollView, public TextInput {
     void drawRect(GraphicsContext& ctx, const Rect& rect) override;
     // The given width (or the current one) and the height the text needs there.
     Size sizeThatFits(const Size& size) const override;
+    // A tap begins editing and puts the caret where it lands; while editing a press places
+    // the caret, a double tap selects a word and a drag selects.
+    void touchesBegan(const TouchSet& touches, const Event* event) override;
+    void touchesMoved(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
+    void touchesCancelled(const TouchSet& touches, const Event* event) override;
     void willMoveToWindow(View* newWindow) override;
+    TextPositions textPositions() const override;
 
   protected:
     EditableText& editableText() override { return editing_; }
     const EditableText& editableText() const override { return editing_; }
     bool shouldChangeText(Range range, const std::string& replacement) override;
     void textChangedByUser(Range replacedRange, const std::string& replacement) override;
+    // Tells the delegate, and scrolls the caret (the selection's moving end) into view.
+    void selectionChangedByUser() override;
     TextStyle textStyle() const;
     void updateContentSize();
 

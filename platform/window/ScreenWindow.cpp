@@ -22,6 +22,7 @@
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
 #include "ui/TextInput.h"
+#include "ui/TextKeys.h"
 #include "ui/Touch.h"
 #include "ui/TouchDelivery.h"
 #include "ui/Wheel.h"
@@ -66,18 +67,41 @@ std::shared_ptr<ui::ScrollView> scrollViewFor(std::shared_ptr<ui::View> view, ui
     return nullptr;
 }
 
-// The first responder when it takes text, kept alive by `holder`. A person types through the
-// keyboard on the screen: an input takes keys only while the keyboard is up for it over the
-// key window, never while none shows (an input with a view of its own in the keyboard's
-// place, a text view that cannot be edited, a window not shown).
-ui::TextInput* focusedTextInput(std::shared_ptr<ui::Responder>& holder) {
-    holder = ui::Responder::currentFirstResponder();
-    auto* input = dynamic_cast<ui::TextInput*>(holder.get());
-    if (input == nullptr) return nullptr;
-    const ui::Keyboard& keyboard = ui::Keyboard::shared();
-    auto keyWindow = ui::Window::keyWindow();
-    if (!keyboard.isVisible() || !keyWindow || keyboard.window() != keyWindow) return nullptr;
-    return input;
+// Whether a press on `view` is on a text being edited: there the pointer selects, and the
+// number of clicks counts (a double click selects a word), rather than scrolling.
+bool onTextBeingEdited(const std::shared_ptr<ui::View>& view) {
+    auto* input = dynamic_cast<ui::TextInput*>(view.get());
+    return input != nullptr && input->textInputView().isFirstResponder();
+}
+
+// Whether a press on `view` lands on a text input.
+bool onTextInput(const std::shared_ptr<ui::View>& view) { return dynamic_cast<ui::TextInput*>(view.get()) != nullptr; }
+
+// The key of the desktop keyboard that edits text, if `keysym` is one.
+std::optional<ui::TextKey> textKey(const SDL_Keysym& keysym) {
+    const bool control = (keysym.mod & KMOD_CTRL) != 0 && (keysym.mod & (KMOD_ALT | KMOD_GUI)) == 0;
+    if (control) {
+        switch (keysym.sym) {
+            case SDLK_a: return ui::TextKey::SelectAll;
+            case SDLK_c: return ui::TextKey::Copy;
+            case SDLK_x: return ui::TextKey::Cut;
+            case SDLK_v: return ui::TextKey::Paste;
+            default: break;
+        }
+    }
+    switch (keysym.sym) {
+        case SDLK_LEFT: return ui::TextKey::Left;
+        case SDLK_RIGHT: return ui::TextKey::Right;
+        case SDLK_UP: return ui::TextKey::Up;
+        case SDLK_DOWN: return ui::TextKey::Down;
+        case SDLK_HOME: return ui::TextKey::Home;
+        case SDLK_END: return ui::TextKey::End;
+        case SDLK_BACKSPACE: return ui::TextKey::Backspace;
+        case SDLK_DELETE: return ui::TextKey::Delete;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return ui::TextKey::Return;
+        default: return std::nullopt;
+    }
 }
 
 // UTF-16 units of the first `codePoints` code points of `text` (SDL counts an IME's caret
@@ -204,7 +228,7 @@ struct ScreenWindow::Impl {
     // candidates sit under it.
     void syncTextInput() {
         std::shared_ptr<ui::Responder> holder;
-        ui::TextInput* input = focusedTextInput(holder);
+        ui::TextInput* input = ui::textInputTakingKeys(holder);
         auto keyWindow = ui::Window::keyWindow();
         if (input == nullptr || !keyWindow) {
             if (textInputOn) SDL_StopTextInput();
@@ -226,13 +250,16 @@ struct ScreenWindow::Impl {
 
     // --- The pointer ---
 
-    void press(double x, double y) {
+    void press(double x, double y, int clicks) {
         auto keyWindow = ui::Window::keyWindow();
         if (!keyWindow) return;
         cancelPress();
         pressedAt = pointIn(*keyWindow, x, y);
         slopPassed = false;
-        touch = ui::touchBegin(*keyWindow, pressedAt);
+        // A finger's taps count on a text (a double tap selects a word); elsewhere each
+        // click stays a tap of its own, as a person clicking twice means it.
+        const int taps = clicks > 1 && onTextInput(keyWindow->hitTest(pressedAt)) ? clicks : 1;
+        touch = ui::touchBegin(*keyWindow, pressedAt, taps);
         dirty = true;
     }
 
@@ -251,6 +278,12 @@ struct ScreenWindow::Impl {
         if (!touch) return;
         if (!slopPassed && distance(p, pressedAt) >= kDragSlop) {
             slopPassed = true;
+            // On a text being edited the press selects: nothing scrolls it away.
+            if (onTextBeingEdited(touch->view())) {
+                ui::touchMove(touch, p);
+                dirty = true;
+                return;
+            }
             // Decided once, when the press first leaves its spot: a scroll view that can move
             // that way takes it from the content (unless it may not cancel content touches).
             auto scrollView = scrollViewFor(touch->view(), {p.x - pressedAt.x, p.y - pressedAt.y});
@@ -340,7 +373,7 @@ struct ScreenWindow::Impl {
 
     void typed(std::string_view text) {
         std::shared_ptr<ui::Responder> holder;
-        ui::TextInput* input = focusedTextInput(holder);
+        ui::TextInput* input = ui::textInputTakingKeys(holder);
         if (input == nullptr || text.empty()) return;
         dirty = true;
         // Text that arrives while a composition shows is the IME's choice for it.
@@ -359,7 +392,7 @@ struct ScreenWindow::Impl {
 
     void composing(std::string_view text, long start, long length) {
         std::shared_ptr<ui::Responder> holder;
-        ui::TextInput* input = focusedTextInput(holder);
+        ui::TextInput* input = ui::textInputTakingKeys(holder);
         if (input == nullptr) return;
         if (text.empty() && !input->markedTextRange()) return;
         dirty = true;
@@ -376,31 +409,13 @@ struct ScreenWindow::Impl {
             return;
         }
         std::shared_ptr<ui::Responder> holder;
-        ui::TextInput* input = focusedTextInput(holder);
-        // While a composition shows, these keys belong to the IME.
-        if (input == nullptr || input->markedTextRange()) return;
-        const bool control = (keysym.mod & KMOD_CTRL) != 0 && (keysym.mod & (KMOD_ALT | KMOD_GUI)) == 0;
-        if (control && code == SDLK_v) {
-            // The pasteboard holds the desktop's clipboard while the window is open.
-            const auto text = ui::Pasteboard::general().string();
-            if (text && !text->empty()) {
-                input->replaceRange(input->selectedRange(), *text);
-                dirty = true;
-            }
-        } else if (control && code == SDLK_c) {
-            // A password never leaves its field.
-            const ui::Range selection = input->selectedRange();
-            if (selection.length > 0 && !input->isSecureTextEntry()) {
-                ui::Pasteboard::general().setString(
-                    foundation::utf16Substring(input->inputText(), selection.location, selection.length));
-            }
-        } else if (code == SDLK_BACKSPACE) {
-            input->deleteBackward();
-            dirty = true;
-        } else if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
-            input->pressReturnKey();
-            dirty = true;
-        }
+        ui::TextInput* input = ui::textInputTakingKeys(holder);
+        const auto edit = textKey(keysym);
+        // While a composition shows, these keys belong to the IME (pressTextKey leaves them).
+        if (input == nullptr || !edit) return;
+        // The pasteboard holds the desktop's clipboard while the window is open; a password
+        // never leaves its field.
+        if (ui::pressTextKey(*input, *edit, (keysym.mod & KMOD_SHIFT) != 0)) dirty = true;
     }
 
     // --- Events ---
@@ -436,7 +451,7 @@ struct ScreenWindow::Impl {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ours(event.button.windowID) && event.button.button == SDL_BUTTON_LEFT) {
-                    press(event.button.x, event.button.y);
+                    press(event.button.x, event.button.y, event.button.clicks);
                 }
                 break;
             case SDL_MOUSEMOTION:

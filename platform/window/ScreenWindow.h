@@ -7,9 +7,11 @@
 //   can move that way becomes a drag of that scroll view (the content follows the pointer,
 //   the release springs it back to rest), the way the test driver drags;
 // - the wheel scrolls the scroll view under the pointer, within its resting range;
-// - typed text, IME composition (as marked text), Backspace and Return go to the first
-//   responder when it takes text; Ctrl+V pastes the pasteboard's text over its selection and
-//   Ctrl+C copies the selection (not of a password);
+// - typed text, IME composition (as marked text) and the editing keys (ui/TextKeys.h: the
+//   arrows, Home, End, Backspace, Delete, Return, with Shift selecting; Ctrl+A, Ctrl+C,
+//   Ctrl+X, Ctrl+V) go to the first responder when it takes text; on a text being edited a
+//   click places the caret, a double click selects a word and a drag selects, rather than
+//   scrolling;
 // - while it is open the pasteboard is the desktop's clipboard (ui::Pasteboard).
 //
 // It draws only when something shown may have changed: input reached the view tree, a view

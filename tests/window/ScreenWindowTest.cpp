@@ -29,6 +29,7 @@
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
+#include "ui/TextLayout.h"
 #include "ui/TextView.h"
 #include "window/ScreenWindow.h"
 
@@ -69,18 +70,19 @@ class ScreenWindowTest : public tolvane::test::ScreenTest {
     // Window pixels of a point of the key window.
     int px(double points) const { return static_cast<int>(points * screen->shownScale()); }
 
-    void mouseButton(std::uint32_t type, Point p) {
+    void mouseButton(std::uint32_t type, Point p, int clicks = 1) {
         SDL_Event e{};
         e.type = type;
         e.button.windowID = screen->windowId();
         e.button.button = SDL_BUTTON_LEFT;
+        e.button.clicks = static_cast<Uint8>(clicks);
         e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.button.x = px(p.x);
         e.button.y = px(p.y);
         SDL_PushEvent(&e);
     }
-    void press(Point p) { mouseButton(SDL_MOUSEBUTTONDOWN, p); }
-    void release(Point p) { mouseButton(SDL_MOUSEBUTTONUP, p); }
+    void press(Point p, int clicks = 1) { mouseButton(SDL_MOUSEBUTTONDOWN, p, clicks); }
+    void release(Point p, int clicks = 1) { mouseButton(SDL_MOUSEBUTTONUP, p, clicks); }
     void moveMouse(Point p, bool held = true) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
@@ -532,6 +534,70 @@ TEST_F(ScreenWindowTest, CopyAndPasteGoThroughTheDesktopsClipboard) {
     EXPECT_EQ(Pasteboard::general().string(), "in process");
     EXPECT_EQ(desktopClipboard(), "帖子的文字");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// The desktop's editing keys and the pointer work on the text being edited: Shift+arrows
+// select, Ctrl+C/Ctrl+X copy and cut to the desktop, Home, End, Delete and Ctrl+A act, a
+// double click selects a word, and a drag in a text view that could scroll selects instead.
+TEST_F(ScreenWindowTest, EditingKeysAndThePointerWorkOnTheTextBeingEdited) {
+    auto field = make<TextField>(Rect{20, 100, 280, 40});
+    field->setText("hello world");
+    auto view = make<TextView>(Rect{20, 160, 280, 80});
+    view->setFont(Font::systemFont(16));
+    view->setText("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight");
+    host->addSubview(field);
+    host->addSubview(view);
+    settle();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    screen->processEvents();
+
+    for (int i = 0; i < 5; ++i) key(SDLK_LEFT, KMOD_LSHIFT);
+    key(SDLK_c, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{6, 5}));
+    EXPECT_EQ(desktopClipboard(), "world");
+    key(SDLK_x, KMOD_RCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->text(), "hello ");
+    key(SDLK_HOME);
+    key(SDLK_DELETE);
+    key(SDLK_END);
+    key(SDLK_LEFT);
+    screen->processEvents();
+    EXPECT_EQ(field->text(), "ello ");
+    EXPECT_EQ(field->selectedRange(), (Range{4, 0}));
+    key(SDLK_a);  // a plain a is a key the IME types, not a selection
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{4, 0}));
+    key(SDLK_a, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{0, 5}));
+
+    // A double click on "ello" selects it.
+    TextStyle style;
+    style.font = field->font();
+    const Point onWord{20 + measureText("el", style, {0, 0}).size.width, 120};
+    field->setSelectedRange({5, 0});
+    press(onWord);
+    release(onWord);
+    press(onWord, 2);
+    release(onWord, 2);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{0, 4}));
+
+    // A drag up a text view being edited, whose lines reach below it, selects: from the end
+    // of its third line back to the end of its first, nothing scrolled.
+    ASSERT_GT(view->contentSize().height, view->bounds().height());
+    ASSERT_TRUE(view->becomeFirstResponder());
+    screen->processEvents();
+    const double line = view->font().lineHeight();
+    const double top = 160 + view->textContainerInset().top;
+    press({250, top + 2.5 * line});
+    for (double y = top + 2.5 * line; y >= top + 0.5 * line; y -= 5) moveMouse({250, y});
+    release({250, top + 0.5 * line});
+    screen->processEvents();
+    EXPECT_EQ(view->contentOffset().y, 0) << "nothing scrolled";
+    EXPECT_EQ(view->selectedRange(), (Range{3, 10}));
 }
 
 TEST_F(ScreenWindowTest, KeysReachAnInputOnlyWhileTheKeyboardIsUpForIt) {

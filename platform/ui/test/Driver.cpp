@@ -92,6 +92,13 @@ std::shared_ptr<View> tapAt(Point point) {
     return ui::tapAt(*w, point);
 }
 
+std::shared_ptr<View> doubleTapAt(Point point) {
+    auto w = window();
+    if (!w) return nullptr;
+    ui::tapAt(*w, point, 1);
+    return ui::tapAt(*w, point, 2);
+}
+
 std::shared_ptr<View> tap(const std::shared_ptr<View>& view) {
     if (!view) return nullptr;
     return ui::tapAt(*driverRootOf(*view), aimAt(*view));

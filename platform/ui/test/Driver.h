@@ -33,6 +33,9 @@ std::shared_ptr<Window> window();
 // --- Touches (points in the window's coordinates) ---
 // A whole tap at a point of the key window. Returns the view hit (nullptr: none).
 std::shared_ptr<View> tapAt(Point point);
+// Two taps at the point in quick succession (the second one's tap count is 2): on a text, a
+// double tap selects a word. Returns the view hit.
+std::shared_ptr<View> doubleTapAt(Point point);
 // A tap at the centre of the view's visible bounds, through hit testing from the root of
 // its tree (so a view covered by another is not reached). Returns the view hit.
 std::shared_ptr<View> tap(const std::shared_ptr<View>& view);

@@ -1,0 +1,89 @@
+#pragma once
+// Where the places of an editable text are on screen: the caret at each place, the place a
+// finger or the pointer is at, the lines (for the arrow keys going up and down, Home and
+// End) and the rectangles a selection covers. Made from the very layout the text is drawn
+// with, so what a person points at is what they see. Places are UTF-16 units of the text
+// being edited; a password's bullets stand one for each of its code points.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+#include "ui/Range.h"
+#include "ui/TextLayout.h"
+
+namespace ui {
+
+class AttributedString;
+class GraphicsContext;
+
+namespace internal {
+struct LaidOutText;
+}
+
+// How an input being edited shows its caret and its selection: a bar of the view's tint
+// where the caret is, and the tint faded under the selected text.
+inline constexpr double kCaretWidth = 2;
+Color selectionColor(const Color& tint);
+// The caret bar at `caret` (from caretRect), kept inside `within`.
+void drawCaret(GraphicsContext& ctx, const Rect& caret, const Rect& within, const Color& tint);
+
+class TextPositions {
+  public:
+    // `text` laid out as drawText lays it out in a rect of `size` whose top left is `origin`
+    // (a size of 0 on a side: unbounded), `attributed` (when given) holding the same string.
+    // With `bullets` the text is shown as one bullet a code point, as a password is.
+    static TextPositions inRect(const std::string& text, const AttributedString* attributed, const TextStyle& style,
+                                Point origin, Size size, bool bullets);
+    // The text on one line however wide it is, its top left at `origin`.
+    static TextPositions oneLine(const std::string& text, const AttributedString* attributed, const TextStyle& style,
+                                 Point origin, bool bullets);
+
+    // The caret at `index`: a line's height, no width.
+    Rect caretRect(std::size_t index) const;
+    // The caret place nearest to `point` (beside the text: the nearest on its line).
+    std::size_t caretIndexAt(Point point) const;
+    // The character under `point` (beside the text: the nearest on its line).
+    std::size_t characterIndexAt(Point point) const;
+    // Each line's rectangle of the range, top to bottom.
+    std::vector<Rect> selectionRects(Range range) const;
+    // The caret places at the start and the end of the line `index` is on (the end before a
+    // line break).
+    Range lineAt(std::size_t index) const;
+    // The place on the line above (-1) or below (+1) the one `index` is on nearest to `x`;
+    // nullopt on the first line going up or the last going down.
+    std::optional<std::size_t> indexOnNextLine(std::size_t index, int direction, double x) const;
+    // The widest line's width.
+    double width() const;
+    double lineHeight() const { return lineHeight_; }
+
+    // Moves everything by `dx` (a field's text scrolled to keep its caret in view).
+    void shift(double dx) { origin_.x += dx; }
+    Point origin() const { return origin_; }
+
+    // Draws the text where the places are.
+    void draw(GraphicsContext& ctx, const Color& color) const;
+
+  private:
+    TextPositions() = default;
+    std::size_t byteOf(std::size_t index) const;
+    std::size_t indexOfByte(std::size_t byte) const;
+    // The layout's Pango units of a point.
+    void toLayout(Point point, int& x, int& y) const;
+    // The character at a point and where in it (0: its leading half).
+    std::size_t hit(Point point, int& trailing) const;
+
+    std::shared_ptr<const internal::LaidOutText> laid_;
+    std::string text_;  // the text being edited (its places)
+    std::size_t length_ = 0;
+    bool bullets_ = false;
+    Point origin_;
+    double top_ = 0;  // the first line's top in the layout
+    double lineHeight_ = 0;
+    double emptyX_ = 0;  // where the caret of an empty text stands from the origin
+};
+
+}  // namespace ui

@@ -1,0 +1,426 @@
+// Editing text anywhere in it, as a person does with a desktop's keys and pointer: the
+// caret moved by character, line and line end, selections made with Shift, Ctrl+A, a double
+// tap and a drag, typing, deleting, cutting and pasting over them through the delegate's
+// should-change rule, copying (never out of a password), and the caret and the selection
+// drawn where they are.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "foundation/Strings.h"
+#include "tests/support/ScreenFixture.h"
+#include "ui/Pasteboard.h"
+#include "ui/Rendering.h"
+#include "ui/TextField.h"
+#include "ui/TextFieldDelegate.h"
+#include "ui/TextLayout.h"
+#include "ui/TextView.h"
+#include "ui/TextViewDelegate.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
+
+namespace {
+
+using ui::Range;
+using ui::TextKey;
+
+// The should-change questions a field or a text view asks, "change(location,length,text)".
+class ChangeLog : public ui::TextFieldDelegate, public ui::TextViewDelegate {
+  public:
+    std::optional<bool> shouldChangeCharactersInRange(ui::TextField&, Range r, const std::string& s) override {
+        return ask(r, s);
+    }
+    std::optional<bool> shouldChangeTextInRange(ui::TextView&, Range r, const std::string& s) override {
+        return ask(r, s);
+    }
+    void textViewDidChangeSelection(ui::TextView&) override { ++selectionChanges; }
+
+    std::vector<std::string> asked;
+    bool refuse = false;
+    int selectionChanges = 0;
+
+  private:
+    std::optional<bool> ask(Range r, const std::string& s) {
+        asked.push_back(fmt::format("change({},{},{})", r.location, r.length, s));
+        return refuse ? std::optional<bool>(false) : std::nullopt;
+    }
+};
+
+// One step of a person at the keyboard: a key (Shift held or not), or text typed.
+struct Step {
+    TextKey key = TextKey::Left;
+    bool shift = false;
+    const char* typed = nullptr;
+};
+Step key(TextKey k) { return {k, false, nullptr}; }
+Step shifted(TextKey k) { return {k, true, nullptr}; }
+Step type(const char* text) { return {TextKey::Left, false, text}; }
+
+class TextEditingTest : public tolvane::test::ScreenTest {
+  protected:
+    static constexpr ui::Rect kFieldFrame{10, 100, 300, 30};
+
+    std::shared_ptr<ui::TextField> addField(const std::string& text, ui::Rect frame = kFieldFrame) {
+        auto field = ui::make<ui::TextField>(frame);
+        field->setDelegate(log);
+        window->addSubview(field);
+        field->setText(text);
+        return field;
+    }
+
+    std::shared_ptr<ui::TextView> addTextView(const std::string& text, ui::Rect frame) {
+        auto view = ui::make<ui::TextView>(frame);
+        view->setFont(ui::Font::systemFont(16));
+        view->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(log));
+        window->addSubview(view);
+        view->setText(text);
+        return view;
+    }
+
+    static void run(ui::View& input, const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            if (s.typed) {
+                ui::test::typeText(input, s.typed);
+            } else {
+                ui::test::pressKey(s.key, s.shift);
+            }
+        }
+    }
+
+    // The width of the first `units` of `text` as the font lays it out, measured apart from
+    // what the input draws.
+    static double widthOf(const std::string& text, std::size_t units, const ui::Font& font) {
+        ui::TextStyle style;
+        style.font = font;
+        return ui::measureText(foundation::utf16Substring(text, 0, units), style, {0, 0}).size.width;
+    }
+
+    // A window point one point into the character at `units` of a field's one line.
+    static ui::Point inField(const ui::TextField& field, std::size_t units) {
+        const ui::Rect f = field.frame();
+        return {f.x() + widthOf(field.text(), units, field.font()) + 1, f.midY()};
+    }
+
+    // A window point one point into the character at `units` of line `line` of a text view
+    // whose lines hold what `lineText` holds before that character.
+    static ui::Point inTextView(const ui::TextView& view, const std::string& lineText, std::size_t units, int line) {
+        const ui::Rect text = view.textRectForBounds(view.bounds());
+        const double x = text.x() + widthOf(lineText, units, view.font()) + 1;
+        const double y = text.y() + (line + 0.5) * view.font().lineHeight();
+        return view.convertPointToView({x, y}, nullptr);
+    }
+
+    // The left edge (points, the window's) of the caret's bar in the row `y`, found by its
+    // colour between x0 and x1; -1 when none shows.
+    static double caretShownAt(const ui::Image& picture, double y, double x0, double x1) {
+        const double scale = picture.scale();
+        const ui::Color tint = ui::Color::systemBlue();
+        for (int x = static_cast<int>(x0 * scale); x < static_cast<int>(x1 * scale); ++x) {
+            const ui::Color c = picture.pixelAt(x, static_cast<int>(y * scale));
+            if (std::fabs(c.r - tint.r) < 0.05 && std::fabs(c.g - tint.g) < 0.05 && std::fabs(c.b - tint.b) < 0.05)
+                return x / scale;
+        }
+        return -1;
+    }
+
+    std::shared_ptr<ChangeLog> log = std::make_shared<ChangeLog>();
+};
+
+TEST_F(TextEditingTest, KeysMoveTheCaretSelectAndEditInTheMiddleThroughTheDelegate) {
+    struct Case {
+        const char* what;
+        const char* text;
+        Range start;
+        std::vector<Step> steps;
+        Range selection;
+        const char* result;
+        std::vector<std::string> asked;
+    };
+    // "a👍🏽b🇨🇳": a, the thumb with its skin tone (4 units), b, the flag (4 units).
+    const char* clusters = "a\U0001F44D\U0001F3FDb\U0001F1E8\U0001F1F3";
+    const std::vector<Case> cases = {
+        {"Left steps over whole characters",
+         clusters,
+         {10, 0},
+         {key(TextKey::Left), key(TextKey::Left), key(TextKey::Left)},
+         {1, 0},
+         clusters,
+         {}},
+        {"Right steps over whole characters",
+         clusters,
+         {0, 0},
+         {key(TextKey::Right), key(TextKey::Right)},
+         {5, 0},
+         clusters,
+         {}},
+        {"Shift+Left selects back from the caret, Shift+Right gives some back",
+         "hello",
+         {5, 0},
+         {shifted(TextKey::Left), shifted(TextKey::Left), shifted(TextKey::Left), shifted(TextKey::Right)},
+         {3, 2},
+         "hello",
+         {}},
+        {"Left collapses a selection to its start", "hello", {1, 3}, {key(TextKey::Left)}, {1, 0}, "hello", {}},
+        {"Right collapses a selection to its end", "hello", {1, 3}, {key(TextKey::Right)}, {4, 0}, "hello", {}},
+        {"Home and End go to the line's ends", "hello world", {3, 0}, {key(TextKey::End)}, {11, 0}, "hello world", {}},
+        {"Shift+Home selects to the start", "hello world", {3, 0}, {shifted(TextKey::Home)}, {0, 3}, "hello world", {}},
+        {"Up and Down in a field reach its start and its end",
+         "hello world",
+         {3, 0},
+         {key(TextKey::Up), shifted(TextKey::Down)},
+         {0, 11},
+         "hello world",
+         {}},
+        {"typing in the middle asks with the caret's place",
+         "hello",
+         {2, 0},
+         {type("X")},
+         {3, 0},
+         "heXllo",
+         {"change(2,0,X)"}},
+        {"Delete removes the whole character after the caret",
+         clusters,
+         {1, 0},
+         {key(TextKey::Delete)},
+         {1, 0},
+         "ab\U0001F1E8\U0001F1F3",
+         {"change(1,4,)"}},
+        {"Backspace removes the whole character before it",
+         clusters,
+         {10, 0},
+         {key(TextKey::Backspace)},
+         {6, 0},
+         "a\U0001F44D\U0001F3FDb",
+         {"change(6,4,)"}},
+        {"Delete removes a selection", "hello", {1, 3}, {key(TextKey::Delete)}, {1, 0}, "ho", {"change(1,3,)"}},
+        {"Backspace removes a selection made with Shift",
+         "hello",
+         {5, 0},
+         {shifted(TextKey::Left), shifted(TextKey::Left), key(TextKey::Backspace)},
+         {3, 0},
+         "hel",
+         {"change(3,2,)"}},
+        {"typing replaces a selected word",
+         "周末带孩子去哪儿",
+         {3, 2},
+         {type("宝宝")},
+         {5, 0},
+         "周末带宝宝去哪儿",
+         {"change(3,2,宝)", "change(4,0,宝)"}},
+        {"Ctrl+A and typing replace everything",
+         "hello",
+         {2, 0},
+         {key(TextKey::SelectAll), type("x")},
+         {1, 0},
+         "x",
+         {"change(0,5,x)"}},
+        {"nothing at the start moves or deletes",
+         "hello",
+         {0, 0},
+         {key(TextKey::Left), key(TextKey::Home), key(TextKey::Backspace)},
+         {0, 0},
+         "hello",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto field = addField(c.text);
+        ASSERT_TRUE(ui::test::beginEditing(*field));
+        field->setSelectedRange(c.start);
+        log->asked.clear();
+        run(*field, c.steps);
+        EXPECT_EQ(field->selectedRange(), c.selection);
+        EXPECT_EQ(field->text(), c.result);
+        EXPECT_EQ(log->asked, c.asked);
+        field->removeFromSuperview();
+    }
+}
+
+TEST_F(TextEditingTest, CopyCutAndPasteGoThroughThePasteboardButNeverOutOfAPassword) {
+    auto field = addField("hello world");
+    ASSERT_TRUE(ui::test::beginEditing(*field));
+    for (int i = 0; i < 5; ++i) ui::test::pressKey(TextKey::Left, true);
+    EXPECT_TRUE(ui::test::pressKey(TextKey::Copy));
+    EXPECT_EQ(ui::Pasteboard::general().string(), "world");
+    EXPECT_EQ(field->text(), "hello world") << "a copy leaves the text";
+
+    log->asked.clear();
+    EXPECT_TRUE(ui::test::pressKey(TextKey::Cut));
+    EXPECT_EQ(field->text(), "hello ");
+    EXPECT_EQ(log->asked, (std::vector<std::string>{"change(6,5,)"}));
+
+    ui::test::pressKey(TextKey::Home);
+    ui::test::pressKey(TextKey::Right, true);
+    EXPECT_TRUE(ui::test::pressKey(TextKey::Paste));
+    EXPECT_EQ(field->text(), "worldello ") << "a paste replaces the selection";
+    EXPECT_EQ(field->selectedRange(), Range(5, 0));
+
+    // Nothing selected: nothing to copy or cut.
+    EXPECT_FALSE(ui::test::pressKey(TextKey::Copy));
+    EXPECT_FALSE(ui::test::pressKey(TextKey::Cut));
+
+    auto password = addField("my secret", {10, 200, 300, 30});
+    password->setSecureTextEntry(true);
+    ASSERT_TRUE(ui::test::beginEditing(*password));
+    ui::Pasteboard::general().setString("kept");
+    // A double tap takes it whole: its words would show where its spaces are.
+    ui::test::doubleTapAt({password->frame().x() + 4, password->frame().midY()});
+    EXPECT_EQ(password->selectedRange(), Range(0, 9));
+    ui::test::pressKey(TextKey::Right);
+    ASSERT_TRUE(ui::test::pressKey(TextKey::SelectAll));
+    EXPECT_FALSE(ui::test::pressKey(TextKey::Copy));
+    EXPECT_FALSE(ui::test::pressKey(TextKey::Cut));
+    EXPECT_EQ(ui::Pasteboard::general().string(), "kept");
+    EXPECT_EQ(password->text(), "my secret");
+    // Typing over its selection still works.
+    ui::test::typeText(*password, "new");
+    EXPECT_EQ(password->text(), "new");
+}
+
+TEST_F(TextEditingTest, KeysBelongToTheImeWhileACompositionShows) {
+    auto field = addField("ab");
+    ASSERT_TRUE(ui::test::beginEditing(*field));
+    ASSERT_TRUE(ui::test::setMarkedText(*field, "ni"));
+    const Range composing = field->selectedRange();
+    for (TextKey k : {TextKey::Left, TextKey::Home, TextKey::SelectAll, TextKey::Delete, TextKey::Cut}) {
+        EXPECT_FALSE(ui::test::pressKey(k, true));
+    }
+    EXPECT_EQ(field->selectedRange(), composing);
+    EXPECT_EQ(field->text(), "abni");
+    ASSERT_TRUE(ui::test::confirmMarkedText(*field, "你"));
+    EXPECT_EQ(field->text(), "ab你");
+    EXPECT_TRUE(ui::test::pressKey(TextKey::Left));
+    EXPECT_EQ(field->selectedRange(), Range(2, 0));
+}
+
+TEST_F(TextEditingTest, AFingerPlacesTheCaretADoubleTapSelectsAWordAndADragSelects) {
+    auto field = addField("hello world");
+    // A tap that begins editing puts the caret where it lands, not at the end.
+    ui::test::tapAt(inField(*field, 6));
+    ASSERT_TRUE(field->isEditing());
+    EXPECT_EQ(field->selectedRange(), Range(6, 0));
+    ui::test::typeText(*field, "big ");
+    EXPECT_EQ(field->text(), "hello big world");
+
+    ui::test::doubleTapAt(inField(*field, 11));
+    EXPECT_EQ(field->selectedRange(), Range(10, 5)) << "the word \"world\"";
+
+    ui::test::touchDownAt(inField(*field, 2));
+    ui::test::touchMoveTo(inField(*field, 5));
+    EXPECT_EQ(field->selectedRange(), Range(2, 3)) << "the selection follows the finger";
+    ui::test::touchMoveTo(inField(*field, 8));
+    ui::test::touchUp();
+    EXPECT_EQ(field->selectedRange(), Range(2, 6));
+    ui::test::typeText(*field, "-");
+    EXPECT_EQ(field->text(), "he-g world");
+
+    // A dragged selection going backwards keeps where it began.
+    ui::test::touchDownAt(inField(*field, 6));
+    ui::test::touchMoveTo(inField(*field, 1));
+    ui::test::touchUp();
+    EXPECT_EQ(field->selectedRange(), Range(1, 5));
+
+    // Chinese words have no spaces between them: a double tap finds the word itself.
+    const std::string line = "周末带孩子去哪儿";
+    auto view = addTextView(line + "\n第二行", {10, 200, 300, 100});
+    ui::test::tapAt(inTextView(*view, line, 1, 1));
+    ASSERT_TRUE(view->isEditing());
+    EXPECT_EQ(view->selectedRange(), Range(9 + 1, 0)) << "after 第 on the second line";
+    ui::test::doubleTapAt(inTextView(*view, line, 4, 0));
+    EXPECT_EQ(view->selectedRange(), Range(3, 2)) << "孩子";
+    EXPECT_GT(log->selectionChanges, 0);
+}
+
+TEST_F(TextEditingTest, UpAndDownMoveByLineInATextViewAndTheCaretStaysInView) {
+    // Lines of equal characters: a place keeps its column going up and down.
+    auto view = addTextView("一二三四五\n六七八\n九十百千万亿", {10, 100, 300, 200});
+    ASSERT_TRUE(ui::test::beginEditing(*view));
+    view->setSelectedRange({2, 0});
+    struct Case {
+        const char* what;
+        Step step;
+        Range selection;
+    };
+    const std::vector<Case> cases = {
+        {"down to the same column", key(TextKey::Down), {8, 0}},
+        {"down again", key(TextKey::Down), {12, 0}},
+        {"down from the last line to the end", key(TextKey::Down), {16, 0}},
+        {"up again in the column it kept", key(TextKey::Up), {8, 0}},
+        {"Home of the line", key(TextKey::Home), {6, 0}},
+        {"End of the line stops before its break", key(TextKey::End), {9, 0}},
+        {"Shift+Up selects to the line above", shifted(TextKey::Up), {3, 6}},
+        {"up from the first line to the start", key(TextKey::Up), {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(*view, {c.step});
+        EXPECT_EQ(view->selectedRange(), c.selection);
+    }
+
+    // Through a shorter line the caret keeps to the column it started from.
+    view->setText("一二三四五\n六\n九十百千万亿");
+    view->setSelectedRange({4, 0});
+    run(*view, {key(TextKey::Down)});
+    EXPECT_EQ(view->selectedRange(), Range(7, 0)) << "the end of the short line";
+    run(*view, {key(TextKey::Down)});
+    EXPECT_EQ(view->selectedRange(), Range(12, 0)) << "back in the first column";
+
+    // A long text wraps: Down goes to the next line shown, and a caret moved below the
+    // bottom scrolls into view.
+    auto tall = addTextView(std::string(60, 'x') + "\n1\n2\n3\n4\n5\n6\n7\n8\nend", {10, 350, 200, 80});
+    ASSERT_TRUE(ui::test::beginEditing(*tall));
+    tall->setSelectedRange({0, 0});
+    run(*tall, {key(TextKey::Down)});
+    EXPECT_GT(tall->selectedRange().location, 0u);
+    EXPECT_LT(tall->selectedRange().location, 60u) << "still in the wrapped first paragraph";
+    EXPECT_EQ(tall->contentOffset().y, 0);
+    for (int i = 0; i < 12; ++i) run(*tall, {key(TextKey::Down)});
+    EXPECT_EQ(tall->selectedRange().location, tall->text().size());
+    EXPECT_GT(tall->contentOffset().y, 0) << "the caret's line scrolled into view";
+    const ui::Rect caret = tall->textPositions().caretRect(tall->selectedRange().location);
+    EXPECT_GE(caret.y(), tall->bounds().y());
+    EXPECT_LE(caret.maxY(), tall->bounds().maxY());
+}
+
+TEST_F(TextEditingTest, TheCaretIsDrawnWhereItIs) {
+    window->setBackgroundColor(ui::Color::white());
+    auto field = addField("hello world");
+    ASSERT_TRUE(ui::test::beginEditing(*field));
+    const double y = field->frame().midY();
+    const double x0 = field->frame().x(), x1 = field->frame().maxX();
+    const double end = x0 + widthOf(field->text(), 11, field->font());
+    EXPECT_NEAR(caretShownAt(ui::renderView(*window), y, x0, x1), end - 1, 1);
+    for (int i = 0; i < 6; ++i) ui::test::pressKey(TextKey::Left);
+    const double moved = x0 + widthOf(field->text(), 5, field->font());
+    EXPECT_NEAR(caretShownAt(ui::renderView(*window), y, x0, x1), moved - 1, 1);
+    // A selection hides the caret.
+    ui::test::pressKey(TextKey::Left, true);
+    EXPECT_EQ(caretShownAt(ui::renderView(*window), y, x0, x1), -1);
+
+    // A text wider than its field scrolls to keep the caret in view, at either end.
+    auto narrow = addField("", {10, 200, 80, 30});
+    ui::test::typeText(*narrow, "a long line wider than the field");
+    const ui::Rect n = narrow->frame();
+    const double atEnd = caretShownAt(ui::renderView(*window), n.midY(), n.x(), n.maxX());
+    EXPECT_GT(atEnd, n.maxX() - 6) << "the caret at the field's right edge";
+    ui::test::pressKey(TextKey::Home);
+    EXPECT_NEAR(caretShownAt(ui::renderView(*window), n.midY(), n.x(), n.maxX()), n.x(), 1);
+}
+
+TEST_F(TextEditingTest, ASelectionIsDrawnUnderItsText) {
+    window->setBackgroundColor(ui::Color::white());
+    auto view = addTextView("周末带孩子去哪儿？\nA weekend out with the children", {10, 40, 220, 90});
+    ASSERT_TRUE(ui::test::beginEditing(*view));
+    view->setSelectedRange({3, 0});
+    for (int i = 0; i < 14; ++i) ui::test::pressKey(TextKey::Right, true);
+    EXPECT_EQ(view->selectedRange(), Range(3, 14));
+    auto field = addField("hello world", {10, 150, 220, 30});
+    field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    snapshot(*window, "text-selection");
+}
+
+}  // namespace
