@@ -19,7 +19,6 @@
 #include "kit/QVNavigationController.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
-#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/NavigationBar.h"
@@ -383,8 +382,7 @@ void GGCircleViewController::openMeetingChooser() {
     auto wrapper = ui::make<QVNavigationController>(FeatureRoutes::meetingChooser());
     if (auto bar = wrapper->navigationBar())
         bar->setBackgroundImage(GGUtil::imageWithColor(ui::Color::rgb255(244, 244, 244)), ui::BarMetrics::Default);
-    presentViewController(wrapper, true,
-                          [] { ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default); });
+    presentViewController(wrapper, true);
 }
 
 void GGCircleViewController::openReadyMadeTopics() {

@@ -124,7 +124,10 @@ void makeFeedPage(Value& list, MadeFeedPage& page) {
 
 }  // namespace
 
-GGCircleViewController::GGCircleViewController() = default;
+// The feed sits under the green bar: the status bar's light text.
+GGCircleViewController::GGCircleViewController() {
+    setDress({std::nullopt, ui::StatusBarStyle::LightContent, std::nullopt});
+}
 
 // The placeholders hold the screen only weakly; they go with the view.
 GGCircleViewController::~GGCircleViewController() = default;

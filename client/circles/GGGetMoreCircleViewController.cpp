@@ -9,7 +9,6 @@
 #include "core/SessionStore.h"
 #include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
-#include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"
@@ -36,28 +35,21 @@ std::shared_ptr<Cell> rowOf(ui::TableView& table, const char* name) {
 
 }  // namespace
 
+GGGetMoreCircleViewController::GGGetMoreCircleViewController() {
+    const bool release7 = ui::Device::current().systemVersionAtLeast("7.0");
+    setDress({false, release7 ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::BlackOpaque, std::nullopt});
+}
+
 GGGetMoreCircleViewController::~GGGetMoreCircleViewController() = default;
 
 void GGGetMoreCircleViewController::viewDidLoad() {
     SubBaseViewController::viewDidLoad();
     configTitleViewWithText(ZJGetMoreCircleViewController::kTitle);
-    setupStatusBarStyle();
     tableView_ = PullingRefreshTableView::initTableView(
         nullptr, ui::TableViewStyle::Plain, view()->bounds(), ui::Color::rgb255(238, 238, 238), false,
         ui::TableViewCellSeparatorStyle::None, ui::Color::clear(), selfScreen());
     view()->addSubview(tableView_);
     loadData();
-}
-
-void GGGetMoreCircleViewController::viewWillAppear(bool animated) {
-    SubBaseViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
-}
-
-void GGGetMoreCircleViewController::setupStatusBarStyle() {
-    const bool release7 = ui::Device::current().systemVersionAtLeast("7.0");
-    ui::Application::shared().setStatusBarStyle(release7 ? ui::StatusBarStyle::LightContent
-                                                         : ui::StatusBarStyle::BlackOpaque);
 }
 
 void GGGetMoreCircleViewController::finishLoading() {

@@ -21,13 +21,14 @@ class GGGetMoreCircleViewController : public SubBaseViewController,
     static constexpr double kRowHeight = 152;
     static constexpr double kEmptyRowHeight = 80;
 
+    // Dressed with the bar shown, under the status bar's light text (black opaque before
+    // system 7).
+    GGGetMoreCircleViewController();
     using SubBaseViewController::SubBaseViewController;
     ~GGGetMoreCircleViewController() override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
-    void setupStatusBarStyle();
     // Loads both lists anew.
     void loadData();
 

@@ -427,7 +427,7 @@ void GGPostCircleViewController::tapPhoto(ui::GestureRecognizer& recognizer) {
     editor->setDelegate(std::static_pointer_cast<GGEditImageViewControllerDelegate>(selfScreen()));
     editor->setAlasset((*photos())[static_cast<std::size_t>(position)]);
     editor->setSelectItemIndex(static_cast<std::int32_t>(position));
-    presentViewController(editor, true, [] { ui::Application::shared().setStatusBarHidden(true); });
+    presentViewController(editor, true);
 }
 
 // ---------------------------------------------------------------------------------------

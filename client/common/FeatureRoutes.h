@@ -3,7 +3,7 @@
 // address) opens a screen of another feature only through these routes, which take ids and
 // small records and answer the screen built and set up as its road asks (dismissing
 // instead of popping, opened from the outside platform ...). Each route also dresses the
-// screen it opens (kit/ScreenDress.h): the navigation bar shown or hidden and the status
+// screen it opens (ui::ScreenDress): the navigation bar shown or hidden and the status
 // bar's style, put on by the app's navigation controllers whenever the screen comes on top,
 // so no opener has to remember them. The shell, at the top, builds the screens
 // (shell/FeatureRoutes+<destination>.cpp, one file per folder the screens live in); the

@@ -150,11 +150,6 @@ void GGRecommendViewController::setupNavigationBar() {
     });
 }
 
-void GGRecommendViewController::viewWillAppear(bool animated) {
-    FirstBaseViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
-}
-
 void GGRecommendViewController::viewDidAppear(bool animated) {
     services::AnalyticsReporter::shared().beginLogPageView(pageName());
     FirstBaseViewController::viewDidAppear(animated);

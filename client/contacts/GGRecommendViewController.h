@@ -45,7 +45,7 @@ class GGRecommendViewController : public FirstBaseViewController,
     static constexpr int kPageSize = 10;
     static constexpr double kBottomHeight = 50;
 
-    GGRecommendViewController() = default;
+    GGRecommendViewController() { setDress({false, std::nullopt, std::nullopt}); }
     ~GGRecommendViewController() override;
 
     // --- Set by the opener before the view loads ---
@@ -55,7 +55,6 @@ class GGRecommendViewController : public FirstBaseViewController,
     int listCellType() const { return listCellType_; }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 

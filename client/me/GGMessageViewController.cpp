@@ -81,11 +81,6 @@ void GGMessageViewController::viewDidLoad() {
     loadMessageList(true);
 }
 
-void GGMessageViewController::viewWillAppear(bool animated) {
-    SubBaseViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
-}
-
 void GGMessageViewController::viewDidAppear(bool animated) {
     SubBaseViewController::viewDidAppear(animated);
     renewVisibleRowTimes(tableView_.get());

@@ -35,7 +35,7 @@ class GGMessageViewController : public SubBaseViewController,
     // The topic shown by the topic detail until its own load returns.
     static std::shared_ptr<GGTopicItem> placeholderTopic(const GGMessageNew& message);
 
-    GGMessageViewController() = default;
+    GGMessageViewController() { setDress({false, std::nullopt, std::nullopt}); }
     ~GGMessageViewController() override;
 
     void setShouldDismiss(bool on) { shouldDismiss_ = on; }
@@ -44,7 +44,6 @@ class GGMessageViewController : public SubBaseViewController,
     const std::shared_ptr<PullingRefreshTableView>& tableView() const { return tableView_; }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 

@@ -162,11 +162,6 @@ void GGSetupViewController::viewDidLoad() {
     getCacheSize();
 }
 
-void GGSetupViewController::viewWillAppear(bool animated) {
-    SubBaseViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
-}
-
 void GGSetupViewController::setupSubViews() {
     configTitleViewWithText(kTitle);
     for (const auto& weak : groupedViews_) {

@@ -22,7 +22,7 @@ class GGSetupViewController : public SubBaseViewController, public services::Sto
     static constexpr const char* kCheckPath = "upgrade/check.do";
     static constexpr const char* kTermsPage = "terms.html";
 
-    GGSetupViewController() : SubBaseViewController(kNibName) {}
+    GGSetupViewController() : SubBaseViewController(kNibName) { setDress({false, std::nullopt, std::nullopt}); }
     ~GGSetupViewController() override;
 
     void setDelegate(std::weak_ptr<GGSetupViewControllerDelegate> d) { delegate_ = std::move(d); }
@@ -30,7 +30,6 @@ class GGSetupViewController : public SubBaseViewController, public services::Sto
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     void setupSubViews();
     // Asks the image cache for its size in the background and shows it as "%.1fM".

@@ -29,7 +29,6 @@
 #include "services/AssetsLibrary.h"
 #include "sharing/ShareRoads.h"
 #include "ui/Animation.h"
-#include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
@@ -836,8 +835,6 @@ void GGPostMeetingViewController::handleReply(const Value& reply) {
     const bool fromZEZ = isFromZEZ_;
     auto done = [fromZEZ, title, id, original, thumb] {
         if (fromZEZ) shareBack(title, id, original, thumb);
-        if (ui::Device::current().systemVersionAtLeast("7.0"))
-            ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
     };
     if (auto nav = navigationController()) {
         nav->dismissViewController(true, done);

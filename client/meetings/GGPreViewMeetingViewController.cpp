@@ -11,7 +11,6 @@
 #include "meetings/GGSelectMeetingViewController.h"
 #include "meetings/MeetingPhotoColumn.h"
 #include "services/AnalyticsReporter.h"
-#include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -121,7 +120,6 @@ void GGPreViewMeetingViewController::setup() {
         content->setMinimumLineHeight(22);
         content->setDelegate(selfScreen());
     }
-    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
 }
 
 void GGPreViewMeetingViewController::popViewControllerToBottom() {

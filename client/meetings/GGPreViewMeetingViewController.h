@@ -20,7 +20,10 @@ class GGPreViewMeetingViewController : public FirstBaseViewController, public wi
     static constexpr const char* kSubjectPath = "cms/meetingSubject/get.do";
     static constexpr const char* kPageName = "publish_themepreview";
 
-    GGPreViewMeetingViewController() : FirstBaseViewController(kNibName) {}
+    // Shown on the chooser's light bar: the status bar's dark text.
+    GGPreViewMeetingViewController() : FirstBaseViewController(kNibName) {
+        setDress({std::nullopt, ui::StatusBarStyle::Default, std::nullopt});
+    }
     ~GGPreViewMeetingViewController() override;
 
     void loadView() override;

@@ -12,7 +12,6 @@
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGPreViewMeetingViewController.h"
 #include "services/AnalyticsReporter.h"
-#include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
@@ -97,8 +96,6 @@ void GGSelectMeetingViewController::setup() {
     configLeftItemWithImgNornalName("btn_nav_cancle_normal", "", [weak] {
         auto self = weak.lock();
         if (!self) return;
-        if (ui::Device::current().systemVersionAtLeast("7.0"))
-            ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
         if (auto nav = self->navigationController()) nav->dismissViewController(true);
     });
 }

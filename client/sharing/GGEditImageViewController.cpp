@@ -120,7 +120,10 @@ bool isOrientation(std::int32_t value) { return value >= 0 && value <= 7; }
 
 }  // namespace
 
-GGEditImageViewController::GGEditImageViewController() : ui::ViewController(registeredNibName()) {}
+// The photo takes the whole screen: the status bar goes while the editor is presented.
+GGEditImageViewController::GGEditImageViewController() : ui::ViewController(registeredNibName()) {
+    setDress({std::nullopt, std::nullopt, true});
+}
 
 GGEditImageViewController::~GGEditImageViewController() = default;
 

@@ -38,7 +38,7 @@ void PhotoAlbumScreen::tapPhoto(ui::GestureRecognizer& recognizer) {
     editor->setDelegate(std::static_pointer_cast<GGEditImageViewControllerDelegate>(selfScreen()));
     editor->setAlasset((*model_.photos())[position]);
     editor->setSelectItemIndex(static_cast<std::int32_t>(position));
-    photoHost().presentViewController(editor, true, [] { ui::Application::shared().setStatusBarHidden(true); });
+    photoHost().presentViewController(editor, true);
 }
 
 // --- Chooser ---

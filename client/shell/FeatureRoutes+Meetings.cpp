@@ -34,7 +34,7 @@ std::shared_ptr<ui::ViewController> meetingComposer(const std::string& themeId, 
 }
 
 std::shared_ptr<ui::ViewController> meetingChooser() {
-    return dressed(ui::make<GGSelectMeetingViewController>(), kWithBar);
+    return dressed(ui::make<GGSelectMeetingViewController>(), kWithLightBar);
 }
 
 std::shared_ptr<ui::ViewController> meetingList(const std::shared_ptr<GGClassItem>& classItem, int meetingType) {

@@ -9,7 +9,6 @@
 #include "shell/CitiesHelper.h"
 #include "shell/ZJLaunchProgress+Location.h"
 #include "shell/ZJLaunchProgress.h"
-#include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
@@ -87,6 +86,11 @@ std::optional<std::string> locatedCity() {
 }
 
 }  // namespace
+
+GGChooseCityViewController::GGChooseCityViewController() : SubBaseViewController(kNibName) {
+    setDress({false, chooseCitySystemFrom7() ? std::optional(ui::StatusBarStyle::LightContent) : std::nullopt,
+              std::nullopt});
+}
 
 GGChooseCityViewController::~GGChooseCityViewController() = default;
 
@@ -166,12 +170,6 @@ void GGChooseCityViewController::viewWillAppear(bool animated) {
     } else if (launch_location::locationAllowed()) {
         updateLocation();
     }
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
-}
-
-void GGChooseCityViewController::viewDidAppear(bool animated) {
-    SubBaseViewController::viewDidAppear(animated);
-    if (chooseCitySystemFrom7()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
 }
 
 void GGChooseCityViewController::setSelectedCity(const std::string& city) {

@@ -43,13 +43,13 @@ class GGChooseCityViewController : public SubBaseViewController,
 
     using CityList = std::vector<std::shared_ptr<GGCityItem>>;
 
-    GGChooseCityViewController() : SubBaseViewController(kNibName) {}
+    // Dressed with the bar shown, under the status bar's light text from system 7 on.
+    GGChooseCityViewController();
     ~GGChooseCityViewController() override;
 
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
 
     // Keeps the city, shows it on the location button and hands it to the launch object.
     void setSelectedCity(const std::string& city);

@@ -1,20 +1,23 @@
 #pragma once
-// How the routes dress the screens they open (kit/ScreenDress.h): the app's screens with a
+// How the routes dress the screens they open (ui::ScreenDress): the app's screens with a
 // navigation bar show it, the circles' screens that draw their own header hide it; the
-// status bar's light text goes over both (the green bar and the circles' header).
+// status bar's light text goes over both (the green bar and the circles' header), its dark
+// text over a light bar.
 
 #include <memory>
 
-#include "kit/ScreenDress.h"
+#include "ui/ViewController.h"
 
 namespace FeatureRoutes {
 
-inline const ScreenDress kWithBar{false, ui::StatusBarStyle::LightContent};
-inline const ScreenDress kOwnHeader{true, ui::StatusBarStyle::LightContent};
+inline const ui::ScreenDress kWithBar{false, ui::StatusBarStyle::LightContent, std::nullopt};
+inline const ui::ScreenDress kOwnHeader{true, ui::StatusBarStyle::LightContent, std::nullopt};
+// The meeting chooser's light grey bar takes the status bar's dark text.
+inline const ui::ScreenDress kWithLightBar{false, ui::StatusBarStyle::Default, std::nullopt};
 
 template <class Screen>
-std::shared_ptr<Screen> dressed(std::shared_ptr<Screen> screen, const ScreenDress& dress) {
-    setScreenDress(screen, dress);
+std::shared_ptr<Screen> dressed(std::shared_ptr<Screen> screen, const ui::ScreenDress& dress) {
+    if (screen) screen->setDress(dress);
     return screen;
 }
 

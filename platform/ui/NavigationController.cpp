@@ -108,6 +108,7 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
 void NavigationController::changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated,
                                        int direction) {
     internal::finishPendingTransitions();
+    if (!stack.empty() && stack.back() != topViewController()) putOnDress(*stack.back());
     auto oldTop = topViewController();
     auto oldStack = std::move(stack_);
     stack_ = std::move(stack);
@@ -178,6 +179,16 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
         if (auto d = nav->delegate(); d && top) d->didShowViewController(*nav, *top, animated);
     };
     transitionChildren(oldTop, newTop, animated, kTransitionDuration, changes, std::move(after));
+}
+
+void NavigationController::putOnDress(const ViewController& top) {
+    const auto& dress = top.dress();
+    if (dress.navigationBarHidden) setNavigationBarHidden(*dress.navigationBarHidden);
+    top.putOnStatusBarDress();
+}
+
+const ViewController& NavigationController::dressedController() const {
+    return stack_.empty() ? *this : stack_.back()->dressedController();
 }
 
 void NavigationController::updateBar() {

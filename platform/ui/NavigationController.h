@@ -62,6 +62,8 @@ class NavigationController : public ViewController {
     bool hidesBottomBar() const;
 
     void loadView() override;
+    // The top controller's (this one's own with an empty stack).
+    const ViewController& dressedController() const override;
 
   protected:
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
@@ -71,6 +73,8 @@ class NavigationController : public ViewController {
     void changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated, int direction);
     void layoutTop();
     void updateBar();
+    // Hides or shows the bar and the status bar as `top`'s dress asks, before the layout.
+    void putOnDress(const ViewController& top);
     Rect barFrame() const;
 
     std::vector<std::shared_ptr<ViewController>> stack_;

@@ -35,6 +35,11 @@ std::shared_ptr<ViewController> TabBarController::selectedViewController() const
     return selected_ && *selected_ < tabs_.size() ? tabs_[*selected_] : nullptr;
 }
 
+const ViewController& TabBarController::dressedController() const {
+    auto selected = selectedViewController();
+    return selected ? selected->dressedController() : *this;
+}
+
 void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool) {
     internal::finishPendingTransitions();
     auto oldSelected = selectedViewController();

@@ -43,6 +43,8 @@ class TabBarController : public ViewController {
 
     std::shared_ptr<View> contentView();
     void loadView() override;
+    // The selected tab's (this one's own with none selected).
+    const ViewController& dressedController() const override;
 
     // Called by children: a tab's navigation stack changed; a tab's item was replaced.
     void childStackChanged(const ViewController* child);

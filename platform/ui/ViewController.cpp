@@ -257,6 +257,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
 
     presenter->presented_ = controller;
     controller->presenting_ = presenter;
+    controller->putOnStatusBarDress();
     auto shown = controller->view();
     std::shared_ptr<View> window = presenter->view_ ? presenter->view_->window() : nullptr;
     if (window && shown) {
@@ -333,6 +334,7 @@ void ViewController::dismissViewController(bool animated, Completion completion)
         }
     }
     holder->savedSuperview_.reset();
+    holder->putOnStatusBarDress();
     const bool onScreen = top->isVisible();
     target->beingDismissed_ = true;
     if (onScreen) {
@@ -371,6 +373,13 @@ InterfaceOrientation ViewController::interfaceOrientation() const {
 }
 
 bool ViewController::respondsToExtendedLayout() { return Device::current().systemVersionAtLeast("7.0"); }
+
+void ViewController::putOnStatusBarDress() const {
+    const auto& dress = dressedController().dress();
+    auto& application = Application::shared();
+    if (dress.statusBarHidden) application.setStatusBarHidden(*dress.statusBarHidden);
+    if (dress.statusBarStyle) application.setStatusBarStyle(*dress.statusBarStyle);
+}
 
 // --- Responder ---
 

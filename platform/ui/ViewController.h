@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/Responder.h"
 
@@ -45,6 +46,17 @@ enum class ModalTransitionStyle { CoverVertical = 0, FlipHorizontal = 1, CrossDi
 enum class ModalPresentationStyle { FullScreen = 0, PageSheet = 1, FormSheet = 2, CurrentContext = 3 };
 
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
+
+// How the bars look while a controller is shown: the navigation bar of the navigation
+// controller it is on top of, and the status bar. A part left unset stays as the screen
+// shown before left it.
+struct ScreenDress {
+    std::optional<bool> navigationBarHidden;
+    std::optional<StatusBarStyle> statusBarStyle;
+    std::optional<bool> statusBarHidden;
+
+    bool operator==(const ScreenDress&) const = default;
+};
 
 class ViewController : public Responder {
   public:
@@ -172,6 +184,18 @@ class ViewController : public Responder {
     // Whether the controller answers the extended-layout selectors: from system 7.0 on.
     static bool respondsToExtendedLayout();
 
+    // --- The dress ---
+    // A navigation controller puts it on whenever this controller comes on top (pushed,
+    // uncovered by a pop, made the root), before it lays it out; a presentation puts the
+    // status bar of the presented screen's dress on, and a dismissal the presenter's again.
+    const ScreenDress& dress() const { return dress_; }
+    void setDress(const ScreenDress& dress) { dress_ = dress; }
+    // The controller whose dress shows while this one is shown: the top of a navigation
+    // controller, the selected tab, else this one.
+    virtual const ViewController& dressedController() const { return *this; }
+    // Shows the status bar as dressedController()'s dress asks.
+    void putOnStatusBarDress() const;
+
     // The view's superview (the responder chain continues there).
     std::shared_ptr<Responder> nextResponder() const override;
     std::string description() const override;
@@ -222,6 +246,7 @@ class ViewController : public Responder {
     bool hidesBottomBarWhenPushed_ = false;
     bool automaticallyAdjustsScrollViewInsets_ = true;
     bool extendedLayoutIncludesOpaqueBars_ = false;
+    ScreenDress dress_;
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     bool loadingView_ = false;

@@ -19,7 +19,6 @@
 #include "core/GGSchoolItem.h"
 #include "core/GGTopicItem.h"
 #include "kit/QVNavigationController.h"
-#include "kit/ScreenDress.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
@@ -36,8 +35,8 @@ namespace {
 
 using foundation::Value;
 
-const ScreenDress kBar{false, ui::StatusBarStyle::LightContent};
-const ScreenDress kOwnHeader{true, ui::StatusBarStyle::LightContent};
+const ui::ScreenDress kBar{false, ui::StatusBarStyle::LightContent, std::nullopt};
+const ui::ScreenDress kOwnHeader{true, ui::StatusBarStyle::LightContent, std::nullopt};
 
 class FeatureRoutesTest : public tolvane::test::AppScreenTest {};
 
@@ -45,7 +44,7 @@ struct RouteCase {
     const char* route;
     std::shared_ptr<ui::ViewController> screen;
     bool ofTheRightKind;
-    ScreenDress dress;
+    ui::ScreenDress dress;
 };
 
 TEST_F(FeatureRoutesTest, EachRouteOpensItsScreenDressedForIt) {
@@ -88,14 +87,14 @@ TEST_F(FeatureRoutesTest, EachRouteOpensItsScreenDressedForIt) {
         SCOPED_TRACE(c.route);
         ASSERT_TRUE(c.screen);
         EXPECT_TRUE(c.ofTheRightKind);
-        EXPECT_EQ(screenDress(*c.screen), c.dress);
+        EXPECT_EQ(c.screen->dress(), c.dress);
     }
     EXPECT_TRUE(FeatureRoutes::isUserPage(*user));
     EXPECT_FALSE(FeatureRoutes::isUserPage(*members));
 }
 
 // Every other route answers a screen in its dress: the circles' own-header screens without
-// the bar, all others with it.
+// the bar, the meeting chooser with its light bar, all others with the green one.
 TEST_F(FeatureRoutesTest, EveryRouteDressesItsScreen) {
     auto classItem = std::make_shared<GGClassItem>();
     auto school = std::make_shared<GGSchoolItem>();
@@ -106,7 +105,6 @@ TEST_F(FeatureRoutesTest, EveryRouteDressesItsScreen) {
         {"topicComposer", FeatureRoutes::topicComposer(true, "z1")},
         {"meetingComposer", FeatureRoutes::meetingComposer("a1", "读书", "z1")},
         {"userInfoForm", FeatureRoutes::userInfoForm()},
-        {"meetingChooser", FeatureRoutes::meetingChooser()},
         {"meetingList", FeatureRoutes::meetingList(classItem, 1)},
         {"invitation", FeatureRoutes::invitation()},
         {"modifyProfile", FeatureRoutes::modifyProfile()},
@@ -129,12 +127,15 @@ TEST_F(FeatureRoutesTest, EveryRouteDressesItsScreen) {
     for (const auto& [route, screen] : withBar) {
         SCOPED_TRACE(route);
         ASSERT_TRUE(screen);
-        EXPECT_EQ(screenDress(*screen), kBar);
+        EXPECT_EQ(screen->dress(), kBar);
     }
     const auto platformPost = FeatureRoutes::circlePostFromPlatform("p1", true, false);
     ASSERT_TRUE(platformPost);
     EXPECT_TRUE(FeatureRoutes::isCirclePost(*platformPost));
-    EXPECT_EQ(screenDress(*platformPost), kOwnHeader);
+    EXPECT_EQ(platformPost->dress(), kOwnHeader);
+    // The meeting chooser's light bar takes the status bar's dark text.
+    EXPECT_EQ(FeatureRoutes::meetingChooser()->dress(),
+              (ui::ScreenDress{false, ui::StatusBarStyle::Default, std::nullopt}));
 }
 
 // A user's page opened from a screen that draws its own header (a circle's experts, a post's
@@ -142,7 +143,7 @@ TEST_F(FeatureRoutesTest, EveryRouteDressesItsScreen) {
 TEST_F(FeatureRoutesTest, AUserPagePushedOverAScreenWithoutTheBarShowsItsBar) {
     // A screen dressed as the circles' screens are.
     auto below = ui::make<ui::ViewController>();
-    setScreenDress(below, kOwnHeader);
+    below->setDress(kOwnHeader);
     auto nav = showInNavigation(below);
     ASSERT_TRUE(nav->isNavigationBarHidden());
     ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
@@ -162,6 +163,31 @@ TEST_F(FeatureRoutesTest, AUserPagePushedOverAScreenWithoutTheBarShowsItsBar) {
     EXPECT_EQ(nav->topViewController(), below);
     EXPECT_TRUE(nav->isNavigationBarHidden());
     EXPECT_EQ(below->view()->frame(), nav->view()->bounds());
+}
+
+// The meeting chooser, presented over the campus feed in its own navigation controller,
+// shows the status bar's dark text over its light bar; leaving it gives the feed its light
+// text back.
+TEST_F(FeatureRoutesTest, TheMeetingChooserPresentedAndCancelledSwapsTheStatusBar) {
+    // A screen dressed as the feed is.
+    auto feed = ui::make<ui::ViewController>();
+    feed->setDress({std::nullopt, ui::StatusBarStyle::LightContent, std::nullopt});
+    auto nav = showInNavigation(feed);
+    auto& application = ui::Application::shared();
+    ASSERT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
+
+    auto chooser = FeatureRoutes::meetingChooser();
+    nav->presentViewController(ui::make<QVNavigationController>(chooser), true);
+    settle();
+    EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::Default);
+    EXPECT_FALSE(chooser->navigationController()->isNavigationBarHidden());
+
+    auto cancel = chooser->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(cancel);
+    ui::test::tapBarButtonItem(cancel);
+    settle();
+    EXPECT_FALSE(nav->presentedViewController());
+    EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
 }
 
 // A screen presented in its own navigation controller (a push or a wake-up address) puts on

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "tests/support/ScreenFixture.h"
 #include "tests/ui/ControllerTestSupport.h"
+#include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
@@ -138,6 +142,91 @@ TEST_F(NavigationTest, PopToRootAndToAControllerReturnThePoppedOnes) {
     EXPECT_EQ(nav->popToRootViewController(false), (Stack{b}));
     EXPECT_EQ(nav->viewControllers(), (Stack{a}));
     EXPECT_TRUE(nav->popToViewController(d.get(), false).empty());  // not in the stack
+}
+
+// A screen's dress (its bar and the status bar) goes on whenever it comes on top, however
+// it gets there; going back to a screen puts its own dress back on.
+TEST_F(NavigationTest, EachWayBackPutsTheUncoveredScreensDressOn) {
+    const ui::ScreenDress ownHeader{true, ui::StatusBarStyle::LightContent, false};
+    const ui::ScreenDress greyBar{false, ui::StatusBarStyle::Default, false};
+    const ui::ScreenDress fullScreen{true, ui::StatusBarStyle::BlackOpaque, true};
+    struct WayBack {
+        const char* name;
+        bool oneStep;  // taken from B, the screen just above A
+        std::function<void(ui::NavigationController&, const std::shared_ptr<ui::ViewController>& root)> goBack;
+    };
+    const std::vector<WayBack> ways = {
+        {"back button", true, [](auto&, auto&) { ASSERT_TRUE(ui::test::tapBackButton()); }},
+        {"pop", true, [](auto& nav, auto&) { nav.popViewController(true); }},
+        {"pop to", false, [](auto& nav, auto& root) { nav.popToViewController(root.get(), false); }},
+        {"pop to root", false, [](auto& nav, auto&) { nav.popToRootViewController(true); }},
+        {"new stack", false, [](auto& nav, auto& root) { nav.setViewControllers({root}, false); }},
+    };
+    auto& application = ui::Application::shared();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        // Neither screen goes under the bar: where its view starts shows the bar.
+        auto a = controller("A");
+        a->setEdgesForExtendedLayout(ui::RectEdge::None);
+        a->setDress(ownHeader);
+        auto nav = ui::make<ui::NavigationController>(a);
+        show(nav);
+        ASSERT_TRUE(nav->isNavigationBarHidden());
+        EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
+
+        auto b = controller("B");
+        b->setEdgesForExtendedLayout(ui::RectEdge::None);
+        b->setDress(greyBar);
+        nav->pushViewController(b, true);
+        ui::test::finishAnimations();
+        EXPECT_FALSE(nav->isNavigationBarHidden());
+        EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::Default);
+        EXPECT_EQ(b->view()->frame().y(), nav->navigationBar()->frame().maxY()) << "B starts below its bar";
+        // A screen on top with no dress leaves the bars as B left them.
+        auto c = controller("C");
+        nav->pushViewController(c, false);
+        auto d = controller("D");
+        d->setDress(fullScreen);
+        nav->pushViewController(d, false);
+        EXPECT_TRUE(application.isStatusBarHidden());
+        if (way.oneStep) nav->popToViewController(b.get(), false);
+
+        way.goBack(*nav, a);
+        ui::test::finishAnimations();
+        ASSERT_EQ(nav->topViewController(), a);
+        EXPECT_TRUE(nav->isNavigationBarHidden());
+        EXPECT_TRUE(nav->navigationBar()->isHidden());
+        EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
+        EXPECT_FALSE(application.isStatusBarHidden());
+        EXPECT_EQ(a->view()->frame(), nav->view()->bounds()) << "A draws its own header from the top";
+    }
+}
+
+// A presented screen puts on its status bar's dress (the top of a presented stack: its
+// root's); the dismissal puts the presenter's back.
+TEST_F(NavigationTest, PresentingAndDismissingSwapTheStatusBarsDress) {
+    auto a = controller("A");
+    a->setDress({std::nullopt, ui::StatusBarStyle::LightContent, false});
+    auto tabs = ui::make<ui::TabBarController>();
+    tabs->setViewControllers({ui::make<ui::NavigationController>(a)});
+    show(tabs);
+    auto& application = ui::Application::shared();
+    EXPECT_EQ(&tabs->dressedController(), a.get());
+
+    auto chooser = controller("chooser");
+    chooser->setDress({false, ui::StatusBarStyle::Default, true});
+    auto presented = ui::make<ui::NavigationController>(chooser);
+    application.setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    application.setStatusBarHidden(false);
+    a->presentViewController(presented, true);
+    ui::test::finishAnimations();
+    EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::Default);
+    EXPECT_TRUE(application.isStatusBarHidden());
+
+    chooser->dismissViewController(true);
+    ui::test::finishAnimations();
+    EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
+    EXPECT_FALSE(application.isStatusBarHidden());
 }
 
 TEST_F(NavigationTest, PushFromWillAppearWhileTheStackAppears) {
