@@ -1,0 +1,399 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "foundation/Strings.h"
+#include "ui/internal/TextEngineParts.h"
+
+namespace ui::internal {
+
+namespace {
+
+bool bounded(double v) { return v > 0 && std::isfinite(v) && v < 1e7; }
+
+bool truncating(LineBreakMode m) {
+    return m == LineBreakMode::TruncateHead || m == LineBreakMode::TruncateTail || m == LineBreakMode::TruncateMiddle;
+}
+
+PangoEllipsizeMode ellipsizeMode(LineBreakMode m) {
+    switch (m) {
+        case LineBreakMode::TruncateHead: return PANGO_ELLIPSIZE_START;
+        case LineBreakMode::TruncateMiddle: return PANGO_ELLIPSIZE_MIDDLE;
+        case LineBreakMode::TruncateTail: return PANGO_ELLIPSIZE_END;
+        default: return PANGO_ELLIPSIZE_NONE;
+    }
+}
+
+guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
+void insertAttr(PangoAttrList* list, PangoAttribute* attr, guint start, guint end) {
+    attr->start_index = start;
+    attr->end_index = end;
+    pango_attr_list_insert(list, attr);
+}
+
+PangoAttrList* attributesFor(const std::string& text, const AttributedString& as, const TextStyle& style,
+                             double* lineSpacing, TextAlignment* alignment, double* minLine, double* maxLine) {
+    PangoAttrList* list = pango_attr_list_new();
+    bool paragraphTaken = false;
+    for (const auto& run : as.runs()) {
+        guint start = static_cast<guint>(foundation::utf16ToByteOffset(text, run.range.location));
+        guint end = static_cast<guint>(foundation::utf16ToByteOffset(text, run.range.end()));
+        if (end <= start) continue;
+        const TextAttributes& a = run.attributes;
+        if (a.font) {
+            auto d = fontDescription(*a.font);
+            insertAttr(list, pango_attr_font_desc_new(d.get()), start, end);
+        }
+        if (a.foregroundColor) {
+            const Color& c = *a.foregroundColor;
+            insertAttr(list, pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
+            insertAttr(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.a))), start, end);
+        }
+        if (a.backgroundColor && a.backgroundColor->a > 0) {
+            const Color& c = *a.backgroundColor;
+            insertAttr(list, pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
+            insertAttr(list, pango_attr_background_alpha_new(std::max<guint16>(1, channel(c.a))), start, end);
+        }
+        if (a.kern)
+            insertAttr(list, pango_attr_letter_spacing_new(static_cast<int>(*a.kern * PANGO_SCALE)), start, end);
+        if (a.underlineStyle && *a.underlineStyle != 0)
+            insertAttr(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+        if (a.strikethroughStyle && *a.strikethroughStyle != 0)
+            insertAttr(list, pango_attr_strikethrough_new(TRUE), start, end);
+        if (a.paragraphStyle && !paragraphTaken) {
+            // One layout is one paragraph style: the first run that sets one decides.
+            paragraphTaken = true;
+            *lineSpacing = a.paragraphStyle->lineSpacing;
+            if (a.paragraphStyle->alignment != TextAlignment::Natural) *alignment = a.paragraphStyle->alignment;
+            *minLine = a.paragraphStyle->minimumLineHeight;
+            *maxLine = a.paragraphStyle->maximumLineHeight;
+        }
+    }
+    (void)style;
+    return list;
+}
+
+// The lines of a laid-out text that show within `height` (at least one always does), and
+// their extent.
+void countShownLines(LaidOutText& out, int maxLines, double height, bool empty) {
+    PangoLayout* layout = out.layout.get();
+    out.totalLines = pango_layout_get_line_count(layout);
+    int limit = out.totalLines;
+    if (maxLines > 0) limit = std::min(limit, maxLines);
+    // Lines beyond the height do not count (at least one always does).
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    int index = 0;
+    double top = 0, bottom = 0, widest = 0;
+    do {
+        if (index >= limit) break;
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        double lineBottom = static_cast<double>(y1) / PANGO_SCALE;
+        if (index > 0 && bounded(height) && lineBottom > height + 0.01) break;
+        if (index == 0) top = static_cast<double>(y0) / PANGO_SCALE;
+        bottom = lineBottom;
+        widest = std::max(widest, static_cast<double>(logical.width) / PANGO_SCALE);
+        ++index;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    out.visibleLines = std::max(index, empty ? 0 : 1);
+    out.width = widest;
+    out.height = empty ? 0 : bottom - top;
+    if (out.visibleLines < out.totalLines) out.truncated = true;
+    if (pango_layout_is_ellipsized(layout)) out.truncated = true;
+}
+
+}  // namespace
+
+PangoAlignment pangoAlignment(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::Center: return PANGO_ALIGN_CENTER;
+        case TextAlignment::Right: return PANGO_ALIGN_RIGHT;
+        default: return PANGO_ALIGN_LEFT;
+    }
+}
+
+void countVisibleLines(LaidOutText& laid, int maxLines, double height) {
+    if (!laid.layout) return;
+    // A single line always shows, whole, whatever the limits: the count made with the layout
+    // stands (most labels are one line, counted again each time they are measured or drawn).
+    if (laid.totalLines == 1) return;
+    const char* text = pango_layout_get_text(laid.layout.get());
+    laid.truncated = false;
+    countShownLines(laid, maxLines, height, text == nullptr || *text == '\0');
+}
+
+// Lays `text` (sanitised, breaking by `language`) out with a Pango layout.
+void layOutWithPango(const std::string& text, const AttributedString* attributed, const TextStyle& style,
+                     Size constraint, PangoLanguage* language, const LayoutSettings& settings, LaidOutText& out) {
+    out.layout.reset(pango_layout_new(pangoContext()));
+    out.plain = attributed == nullptr;
+    PangoLayout* layout = out.layout.get();
+    pango_layout_set_font_description(layout, layoutFontDescription(style.font));
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+
+    double lineSpacing = style.lineSpacing;
+    TextAlignment alignment = style.alignment;
+    double minLine = 0, maxLine = 0;
+    PangoAttrList* list = nullptr;
+    if (attributed) {
+        list = attributesFor(text, *attributed, style, &lineSpacing, &alignment, &minLine, &maxLine);
+    }
+    double fixedLine = 0;
+    if (minLine > 0 || maxLine > 0) {
+        const double natural = naturalLineHeight(style.font);
+        if (minLine > 0 && minLine > natural) fixedLine = minLine;
+        if (maxLine > 0 && maxLine < natural) fixedLine = maxLine;
+    }
+    if (fixedLine > 0) {
+        if (!list) list = pango_attr_list_new();
+        PangoAttribute* lh = pango_attr_line_height_new_absolute(static_cast<int>(fixedLine * PANGO_SCALE));
+        lh->start_index = 0;
+        lh->end_index = G_MAXUINT;
+        pango_attr_list_insert(list, lh);
+    }
+    if (language && !list) {
+        list = pango_attr_list_ref(languageAttributes(language));
+    } else if (language) {
+        insertLanguage(list, language);
+    }
+    if (list) {
+        pango_layout_set_attributes(layout, list);
+        pango_attr_list_unref(list);
+    }
+    pango_layout_set_alignment(layout, pangoAlignment(alignment));
+    pango_layout_set_spacing(layout, static_cast<int>(lineSpacing * PANGO_SCALE));
+
+    if (settings.width >= 0) {
+        pango_layout_set_width(layout, settings.width);
+        // Chinese breaks between any two characters already, by its own rules: wrapping by
+        // characters alone would start lines with "，" and "。".
+        pango_layout_set_wrap(layout, settings.wrapByCharacter && !language ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        if (settings.ellipsize != PANGO_ELLIPSIZE_NONE) {
+            pango_layout_set_ellipsize(layout, settings.ellipsize);
+            pango_layout_set_height(layout, settings.height);
+        }
+    }
+
+    countShownLines(out, style.numberOfLines, constraint.height, text.empty());
+}
+
+LaidOutText layoutText(const std::string& rawText, const AttributedString* attributed, const TextStyle& style,
+                       Size constraint, bool singleLineMeasure) {
+    LaidOutText out;
+    std::string text = foundation::sanitizeUtf8(attributed ? attributed->string() : rawText);
+    PangoLanguage* language = lineBreakLanguage(text);
+    const LayoutSettings settings = layoutSettings(style, constraint, singleLineMeasure);
+    if (!attributed && shapeOneLine(text, style, constraint, language, settings, out)) return out;
+    layOutWithPango(text, attributed, style, constraint, language, settings, out);
+    return out;
+}
+
+PangoLayout* pangoLayout(const LaidOutText& laid) {
+    if (!laid.layout && laid.shaped) {
+        const ShapedLine& line = *laid.shaped;
+        LaidOutText made;
+        layOutWithPango(line.text, nullptr, line.style, line.constraint, lineBreakLanguage(line.text), line.settings,
+                        made);
+        laid.layout = std::move(made.layout);
+    }
+    return laid.layout.get();
+}
+
+LayoutSettings layoutSettings(const TextStyle& style, Size constraint, bool singleLineMeasure) {
+    LayoutSettings s;
+    s.pointSize = style.font.pointSize();
+    s.bold = style.font.isBold();
+    s.italic = style.font.isItalic();
+    s.alignment = style.alignment;
+    s.lineSpacing = style.lineSpacing;
+    if (singleLineMeasure || !bounded(constraint.width)) return s;
+    s.width = static_cast<int>(std::floor(constraint.width * PANGO_SCALE));
+    s.wrapByCharacter = style.lineBreakMode == LineBreakMode::CharWrap;
+    // Truncating modes wrap by words and cut only the last line that shows; with neither a
+    // line limit nor a height there is no last line to cut.
+    const int maxLines = style.numberOfLines;
+    if (truncating(style.lineBreakMode) && (maxLines > 0 || bounded(constraint.height))) {
+        s.ellipsize = ellipsizeMode(style.lineBreakMode);
+        s.height = maxLines > 0 ? -maxLines : static_cast<int>(std::floor(constraint.height * PANGO_SCALE));
+    }
+    return s;
+}
+
+namespace {
+
+// The height Pango guesses for a text's first line before laying it out: an empty line's at
+// the text's start (its font there, and any line height set on it).
+int firstLineGuess(const LaidOutText& laid, const LayoutSettings& s) {
+    auto measure = [&] {
+        LayoutPtr empty(pango_layout_copy(laid.layout.get()));
+        pango_layout_set_text(empty.get(), "", 0);
+        PangoRectangle logical{};
+        if (PangoLayoutLine* line = pango_layout_get_line_readonly(empty.get(), 0))
+            pango_layout_line_get_extents(line, nullptr, &logical);
+        return logical.height;
+    };
+    // A plain text's only attribute is its language, which leaves the guess to the font.
+    if (!laid.plain) return measure();
+    thread_local std::map<std::tuple<double, bool, bool>, int> guesses;
+    auto [it, added] = guesses.try_emplace({s.pointSize, s.bold, s.italic}, 0);
+    if (added) it->second = measure();
+    return it->second;
+}
+
+// Whether a line of wrapped text is what Pango makes where it lays a line out as its
+// paragraph's last: all the rest of the paragraph with no wrapping, cut only where it is wider
+// than `width`. Tabs and line separators are placed otherwise there, a hyphen or letter
+// spacing changes the widths, so those are left to a new layout.
+bool layoutLineIsUncut(const PangoLayoutLine* line, const char* text, int width) {
+    const char* start = text + line->start_index;
+    const char* end = start + line->length;
+    if (std::find(start, end, '\t') != end) return false;
+    static constexpr char kLineSeparator[] = "\xE2\x80\xA8";  // U+2028
+    if (std::search(start, end, kLineSeparator, kLineSeparator + 3) != end) return false;
+    int runsWidth = 0;
+    for (const GSList* l = line->runs; l; l = l->next) {
+        const auto* run = static_cast<const PangoLayoutRun*>(l->data);
+        if (run->item->analysis.flags & PANGO_ANALYSIS_FLAG_NEED_HYPHEN) return false;
+        for (const GSList* a = run->item->analysis.extra_attrs; a; a = a->next)
+            if (static_cast<const PangoAttribute*>(a->data)->klass->type == PANGO_ATTR_LETTER_SPACING) return false;
+        runsWidth += pango_glyph_string_get_width(run->glyphs);
+    }
+    return runsWidth <= width;
+}
+
+// Whether Pango, laying the text out with `s`, gives the lines `laid` has. With ellipsizing,
+// Pango lays a line out as its paragraph's last (the whole rest of it, cut to the width) where
+// two lines of the height of the one before no longer fit the height left, or at the line
+// limit; after a paragraph whose last line leaves less than its own height, it stops. A
+// wrapped layout is the same where every such line already ends its paragraph uncut and no
+// paragraph is left out. `madeWithThem`: `laid` was made with `s`, and is the wrapped layout
+// only where no line of it was laid out that way.
+bool sameLinesWith(const LaidOutText& laid, const LayoutSettings& s, bool madeWithThem) {
+    if (s.ellipsize == PANGO_ELLIPSIZE_NONE || s.width < 0) return true;
+    PangoLayout* layout = laid.layout.get();
+    if (pango_layout_get_justify(layout) || pango_layout_get_indent(layout) != 0 ||
+        pango_layout_get_line_spacing(layout) != 0)
+        return false;
+    const char* text = pango_layout_get_text(layout);
+    const bool byHeight = s.height >= 0;
+    const int spacing = pango_layout_get_spacing(layout);
+    int remaining = s.height;
+    int guess = byHeight ? firstLineGuess(laid, s) : 0;
+    int lineOfParagraph = 0;
+    for (const GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        const bool lastLine = l->next == nullptr;
+        const bool endsParagraph = lastLine || static_cast<const PangoLayoutLine*>(l->next->data)->is_paragraph_start;
+        lineOfParagraph = line->is_paragraph_start ? 1 : lineOfParagraph + 1;
+        if (!byHeight && lineOfParagraph > -s.height) return false;
+        const bool laidAsLast = byHeight ? guess * 2 > remaining : lineOfParagraph == -s.height;
+        if (laidAsLast && (madeWithThem || !endsParagraph || !layoutLineIsUncut(line, text, s.width))) return false;
+        if (lastLine && line->start_index + line->length != static_cast<int>(std::strlen(text))) return false;
+        if (byHeight) {
+            PangoRectangle logical;
+            pango_layout_line_get_extents(line, nullptr, &logical);
+            remaining -= logical.height + spacing;
+            guess = logical.height;
+            if (endsParagraph && !lastLine && remaining < guess) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The settings are the same but for the width and how the text wraps or is cut at it.
+bool sameButWidthAndCut(LayoutSettings a, LayoutSettings b) {
+    for (LayoutSettings* s : {&a, &b}) {
+        s->width = -1;
+        s->wrapByCharacter = false;
+        s->ellipsize = PANGO_ELLIPSIZE_NONE;
+        s->height = -1;
+    }
+    return a == b;
+}
+
+// A line of `logical` extents fits both widths. One exactly as wide as the width still fits:
+// Pango neither wraps nor cuts it.
+bool lineFitsBoth(const PangoRectangle& logical, const LayoutSettings& made, const LayoutSettings& wanted) {
+    for (int width : {made.width, wanted.width})
+        if (width >= 0 && logical.x + logical.width > width) return false;
+    return true;
+}
+
+}  // namespace
+
+bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted) {
+    if (!laid.layout && !laid.shaped) return false;
+    if (made == wanted) return true;
+    // One whole left-to-right line, uncut: the same at any width it fits, whatever the rules
+    // of wrapping and cutting.
+    if (laid.shaped) return sameButWidthAndCut(made, wanted) && lineFitsBoth(laid.shaped->logical, made, wanted);
+    LayoutSettings uncut = made, other = wanted;
+    uncut.ellipsize = other.ellipsize = PANGO_ELLIPSIZE_NONE;
+    uncut.height = other.height = -1;
+    // Only where and how the text is cut differs: the same lines, where neither cuts any.
+    if (uncut == other) return sameLinesWith(laid, made, true) && sameLinesWith(laid, wanted, false);
+    if (!sameButWidthAndCut(made, wanted)) return false;
+    PangoLayout* layout = laid.layout.get();
+    // Another width changes where a longer text wraps or is cut. It moves a line aligned right
+    // or centred, by as much as servedFor moves it back; a right-to-left one Pango aligns the
+    // other way, and a justified or indented one otherwise again, so those are left out.
+    if (pango_layout_get_line_count(layout) != 1 || pango_layout_is_ellipsized(layout) ||
+        pango_layout_get_justify(layout) || pango_layout_get_indent(layout) != 0)
+        return false;
+    // The line must be the whole text: a height may have left the paragraphs after it out.
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (!line || line->resolved_dir != PANGO_DIRECTION_LTR ||
+        line->length != static_cast<int>(std::strlen(pango_layout_get_text(layout))))
+        return false;
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    return lineFitsBoth(logical, made, wanted);
+}
+
+// Where Pango starts a line of `lineWidth` in a layout of `layoutWidth` (-1: as wide as its
+// widest line, which one line is), by the same sums.
+int alignedLineOffset(PangoAlignment alignment, int layoutWidth, int lineWidth) {
+    if (layoutWidth <= 0) return 0;
+    if (alignment == PANGO_ALIGN_RIGHT) return layoutWidth - lineWidth;
+    if (alignment != PANGO_ALIGN_CENTER) return 0;
+    int offset = (layoutWidth - lineWidth) / 2;
+    // Pango keeps a centred line on whole points where both widths are.
+    if (((layoutWidth | lineWidth) & (PANGO_SCALE - 1)) == 0) offset = PANGO_UNITS_ROUND(offset);
+    return offset;
+}
+
+LaidOutText servedFor(const LaidOutText& laid, const LayoutSettings& wanted) {
+    LaidOutText served = shared(laid);
+    served.lineShift = 0;
+    if (laid.shaped) {
+        const ShapedLine& line = *laid.shaped;
+        const PangoAlignment alignment = pangoAlignment(line.style.alignment);
+        if (line.settings.width == wanted.width || alignment == PANGO_ALIGN_LEFT) return served;
+        served.lineShift = alignedLineOffset(alignment, wanted.width, line.logical.width) -
+                           alignedLineOffset(alignment, line.settings.width, line.logical.width);
+        return served;
+    }
+    PangoLayout* layout = laid.layout.get();
+    // Only one line serves another width (layoutServes), and a left-aligned one stays put.
+    if (!layout || pango_layout_get_width(layout) == wanted.width) return served;
+    const PangoAlignment alignment = pango_layout_get_alignment(layout);
+    if (alignment == PANGO_ALIGN_LEFT || pango_layout_get_line_count(layout) != 1) return served;
+    PangoRectangle own;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &own);
+    served.lineShift = alignedLineOffset(alignment, wanted.width, own.width) -
+                       alignedLineOffset(alignment, pango_layout_get_width(layout), own.width);
+    return served;
+}
+
+}  // namespace ui::internal
