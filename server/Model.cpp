@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fstream>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "Crypto.h"
@@ -56,8 +57,14 @@ std::optional<int64_t> wholeNumber(double value) {
 
 std::string cut(const std::string& text, size_t bytes) {
     if (text.size() <= bytes) return text;
+    // The reader sees that the quote goes on.
+    static constexpr std::string_view kMore = "…";
+    bytes = bytes > kMore.size() ? bytes - kMore.size() : 0;
     while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xc0) == 0x80) --bytes;
-    return text.substr(0, bytes);
+    if (const auto space = text.find_last_of(" \t\n", bytes); space != std::string::npos && space >= bytes / 2)
+        bytes = space;
+    while (bytes > 0 && (text[bytes - 1] == ' ' || text[bytes - 1] == '\t' || text[bytes - 1] == '\n')) --bytes;
+    return text.substr(0, bytes) + std::string(kMore);
 }
 
 json must(Ctx& c, const char* kind, const std::string& id, const std::string& desc) {

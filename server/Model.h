@@ -17,7 +17,9 @@ std::string str(const json& doc, const char* key);
 std::string flagText(bool value);
 // A number as a whole count or time, or nothing when it cannot be one (NaN, out of range).
 std::optional<int64_t> wholeNumber(double value);
-// The first `bytes` bytes of a text, cut back to a character boundary.
+// A quote of a text in at most `bytes` bytes and "…": a longer text is cut back to a
+// character boundary, and to the last space when that keeps at least half of it, so a
+// word of spaced text stays whole; a text that fits is whole, with no mark.
 std::string cut(const std::string& text, size_t bytes = 60);
 
 // A document that must exist; refuses with "not found" and the given text otherwise.

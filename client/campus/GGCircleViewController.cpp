@@ -388,6 +388,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     if (loadLatest) {
         nextFeedGeneration();
         firstPageArrived_ = false;
+        firstPageOffline_ = false;
         if (topics_.empty()) loadTopicFromDBLoadLatest(true);
     }
     foundation::Dictionary parameters;
@@ -425,8 +426,12 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             if (self->topics_.empty()) self->showEmptyState(classItem);
             self->setUpNoneClassView();
         })
-        .onFailure([self, classItem, invitation](const ScreenRequest::Failure& failure) {
+        .onFailure([self, classItem, invitation, loadLatest, generation](const ScreenRequest::Failure& failure) {
             using Kind = ScreenRequest::Failure::Kind;
+            if (failure.kind == Kind::Offline && loadLatest && generation == self->feedGeneration()) {
+                self->firstPageOffline_ = true;
+                if (!self->topics_.empty()) self->showKeptPageNote();
+            }
             if (failure.kind == Kind::Offline || failure.kind == Kind::SessionEnded) return;
             if (failure.kind == Kind::NoEnvelope) {
                 if (self->topics_.empty()) self->showEmptyState(classItem);
@@ -543,6 +548,7 @@ void GGCircleViewController::loadTopicFromDBLoadLatest(bool) {
             if (generation != self->feedGeneration() || self->firstPageArrived_) return;
             Value topics = foundation::parseJson(row->latestTopic().str());
             if (topics.isArray()) self->loadTopicWithTopicArray(std::move(topics), true, true);
+            if (self->firstPageOffline_ && !self->topics_.empty()) self->showKeptPageNote();
         });
     });
 }

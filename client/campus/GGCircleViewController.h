@@ -71,6 +71,8 @@ class GGCircleViewController : public FirstBaseViewController,
     static constexpr const char* kNoInteractionText = "您没有通过班级验证，暂时不能互动哦！";
     // The tips bar ends with a full-width "！", the post placeholder with an ASCII "!".
     static constexpr const char* kQuietTipsText = "班里静悄悄！快来发布吧！";
+    // Over a feed page read from the cache because the network is down.
+    static constexpr const char* kKeptPageText = "网络不给力，这是上次保存的内容";
     static constexpr const char* kQuietPostText = "班里静悄悄！快来发布吧!";
     static constexpr const char* kFeedPath = "status/list.do";
     static constexpr const char* kClassSchoolPath = "status/listByCId_SchId.do";
@@ -159,6 +161,8 @@ class GGCircleViewController : public FirstBaseViewController,
     void addTipsViewWithMessage(const std::string& message, int type);
     void tapTipsViewWithType(int type);
     void removeTipsView();
+    // Says the rows shown are the page kept from before, not what the server has now.
+    void showKeptPageNote();
     void showLiuchengPhotoView();
     void removeLiuchengImageView();
     // The tips bar while one shows, else nullptr.
@@ -323,6 +327,8 @@ class GGCircleViewController : public FirstBaseViewController,
     unsigned long feedGeneration() const { return feedGeneration_->load(); }
     void nextFeedGeneration() { ++*feedGeneration_; }
     bool firstPageArrived_ = false;
+    // The current first-page request could not be sent: a kept page shown for it is old.
+    bool firstPageOffline_ = false;
     // The topic handed to the screen opened from a row, to find its row again later.
     std::shared_ptr<GGTopicItem> openedTopic_;
     long openedIndex_ = -1;

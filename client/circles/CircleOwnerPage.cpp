@@ -3,6 +3,7 @@
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/RemoteImage.h"
+#include "ui/TapGestureRecognizer.h"
 
 CircleOwnerPage::~CircleOwnerPage() = default;
 
@@ -45,6 +46,20 @@ void CircleOwnerPage::loadAuthorImage(const std::optional<std::string>& url, Ima
         if (auto view = page->authorImageView()) view->setImage(image);
         if (completeBlock) completeBlock(image);
     });
+}
+
+void CircleOwnerPage::setPictureTap(std::function<void()> tap) {
+    pictureTap_ = std::move(tap);
+    auto picture = authorImageView();
+    if (!picture) return;
+    picture->setUserInteractionEnabled(static_cast<bool>(pictureTap_));
+    if (pictureTapInstalled_) return;
+    pictureTapInstalled_ = true;
+    std::weak_ptr<CircleOwnerPage> weak = std::static_pointer_cast<CircleOwnerPage>(self());
+    picture->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+        auto page = weak.lock();
+        if (page && page->pictureTap_) page->pictureTap_();
+    }));
 }
 
 void CircleOwnerPage::showAuthorImage(const ui::Image& image) {

@@ -21,6 +21,8 @@ class CircleOwnerPage : public QVSwipeCell {
 
     void prepared() override;
     std::shared_ptr<ui::ImageView> authorImageView() const { return authorImageView_.lock(); }
+    // What a tap on the picture does; none (the picture takes no taps) when empty.
+    void setPictureTap(std::function<void()> tap);
 
   protected:
     struct PageViews {
@@ -53,4 +55,6 @@ class CircleOwnerPage : public QVSwipeCell {
     std::weak_ptr<ui::ImageView> authorImageView_;
     std::weak_ptr<ui::Label> ownerNameLabel_;
     unsigned long long generation_ = 0;
+    std::function<void()> pictureTap_;
+    bool pictureTapInstalled_ = false;
 };

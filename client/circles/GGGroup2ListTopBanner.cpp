@@ -19,14 +19,23 @@ void buildBanner(ui::NibContext& nib) {
     auto only = circle_nibs::label(ui::Rect{220, 98, 90, 20}, 11, ui::Color::white());
     only->setText("仅老师可以加入");
     only->setTextAlignment(ui::TextAlignment::Right);
-    auto today = circle_nibs::label(ui::Rect{15, 124, 90, 18}, 12, ui::Color::white());
-    auto articles = circle_nibs::label(ui::Rect{115, 124, 90, 18}, 12, ui::Color::white());
-    auto members = circle_nibs::label(ui::Rect{215, 124, 90, 18}, 12, ui::Color::white());
+    // Each count under its word, as the circle cards show theirs: the circle's topics, their
+    // replies and its members.
+    const auto caption = [](double x, const char* word) {
+        return circle_nibs::label(ui::Rect{x, 124, 28, 18}, 12, ui::Color::white().withAlpha(0.8), word);
+    };
+    auto topicsCaption = caption(15, "话题");
+    auto repliesCaption = caption(115, "回复");
+    auto membersCaption = caption(215, "成员");
+    auto today = circle_nibs::label(ui::Rect{43, 124, 62, 18}, 12, ui::Color::white());
+    auto articles = circle_nibs::label(ui::Rect{143, 124, 62, 18}, 12, ui::Color::white());
+    auto members = circle_nibs::label(ui::Rect{243, 124, 62, 18}, 12, ui::Color::white());
     auto button = ui::Button::withType(ui::ButtonType::Custom);
     button->setFrame(ui::Rect{0, 0, 320, 150});
     button->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{picture, shade, title, only, today, articles,
-                                                                          members, button}) {
+    for (const auto& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{picture, shade, title, only, topicsCaption, repliesCaption,
+                                                          membersCaption, today, articles, members, button}) {
         banner->addSubview(v);
     }
     banner->setOutlets({picture, title, only, today, articles, members, button});

@@ -18,6 +18,7 @@
 #include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
+#include "sharing/ZJImageScanViewController.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"
@@ -460,6 +461,16 @@ std::shared_ptr<ui::View> GGGroup2ListViewController::qvSwipeLockView(int identi
     auto fill = [&](auto page, auto make) -> std::shared_ptr<ui::View> {
         if (!page) page = make();
         if (!page || !inRange) return page;
+        // A reused page keeps no tap of the owner it showed before.
+        std::function<void()> openPicture;
+        const auto owners = models::elementsOf(circleIntroItem_->owners);
+        if (url && static_cast<std::size_t>(atIndex) < owners.size() && owners[atIndex] &&
+            owners[atIndex]->hasImage()) {
+            openPicture = [weak, address = *url] {
+                if (auto screen = weak.lock()) screen->openOwnerPicture(address);
+            };
+        }
+        page->setPictureTap(std::move(openPicture));
         if (cached) {
             page->setAuthorImage(*cached, name, tips);
         } else {
@@ -485,9 +496,19 @@ void GGGroup2ListViewController::qvSwipeLockView(int identifier, QVSwipeLockView
         }
     } else if (identifier == kIntroIdentifier) {
         if (auto* panel = dynamic_cast<ZJCircleIntro*>(&reloadAction)) {
+            std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
+            panel->setPictureTapped([weak](const std::string& address) {
+                if (auto screen = weak.lock()) screen->openOwnerPicture(address);
+            });
             panel->setCircleName(circleIntroItem_->circleName, models::elementsOf(circleIntroItem_->owners));
         }
     }
+}
+
+void GGGroup2ListViewController::openOwnerPicture(const std::string& url) {
+    auto viewer = QVViewController::controller<ZJImageScanViewController>();
+    viewer->setImageUrl(url);
+    presentViewController(viewer, true);
 }
 
 void GGGroup2ListViewController::qvSwipeLockViewDidShow(int identifier) {

@@ -99,6 +99,8 @@ class GGGroup2ListViewController : public QVAFViewController,
     void qvSwipeLockView(int identifier, QVSwipeLockView& reloadAction) override;
     void qvSwipeLockViewDidShow(int identifier) override;
     void qvSwipeLockViewDidHidden(int identifier) override;
+    // An owner's picture in the intro or description panel, full screen.
+    void openOwnerPicture(const std::string& url);
 
     void qvMenuDidSelectIndex(int row) override;
     void postGroupArticleAction(int type);

@@ -29,6 +29,8 @@ MutableList<O> GGGroupCDOwner::createArrayWithArray(const foundation::Value& arr
     return list;
 }
 
+bool GGGroupCDOwner::hasImage() const { return imageUrl.isString() && !imageUrl.str().empty(); }
+
 std::optional<std::string> GGGroupCDOwner::getImageUrl() const {
     if (imageUrl.isNilOrNull()) return std::nullopt;
     return circle_post::onServer(imageUrl);

@@ -21,6 +21,8 @@ class GGGroupCDOwner : public foundation::Object {
     foundation::Value signature;
 
     std::optional<std::string> getImageUrl() const;
+    // Whether the owner has a picture of their own to open (the placeholder is not one).
+    bool hasImage() const;
 
     static MutableList<GGGroupCDOwner> createArrayWithArray(const foundation::Value& array);
     static std::shared_ptr<GGGroupCDOwner> createByParameter(const foundation::Value& dictionary);

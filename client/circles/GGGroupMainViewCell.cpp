@@ -11,6 +11,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
+#include "ui/TextLayout.h"
 
 namespace {
 
@@ -116,26 +117,42 @@ void GGGroupMainViewCell::setImageWithImageUrlString(const std::string& imageUrl
             l->setText("");
         } else {
             const std::string time = timeString.value_or("");
-            ui::AttributedString text(shortTitle + "  " + time);
-            const std::size_t titleLength = foundation::utf16Length(shortTitle);
-            if (titleLength > 0) {
-                ui::ParagraphStyle paragraph;
-                paragraph.lineSpacing = 2;
-                paragraph.lineBreakMode = ui::LineBreakMode::CharWrap;
-                ui::TextAttributes attributes;
-                attributes.font = articleFont_;
-                attributes.foregroundColor = kShortTitleColor;
-                attributes.paragraphStyle = paragraph;
-                text.addAttributes(attributes, ui::Range{0, titleLength});
+            const auto text = [&](const std::string& separator, const std::string& timePart) {
+                ui::AttributedString joined(shortTitle + separator + timePart);
+                const std::size_t titleLength = foundation::utf16Length(shortTitle);
+                if (titleLength > 0) {
+                    ui::ParagraphStyle paragraph;
+                    paragraph.lineSpacing = 2;
+                    paragraph.lineBreakMode = ui::LineBreakMode::CharWrap;
+                    ui::TextAttributes attributes;
+                    attributes.font = articleFont_;
+                    attributes.foregroundColor = kShortTitleColor;
+                    attributes.paragraphStyle = paragraph;
+                    joined.addAttributes(attributes, ui::Range{0, titleLength});
+                }
+                const std::size_t timeLength = foundation::utf16Length(timePart);
+                if (timeLength > 0) {
+                    ui::TextAttributes attributes;
+                    attributes.font = ui::Font::systemFont(13);
+                    attributes.foregroundColor = kTimeColor;
+                    joined.addAttributes(attributes,
+                                         ui::Range{titleLength + foundation::utf16Length(separator), timeLength});
+                }
+                return joined;
+            };
+            // "1天前" broken as "1" / "天前" reads as two words: when the time would not end
+            // on the line it starts on, it starts a line of its own.
+            std::string separator = "  ";
+            if (!time.empty()) {
+                ui::TextStyle style = l->textStyle();
+                style.numberOfLines = 0;
+                const ui::Size width{l->frame().width(), 0};
+                const std::string firstUnit = foundation::utf16Prefix(time, 1);
+                if (ui::measureText(text(separator, time), style, width).lineCount >
+                    ui::measureText(text(separator, firstUnit), style, width).lineCount)
+                    separator = "\n";
             }
-            const std::size_t timeLength = foundation::utf16Length(time);
-            if (timeLength > 0) {
-                ui::TextAttributes attributes;
-                attributes.font = ui::Font::systemFont(13);
-                attributes.foregroundColor = kTimeColor;
-                text.addAttributes(attributes, ui::Range{titleLength + 2, timeLength});
-            }
-            l->setAttributedText(std::move(text));
+            l->setAttributedText(text(separator, time));
         }
     }
     if (auto l = todayLabel()) l->setText(todayCount);

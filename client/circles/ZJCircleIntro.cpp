@@ -7,6 +7,7 @@
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
+#include "ui/TapGestureRecognizer.h"
 
 ZJCircleIntro::~ZJCircleIntro() = default;
 
@@ -76,6 +77,11 @@ void ZJCircleIntro::setCircleName(const foundation::Value& name,
         const auto url = owner->getImageUrl();
         ViewImageLoader::setImageForView(picture, url ? foundation::Value(*url) : foundation::Value(),
                                          foundation::Value("icon_new_user"));
+        if (url && owner->hasImage() && pictureTapped_) {
+            picture->setUserInteractionEnabled(true);
+            picture->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+                [tapped = pictureTapped_, address = *url](ui::GestureRecognizer&) { tapped(address); }));
+        }
         auto label = ui::make<ui::Label>(ui::Rect{x - 8, picture->frame().maxY() + 5, 49, 15});
         label->setLineBreakMode(ui::LineBreakMode::TruncateTail);
         label->setTextAlignment(ui::TextAlignment::Center);

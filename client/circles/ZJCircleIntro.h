@@ -3,6 +3,7 @@
 // one page per owner, and under them the strip "更多名师" with every owner's picture and
 // name. Identifier 1 among the page's panels.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ class ZJCircleIntro : public QVSwipeLockView {
     void initOtherViews() override;
     void preparedOtherViews() override;
     void setCircleName(const foundation::Value& name, const std::vector<std::shared_ptr<GGGroupCDOwner>>& ownes);
+    // Hears a tap on an owner's picture in the strip, with the picture's address; pictures
+    // without one take no taps. Set it before the strip is filled.
+    void setPictureTapped(std::function<void(const std::string&)> tapped) { pictureTapped_ = std::move(tapped); }
 
     const std::shared_ptr<ui::Button>& cancelBtn() const { return cancelBtn_; }
     const std::shared_ptr<ui::ImageView>& symbolImageView() const { return symbolImageView_; }
@@ -41,4 +45,5 @@ class ZJCircleIntro : public QVSwipeLockView {
     std::shared_ptr<ui::Label> circleLabel_;
     std::shared_ptr<QVLabel> moreLabel_;
     std::shared_ptr<ui::ScrollView> scrollView_;
+    std::function<void(const std::string&)> pictureTapped_;
 };

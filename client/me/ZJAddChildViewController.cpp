@@ -71,7 +71,12 @@ void buildZJAddChildViewControllerNib(ui::NibContext& nib) {
     auto phone = addChildRow(*scroll, 177, "班主任手机", "请输入班主任手机号码", true);
     phone->setKeyboardType(ui::KeyboardType::NumberPad);
     const double width = scroll->bounds().width();
-    phone->setFrame({106, 0, width - 180, kAddChildRow});
+    // The field reaches the address-book button, and its hint is a size smaller than what is
+    // typed, so the whole hint shows beside the button.
+    phone->setFrame({106, 0, width - 176, kAddChildRow});
+    ui::TextAttributes hint;
+    hint.font = ui::Font::systemFont(13);
+    phone->setAttributedPlaceholder(ui::AttributedString("请输入班主任手机号码", hint));
     auto contact = ui::Button::withType(ui::ButtonType::Custom);
     contact->setFrame({width - 66, 7, 56, 30});
     contact->setTitle("通讯录", ui::ControlState::Normal);

@@ -249,7 +249,8 @@ std::string GGPostMeetingViewController::timeText(foundation::Date date) {
     static constexpr const char* kWeekdays[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
     const auto c = foundation::Calendar::components(date);
     const int weekday = std::clamp(c.weekday, 1, 7);
-    return foundation::Calendar::format(date, "MM月dd日") + kWeekdays[weekday - 1] + (c.hour < 12 ? "上午" : "下午") +
+    // A 24-hour clock needs no 上午/下午: "下午20:56" reads as two clocks at once.
+    return foundation::Calendar::format(date, "MM月dd日") + kWeekdays[weekday - 1] + " " +
            foundation::Calendar::format(date, "HH:mm");
 }
 

@@ -16,12 +16,16 @@
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupDetailViewNoneCell.h"
+#include "circles/ZJCircleIntro.h"
+#include "circles/ZJCircleIntroCell.h"
 #include "core/NotificationNames.h"
+#include "core/ServerAddress.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "me/GGMyViewController.h"
+#include "sharing/ZJImageScanViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/BarButtonItem.h"
@@ -125,6 +129,17 @@ TEST_F(GGGroup2ListViewControllerTest, TheFirstAppearanceLoadsTheListAndTheCircl
     EXPECT_EQ(banner->todayLabel()->text(), "12");
     EXPECT_EQ(banner->articleLabel()->text(), "0");
     EXPECT_FALSE(banner->jurisdictionLabel()->isHidden());
+    // Each count reads after the word that says what it counts, on its line.
+    const std::pair<const char*, std::shared_ptr<ui::Label>> counts[] = {
+        {"话题", banner->todayLabel()}, {"回复", banner->articleLabel()}, {"成员", banner->memberLabel()}};
+    for (const auto& [word, count] : counts) {
+        SCOPED_TRACE(word);
+        const auto caption = ui::test::findByText(word, banner);
+        ASSERT_TRUE(caption);
+        EXPECT_DOUBLE_EQ(caption->frame().y(), count->frame().y());
+        EXPECT_LE(caption->frame().maxX(), count->frame().x());
+        EXPECT_GE(caption->frame().maxX() + 8, count->frame().x());
+    }
     EXPECT_EQ(screen->listView()->header()->rcontentView()->messLabel()->text(), "本圈特邀专家(2)");
     EXPECT_TRUE(screen->listNotAnyMore());
     snapshot("GGGroup2ListViewController_loaded");
@@ -284,6 +299,50 @@ TEST_F(GGGroup2ListViewControllerTest, TheIntroShowsOncePerCircleAndUser) {
 
     open();
     EXPECT_FALSE(screen->circleIntro());
+}
+
+// The owners' pictures in the intro open full screen like every other picture; an owner
+// with no picture has nothing to open.
+TEST_F(GGGroup2ListViewControllerTest, AnOwnersPictureInTheIntroOpensFullScreen) {
+    server.on("GET", kDetail, StubReply::json(parseJson(R"({"code":"00000","desc":"","circle":{"circleId":"c1",
+      "circleName":"家庭教育","hasEnter":0,"owners":[
+        {"uId":"o1","name":"王老师"},{"uId":"o2","name":"李老师","imageUrl":"o2.png"}]}})")));
+    serve({1});
+    foundation::UserDefaults::standard().removeObject("c1345");
+    open();
+    advance(1);
+    settle();
+    const auto intro = screen->circleIntro();
+    ASSERT_TRUE(intro);
+    const auto page = ui::test::find<ZJCircleIntroCell>(intro);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->authorTipsLabel()->text(), "李老师");
+    std::vector<std::shared_ptr<ui::ImageView>> stripPictures;
+    for (const auto& picture : ui::test::findAll<ui::ImageView>(intro->scrollView()))
+        if (picture->frame().size == ui::Size{33, 33}) stripPictures.push_back(picture);
+    ASSERT_EQ(stripPictures.size(), 2u);
+
+    struct Case {
+        const char* what;
+        std::shared_ptr<ui::View> picture;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the page's picture", page->authorImageView(), true},
+        {"the strip's picture without an address", stripPictures[0], false},
+        {"the strip's picture with one", stripPictures[1], true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::test::tap(c.picture);
+        settle();
+        const auto viewer = std::dynamic_pointer_cast<ZJImageScanViewController>(screen->presentedViewController());
+        EXPECT_EQ(static_cast<bool>(viewer), c.opens);
+        if (!viewer) continue;
+        EXPECT_EQ(viewer->imageUrl(), ServerAddress::base() + "o2.png");
+        screen->dismissViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GGGroup2ListViewControllerTest, ARefusedListStaysSaidWhenTheCircleLandsAfterIt) {

@@ -2,6 +2,7 @@
 // or an outage leaves, the banners and rows it shows, where its taps lead and when it
 // reloads on another screen's word.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -96,6 +97,34 @@ TEST_F(GGGroupMainViewControllerTest, TheFirstAppearanceLoadsTheCirclesAndBanner
     EXPECT_EQ(row(1)->shortArticleTitleLabel()->text(), "");
 
     snapshot("GGGroupMainViewController_loaded");
+}
+
+// A card's latest reply and its age share two lines: the age is never broken across them.
+TEST_F(GGGroupMainViewControllerTest, TheReplyAgeStaysOnOneLine) {
+    struct Case {
+        const char* reply;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"周末读什么书", "\"周末读什么书\"  1天前"},
+        {"周末读什么书好呢大家说", "\"周末读什么书好呢大家说\"\n1天前"},
+        // A reply already on the second line keeps its age beside it there.
+        {"周末读什么书好呢大家说说看", "\"周末读什么书好呢大家说说看\"  1天前"},
+        {"周末读什么书好呢大家说说", "\"周末读什么书好呢大家说说\"\n1天前"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        server.on("GET", kGroupMainPath,
+                  StubReply::json(parseJson(fmt::format(R"({{"code":"00000","desc":"","myCircleList":[
+                      {{"circleId":"c1","circleName":"家庭教育","newReplayTitle":"{}",
+                        "circleUpdateTime":1426557000000,"userCount":3,"postCount":5}}]}})",
+                                                        c.reply))));
+        const std::size_t before = server.requestCount(kGroupMainPath);
+        open();
+        waitForLoad(before + 1);
+        EXPECT_EQ(row(0)->shortArticleTitleLabel()->text(), c.shown);
+    }
+    snapshot("GGGroupMainViewController_long_reply");
 }
 
 TEST_F(GGGroupMainViewControllerTest, ARefusalOrAFailureKeepsTheListAndEndsThePull) {

@@ -13,6 +13,8 @@
 #include "shell/GGChooseSchoolViewController.h"
 #include "tests/me/MeFixture.h"
 #include "ui/AlertView.h"
+#include "ui/TextField.h"
+#include "ui/TextLayout.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
@@ -56,6 +58,28 @@ class ZJAddChildViewControllerTest : public MeScreenTest {
     std::shared_ptr<QVNavigationController> nav;
     std::shared_ptr<ZJAddChildViewController> screen;
 };
+
+// Every field's hint shows whole on its line.
+TEST_F(ZJAddChildViewControllerTest, EachHintFitsItsField) {
+    const std::shared_ptr<ui::TextField> fields[] = {screen->nameTextFiled(), screen->schoolTextFiled(),
+                                                     screen->classTextFiled(), screen->phoneText()};
+    for (const auto& field : fields) {
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(field->attributedPlaceholder());
+        SCOPED_TRACE(field->attributedPlaceholder()->string());
+        ui::TextStyle style;
+        style.font = field->font();
+        style.numberOfLines = 1;
+        const auto hint = ui::measureText(*field->attributedPlaceholder(), style, {0, 0});
+        EXPECT_LE(hint.size.width, field->placeholderRectForBounds(field->bounds()).width());
+        // Clear of the neighbour on its row (the address-book button beside the phone).
+        for (const auto& other : field->superview()->subviews()) {
+            if (other != field && other->frame().x() > field->frame().x()) {
+                EXPECT_LE(field->frame().maxX(), other->frame().x());
+            }
+        }
+    }
+}
 
 TEST_F(ZJAddChildViewControllerTest, TheClassWaitsForASchoolAndANewSchoolClearsIt) {
     ui::test::tap(screen->classButton());

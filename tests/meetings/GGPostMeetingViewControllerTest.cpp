@@ -155,6 +155,32 @@ class GGPostMeetingViewControllerTest : public tolvane::test::AppScreenTest {
     std::shared_ptr<GGPostMeetingViewController> composer;
 };
 
+// One clock in a meeting's times: 24 hours, with no 上午/下午 before them.
+TEST_F(GGPostMeetingViewControllerTest, MeetingTimesReadOnATwentyFourHourClock) {
+    struct Case {
+        int hour;
+        int minute;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 5, "03月18日周三 00:05"},
+        {9, 30, "03月18日周三 09:30"},
+        {12, 0, "03月18日周三 12:00"},
+        {20, 56, "03月18日周三 20:56"},
+    };
+    for (const auto& c : cases) {
+        foundation::DateComponents parts;
+        parts.year = 2015;
+        parts.month = 3;
+        parts.day = 18;
+        parts.hour = c.hour;
+        parts.minute = c.minute;
+        const auto date = foundation::Calendar::dateFromComponents(parts);
+        ASSERT_TRUE(date);
+        EXPECT_EQ(GGPostMeetingViewController::timeText(*date), c.shown);
+    }
+}
+
 TEST_F(GGPostMeetingViewControllerTest, TheTitleHeaderAndAddButtonFollowTheThemes) {
     open(theme("A", "a1"));
     EXPECT_EQ(titleText(), "A");

@@ -1,6 +1,7 @@
 #include <set>
 #include <thread>
 
+#include "Model.h"
 #include "ServerFixture.h"
 
 namespace tolvane_server::test {
@@ -116,6 +117,41 @@ TEST_F(ServerTest, FeedCursorsPageWithoutRepeats) {
         statusId = feed["status"].back()["id"];
     }
     EXPECT_GE(seen.size(), 5u);
+}
+
+// A notice quotes what was replied to; a quote shorter than the text says so with "…", and
+// keeps spaced words whole.
+TEST(NoticeQuote, ALongTextIsQuotedWithAnEllipsis) {
+    struct Case {
+        std::string text;
+        std::string quote;
+    };
+    const Case cases[] = {
+        {"明天见", "明天见"},
+        {std::string(60, 'a'), std::string(60, 'a')},
+        {"本周数学作业：课本第45页第1至8题，周五前交。有疑问可以在这里留言。",
+         "本周数学作业：课本第45页第1至8题，周五…"},
+        {"Homework for this week: exercises one to eight on page forty five, due Friday.",
+         "Homework for this week: exercises one to eight on page…"},
+        {std::string(70, 'a'), std::string(57, 'a') + "…"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cut(c.text), c.quote);
+        EXPECT_LE(cut(c.text).size(), 60u);
+    }
+}
+
+TEST_F(ServerTest, AReplysNoticeQuotesTheTopicWithAnEllipsis) {
+    std::string teacher = login(kTeacher), mother = login(kMother);
+    std::string t1 = idOf("topic", "content", "本周数学作业：课本第45页第1至8题，周五前交。有疑问可以在这里留言。");
+    ASSERT_EQ(post("topic/reply.do", {{"topicId", t1}, {"content", "收到"}}, mother)["code"], "00000");
+    json notices = post("message/paging.do", {{"page", 1}, {"size", 10}}, teacher)["messages"];
+    json reply;
+    for (auto& n : notices)
+        if (n["content"] == "收到") reply = n;
+    ASSERT_TRUE(reply.is_object());
+    EXPECT_EQ(reply["exContent"], "本周数学作业：课本第45页第1至8题，周五…");
 }
 
 TEST_F(ServerTest, FollowsMeetingsAndNoticesShowInLaterReads) {
