@@ -6,7 +6,9 @@
 GGImageItem::~GGImageItem() { mappingDict().prefetchFields(*this); }
 
 const ModelMapping<GGImageItem>& GGImageItem::mappingDict() {
-    static const ModelMapping<GGImageItem> table{
+    // Never destroyed: a record kept in a static (the signed-in user) may go at exit after
+    // this table would have, and its destructor reads the table.
+    static const ModelMapping<GGImageItem>& table = *new ModelMapping<GGImageItem>{
         {"url", "imageUrl", &GGImageItem::imageUrl},
         {"height", "imageHeight", &GGImageItem::imageHeight},
         {"width", "imageWidth", &GGImageItem::imageWidth},

@@ -9,7 +9,9 @@ using foundation::Value;
 GGReplyMsgItem::~GGReplyMsgItem() { mappingDict().prefetchFields(*this); }
 
 const ModelMapping<GGReplyMsgItem>& GGReplyMsgItem::mappingDict() {
-    static const ModelMapping<GGReplyMsgItem> table{
+    // Never destroyed: a record kept in a static (the signed-in user) may go at exit after
+    // this table would have, and its destructor reads the table.
+    static const ModelMapping<GGReplyMsgItem>& table = *new ModelMapping<GGReplyMsgItem>{
         {"content", "replyContent", &GGReplyMsgItem::replyContent},
         {"id", "replyId", &GGReplyMsgItem::replyId},
         {"topicId", "statusId", &GGReplyMsgItem::statusId},

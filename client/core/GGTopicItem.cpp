@@ -11,7 +11,9 @@ using foundation::Value;
 GGTopicItem::~GGTopicItem() { mappingDict().prefetchFields(*this); }
 
 const ModelMapping<GGTopicItem>& GGTopicItem::mappingDict() {
-    static const ModelMapping<GGTopicItem> table{
+    // Never destroyed: a record kept in a static (the signed-in user) may go at exit after
+    // this table would have, and its destructor reads the table.
+    static const ModelMapping<GGTopicItem>& table = *new ModelMapping<GGTopicItem>{
         {"id", "topicId", &GGTopicItem::topicId},
         {"articleId", "articleId", &GGTopicItem::articleId},
         {"title", "topicTitle", &GGTopicItem::topicTitle},

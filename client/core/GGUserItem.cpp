@@ -14,7 +14,9 @@ using foundation::Value;
 GGUserItem::~GGUserItem() { mappingDict().prefetchFields(*this); }
 
 const ModelMapping<GGUserItem>& GGUserItem::mappingDict() {
-    static const ModelMapping<GGUserItem> table{
+    // Never destroyed: a record kept in a static (the signed-in user) may go at exit after
+    // this table would have, and its destructor reads the table.
+    static const ModelMapping<GGUserItem>& table = *new ModelMapping<GGUserItem>{
         {"isZEZ", "isZEZUser", &GGUserItem::isZEZUser},
         {"uId", "userId", &GGUserItem::userId},
         {"sex", "userGender", &GGUserItem::userGender},
