@@ -120,7 +120,10 @@ bool PhotoLibrary::applyScanLocked(const PictureFolderScan& scan) {
         albums_.erase(albums_.begin() + static_cast<std::ptrdiff_t>(i));
         changed = true;
     }
-    for (const auto& [name, listing] : scan.albums) {
+    for (const auto& entry : scan.albums) {
+        // Named, not a structured binding: clang 14 cannot capture a binding in a lambda.
+        const auto& name = entry.first;
+        const auto& listing = entry.second;
         auto album =
             std::find_if(albums_.begin() + 1, albums_.end(), [&name](const AlbumRecord& a) { return a.name == name; });
         if (album == albums_.end()) {
