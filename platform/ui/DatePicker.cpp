@@ -235,16 +235,9 @@ void DatePicker::touchesEnded(const TouchSet& touches, const Event*) {
     auto* w = touches.empty() ? nullptr : wheel(index);
     if (!w) return;
     const Point p = touches.front()->locationInView(this);
-    if (w->dragPassedSlop()) {
-        // A touch keeps the time of its last move; the finger lifts now.
-        w->endDrag(p.y, foundation::RunLoop::main().now());
-        return;
-    }
-    // A tap on a row above or below the middle turns the wheel to it.
-    w->cancelDrag();
     const Rect b = bounds();
-    const long rows = std::lround((p.y - (b.y() + b.height() / 2)) / kDateRow);
-    if (rows != 0) w->turnBy(static_cast<int>(rows));
+    // A touch keeps the time of its last move; the finger lifts now.
+    w->lift(p.y, b.y() + b.height() / 2, foundation::RunLoop::main().now());
 }
 
 void DatePicker::touchesCancelled(const TouchSet&, const Event*) {
@@ -255,12 +248,7 @@ void DatePicker::touchesCancelled(const TouchSet&, const Event*) {
 
 bool DatePicker::turnByNotches(Point point, double notches) {
     auto* w = wheel(wheelAt(point));
-    if (!w || notches == 0) return false;
-    // A notch up shows the row above.
-    long rows = -std::lround(notches);
-    if (rows == 0) rows = notches > 0 ? -1 : 1;
-    w->turnBy(static_cast<int>(rows));
-    return true;
+    return w != nullptr && w->turnByNotches(notches);
 }
 
 void DatePicker::drawRect(GraphicsContext& ctx, const Rect&) {

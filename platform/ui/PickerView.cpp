@@ -260,17 +260,9 @@ void PickerView::touchesEnded(const TouchSet& touches, const Event* event) {
         return;
     }
     const Point p = touches.front()->locationInView(this);
-    if (w->dragPassedSlop()) {
-        // A touch keeps the time of its last move; the finger lifts now.
-        w->endDrag(p.y, foundation::RunLoop::main().now());
-        return;
-    }
-    // A tap on a row above or below the middle turns the wheel to it.
-    w->cancelDrag();
     const Rect column = columnRect(c);
-    const double h = rowSizeForComponent(c).height;
-    const long rows = std::lround((p.y - (column.y() + column.height() / 2)) / h);
-    if (rows != 0) w->turnBy(static_cast<int>(rows));
+    // A touch keeps the time of its last move; the finger lifts now.
+    w->lift(p.y, column.y() + column.height() / 2, foundation::RunLoop::main().now());
 }
 
 void PickerView::touchesCancelled(const TouchSet& touches, const Event* event) {
@@ -286,12 +278,8 @@ void PickerView::touchesCancelled(const TouchSet& touches, const Event* event) {
 bool PickerView::turnByNotches(Point point, double notches) {
     const int c = componentAt(point);
     auto* w = wheel(c);
-    if (!w || counts_[static_cast<std::size_t>(c)] == 0 || notches == 0) return false;
-    // A notch up shows the row above.
-    long rows = -std::lround(notches);
-    if (rows == 0) rows = notches > 0 ? -1 : 1;
-    w->turnBy(static_cast<int>(rows));
-    return true;
+    if (!w || counts_[static_cast<std::size_t>(c)] == 0) return false;
+    return w->turnByNotches(notches);
 }
 
 void PickerView::updateRowViews() {

@@ -105,6 +105,25 @@ void WheelMotion::turnBy(int rows) {
     animateTo(target, std::min(0.6, 0.15 + 0.05 * std::abs(target - position_)));
 }
 
+void WheelMotion::lift(double y, double middleY, double t) {
+    if (!dragging_) return;
+    if (passedSlop_) {
+        endDrag(y, t);
+        return;
+    }
+    cancelDrag();
+    const long rows = std::lround((y - middleY) / rowHeight_);
+    if (rows != 0) turnBy(static_cast<int>(rows));
+}
+
+bool WheelMotion::turnByNotches(double notches) {
+    if (notches == 0) return false;
+    long rows = -std::lround(notches);
+    if (rows == 0) rows = notches > 0 ? -1 : 1;
+    turnBy(static_cast<int>(rows));
+    return true;
+}
+
 void WheelMotion::animateTo(int row, double duration) {
     stop();
     from_ = position_;

@@ -42,10 +42,14 @@ class WheelMotion {
     // A finger that only touched, or the view went away under it: settle where it stands.
     void cancelDrag();
     bool isDragging() const { return dragging_; }
-    // Whether the finger has moved far enough to count as a drag.
-    bool dragPassedSlop() const { return passedSlop_; }
     // Turns `rows` from where it rests (or will rest): a tap above or below, a notch.
     void turnBy(int rows);
+    // The finger lifts at `y` at time `t`: a drag ends (and coasts); a press that never
+    // became a drag is a tap, which turns to the row it touched (`middleY`: the middle row's
+    // centre).
+    void lift(double y, double middleY, double t);
+    // `notches` of a mouse wheel; a notch up shows the row above. False for no notch.
+    bool turnByNotches(double notches);
 
     void setRowHeight(double height) { rowHeight_ = height > 0 ? height : 1; }
 
