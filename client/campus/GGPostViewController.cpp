@@ -35,7 +35,6 @@
 #include "sharing/ShareType.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Animation.h"
-#include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/GeometryValue.h"
@@ -71,7 +70,7 @@ std::shared_ptr<ui::Button> toggle(const ui::Rect& frame, const char* image) {
 
 }  // namespace
 
-GGPostViewController::GGPostViewController() = default;
+GGPostViewController::GGPostViewController() { PhotoAlbumModel::dressHost(*this); }
 GGPostViewController::~GGPostViewController() = default;
 
 std::shared_ptr<GGPostViewController> GGPostViewController::selfComposer() {
@@ -589,9 +588,7 @@ void GGPostViewController::handlePublishReply(const Value& reply, bool withPhoto
         foundation::NotificationCenter::defaultCenter().post(NOTI_SUCCEES_POST_TOPIC, Value(selfComposer()), info);
     }
     if (auto nav = navigationController()) {
-        nav->dismissViewController(true, [] {
-            if (atLeastSeven()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
-        });
+        nav->dismissViewController(true);
     }
 }
 
@@ -674,8 +671,6 @@ void GGPostViewController::cancelAction() {
 
 void GGPostViewController::leave() {
     if (isFromZEZ_) {
-        ui::Application::shared().setStatusBarStyle(atLeastSeven() ? ui::StatusBarStyle::LightContent
-                                                                   : ui::StatusBarStyle::BlackOpaque);
         std::weak_ptr<GGPostViewController> weak = selfComposer();
         dismissViewController(true, [weak] {
             if (auto self = weak.lock()) self->popToZEZ();

@@ -5,8 +5,6 @@
 #include "campus/GGPostViewController.h"
 #include "campus/GGShareTopicsDetailController.h"
 #include "kit/ScreenRequest.h"
-#include "ui/Application.h"
-#include "ui/Device.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 
@@ -47,10 +45,7 @@ void GGShareTopicsController::willAppear() {
 void GGShareTopicsController::backBtnAction(ui::Control*) {
     auto nav = navigationController();
     if (!nav) return;
-    nav->dismissViewController(true, [] {
-        if (ui::Device::current().systemVersionAtLeast("7.0"))
-            ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
-    });
+    nav->dismissViewController(true);
 }
 
 void GGShareTopicsController::setUpData() {

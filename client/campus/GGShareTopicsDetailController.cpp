@@ -4,8 +4,6 @@
 #include "foundation/NotificationCenter.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
-#include "ui/Application.h"
-#include "ui/Device.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "widgets/ProgressPrompt.h"
@@ -90,8 +88,5 @@ void GGShareTopicsDetailController::shareTopicsPublishSuccess() {
     foundation::NotificationCenter::defaultCenter().post(NOTI_SUCCEES_POST_TOPIC, Value(), Value());
     auto nav = navigationController();
     if (!nav) return;
-    nav->dismissViewController(true, [] {
-        if (ui::Device::current().systemVersionAtLeast("7.0"))
-            ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
-    });
+    nav->dismissViewController(true);
 }

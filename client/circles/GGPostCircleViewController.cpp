@@ -27,7 +27,6 @@
 #include "sharing/ShareRoads.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Animation.h"
-#include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/NavigationBar.h"
@@ -562,9 +561,7 @@ void GGPostCircleViewController::handlePublishReply(const Value& reply) {
     center.post(NOTI_CIRCLE_MAINVIEW_REFRESH, Value(true));
     widgets::ProgressPrompt::showSuccess("发布成功");
     if (auto nav = navigationController()) {
-        nav->dismissViewController(true, [] {
-            if (postCircleAtLeastSeven()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
-        });
+        nav->dismissViewController(true);
     }
 }
 

@@ -165,11 +165,6 @@ void GGRecommendViewController::viewDidAppear(bool animated) {
 void GGRecommendViewController::viewDidDisappear(bool animated) {
     FirstBaseViewController::viewDidDisappear(animated);
     services::AnalyticsReporter::shared().endLogPageView(pageName());
-    auto nav = navigationController();
-    if (!nav) return;
-    for (const auto& screen : nav->viewControllers())
-        if (screen.get() == this) return;
-    nav->setNavigationBarHidden(true, animated);
 }
 
 // --- Follows and fans ------------------------------------------------------------------

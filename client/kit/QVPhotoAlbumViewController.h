@@ -24,14 +24,12 @@ class QVPhotoAlbumViewController : public QVAFViewController, public PhotoAlbumS
     using QVAFViewController::QVAFViewController;
     ~QVPhotoAlbumViewController() override;
 
-    // Then the two image lists, empty.
+    // Then the two image lists, empty, and the dress that restores the status bar after the
+    // pickers and the editor (PhotoAlbumModel::dressHost).
     void initParams() override;
 
     // Closes the chooser (its popup container).
     void hidenSelectedView();
-    // The picker's status-bar style (the share road's one is the same; the photo one is
-    // what this screen has always answered).
-    using PhotoAlbumScreen::setupStatusBarStyle;
 
     // --- Posting ---
     // Posts `bodyParameters` as plain fields, then one "images" part per photo, then the

@@ -10,6 +10,12 @@ QVViewController::~QVViewController() = default;
 void QVViewController::setUp() {
     ui::ViewController::setUp();
     initParams();
+    // The bar's answer is the screen's dress, unless the screen (or its opener) said otherwise.
+    if (!dress().navigationBarHidden) {
+        auto own = dress();
+        own.navigationBarHidden = isNavigationbarHidden();
+        setDress(own);
+    }
 }
 
 void QVViewController::keyboardWillShowWithSize(ui::Size, double) {}
@@ -24,7 +30,6 @@ void QVViewController::viewDidLoad() {
 
 void QVViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(isNavigationbarHidden());
     willAppear();
 }
 

@@ -6,8 +6,8 @@
 //   initParams()      once, at construction, before any view exists
 //   initLoadedView()  once, at the end of viewDidLoad (the background image view is in
 //                     place; the keyboard set-up is done)
-//   willAppear()      on every viewWillAppear, after the navigation bar was set hidden or
-//                     shown by isNavigationbarHidden()
+//   willAppear()      on every viewWillAppear (the navigation controller has put the
+//                     screen's dress on by then)
 //
 // The base also keeps a full-size background image view at the back, turns the keyboard's
 // will-show and will-hide notifications into two hooks with the keyboard's size and
@@ -53,7 +53,8 @@ class QVViewController : public ui::ViewController {
     // The instance's navigation controller (the factory above shares its name).
     using ui::ViewController::navigationController;
 
-    // Runs initParams(); subclasses set themselves up there, not here.
+    // Runs initParams(); subclasses set themselves up there, not here. Then the dress
+    // takes isNavigationbarHidden() for the bar, unless it says already.
     void setUp() final;
 
     // --- Hooks (empty in the base) ---
@@ -69,7 +70,8 @@ class QVViewController : public ui::ViewController {
     virtual void keyboardWillHideWithSize(ui::Size size, double duration);
 
     // --- Settings a subclass answers ---
-    // Whether the navigation bar is hidden on each appearance: true in the base.
+    // Whether the navigation bar is hidden while the screen shows: true in the base. Asked
+    // once, at set-up, for the dress.
     virtual bool isNavigationbarHidden() const { return true; }
     // The picture of the background image view; none in the base.
     virtual ui::Image backgroundImage() const { return {}; }

@@ -42,7 +42,9 @@ class GGMyViewController : public FirstBaseViewController,
     static constexpr double kRowHeight = 50;
     static constexpr double kNoStudentsHeaderHeight = 271.5;
 
-    GGMyViewController() = default;
+    // The page's title and its setup or back button are on the bar: shown, whichever screen
+    // it is uncovered from.
+    GGMyViewController() { setDress({false, std::nullopt, std::nullopt}); }
     ~GGMyViewController() override;
 
     // --- Opening a page (with none set: the signed-in user's own page) ---

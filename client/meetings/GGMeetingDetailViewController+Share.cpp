@@ -105,8 +105,6 @@ void GGMeetingDetailViewController::messageComposeViewControllerDidFinish(
     ShareRoads::finishMessageComposer(controller, result);
 }
 
-void GGMeetingDetailViewController::setupStatusBarStyle() { ShareRoads::setupStatusBarStyle(); }
-
 void GGMeetingDetailViewController::shareToPlatformWithType(ShareType type, const std::shared_ptr<GGTopicItem>& topic) {
     if (!topic || !ShareRoads::isNetworkNormal()) return;
     const std::string picture = firstPicture(*topic);

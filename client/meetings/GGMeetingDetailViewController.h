@@ -169,7 +169,6 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     void showAuthView(ShareType type, const std::shared_ptr<GGTopicItem>& topic);
     void showShareEditViewController(ShareType type, const std::shared_ptr<GGTopicItem>& topic);
     void shareToPlatformWithType(ShareType type, const std::shared_ptr<GGTopicItem>& topic);
-    void setupStatusBarStyle();
     // The meeting's page on the share-page host ("ts/" and its id, encoded).
     static std::string shareLink(const GGTopicItem& topic);
     // "<publisher>发布了【<title>】家长会，快来参加吧！", with the app's mark and the link for

@@ -5,7 +5,6 @@
 
 #include "core/GGUtil.h"
 #include "foundation/RunLoop.h"
-#include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
@@ -25,6 +24,13 @@ void whitenItem(const std::shared_ptr<ui::BarButtonItem>& item) {
     if (auto button = std::dynamic_pointer_cast<ui::Button>(item->customView())) {
         button->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
     }
+}
+
+// The screen's dress with the status bar's light text over the coloured bar.
+void wearLightStatusBar(ui::ViewController& screen) {
+    auto dress = screen.dress();
+    dress.statusBarStyle = ui::StatusBarStyle::LightContent;
+    screen.setDress(dress);
 }
 
 }  // namespace
@@ -56,9 +62,7 @@ void AGViewDelegate::viewOnWillDisplay(ui::ViewController& screen, int) {
             bar->setBackgroundImage(GGUtil::imageWithColor(kBarColor), ui::BarMetrics::Default);
         }
     }
-    if (agViewDelegateIsRelease7()) {
-        ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
-    }
+    if (agViewDelegateIsRelease7()) wearLightStatusBar(screen);
 }
 
 void AGViewDelegate::viewOnWillRotate(ui::ViewController&, ui::InterfaceOrientation, double) {}
@@ -67,6 +71,7 @@ void AGViewDelegate::viewOnWillDismiss(ui::ViewController& screen, int) {
     if (auto nav = screen.navigationController()) nav->setDelegate({});
 }
 
-void AGViewDelegate::willShowViewController(ui::NavigationController&, ui::ViewController&, bool) {
-    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+// The navigation controller puts the dress on once it has told its delegate.
+void AGViewDelegate::willShowViewController(ui::NavigationController&, ui::ViewController& viewController, bool) {
+    wearLightStatusBar(viewController);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The view delegate the app hands to the social-sharing kit in every set of authorisation
 // options: it gives the kit's own screens (its authorisation screen) the app's bar look,
-// a white bold title on the blue-green bar with a light status bar. As a navigation
-// controller's delegate it keeps the status bar light on every screen shown.
+// a white bold title on the blue-green bar, and a dress with the status bar's light text. As
+// a navigation controller's delegate it dresses every screen shown so.
 //
 // One instance serves the whole app: sharedInstance(), which the app delegate's
 // agViewDelegte() answers.
@@ -25,7 +25,7 @@ class AGViewDelegate : public foundation::Object,
     static std::shared_ptr<AGViewDelegate> sharedInstance();
 
     // Styles the kit's screen about to show: title view, bar item titles, bar image and
-    // status bar.
+    // the status bar's style in its dress (which the kit puts on as it shows the screen).
     void viewOnWillDisplay(ui::ViewController& screen, int network) override;
     void viewOnWillRotate(ui::ViewController& screen, ui::InterfaceOrientation to, double duration) override;
     // The kit's screen is about to close: its navigation controller loses its delegate.

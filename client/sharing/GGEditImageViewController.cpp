@@ -7,7 +7,6 @@
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Animation.h"
-#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/Font.h"
@@ -174,10 +173,8 @@ void GGEditImageViewController::loadPhoto() {
         });
 }
 
-void GGEditImageViewController::close() {
-    ui::Application::shared().setStatusBarHidden(false);
-    dismissViewController(true);
-}
+// The screen that opened the editor shows the status bar again by its own dress.
+void GGEditImageViewController::close() { dismissViewController(true); }
 
 void GGEditImageViewController::backButtonAction() { close(); }
 

@@ -14,6 +14,7 @@ std::shared_ptr<GGPhotoViewController> GGPhotoViewController::selfPhoto() {
 void GGPhotoViewController::initParams() {
     GGViewController::initParams();
     clearPhotoImages();
+    PhotoAlbumModel::dressHost(*this);
 }
 
 // --- Posting ---

@@ -8,8 +8,8 @@
 #include "services/AssetsGroup.h"
 #include "services/AssetsLibrary.h"
 #include "sharing/ALAsset+isEqual.h"
+#include "sharing/SystemScreenDress.h"
 #include "ui/ActivityIndicatorView.h"
-#include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/NavigationBar.h"
 #include "ui/TapGestureRecognizer.h"
@@ -187,6 +187,7 @@ std::shared_ptr<CTAssetsPickerController> PhotoAlbumModel::makePicker(
     picker->setShowsEmptyGroups(false);
     picker->setSelectionFilter(&PhotoAlbumModel::acceptsAsset);
     picker->setDelegate(std::move(delegate));
+    if (auto albums = picker->topViewController()) dressAsSystemScreen(*albums);
     return picker;
 }
 
@@ -210,7 +211,6 @@ void PhotoAlbumModel::saveCapturedImage(const ui::Image& image, services::ImageP
         [screen, weakCamera, closeCamera, added = std::move(added)](const std::string& url,
                                                                     const std::optional<foundation::Error>& error) {
             if (!screen.lock()) return;
-            resetStatusBarStyle();
             if (error) {
                 closeCamera(kSaveFailedText);
                 return;
@@ -233,17 +233,7 @@ void PhotoAlbumModel::saveCapturedImage(const ui::Image& image, services::ImageP
         });
 }
 
-void PhotoAlbumModel::setupStatusBarStyle() {
-    ui::Application::shared().setStatusBarStyle(release7() ? ui::StatusBarStyle::LightContent
-                                                           : ui::StatusBarStyle::BlackOpaque);
-}
-
-void PhotoAlbumModel::resetStatusBarStyle() {
-    if (release7()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
-}
-
 void PhotoAlbumModel::stylePickerBeforeShowing(ui::NavigationController& picker) {
-    setupStatusBarStyle();
     if (!release7()) return;
     const auto& stack = picker.viewControllers();
     if (!stack.empty()) stack.front()->setEdgesForExtendedLayout(ui::RectEdge::All);
@@ -257,6 +247,13 @@ void PhotoAlbumModel::stylePickerBeforeShowing(ui::NavigationController& picker)
         attributes.foregroundColor = ui::Color::white();
         bar->setTitleTextAttributes(attributes);
     }
+}
+
+void PhotoAlbumModel::dressHost(ui::ViewController& host) {
+    auto dress = host.dress();
+    if (!dress.statusBarHidden) dress.statusBarHidden = false;
+    if (!dress.statusBarStyle && release7()) dress.statusBarStyle = ui::StatusBarStyle::LightContent;
+    host.setDress(dress);
 }
 
 std::shared_ptr<ui::ImageView> PhotoAlbumModel::makePhotoImageView(const ui::Image& image, int index,

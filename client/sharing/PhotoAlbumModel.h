@@ -105,13 +105,14 @@ class PhotoAlbumModel {
                                   std::function<void(const std::string& url)> added);
 
     // --- Look of the screens while a picker is up ---
-    // The status bar over a picker: black opaque before system 7.0, light content from it.
-    static void setupStatusBarStyle();
-    // Back to the default style when a picker ends (from system 7.0).
-    static void resetStatusBarStyle();
-    // Before a picker shows a screen: the status bar, and from system 7.0 its first screen
-    // under all bars and a translucent bar with white tint and titles.
+    // The pickers' screens wear the system screens' dress (sharing/SystemScreenDress.h).
+    // Before a picker shows a screen: from system 7.0 its first screen under all bars and a
+    // translucent bar with white tint and titles.
     static void stylePickerBeforeShowing(ui::NavigationController& picker);
+    // What the pickers and the photo editor change of the status bar, the dress of the
+    // screen that opens them brings back on their dismissal: the status bar shown and,
+    // where the dress does not say, the light text from system 7.0.
+    static void dressHost(ui::ViewController& host);
 
     // --- Image views ---
     // A tappable, aspect-filling image view of a photo, tagged with its position.

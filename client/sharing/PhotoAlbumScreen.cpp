@@ -5,7 +5,7 @@
 #include "sharing/CTAssetsPickerController.h"
 #include "sharing/GGEditImageViewController.h"
 #include "sharing/GGPhotoPoupView.h"
-#include "ui/Application.h"
+#include "sharing/SystemScreenDress.h"
 #include "ui/NavigationController.h"
 #include "widgets/ModalPopup.h"
 #include "widgets/ProgressPrompt.h"
@@ -76,6 +76,7 @@ void PhotoAlbumScreen::showImagePickerControllerWithType(services::ImagePickerSo
     imagePicker_->setPickerDelegate(std::static_pointer_cast<services::ImagePickerControllerDelegate>(self));
     imagePicker_->setDelegate(std::static_pointer_cast<ui::NavigationControllerDelegate>(self));
     imagePicker_->setSourceType(type);
+    if (auto shot = imagePicker_->topViewController()) dressAsSystemScreen(*shot);
     if (auto nav = photoHost().navigationController()) nav->presentViewController(imagePicker_, true);
 }
 
@@ -86,13 +87,11 @@ void PhotoAlbumScreen::assetsPickerControllerDidFinishPickingAssets(
     const std::optional<IndexPaths>& indexPathsForSelectedItems) {
     model_.takePickerResult(assets, indexPathsForSelectedItems);
     handleSelectedPhoto();
-    PhotoAlbumModel::resetStatusBarStyle();
     picker.dismissViewController(true);
 }
 
-void PhotoAlbumScreen::assetsPickerControllerDidCancel(CTAssetsPickerController&) {
-    PhotoAlbumModel::resetStatusBarStyle();
-}
+// The picker dismisses itself; the screen's dress gives the status bar back.
+void PhotoAlbumScreen::assetsPickerControllerDidCancel(CTAssetsPickerController&) {}
 
 // --- Camera ---
 
@@ -121,7 +120,6 @@ void PhotoAlbumScreen::capturedPhotoSaved(const std::weak_ptr<services::ImagePic
 }
 
 void PhotoAlbumScreen::imagePickerControllerDidCancel(services::ImagePickerController& picker) {
-    PhotoAlbumModel::resetStatusBarStyle();
     picker.dismissViewController(true);
 }
 
@@ -134,16 +132,11 @@ void PhotoAlbumScreen::addLastImageIndexToSelectArray() {
 
 // --- Both pickers' navigation ---
 
-void PhotoAlbumScreen::willShowViewController(ui::NavigationController& navigationController, ui::ViewController&,
-                                              bool) {
+void PhotoAlbumScreen::willShowViewController(ui::NavigationController& navigationController,
+                                              ui::ViewController& viewController, bool) {
+    dressAsSystemScreen(viewController);
     PhotoAlbumModel::stylePickerBeforeShowing(navigationController);
 }
-
-void PhotoAlbumScreen::didShowViewController(ui::NavigationController&, ui::ViewController&, bool) {
-    setupStatusBarStyle();
-}
-
-void PhotoAlbumScreen::setupStatusBarStyle() { PhotoAlbumModel::setupStatusBarStyle(); }
 
 // --- Editor ---
 

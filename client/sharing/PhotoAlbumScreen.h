@@ -88,12 +88,9 @@ class PhotoAlbumScreen : public GGPhotoPoupViewDelegate,
     void addLastImageIndexToSelectArray();
 
     // --- Both pickers' navigation ---
+    // The screen about to show wears the system screens' dress; the picker's bar is styled.
     void willShowViewController(ui::NavigationController& navigationController, ui::ViewController& viewController,
                                 bool animated) override;
-    void didShowViewController(ui::NavigationController& navigationController, ui::ViewController& viewController,
-                               bool animated) override;
-    // Black opaque before system 7.0, light content from it.
-    void setupStatusBarStyle();
 
     // --- Editor ---
     // Removes position `itemIndex` from both lists, as deletePhotoAtIndex; the URL is not

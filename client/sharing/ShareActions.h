@@ -90,7 +90,6 @@ class ShareActions : public AWActionSheetDelegate, public services::MessageCompo
     }
 
     // --- Steps ---
-    void setupStatusBarStyle() { ShareRoads::setupStatusBarStyle(); }
     bool isNetworkNormal() { return ShareRoads::isNetworkNormal(); }
     void showAuthViewWithType(ShareType type, std::function<void(bool)> completeBlock) {
         ShareRoads::showAuthView(type, std::move(completeBlock));

@@ -7,8 +7,7 @@
 #include "kit/QVNavigationController.h"
 #include "sharing/AGViewDelegate.h"
 #include "sharing/ShareEditViewController.h"
-#include "ui/Application.h"
-#include "ui/Device.h"
+#include "sharing/SystemScreenDress.h"
 #include "widgets/ProgressPrompt.h"
 #include "widgets/StatusBarBanner.h"
 
@@ -128,8 +127,8 @@ void ShareRoads::presentMessageComposer(ui::ViewController& presenter, const std
     composer->setRecipients(std::nullopt);
     composer->setBody(body);
     composer->setMessageComposeDelegate(std::move(delegate));
-    // The composer changes the status bar; it gets the app's style back once shown.
-    presenter.presentViewController(composer, true, [] { setupStatusBarStyle(); });
+    dressAsSystemScreen(*composer);
+    presenter.presentViewController(composer, true);
 }
 
 void ShareRoads::finishMessageComposer(services::MessageComposeViewController& composer,
@@ -144,12 +143,6 @@ void ShareRoads::finishMessageComposer(services::MessageComposeViewController& c
             break;
         case services::MessageComposeResult::Cancelled: break;
     }
-}
-
-void ShareRoads::setupStatusBarStyle() {
-    const bool release7 = ui::Device::current().systemVersionAtLeast("7.0");
-    ui::Application::shared().setStatusBarStyle(release7 ? ui::StatusBarStyle::LightContent
-                                                         : ui::StatusBarStyle::BlackOpaque);
 }
 
 void ShareRoads::postDirect(ShareType type, const std::string& content, const ui::Image& image) {

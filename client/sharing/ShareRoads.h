@@ -78,15 +78,13 @@ class ShareRoads {
                               const std::string& imageUrl);
 
     // The SMS road: the composer with the body over the presenter, or the notice that the
-    // device sends no texts.
+    // device sends no texts. The composer wears the system screens' dress
+    // (sharing/SystemScreenDress.h); the presenter's own gives the status bar back.
     static void presentMessageComposer(ui::ViewController& presenter, const std::string& body,
                                        std::weak_ptr<services::MessageComposeViewControllerDelegate> delegate);
     // The end of the SMS road: closes the composer and shows how it went.
     static void finishMessageComposer(services::MessageComposeViewController& composer,
                                       services::MessageComposeResult result);
-    // Black opaque below system 7.0, light content from 7.0 on.
-    static void setupStatusBarStyle();
-
     // The direct microblog post (no editor, no authorisation step, no spinner).
     static void postDirect(ShareType type, const std::string& content, const ui::Image& image);
 

@@ -6,7 +6,6 @@
 #include "shell/GGSiginViewController.h"
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
-#include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
@@ -65,11 +64,6 @@ void GGIntroViewController::loadView() {
     if (!isViewLoaded()) ui::ViewController::loadView();
 }
 
-void GGIntroViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    ui::Application::shared().setStatusBarHidden(true);
-}
-
 void GGIntroViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto scroll = outlets_.contentScrollView.lock();
@@ -108,7 +102,7 @@ void GGIntroViewController::viewDidLoad() {
 
 void GGIntroViewController::presentRoot(const std::shared_ptr<ui::ViewController>& root) {
     auto nav = ui::make<QVNavigationController>(root);
-    presentViewController(nav, true, [] { ui::Application::shared().setStatusBarHidden(false); });
+    presentViewController(nav, true);
 }
 
 void GGIntroViewController::siginButtonAction() {

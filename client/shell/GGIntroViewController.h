@@ -4,6 +4,7 @@
 // modal navigation stack.
 
 #include <memory>
+#include <optional>
 
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -15,11 +16,14 @@ class GGIntroViewController : public ui::ViewController {
   public:
     static constexpr const char* kNibName = "GGIntroViewController";
 
-    GGIntroViewController() : ui::ViewController(kNibName) {}
+    // The pages take the whole screen: no status bar while they show (the screens they open
+    // bring it back). Its style is the app's light one, for what comes after.
+    GGIntroViewController() : ui::ViewController(kNibName) {
+        setDress({std::nullopt, ui::StatusBarStyle::LightContent, true});
+    }
     ~GGIntroViewController() override;
 
     void loadView() override;
-    void viewWillAppear(bool animated) override;
     void viewDidLoad() override;
     void siginButtonAction();
     void joinButtonAction();

@@ -19,7 +19,6 @@
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
 #include "shell/ZJLaunchProgress.h"
-#include "ui/Application.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -118,17 +117,6 @@ std::shared_ptr<GGLoginTypeViewController> GGLoginTypeViewController::self() {
 void GGLoginTypeViewController::loadView() {
     screen_nib::load(*this, kNibName, buildGGLoginTypeViewControllerNib);
     if (!isViewLoaded()) ui::ViewController::loadView();
-}
-
-void GGLoginTypeViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
-    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
-}
-
-void GGLoginTypeViewController::viewWillDisappear(bool animated) {
-    ui::ViewController::viewWillDisappear(animated);
-    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
 }
 
 void GGLoginTypeViewController::viewDidAppear(bool animated) {

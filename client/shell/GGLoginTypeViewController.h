@@ -24,14 +24,14 @@ class GGLoginTypeViewController : public ui::ViewController, public ui::TextFiel
     static constexpr const char* kBadPassword = "密码长度范围为6-30位";
     static constexpr const char* kPage = "login_page";
 
-    GGLoginTypeViewController() : ui::ViewController(kNibName) {}
+    // No bar (the teal header is the screen's own) and the status bar's dark text; the
+    // screens it leads to wear the light text again.
+    GGLoginTypeViewController() : ui::ViewController(kNibName) { setDress({true, ui::StatusBarStyle::Default, false}); }
     ~GGLoginTypeViewController() override;
 
     void loadView() override;
-    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewDidLoad() override;
     void setupSubViews();
 

@@ -54,17 +54,9 @@ void GGSendCodeViewController::loadView() {
 }
 
 void GGSendCodeViewController::viewWillAppear(bool animated) {
-    if (auto nav = navigationController()) {
-        shownIn_ = nav;
-        nav->setNavigationBarHidden(false, animated);
+    if (auto nav = navigationController())
         nav->navigationBar()->setShadowImage(ui::Image::filled({1, 1}, ui::Color::clear()));
-    }
     SubBaseViewController::viewWillAppear(animated);
-}
-
-void GGSendCodeViewController::viewWillDisappear(bool animated) {
-    SubBaseViewController::viewWillDisappear(animated);
-    screen_nib::hideBarWhenPopped(shownIn_, *this, animated);
 }
 
 void GGSendCodeViewController::viewDidLoad() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/SubBaseViewController.h"
+#include "shell/ScreenNib.h"
 #include "ui/Button.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
@@ -19,12 +20,11 @@ class GGSendCodeViewController : public SubBaseViewController, public ui::TextFi
     static constexpr const char* kPath = "user/sendValidCode.do";
     static constexpr const char* kBadPhone = "请输入正确的手机号码";
 
-    GGSendCodeViewController() : SubBaseViewController(kNibName) {}
+    GGSendCodeViewController() : SubBaseViewController(kNibName) { setDress(screen_nib::kBarDress); }
     ~GGSendCodeViewController() override;
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewDidLoad() override;
     void setupSubViews();
     void sendButtonAction();
@@ -44,5 +44,4 @@ class GGSendCodeViewController : public SubBaseViewController, public ui::TextFi
     std::string phoneNumberString_;
     std::weak_ptr<ui::TextField> phoneTextField_;
     std::weak_ptr<ui::Button> sendButton_;
-    std::weak_ptr<ui::NavigationController> shownIn_;
 };

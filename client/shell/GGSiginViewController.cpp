@@ -158,18 +158,11 @@ void GGSiginViewController::loadView() {
 
 void GGSiginViewController::viewWillAppear(bool animated) {
     if (auto nav = navigationController()) {
-        shownIn_ = nav;
-        nav->setNavigationBarHidden(false, animated);
         auto bar = nav->navigationBar();
         bar->setShadowImage(ui::Image::filled({1, 1}, ui::Color::clear()));
         bar->setBackgroundImage(GGUtil::imageWithColor(kSiginTeal), ui::BarMetrics::Default);
     }
     SubBaseViewController::viewWillAppear(animated);
-}
-
-void GGSiginViewController::viewWillDisappear(bool animated) {
-    SubBaseViewController::viewWillDisappear(animated);
-    screen_nib::hideBarWhenPopped(shownIn_, *this, animated);
 }
 
 void GGSiginViewController::viewDidLoad() {

@@ -11,6 +11,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "kit/SubBaseViewController.h"
+#include "shell/ScreenNib.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -34,13 +35,12 @@ class GGSiginViewController : public SubBaseViewController, public ui::TextField
     static constexpr const char* kRegistered = "注册成功";
     static constexpr double kKeyboardShift = 64;
 
-    GGSiginViewController() : SubBaseViewController(kNibName) {}
+    GGSiginViewController() : SubBaseViewController(kNibName) { setDress(screen_nib::kBarDress); }
     // Stops listening to the keyboard.
     ~GGSiginViewController() override;
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewDidLoad() override;
     void setupSubViews();
     // Dismisses the modal stack when the screen is its only screen, else pops.
@@ -112,5 +112,4 @@ class GGSiginViewController : public SubBaseViewController, public ui::TextField
     bool isInvite_ = false;
     std::string role_;
     std::vector<foundation::ObserverToken> keyboardObservers_;
-    std::weak_ptr<ui::NavigationController> shownIn_;
 };

@@ -194,17 +194,9 @@ void GGUserInfoViewController::loadView() {
 
 void GGUserInfoViewController::viewWillAppear(bool animated) {
     // The bar is painted first: the back button picks its chevron by the bar it sits on.
-    if (auto nav = navigationController()) {
-        shownIn_ = nav;
-        nav->setNavigationBarHidden(false, true);
+    if (auto nav = navigationController())
         nav->navigationBar()->setBackgroundImage(GGUtil::imageWithColor(kBarColor), ui::BarMetrics::Default);
-    }
     SubBaseViewController::viewWillAppear(animated);
-}
-
-void GGUserInfoViewController::viewDidDisappear(bool animated) {
-    SubBaseViewController::viewDidDisappear(animated);
-    screen_nib::hideBarWhenPopped(shownIn_, *this, true);
 }
 
 void GGUserInfoViewController::viewDidLoad() {

@@ -26,6 +26,7 @@
 #include "services/ImagePickerControllerDelegate.h"
 #include "shell/GGTeacherInfoCellDelegate.h"
 #include "shell/GGUserInfoCellDelegate.h"
+#include "shell/ScreenNib.h"
 #include "ui/ActionSheetDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -81,12 +82,11 @@ class GGUserInfoViewController : public SubBaseViewController,
     static constexpr const char* kNoIdentity = "请选择您的身份";
     static constexpr const char* kNoNickname = "请输入您的昵称";
 
-    GGUserInfoViewController() : SubBaseViewController(kNibName) {}
+    GGUserInfoViewController() : SubBaseViewController(kNibName) { setDress(screen_nib::kBarDress); }
     ~GGUserInfoViewController() override;
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
     void viewDidLoad() override;
 
     void setupSubViews();
@@ -224,6 +224,4 @@ class GGUserInfoViewController : public SubBaseViewController,
     std::string imageUrl_;
     bool headImagePicked_ = false;
     std::shared_ptr<services::ImagePickerController> imagePickerController_;
-    // The stack the screen was last shown on: after a pop it has no other way to it.
-    std::weak_ptr<ui::NavigationController> shownIn_;
 };

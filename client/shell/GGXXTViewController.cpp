@@ -73,19 +73,6 @@ void GGXXTViewController::loadView() {
     if (!isViewLoaded()) SubBaseViewController::loadView();
 }
 
-void GGXXTViewController::viewWillAppear(bool animated) {
-    if (auto nav = navigationController()) {
-        shownIn_ = nav;
-        nav->setNavigationBarHidden(false, animated);
-    }
-    SubBaseViewController::viewWillAppear(animated);
-}
-
-void GGXXTViewController::viewDidDisappear(bool animated) {
-    SubBaseViewController::viewDidDisappear(animated);
-    screen_nib::hideBarWhenPopped(shownIn_, *this, animated);
-}
-
 void GGXXTViewController::viewDidLoad() {
     SubBaseViewController::viewDidLoad();
     setupSubViews();

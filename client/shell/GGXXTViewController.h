@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/SubBaseViewController.h"
+#include "shell/ScreenNib.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
@@ -30,12 +31,10 @@ class GGXXTViewController : public SubBaseViewController {
     static constexpr const char* kFailedAgain = "验证异常，请重新填写";
     static constexpr const char* kMismatchCode = "20300";
 
-    GGXXTViewController() : SubBaseViewController(kNibName) {}
+    GGXXTViewController() : SubBaseViewController(kNibName) { setDress(screen_nib::kBarDress); }
     ~GGXXTViewController() override;
 
     void loadView() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
     void viewDidLoad() override;
     void setupSubViews();
     void sumitButtonAction();
@@ -65,5 +64,4 @@ class GGXXTViewController : public SubBaseViewController {
     std::weak_ptr<ui::View> contentView_;
     std::weak_ptr<ui::TextField> childNameTextFiled_;
     std::weak_ptr<ui::Label> tipsLabel_;
-    std::weak_ptr<ui::NavigationController> shownIn_;
 };

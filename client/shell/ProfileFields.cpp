@@ -119,9 +119,6 @@ void presentPicker(std::shared_ptr<services::ImagePickerController>& picker,
     presenter.presentViewController(picker, true);
 }
 
-void dismissPicker(services::ImagePickerController& picker) {
-    picker.dismissViewController(true,
-                                 [] { ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent); });
-}
+void dismissPicker(services::ImagePickerController& picker) { picker.dismissViewController(true); }
 
 }  // namespace profile_fields

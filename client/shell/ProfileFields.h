@@ -53,7 +53,7 @@ std::optional<services::ImagePickerSourceType> photoSourceForButton(long index);
 void presentPicker(std::shared_ptr<services::ImagePickerController>& picker,
                    std::weak_ptr<services::ImagePickerControllerDelegate> delegate,
                    services::ImagePickerSourceType source, ui::ViewController& presenter);
-// Dismisses the picker and gives the status bar back its light style.
+// Dismisses the picker: the presenting screen's dress gives the status bar its style back.
 void dismissPicker(services::ImagePickerController& picker);
 
 }  // namespace profile_fields

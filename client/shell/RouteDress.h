@@ -2,7 +2,8 @@
 // How the routes dress the screens they open (ui::ScreenDress): the app's screens with a
 // navigation bar show it, the circles' screens that draw their own header hide it; the
 // status bar's light text goes over both (the green bar and the circles' header), its dark
-// text over a light bar.
+// text over a light bar. The status bar shows on all of them: a full-screen photo shown
+// over one hides it, and closing that must bring it back.
 
 #include <memory>
 
@@ -10,10 +11,10 @@
 
 namespace FeatureRoutes {
 
-inline const ui::ScreenDress kWithBar{false, ui::StatusBarStyle::LightContent, std::nullopt};
-inline const ui::ScreenDress kOwnHeader{true, ui::StatusBarStyle::LightContent, std::nullopt};
+inline const ui::ScreenDress kWithBar{false, ui::StatusBarStyle::LightContent, false};
+inline const ui::ScreenDress kOwnHeader{true, ui::StatusBarStyle::LightContent, false};
 // The meeting chooser's light grey bar takes the status bar's dark text.
-inline const ui::ScreenDress kWithLightBar{false, ui::StatusBarStyle::Default, std::nullopt};
+inline const ui::ScreenDress kWithLightBar{false, ui::StatusBarStyle::Default, false};
 
 template <class Screen>
 std::shared_ptr<Screen> dressed(std::shared_ptr<Screen> screen, const ui::ScreenDress& dress) {

@@ -111,7 +111,6 @@ void ZJUserInfoViewController::deployQVHeaderView(QVHeaderView& header) {
 void ZJUserInfoViewController::willAppear() {
     QVPhotoAlbumViewController::willAppear();
     configViewIsTeacher(isTeacher_);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
 }
 
 // --- Building the form ---

@@ -135,6 +135,8 @@ void SharingKit::showAuthScreen(int network, const std::weak_ptr<SharingViewDele
     root->setTitle(screenTitle(network));
     authScreen_ = ui::make<ui::NavigationController>(root);
     d->viewOnWillDisplay(*root, network);
+    // The screen shows: the status bar as the delegate dressed it, as a presentation puts it on.
+    authScreen_->putOnStatusBarDress();
 }
 
 void SharingKit::dismissAuthScreen(int network, const std::weak_ptr<SharingViewDelegate>& delegate) {

@@ -108,7 +108,6 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
 void NavigationController::changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated,
                                        int direction) {
     internal::finishPendingTransitions();
-    if (!stack.empty() && stack.back() != topViewController()) putOnDress(*stack.back());
     auto oldTop = topViewController();
     auto oldStack = std::move(stack_);
     stack_ = std::move(stack);
@@ -143,6 +142,8 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
         return;
     }
     if (auto d = delegate(); d && newTop) d->willShowViewController(*this, *newTop, animated);
+    // After the delegate, which may still dress the screen it is told about.
+    if (newTop) putOnDress(*newTop);
 
     std::function<void()> changes;
     if (isViewLoaded() && newTop) {

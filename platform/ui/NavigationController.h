@@ -73,7 +73,8 @@ class NavigationController : public ViewController {
     void changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated, int direction);
     void layoutTop();
     void updateBar();
-    // Hides or shows the bar and the status bar as `top`'s dress asks, before the layout.
+    // Hides or shows the bar and the status bar as `top`'s dress asks: once the delegate
+    // was told the top will show, before the layout.
     void putOnDress(const ViewController& top);
     Rect barFrame() const;
 

@@ -186,7 +186,8 @@ class ViewController : public Responder {
 
     // --- The dress ---
     // A navigation controller puts it on whenever this controller comes on top (pushed,
-    // uncovered by a pop, made the root), before it lays it out; a presentation puts the
+    // uncovered by a pop, made the root), after telling its delegate (which may still dress
+    // the screen) and before it lays it out; a presentation puts the
     // status bar of the presented screen's dress on, and a dismissal the presenter's again.
     const ScreenDress& dress() const { return dress_; }
     void setDress(const ScreenDress& dress) { dress_ = dress; }

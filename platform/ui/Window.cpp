@@ -22,6 +22,8 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     auto old = std::move(root_);
     root_ = std::move(controller);
     if (root_) {
+        // The root shows: the status bar as its dress asks, as a presentation would put it on.
+        root_->putOnStatusBarDress();
         auto v = root_->view();
         v->setFrame(bounds());
         v->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);

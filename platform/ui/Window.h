@@ -26,7 +26,8 @@ class Window : public View {
 
     std::shared_ptr<ViewController> rootViewController() const { return root_; }
     // Puts the controller's view at the back of the window, sized to it. While the window
-    // is visible the old root disappears and the new one appears (without animation).
+    // is visible the old root disappears and the new one appears (without animation). The
+    // root's dress puts the status bar on.
     void setRootViewController(std::shared_ptr<ViewController> controller);
 
     // Shows the window and makes it the key window; its root controller appears.

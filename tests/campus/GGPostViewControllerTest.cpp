@@ -25,7 +25,9 @@
 #include "sharing/GGPhotoPoupView.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/AlertView.h"
+#include "ui/Application.h"
 #include "ui/BarButtonItem.h"
+#include "ui/Button.h"
 #include "ui/CollectionView.h"
 #include "ui/Image.h"
 #include "ui/Keyboard.h"
@@ -417,6 +419,48 @@ TEST_F(GGPostViewControllerTest, ThePhotoGridGrowsWithTheSetAndTheFirstPhotoIsTh
     ASSERT_TRUE(pump([&] { return composer->photoImags().empty(); }));
     settle();
     EXPECT_TRUE(composer->photoView()->isHidden());
+}
+
+// The photo picker and the photo editor change the status bar while they show; closing
+// either gives the composer its own back: shown, with the light text over its green bar.
+TEST_F(GGPostViewControllerTest, ThePickerAndTheEditorGiveTheComposerItsStatusBarBack) {
+    signIn(kPostTeacher);
+    addPhotos(2);
+    auto& application = ui::Application::shared();
+    application.setStatusBarStyle(ui::StatusBarStyle::Default);
+    openComposer();
+    auto expectComposersLook = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(composer->presentedViewController(), nullptr);
+        EXPECT_FALSE(application.isStatusBarHidden());
+        EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
+    };
+    expectComposersLook("shown");
+
+    ui::test::tap(composer->photoButton());
+    settle();
+    ui::test::tap(GGPhotoPoupView::sharedInstance()->photoAlbumButton());
+    settle();
+    auto picker = std::dynamic_pointer_cast<CTAssetsPickerController>(composer->presentedViewController());
+    ASSERT_TRUE(picker);
+    auto grid = std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController());
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(ui::test::selectItem(*grid->collectionView(), ui::IndexPath::forItem(0, 0)));
+    ui::test::tap(grid->finishButton());
+    settle();
+    ASSERT_TRUE(pump([&] { return composer->photoImags().size() == 1; }));
+    settle();
+    expectComposersLook("back from the picker");
+
+    // The editor shows the photo on the whole screen.
+    ui::test::tap(composer->photoView()->subviews()[0]);
+    settle();
+    auto editor = std::dynamic_pointer_cast<GGEditImageViewController>(composer->presentedViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(application.isStatusBarHidden());
+    ui::test::tap(std::dynamic_pointer_cast<ui::Button>(ui::test::findByText("返回", editor->view())));
+    settle();
+    expectComposersLook("back from the editor");
 }
 
 TEST_F(GGPostViewControllerTest, ATapBelowTheTextStartsEditing) {

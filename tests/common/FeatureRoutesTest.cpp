@@ -35,8 +35,8 @@ namespace {
 
 using foundation::Value;
 
-const ui::ScreenDress kBar{false, ui::StatusBarStyle::LightContent, std::nullopt};
-const ui::ScreenDress kOwnHeader{true, ui::StatusBarStyle::LightContent, std::nullopt};
+const ui::ScreenDress kBar{false, ui::StatusBarStyle::LightContent, false};
+const ui::ScreenDress kOwnHeader{true, ui::StatusBarStyle::LightContent, false};
 
 class FeatureRoutesTest : public tolvane::test::AppScreenTest {};
 
@@ -134,8 +134,7 @@ TEST_F(FeatureRoutesTest, EveryRouteDressesItsScreen) {
     EXPECT_TRUE(FeatureRoutes::isCirclePost(*platformPost));
     EXPECT_EQ(platformPost->dress(), kOwnHeader);
     // The meeting chooser's light bar takes the status bar's dark text.
-    EXPECT_EQ(FeatureRoutes::meetingChooser()->dress(),
-              (ui::ScreenDress{false, ui::StatusBarStyle::Default, std::nullopt}));
+    EXPECT_EQ(FeatureRoutes::meetingChooser()->dress(), (ui::ScreenDress{false, ui::StatusBarStyle::Default, false}));
 }
 
 // A user's page opened from a screen that draws its own header (a circle's experts, a post's

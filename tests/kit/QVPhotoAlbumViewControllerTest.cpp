@@ -207,7 +207,7 @@ TEST_F(QVPhotoAlbumViewControllerTest, PickedPhotosArriveInTickOrderWithTheirIma
     settle();
 
     EXPECT_FALSE(screen->presentedViewController());
-    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), screen->dress().statusBarStyle);
     EXPECT_EQ(screen->photos(), (std::vector<std::string>{url(ids[3]), url(ids[0]), url(ids[4])}));
     EXPECT_EQ(screen->selecteIndexPathItem(), items({3, 0, 4}));
     EXPECT_EQ(screen->imagesAtReselect, std::vector<std::size_t>{3});
@@ -246,7 +246,7 @@ TEST_F(QVPhotoAlbumViewControllerTest, CancellingThePickerChangesNothing) {
     ui::test::tapBarButtonItem(grid(picker)->navigationItem()->rightBarButtonItem());
     settle();
     EXPECT_FALSE(screen->presentedViewController());
-    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), screen->dress().statusBarStyle);
     EXPECT_EQ(screen->photos(), std::vector<std::string>{url(ids[0])});
 }
 
@@ -411,13 +411,28 @@ TEST_F(QVPhotoAlbumViewControllerTest, ATapOnAPhotoOpensTheEditorForIt) {
     EXPECT_FALSE(screen->presentedViewController());
 }
 
-TEST_F(QVPhotoAlbumViewControllerTest, PickerBarsFollowTheSystemRelease) {
-    ui::Device::current().setSystemVersion("6.1");
-    screen->setupStatusBarStyle();
-    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::BlackOpaque);
-    ui::Device::current().setSystemVersion("7.0");
-    screen->setupStatusBarStyle();
-    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::LightContent);
+// The picker wears the system screens' status bar by the system version; once it is gone
+// the screen's own dress puts its style back.
+TEST_F(QVPhotoAlbumViewControllerTest, ThePickersStatusBarFollowsTheSystemAndTheScreensComesBack) {
+    addPhotos(2);
+    struct Case {
+        const char* version;
+        ui::StatusBarStyle picker;
+    };
+    for (const Case c : {Case{"6.1", ui::StatusBarStyle::BlackOpaque}, Case{"7.0", ui::StatusBarStyle::LightContent}}) {
+        SCOPED_TRACE(c.version);
+        ui::Device::current().setSystemVersion(c.version);
+        // A screen under a light bar, whose dark text differs from the picker's on every system.
+        screen->setDress({true, ui::StatusBarStyle::Default, false});
+        tapChooser(false);
+        auto picker = presentedPicker();
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(ui::Application::shared().statusBarStyle(), c.picker);
+        ui::test::tapBarButtonItem(grid(picker)->navigationItem()->rightBarButtonItem());
+        settle();
+        EXPECT_FALSE(screen->presentedViewController());
+        EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
+    }
 }
 
 class QVPhotoAlbumViewControllerPostTest : public QVPhotoAlbumViewControllerTest {

@@ -210,6 +210,37 @@ TEST_F(GGMyViewControllerTest, AnotherTeachersPageFollowsAndUnfollowsAndTellsIts
     EXPECT_EQ(listener->heard, (std::vector<std::string>{"1:7", "0:7"}));
 }
 
+// A teacher's page pushed over a screen that draws its own header shows its title on the bar;
+// the follows list it opens shows the bar too, and going back leaves the page its bar.
+TEST_F(GGMyViewControllerTest, ThePageKeepsItsBarOnTheWayBackFromTheFollowsList) {
+    signIn(kParentWithoutChild);
+    answer("GET", "/contacts/user/get.do", kTeacherReply);
+    answer("GET", "/friendship/list.do", R"({"code":"00000","users":[]})");
+    auto below = ui::make<ui::ViewController>();
+    below->setDress({true, std::nullopt, std::nullopt});
+    nav = showInNavigation(below);
+    ASSERT_TRUE(nav->isNavigationBarHidden());
+    page = ui::make<GGMyViewController>();
+    page->setUid(Value("7"));
+    push(nav, page);
+    awaitRequests(2, page->view());
+    EXPECT_FALSE(nav->isNavigationBarHidden()) << "the page's title is on the bar";
+
+    ui::test::tap(header()->firstButton());
+    settle();
+    auto list = nav->topViewController();
+    ASSERT_NE(list, page);
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    ui::test::tapBarButtonItem(list->navigationItem()->leftBarButtonItem());
+    settle();
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_FALSE(nav->isNavigationBarHidden()) << "the page's title and back button stay";
+
+    nav->popViewController(false);
+    settle();
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+}
+
 TEST_F(GGMyViewControllerTest, AFamilyPageByChildIdAsksForTheChildAndPostsNoRefresh) {
     signIn(kMyTeacher);
     answer("GET", "/contacts/student/get.do", R"({"code":"00000","student":{"sId":"301","name":"林一","canCalled":1,

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "sharing/AGViewDelegate.h"
@@ -80,7 +81,9 @@ TEST_F(AGViewDelegateTest, BarItemTitlesAndTheStatusBarChangeOnlyFromRelease7) {
 
         EXPECT_EQ(button->titleColorForState(ui::ControlState::Normal),
                   c.restyled ? ui::Color::white() : ui::Color::black());
-        EXPECT_EQ(app().statusBarStyle(), c.restyled ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default);
+        // The status bar's style goes into the screen's dress, put on as the screen shows.
+        EXPECT_EQ(screen->dress().statusBarStyle,
+                  c.restyled ? std::optional(ui::StatusBarStyle::LightContent) : std::nullopt);
         // The bar and the title are styled on every release.
         EXPECT_TRUE(nav->navigationBar()->backgroundImage(ui::BarMetrics::Default));
         EXPECT_NE(screen->navigationItem()->titleView(), nullptr);

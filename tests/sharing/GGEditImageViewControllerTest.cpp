@@ -13,6 +13,7 @@
 
 #include "foundation/Error.h"
 #include "sharing/GGEditImageViewController.h"
+#include "sharing/PhotoAlbumModel.h"
 #include "tests/sharing/PhotoFixture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
@@ -59,7 +60,9 @@ class GGEditImageViewControllerTest : public phototest::PhotoTest {
         editor->setDelegate(spy);
         editor->setAlasset(url(assetId));
         editor->setSelectItemIndex(index);
-        host->presentViewController(editor, true, [] { ui::Application::shared().setStatusBarHidden(true); });
+        // The host wears the photo screens' dress: closing the editor brings its status bar back.
+        PhotoAlbumModel::dressHost(*host);
+        host->presentViewController(editor, true);
         settle();
         return editor;
     }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
@@ -15,12 +16,17 @@
 #include "foundation/test/ConfigAccess.h"
 #include "shell/GGIntroViewController.h"
 #include "shell/GGLoginTypeViewController.h"
+#include "shell/GGSendCodeViewController.h"
 #include "shell/GGSiginViewController.h"
 #include "shell/GGUserInfoViewController.h"
 #include "shell/GGZezLoginWebViewController.h"
 #include "shell/ZJLaunchProgress.h"
 #include "tests/me/MeFixture.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 
 namespace {
 
@@ -164,6 +170,53 @@ TEST_F(GGIntroViewControllerTest, TheButtonsOpenTheAlternateRegistrationAndLogin
     auto login = std::dynamic_pointer_cast<GGLoginTypeViewController>(nav->topViewController());
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(login->firstLauch());
+}
+
+// The landing pages, the login over them and the screens it leads to each wear their own
+// bars: every way back puts the uncovered screen's bar and status bar on again.
+TEST_F(GGIntroViewControllerTest, EachWayBackOnTheLoginRoadPutsTheUncoveredScreensBarsBack) {
+    auto& application = ui::Application::shared();
+    auto intro = ui::make<GGIntroViewController>();
+    show(intro);
+    EXPECT_TRUE(application.isStatusBarHidden()) << "the pages take the whole screen";
+
+    ui::test::tap(intro->outlets().joinButton.lock());
+    settle();
+    auto nav = std::dynamic_pointer_cast<QVNavigationController>(intro->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto login = std::dynamic_pointer_cast<GGLoginTypeViewController>(nav->topViewController());
+    ASSERT_NE(login, nullptr);
+    auto expectLoginsLook = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(nav->topViewController(), login);
+        EXPECT_TRUE(nav->isNavigationBarHidden()) << "the teal header is the login's own";
+        EXPECT_FALSE(application.isStatusBarHidden());
+        EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::Default);
+    };
+    expectLoginsLook("presented");
+
+    // Registration and recovery, each pushed from the login and left by its back button.
+    const std::vector<std::shared_ptr<ui::Button>> ways{login->siginButton(), login->findPasswordButton()};
+    for (const auto& way : ways) {
+        ui::test::tap(way);
+        settle();
+        auto pushed = nav->topViewController();
+        ASSERT_NE(pushed, login);
+        EXPECT_TRUE(std::dynamic_pointer_cast<GGSiginViewController>(pushed) ||
+                    std::dynamic_pointer_cast<GGSendCodeViewController>(pushed));
+        EXPECT_FALSE(nav->isNavigationBarHidden()) << "its back button is on the bar";
+        EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
+        ui::test::tapBarButtonItem(pushed->navigationItem()->leftBarButtonItem());
+        settle();
+        expectLoginsLook("back from a pushed screen");
+    }
+
+    // Cancelled, the login goes and the pages have the whole screen again.
+    ui::test::tap(std::dynamic_pointer_cast<ui::Button>(ui::test::findByText("取消", login->view())));
+    settle();
+    EXPECT_EQ(intro->presentedViewController(), nullptr);
+    EXPECT_TRUE(application.isStatusBarHidden());
+    EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
 }
 
 }  // namespace
