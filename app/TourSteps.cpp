@@ -527,7 +527,8 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      },
                      [] { return visible<GGPostViewController>() != nullptr; }});
     // The composer's photo button, the chooser's album: the picker lands on the camera
-    // roll; its back button leads to the albums, where another album opens.
+    // roll; a tap on the album's name in the bar leads to the albums, where another album
+    // opens.
     steps.push_back(linkStep(
         "photo-picker", "the composer's photo button, then \"从手机相册选择\"",
         [] {
@@ -547,10 +548,8 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
         [] { return photoPicker() != nullptr; },
         [] { return albumGridShown(services::PhotoLibrary::cameraRollName()); }));
     steps.push_back(linkStep(
-        "photo-albums", "the back button of the camera roll's grid",
-        [] {
-            if (!ui::test::tapBackButton()) throw std::runtime_error("the camera roll's grid has no back button");
-        },
+        "photo-albums", "the album name over the camera roll's grid",
+        [] { tapText(services::PhotoLibrary::cameraRollName(), "over the camera roll's grid"); },
         [] {
             auto picker = photoPicker();
             return picker && std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->topViewController());

@@ -103,6 +103,11 @@ void CTAssetsViewController::viewWillDisappear(bool animated) {
     resetIndexPathsOfSelectedItem();
 }
 
+void CTAssetsViewController::willMoveToParentViewController(ui::ViewController* parent) {
+    if (!parent) resetIndexPathsOfSelectedItem();
+    ui::ViewController::willMoveToParentViewController(parent);
+}
+
 void CTAssetsViewController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation,
                                                                        double duration) {
     ui::ViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
@@ -178,10 +183,24 @@ void CTAssetsViewController::setupButtons() {
     // The bar's own back button, titled after the album list, pops back to it.
     item->setHidesBackButton(false);
     std::weak_ptr<CTAssetsViewController> weak = std::static_pointer_cast<CTAssetsViewController>(shared_from_this());
+    // The album's name is where a person looks to switch albums: a tap on it leads to the
+    // album list the same way the back button does.
+    titleView_ = ui::make<CTAssetsTitleView>();
+    titleView_->setTitle(title());
+    titleView_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->backBtnAction();
+    });
+    item->setTitleView(titleView_);
     auto button = CTAssetsPickerController::makeCancelButton([weak] {
         if (auto self = weak.lock()) self->hidePicker();
     });
     item->setRightBarButtonItem(ui::BarButtonItem::withCustomView(button));
+}
+
+void CTAssetsViewController::setTitle(const std::string& title) {
+    // The view takes its new size before the bar, told of the title, lays it out again.
+    if (titleView_) titleView_->setTitle(title);
+    ui::ViewController::setTitle(title);
 }
 
 void CTAssetsViewController::loadAssets() {

@@ -3,7 +3,8 @@
 // time in name order), from the top when it appears, with the preselection ticked. A tick
 // is refused past the limit (with a warning) and for assets that fail the selection filter
 // (drawn veiled). A bar at the bottom holds the finish button "确定" with a badge counting
-// the ticks; the navigation bar's back button leads to the album list, its cancel button
+// the ticks; the navigation bar's back button leads to the album list, and so does a tap on
+// the album's name, the bar's title (a person switching albums taps it); its cancel button
 // closes the picker.
 //
 // The positions the grid exchanges with the picker and its delegate (the preselection, the
@@ -24,6 +25,7 @@
 #include "foundation/NotificationCenter.h"
 #include "services/Asset.h"
 #include "services/AssetsGroup.h"
+#include "sharing/CTAssetsTitleView.h"
 #include "ui/Button.h"
 #include "ui/CollectionView.h"
 #include "ui/CollectionViewDataSource.h"
@@ -59,10 +61,17 @@ class CTAssetsViewController : public ui::ViewController,
     void viewWillAppear(bool animated) override;
     // Clears the picker's indexPathsForSelectedItems.
     void viewWillDisappear(bool animated) override;
+    // Leaving the picker (its back button, the album's name) clears them too: the picker is
+    // still the grid's parent here, and no longer when the grid is told it disappears.
+    void willMoveToParentViewController(ui::ViewController* parent) override;
     void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
 
     void setupViews();
+    // The bar: the album's name as a title that opens the album list, the back button and
+    // the cancel button.
     void setupButtons();
+    // The album's name, shown by the title view too.
+    void setTitle(const std::string& title) override;
     // Title, counts and assets from the album, then the preselection ticked and the grid
     // shown from its top.
     void setupAssets();
@@ -72,7 +81,7 @@ class CTAssetsViewController : public ui::ViewController,
     void resetIndexPathsOfSelectedItem();
     // The count badge and the title for the ticked positions.
     void setTitleWithSelectedIndexPaths(const std::vector<ui::IndexPath>& indexPaths);
-    // Pops the grid, animated, back to the album list (the bar's back button).
+    // Pops the grid, animated, back to the album list (the bar's back button, the title).
     void backBtnAction();
     // The cancel button: tells the delegate, then the picker is dismissed.
     void hidePicker();
@@ -108,6 +117,7 @@ class CTAssetsViewController : public ui::ViewController,
     const std::shared_ptr<ui::Label>& numLabel() const { return numLabel_; }
     const std::shared_ptr<ui::Button>& finishButton() const { return finishButton_; }
     const std::shared_ptr<ui::View>& bottomBar() const { return bottomBar_; }
+    const std::shared_ptr<CTAssetsTitleView>& titleView() const { return titleView_; }
 
   private:
     void applyLayoutValues(ui::InterfaceOrientation orientation);
@@ -131,5 +141,6 @@ class CTAssetsViewController : public ui::ViewController,
     std::shared_ptr<ui::Label> numLabel_;
     std::shared_ptr<ui::Button> finishButton_;
     std::shared_ptr<ui::View> bottomBar_;
+    std::shared_ptr<CTAssetsTitleView> titleView_;
     foundation::ObserverToken libraryObserver_;
 };

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "sharing/CTAssetsGroupViewCell.h"
 #include "sharing/CTAssetsGroupViewController.h"
 #include "sharing/CTAssetsSupplementaryView.h"
+#include "sharing/CTAssetsTitleView.h"
 #include "sharing/CTAssetsViewCell.h"
 #include "sharing/NSDate+TimeInterval.h"
 #include "sharing/PhotoAlbumModel.h"
@@ -28,6 +30,7 @@
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
+#include "ui/Rendering.h"
 #include "ui/TableView.h"
 #include "ui/test/Finders.h"
 #include "widgets/test/ProgressPromptAccess.h"
@@ -193,6 +196,115 @@ TEST_F(CTAssetsPickerControllerTest, TheGridsBackButtonLeadsToTheAlbumsAndARowOp
     ASSERT_TRUE(ui::test::tapBackButton());
     settle();
     EXPECT_EQ(picker->topViewController(), list);
+}
+
+// A person switching albums taps the album's name over the grid: it leads to the album list
+// just as the back button does, keeping the caller's preselection and letting the ticks'
+// positions go with the grid; from there any album opens, and its name does the same.
+TEST_F(CTAssetsPickerControllerTest, TheAlbumsNameLeadsToTheAlbumListAsTheBackButtonDoes) {
+    addPhotos(3);
+    const long long trip = library().addAlbum("旅行");
+    library().addPhoto(solid(ui::Color::red()), trip);
+    library().addPhoto(solid(ui::Color::green()), trip);
+    const std::vector<ui::IndexPath> preselection{ui::IndexPath::forItem(0, 0)};
+
+    struct Route {
+        const char* what;
+        std::function<bool(const std::shared_ptr<CTAssetsPickerController>&)> leave;
+    };
+    const Route routes[] = {
+        {"the back button", [](const auto&) { return ui::test::tapBackButton(); }},
+        {"the album's name", [](const auto& picker) { return ui::test::tapReaches(grid(picker)->titleView()); }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.what);
+        auto picker = ui::make<CTAssetsPickerController>();
+        picker->setSelectedItems(preselection);
+        picker->setDelegate(spy);
+        open(picker);
+        ASSERT_TRUE(grid(picker));
+        ASSERT_TRUE(tapItem(picker, 0));
+        ASSERT_TRUE(picker->indexPathsForSelectedItems());
+
+        ASSERT_TRUE(route.leave(picker));
+        settle();
+        EXPECT_EQ(picker->topViewController(), albumList(picker));
+        EXPECT_EQ(picker->viewControllers().size(), 1u);
+        EXPECT_FALSE(picker->indexPathsForSelectedItems());
+        EXPECT_EQ(picker->selectedItems(), preselection);
+        host->dismissViewController(false);
+        settle();
+    }
+
+    auto picker = openPicker(spy);
+    ASSERT_TRUE(ui::test::tapReaches(grid(picker)->titleView()));
+    settle();
+    auto list = albumList(picker);
+    ASSERT_EQ(picker->topViewController(), list);
+    ASSERT_TRUE(ui::test::selectRow(*list->tableView(), ui::IndexPath::forRow(1, 0)));
+    settle();
+    ASSERT_TRUE(grid(picker));
+    EXPECT_EQ(grid(picker)->titleView()->title(), "旅行");
+    ASSERT_TRUE(ui::test::tapReaches(grid(picker)->titleView()));
+    settle();
+    EXPECT_EQ(picker->topViewController(), list);
+}
+
+// The name shows as the bar's own title would, with the mark after it in the title's colour;
+// a name longer than the room between the back and cancel buttons is cut, its mark still
+// shown and tappable. Ticks leave the name alone: their count is the badge's.
+TEST_F(CTAssetsPickerControllerTest, TheAlbumsNameWearsTheBarsTitleWithItsMarkAfterIt) {
+    const std::vector<std::string> names{"旅行", "二〇二四年暑假全家去海边旅行拍的照片和视频"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        SCOPED_TRACE(name);
+        const long long album = library().addAlbum(name);
+        library().addPhoto(solid(ui::Color::red()), album);
+        library().addPhoto(solid(ui::Color::blue()), album);
+        // The camera roll is empty, so the picker lands on the first album; the others are
+        // reached through the list.
+        auto picker = openPicker(spy);
+        if (i > 0) {
+            ASSERT_TRUE(ui::test::tapReaches(grid(picker)->titleView()));
+            settle();
+            ASSERT_TRUE(
+                ui::test::selectRow(*albumList(picker)->tableView(), ui::IndexPath::forRow(static_cast<int>(i), 0)));
+            settle();
+        }
+        auto g = grid(picker);
+        ASSERT_TRUE(g);
+        auto title = g->titleView();
+        auto bar = picker->navigationBar();
+        ASSERT_EQ(title->superview(), bar);
+        EXPECT_TRUE(bar->titleLabel()->isHidden());
+        EXPECT_EQ(title->title(), name);
+        EXPECT_EQ(title->titleLabel()->font(), bar->titleLabel()->font());
+        EXPECT_EQ(title->titleLabel()->textColor(), bar->titleLabel()->textColor());
+
+        // Between the back button and the cancel button, the mark inside and after the name.
+        const ui::Rect frame = title->frame();
+        EXPECT_GE(frame.minX(), bar->backButton()->frame().maxX());
+        EXPECT_LE(frame.maxX(), g->navigationItem()->rightBarButtonItem()->itemView()->frame().minX());
+        const ui::Rect mark = title->markFrame();
+        EXPECT_GE(mark.minX(), title->titleLabel()->frame().maxX());
+        EXPECT_LE(mark.maxX(), title->bounds().maxX());
+        const ui::Image picture = ui::renderView(*title, 1);
+        EXPECT_EQ(picture.pixelAt(static_cast<int>(mark.midX()), static_cast<int>(mark.minY())),
+                  title->titleLabel()->textColor());
+
+        ASSERT_TRUE(tapItem(picker, 1));
+        EXPECT_EQ(g->numLabel()->text(), "1");
+        EXPECT_EQ(title->title(), name);
+        EXPECT_EQ(title->frame(), frame);
+
+        // A finger on the mark itself reaches the title.
+        const ui::Point markInWindow = title->convertPointToView({mark.midX(), mark.midY()}, nullptr);
+        EXPECT_EQ(ui::test::tapAt(markInWindow), title);
+        settle();
+        EXPECT_EQ(picker->topViewController(), albumList(picker));
+        host->dismissViewController(false);
+        settle();
+    }
 }
 
 // The first thumbnail is the newest picture at every opening; pictures of one time come in

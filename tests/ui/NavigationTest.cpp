@@ -11,6 +11,7 @@
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/Control.h"
 #include "ui/Device.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
@@ -376,15 +377,19 @@ TEST_F(NavigationTest, TheBackTitleAndSystemItemsStayReadableOnAColouredBar) {
     }
 }
 
-TEST_F(NavigationTest, TitleViewIsCentredInTheBar) {
+TEST_F(NavigationTest, TitleViewIsCentredInTheBarAndTakesTaps) {
     auto a = controller("A");
     auto nav = ui::make<ui::NavigationController>(a);
     show(nav);
-    auto titleView = ui::make<ui::View>(ui::Rect{0, 0, 150, 44});
+    auto titleView = ui::make<ui::Control>(ui::Rect{0, 0, 150, 44});
+    int taps = 0;
+    titleView->addTarget(ui::ControlEvent::TouchUpInside, [&taps](ui::Control&) { ++taps; });
     a->navigationItem()->setTitleView(titleView);
     EXPECT_EQ(titleView->superview(), nav->navigationBar());
     EXPECT_EQ(titleView->frame(), (ui::Rect{85, 0, 150, 44}));
     EXPECT_TRUE(nav->navigationBar()->titleLabel()->isHidden());
+    EXPECT_TRUE(ui::test::tapReaches(titleView));
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(NavigationTest, TopViewTakesTheSpaceTheBarLeaves) {
