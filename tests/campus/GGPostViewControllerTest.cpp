@@ -90,6 +90,22 @@ class GGPostViewControllerTest : public FeedTest {
         }
         return ids;
     }
+    // The first photo of the album chosen through the picker, as a person does it.
+    void pickFirstPhoto() {
+        ui::test::tap(composer->photoButton());
+        settle();
+        ui::test::tap(GGPhotoPoupView::sharedInstance()->photoAlbumButton());
+        settle();
+        auto picker = std::dynamic_pointer_cast<CTAssetsPickerController>(ui::test::topPresentedController());
+        ASSERT_TRUE(picker);
+        auto grid = std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController());
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(ui::test::selectItem(*grid->collectionView(), ui::IndexPath::forItem(0, 0)));
+        ui::test::tap(grid->finishButton());
+        settle();
+        ASSERT_TRUE(pump([&] { return composer->photoImags().size() == 1; }));
+        settle();
+    }
     void type(const std::string& text) { ASSERT_TRUE(ui::test::typeText(*composer->contentTextView(), text)); }
     void publish() {
         composer->onClickRight();
@@ -437,19 +453,8 @@ TEST_F(GGPostViewControllerTest, ThePickerAndTheEditorGiveTheComposerItsStatusBa
     };
     expectComposersLook("shown");
 
-    ui::test::tap(composer->photoButton());
-    settle();
-    ui::test::tap(GGPhotoPoupView::sharedInstance()->photoAlbumButton());
-    settle();
-    auto picker = std::dynamic_pointer_cast<CTAssetsPickerController>(composer->presentedViewController());
-    ASSERT_TRUE(picker);
-    auto grid = std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController());
-    ASSERT_TRUE(grid);
-    ASSERT_TRUE(ui::test::selectItem(*grid->collectionView(), ui::IndexPath::forItem(0, 0)));
-    ui::test::tap(grid->finishButton());
-    settle();
-    ASSERT_TRUE(pump([&] { return composer->photoImags().size() == 1; }));
-    settle();
+    pickFirstPhoto();
+    if (HasFatalFailure()) return;
     expectComposersLook("back from the picker");
 
     // The editor shows the photo on the whole screen.
@@ -485,19 +490,8 @@ TEST_F(GGPostViewControllerTest, AfterThePickerTheBarRidesOnTheKeyboardAndThePho
     addPhotos(3);
     openComposer();
     ASSERT_TRUE(ui::Keyboard::shared().isVisible());
-    ui::test::tap(composer->photoButton());
-    settle();
-    ui::test::tap(GGPhotoPoupView::sharedInstance()->photoAlbumButton());
-    settle();
-    auto picker = std::dynamic_pointer_cast<CTAssetsPickerController>(ui::test::topPresentedController());
-    ASSERT_TRUE(picker);
-    auto grid = std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController());
-    ASSERT_TRUE(grid);
-    ASSERT_TRUE(ui::test::selectItem(*grid->collectionView(), ui::IndexPath::forItem(0, 0)));
-    ui::test::tap(grid->finishButton());
-    settle();
-    ASSERT_TRUE(pump([&] { return composer->photoImags().size() == 1; }));
-    settle();
+    pickFirstPhoto();
+    if (HasFatalFailure()) return;
 
     auto inWindow = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
     auto expectLaidOutOverTheKeyboard = [&](const char* when) {
