@@ -1,11 +1,9 @@
 #include "Guards.h"
 
-#include <arpa/inet.h>
 #include <openssl/crypto.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "Limits.h"
 #include "Model.h"
@@ -93,19 +91,6 @@ Limits& requestLimits(Ctx& c) {
 bool countedBefore(Ctx& c, const std::string& key) { return c.counted && c.counted->count(key); }
 void markCounted(Ctx& c, const std::string& key) {
     if (c.counted) c.counted->insert(key);
-}
-
-std::string networkOf(const std::string& address) {
-    unsigned char bytes[16];
-    if (inet_pton(AF_INET, address.c_str(), bytes) == 1) return address;
-    if (inet_pton(AF_INET6, address.c_str(), bytes) != 1) return address;
-    char text[INET6_ADDRSTRLEN];
-    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    if (std::memcmp(bytes, mapped, sizeof mapped) == 0) {
-        return inet_ntop(AF_INET, bytes + 12, text, sizeof text) ? text : address;
-    }
-    std::memset(bytes + 8, 0, 8);
-    return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/64" : address;
 }
 
 std::string networkOf(Ctx& c) { return networkOf(c.clientAddress); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Api.h"
+#include "Http.h"
 
 namespace tolvane_server {
 
@@ -22,11 +23,7 @@ Limits& requestLimits(Ctx& c);
 bool countedBefore(Ctx& c, const std::string& key);
 void markCounted(Ctx& c, const std::string& key);
 
-// The network an address stands for: an IPv6 address counts with the whole /64 it lies in (one
-// subscriber holds a /64 and may speak from any address of it), an IPv4 address alone (also
-// when written as an IPv4-mapped IPv6 address). Text that is no address stands for itself.
-std::string networkOf(const std::string& address);
-// The request's network, as above.
+// The request's network (see networkOf in Http.h).
 std::string networkOf(Ctx& c);
 
 // The places an account signed in from (its networks, and its devices where the request names

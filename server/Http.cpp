@@ -101,7 +101,7 @@ struct Exchange {
     bool overBudget = false;  // its body found no room in memory: dropped, answered 503
     bool dispatched = false;
     bool answered = false;  // refused before its body; what still comes of it is dropped
-    std::string share;      // whose part of the body budget it spends
+    std::string share;      // whose part of the body budget it spends: its client's network
     size_t reserved = 0;    // bytes of the body budget it holds
 };
 
@@ -151,19 +151,20 @@ int connectionsWithin(int asked, int workers) {
     return static_cast<int>(std::max<rlim_t>(1, (room - std::min<rlim_t>(room, 1)) * 8 / 9));
 }
 
-// Whose part of the body budget a client spends: its address, or for IPv6 its /64, which one
-// subscriber commonly holds whole.
-std::string shareOf(const std::string& address) {
-    in6_addr v6{};
-    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &v6) != 1) return address;
-    if (IN6_IS_ADDR_V4MAPPED(&v6)) return address.substr(address.rfind(':') + 1);
-    std::memset(v6.s6_addr + 8, 0, 8);
-    char text[INET6_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET6, &v6, text, sizeof text);
-    return std::string(text) + "/64";
-}
-
 }  // namespace
+
+std::string networkOf(const std::string& address) {
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET, address.c_str(), bytes) == 1) return address;
+    if (inet_pton(AF_INET6, address.c_str(), bytes) != 1) return address;
+    char text[INET6_ADDRSTRLEN];
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(bytes, mapped, sizeof mapped) == 0) {
+        return inet_ntop(AF_INET, bytes + 12, text, sizeof text) ? text : address;
+    }
+    std::memset(bytes + 8, 0, 8);
+    return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/64" : address;
+}
 
 struct HttpServer::Impl {
     HttpOptions options;
@@ -419,7 +420,7 @@ struct HttpServer::Impl {
             MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collect, &request.query);
             const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
             request.clientAddress = addressText(info ? info->client_addr : nullptr);
-            exchange->share = shareOf(request.clientAddress);
+            exchange->share = networkOf(request.clientAddress);
             if (self->overflowing(connection)) return self->answerNow(connection, *exchange, 503);
             // A body announced too large is refused on its headers, and one that would not fit
             // beside the bodies already in memory is asked to come back; neither is read. What

@@ -19,6 +19,11 @@ struct HttpRequest {
     std::string param(const std::string& name) const;
 };
 
+// The network an address stands for: an IPv6 address counts with the whole /64 it lies in (one
+// subscriber holds a /64 and may speak from any address of it), an IPv4 address alone (also
+// when written as an IPv4-mapped IPv6 address). Text that is no address stands for itself.
+std::string networkOf(const std::string& address);
+
 struct HttpResponse {
     // 413: a body beyond the cap; 503: no room for the connection or its body (the reply asks
     // the client to come back later). The handler is called with these set, to word them.
