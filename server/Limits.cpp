@@ -96,12 +96,6 @@ void Limits::spend(const std::string& key, int64_t now) {
     times.push_back(now);
 }
 
-int64_t Limits::last(const std::string& key) {
-    std::lock_guard lock(mutex_);
-    auto it = table_.find(key);
-    return it == table_.end() || it->second.times.empty() ? 0 : it->second.times.back();
-}
-
 void Limits::forget(const std::string& prefix) {
     std::lock_guard lock(mutex_);
     for (auto it = table_.lower_bound(prefix); it != table_.end() && it->first.starts_with(prefix);) {

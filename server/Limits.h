@@ -54,8 +54,6 @@ class Limits {
     // (at most a day), and recording one more.
     int spent(const std::string& key, int64_t window, int64_t now);
     void spend(const std::string& key, int64_t now);
-    // The time of the latest one recorded under `key` (0: none).
-    int64_t last(const std::string& key);
 
     // Drops every failure and budget whose key starts with `prefix`.
     void forget(const std::string& prefix);
