@@ -78,18 +78,22 @@ json indexedPage(Ctx& c, const char* field, const std::vector<std::string>& valu
 // The meetings the viewer is in of these classes, and with a school, the viewer's own and
 // invited meetings of that school (a principal's meeting names no class), as the feed shows
 // them beside the topics: by the same cursor and order (newest first, then by id), at most
-// `size` after the cursor.
-json meetingRows(Ctx& c, const std::vector<std::string>& classIds, const std::string& school, int64_t size) {
+// `size` after the cursor. With `listed`, the same walk also notes every one of them, whatever
+// the cursor, so that a list can count them.
+json meetingRows(Ctx& c, const std::vector<std::string>& classIds, const std::string& school, int64_t size,
+                 std::set<std::string>* listed = nullptr) {
     int64_t cursor = c.optNum("timestamp", INT64_MAX);
     int64_t cursorId = c.optNum("statusId", INT64_MAX);
     std::map<std::pair<int64_t, int64_t>, json, std::greater<>> found;  // newest first
     auto walk = [&](const json& m, bool ofSchool) {
         int64_t at = m.value("time", int64_t{0}), id = std::stoll(str(m, "id"));
-        if (static_cast<int64_t>(found.size()) >= size && std::pair{at, id} < found.rbegin()->first) return false;
+        bool full = static_cast<int64_t>(found.size()) >= size && std::pair{at, id} < found.rbegin()->first;
+        // A page alone stops at the first meeting too old for it; a count walks on.
+        if (full && !listed) return false;
+        if ((ofSchool && str(m, "schoolId") != school) || !inMeeting(c, m, c.me)) return true;
+        if (listed) listed->insert(str(m, "id"));
         bool after = at < cursor || (at == cursor && id < cursorId);
-        if ((cursor != INT64_MAX && !after) || (ofSchool && str(m, "schoolId") != school) || !inMeeting(c, m, c.me)) {
-            return true;
-        }
+        if (full || (cursor != INT64_MAX && !after)) return true;
         found.emplace(std::pair{at, id}, m);
         if (static_cast<int64_t>(found.size()) > size) found.erase(std::prev(found.end()));
         return true;
@@ -218,20 +222,9 @@ json feedBy(Ctx& c) {
     int64_t count = static_cast<int64_t>(rows.size());
     json meetings = json::array();
     if (!meetingClasses.empty() || !meetingSchool.empty()) {
-        meetings = meetingRows(c, meetingClasses, meetingSchool, size);
         // Counted as listed: each meeting once, whichever way it was found.
         std::set<std::string> listed;
-        auto note = [&](json& m, bool ofSchool) {
-            if ((!ofSchool || str(m, "schoolId") == meetingSchool) && inMeeting(c, m, c.me))
-                listed.insert(str(m, "id"));
-            return true;
-        };
-        if (!meetingClasses.empty())
-            c.db.each("meeting", "classIds", meetingClasses, [&](json& m) { return note(m, false); });
-        if (!meetingSchool.empty()) {
-            c.db.each("meeting", "authorId", c.uid(), [&](json& m) { return note(m, true); });
-            c.db.each("meeting", "invitees", c.uid(), [&](json& m) { return note(m, true); });
-        }
+        meetings = meetingRows(c, meetingClasses, meetingSchool, size, &listed);
         count += static_cast<int64_t>(listed.size());
     }
     return {{"status", mergedPage(page(c, rows, "updateTime", true, size), meetings, size)}, {"statusNum", count}};

@@ -432,6 +432,10 @@ TEST_F(ServerTest, APublishedMeetingStaysInTheFeedsThatShowIt) {
         EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << road.what << ": a row twice";
         EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend())) << road.what;
         EXPECT_EQ(std::count(seen.begin(), seen.end(), road.id), 1) << road.what;
+        if (std::string(road.path) == "status/listByCId_SchId.do") {
+            EXPECT_EQ(first.value("statusNum", -1), static_cast<int>(seen.size()))
+                << road.what << ": the count is of the rows listed";
+        }
         size_t meetings = 0;
         for (auto& row : seen) meetings += server->store().get("meeting", row).has_value() ? 1 : 0;
         EXPECT_GT(meetings, 1u) << road.what << ": the other meetings are listed too";
