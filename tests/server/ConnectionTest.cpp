@@ -96,6 +96,26 @@ class RawConnection {
     bool connected_ = false;
 };
 
+// The headers of a reply to a topic, signed in with `token`, announcing a JSON body of `length`
+// bytes.
+std::string replyHeaders(const std::string& token, size_t length) {
+    return "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + token +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+// The server sees closes on its own time: sends `request` on fresh connections until one is
+// served, a hundred times at most. Answers the last reply.
+std::string sendUntilServed(int port, const std::string& request) {
+    std::string reply;
+    for (int i = 0; i < 100 && reply.rfind("HTTP/1.1 200", 0) != 0; ++i) {
+        RawConnection next(port);
+        next.send(request);
+        reply = next.receive(std::chrono::seconds(10));
+        if (reply.rfind("HTTP/1.1 200", 0) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return reply;
+}
+
 }  // namespace
 
 // Connections that hold a request half-sent (or none) outnumber any pool of threads; an
@@ -282,13 +302,7 @@ TEST_F(ServerTest, RefusedConnectionsDoNotKeepTheServerFull) {
     for (int i = 0; i < 2; ++i) refused.push_back(std::make_unique<RawConnection>(server->port()));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     served.pop_back();
-    std::string reply;
-    for (int i = 0; i < 100 && reply.rfind("HTTP/1.1 200", 0) != 0; ++i) {
-        RawConnection next(server->port());
-        next.send("GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        reply = next.receive(std::chrono::seconds(10));
-        if (reply.rfind("HTTP/1.1 200", 0) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::string reply = sendUntilServed(server->port(), "GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 80);
     for (auto& connection : served) EXPECT_FALSE(connection->closedByServer());
 }
@@ -359,9 +373,7 @@ TEST_F(ServerTest, UnfinishedBodiesShareABoundedBudget) {
     settings.bodyMemoryPerAddress = settings.bodyMemory;
     restart(settings);
     std::string teacher = login(kTeacher);
-    const std::string headers =
-        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
-        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(settings.bodyCap) + "\r\n\r\n";
+    const std::string headers = replyHeaders(teacher, settings.bodyCap);
     std::vector<std::unique_ptr<RawConnection>> senders;
     int waiting = 0, toldToWait = 0;
     for (int i = 0; i < 10; ++i) {
@@ -388,16 +400,13 @@ TEST_F(ServerTest, OneAddressHoldsAtMostItsShareOfTheBodyBudget) {
     settings.bodyMemory = 4 * settings.bodyCap;
     restart(settings);
     std::string teacher = login(kTeacher);
-    auto headers = [&](size_t length) {
-        return "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
-               "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
-    };
+    const std::string headers = replyHeaders(teacher, settings.bodyCap);
     RawConnection holder(server->port(), "127.0.0.2");
-    holder.send(headers(settings.bodyCap) + std::string(settings.bodyCap / 2, ' '));
+    holder.send(headers + std::string(settings.bodyCap / 2, ' '));
     EXPECT_EQ(holder.receive(std::chrono::milliseconds(500)), "");
 
     RawConnection sameAddress(server->port(), "127.0.0.2");
-    sameAddress.send(headers(settings.bodyCap));
+    sameAddress.send(headers);
     std::string refusal = sameAddress.receive(std::chrono::seconds(10));
     EXPECT_EQ(refusal.rfind("HTTP/1.1 503", 0), 0u) << refusal;
     EXPECT_NE(refusal.find("Retry-After: "), std::string::npos) << refusal;
@@ -415,7 +424,7 @@ TEST_F(ServerTest, OneAddressHoldsAtMostItsShareOfTheBodyBudget) {
     EXPECT_EQ(refusal.rfind("HTTP/1.1 503", 0), 0u) << refusal;
 
     RawConnection elsewhere(server->port(), "127.0.0.3");
-    elsewhere.send(headers(settings.bodyCap) + std::string(settings.bodyCap, ' '));
+    elsewhere.send(headers + std::string(settings.bodyCap, ' '));
     std::string served = elsewhere.receive(std::chrono::seconds(10));
     EXPECT_EQ(served.rfind("HTTP/1.1 200", 0), 0u) << served;
     // The first body finishes and is answered.
@@ -432,8 +441,7 @@ TEST_F(ServerTest, BodiesSlowerThanTheFloorAreCut) {
     settings.minBodyBytesPerSecond = 1000;
     restart(settings);
     std::string teacher = login(kTeacher);
-    const std::string headers = "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
-                                "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n";
+    const std::string headers = replyHeaders(teacher, 100000);
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 3; ++i) {
         slow.push_back(std::make_unique<RawConnection>(server->port()));
@@ -461,9 +469,7 @@ TEST_F(ServerTest, AClosedConnectionGivesItsBodyBudgetBackAtOnce) {
     settings.bodyMemoryPerAddress = settings.bodyMemory;
     restart(settings);
     std::string teacher = login(kTeacher);
-    const std::string headers =
-        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
-        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(settings.bodyCap) + "\r\n\r\n";
+    const std::string headers = replyHeaders(teacher, settings.bodyCap);
     for (int round = 0; round < 3; ++round) {
         {
             std::vector<std::unique_ptr<RawConnection>> leaving;
@@ -473,14 +479,7 @@ TEST_F(ServerTest, AClosedConnectionGivesItsBodyBudgetBackAtOnce) {
             }
             for (auto& connection : leaving) EXPECT_EQ(connection->receive(std::chrono::milliseconds(300)), "");
         }
-        // The server sees the closes on its own time: ask until a body is let in.
-        std::string reply;
-        for (int i = 0; i < 100 && reply.rfind("HTTP/1.1 200", 0) != 0; ++i) {
-            RawConnection next(server->port());
-            next.send(headers + std::string(settings.bodyCap, ' '));
-            reply = next.receive(std::chrono::seconds(10));
-            if (reply.rfind("HTTP/1.1 200", 0) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        std::string reply = sendUntilServed(server->port(), headers + std::string(settings.bodyCap, ' '));
         EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << "round " << round << ": " << reply.substr(0, 80);
     }
 }
