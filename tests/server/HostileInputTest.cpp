@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -52,9 +53,10 @@ std::string hollowPng() {
            pngChunk("IEND", "");
 }
 
-// A small progressive JPEG whose frame header is changed to declare 6000 x 6000 pixels: its
-// coefficients would take over 100 MB before any of them is read.
-std::string hollowProgressiveJpeg() {
+// A 16 x 16 JPEG of `components` samples a pixel (1: grey, 3: RGB), the i-th sample of row y
+// being sample(i, y), whose scans `progression` orders after the encoder's defaults.
+std::string encode16(int components, const std::function<void(j_compress_ptr)>& progression,
+                     const std::function<JSAMPLE(int, int)>& sample) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -64,13 +66,15 @@ std::string hollowProgressiveJpeg() {
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = 16;
     info.image_height = 16;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_simple_progression(&info);
+    progression(&info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(16 * 3, 128);
+    std::vector<JSAMPLE> row(static_cast<size_t>(16 * components));
     while (info.next_scanline < info.image_height) {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = sample(static_cast<int>(i), static_cast<int>(info.next_scanline));
         JSAMPROW rows = row.data();
         jpeg_write_scanlines(&info, &rows, 1);
     }
@@ -78,6 +82,13 @@ std::string hollowProgressiveJpeg() {
     jpeg_destroy_compress(&info);
     std::string out(reinterpret_cast<char*>(buffer), size);
     free(buffer);
+    return out;
+}
+
+// A small progressive JPEG whose frame header is changed to declare 6000 x 6000 pixels: its
+// coefficients would take over 100 MB before any of them is read.
+std::string hollowProgressiveJpeg() {
+    std::string out = encode16(3, jpeg_simple_progression, [](int, int) { return JSAMPLE{128}; });
     size_t frame = out.find("\xff\xc2");
     if (frame == std::string::npos) return "";
     out[frame + 5] = out[frame + 7] = static_cast<char>(6000 >> 8);
@@ -89,32 +100,14 @@ std::string hollowProgressiveJpeg() {
 // again without complaint) is sent `scans` times, then its one AC scan: each repeat is 40 bytes
 // and costs a pass over the whole picture.
 std::string repeatedScanJpeg(int scans) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 16;
-    info.image_height = 16;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
     static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
-    info.scan_info = script;
-    info.num_scans = 2;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(16);
-    for (int y = 0; info.next_scanline < info.image_height; ++y) {
-        for (int x = 0; x < 16; ++x) row[static_cast<size_t>(x)] = static_cast<JSAMPLE>(x * 16 + y);
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string out(reinterpret_cast<char*>(buffer), size);
-    free(buffer);
+    std::string out = encode16(
+        1,
+        [](j_compress_ptr info) {
+            info->scan_info = script;
+            info->num_scans = 2;
+        },
+        [](int x, int y) { return static_cast<JSAMPLE>(x * 16 + y); });
     size_t first = out.find("\xff\xda"), second = out.find("\xff\xda", first + 2);
     std::string scan = out.substr(first, second - first), repeated;
     for (int i = 0; i < scans; ++i) repeated += scan;
