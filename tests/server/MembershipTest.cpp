@@ -47,12 +47,6 @@ TEST_F(ServerTest, AClassIsJoinedOnlyWithItsHeadTeachersPhone) {
         for (auto& [k, v] : feed.items()) query[k] = v.get<std::string>();
         return code(get("status/list.do", query, token));
     };
-    auto signUp = [&](const std::string& phone, int role) {
-        json answer = post("user/password/set.do",
-                           {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", role}});
-        EXPECT_EQ(code(answer), "00000") << answer.dump();
-        return answer.value("accessToken", "");
-    };
     json validate = {{"id", c1}, {"schoolId", school}, {"grade", "7"}, {"index", "3"}, {"teacherPhone", kHeadTeacher}};
 
     // A teacher who leaves out the phone waits; the right phone lets them in.
@@ -202,14 +196,8 @@ TEST_F(ServerTest, ANewClassGivesItsMakerNoMembershipOrStaffRightsUntilTheSchool
     std::string school = find("class", "name", "初一(3)班")["schoolId"];
     std::string t1 =
         idOf("topic", "content", "今天的春游活动圆满结束，孩子们在植物园认识了二十多种植物，感谢各位家长的支持！");
-    auto signUp = [&](const std::string& phone) {
-        json answer = post("user/password/set.do",
-                           {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 1}});
-        EXPECT_EQ(code(answer), "00000") << answer.dump();
-        return answer.value("accessToken", "");
-    };
     const std::string squatterPhone = "13612346000", realPhone = "13612346001";
-    std::string squatter = signUp(squatterPhone), real = signUp(realPhone);
+    std::string squatter = signUp(squatterPhone, 1), real = signUp(realPhone, 1);
     auto ask = [&](const std::string& token, int grade, int index, const std::string& phone) {
         return post("user/class/valid.do",
                     {{"schoolId", school},
@@ -272,12 +260,6 @@ TEST_F(ServerTest, ANewClassGivesItsMakerNoMembershipOrStaffRightsUntilTheSchool
 TEST_F(ServerTest, WrongHeadTeachersPhonesAreBudgetedPerAccountAndPerClass) {
     useTestClock();
     std::string school = find("class", "name", "初一(3)班")["schoolId"];
-    auto signUp = [&](const std::string& phone, int role) {
-        json answer = post("user/password/set.do",
-                           {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", role}});
-        EXPECT_EQ(code(answer), "00000") << answer.dump();
-        return answer.value("accessToken", "");
-    };
     auto addChild = [&](const std::string& token, int grade, int index, const std::string& phone) {
         return post(
             "user/addChild.do",
@@ -314,12 +296,6 @@ TEST_F(ServerTest, WrongHeadTeachersPhonesAreBudgetedPerAccountAndPerClass) {
 // class is in as soon as staff confirm it with her phone.
 TEST_F(ServerTest, AClassIsConfirmedOnlyWithThePhoneStaffGiveNeverItsMakers) {
     std::string school = find("class", "name", "初一(3)班")["schoolId"];
-    auto signUp = [&](const std::string& phone) {
-        json answer = post("user/password/set.do",
-                           {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 1}});
-        EXPECT_EQ(code(answer), "00000") << answer.dump();
-        return answer.value("accessToken", "");
-    };
     auto ask = [&](const std::string& token, int index, const std::string& phone) {
         return post("user/class/valid.do",
                     {{"schoolId", school}, {"grade", "9"}, {"index", std::to_string(index)}, {"teacherPhone", phone}},
@@ -343,7 +319,7 @@ TEST_F(ServerTest, AClassIsConfirmedOnlyWithThePhoneStaffGiveNeverItsMakers) {
         return ids;
     };
     const std::string squatterPhone = "13612348000", realPhone = "13612348001";
-    std::string squatter = signUp(squatterPhone), real = signUp(realPhone), staff = login(kCounsellor);
+    std::string squatter = signUp(squatterPhone, 1), real = signUp(realPhone, 1), staff = login(kCounsellor);
 
     json made = ask(squatter, 7, squatterPhone);
     ASSERT_EQ(made["flag"], 0) << made.dump();
@@ -358,7 +334,7 @@ TEST_F(ServerTest, AClassIsConfirmedOnlyWithThePhoneStaffGiveNeverItsMakers) {
 
     // A head teacher who made her own class is in once staff confirm it with her phone.
     const std::string headPhone = "13612348002";
-    std::string head = signUp(headPhone);
+    std::string head = signUp(headPhone, 1);
     json own = ask(head, 8, headPhone);
     ASSERT_EQ(own["flag"], 0) << own.dump();
     EXPECT_TRUE(classes(head, "classObj").empty());
@@ -406,12 +382,6 @@ TEST_F(ServerTest, AWaitingClassIsForItsMakerAndTheSchoolsStaffUntilItGoes) {
 // verifying later included (that too takes the phone).
 TEST_F(ServerTest, AClassWhosePhonesWereGuessedStillOpensToTheRightPhone) {
     std::string school = find("class", "name", "初一(3)班")["schoolId"];
-    auto signUp = [&](const char* address, const std::string& phone, int role) {
-        json answer = postFrom(address, "user/password/set.do",
-                               {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", role}});
-        EXPECT_EQ(code(answer), "00000") << answer.dump();
-        return answer.value("accessToken", "");
-    };
     auto validate = [&](const char* address, const std::string& token, const std::string& phone) {
         return postFrom(address, "user/class/valid.do",
                         {{"schoolId", school}, {"grade", "7"}, {"index", "3"}, {"teacherPhone", phone}}, token);
@@ -423,21 +393,21 @@ TEST_F(ServerTest, AClassWhosePhonesWereGuessedStillOpensToTheRightPhone) {
     };
     const char* guessing = "127.0.0.5";
     for (int n = 0; n < 2; ++n) {
-        std::string throwaway = signUp(guessing, "1361235000" + std::to_string(n), 1);
+        std::string throwaway = signUp("1361235000" + std::to_string(n), 1, guessing);
         for (int i = 0; i < 10; ++i) {
             EXPECT_EQ(validate(guessing, throwaway, "1350000" + std::to_string(1000 + 10 * n + i))["flag"], 2);
         }
     }
-    std::string third = signUp(guessing, "13612350002", 1);
+    std::string third = signUp("13612350002", 1, guessing);
     EXPECT_EQ(code(validate(guessing, third, kHeadTeacher)), "10005") << "the guessing network is held";
 
-    std::string teacher = signUp("127.0.0.6", "13612350003", 1);
+    std::string teacher = signUp("13612350003", 1, "127.0.0.6");
     EXPECT_EQ(validate("127.0.0.6", teacher, kHeadTeacher)["flag"], 1) << "a teacher with the right phone";
-    std::string parent = signUp("127.0.0.7", "13612350004", 0);
+    std::string parent = signUp("13612350004", 0, "127.0.0.7");
     json added = addChild("127.0.0.7", parent, kHeadTeacher);
     EXPECT_EQ(code(added), "00000") << added.dump();
     EXPECT_TRUE(added["user"]["classFail"].empty()) << "a parent with the right phone";
-    std::string later = signUp("127.0.0.8", "13612350005", 0);
+    std::string later = signUp("13612350005", 0, "127.0.0.8");
     ASSERT_EQ(code(addChild("127.0.0.8", later, "")), "00000");
     EXPECT_EQ(validate("127.0.0.8", later, kHeadTeacher)["flag"], 1) << "verified later with the phone";
 }

@@ -182,6 +182,14 @@ std::string ServerTest::login(const std::string& phone, const std::string& passw
     return answer.value("accessToken", "");
 }
 
+std::string ServerTest::signUp(const std::string& phone, int role, const std::string& address) {
+    json body = {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", role}};
+    json answer =
+        address.empty() ? post("user/password/set.do", body) : postFrom(address, "user/password/set.do", body);
+    EXPECT_EQ(code(answer), "00000") << phone << ": " << answer.dump();
+    return answer.value("accessToken", "");
+}
+
 std::string ServerTest::uidOf(const std::string& phone) {
     json answer = post("user/login.do", {{"phone", phone}, {"password", "demo1234"}, {"imei", "t"}, {"source", 1}});
     return answer["user"].value("uId", "");

@@ -53,6 +53,9 @@ class ServerTest : public ::testing::Test {
                  const std::string& token = "");
     json multipart(const std::string& path, const httplib::MultipartFormDataItems& items, const std::string& token);
     std::string login(const std::string& phone, const std::string& password = "demo1234");
+    // Registers an account of `role` for `phone` with the test server's code, from `address` when
+    // one is given; expects it to be made and answers its token.
+    std::string signUp(const std::string& phone, int role, const std::string& address = "");
     // The id of the user with this phone, from a login.
     std::string uidOf(const std::string& phone);
 
