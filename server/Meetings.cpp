@@ -491,13 +491,21 @@ json meetingsPublish(Ctx& c) {
     for (auto& file : c.files) {
         if (file.name == "images") files[file.filename] = &file;
     }
+    // The photos a theme names: file names, comma-separated.
+    auto photoNames = [&](const json& theme) {
+        std::vector<std::string> names;
+        std::stringstream list(textOf(theme, "images"));
+        for (std::string name; std::getline(list, name, ',');) {
+            if (!name.empty()) names.push_back(name);
+        }
+        return names;
+    };
     // A photo that no theme names would be decoded for nothing: the form is refused before
     // any photo is.
     std::set<std::string> named;
     for (auto& entry : themes) {
         if (!entry.is_object()) refuse(codes::badParams, "参数themes格式不正确");
-        std::stringstream names(textOf(entry, "images"));
-        for (std::string name; std::getline(names, name, ',');) named.insert(name);
+        for (auto& name : photoNames(entry)) named.insert(name);
     }
     for (auto& [name, file] : files) {
         if (!named.contains(name)) refuse(codes::badParams, "图片" + name + "不属于任何主题");
@@ -519,7 +527,6 @@ json meetingsPublish(Ctx& c) {
                     {"schoolId", str(c.me, "schoolId")},
                     {"fromZez", c.opt("fromZez") == "true"}};
     for (auto& entry : themes) {
-        if (!entry.is_object()) refuse(codes::badParams, "参数themes格式不正确");
         json theme = {{"id", c.db.nextId()},
                       {"pmId", str(meeting, "id")},
                       {"title", textOf(entry, "title")},
@@ -529,13 +536,7 @@ json meetingsPublish(Ctx& c) {
                       {"images", json::array()},
                       {"seen", json::object()}};
         if (str(theme, "title").empty()) refuse(codes::badParams, "主题标题不能为空");
-        std::string names = textOf(entry, "images");
-        size_t start = 0;
-        while (start < names.size()) {
-            size_t end = names.find(',', start);
-            std::string name = names.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            start = end == std::string::npos ? names.size() : end + 1;
-            if (name.empty()) continue;
+        for (auto& name : photoNames(entry)) {
             auto file = files.find(name);
             if (file == files.end()) refuse(codes::badParams, "缺少主题图片" + name);
             json image = saveUpload(c, *file->second, "meeting");
