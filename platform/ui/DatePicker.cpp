@@ -74,7 +74,15 @@ foundation::Date DatePicker::userPickDate(foundation::Date date) {
     return date_;
 }
 
-std::string DatePicker::displayedText() const { return rowText(0).value_or(std::string()); }
+std::string DatePicker::displayedText() const {
+    switch (mode_) {
+        case DatePickerMode::Date: return foundation::Calendar::format(date_, "yyyy-MM-dd", timeZone_);
+        case DatePickerMode::Time: return foundation::Calendar::format(date_, "HH:mm", timeZone_);
+        case DatePickerMode::DateAndTime: return foundation::Calendar::format(date_, "yyyy-MM-dd HH:mm", timeZone_);
+        case DatePickerMode::CountDownTimer: return fieldText(Field::CountDown, 0).value_or(std::string());
+    }
+    return std::string();
+}
 
 std::vector<DatePicker::Field> DatePicker::fields() const {
     switch (mode_) {
@@ -118,23 +126,6 @@ std::optional<std::string> DatePicker::fieldText(Field field, long offset) const
         case Field::Hour: return foundation::Calendar::format(*date, "HH", timeZone_);
         case Field::Minute: return foundation::Calendar::format(*date, "mm", timeZone_);
         case Field::CountDown: break;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> DatePicker::rowText(int offset) const {
-    if (mode_ == DatePickerMode::CountDownTimer) return fieldText(Field::CountDown, offset);
-    foundation::Date date = date_;
-    if (offset != 0) {
-        auto moved = stepped(fields().front(), offset);
-        if (!moved || limited(*moved) != *moved) return std::nullopt;
-        date = *moved;
-    }
-    switch (mode_) {
-        case DatePickerMode::Date: return foundation::Calendar::format(date, "yyyy-MM-dd", timeZone_);
-        case DatePickerMode::Time: return foundation::Calendar::format(date, "HH:mm", timeZone_);
-        case DatePickerMode::DateAndTime: return foundation::Calendar::format(date, "yyyy-MM-dd HH:mm", timeZone_);
-        case DatePickerMode::CountDownTimer: break;
     }
     return std::nullopt;
 }
