@@ -187,18 +187,17 @@ internal::WheelMotion* DatePicker::wheel(int index) {
 void DatePicker::settled(std::size_t index, int steps) {
     const auto list = fields();
     if (index >= list.size()) return;
+    const foundation::Date before = date_;
+    const double durationBefore = countDownDuration_;
     if (list[index] == Field::CountDown) {
         countDownDuration_ = std::max(0.0, countDownDuration_ + steps * 60.0);
-        if (wheels_[index]) wheels_[index]->jumpTo(0);
-        setNeedsDisplay();
-        sendActionsForControlEvents(ControlEvent::ValueChanged);
-        return;
+    } else if (auto moved = stepped(list[index], steps)) {
+        date_ = limited(*moved);
     }
-    const foundation::Date before = date_;
-    if (auto moved = stepped(list[index], steps)) date_ = limited(*moved);
     if (wheels_[index]) wheels_[index]->jumpTo(0);
     setNeedsDisplay();
-    if (date_ != before) {
+    // A wheel let go where it was changes nothing and tells nothing.
+    if (date_ != before || countDownDuration_ != durationBefore) {
         auto keep = self();
         sendActionsForControlEvents(ControlEvent::ValueChanged);
     }
