@@ -74,7 +74,15 @@ foundation::Date DatePicker::userPickDate(foundation::Date date) {
     return date_;
 }
 
-std::string DatePicker::displayedText() const { return rowText(0).value_or(std::string()); }
+std::string DatePicker::displayedText() const {
+    switch (mode_) {
+        case DatePickerMode::Date: return foundation::Calendar::format(date_, "yyyy-MM-dd", timeZone_);
+        case DatePickerMode::Time: return foundation::Calendar::format(date_, "HH:mm", timeZone_);
+        case DatePickerMode::DateAndTime: return foundation::Calendar::format(date_, "yyyy-MM-dd HH:mm", timeZone_);
+        case DatePickerMode::CountDownTimer: return fieldText(Field::CountDown, 0).value_or(std::string());
+    }
+    return std::string();
+}
 
 std::vector<DatePicker::Field> DatePicker::fields() const {
     switch (mode_) {
@@ -118,23 +126,6 @@ std::optional<std::string> DatePicker::fieldText(Field field, long offset) const
         case Field::Hour: return foundation::Calendar::format(*date, "HH", timeZone_);
         case Field::Minute: return foundation::Calendar::format(*date, "mm", timeZone_);
         case Field::CountDown: break;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> DatePicker::rowText(int offset) const {
-    if (mode_ == DatePickerMode::CountDownTimer) return fieldText(Field::CountDown, offset);
-    foundation::Date date = date_;
-    if (offset != 0) {
-        auto moved = stepped(fields().front(), offset);
-        if (!moved || limited(*moved) != *moved) return std::nullopt;
-        date = *moved;
-    }
-    switch (mode_) {
-        case DatePickerMode::Date: return foundation::Calendar::format(date, "yyyy-MM-dd", timeZone_);
-        case DatePickerMode::Time: return foundation::Calendar::format(date, "HH:mm", timeZone_);
-        case DatePickerMode::DateAndTime: return foundation::Calendar::format(date, "yyyy-MM-dd HH:mm", timeZone_);
-        case DatePickerMode::CountDownTimer: break;
     }
     return std::nullopt;
 }
@@ -196,18 +187,17 @@ internal::WheelMotion* DatePicker::wheel(int index) {
 void DatePicker::settled(std::size_t index, int steps) {
     const auto list = fields();
     if (index >= list.size()) return;
+    const foundation::Date before = date_;
+    const double durationBefore = countDownDuration_;
     if (list[index] == Field::CountDown) {
         countDownDuration_ = std::max(0.0, countDownDuration_ + steps * 60.0);
-        if (wheels_[index]) wheels_[index]->jumpTo(0);
-        setNeedsDisplay();
-        sendActionsForControlEvents(ControlEvent::ValueChanged);
-        return;
+    } else if (auto moved = stepped(list[index], steps)) {
+        date_ = limited(*moved);
     }
-    const foundation::Date before = date_;
-    if (auto moved = stepped(list[index], steps)) date_ = limited(*moved);
     if (wheels_[index]) wheels_[index]->jumpTo(0);
     setNeedsDisplay();
-    if (date_ != before) {
+    // A wheel let go where it was changes nothing and tells nothing.
+    if (date_ != before || countDownDuration_ != durationBefore) {
         auto keep = self();
         sendActionsForControlEvents(ControlEvent::ValueChanged);
     }

@@ -74,8 +74,6 @@ class DatePicker : public Control, public Wheel {
 
   private:
     foundation::Date limited(foundation::Date date) const;
-    // The text of the whole value `offset` steps of the first wheel from the chosen one.
-    std::optional<std::string> rowText(int offset) const;
     // The date `steps` rows of `field` from the chosen one (the hour and the minute turn
     // round within their day and hour); nullopt when the calendar cannot place it.
     std::optional<foundation::Date> stepped(Field field, long steps) const;

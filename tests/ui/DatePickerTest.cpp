@@ -102,4 +102,19 @@ TEST_F(DatePickerTest, EachWheelTurnsItsOwnFieldAndSettlesWithinTheRange) {
     EXPECT_EQ(changes, 5);
 }
 
+// The count-down's wheel turns its minutes; a tap on its middle leaves them and tells nothing.
+TEST_F(DatePickerTest, TheCountDownWheelTellsOnlyAChange) {
+    auto picker = ui::make<ui::DatePicker>(ui::Rect{0, 44, 320, 216});
+    picker->setDatePickerMode(ui::DatePickerMode::CountDownTimer);
+    picker->setCountDownDuration(90 * 60);
+    int changes = 0;
+    picker->addTarget(ui::ControlEvent::ValueChanged, [&](ui::Control&) { ++changes; });
+    ASSERT_TRUE(ui::test::tapWheel(*picker, {160, 108}));
+    EXPECT_EQ(picker->displayedText(), "1 hours 30 min");
+    EXPECT_EQ(changes, 0);
+    ASSERT_TRUE(ui::test::tapWheel(*picker, {160, 140}));
+    EXPECT_EQ(picker->displayedText(), "1 hours 31 min");
+    EXPECT_EQ(changes, 1);
+}
+
 }  // namespace
