@@ -187,13 +187,13 @@ void GGCircleViewController::checkFailureClass() {
             names += cls->className.description();
         }
     }
-    if (failing.empty() && told.isNil()) return;
-    if (failing.empty()) {
-        defaults.removeObject(key);
-    } else {
-        defaults.setObject(key, Value(std::move(failing)));
+    // The whole file is written out: only when the failing classes are not the ones
+    // remembered (none failing forgets the key).
+    const Value now = failing.empty() ? Value() : Value(std::move(failing));
+    if (now != told) {
+        defaults.setObject(key, now);
+        defaults.synchronize();
     }
-    defaults.synchronize();
     if (names.empty()) return;
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     widgets::BlockAlertView::show(
