@@ -52,15 +52,19 @@ void GGCircleViewController::setupMenuViewReset(bool reset) {
     auto add = [this](int type, Value name, std::shared_ptr<GGClassItem> cls = nullptr) {
         menuArray_.push_back(GGStatusType::make(type, std::move(name), std::move(cls)));
     };
+    // The user's classes, joined, pending and failed, each under its name.
+    auto addClasses = [&] {
+        for (const auto* list : {&user->classItems, &user->classNewItems, &user->classFailureItems}) {
+            if (!*list) continue;
+            for (const auto& cls : **list)
+                if (cls) add(GGStatusType::kClass, cls->className, cls);
+        }
+    };
     switch (role) {
         case UserRoleParent:
         case UserRoleTeacher:
         case UserRoleClassTeacher:
-            for (const auto* list : {&user->classItems, &user->classNewItems, &user->classFailureItems}) {
-                if (!*list) continue;
-                for (const auto& cls : **list)
-                    if (cls) add(GGStatusType::kClass, cls->className, cls);
-            }
+            addClasses();
             add(GGStatusType::kGrade, Value("同年级"));
             add(GGStatusType::kSchool, Value("同校"));
             add(GGStatusType::kFollowed, Value("我关注的人"));
@@ -84,11 +88,7 @@ void GGCircleViewController::setupMenuViewReset(bool reset) {
             // A counsellor looks after the whole school: its feed comes first, under the
             // school's name; the classes confirmed for it follow.
             add(GGStatusType::kSchool, user->schoolItem ? user->schoolItem->schoolName : Value());
-            for (const auto* list : {&user->classItems, &user->classNewItems, &user->classFailureItems}) {
-                if (!*list) continue;
-                for (const auto& cls : **list)
-                    if (cls) add(GGStatusType::kClass, cls->className, cls);
-            }
+            addClasses();
             add(GGStatusType::kFollowed, Value("我关注的人"));
             add(GGStatusType::kSearch, Value("查找"));
             break;
@@ -187,13 +187,13 @@ void GGCircleViewController::checkFailureClass() {
             names += cls->className.description();
         }
     }
-    if (failing.empty() && told.isNil()) return;
-    if (failing.empty()) {
-        defaults.removeObject(key);
-    } else {
-        defaults.setObject(key, Value(std::move(failing)));
+    // The whole file is written out: only when the failing classes are not the ones
+    // remembered (none failing forgets the key).
+    const Value now = failing.empty() ? Value() : Value(std::move(failing));
+    if (now != told) {
+        defaults.setObject(key, now);
+        defaults.synchronize();
     }
-    defaults.synchronize();
     if (names.empty()) return;
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     widgets::BlockAlertView::show(

@@ -6,15 +6,11 @@
 //
 //     auto topic = models::makeRecord<GGTopicItem>();   // a std::shared_ptr<GGTopicItem>
 
-#include <cstddef>
 #include <memory>
-#include <new>
 #include <utility>
-#include <vector>
 
 #include "core/MutableList.h"
 #include "foundation/Blocks.h"
-#include "foundation/ValueDecl.h"
 
 namespace models {
 

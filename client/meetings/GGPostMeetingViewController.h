@@ -147,7 +147,7 @@ class GGPostMeetingViewController : public FirstBaseViewController,
     bool hasContent() const;
     // What was entered and not sent: anything entered.
     bool hasUnsentDraft() const override { return hasContent(); }
-    // The picker's texts: "MM月dd日" with the weekday, morning or afternoon and the time.
+    // The picker's texts: "MM月dd日" with the weekday and the time on a 24-hour clock.
     static std::string timeText(foundation::Date date);
 
     struct Outlets {
