@@ -1,8 +1,9 @@
 #pragma once
-// The CPU time of the app's own threads, each to the nanosecond the scheduler counts: the
-// calling (main) thread and every thread the platform names "tolvane-..." (the HTTP clients'
-// transfer threads, the background queue's workers). A stub server's threads in the same
-// process are left out: they stand for the other end of the network.
+// The CPU time of the calling thread alone, and of the app's own threads, each to the
+// nanosecond the scheduler counts: the calling (main) thread and every thread the platform
+// names "tolvane-..." (the HTTP clients' transfer threads, the background queue's workers). A
+// stub server's threads in the same process are left out: they stand for the other end of
+// the network.
 
 #include <dirent.h>
 #include <sys/types.h>
@@ -15,6 +16,13 @@
 #include <vector>
 
 namespace bench {
+
+// The seconds the calling thread has run so far.
+inline double callingThreadCpu() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 class AppThreadsCpu {
   public:

@@ -24,7 +24,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <time.h>
 
 #include <atomic>
 #include <cstdio>
@@ -36,6 +35,7 @@
 
 #include "bench/AppHome.h"
 #include "bench/BenchSupport.h"
+#include "bench/ThreadCpu.h"
 #include "common/GGGroupChatItem.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "core/SessionStore.h"
@@ -96,12 +96,6 @@ void settle() {
     foundation::RunLoop::main().runUntilIdle();
 }
 
-double threadCpu() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
 // One size in this process: prints "peak <bytes> text <bytes> page <seconds>".
 int runHeld(int held) {
     bench::useAppHome(bench::benchDir() / "chat");
@@ -152,9 +146,9 @@ int runHeld(int held) {
 
     std::vector<double> pages;
     for (int i = 0; i < kMeasuredPages; ++i) {
-        const double start = threadCpu();
+        const double start = bench::callingThreadCpu();
         if (!olderPage(10)) return 1;
-        pages.push_back(threadCpu() - start);
+        pages.push_back(bench::callingThreadCpu() - start);
         settle();
     }
     std::printf("peak %.0f text %.0f page %.9f\n", peak, text / held, bench::median(pages));

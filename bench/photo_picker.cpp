@@ -14,7 +14,6 @@
 // Target: a few milliseconds per opening, whatever the folder holds.
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -25,6 +24,7 @@
 
 #include "bench/AppHome.h"
 #include "bench/BenchSupport.h"
+#include "bench/ThreadCpu.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "kit/QVNavigationController.h"
@@ -40,12 +40,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double mainThreadCpu() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // `folders` sub-folders of `perFolder` pictures each, or with `folders` 0 that many pictures
 // in the folder itself. Every picture is the same small PNG: what is measured is the
@@ -94,12 +88,12 @@ struct PickerScreen {
     // One opening; the main loop's CPU seconds it took, or a negative number when no grid
     // came.
     double open() {
-        const double start = mainThreadCpu();
+        const double start = bench::callingThreadCpu();
         auto picker = PhotoAlbumModel::makePicker(9, std::nullopt, {});
         host->presentViewController(picker, false);
         settle();
         window->layoutIfNeeded();
-        const double spent = mainThreadCpu() - start;
+        const double spent = bench::callingThreadCpu() - start;
         const bool shown = std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController()) != nullptr;
         host->dismissViewController(false);
         settle();

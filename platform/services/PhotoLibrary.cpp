@@ -15,8 +15,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The record's name among records of one date: its file's.
-std::string sortName(const PhotoLibrary::AssetRecord& record) { return record.file.filename().string(); }
+// Where a record stands in its album: oldest first by date; among records of one date the
+// later by file name first, then the earlier added.
+struct SortKey {
+    double date;
+    std::string name;
+    long long id;
+};
+
+SortKey sortKey(const PhotoLibrary::AssetRecord& record) {
+    return {record.date.secondsSince1970, record.file.filename().string(), record.id};
+}
+
+bool operator<(const SortKey& a, const SortKey& b) {
+    if (a.date != b.date) return a.date < b.date;
+    if (a.name != b.name) return a.name > b.name;
+    return a.id < b.id;
+}
 
 }  // namespace
 
@@ -183,12 +198,7 @@ bool PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<con
 }
 
 bool PhotoLibrary::olderLocked(long long a, long long b) const {
-    const AssetRecord& x = *assets_.at(a);
-    const AssetRecord& y = *assets_.at(b);
-    if (x.date.secondsSince1970 != y.date.secondsSince1970) return x.date.secondsSince1970 < y.date.secondsSince1970;
-    const std::string nx = sortName(x), ny = sortName(y);
-    if (nx != ny) return nx > ny;
-    return x.id < y.id;
+    return sortKey(*assets_.at(a)) < sortKey(*assets_.at(b));
 }
 
 void PhotoLibrary::recountLocked(AlbumRecord& album) {
@@ -205,22 +215,10 @@ void PhotoLibrary::recountLocked(AlbumRecord& album) {
 void PhotoLibrary::sortAlbumLocked(AlbumRecord& album) {
     // The keys are gathered once: a comparison that looked the records up would cost the
     // sort of a large album more than everything else it takes.
-    struct Key {
-        double date;
-        std::string name;
-        long long id;
-    };
-    std::vector<Key> keys;
+    std::vector<SortKey> keys;
     keys.reserve(album.assetIds.size());
-    for (const long long id : album.assetIds) {
-        const AssetRecord& record = *assets_.at(id);
-        keys.push_back({record.date.secondsSince1970, sortName(record), id});
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.date != b.date) return a.date < b.date;
-        if (a.name != b.name) return a.name > b.name;
-        return a.id < b.id;
-    });
+    for (const long long id : album.assetIds) keys.push_back(sortKey(*assets_.at(id)));
+    std::sort(keys.begin(), keys.end());
     for (std::size_t i = 0; i < keys.size(); ++i) album.assetIds[i] = keys[i].id;
 }
 

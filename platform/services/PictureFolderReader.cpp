@@ -92,7 +92,6 @@ const PictureFolderReader::Kept* PictureFolderReader::folderLocked(const fs::pat
 PictureFolderScan PictureFolderReader::read(const fs::path& folder) {
     std::lock_guard lock(mutex_);
     PictureFolderScan scan;
-    scan.folder = folder;
     std::map<fs::path, Kept> seen;
     const Kept* root = folderLocked(folder, true, seen);
     if (root) {

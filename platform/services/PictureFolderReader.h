@@ -37,7 +37,6 @@ struct PictureListing {
 };
 
 struct PictureFolderScan {
-    std::filesystem::path folder;
     bool readable = false;
     std::shared_ptr<const PictureListing> roll;  // the folder's own pictures
     // Sub-folders by name, each with its pictures.

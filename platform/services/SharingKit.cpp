@@ -151,27 +151,24 @@ void SharingKit::share(const ShareContent& content, int network, const ShareAuth
                        ShareHandler handler) {
     shares_.push_back({content, network, options, statusBarTips});
     PendingShare pending{network, std::move(handler)};
+    std::optional<Scripted> answer;
     if (!scriptedShares_.empty()) {
-        Scripted answer = std::move(scriptedShares_.front());
+        answer = std::move(scriptedShares_.front());
         scriptedShares_.pop_front();
-        std::weak_ptr<int> generation = generation_;
-        foundation::dispatchAsyncMain([this, generation, pending = std::move(pending), answer]() mutable {
+    } else if (!isAppInstalled(network)) {
+        // Nothing would ever answer: there is no app to hand the share to.
+        answer = Scripted{ShareState::Fail, missingAppDescription(network)};
+    }
+    if (!answer) {
+        pendingShares_.push_back(std::move(pending));
+        return;
+    }
+    std::weak_ptr<int> generation = generation_;
+    foundation::dispatchAsyncMain(
+        [this, generation, pending = std::move(pending), answer = std::move(*answer)]() mutable {
             if (generation.expired()) return;
             completeShare(std::move(pending), answer.value, answer.errorDescription);
         });
-        return;
-    }
-    if (!isAppInstalled(network)) {
-        // Nothing would ever answer: there is no app to hand the share to.
-        std::weak_ptr<int> generation = generation_;
-        foundation::dispatchAsyncMain([this, generation, pending = std::move(pending)]() mutable {
-            if (generation.expired()) return;
-            const int missing = pending.network;
-            completeShare(std::move(pending), ShareState::Fail, missingAppDescription(missing));
-        });
-        return;
-    }
-    pendingShares_.push_back(std::move(pending));
 }
 
 bool SharingKit::needsOwnApp(int network) {

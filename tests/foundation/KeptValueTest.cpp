@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "foundation/Json.h"
@@ -11,6 +12,27 @@
 
 namespace foundation {
 namespace {
+
+// Every text, key, list and dictionary of `kept` lies apart from its equal in `from`: sharing
+// any of them would keep the reply's block alive with it.
+void expectNothingShared(const Value& kept, const Value& from) {
+    if (kept.isString()) {
+        EXPECT_NE(kept.view().data(), from.view().data()) << kept.view();
+    } else if (const Array* list = kept.asArray()) {
+        const Array& other = *from.asArray();
+        if (!list->empty()) {
+            EXPECT_NE(list->data(), other.data());
+        }
+        for (std::size_t i = 0; i < list->size(); ++i) expectNothingShared((*list)[i], other[i]);
+    } else if (const Dictionary* entries = kept.asDictionary()) {
+        auto other = from.asDictionary()->begin();
+        for (const auto& [key, element] : *entries) {
+            EXPECT_NE(key.view().data(), other->first.view().data()) << key.view();
+            expectNothingShared(element, other->second);
+            ++other;
+        }
+    }
+}
 
 TEST(KeptValue, AKeptCopyEqualsTheReplyItCameFromAfterTheReplyHasGone) {
     const char* const replies[] = {
@@ -28,7 +50,8 @@ TEST(KeptValue, AKeptCopyEqualsTheReplyItCameFromAfterTheReplyHasGone) {
             const Value reply = parseJson(text);
             ASSERT_FALSE(reply.isNil());
             kept = keptCopy(reply);
-            EXPECT_EQ(kept, reply);
+            ASSERT_EQ(kept, reply);
+            expectNothingShared(kept, reply);
         }
         EXPECT_EQ(kept, parseJson(text));
         EXPECT_EQ(toJson(kept), toJson(parseJson(text)));
