@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kit/SubBaseViewController.h"
-#include "shell/ScreenNib.h"
+#include "shell/RouteDress.h"
 #include "ui/Button.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
@@ -20,7 +20,7 @@ class GGSendCodeViewController : public SubBaseViewController, public ui::TextFi
     static constexpr const char* kPath = "user/sendValidCode.do";
     static constexpr const char* kBadPhone = "请输入正确的手机号码";
 
-    GGSendCodeViewController() : SubBaseViewController(kNibName) { setDress(screen_nib::kBarDress); }
+    GGSendCodeViewController() : SubBaseViewController(kNibName) { setDress(FeatureRoutes::kWithBar); }
     ~GGSendCodeViewController() override;
 
     void loadView() override;

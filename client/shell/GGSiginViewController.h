@@ -11,7 +11,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "kit/SubBaseViewController.h"
-#include "shell/ScreenNib.h"
+#include "shell/RouteDress.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -35,7 +35,7 @@ class GGSiginViewController : public SubBaseViewController, public ui::TextField
     static constexpr const char* kRegistered = "注册成功";
     static constexpr double kKeyboardShift = 64;
 
-    GGSiginViewController() : SubBaseViewController(kNibName) { setDress(screen_nib::kBarDress); }
+    GGSiginViewController() : SubBaseViewController(kNibName) { setDress(FeatureRoutes::kWithBar); }
     // Stops listening to the keyboard.
     ~GGSiginViewController() override;
 

@@ -26,7 +26,7 @@
 #include "services/ImagePickerControllerDelegate.h"
 #include "shell/GGTeacherInfoCellDelegate.h"
 #include "shell/GGUserInfoCellDelegate.h"
-#include "shell/ScreenNib.h"
+#include "shell/RouteDress.h"
 #include "ui/ActionSheetDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -82,7 +82,7 @@ class GGUserInfoViewController : public SubBaseViewController,
     static constexpr const char* kNoIdentity = "请选择您的身份";
     static constexpr const char* kNoNickname = "请输入您的昵称";
 
-    GGUserInfoViewController() : SubBaseViewController(kNibName) { setDress(screen_nib::kBarDress); }
+    GGUserInfoViewController() : SubBaseViewController(kNibName) { setDress(FeatureRoutes::kWithBar); }
     ~GGUserInfoViewController() override;
 
     void loadView() override;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kit/SubBaseViewController.h"
-#include "shell/ScreenNib.h"
+#include "shell/RouteDress.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
@@ -31,7 +31,7 @@ class GGXXTViewController : public SubBaseViewController {
     static constexpr const char* kFailedAgain = "验证异常，请重新填写";
     static constexpr const char* kMismatchCode = "20300";
 
-    GGXXTViewController() : SubBaseViewController(kNibName) { setDress(screen_nib::kBarDress); }
+    GGXXTViewController() : SubBaseViewController(kNibName) { setDress(FeatureRoutes::kWithBar); }
     ~GGXXTViewController() override;
 
     void loadView() override;

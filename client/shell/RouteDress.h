@@ -3,7 +3,8 @@
 // navigation bar show it, the circles' screens that draw their own header hide it; the
 // status bar's light text goes over both (the green bar and the circles' header), its dark
 // text over a light bar. The status bar shows on all of them: a full-screen photo shown
-// over one hides it, and closing that must bring it back.
+// over one hides it, and so do the landing pages the account screens (which wear kWithBar
+// themselves) are opened from; leaving those must bring it back.
 
 #include <memory>
 

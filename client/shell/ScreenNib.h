@@ -1,7 +1,6 @@
 #pragma once
 // What the shell's screens with an interface file share: loading their view from the
-// interface registered under their name, and the dress of the account screens that show
-// the bar.
+// interface registered under their name.
 
 #include <string>
 
@@ -9,10 +8,6 @@
 #include "ui/ViewController.h"
 
 namespace screen_nib {
-
-// The account screens with the bar: shown, the status bar's light text over its colour, and
-// the status bar on (the landing view they are opened from hides it).
-inline const ui::ScreenDress kBarDress{false, ui::StatusBarStyle::LightContent, false};
 
 // Registers `build` under `name` the first time, then builds it with `screen` as owner.
 // The builder sets the screen's view; the caller falls back to a plain view without one.

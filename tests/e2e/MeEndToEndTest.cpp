@@ -58,6 +58,22 @@ class MeEndToEndTest : public tolvane::test::EndToEndTest {
         auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
         return !(prompt && prompt->isVisible());
     }
+    // Signed in as the teacher `phone`: her own page on the me tab, then the profile editor
+    // its picture opens, both loaded.
+    void openProfileEditor(const std::string& phone, std::shared_ptr<GGMyViewController>& page,
+                           std::shared_ptr<GGModifyProfileViewController>& editor) {
+        launch();
+        ASSERT_NO_FATAL_FAILURE(logIn(phone, kMeEndToEndPassword));
+        ASSERT_TRUE(ui::test::tapTab(2));
+        page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitFor([&] { return page->teacher() && idle(); }));
+        page->didClickTopImageView();
+        ASSERT_TRUE(waitFor([&] {
+            editor = std::dynamic_pointer_cast<GGModifyProfileViewController>(ui::test::visibleViewController());
+            return editor && idle();
+        }));
+    }
 };
 
 TEST_F(MeEndToEndTest, TheTeacherReadsTheNoticesChangesThePasswordAndLogsOut) {
@@ -122,19 +138,9 @@ TEST_F(MeEndToEndTest, TheTeacherReadsTheNoticesChangesThePasswordAndLogsOut) {
 }
 
 TEST_F(MeEndToEndTest, TheTeacherChangesTheNicknameInTheProfileEditorAndSeesItOnTheMePage) {
-    launch();
-    logIn(kMeEndToEndTeacherPhone, kMeEndToEndPassword);
-    ASSERT_TRUE(ui::test::tapTab(2));
-    auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(waitFor([&] { return page->teacher() && idle(); }));
-
-    page->didClickTopImageView();
+    std::shared_ptr<GGMyViewController> page;
     std::shared_ptr<GGModifyProfileViewController> editor;
-    ASSERT_TRUE(waitFor([&] {
-        editor = std::dynamic_pointer_cast<GGModifyProfileViewController>(ui::test::visibleViewController());
-        return editor && idle();
-    }));
+    ASSERT_NO_FATAL_FAILURE(openProfileEditor(kMeEndToEndTeacherPhone, page, editor));
     EXPECT_TRUE(ui::test::isTextShown("资料编辑"));
     ui::test::tap(editor->outlets().teacherNickNameButton.lock());
     settle();
@@ -155,18 +161,9 @@ TEST_F(MeEndToEndTest, TheTeacherChangesTheNicknameInTheProfileEditorAndSeesItOn
 }
 
 TEST_F(MeEndToEndTest, TheCounsellorConfirmsTheTeachersWaitingClassAndFindsHerWayOnCampus) {
-    launch();
-    logIn("13800000005", kMeEndToEndPassword);
-    ASSERT_TRUE(ui::test::tapTab(2));
-    auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(waitFor([&] { return page->teacher() && idle(); }));
-    page->didClickTopImageView();
+    std::shared_ptr<GGMyViewController> page;
     std::shared_ptr<GGModifyProfileViewController> editor;
-    ASSERT_TRUE(waitFor([&] {
-        editor = std::dynamic_pointer_cast<GGModifyProfileViewController>(ui::test::visibleViewController());
-        return editor && idle();
-    }));
+    ASSERT_NO_FATAL_FAILURE(openProfileEditor("13800000005", page, editor));
 
     // The teacher's class that waits for the school, with its head teacher's phone.
     ui::test::tap(editor->outlets().addClassButton.lock());

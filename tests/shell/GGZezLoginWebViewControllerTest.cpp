@@ -144,7 +144,18 @@ TEST_F(GGZezLoginWebViewControllerTest, ThePlatformsLoginPageShowsAndItsLinkHand
     EXPECT_EQ(SessionStore::accessToken(), "tk");
 }
 
-class GGIntroViewControllerTest : public MeScreenTest {};
+class GGIntroViewControllerTest : public MeScreenTest {
+  protected:
+    // The first screen of the modal stack a landing button presents, if it is a `Screen` on
+    // the kit's navigation controller.
+    template <class Screen>
+    std::shared_ptr<Screen> openedBy(GGIntroViewController& intro, const std::shared_ptr<ui::Button>& button) {
+        ui::test::tap(button);
+        settle();
+        auto nav = std::dynamic_pointer_cast<QVNavigationController>(intro.presentedViewController());
+        return nav ? std::dynamic_pointer_cast<Screen>(nav->topViewController()) : nullptr;
+    }
+};
 
 TEST_F(GGIntroViewControllerTest, TheButtonsOpenTheAlternateRegistrationAndLoginInModalStacks) {
     auto intro = ui::make<GGIntroViewController>();
@@ -152,22 +163,14 @@ TEST_F(GGIntroViewControllerTest, TheButtonsOpenTheAlternateRegistrationAndLogin
     EXPECT_EQ(intro->outlets().contentScrollView.lock()->contentSize().width, 960);
     snapshot("shell_alternate_intro");
 
-    ui::test::tap(intro->outlets().siginButton.lock());
-    settle();
-    auto nav = std::dynamic_pointer_cast<QVNavigationController>(intro->presentedViewController());
-    ASSERT_NE(nav, nullptr);
-    auto registration = std::dynamic_pointer_cast<GGSiginViewController>(nav->topViewController());
+    auto registration = openedBy<GGSiginViewController>(*intro, intro->outlets().siginButton.lock());
     ASSERT_NE(registration, nullptr);
     EXPECT_TRUE(registration->fisrtLaunch());
     registration->backBtnAction(nullptr);
     settle();
     EXPECT_EQ(intro->presentedViewController(), nullptr);
 
-    ui::test::tap(intro->outlets().joinButton.lock());
-    settle();
-    nav = std::dynamic_pointer_cast<QVNavigationController>(intro->presentedViewController());
-    ASSERT_NE(nav, nullptr);
-    auto login = std::dynamic_pointer_cast<GGLoginTypeViewController>(nav->topViewController());
+    auto login = openedBy<GGLoginTypeViewController>(*intro, intro->outlets().joinButton.lock());
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(login->firstLauch());
 }
@@ -180,12 +183,9 @@ TEST_F(GGIntroViewControllerTest, EachWayBackOnTheLoginRoadPutsTheUncoveredScree
     show(intro);
     EXPECT_TRUE(application.isStatusBarHidden()) << "the pages take the whole screen";
 
-    ui::test::tap(intro->outlets().joinButton.lock());
-    settle();
-    auto nav = std::dynamic_pointer_cast<QVNavigationController>(intro->presentedViewController());
-    ASSERT_NE(nav, nullptr);
-    auto login = std::dynamic_pointer_cast<GGLoginTypeViewController>(nav->topViewController());
+    auto login = openedBy<GGLoginTypeViewController>(*intro, intro->outlets().joinButton.lock());
     ASSERT_NE(login, nullptr);
+    auto nav = login->navigationController();
     auto expectLoginsLook = [&](const char* when) {
         SCOPED_TRACE(when);
         EXPECT_EQ(nav->topViewController(), login);
