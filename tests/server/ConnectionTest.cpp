@@ -103,6 +103,16 @@ std::string replyHeaders(const std::string& token, size_t length) {
            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
+// Room for four bodies of 256 KiB at once, all of it open to one address unless a test says
+// otherwise.
+Settings fourBodyBudget(const std::filesystem::path& dir) {
+    Settings settings = ServerTest::testSettings(dir);
+    settings.bodyCap = 256 * 1024;
+    settings.bodyMemory = 4 * settings.bodyCap;
+    settings.bodyMemoryPerAddress = settings.bodyMemory;
+    return settings;
+}
+
 // The server sees closes on its own time: sends `request` on fresh connections until one is
 // served, a hundred times at most. Answers the last reply.
 std::string sendUntilServed(int port, const std::string& request) {
@@ -367,10 +377,7 @@ TEST_F(ServerTest, AnOversizedBodyIsRefusedOnItsHeaders) {
 // come and not by the lengths announced: a request whose body would not fit beside them is
 // asked to come back before it is read, and the others go on.
 TEST_F(ServerTest, UnfinishedBodiesShareABoundedBudget) {
-    Settings settings = testSettings(dir);
-    settings.bodyCap = 256 * 1024;
-    settings.bodyMemory = 4 * settings.bodyCap;
-    settings.bodyMemoryPerAddress = settings.bodyMemory;
+    Settings settings = fourBodyBudget(dir);
     restart(settings);
     std::string teacher = login(kTeacher);
     const std::string headers = replyHeaders(teacher, settings.bodyCap);
@@ -395,9 +402,8 @@ TEST_F(ServerTest, UnfinishedBodiesShareABoundedBudget) {
 // come back while another address's body of the full size still fits. A body that outgrows the
 // room left is read, dropped and answered 503.
 TEST_F(ServerTest, OneAddressHoldsAtMostItsShareOfTheBodyBudget) {
-    Settings settings = testSettings(dir);
-    settings.bodyCap = 256 * 1024;
-    settings.bodyMemory = 4 * settings.bodyCap;
+    Settings settings = fourBodyBudget(dir);
+    settings.bodyMemoryPerAddress = 0;  // the server's own share: a quarter
     restart(settings);
     std::string teacher = login(kTeacher);
     const std::string headers = replyHeaders(teacher, settings.bodyCap);
@@ -463,10 +469,7 @@ TEST_F(ServerTest, BodiesSlowerThanTheFloorAreCut) {
 // Connections that announce a body, send most of it and close give their part of the budget
 // back as they close: the next body fits at once, round after round.
 TEST_F(ServerTest, AClosedConnectionGivesItsBodyBudgetBackAtOnce) {
-    Settings settings = testSettings(dir);
-    settings.bodyCap = 256 * 1024;
-    settings.bodyMemory = 4 * settings.bodyCap;
-    settings.bodyMemoryPerAddress = settings.bodyMemory;
+    Settings settings = fourBodyBudget(dir);
     restart(settings);
     std::string teacher = login(kTeacher);
     const std::string headers = replyHeaders(teacher, settings.bodyCap);
