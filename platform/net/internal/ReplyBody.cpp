@@ -73,7 +73,6 @@ void ReplyBody::keepInMemory(const std::uint8_t* bytes, std::size_t n) {
 }
 
 bool ReplyBody::spillBytes(const std::uint8_t* bytes, std::size_t n) {
-    if (kept_ && staged_.empty() && writeInPlace(bytes, n)) return true;
     if (staged_.capacity() == 0) {
         const std::size_t rest = declaredBytes_ > receivedBytes_ ? declaredBytes_ - receivedBytes_ : kStagedBytes;
         staged_.reserve(std::min(rest, kStagedBytes));
@@ -83,14 +82,6 @@ bool ReplyBody::spillBytes(const std::uint8_t* bytes, std::size_t n) {
         if (n > staged_.capacity()) return writeAll(spill_, bytes, n, receivedBytes_);
     }
     staged_.insert(staged_.end(), bytes, bytes + n);
-    return true;
-}
-
-bool ReplyBody::writeInPlace(const std::uint8_t* bytes, std::size_t n) {
-    std::uint8_t* at = kept_->writable;
-    if (!at || receivedBytes_ > SpillFile::kKeptBytes || n > SpillFile::kKeptBytes - receivedBytes_) return false;
-    // Straight into the file's pages: no copy staged, no write call.
-    std::memcpy(at + receivedBytes_, bytes, n);
     return true;
 }
 
@@ -184,7 +175,10 @@ ReplyBody::Lent::~Lent() {
 
 void ReplyBody::Lent::letGo(std::size_t passed) {
     static const auto kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t upTo = passed / kPage * kPage;
+    // Each call is a TLB shootdown on every CPU the app's threads run on: a few large
+    // stretches a body, not one per read step, and the rest once the reader is through.
+    const std::size_t stretch = std::max(kLetGoBytes, mappedSize / kLetGoCalls) / kPage * kPage;
+    const std::size_t upTo = passed >= mappedSize ? mappedSize / kPage * kPage : passed / stretch * stretch;
     if (!mapped || upTo <= dropped) return;
     ::madvise(static_cast<char*>(mapped) + dropped, upTo - dropped, MADV_DONTNEED);
     dropped = upTo;

@@ -66,9 +66,12 @@ class ReplyBody {
             if (mapped) return {static_cast<const char*>(mapped), mappedSize};
             return {reinterpret_cast<const char*>(held.data()), held.size()};
         }
-        // Lets the mapped pages wholly before `passed` go from the process: read where they
-        // lie, they would stay resident beside the tree built from them. The file keeps
-        // them, so a later read finds them again.
+        // Lets the mapped pages before `passed` go from the process, in stretches of at least
+        // kLetGoBytes and a kLetGoCalls-th of the body, and the whole of it once passed: read
+        // where they lie, they would stay resident beside the tree built from them. The file
+        // keeps them, so a later read finds them again.
+        static constexpr std::size_t kLetGoBytes = 64u << 10;
+        static constexpr std::size_t kLetGoCalls = 4;
         void letGo(std::size_t passed);
         // The body as the response's own bytes: copied out of a mapping, moved when held.
         foundation::Bytes take() {
@@ -82,8 +85,6 @@ class ReplyBody {
   private:
     void keepInMemory(const std::uint8_t* bytes, std::size_t n);
     bool spillBytes(const std::uint8_t* bytes, std::size_t n);
-    // Into the kept spill file's writable mapping, if it has one and room for them.
-    bool writeInPlace(const std::uint8_t* bytes, std::size_t n);
     // The staged bytes into the file; on failure they stay staged.
     bool writeStaged();
     // What the file holds back into memory, and the file let go; false when it could not

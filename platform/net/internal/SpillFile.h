@@ -23,12 +23,11 @@ int openSpillFile(const std::filesystem::path& folder);
 struct SpillFile {
     static constexpr std::size_t kKeptBytes = 1u << 20;
     int fd = -1;
-    void* mapped = nullptr;  // kKeptBytes, past the file's end until written
-    // The same mapping, when the file's kKeptBytes are allocated on a file system that
-    // writes over allocated blocks in place: a body is copied into it, where a write to
-    // the file could not fail for want of room (a store through the mapping cannot report
-    // a full disk, it would kill the process). Null: bodies are written with pwrite.
-    std::uint8_t* writable = nullptr;
+    // kKeptBytes, read-only, past the file's end until written. Bodies are written with
+    // pwrite, not through a writable mapping: a page the reader let go would fault back in
+    // on every reply's write (on ext4 a fault of the file system's own each), and a store
+    // through a mapping cannot report a full disk.
+    void* mapped = nullptr;
     bool lent = false;
 
     SpillFile() = default;
