@@ -14,8 +14,9 @@
 //   ten messages in, the list laid out again: the main thread's CPU for all of it, the median
 //   of five pages in a row (the holding grows by ten a page).
 //
-// Target: a page's cost independent of what is held (10,000 / 100 <= 1.5), a message held a
-// few hundred bytes beside its text. Usage: bench_chat_history [--runs N]
+// Target: a page's cost independent of what is held (10,000 / 100 <= 1.5, the median of the
+// rounds' ratios; each round runs every size once in turn), a message held a few hundred bytes
+// beside its text. Usage: bench_chat_history [--runs N]
 //
 // Figures (3 runs, medians, a shared machine): an older page at 100 / 1,000 / 10,000 held took
 // 10.3 / 65.0 / 648 ms when each page reloaded and measured every message (ratio 62.7), and
@@ -162,24 +163,35 @@ struct HeldFigures {
 };
 HeldFigures figures[3];
 constexpr int kHeld[3] = {100, 1000, 10000};
-int runs = 3;
+int runs = 5;
 
-void ChatHeld(benchmark::State& state, int which) {
+// One fresh process holding `kHeld[which]` messages; false when it failed.
+bool runOnce(int which) {
+    const bench::ChildRun run = bench::runSelf({"--held", std::to_string(kHeld[which])});
+    double peak = 0, text = 0, page = 0;
+    if (!run.ok || std::sscanf(run.out.c_str(), "peak %lf text %lf page %lf", &peak, &text, &page) != 3) return false;
+    figures[which].peak.push_back(peak);
+    figures[which].text.push_back(text);
+    figures[which].page.push_back(page);
+    return true;
+}
+
+// Round after round, each size once in turn, so that a busy moment of a shared machine falls on
+// the sizes alike and each round's ratio compares figures taken side by side.
+void ChatRounds(benchmark::State& state) {
     for (auto _ : state) {
-        for (int r = 0; r < runs; ++r) {
-            const bench::ChildRun run = bench::runSelf({"--held", std::to_string(kHeld[which])});
-            double peak = 0, text = 0, page = 0;
-            if (!run.ok || std::sscanf(run.out.c_str(), "peak %lf text %lf page %lf", &peak, &text, &page) != 3) {
-                state.SkipWithError("the chat did not hold its messages");
-                return;
-            }
-            figures[which].peak.push_back(peak);
-            figures[which].text.push_back(text);
-            figures[which].page.push_back(page);
-        }
+        for (int r = 0; r < runs; ++r)
+            for (int which = 0; which < 3; ++which)
+                if (!runOnce(which)) {
+                    state.SkipWithError("the chat did not hold its messages");
+                    return;
+                }
     }
-    state.counters["page_ms"] = bench::median(figures[which].page) * 1e3;
-    state.counters["peak_MB"] = bench::median(figures[which].peak) / (1024.0 * 1024.0);
+    for (int which = 0; which < 3; ++which) {
+        state.counters[fmt::format("page_ms_{}", kHeld[which])] = bench::median(figures[which].page) * 1e3;
+        state.counters[fmt::format("peak_MB_{}", kHeld[which])] =
+            bench::median(figures[which].peak) / (1024.0 * 1024.0);
+    }
 }
 
 }  // namespace
@@ -190,10 +202,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     }
     benchmark::Initialize(&argc, argv);
-    for (int i = 0; i < 3; ++i)
-        benchmark::RegisterBenchmark(fmt::format("ChatHeld/{}", kHeld[i]).c_str(), &ChatHeld, i)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ChatRounds", &ChatRounds)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     for (int i = 0; i < 3; ++i) {
         if (figures[i].page.empty()) continue;
@@ -202,9 +211,16 @@ int main(int argc, char** argv) {
         std::printf("Chat with %5d messages held: an older page %s ms of main-thread CPU (min/median/max)\n", kHeld[i],
                     bench::spread(ms).c_str());
     }
-    if (!figures[0].page.empty() && !figures[2].page.empty())
-        std::printf("An older page at 10,000 held / at 100 held: %.2f (target <= 1.5)\n",
-                    bench::median(figures[2].page) / bench::median(figures[0].page));
+    bool met = false;
+    if (figures[0].page.size() == figures[2].page.size() && !figures[0].page.empty()) {
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < figures[0].page.size(); ++r)
+            ratios.push_back(figures[2].page[r] / figures[0].page[r]);
+        met = bench::median(ratios) <= 1.5;
+        std::printf("An older page at 10,000 held / at 100 held, within each of %zu rounds: %s (target: the median <= "
+                    "1.5)\n",
+                    ratios.size(), bench::spread(ratios).c_str());
+    }
     for (int i = 1; i < 3; ++i) {
         if (figures[0].peak.empty() || figures[i].peak.empty()) continue;
         const double perMessage =
@@ -213,6 +229,7 @@ int main(int argc, char** argv) {
             "Memory per message held, 100 -> %d: %.0f bytes of resident peak (its text %.0f bytes; peak %.1f MB)\n",
             kHeld[i], perMessage, bench::median(figures[i].text), bench::median(figures[i].peak) / (1024.0 * 1024.0));
     }
+    std::printf("target met: %s\n", met ? "yes" : "no");
     benchmark::Shutdown();
     return 0;
 }

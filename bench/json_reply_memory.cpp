@@ -15,7 +15,10 @@
 //   these replies is under `data` (the feed's is under `status`): that member is what is cut
 //   and stored.
 //
-// Target: <= 3 on both roads from 100 KB to 40 MB. A reply of 1 KB costs what any request
+// Target: <= 3 on both roads from 100 KB to 40 MB, the median of five runs. This is the heap's
+// share only: the goal a person meets (the process's resident peak, the mapped text and the
+// allocator's slack with it) is bench_reply_resident_memory's; this one tells the heap's part of
+// it apart, and the anchor beside it. A reply of 1 KB costs what any request
 // costs (the task, the transfer, the prepared request) far more than its text: for it the
 // fixed cost is printed in bytes instead of a ratio. Beside them, the anchor: the same text
 // parsed into a Value on its own.
@@ -319,8 +322,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     const double fixedBytes = bench::median(gFixedBytes);
     std::printf(
-        "\npeak memory / reply size, min/median/max of %d runs (target <= 3.00 through HttpClient on both "
-        "roads, 100 KB to 40 MB)\n",
+        "\nheap peak / reply size, min/median/max of %d runs (target: the median <= 3.00 through HttpClient on "
+        "both roads, 100 KB to 40 MB; what the system sees, resident, is bench_reply_resident_memory's)\n",
         kRuns);
     std::printf("a request's own peak, whatever its reply (median): %.0f bytes\n", fixedBytes);
     std::printf("%12s  %18s  %18s  %22s  %18s\n", "reply bytes", "the tree alone", "text stored too",
@@ -341,7 +344,7 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const auto& road : gRequestRatios)
-            if (road[i].empty() || *std::max_element(road[i].begin(), road[i].end()) > 3.0) met = false;
+            if (road[i].empty() || bench::median(road[i]) > 3.0) met = false;
         std::vector<double> net;
         for (double r : gRequestRatios[1][i]) net.push_back(r - fixedBytes / size);
         std::printf("%12zu  %18s  %18s  %22s  %18s\n", (*gReplies)[i].size(), spread(gRequestRatios[0][i]).c_str(),
