@@ -142,8 +142,9 @@ std::string backgroundsPage(std::size_t bytes) {
 
 // Blocks laid one over another over the whole screen, each with `background`.
 std::string stackedPage(const std::string& background, int blocks) {
-    std::string page = "<html><head><style>div{position:absolute;left:0;top:0;width:100%;height:2400px;background:" +
-                       background + "}</style></head><body>";
+    std::string page =
+        "<html><head><style>div{position:absolute;left:0;top:0;width:100%;height:2400px;background:" + background +
+        "}</style></head><body>";
     for (int i = 0; i < blocks; ++i) page += "<div></div>";
     return page + "</body></html>";
 }
@@ -295,8 +296,8 @@ int main(int argc, char** argv) {
     tolvane::test::StubServer server;
     gServer = &server;
     using tolvane::test::StubReply;
-    server.on("GET", "/a.png", StubReply::text(pngOf(ui::Image::filled({1, 1}, ui::Color::rgb255(240, 200, 80), 1)),
-                                               200, "image/png"));
+    server.on("GET", "/a.png",
+              StubReply::text(pngOf(ui::Image::filled({1, 1}, ui::Color::rgb255(240, 200, 80), 1)), 200, "image/png"));
     server.on("GET", "/s.png", StubReply::text(pngOf(detailedPicture(2)), 200, "image/png"));
     server.on("GET", "/tile.png", StubReply::text(pngOf(detailedPicture(64)), 200, "image/png"));
     for (int round = 1; round <= kRounds; ++round) {

@@ -173,8 +173,8 @@ TEST(AtomicWriteAtExit, AWriteAsTheProcessExitsStillWorks) {
             dir = fs::temp_directory_path() / ("tolvane-exit-" + std::to_string(::getpid()));
             fs::create_directories(dir);
             std::atexit([] {
-                const bool written = foundation::writeFileAtomically(dir / "record", "at exit", 0600) &&
-                                     fs::exists(dir / "record");
+                const bool written =
+                    foundation::writeFileAtomically(dir / "record", "at exit", 0600) && fs::exists(dir / "record");
                 std::error_code ec;
                 fs::remove_all(dir, ec);
                 if (!written) std::_Exit(3);

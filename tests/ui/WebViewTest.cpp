@@ -587,7 +587,8 @@ TEST_F(PageDocumentTest, WhatAFrameLeavesOutOrClipsChangesNoPixel) {
         document->draw(*drawn, ui::Rect{0, 0, 110, 110});
         for (const Block& b : blocks) reference->fillRect(b.rect, b.color);
         EXPECT_EQ(largestDifference(drawn->image(), reference->image()), 0);
-        EXPECT_EQ(document->lastFrameOperations(), blocks.size()) << "the page's white and the blocks but the green one";
+        EXPECT_EQ(document->lastFrameOperations(), blocks.size())
+            << "the page's white and the blocks but the green one";
     }
 
     std::string article = "<body style=\"background:#fdfdf5\"><h1>通知</h1>";
@@ -595,11 +596,13 @@ TEST_F(PageDocumentTest, WhatAFrameLeavesOutOrClipsChangesNoPixel) {
         article += "<p style=\"border-bottom:1px solid #ccc\">第 " + std::to_string(i) +
                    " 段：<b>孩子们</b>需要带好<a href=\"/x\">水杯</a>和雨具，<i>准时</i>到校。</p>";
         if (i % 10 == 3)
-            article += "<ul><li>学生证</li><li>运动鞋</li></ul><div style=\"width:60px;height:30px;"
-                       "background:url(a.png) repeat-x;border-radius:6px\"></div><img src=\"a.png\" width=40 height=20>";
+            article +=
+                "<ul><li>学生证</li><li>运动鞋</li></ul><div style=\"width:60px;height:30px;"
+                "background:url(a.png) repeat-x;border-radius:6px\"></div><img src=\"a.png\" width=40 height=20>";
         if (i == 20)
-            article += "<div style=\"height:700px;background:rgba(0,0,200,0.1);overflow:hidden\"><p "
-                       "style=\"margin-top:650px\">被裁掉的一段文字，被裁掉的一段文字，被裁掉的一段文字。</p></div>";
+            article +=
+                "<div style=\"height:700px;background:rgba(0,0,200,0.1);overflow:hidden\"><p "
+                "style=\"margin-top:650px\">被裁掉的一段文字，被裁掉的一段文字，被裁掉的一段文字。</p></div>";
     }
     auto long_ = laidOut(article);
     long_->setImage("http://127.0.0.1/a.png", halvesPicture(24));

@@ -1,5 +1,6 @@
 #include "ui/internal/PageDocument.h"
 
+#include <cairo.h>
 #include <litehtml/litehtml.h>
 // The renderer's element headers need its main header before them.
 #include <litehtml/el_anchor.h>
@@ -17,8 +18,6 @@
 #include <litehtml/el_tr.h>
 #include <litehtml/url.h>
 #include <pango/pangocairo.h>
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -200,8 +199,8 @@ class GuardedElement {
 struct Paints {
     enum Kind : std::uint8_t { Fill, RoundFill, Picture, Text, Marker };
     struct Piece {
-        Rect rect;  // its shape: a fill's, a picture's area, a word's or a marker's reach
-        Rect box;   // what of it its clips let through, in the page
+        Rect rect;                  // its shape: a fill's, a picture's area, a word's or a marker's reach
+        Rect box;                   // what of it its clips let through, in the page
         double radius = 0;          // round fills
         std::uint32_t clip = 0;     // into clips; 0: none
         std::uint32_t detail = 0;   // into texts, pictures or markers
@@ -238,9 +237,7 @@ struct Paints {
     bool recording = false;
     bool current = false;  // recorded since the page last changed
 
-    void clear() {
-        *this = Paints{};
-    }
+    void clear() { *this = Paints{}; }
     void add(Kind kind, const Rect& rect, litehtml::web_color color, std::size_t detail = 0, double radius = 0) {
         const std::uint32_t clip = clipStack.back();
         const Rect box = rect.intersection(clips[clip]);
@@ -260,8 +257,7 @@ struct Paints {
             if (box.size.height > kShort) tall.push_back(i);
             else byTop.emplace_back(box.minY(), i);
         }
-        std::stable_sort(byTop.begin(), byTop.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(byTop.begin(), byTop.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
     // The pieces that meet `area`, in the order they are painted.
     void meeting(const Rect& area, std::vector<std::uint32_t>& out) const {
@@ -444,8 +440,8 @@ struct PageDocument::Impl final : public litehtml::document_container {
         if (!paints.recording) return;
         const Rect clip = rectOf(bg.clip_box);
         if (bg.color.alpha > 0) {
-            const double radius = std::min<double>(bg.border_radius.top_left_x,
-                                                   std::min(clip.size.width, clip.size.height) / 2);
+            const double radius =
+                std::min<double>(bg.border_radius.top_left_x, std::min(clip.size.width, clip.size.height) / 2);
             if (radius > 0) paints.add(Paints::RoundFill, clip, bg.color, 0, radius);
             else paints.add(Paints::Fill, clip, bg.color);
         }
@@ -484,10 +480,10 @@ struct PageDocument::Impl final : public litehtml::document_container {
 
     void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) override {
         if (!paints.recording) return;
-        const std::string url = marker.image.empty()
-                                    ? std::string()
-                                    : resolved(marker.baseurl && *marker.baseurl ? marker.baseurl : baseURL,
-                                               marker.image.c_str());
+        const std::string url =
+            marker.image.empty()
+                ? std::string()
+                : resolved(marker.baseurl && *marker.baseurl ? marker.baseurl : baseURL, marker.image.c_str());
         paints.add(Paints::Marker, rectOf(marker.pos).insetBy(-1, -1), marker.color, paints.markers.size());
         paints.markers.push_back(Paints::MarkerPiece{url, rectOf(marker.pos), marker.marker_type});
     }
@@ -715,11 +711,11 @@ cairo_rectangle_int_t devicePixels(const cairo_matrix_t& m, const Rect& r, bool 
     constexpr double kSlack = 1e-6;
     const double x0 = m.x0 + m.xx * r.minX(), x1 = m.x0 + m.xx * r.maxX();
     const double y0 = m.y0 + m.yy * r.minY(), y1 = m.y0 + m.yy * r.maxY();
-    auto in = [](double v) { return std::clamp(v, -kMostPixels, kMostPixels); };
-    const double left = outward ? std::floor(in(x0) + kSlack) : std::ceil(in(x0) - kSlack);
-    const double right = outward ? std::ceil(in(x1) - kSlack) : std::floor(in(x1) + kSlack);
-    const double top = outward ? std::floor(in(y0) + kSlack) : std::ceil(in(y0) - kSlack);
-    const double bottom = outward ? std::ceil(in(y1) - kSlack) : std::floor(in(y1) + kSlack);
+    auto held = [](double v) { return std::clamp(v, -kMostPixels, kMostPixels); };
+    const double left = outward ? std::floor(held(x0) + kSlack) : std::ceil(held(x0) - kSlack);
+    const double right = outward ? std::ceil(held(x1) - kSlack) : std::floor(held(x1) + kSlack);
+    const double top = outward ? std::floor(held(y0) + kSlack) : std::ceil(held(y0) - kSlack);
+    const double bottom = outward ? std::ceil(held(y1) - kSlack) : std::floor(held(y1) + kSlack);
     return cairo_rectangle_int_t{int(left), int(top), int(std::max(0.0, std::min(kMostPixels, right - left))),
                                  int(std::max(0.0, std::min(kMostPixels, bottom - top)))};
 }
