@@ -174,14 +174,15 @@ namespace {
 // Temporary files outlive only a killed process, so one sweep of a folder per process finds
 // them all; listing the folder on every write would cost the image cache a directory scan
 // per picture.
+// Never destroyed: a cache's destructor at exit still writes its record through here.
 void sweepFolderOnce(const fs::path& dir) {
-    static std::mutex mutex;
-    static std::set<std::string> swept;
+    static auto* mutex = new std::mutex;
+    static auto* swept = new std::set<std::string>;
     std::error_code ec;
     const fs::path key = fs::absolute(dir, ec).lexically_normal();
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!swept.insert(key.string()).second) return;
+        std::lock_guard<std::mutex> lock(*mutex);
+        if (!swept->insert(key.string()).second) return;
     }
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (tempFileTarget(it->path().filename().string())) removeIfStale(it->path());

@@ -827,9 +827,37 @@ void GraphicsContext::drawTiledImage(const Image& image, const Rect& rect) {
     drawTiledImage(image, rect, Rect{Point{0, 0}, image.size()});
 }
 
+Image GraphicsContext::imageForDrawing(const Image& image, Size size) const {
+    if (image.isNull() || size.width <= 0 || size.height <= 0) return image;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xy != 0 || m.yx != 0) return image;
+    Image up = image.upright();
+    if (!up.surface()) return image;
+    // Cairo's filter reads ever more of the picture for every pixel as the picture shrinks
+    // (at a tenth, a hundred of its pixels, over and over for every tile): past half, the
+    // picture is shrunk once to the pixels it covers, and drawing that copy is a plain blend.
+    const double across = size.width * std::abs(m.xx), down = size.height * std::abs(m.yy);
+    const int w = up.pixelWidth(), h = up.pixelHeight();
+    if (w <= 2 * across && h <= 2 * down) return image;
+    const int cw = std::clamp(static_cast<int>(std::ceil(across - 1e-9)), 1, w);
+    const int ch = std::clamp(static_cast<int>(std::ceil(down - 1e-9)), 1, h);
+    auto copy = bitmap(Size{double(cw), double(ch)}, 1);
+    cairo_t* cr = copy->cairo();
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_scale(cr, double(cw) / w, double(ch) / h);
+    cairo_set_source_surface(cr, up.surface(), 0, 0);
+    // The edges are the picture's own, not faded into what lies beyond it.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    Image small = copy->image();
+    return small ? small : image;
+}
+
 void GraphicsContext::drawTiledImage(const Image& image, const Rect& rect, const Rect& tile) {
     if (image.isNull() || tile.size.width <= 0 || tile.size.height <= 0) return;
-    Image up = image.upright();
+    Image up = imageForDrawing(image, tile.size).upright();
     if (!up.surface()) return;
     cairo_save(cr_);
     cairo_rectangle(cr_, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);

@@ -147,8 +147,15 @@ class GraphicsContext {
     // Tiles the image from the origin over `rect`.
     void drawTiledImage(const Image& image, const Rect& rect);
     // Tiles the image over `rect` as one repeating pattern: a tile at `tile` (the image
-    // stretched to its size), and its copies side by side in every direction.
+    // stretched to its size), and its copies side by side in every direction. A tile drawn
+    // far smaller than the image is filtered down once to the pixels it covers before it
+    // repeats, so that the pattern costs what its area does.
     void drawTiledImage(const Image& image, const Rect& rect, const Rect& tile);
+    // `image` as `size` points show it here: where that is far fewer pixels than it has (a
+    // plain scaling matrix), a copy filtered down once to about the pixels it covers, which
+    // drawn at `size` looks the same and costs what its area does; else the image itself.
+    // A caller drawing the same picture small again and again keeps the copy.
+    Image imageForDrawing(const Image& image, Size size) const;
 
     // --- Kept drawings ---
     // What `draw` paints in `box` (give or take a point at its edges) in the one opaque
@@ -182,10 +189,11 @@ class GraphicsContext {
     // top at `origin`.
     Size drawText(const internal::LaidOutText& text, Point origin, const Color& color);
 
+    // No shadow, full alpha, a normal blend: an opaque fill hides what is under it.
+    bool paintsPlainly() const;
+
   private:
     void paintWithShadow(bool fill, bool stroke, bool evenOdd);
-    // The state a kept drawing is copied under: no shadow, full alpha, a normal blend.
-    bool paintsPlainly() const;
     // Whether `box` lies, with room for smoothing, where a clip to round corners that
     // clipToRoundedRect set here lets every pixel through whole, inside clips that cut
     // nothing around that shape.

@@ -163,6 +163,28 @@ TEST_F(StorageTest, HomeComesFromTheEnvironmentWithoutATestRoot) {
     foundation::test::AppHomeAccess::setRoot(home_);
 }
 
+// A cache's destructor writes its record as the process exits (the image cache's access
+// record): a write from an exit handler set before the process's first write still works.
+TEST(AtomicWriteAtExit, AWriteAsTheProcessExitsStillWorks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static fs::path dir;
+            dir = fs::temp_directory_path() / ("tolvane-exit-" + std::to_string(::getpid()));
+            fs::create_directories(dir);
+            std::atexit([] {
+                const bool written =
+                    foundation::writeFileAtomically(dir / "record", "at exit", 0600) && fs::exists(dir / "record");
+                std::error_code ec;
+                fs::remove_all(dir, ec);
+                if (!written) std::_Exit(3);
+            });
+            if (!foundation::writeFileAtomically(dir / "first", "first", 0600)) std::_Exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(StorageTest, AtomicWriteReplacesTheFileWithTheModeAndLeavesNothingElse) {
     const fs::path dir = AppHome::documents();
     const fs::path file = dir / "badge";

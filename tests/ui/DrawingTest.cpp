@@ -1,6 +1,7 @@
 #include <cairo/cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -177,6 +178,30 @@ TEST_F(DrawingTest, APictureDrawnAtSeveralSizesShowsEachSizeAndAFrameDrawnAgainI
         small.context().drawImage(frame, {0, 0, 30, 30});
         EXPECT_TRUE(near(small.image().pixelAt(15, 15), colour, 0.05));
     }
+}
+
+// A picture repeated as tiles far smaller than it is (Cairo's filter read a hundred of its
+// pixels for every one drawn, seconds a screen) is filtered down to the tile once: it looks as
+// the same picture made at the tile's size and repeated, from the tile's place.
+TEST_F(DrawingTest, APictureTiledFarSmallerThanItIsLooksAsThePictureMadeAtTheTilesSize) {
+    auto tiled = [](const Image& picture) {
+        ImageContext ctx({100, 50}, false, 2);
+        ctx.context().drawTiledImage(picture, {4, 4, 90, 40}, {3, 5, 10, 10});
+        return ctx.image();
+    };
+    const Image drawn = tiled(halves(400, 400)), expected = tiled(halves(20, 20));
+    ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
+    double most = 0;
+    for (int y = 0; y < drawn.pixelHeight(); ++y)
+        for (int x = 0; x < drawn.pixelWidth(); ++x) {
+            const Color a = drawn.pixelAt(x, y), b = expected.pixelAt(x, y);
+            most = std::max({most, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+        }
+    EXPECT_LE(most, 2.5 / 255);
+    EXPECT_TRUE(near(drawn.pixelAt(2 * 13 + 4, 2 * 15 + 4), Color::red(), 0.02));
+    EXPECT_TRUE(near(drawn.pixelAt(2 * 13 + 14, 2 * 15 + 4), Color::blue(), 0.02));
+    EXPECT_TRUE(drawn.pixelAt(2 * 13 + 4, 2 * 15 + 18).isClear()) << "the picture's clear band";
+    EXPECT_TRUE(drawn.pixelAt(4, 4).isClear()) << "outside the rectangle";
 }
 
 TEST_F(DrawingTest, ARoundedPictureLooksAsTheClipDrawsItThroughEveryChange) {

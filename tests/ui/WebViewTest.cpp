@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -458,6 +459,171 @@ TEST_F(PageDocumentTest, AFrameOfAPageDrawsWithinItsShare) {
     page = laidOut(paragraphs);
     page->draw(*ctx, ui::Rect{0, 0, 320, 480});
     EXPECT_EQ(page->lastFrameOperations(), 50u);
+}
+
+// The largest difference of a colour channel between two pictures of the same size, in 255ths.
+int largestDifference(const ui::Image& a, const ui::Image& b) {
+    EXPECT_EQ(a.pixelWidth(), b.pixelWidth());
+    EXPECT_EQ(a.pixelHeight(), b.pixelHeight());
+    double most = 0;
+    for (int y = 0; y < std::min(a.pixelHeight(), b.pixelHeight()); ++y)
+        for (int x = 0; x < std::min(a.pixelWidth(), b.pixelWidth()); ++x) {
+            const ui::Color p = a.pixelAt(x, y), q = b.pixelAt(x, y);
+            most = std::max({most, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+        }
+    return int(std::lround(most * 255));
+}
+
+// A picture of `pixels` square, its left half red and its right half blue.
+ui::Image halvesPicture(int pixels) {
+    ui::ImageContext picture({double(pixels), double(pixels)}, true, 1);
+    picture.context().setFillColor(ui::Color::rgb255(220, 20, 20));
+    picture.context().fillRect(ui::Rect{0, 0, pixels / 2.0, double(pixels)});
+    picture.context().setFillColor(ui::Color::rgb255(20, 20, 220));
+    picture.context().fillRect(ui::Rect{pixels / 2.0, 0, pixels / 2.0, double(pixels)});
+    return picture.image();
+}
+
+// A picture repeated as tiles far smaller than it is (a frame of the small page took seconds,
+// the filter reading a hundred of the picture's pixels for every one) looks as the same
+// picture made at the tiles' size and repeated.
+TEST_F(PageDocumentTest, APictureRepeatedFarSmallerThanItIsLooksAsItsTiles) {
+    const std::string page =
+        "<body style=\"margin:0;background:#fff\"><div style=\"width:96px;height:24px;background:url(a.png) "
+        "repeat;background-size:8px 8px\"></div></body>";
+    auto drawWith = [&](const ui::Image& picture) {
+        ui::internal::PageDocument document(page, "http://127.0.0.1/", nullptr);
+        document.setImage("http://127.0.0.1/a.png", picture);
+        document.layout({120, 40});
+        auto ctx = ui::GraphicsContext::bitmap({120, 40}, 2);
+        document.draw(*ctx, ui::Rect{0, 0, 120, 40});
+        return ctx->image();
+    };
+    const ui::Image drawn = drawWith(halvesPicture(256));
+    // The same tiles from a picture of their own size (16 pixels at scale 2).
+    EXPECT_LE(largestDifference(drawn, drawWith(halvesPicture(16))), 2);
+    for (int tile = 0; tile < 12; ++tile) {
+        SCOPED_TRACE(tile);
+        EXPECT_TRUE(drawn.pixelAt(tile * 16 + 3, 20).nearlyEquals(ui::Color::rgb255(220, 20, 20), 0.02));
+        EXPECT_TRUE(drawn.pixelAt(tile * 16 + 12, 20).nearlyEquals(ui::Color::rgb255(20, 20, 220), 0.02));
+    }
+    EXPECT_TRUE(drawn.pixelAt(200, 20).nearlyEquals(ui::Color::white(), 0.02)) << "beside the block";
+    EXPECT_TRUE(drawn.pixelAt(20, 60).nearlyEquals(ui::Color::white(), 0.02)) << "below the block";
+}
+
+// Blocks laid one over another over the whole screen: what the last opaque one covers is
+// not painted, so thousands of them cost the frame what the top one does; see-through ones
+// show what is under them, within the area a frame may paint.
+TEST_F(PageDocumentTest, BlocksOverOneAnotherPaintOnlyWhatShows) {
+    auto stacked = [](const std::vector<std::string>& backgrounds) {
+        std::string page = "<style>div{position:absolute;left:0;top:0;width:100%;height:2400px}</style><body>";
+        for (const std::string& background : backgrounds) page += "<div style=\"background:" + background + "\"></div>";
+        return page;
+    };
+    std::vector<std::string> layers;
+    for (int i = 0; i < 1000; ++i) layers.push_back(i % 2 ? "#e03030" : "url(a.png)");
+    layers.push_back("#20a040");
+    auto opaque = laidOut(stacked(layers));
+    opaque->setImage("http://127.0.0.1/a.png", ui::Image::filled({2, 2}, ui::Color::rgb255(40, 40, 200), 1));
+    auto ctx = ui::GraphicsContext::bitmap({320, 480}, 2);
+    opaque->draw(*ctx, ui::Rect{0, 0, 320, 480});
+    EXPECT_EQ(opaque->lastFrameOperations(), 1u) << "the top block alone";
+    EXPECT_TRUE(ctx->image().pixelAt(300, 700).nearlyEquals(ui::Color::rgb255(32, 160, 64), 0.01));
+
+    // A see-through block over the one under it: both show, blended as painting each does.
+    layers.back() = "rgba(32,160,64,0.4)";
+    auto seeThrough = laidOut(stacked(layers));
+    seeThrough->setImage("http://127.0.0.1/a.png", ui::Image::filled({2, 2}, ui::Color::rgb255(40, 40, 200), 1));
+    seeThrough->draw(*ctx, ui::Rect{0, 0, 320, 480});
+    EXPECT_EQ(seeThrough->lastFrameOperations(), 2u);
+    auto reference = ui::GraphicsContext::bitmap({4, 4}, 1);
+    reference->fillRect(ui::Rect{0, 0, 4, 4}, ui::Color::rgb255(224, 48, 48));
+    reference->fillRect(ui::Rect{0, 0, 4, 4}, ui::Color::rgb255(32, 160, 64, 0.4));
+    EXPECT_TRUE(ctx->image().pixelAt(300, 700).nearlyEquals(reference->image().pixelAt(1, 1)));
+
+    // Thousands of see-through blocks: the frame paints the area it may, and stops.
+    auto veils = laidOut(stacked(std::vector<std::string>(4000, "rgba(40,120,200,0.02)")));
+    veils->draw(*ctx, ui::Rect{0, 0, 320, 480});
+    EXPECT_LE(veils->lastFrameOperations(), 18u);
+    EXPECT_GE(veils->lastFrameOperations(), 15u);
+}
+
+// Pieces left out under others and pieces clipped to the rectangle redrawn leave the very
+// pixels that painting every piece of the whole page gives: blocks on edges that fall
+// between pixels (scale 1.5, moved a quarter point), one over another, see-through and
+// opaque, inside a clip; and a page of text, borders, markers, pictures and a tall block
+// drawn whole or in strips, as scrolling redraws it.
+TEST_F(PageDocumentTest, WhatAFrameLeavesOutOrClipsChangesNoPixel) {
+    struct Block {
+        ui::Rect rect;
+        ui::Color color;
+        std::string css;
+    };
+    const std::vector<Block> blocks = {
+        {{5, 5, 40, 41}, ui::Color::rgb255(220, 30, 30), "#dc1e1e"},
+        {{5, 5, 40, 41}, ui::Color::rgb255(30, 30, 220), "#1e1edc"},  // over the one before, edge on edge
+        {{61, 5, 39, 40}, ui::Color::rgb255(30, 200, 30), "#1ec81e"},
+        {{59, 3, 44, 45}, ui::Color::rgb255(230, 200, 20), "#e6c814"},  // hides the one before
+        {{5, 61, 41, 40}, ui::Color::rgb255(220, 30, 30), "#dc1e1e"},
+        {{5, 61, 41, 40}, ui::Color::rgb255(30, 30, 220, 0.4), "rgba(30,30,220,0.4)"},
+        {{61, 61, 40, 40}, ui::Color::rgb255(90, 90, 90), "#5a5a5a"},
+        {{62, 62, 37, 37}, ui::Color::rgb255(250, 250, 250), "#fafafa"},
+    };
+    std::string page = "<body style=\"margin:0\">";
+    for (const Block& b : blocks)
+        page += "<div style=\"position:absolute;left:" + std::to_string(int(b.rect.x())) +
+                "px;top:" + std::to_string(int(b.rect.y())) + "px;width:" + std::to_string(int(b.rect.width())) +
+                "px;height:" + std::to_string(int(b.rect.height())) + "px;background:" + b.css + "\"></div>";
+    auto document = laidOut(page);
+    auto framed = [](double scale) {
+        auto ctx = ui::GraphicsContext::bitmap({110, 110}, scale);
+        ctx->fillRect(ui::Rect{0, 0, 110, 110}, ui::Color::white());
+        ctx->translate(0.25, 0.25);
+        return ctx;
+    };
+    for (double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        auto drawn = framed(scale), reference = framed(scale);
+        document->draw(*drawn, ui::Rect{0, 0, 110, 110});
+        for (const Block& b : blocks) reference->fillRect(b.rect, b.color);
+        EXPECT_EQ(largestDifference(drawn->image(), reference->image()), 0);
+        EXPECT_EQ(document->lastFrameOperations(), blocks.size())
+            << "the page's white and the blocks but the green one";
+    }
+
+    std::string article = "<body style=\"background:#fdfdf5\"><h1>通知</h1>";
+    for (int i = 0; i < 40; ++i) {
+        article += "<p style=\"border-bottom:1px solid #ccc\">第 " + std::to_string(i) +
+                   " 段：<b>孩子们</b>需要带好<a href=\"/x\">水杯</a>和雨具，<i>准时</i>到校。</p>";
+        if (i % 10 == 3)
+            article +=
+                "<ul><li>学生证</li><li>运动鞋</li></ul><div style=\"width:60px;height:30px;"
+                "background:url(a.png) repeat-x;border-radius:6px\"></div><img src=\"a.png\" width=40 height=20>";
+        if (i == 20)
+            article +=
+                "<div style=\"height:700px;background:rgba(0,0,200,0.1);overflow:hidden\"><p "
+                "style=\"margin-top:650px\">被裁掉的一段文字，被裁掉的一段文字，被裁掉的一段文字。</p></div>";
+    }
+    auto long_ = laidOut(article);
+    long_->setImage("http://127.0.0.1/a.png", halvesPicture(24));
+    const ui::Size size = long_->layout({320, 480});
+    ASSERT_GT(size.height, 2000);
+    const ui::Rect all{0, 0, 320, size.height};
+    auto whole = ui::GraphicsContext::bitmap(all.size, 2);
+    long_->draw(*whole, all);
+    const ui::Image expected = whole->image();
+    for (double strip : {7.5, 64.0, 300.0}) {
+        SCOPED_TRACE(strip);
+        auto pieces = ui::GraphicsContext::bitmap(all.size, 2);
+        for (double y = 0; y < all.height(); y += strip) {
+            const ui::Rect rect{0, y, 320, std::min(strip, all.height() - y)};
+            pieces->saveGState();
+            pieces->clipToRect(rect);
+            long_->draw(*pieces, rect);
+            pieces->restoreGState();
+        }
+        EXPECT_EQ(largestDifference(pieces->image(), expected), 0);
+    }
 }
 
 // Reading makes an element of each word and space of a page's text, which cost more than

@@ -1,5 +1,6 @@
 #include "ui/internal/PageDocument.h"
 
+#include <cairo.h>
 #include <litehtml/litehtml.h>
 // The renderer's element headers need its main header before them.
 #include <litehtml/el_anchor.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -190,6 +192,86 @@ class GuardedElement {
     virtual ~GuardedElement() = default;
 };
 
+// What the renderer paints of a page, in its order, recorded once per layout (and again
+// when a picture comes or a tap changes how a link looks): each piece with the box it may
+// touch within the clips around it. A frame finds the pieces that meet its rectangle through
+// their vertical extents, so that it costs by what the screen shows, not by the page's length.
+struct Paints {
+    enum Kind : std::uint8_t { Fill, RoundFill, Picture, Text, Marker };
+    struct Piece {
+        Rect rect;                  // its shape: a fill's, a picture's area, a word's or a marker's reach
+        Rect box;                   // what of it its clips let through, in the page
+        double radius = 0;          // round fills
+        std::uint32_t clip = 0;     // into clips; 0: none
+        std::uint32_t detail = 0;   // into texts, pictures or markers
+        litehtml::web_color color;  // fills, words, markers
+        Kind kind = Fill;
+    };
+    struct TextPiece {
+        std::string text;
+        const PageFont* font = nullptr;  // the document's, which the pieces never outlive
+        litehtml::position pos;
+    };
+    struct PicturePiece {
+        std::string url;
+        Rect tile;
+        bool repeats = false;
+    };
+    struct MarkerPiece {
+        std::string url;
+        Rect rect;
+        litehtml::list_style_type type = litehtml::list_style_type_none;
+    };
+    // Pieces taller than this are looked at by every frame; the others by their tops.
+    static constexpr double kShort = 256;
+    static constexpr int kFar = 1 << 28;
+
+    std::vector<Piece> pieces;
+    std::vector<TextPiece> texts;
+    std::vector<PicturePiece> pictures;
+    std::vector<MarkerPiece> markers;
+    std::vector<Rect> clips{Rect{-double(kFar), -double(kFar), 2.0 * kFar, 2.0 * kFar}};
+    std::vector<std::uint32_t> clipStack{0};
+    std::vector<std::pair<double, std::uint32_t>> byTop;  // the short pieces
+    std::vector<std::uint32_t> tall;
+    bool recording = false;
+    bool current = false;  // recorded since the page last changed
+
+    void clear() { *this = Paints{}; }
+    void add(Kind kind, const Rect& rect, litehtml::web_color color, std::size_t detail = 0, double radius = 0) {
+        const std::uint32_t clip = clipStack.back();
+        const Rect box = rect.intersection(clips[clip]);
+        if (box.isNull() || box.size.width <= 0 || box.size.height <= 0) return;
+        pieces.push_back(Piece{rect, box, radius, clip, std::uint32_t(detail), color, kind});
+    }
+    void pushClip(const Rect& rect) {
+        clips.push_back(rect.intersection(clips[clipStack.back()]));
+        clipStack.push_back(std::uint32_t(clips.size() - 1));
+    }
+    void popClip() {
+        if (clipStack.size() > 1) clipStack.pop_back();
+    }
+    void index() {
+        for (std::uint32_t i = 0; i < pieces.size(); ++i) {
+            const Rect& box = pieces[i].box;
+            if (box.size.height > kShort) tall.push_back(i);
+            else byTop.emplace_back(box.minY(), i);
+        }
+        std::stable_sort(byTop.begin(), byTop.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    // The pieces that meet `area`, in the order they are painted.
+    void meeting(const Rect& area, std::vector<std::uint32_t>& out) const {
+        out.clear();
+        auto it = std::lower_bound(byTop.begin(), byTop.end(), area.minY() - kShort,
+                                   [](const auto& entry, double y) { return entry.first < y; });
+        for (; it != byTop.end() && it->first < area.maxY(); ++it)
+            if (pieces[it->second].box.intersects(area)) out.push_back(it->second);
+        for (std::uint32_t i : tall)
+            if (pieces[i].box.intersects(area)) out.push_back(i);
+        std::sort(out.begin(), out.end());
+    }
+};
+
 }  // namespace
 
 void splitPageText(std::string_view text, const std::function<void(const std::string&)>& onWord,
@@ -253,14 +335,7 @@ struct PageDocument::Impl final : public litehtml::document_container {
         else cells += n;
         return !over;
     }
-    // One drawing operation of the frame under way; false once the frame's share is spent, so
-    // the rest of it is not drawn.
-    bool paintOne() {
-        if (drawn >= limits.frameOperations) return false;
-        ++drawn;
-        return true;
-    }
-    std::size_t drawn = 0;  // in this frame
+    std::size_t drawn = 0;  // pieces painted in the last frame
     // The page gives way to the notice.
     void refuse();
     std::string baseURL;
@@ -271,8 +346,7 @@ struct PageDocument::Impl final : public litehtml::document_container {
     std::unordered_map<std::string, int> widths;  // "<font>\n<text>" -> width
     LayoutPtr measurer{pango_layout_new(pangoContext())};
     std::shared_ptr<litehtml::document> document;
-    GraphicsContext* ctx = nullptr;  // while drawing
-    int clips = 0;                   // clips set on ctx, not yet removed
+    Paints paints;
     Size viewport;
     Size laidOut;
     std::optional<std::string> clicked;
@@ -316,21 +390,11 @@ struct PageDocument::Impl final : public litehtml::document_container {
     void draw_text(litehtml::uint_ptr, const char* text, litehtml::uint_ptr handle, litehtml::web_color color,
                    const litehtml::position& pos) override {
         const auto* f = reinterpret_cast<const PageFont*>(handle);
-        if (!ctx || !f || !text || !paintOne()) return;
-        const Color c = colorOf(color);
-        const double top = pos.bottom() - f->descent - f->ascent;
-        ctx->drawText(text, Point{double(pos.x), top}, f->font, c);
-        const double baseline = pos.bottom() - f->descent;
-        auto line = [&](double y) { ctx->fillRect(Rect{double(pos.x), y, double(pos.width), 1}); };
-        if (f->decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough |
-                             litehtml::font_decoration_overline)) {
-            ctx->saveGState();
-            ctx->setFillColor(c);
-            if (f->decoration & litehtml::font_decoration_underline) line(baseline + 1);
-            if (f->decoration & litehtml::font_decoration_linethrough) line(baseline - f->ascent / 3.0);
-            if (f->decoration & litehtml::font_decoration_overline) line(top);
-            ctx->restoreGState();
-        }
+        if (!paints.recording || !f || !text || !*text) return;
+        // Glyphs reach past the box the renderer gives the word (accents, slanted letters).
+        const double reach = std::ceil((f->ascent + f->descent) / 2.0) + 1;
+        paints.add(Paints::Text, rectOf(pos).insetBy(-reach, -reach), color, paints.texts.size());
+        paints.texts.push_back(Paints::TextPiece{text, f, pos});
     }
 
     int pt_to_px(int pt) const override { return int(std::lround(pt * 4.0 / 3.0)); }
@@ -371,97 +435,79 @@ struct PageDocument::Impl final : public litehtml::document_container {
         sz.height = int(std::lround(std::min(s.height, 8192.0)));
     }
 
-    // --- Painting ---
+    // --- Painting: recorded (see Paints) ---
     void draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) override {
-        if (!ctx) return;
+        if (!paints.recording) return;
         const Rect clip = rectOf(bg.clip_box);
-        ctx->saveGState();
-        ctx->clipToRect(clip);
-        if (bg.color.alpha > 0 && paintOne()) {
-            ctx->setFillColor(colorOf(bg.color));
-            const double radius = bg.border_radius.top_left_x;
-            if (radius > 0) {
-                ctx->beginPath();
-                ctx->addRoundedRect(clip, std::min(radius, std::min(clip.size.width, clip.size.height) / 2));
-                ctx->fillPath();
-            } else {
-                ctx->fillRect(clip);
-            }
+        if (bg.color.alpha > 0) {
+            const double radius =
+                std::min<double>(bg.border_radius.top_left_x, std::min(clip.size.width, clip.size.height) / 2);
+            if (radius > 0) paints.add(Paints::RoundFill, clip, bg.color, 0, radius);
+            else paints.add(Paints::Fill, clip, bg.color);
         }
-        if (const Image* image = imageFor(bg.image.c_str(), bg.baseurl.c_str());
-            image && bg.image_size.width > 0 && bg.image_size.height > 0 && paintOne()) {
-            const Rect tile{double(bg.position_x), double(bg.position_y), double(bg.image_size.width),
-                            double(bg.image_size.height)};
-            const bool repeatX =
-                bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
-            const bool repeatY =
-                bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
-            if (repeatX || repeatY) {
-                // One pattern over the box, however many tiles it holds: drawn tile by tile,
-                // a picture of one pixel made a frame of thousands of draws per block.
-                Rect area = clip;
-                if (!repeatX) area = area.intersection(Rect{tile.x(), clip.y(), tile.width(), clip.height()});
-                if (!repeatY) area = area.intersection(Rect{clip.x(), tile.y(), clip.width(), tile.height()});
-                if (area.size.width > 0 && area.size.height > 0) ctx->drawTiledImage(*image, area, tile);
-            } else {
-                ctx->drawImage(*image, tile);
-            }
-        }
-        ctx->restoreGState();
+        if (bg.image.empty() || bg.image_size.width <= 0 || bg.image_size.height <= 0) return;
+        const std::string url = resolved(!bg.baseurl.empty() ? bg.baseurl : baseURL, bg.image.c_str());
+        const Rect tile{double(bg.position_x), double(bg.position_y), double(bg.image_size.width),
+                        double(bg.image_size.height)};
+        const bool repeatX =
+            bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+        const bool repeatY =
+            bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+        // A repeated picture is one pattern over the box, however many tiles it holds: drawn
+        // tile by tile, a picture of one pixel made a frame of thousands of draws per block.
+        Rect area = clip;
+        if (!repeatX) area = area.intersection(Rect{tile.x(), clip.y(), tile.width(), clip.height()});
+        if (!repeatY) area = area.intersection(Rect{clip.x(), tile.y(), clip.width(), tile.height()});
+        if (area.isNull() || area.size.width <= 0 || area.size.height <= 0) return;
+        paints.add(Paints::Picture, area, bg.color, paints.pictures.size());
+        paints.pictures.push_back(Paints::PicturePiece{url, tile, repeatX || repeatY});
     }
 
     void draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& pos, bool) override {
-        if (!ctx || !paintOne()) return;
+        if (!paints.recording) return;
         auto side = [&](const litehtml::border& border, Rect r) {
             if (border.width <= 0 || border.style == litehtml::border_style_none ||
-                border.style == litehtml::border_style_hidden)
+                border.style == litehtml::border_style_hidden || border.color.alpha == 0)
                 return;
-            ctx->setFillColor(colorOf(border.color));
-            ctx->fillRect(r);
+            paints.add(Paints::Fill, r, border.color);
         };
         const double x = pos.x, y = pos.y, w = pos.width, h = pos.height;
-        ctx->saveGState();
         side(b.top, Rect{x, y, w, double(b.top.width)});
         side(b.bottom, Rect{x, y + h - b.bottom.width, w, double(b.bottom.width)});
         side(b.left, Rect{x, y, double(b.left.width), h});
         side(b.right, Rect{x + w - b.right.width, y, double(b.right.width), h});
-        ctx->restoreGState();
     }
 
     void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) override {
-        if (!ctx || !paintOne()) return;
-        const Rect r = rectOf(marker.pos);
-        if (const Image* image = imageFor(marker.image.c_str(), marker.baseurl)) {
-            ctx->drawImage(*image, r);
-            return;
-        }
-        ctx->saveGState();
-        ctx->setFillColor(colorOf(marker.color));
-        ctx->setStrokeColor(colorOf(marker.color));
-        switch (marker.marker_type) {
-            case litehtml::list_style_type_disc: ctx->fillEllipseInRect(r); break;
-            case litehtml::list_style_type_circle:
-                ctx->setLineWidth(1);
-                ctx->strokeEllipseInRect(r.insetBy(0.5, 0.5));
-                break;
-            case litehtml::list_style_type_square: ctx->fillRect(r); break;
-            default: break;  // numbered markers are drawn as text by the renderer
-        }
-        ctx->restoreGState();
+        if (!paints.recording) return;
+        const std::string url =
+            marker.image.empty()
+                ? std::string()
+                : resolved(marker.baseurl && *marker.baseurl ? marker.baseurl : baseURL, marker.image.c_str());
+        paints.add(Paints::Marker, rectOf(marker.pos).insetBy(-1, -1), marker.color, paints.markers.size());
+        paints.markers.push_back(Paints::MarkerPiece{url, rectOf(marker.pos), marker.marker_type});
     }
 
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
-        if (!ctx) return;
-        ctx->saveGState();
-        ctx->clipToRect(rectOf(pos));
-        ++clips;
+        if (paints.recording) paints.pushClip(rectOf(pos));
     }
 
     void del_clip() override {
-        if (!ctx || clips == 0) return;
-        ctx->restoreGState();
-        --clips;
+        if (paints.recording) paints.popClip();
     }
+
+    // Paints one recorded piece, `shown` the part of it in the frame's rectangle.
+    void paintPiece(GraphicsContext& ctx, const Paints::Piece& piece, const Rect& shown);
+    // The picture of `url` as `size` points show it on `ctx`: a copy filtered down to the
+    // pixels it covers when it is drawn far smaller than it is, kept for the frames after.
+    const Image* pictureFor(GraphicsContext& ctx, const std::string& url, Size size);
+    // Whether the picture of `url` is opaque in every pixel (asked once a picture).
+    bool opaquePicture(const std::string& url);
+    std::map<std::string, Image> shrunk;  // "<size in pixels>\n<url>" -> the copy
+    std::size_t shrunkBytes = 0;
+    std::map<std::string, bool> opaque;
+    void draw(GraphicsContext& ctx, const Rect& area);
+    void record();
 
     // --- The page's world ---
     void set_caption(const char* caption) override { title = caption ? caption : ""; }
@@ -586,6 +632,8 @@ std::shared_ptr<litehtml::element> PageDocument::Impl::create_element(const char
 
 void PageDocument::Impl::refuse() {
     refused = true;
+    // The pieces point at the document's fonts.
+    paints.clear();
     document.reset();
     document = litehtml::document::createFromUTF8(kRefusedPage, this, &sharedContext());
 }
@@ -627,6 +675,7 @@ Size PageDocument::layout(Size viewport) {
     } else {
         impl_->document->render(width);
     }
+    impl_->paints.current = false;
     impl_->laidOut = Size{std::max(viewport.width, double(impl_->document->width())),
                           std::max(0.0, double(impl_->document->height()))};
     return impl_->laidOut;
@@ -636,15 +685,225 @@ Size PageDocument::size() const { return impl_->laidOut; }
 
 void PageDocument::draw(GraphicsContext& ctx, const Rect& clip) {
     if (!impl_->document) return;
-    litehtml::position area(int(std::floor(clip.origin.x)), int(std::floor(clip.origin.y)),
-                            int(std::ceil(clip.size.width)) + 1, int(std::ceil(clip.size.height)) + 1);
     ctx.saveGState();
-    impl_->ctx = &ctx;
-    impl_->drawn = 0;
-    impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(&ctx), 0, 0, &area);
-    while (impl_->clips > 0) impl_->del_clip();
-    impl_->ctx = nullptr;
+    impl_->draw(ctx, clip);
     ctx.restoreGState();
+}
+
+void PageDocument::Impl::record() {
+    paints.clear();
+    paints.current = true;
+    if (!document) return;
+    paints.recording = true;
+    litehtml::position everything(-Paints::kFar, -Paints::kFar, 2 * Paints::kFar, 2 * Paints::kFar);
+    document->draw(0, 0, 0, &everything);
+    paints.recording = false;
+    paints.index();
+}
+
+namespace {
+
+constexpr double kMostPixels = 1 << 30;
+
+// The device pixels of `r` (user space under `m`, a scaling and a move): those it touches at
+// all (`outward`), or those it covers whole.
+cairo_rectangle_int_t devicePixels(const cairo_matrix_t& m, const Rect& r, bool outward) {
+    constexpr double kSlack = 1e-6;
+    const double x0 = m.x0 + m.xx * r.minX(), x1 = m.x0 + m.xx * r.maxX();
+    const double y0 = m.y0 + m.yy * r.minY(), y1 = m.y0 + m.yy * r.maxY();
+    auto held = [](double v) { return std::clamp(v, -kMostPixels, kMostPixels); };
+    const double left = outward ? std::floor(held(x0) + kSlack) : std::ceil(held(x0) - kSlack);
+    const double right = outward ? std::ceil(held(x1) - kSlack) : std::floor(held(x1) + kSlack);
+    const double top = outward ? std::floor(held(y0) + kSlack) : std::ceil(held(y0) - kSlack);
+    const double bottom = outward ? std::ceil(held(y1) - kSlack) : std::floor(held(y1) + kSlack);
+    return cairo_rectangle_int_t{int(left), int(top), int(std::max(0.0, std::min(kMostPixels, right - left))),
+                                 int(std::max(0.0, std::min(kMostPixels, bottom - top)))};
+}
+
+// What one frame keeps of the area it has covered: past this many rectangles a cover stops
+// growing (the frame only hides less).
+constexpr int kCoverRectangles = 512;
+// The copies of pictures drawn smaller than they are, kept between frames.
+constexpr std::size_t kShrunkBytes = 8u << 20;
+
+}  // namespace
+
+void PageDocument::Impl::draw(GraphicsContext& ctx, const Rect& area) {
+    drawn = 0;
+    if (!paints.current) record();
+    std::vector<std::uint32_t> meeting;
+    paints.meeting(area, meeting);
+    std::vector<Rect> shown(meeting.size());
+    for (std::size_t k = 0; k < meeting.size(); ++k) shown[k] = paints.pieces[meeting[k]].box.intersection(area);
+
+    // From the last piece back: one that pieces painted after it cover whole, to the pixel,
+    // does not show. Only a plain state and a matrix that scales and moves lets an opaque
+    // fill hide what is under it.
+    std::vector<char> hidden(meeting.size(), 0);
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 && ctx.paintsPlainly() &&
+        cairo_get_operator(cr) == CAIRO_OPERATOR_OVER) {
+        cairo_region_t* covered = cairo_region_create();
+        for (std::size_t k = meeting.size(); k-- > 0;) {
+            const Paints::Piece& piece = paints.pieces[meeting[k]];
+            const cairo_rectangle_int_t touched = devicePixels(m, shown[k], true);
+            if (touched.width <= 0 || touched.height <= 0 ||
+                cairo_region_contains_rectangle(covered, &touched) == CAIRO_REGION_OVERLAP_IN) {
+                hidden[k] = 1;
+                continue;
+            }
+            if (cairo_region_num_rectangles(covered) >= kCoverRectangles) continue;
+            bool opaqueHere = false;
+            Rect whole = shown[k];
+            if (piece.kind == Paints::Fill) {
+                opaqueHere = piece.color.alpha == 255;
+            } else if (piece.kind == Paints::Picture) {
+                // Filtering may fade a picture's edge pixels: only those within them count.
+                const Paints::PicturePiece& picture = paints.pictures[piece.detail];
+                opaqueHere = opaquePicture(picture.url);
+                if (!picture.repeats) whole = whole.intersection(picture.tile);
+                whole = whole.insetBy(1 / m.xx, 1 / m.yy);
+            }
+            if (!opaqueHere || whole.isNull()) continue;
+            const cairo_rectangle_int_t covers = devicePixels(m, whole, false);
+            if (covers.width > 0 && covers.height > 0) cairo_region_union_rectangle(covered, &covers);
+        }
+        cairo_region_destroy(covered);
+    }
+
+    // A frame paints at most so many pieces, and over so many times its area: a page of more
+    // in view shows what fits.
+    const double most = limits.frameCoverage * std::max(1.0, area.size.width * area.size.height);
+    double painted = 0;
+    for (std::size_t k = 0; k < meeting.size(); ++k) {
+        if (hidden[k]) continue;
+        if (drawn >= limits.frameOperations || painted >= most) break;
+        paintPiece(ctx, paints.pieces[meeting[k]], shown[k]);
+        ++drawn;
+        painted += shown[k].size.width * shown[k].size.height;
+    }
+}
+
+void PageDocument::Impl::paintPiece(GraphicsContext& ctx, const Paints::Piece& piece, const Rect& shown) {
+    const Color color = colorOf(piece.color);
+    ctx.saveGState();
+    switch (piece.kind) {
+        case Paints::Fill:
+            ctx.setFillColor(color);
+            ctx.fillRect(shown);
+            break;
+        case Paints::RoundFill:
+            ctx.clipToRect(shown);
+            ctx.setFillColor(color);
+            ctx.beginPath();
+            ctx.addRoundedRect(piece.rect, piece.radius);
+            ctx.fillPath();
+            break;
+        case Paints::Picture: {
+            const Paints::PicturePiece& picture = paints.pictures[piece.detail];
+            const Image* image = pictureFor(ctx, picture.url, picture.tile.size);
+            if (!image) break;
+            if (picture.repeats) {
+                ctx.drawTiledImage(*image, shown, picture.tile);
+            } else {
+                ctx.clipToRect(shown);
+                ctx.drawImage(*image, picture.tile);
+            }
+            break;
+        }
+        case Paints::Text: {
+            const Paints::TextPiece& text = paints.texts[piece.detail];
+            const PageFont* f = text.font;
+            if (piece.clip != 0) ctx.clipToRect(paints.clips[piece.clip]);
+            const litehtml::position& pos = text.pos;
+            const double top = pos.bottom() - f->descent - f->ascent;
+            ctx.drawText(text.text, Point{double(pos.x), top}, f->font, color);
+            const double baseline = pos.bottom() - f->descent;
+            auto line = [&](double y) { ctx.fillRect(Rect{double(pos.x), y, double(pos.width), 1}); };
+            ctx.setFillColor(color);
+            if (f->decoration & litehtml::font_decoration_underline) line(baseline + 1);
+            if (f->decoration & litehtml::font_decoration_linethrough) line(baseline - f->ascent / 3.0);
+            if (f->decoration & litehtml::font_decoration_overline) line(top);
+            break;
+        }
+        case Paints::Marker: {
+            const Paints::MarkerPiece& marker = paints.markers[piece.detail];
+            if (piece.clip != 0) ctx.clipToRect(paints.clips[piece.clip]);
+            const Rect& r = marker.rect;
+            if (auto it = images.find(marker.url); !marker.url.empty() && it != images.end() && it->second) {
+                ctx.drawImage(it->second, r);
+                break;
+            }
+            ctx.setFillColor(color);
+            ctx.setStrokeColor(color);
+            switch (marker.type) {
+                case litehtml::list_style_type_disc: ctx.fillEllipseInRect(r); break;
+                case litehtml::list_style_type_circle:
+                    ctx.setLineWidth(1);
+                    ctx.strokeEllipseInRect(r.insetBy(0.5, 0.5));
+                    break;
+                case litehtml::list_style_type_square: ctx.fillRect(r); break;
+                default: break;  // numbered markers are drawn as text by the renderer
+            }
+            break;
+        }
+    }
+    ctx.restoreGState();
+}
+
+const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::string& url, Size size) {
+    auto it = images.find(url);
+    if (it == images.end() || !it->second) return nullptr;
+    const Image& picture = it->second;
+    cairo_matrix_t m;
+    cairo_get_matrix(ctx.cairo(), &m);
+    if (m.xy != 0 || m.yx != 0) return &picture;
+    const double across = size.width * std::abs(m.xx), down = size.height * std::abs(m.yy);
+    if (picture.pixelWidth() <= 2 * across && picture.pixelHeight() <= 2 * down) return &picture;
+    std::string key = std::to_string(std::lround(across * 16)) + "x" + std::to_string(std::lround(down * 16));
+    (key += '\n') += url;
+    if (auto kept = shrunk.find(key); kept != shrunk.end()) return &kept->second;
+    Image copy = ctx.imageForDrawing(picture, size);
+    const std::size_t bytes = std::size_t(copy.pixelWidth()) * std::size_t(copy.pixelHeight()) * 4;
+    if (shrunkBytes + bytes > kShrunkBytes) {
+        shrunk.clear();
+        shrunkBytes = 0;
+    }
+    shrunkBytes += bytes;
+    return &(shrunk[key] = std::move(copy));
+}
+
+bool PageDocument::Impl::opaquePicture(const std::string& url) {
+    if (auto it = opaque.find(url); it != opaque.end()) return it->second;
+    bool result = false;
+    if (auto it = images.find(url); it != images.end() && it->second) {
+        const Image up = it->second.upright();
+        cairo_surface_t* s = up.surface();
+        if (s && cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE) {
+            cairo_surface_flush(s);
+            const cairo_format_t format = cairo_image_surface_get_format(s);
+            if (format == CAIRO_FORMAT_RGB24) {
+                result = true;
+            } else if (format == CAIRO_FORMAT_ARGB32) {
+                const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+                const int stride = cairo_image_surface_get_stride(s);
+                const unsigned char* data = cairo_image_surface_get_data(s);
+                result = data != nullptr;
+                for (int y = 0; result && y < h; ++y) {
+                    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+                    for (int x = 0; x < w; ++x)
+                        if ((row[x] >> 24) != 0xff) {
+                            result = false;
+                            break;
+                        }
+                }
+            }
+        }
+    }
+    opaque[url] = result;
+    return result;
 }
 
 std::optional<std::string> PageDocument::linkAt(Point point) {
@@ -652,13 +911,22 @@ std::optional<std::string> PageDocument::linkAt(Point point) {
     litehtml::position::vector redraw;
     const int x = int(point.x), y = int(point.y);
     impl_->clicked.reset();
-    impl_->document->on_lbutton_down(x, y, x, y, redraw);
-    impl_->document->on_lbutton_up(x, y, x, y, redraw);
-    impl_->document->on_mouse_leave(redraw);
+    bool changed = impl_->document->on_lbutton_down(x, y, x, y, redraw);
+    changed = impl_->document->on_lbutton_up(x, y, x, y, redraw) || changed;
+    changed = impl_->document->on_mouse_leave(redraw) || changed;
+    // A link pressed looks pressed, and is laid out again for it.
+    if (changed || !redraw.empty()) impl_->paints.current = false;
     return std::exchange(impl_->clicked, std::nullopt);
 }
 
-void PageDocument::setImage(const std::string& url, const Image& image) { impl_->images[url] = image; }
+void PageDocument::setImage(const std::string& url, const Image& image) {
+    impl_->images[url] = image;
+    impl_->opaque.erase(url);
+    impl_->shrunk.clear();
+    impl_->shrunkBytes = 0;
+    // The renderer asks pictures' sizes as it paints.
+    impl_->paints.current = false;
+}
 
 const std::string& PageDocument::title() const { return impl_->title; }
 

@@ -7,8 +7,13 @@
 // Building a page holds the main loop, so it has a budget: the words of its text, the elements
 // laid out (each time one is), the cells of its tables and the time from the start of reading
 // to the end of its first layout (and of each later one). A page that would take more stops there and shows a
-// short notice in its place, that it could not be shown. Drawing has a budget too: the
-// operations of one frame, so that a page built in time cannot hold each frame for long.
+// short notice in its place, that it could not be shown.
+//
+// A frame costs by what it paints, not by the page: what the renderer paints is recorded once
+// per layout, and a frame paints only the pieces that meet the rectangle it redraws, each
+// clipped to it, leaving out those a later opaque piece hides. Its budget bounds the pieces
+// it paints and the area they cover, so that a page built in time cannot hold each frame
+// for long.
 
 #include <cstddef>
 #include <functional>
@@ -43,9 +48,11 @@ class PageDocument {
         // The words and the spaces between them, each an element of its own.
         std::size_t textPieces = 50000;
         double seconds = 0.5;
-        // What one frame may draw (texts, fills, borders, pictures, each one): a page of
-        // more in view shows what fits.
+        // What one frame may paint (words, fills, border sides, pictures, markers, each
+        // one), and the area they may cover, in times the rectangle it redraws (what a later
+        // opaque piece hides costs nothing): a page of more in view shows what fits.
         std::size_t frameOperations = 4096;
+        double frameCoverage = 16;
     };
     // For tests (the test resets restore the usual one).
     static void setBudget(Budget budget);
@@ -68,7 +75,7 @@ class PageDocument {
     const std::string& title() const;
     // Whether the page passed its budget, so that the notice shows instead.
     bool refused() const;
-    // The drawing operations of the last frame drawn.
+    // The pieces the last frame painted.
     std::size_t lastFrameOperations() const;
 
     struct Impl;
