@@ -173,7 +173,8 @@ int hashStoredDevices(Store& store, int64_t now) {
                 json old = user.value("places", json::array());
                 if (old.is_array()) {
                     for (auto& place : old) {
-                        if (places.size() < kPlacesKept && place != places[0]) places.push_back(place);
+                        if (places.size() >= kPlacesKept) break;
+                        if (place.is_object() && place.value("h", "") != places[0]["h"]) places.push_back(place);
                     }
                 }
                 user["places"] = places;
