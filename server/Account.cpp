@@ -222,8 +222,8 @@ json sendInviteCode(Ctx& c) {
     checkPhone(phone);
     if (isStaff(c.me) || c.me.value("children", json::array()).empty()) noRight("只有孩子的家长可以邀请另一位家长");
     guardCodeAsked(c, codeId("invite", phone, c.uid()), nullptr);
-    // Counted per invitation: nobody else's invitations of the number spend this parent's.
-    spendAttempt(c, "code", phone + ":" + c.uid(), "获取验证码过于频繁，请一小时后再试");
+    // Counted per number, whoever invites it: each code is a message to that phone.
+    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
     sendCode(c, "invite", phone, c.uid());
     return json::object();
