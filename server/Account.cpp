@@ -96,7 +96,7 @@ bool codeRight(Ctx& c, const std::string& id, const std::string& code) {
 }
 
 // The code's record when `code` is right; otherwise a kept refusal (see keptRefusal).
-json takeCode(Ctx& c, const std::string& id, const std::string& phone, const std::string& code) {
+json takeCode(Ctx& c, const std::string& id, const std::string& code) {
     auto sms = c.db.get("sms", id);
     if (!sms) return keptRefusal("验证码不正确或已过期，请重新获取");
     if (c.now - sms->value("time", int64_t{0}) > kCodeLife) {
@@ -107,7 +107,7 @@ json takeCode(Ctx& c, const std::string& id, const std::string& phone, const std
     if (code.size() != expected.size() || CRYPTO_memcmp(code.data(), expected.data(), code.size()) != 0) {
         // A stranger's wrong tries from elsewhere count against the phone, not this code: they
         // cannot spend a code its owner is about to enter.
-        if (!wrongCode(c, phone, &*sms)) return keptRefusal("验证码不正确");
+        if (!wrongCode(c, id, &*sms)) return keptRefusal("验证码不正确");
         int tries = sms->value("tries", 0) + 1;
         if (tries >= kCodeTries) {
             c.db.erase("sms", id);
@@ -141,10 +141,10 @@ json login(Ctx& c) {
     auto user = userByPhone(c, phone);
     guardPassword(c, phone, user ? &*user : nullptr);
     if (!user || !verifyPassword(password, str(*user, "pw"))) {
-        wrongPassword(c, phone, user.has_value());
+        wrongPassword(c, phone, user ? &*user : nullptr);
         refuse(codes::noRight, "手机号码或密码错误");
     }
-    rightPassword(c, phone);
+    rightPassword(c, phone, &*user);
     signedInFrom(c, *user);
     c.db.put("user", *user);
     return signIn(c, *user);
@@ -175,8 +175,7 @@ json registerUser(Ctx& c) {
                  {"isActive", true},
                  {"classes", json::array()},
                  {"children", json::array()},
-                 {"follows", json::array()},
-                 {"imei", c.opt("imei")}};
+                 {"follows", json::array()}};
     signedInFrom(c, user);
     c.db.put("user", user);
     return signIn(c, user);
@@ -187,7 +186,7 @@ json sendResetCode(Ctx& c) {
     checkPhone(phone);
     // A place the phone's guard refuses spends none of the phone's requests.
     auto user = userByPhone(c, phone);
-    if (user) guardCodeAsked(c, phone, &*user);
+    if (user) guardCodeAsked(c, codeId("reset", phone, ""), &*user);
     spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
     sendCode(c, "reset", phone, "");
@@ -202,12 +201,15 @@ json resetPassword(Ctx& c) {
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
     std::string id = codeId("reset", phone, "");
     auto sent = c.db.get("sms", id);
-    guardCode(c, phone, sent ? &*sent : nullptr, &*user);
+    guardCode(c, id, sent ? &*sent : nullptr, &*user);
     std::string code = c.text("validCode");
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
-    json sms = takeCode(c, id, phone, code);
+    json sms = takeCode(c, id, code);
     if (sms.contains("__code")) return sms;
     (*user)["pw"] = hash.empty() ? hashPassword(password, c.settings.hashIterations) : hash;
+    // The code reached the phone and was typed here: this place is the owner's as surely as
+    // one she signed in from.
+    signedInFrom(c, *user);
     c.db.put("user", *user);
     // Whoever knew the old password is signed out everywhere.
     endSessions(c, str(*user, "id"), "");
@@ -219,7 +221,8 @@ json sendInviteCode(Ctx& c) {
     std::string phone = c.text("phone");
     checkPhone(phone);
     if (isStaff(c.me) || c.me.value("children", json::array()).empty()) noRight("只有孩子的家长可以邀请另一位家长");
-    guardCodeAsked(c, phone, nullptr);
+    guardCodeAsked(c, codeId("invite", phone, c.uid()), nullptr);
+    // Counted per number, whoever invites it: each code is a message to that phone.
     spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
     sendCode(c, "invite", phone, c.uid());
@@ -234,10 +237,10 @@ json acceptInvite(Ctx& c) {
     std::string id = codeId("invite", phone, c.uid());
     auto sent = c.db.get("sms", id);
     if (!sent) refuse(codes::badParams, "验证码不正确或已过期，请重新获取");
-    guardCode(c, phone, &*sent, nullptr);
+    guardCode(c, id, &*sent, nullptr);
     std::string code = c.text("validCode");
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
-    json sms = takeCode(c, id, phone, code);
+    json sms = takeCode(c, id, code);
     if (sms.contains("__code")) return sms;
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
     json children = c.me.value("children", json::array());

@@ -9,6 +9,7 @@
 #include "Model.h"
 #include "Rights.h"
 #include "Sessions.h"
+#include "Store.h"
 
 namespace tolvane_server {
 
@@ -42,9 +43,8 @@ constexpr int kClassPhonesPerClass = 20;
 constexpr size_t kPlacesKept = 20;
 constexpr int64_t kPlaceLife = 30 * kGuardDay;
 
-// Every network's failures with the account of this phone start with this.
+// Every place's failures with the account of this phone start with this.
 std::string accountPairs(const std::string& phone) { return "pw:" + phone + "@"; }
-std::string pairKey(Ctx& c, const std::string& phone) { return accountPairs(phone) + networkOf(c); }
 
 std::string waitWords(int64_t wait) {
     if (wait > kGuardMinute) {
@@ -53,17 +53,50 @@ std::string waitWords(int64_t wait) {
     return "登录失败次数过多，请" + std::to_string((wait + 999) / 1000) + "秒后再试";
 }
 
-// The request's places as the record keeps them: hashes, so the database lists no addresses.
+// Places as the record keeps them: hashes, so the database lists no addresses and no device
+// ids (a device id known to an account lets its holder past the locks of its network).
+std::string deviceHash(const std::string& device) { return sha256Hex("dev:" + device).substr(0, 32); }
+
 std::vector<std::string> placesOf(Ctx& c) {
     std::vector<std::string> places = {sha256Hex("net:" + networkOf(c)).substr(0, 32)};
     std::string device = c.opt("imei");
-    if (!device.empty()) places.push_back(sha256Hex("dev:" + device).substr(0, 32));
+    if (!device.empty()) places.push_back(deviceHash(device));
     return places;
 }
 
 bool sameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
+
+bool holdsPlace(Ctx& c, const json& user, const std::string& mine) {
+    json places = user.value("places", json::array());
+    if (!places.is_array()) return false;
+    for (auto& place : places) {
+        if (place.is_object() && sameText(place.value("h", ""), mine) &&
+            c.now - place.value("t", int64_t{0}) <= kPlaceLife) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The device the request names, when the account signed in from it ("" otherwise).
+std::string knownDevice(Ctx& c, const json* user) {
+    std::string device = c.opt("imei");
+    if (!user || device.empty()) return "";
+    std::string hash = deviceHash(device);
+    return holdsPlace(c, *user, hash) ? hash : "";
+}
+
+// Wrong passwords are counted, and locked, per place: the network they come from, or the
+// account's own device, which is a place of its own. A stranger on the owner's network locks
+// that network, never her device.
+std::string pairKey(Ctx& c, const std::string& phone, const json* user) {
+    std::string device = knownDevice(c, user);
+    return accountPairs(phone) + (device.empty() ? networkOf(c) : "dev:" + device);
+}
+
+void refuseBusy() { refuse(codes::tooSoon, "尝试的人太多，请稍后再试"); }
 
 // Whether the request comes from the place that asked for the code `sms`.
 bool fromAsker(Ctx& c, const json* sms) {
@@ -78,8 +111,8 @@ bool fromAsker(Ctx& c, const json* sms) {
     return false;
 }
 
-std::string codePool(const std::string& phone) { return "codefail:" + phone; }
-std::string codeLane(Ctx& c, const std::string& phone) { return "codeplace:" + phone + "@" + networkOf(c); }
+std::string codePool(const std::string& pool) { return "codefail:" + pool; }
+std::string codeLane(Ctx& c, const std::string& pool) { return "codeplace:" + pool + "@" + networkOf(c); }
 
 }  // namespace
 
@@ -112,37 +145,68 @@ void signedInFrom(Ctx& c, json& user) {
 }
 
 bool knownPlace(Ctx& c, const json& user) {
-    json places = user.value("places", json::array());
-    if (!places.is_array()) return false;
     for (auto& mine : placesOf(c)) {
-        for (auto& place : places) {
-            if (place.is_object() && sameText(place.value("h", ""), mine) &&
-                c.now - place.value("t", int64_t{0}) <= kPlaceLife) {
-                return true;
-            }
-        }
+        if (holdsPlace(c, user, mine)) return true;
     }
     return false;
 }
 
-void guardPassword(Ctx& c, const std::string& phone, const json* user) {
-    Limits& limits = requestLimits(c);
-    std::string pair = pairKey(c, phone);
-    if (int64_t wait = limits.wait(pair, kPasswordsFromAddress, c.now); wait > 0)
-        refuse(codes::tooSoon, waitWords(wait));
-    if (user && knownPlace(c, *user)) return;
-    if (limits.spent("pwfail:" + phone, kGuardDay, c.now) >= kPasswordsPerDay) {
-        refuse(codes::tooSoon, "该账号今天密码错误次数过多，请在以前登录过的设备上登录，或通过忘记密码重设密码");
-    }
-    if (int64_t wait = limits.wait("pwslow@" + networkOf(c), kSpreadSlowing, c.now); wait > 0) {
-        refuse(codes::tooSoon, waitWords(wait));
-    }
+int hashStoredDevices(Store& store, int64_t now) {
+    std::vector<json> clear = transaction(
+        store,
+        [&] {
+            std::vector<json> users;
+            for (auto& user : store.all("user")) {
+                if (user.contains("imei")) users.push_back(user);
+            }
+            return users;
+        },
+        true);
+    if (clear.empty()) return 0;
+    transaction(store, [&] {
+        for (auto& user : clear) {
+            json device = user["imei"];
+            user.erase("imei");
+            // The device it registered from stays one of its places, as a hash.
+            if (device.is_string() && !device.get<std::string>().empty()) {
+                json places = json::array({{{"h", deviceHash(device.get<std::string>())}, {"t", now}}});
+                json old = user.value("places", json::array());
+                if (old.is_array()) {
+                    for (auto& place : old) {
+                        if (places.size() >= kPlacesKept) break;
+                        if (place.is_object() && place.value("h", "") != places[0]["h"]) places.push_back(place);
+                    }
+                }
+                user["places"] = places;
+            }
+            store.put("user", user);
+        }
+    });
+    return static_cast<int>(clear.size());
 }
 
-void wrongPassword(Ctx& c, const std::string& phone, bool account) {
+void guardPassword(Ctx& c, const std::string& phone, const json* user) {
     Limits& limits = requestLimits(c);
-    std::string pair = pairKey(c, phone);
-    if (!account || countedBefore(c, pair)) return;
+    std::string pair = pairKey(c, phone, user);
+    if (int64_t wait = limits.wait(pair, kPasswordsFromAddress, c.now); wait > 0)
+        refuse(codes::tooSoon, waitWords(wait));
+    bool own = user && knownPlace(c, *user);
+    if (!own) {
+        if (limits.spent("pwfail:" + phone, kGuardDay, c.now) >= kPasswordsPerDay) {
+            refuse(codes::tooSoon, "该账号今天密码错误次数过多，请在以前登录过的设备上登录，或通过忘记密码重设密码");
+        }
+        if (int64_t wait = limits.wait("pwslow@" + networkOf(c), kSpreadSlowing, c.now); wait > 0) {
+            refuse(codes::tooSoon, waitWords(wait));
+        }
+    }
+    // A number that is no account counts nothing.
+    if (user && !limits.canCount({pair, "pwfail:" + phone, "pwspread@" + networkOf(c)}, own, c.now)) refuseBusy();
+}
+
+void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
+    Limits& limits = requestLimits(c);
+    std::string pair = pairKey(c, phone, user);
+    if (!user || countedBefore(c, pair)) return;
     markCounted(c, pair);
     // A network that fails with many accounts is guessing across them; one that keeps failing
     // with one account counts once here.
@@ -156,7 +220,9 @@ void wrongPassword(Ctx& c, const std::string& phone, bool account) {
     limits.spend("pwfail:" + phone, c.now);
 }
 
-void rightPassword(Ctx& c, const std::string& phone) { requestLimits(c).succeeded(pairKey(c, phone)); }
+void rightPassword(Ctx& c, const std::string& phone, const json* user) {
+    requestLimits(c).succeeded(pairKey(c, phone, user));
+}
 
 void passwordWasReset(Ctx& c, const std::string& phone) {
     Limits& limits = requestLimits(c);
@@ -164,34 +230,37 @@ void passwordWasReset(Ctx& c, const std::string& phone) {
     limits.forget("pwfail:" + phone);
 }
 
-void guardCodeAsked(Ctx& c, const std::string& phone, const json* user) {
+void guardCodeAsked(Ctx& c, const std::string& pool, const json* user) {
     Limits& limits = requestLimits(c);
-    if (limits.spent(codePool(phone), kGuardDay, c.now) < kCodesPerDay) return;
-    if (user && knownPlace(c, *user) && limits.spent(codeLane(c, phone), kGuardDay, c.now) < kCodesPerKnownPlace) {
+    if (limits.spent(codePool(pool), kGuardDay, c.now) < kCodesPerDay) return;
+    if (user && knownPlace(c, *user) && limits.spent(codeLane(c, pool), kGuardDay, c.now) < kCodesPerKnownPlace) {
         return;
     }
     refuse(codes::tooSoon, "验证码错误次数过多，请明天再试，或在以前登录过的设备上获取验证码");
 }
 
-void guardCode(Ctx& c, const std::string& phone, const json* sms, const json* user) {
-    if (countedBefore(c, codePool(phone))) return;
+void guardCode(Ctx& c, const std::string& pool, const json* sms, const json* user) {
+    if (countedBefore(c, codePool(pool))) return;
     Limits& limits = requestLimits(c);
-    if (limits.spent(codePool(phone), kGuardDay, c.now) < kCodesPerDay) return;
+    bool own = user && knownPlace(c, *user);
+    if (limits.spent(codePool(pool), kGuardDay, c.now) < kCodesPerDay) {
+        if (!limits.canCount({codePool(pool)}, own, c.now)) refuseBusy();
+        return;
+    }
     // The pool is spent: only the place that asked for this code, one the account knows.
-    if (fromAsker(c, sms) && user && knownPlace(c, *user) &&
-        limits.spent(codeLane(c, phone), kGuardDay, c.now) < kCodesPerKnownPlace) {
-        return;
+    if (!fromAsker(c, sms) || !own || limits.spent(codeLane(c, pool), kGuardDay, c.now) >= kCodesPerKnownPlace) {
+        refuse(codes::tooSoon, "验证码错误次数过多，请明天再试，或在以前登录过的设备上获取验证码");
     }
-    refuse(codes::tooSoon, "验证码错误次数过多，请明天再试，或在以前登录过的设备上获取验证码");
+    if (!limits.canCount({codePool(pool), codeLane(c, pool)}, own, c.now)) refuseBusy();
 }
 
-bool wrongCode(Ctx& c, const std::string& phone, const json* sms) {
+bool wrongCode(Ctx& c, const std::string& pool, const json* sms) {
     bool asker = fromAsker(c, sms);
-    if (countedBefore(c, codePool(phone))) return asker;
-    markCounted(c, codePool(phone));
+    if (countedBefore(c, codePool(pool))) return asker;
+    markCounted(c, codePool(pool));
     Limits& limits = requestLimits(c);
-    if (limits.spent(codePool(phone), kGuardDay, c.now) >= kCodesPerDay) limits.spend(codeLane(c, phone), c.now);
-    limits.spend(codePool(phone), c.now);
+    if (limits.spent(codePool(pool), kGuardDay, c.now) >= kCodesPerDay) limits.spend(codeLane(c, pool), c.now);
+    limits.spend(codePool(pool), c.now);
     return asker;
 }
 
@@ -218,6 +287,7 @@ bool classPhoneOpens(Ctx& c, const json& cls, const std::string& phone) {
         held = limits.spent(accountMissed, kGuardDay, c.now) > 0 || limits.spent(networkMissed, kGuardDay, c.now) > 0;
     }
     if (held) refuse(codes::tooSoon, "班主任手机号码错误次数过多，请明天再试或联系班主任");
+    if (!limits.canCount({account, ofClass, accountMissed, networkMissed}, false, c.now)) refuseBusy();
     markCounted(c, guess);
     if (!right) {
         for (auto& key : {account, ofClass, accountMissed, networkMissed}) limits.spend(key, c.now);

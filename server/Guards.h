@@ -32,29 +32,38 @@ std::string networkOf(Ctx& c);
 // comes from one of them.
 void signedInFrom(Ctx& c, json& user);
 bool knownPlace(Ctx& c, const json& user);
+// Records written before device ids were kept as hashes name the device they registered from
+// in the clear: each becomes one of the account's places. Answers how many records changed.
+class Store;
+int hashStoredDevices(Store& store, int64_t now);
 
 // Before a password of the account with this phone (`user`, or null for no account) is
-// checked: refuses while this network must wait for the account, while the account's wrong
-// passwords of the day are spent for a place it never signed in from, and slows a network that
-// failed with many accounts.
+// checked: refuses while this place must wait for the account (its network, or the device
+// when the account signed in from it: a stranger on the owner's network never locks her
+// device), while the account's wrong passwords of the day are spent for a place it never
+// signed in from, and slows a network that failed with many accounts.
 void guardPassword(Ctx& c, const std::string& phone, const json* user);
-// A wrong password; for a number that is no account (`account` false) nothing is held.
-void wrongPassword(Ctx& c, const std::string& phone, bool account);
-void rightPassword(Ctx& c, const std::string& phone);
+// A wrong password; for a number that is no account (`user` null) nothing is held.
+void wrongPassword(Ctx& c, const std::string& phone, const json* user);
+void rightPassword(Ctx& c, const std::string& phone, const json* user);
 // A password set from a code ends every lock on the account.
 void passwordWasReset(Ctx& c, const std::string& phone);
 
-// Whether a code for this phone may be sent to the request's place (`user`: the account of
-// the phone, null for a phone without one). Refuses once the phone's wrong codes of the day are
+// Wrong codes are counted in pools of 20 a day, named by `pool`: a phone's reset codes share
+// one, and each inviter's invitations of a number have their own, so that nobody else's
+// invitations spend them.
+//
+// Whether a code of this pool may be sent to the request's place (`user`: the account of the
+// phone, null for a phone without one). Refuses once the pool's wrong codes of the day are
 // spent, except to a place the account signed in from.
-void guardCodeAsked(Ctx& c, const std::string& phone, const json* user);
-// Before the code `sms` (the record of the code sent, or null) is checked for this phone.
-// Refuses once the phone's wrong codes of the day are spent, except for a try from the place
-// that asked for the code when the account signed in from there (see guardCodeAsked).
-void guardCode(Ctx& c, const std::string& phone, const json* sms, const json* user);
+void guardCodeAsked(Ctx& c, const std::string& pool, const json* user);
+// Before the code `sms` (the record of the code sent, or null) is checked. Refuses once the
+// pool's wrong codes of the day are spent, except for a try from the place that asked for the
+// code when the account signed in from there (see guardCodeAsked).
+void guardCode(Ctx& c, const std::string& pool, const json* sms, const json* user);
 // A wrong code; answers whether it counts against the code itself (a try from the place that
 // asked for it does; a stranger's tries from elsewhere cannot spend the owner's code).
-bool wrongCode(Ctx& c, const std::string& phone, const json* sms);
+bool wrongCode(Ctx& c, const std::string& pool, const json* sms);
 // What a code's record keeps of the place that asked for it.
 json askedFrom(Ctx& c);
 

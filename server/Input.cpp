@@ -51,10 +51,28 @@ size_t utf16Length(std::string_view text) {
 
 namespace {
 
-enum class Shape { ok, tooDeep, tooMany };
+enum class Shape { ok, tooDeep, tooMany, tooLarge };
 
-// Whether JSON text nests at most `cap` arrays and objects deep and holds at most kMaxElements
-// in each; read without building anything, so a hostile text costs one pass.
+// Whether the integer written from `at` (digits after an optional "-") fits a signed 64-bit
+// one; `end` is set past the number, fraction and exponent included. The parser reads a larger
+// one as a float, where no later check knows it was written as an integer.
+bool integerFits(std::string_view text, size_t at, size_t& end) {
+    bool negative = text[at] == '-';
+    size_t first = at + negative;
+    end = first;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    std::string_view digits = text.substr(first, end - first);
+    bool integer = end == text.size() || (text[end] != '.' && text[end] != 'e' && text[end] != 'E');
+    while (end < text.size() && std::string_view("0123456789.eE+-").find(text[end]) != std::string_view::npos) ++end;
+    if (!integer) return true;
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    std::string_view most = negative ? "9223372036854775808" : "9223372036854775807";
+    return digits.size() < most.size() || (digits.size() == most.size() && digits <= most);
+}
+
+// Whether JSON text nests at most `cap` arrays and objects deep, holds at most kMaxElements
+// in each and writes no integer beyond a signed 64-bit one; read without building anything, so
+// a hostile text costs one pass.
 Shape shapeOf(std::string_view text, int cap) {
     int depth = 0;
     size_t commas[kMaxJsonDepth + 1] = {};
@@ -73,12 +91,18 @@ Shape shapeOf(std::string_view text, int cap) {
             --depth;
         } else if (ch == ',' && depth > 0 && ++commas[depth] >= kMaxElements) {
             return Shape::tooMany;
+        } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
+            size_t end;
+            if (!integerFits(text, i, end)) return Shape::tooLarge;
+            i = end - 1;
         }
     }
     return Shape::ok;
 }
 
 void refuseShape(Shape shape, const std::string& key) {
+    // Every reader takes an integer as a signed 64-bit one.
+    if (shape == Shape::tooLarge) refuse(codes::badParams, (key.empty() ? "请求数据" : "参数" + key) + "超出范围");
     if (shape == Shape::tooDeep) refuse(codes::badParams, (key.empty() ? "请求数据" : "参数" + key) + "嵌套过深");
     if (shape == Shape::tooMany) {
         refuse(codes::badParams,

@@ -16,21 +16,50 @@ int64_t slowDelay(int count, const Limits::Policy& policy) {
 
 Limits::Limits(size_t ceiling) : ceiling_(std::max<size_t>(ceiling, 1)) {}
 
-Limits::Counter& Limits::written(const std::string& key) {
+void Limits::setCeiling(size_t ceiling) {
+    std::lock_guard lock(mutex_);
+    ceiling_ = std::max<size_t>(ceiling, 1);
+}
+
+void Limits::drop(Table::iterator it) {
+    (it->second.kept ? kept_ : asked_).erase(it->second.age);
+    table_.erase(it);
+}
+
+size_t Limits::dropSpent(int64_t now) {
+    size_t dropped = 0;
+    while (!kept_.empty() && now - kept_.front()->second.lastWrite >= kLongestWindow) {
+        drop(kept_.front());
+        ++dropped;
+    }
+    return dropped;
+}
+
+bool Limits::makeRoom(size_t count, int64_t now) {
+    while (table_.size() + count > ceiling_) {
+        if (dropSpent(now) > 0) continue;
+        // Every window of what is asked for is at most a day, so the one written longest ago
+        // matters least; a wrong answer's counter that may still count never goes.
+        if (asked_.empty()) return false;
+        drop(asked_.front());
+    }
+    return true;
+}
+
+Limits::Counter* Limits::written(const std::string& key, bool kept, int64_t now) {
     auto it = table_.find(key);
-    if (it != table_.end()) {
-        ages_.splice(ages_.end(), ages_, it->second.age);
-        return it->second;
+    if (it == table_.end()) {
+        if (!makeRoom(1, now)) return nullptr;
+        it = table_.emplace(key, Counter{}).first;
+        it->second.kept = kept;
+        Ages& ages = kept ? kept_ : asked_;
+        it->second.age = ages.insert(ages.end(), it);
+    } else {
+        Ages& ages = it->second.kept ? kept_ : asked_;
+        ages.splice(ages.end(), ages, it->second.age);
     }
-    // Every window is at most a day, so the counter written longest ago is the one that
-    // matters least; at the ceiling it makes room.
-    while (table_.size() >= ceiling_) {
-        table_.erase(ages_.front());
-        ages_.pop_front();
-    }
-    it = table_.emplace(key, Counter{}).first;
-    it->second.age = ages_.insert(ages_.end(), it);
-    return it->second;
+    it->second.lastWrite = now;
+    return &it->second;
 }
 
 void Limits::dropOlder(std::vector<int64_t>& times, int64_t window, int64_t now) {
@@ -38,20 +67,27 @@ void Limits::dropOlder(std::vector<int64_t>& times, int64_t window, int64_t now)
     times.erase(times.begin(), fresh);
 }
 
+void Limits::record(std::vector<int64_t>& times, int64_t now) {
+    if (times.size() >= kMostTimes) times.erase(times.begin());
+    times.push_back(now);
+}
+
 bool Limits::allow(std::initializer_list<Budget> budgets, int64_t window, int64_t now) {
     std::lock_guard lock(mutex_);
+    size_t missing = 0;
     for (auto& budget : budgets) {
         int used = 0;
         if (auto it = table_.find(budget.key); it != table_.end()) {
             dropOlder(it->second.times, window, now);
             used = static_cast<int>(it->second.times.size());
+        } else {
+            ++missing;
         }
         if (used >= budget.most) return false;
     }
+    if (!makeRoom(missing, now)) return false;
     for (auto& budget : budgets) {
-        auto& times = written(budget.key).times;
-        if (times.size() >= kMostTimes) times.erase(times.begin());
-        times.push_back(now);
+        if (Counter* counter = written(budget.key, false, now)) record(counter->times, now);
     }
     return true;
 }
@@ -66,11 +102,12 @@ int64_t Limits::wait(const std::string& key, const Policy& policy, int64_t now) 
 
 int Limits::failed(const std::string& key, const Policy& policy, int64_t now) {
     std::lock_guard lock(mutex_);
-    auto& counter = written(key);
-    if (counter.failures > 0 && now - counter.lastFailure > policy.forgiveAfter) counter.failures = 0;
-    ++counter.failures;
-    counter.lastFailure = now;
-    return counter.failures;
+    Counter* counter = written(key, true, now);
+    if (!counter) return 0;
+    if (counter->failures > 0 && now - counter->lastFailure > policy.forgiveAfter) counter->failures = 0;
+    ++counter->failures;
+    counter->lastFailure = now;
+    return counter->failures;
 }
 
 void Limits::succeeded(const std::string& key) {
@@ -91,22 +128,37 @@ int Limits::spent(const std::string& key, int64_t window, int64_t now) {
 
 void Limits::spend(const std::string& key, int64_t now) {
     std::lock_guard lock(mutex_);
-    auto& times = written(key).times;
-    if (times.size() >= kMostTimes) times.erase(times.begin());
-    times.push_back(now);
+    if (Counter* counter = written(key, true, now)) record(counter->times, now);
+}
+
+bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now) {
+    std::lock_guard lock(mutex_);
+    size_t missing = 0;
+    for (auto& key : keys) missing += !table_.contains(key);
+    if (missing == 0) return true;
+    dropSpent(now);
+    size_t share = ownPlace ? ceiling_ - ceiling_ / 4 : ceiling_ / 2;
+    return kept_.size() + missing <= std::max<size_t>(share, 1);
 }
 
 void Limits::forget(const std::string& prefix) {
     std::lock_guard lock(mutex_);
-    for (auto it = table_.lower_bound(prefix); it != table_.end() && it->first.starts_with(prefix);) {
-        ages_.erase(it->second.age);
-        it = table_.erase(it);
-    }
+    for (auto it = table_.lower_bound(prefix); it != table_.end() && it->first.starts_with(prefix);) drop(it++);
 }
 
 size_t Limits::size() {
     std::lock_guard lock(mutex_);
     return table_.size();
+}
+
+size_t Limits::kept() {
+    std::lock_guard lock(mutex_);
+    return kept_.size();
+}
+
+size_t Limits::ceiling() {
+    std::lock_guard lock(mutex_);
+    return ceiling_;
 }
 
 }  // namespace tolvane_server

@@ -16,21 +16,34 @@ namespace tolvane_server {
 // logins per account and address. They live in memory for as long as the server runs; every
 // request consults them before it does the work being limited.
 //
-// Strangers choose the keys (any phone number, any address of their network), so the table
-// holds at most `ceiling` counters: a new one beyond it pushes out the one written longest
-// ago. Each counter keeps at most kMostTimes times, so the table's memory has a fixed bound
-// whatever stream of requests comes (bench/guard_memory.cpp measures it).
+// Two kinds share one table of at most `ceiling` counters:
+//  - what was asked for (`allow`: codes and registrations per phone and network). Strangers
+//    choose these keys freely (any number, any address of their network), so the one written
+//    longest ago makes room for a new one: a flood of them only pushes out its own kind.
+//  - what wrong answers spent (`spend`, `failed`: passwords, codes, class phones). These are
+//    counted only against what exists (an account, a code sent, a confirmed class), whose
+//    own budgets bound how many a day can make; a counter of this kind is never pushed out
+//    while it may still count, that is until kLongestWindow after its last write, so no
+//    stream of requests gives a spent budget back. New ones take at most three quarters of
+//    the table (see `canCount`), so the other kind always keeps room.
+// Each counter keeps at most kMostTimes times, so the table's memory has a fixed bound whatever
+// stream of requests comes (bench/guard_memory.cpp measures it).
 class Limits {
   public:
     static constexpr size_t kDefaultCeiling = 200000;
     // More than any budget counts: older times are of no use.
     static constexpr size_t kMostTimes = 64;
+    // No budget, lock or forgiveness looks further back than a day.
+    static constexpr int64_t kLongestWindow = 24 * 60 * 60 * 1000;
 
     explicit Limits(size_t ceiling = kDefaultCeiling);
+    // Changes the most counters held (a server sets it before its first request).
+    void setCeiling(size_t ceiling);
 
     // Records an attempt under each key unless one of them already holds its most attempts
     // within `window` milliseconds before `now`; answers whether it may go ahead. A refusal
-    // records nothing, under any of the keys.
+    // records nothing, under any of the keys; so does a table full of wrong answers' counters
+    // that may still count.
     struct Budget {
         std::string key;
         int most;
@@ -55,31 +68,50 @@ class Limits {
     int spent(const std::string& key, int64_t window, int64_t now);
     void spend(const std::string& key, int64_t now);
 
+    // Whether a wrong answer could be counted under every one of these keys: each holds a
+    // counter already, or the wrong answers' counters that may still count stay within their
+    // share of the table with the missing ones added: half for a try from a place the account
+    // never signed in from, three quarters from one of its own places, so that what is asked
+    // for always keeps a quarter. A guard asks before it checks an answer and refuses the try
+    // when not: a wrong answer is never let through uncounted.
+    bool canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now);
+
     // Drops every failure and budget whose key starts with `prefix`.
     void forget(const std::string& prefix);
 
-    // Counters held now, and the most the table holds.
+    // Counters held now, those of wrong answers among them, and the most the table holds.
     size_t size();
-    size_t ceiling() const { return ceiling_; }
+    size_t kept();
+    size_t ceiling();
 
   private:
     struct Counter;
     using Table = std::map<std::string, Counter, std::less<>>;
+    using Ages = std::list<Table::iterator>;
     struct Counter {
         std::vector<int64_t> times;  // oldest first, at most kMostTimes
         int failures = 0;
         int64_t lastFailure = 0;
-        std::list<Table::iterator>::iterator age;  // its place in `ages_`
+        int64_t lastWrite = 0;
+        bool kept = false;  // a wrong answer's: never pushed out while it may count
+        Ages::iterator age;  // its place in `asked_` or `kept_`
     };
-    // The counter under `key`, made (pushing out the oldest when full) and marked as written now.
-    Counter& written(const std::string& key);
+    // The counter under `key` (made when there is room, of the kind `kept`), marked as written
+    // now; null when the table is full of counters that may not go.
+    Counter* written(const std::string& key, bool kept, int64_t now);
+    // Drops wrong answers' counters that can no longer count; answers how many went.
+    size_t dropSpent(int64_t now);
+    // Room for `count` new counters, pushing out what may go; false when there is none.
+    bool makeRoom(size_t count, int64_t now);
+    void drop(Table::iterator it);
+    static void record(std::vector<int64_t>& times, int64_t now);
     static void dropOlder(std::vector<int64_t>& times, int64_t window, int64_t now);
 
-    const size_t ceiling_;
+    size_t ceiling_;
     std::mutex mutex_;
     Table table_;
-    // The counters from the one written longest ago to the latest.
-    std::list<Table::iterator> ages_;
+    // Each kind's counters from the one written longest ago to the latest.
+    Ages asked_, kept_;
 };
 
 }  // namespace tolvane_server

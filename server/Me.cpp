@@ -81,10 +81,10 @@ json changePassword(Ctx& c) {
     std::string phone = str(c.me, "phone");
     guardPassword(c, phone, &c.me);
     if (!verifyPassword(old, str(c.me, "pw"))) {
-        wrongPassword(c, phone, true);
+        wrongPassword(c, phone, &c.me);
         noRight("原密码不正确");
     }
-    rightPassword(c, phone);
+    rightPassword(c, phone, &c.me);
     signedInFrom(c, c.me);
     c.me["pw"] = hashPassword(fresh, c.settings.hashIterations);
     c.db.put("user", c.me);

@@ -15,6 +15,7 @@
 #include "Crypto.h"
 #include "DataFolder.h"
 #include "Decode.h"
+#include "Guards.h"
 #include "Http.h"
 #include "Input.h"
 #include "Limits.h"
@@ -365,10 +366,12 @@ Server::Server(Settings settings) : impl_(std::make_unique<Impl>()) {
                       << " holds no data; it is not seeded (--seed demo seeds it)\n";
         }
         dropGoneClasses(*impl_->store, s.clock ? s.clock() : nowMs());
+        hashStoredDevices(*impl_->store, s.clock ? s.clock() : nowMs());
     } catch (const std::exception& error) {
         // Say which folder: a read-only or damaged one is what the operator has to fix.
         throw std::runtime_error(dataFolderFailure(s.dataDir, error));
     }
+    impl_->limits.setCeiling(s.counterCeiling);
     addAccountRoutes(impl_->routes);
     addBadgeRoutes(impl_->routes);
     addFeedRoutes(impl_->routes);

@@ -52,6 +52,8 @@ struct Settings {
     size_t bodyMemory = 64 * 1024 * 1024;
     size_t bodyMemoryPerAddress = 0;
     bool quiet = false;
+    // The most counters of attempts held in memory (codes asked for, wrong passwords, ...).
+    size_t counterCeiling = 200000;
     // Bytes of pictures one account may upload in all, and bytes of one picture (the default
     // request's whole size, kept when an operator lets requests carry more).
     int64_t uploadQuota = int64_t{200} * 1024 * 1024;

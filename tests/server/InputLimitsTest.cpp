@@ -90,6 +90,36 @@ TEST_F(ServerTest, NumbersOutsideTheirRangeAreRefused) {
     EXPECT_FALSE(find("user", "phone", kNewcomer).value("isRegist", true));
 }
 
+// An integer past 64 bits is read by the parser as a float, which no later check knows was
+// written as an integer: it is refused where the request comes in, in a field no handler reads
+// too, and inside the JSON text a field carries; the largest that fit still pass.
+TEST_F(ServerTest, IntegersBeyondSixtyFourBitsAreRefusedOnArrival) {
+    std::string teacher = login(kTeacher);
+    auto signIn = [&](const std::string& source) {
+        return postRaw("user/login.do",
+                       R"({"phone": "13800000003", "password": "demo1234", "imei": "t", "source": )" + source + "}",
+                       "application/json");
+    };
+    struct Case {
+        const char* source;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"18446744073709551616", "10001"},     {"-9223372036854775809", "10001"},
+        {"123456789012345678901234", "10001"}, {"[1, {\"a\": 99999999999999999999}]", "10001"},
+        {"9223372036854775807", "00000"},      {"-9223372036854775808", "00000"},
+        {"1.8446744073709552e19", "00000"},    {"18446744073709551616.5", "00000"},
+    };
+    for (auto& c : cases) {
+        json answer = signIn(c.source);
+        EXPECT_EQ(code(answer), c.code) << c.source << ": " << answer.dump();
+    }
+    std::string topic = R"({"title": "t", "content": "x", "classIds": [], "unread": 18446744073709551616})";
+    json inside = multipart("topic/publish.do", {{"topic", topic, "", ""}}, teacher);
+    EXPECT_EQ(code(inside), "10001") << inside.dump();
+    EXPECT_NE(inside.value("desc", "").find("超出范围"), std::string::npos) << inside.dump();
+}
+
 TEST_F(ServerTest, UploadsAreDecodedBeforeTheyAreStoredAndAvatarsAreOurOwnPictures) {
     std::string mother = login(kMother), newcomer = login(kNewcomer);
     std::string picture = samplePicture();

@@ -5,21 +5,65 @@
 
 namespace tolvane_server::test {
 
-TEST(Limits, HoldAtMostTheirCeilingAndTheCounterWrittenLongestAgoGoesFirst) {
+// What was asked for makes room, the one written longest ago first; what wrong answers spent
+// stays through any flood of it for as long as it may count (a day after its last write).
+TEST(Limits, HoldAtMostTheirCeilingAndOnlyWhatWasAskedForIsPushedOut) {
     Limits limits(100);
-    limits.spend("early", 0);
+    for (int i = 0; i < 50; ++i) limits.spend("pwfail:owner", i);
+    limits.failed("pw:owner@net", {3, 10, kMinute, kDay}, 0);
+    ASSERT_TRUE(limits.allow({{"early", 5}}, kHour, 0));
     for (int i = 0; i < 1000; ++i) {
-        limits.spend("phone" + std::to_string(i), i);
-        if (i % 50 == 0) limits.spend("early", i);  // written again: young again
+        ASSERT_TRUE(limits.allow({{"asked" + std::to_string(i), 5}}, kHour, i));
+        if (i % 50 == 0) {
+            ASSERT_TRUE(limits.allow({{"early", 1000}}, kHour, i));  // written again: young again
+        }
         EXPECT_LE(limits.size(), 100u) << i;
     }
-    EXPECT_EQ(limits.spent("phone999", kDay, 1000), 1);
-    EXPECT_EQ(limits.spent("phone0", kDay, 1000), 0) << "pushed out";
-    EXPECT_GT(limits.spent("early", kDay, 1000), 0) << "kept while it is written";
+    EXPECT_EQ(limits.spent("asked999", kHour, 1000), 1);
+    EXPECT_EQ(limits.spent("asked0", kHour, 1000), 0) << "pushed out";
+    EXPECT_GT(limits.spent("early", kHour, 1000), 0) << "kept while it is written";
+    EXPECT_EQ(limits.spent("pwfail:owner", kDay, 1000), 50) << "a spent budget stays spent";
+    EXPECT_GT(limits.wait("pw:owner@net", {0, 1, kMinute, kDay}, 1000), 0) << "and so does a failure";
+    EXPECT_EQ(limits.kept(), 2u);
+
+    // A day after its last write a wrong answer's counter counts nothing and makes room.
+    int64_t later = kDay + 50;
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(limits.allow({{"later" + std::to_string(i), 5}}, kHour, later));
+    EXPECT_EQ(limits.kept(), 0u);
+    EXPECT_EQ(limits.size(), 100u);
 
     // One counter keeps no more times than a budget can use.
-    for (int i = 0; i < 1000; ++i) limits.spend("busy", 2000 + i);
-    EXPECT_EQ(limits.spent("busy", kDay, 3000), static_cast<int>(Limits::kMostTimes));
+    for (int i = 0; i < 1000; ++i) limits.spend("busy", later + i);
+    EXPECT_EQ(limits.spent("busy", kDay, later + 1000), static_cast<int>(Limits::kMostTimes));
+}
+
+// New wrong answers' counters take at most half the table from places an account never signed
+// in from and three quarters from its own: what is asked for keeps the rest. A counter that
+// exists can always count more.
+TEST(Limits, WrongAnswersCountOnlyWithinTheirShare) {
+    Limits limits(8);
+    for (const char* key : {"a", "b", "c", "d"}) {
+        ASSERT_TRUE(limits.canCount({key}, false, 0)) << key;
+        limits.spend(key, 0);
+    }
+    EXPECT_FALSE(limits.canCount({"e"}, false, 1)) << "a stranger's new counter";
+    EXPECT_TRUE(limits.canCount({"a", "d"}, false, 1)) << "counters that exist";
+    EXPECT_TRUE(limits.canCount({"e", "f"}, true, 1)) << "an account's own place";
+    EXPECT_FALSE(limits.canCount({"e", "f", "g"}, true, 1));
+    limits.spend("e", 1);
+    limits.spend("f", 1);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(limits.allow({{"asked" + std::to_string(i), 5}}, kHour, 2)) << i;
+    EXPECT_EQ(limits.size(), 8u);
+    EXPECT_EQ(limits.kept(), 6u);
+    EXPECT_TRUE(limits.canCount({"g"}, false, kDay + 1)) << "a day later";
+
+    // A table full of wrong answers' counters that may still count takes nothing new.
+    Limits full(2);
+    full.spend("a", 0);
+    full.spend("b", 0);
+    EXPECT_FALSE(full.allow({{"asked", 5}}, kHour, 1));
+    EXPECT_EQ(full.size(), 2u);
+    EXPECT_EQ(full.spent("a", kDay, 1), 1);
 }
 
 TEST(Limits, ABudgetThatRefusesRecordsNothing) {
@@ -76,6 +120,71 @@ TEST_F(ServerTest, ARefusedNetworkGrowsNoCounterAndSpendsNoPhonesBudget) {
         json asked = postFrom("127.0.0.2", "user/sendValidCode.do", {{"phone", kFather}});
         EXPECT_EQ(code(asked), "00000") << "the owner's code " << i << ": " << asked.dump();
     }
+}
+
+// A stranger spends an account's wrong passwords, a phone's wrong codes and an account's
+// wrong class phones, then floods the counters with cheap requests, each inside its network's
+// budget, until the table is full many times over: every spent budget still refuses him, the
+// right code among them, and the owner is let in as before.
+TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
+    constexpr size_t kCeiling = 400;
+    *clock = 1'800'000'000'000;
+    restartWith([clock = clock](Settings& s) {
+        s.clock = [clock] { return clock->load(); };
+        s.counterCeiling = kCeiling;
+    });
+    login(kFather);
+    login(kTeacher);
+    auto reset = [&](const char* address, const char* sms) {
+        return code(postFrom(address, "user/password/reset.do",
+                             {{"phone", kFather}, {"validCode", sms}, {"password", "taken12"}}));
+    };
+    auto askCode = [&](const char* address) {
+        return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
+    };
+    for (int round = 0; round < 4; ++round) {
+        advance(13 * kMinute);
+        ASSERT_EQ(askCode("127.0.0.2"), "00000") << round;
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(reset("127.0.0.2", "000000"), "10001") << round << " " << i;
+    }
+    for (int i = 0; i < 50; ++i) {
+        advance(10 * kSecond);
+        json answer = postFrom("127.0.0." + std::to_string(10 + i % 10), "user/login.do",
+                               {{"phone", kTeacher}, {"password", "guess12"}});
+        ASSERT_EQ(code(answer), "10003") << i << ": " << answer.dump();
+    }
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    auto addChild = [&](const std::string& token, const std::string& phone) {
+        return code(postFrom("127.0.0.5", "user/addChild.do",
+                             {{"name", "钱小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", phone}},
+                             token));
+    };
+    std::string throwaway = signUp("13612348000", 0, "127.0.0.5");
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(addChild(throwaway, "1350000" + std::to_string(1000 + i)), "10003") << i;
+
+    // Code requests for made-up numbers, 15 from each of 60 networks: 960 new counters.
+    for (int network = 0; network < 60; ++network) {
+        std::string address = "127.0.1." + std::to_string(network + 1);
+        for (int i = 0; i < 15; ++i) {
+            std::string phone = "135" + std::to_string(10000000 + network * 100 + i);
+            ASSERT_EQ(code(postFrom(address, "user/sendValidCode.do", {{"phone", phone}})), "10004") << address;
+        }
+    }
+    EXPECT_EQ(server->limits().size(), kCeiling) << "the table was full";
+
+    advance(13 * kMinute);
+    EXPECT_EQ(askCode("127.0.0.2"), "10005") << "the 21st code";
+    for (int i = 21; i < 40; ++i) EXPECT_EQ(reset("127.0.0.2", "000000"), "10005") << i;
+    EXPECT_EQ(reset("127.0.0.2", "2468"), "10005") << "the right code as the 40th try";
+    json password = postFrom("127.0.0.30", "user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}});
+    EXPECT_EQ(code(password), "10005") << "the 51st password: " << password.dump();
+    EXPECT_EQ(addChild(throwaway, kHeadTeacher), "10005") << "the 11th class phone";
+
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}})), "00000") << "unchanged";
+    ASSERT_EQ(askCode("127.0.0.1"), "00000") << "the owner asks where she signed in";
+    EXPECT_EQ(reset("127.0.0.1", "2468"), "00000");
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}})), "00000")
+        << "the teacher where he signed in before";
 }
 
 }  // namespace tolvane_server::test

@@ -7,6 +7,7 @@
 #include "Server.h"
 #include "ServerFixture.h"
 #include "Sessions.h"
+#include "Store.h"
 
 namespace tolvane_server::test {
 
@@ -206,6 +207,103 @@ TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHerPlacesAndARese
         code(post("user/password/reset.do", {{"phone", kTeacher}, {"validCode", "2468"}, {"password", "fresh12"}})),
         "00000");
     EXPECT_EQ(code(postFrom("127.0.0.30", "user/login.do", {{"phone", kTeacher}, {"password", "fresh12"}})), "00000");
+}
+
+// A stranger on the owner's network (her home Wi-Fi) locks that network out of her account
+// with 10 wrong passwords and keeps it locked with one every quarter hour; the device she
+// signed in from is a place of its own and takes her right password all along. Her device's
+// own wrong passwords lock that device alone.
+TEST_F(ServerTest, AStrangerOnTheOwnersNetworkNeverLocksHerOwnDevice) {
+    useTestClock();
+    auto from = [&](const char* device, const char* password) {
+        json body = {{"phone", kTeacher}, {"password", password}};
+        if (*device) body["imei"] = device;
+        return code(post("user/login.do", body));
+    };
+    ASSERT_EQ(from("owners-phone", "demo1234"), "00000");
+    for (int i = 0; i < 10; ++i) {
+        advance(kMinute + kSecond);
+        EXPECT_EQ(from(i % 2 ? "strangers-phone" : "", "guess12"), "10003") << i;
+    }
+    advance(kSecond);
+    EXPECT_EQ(from("strangers-phone", "demo1234"), "10005") << "the network is locked";
+    EXPECT_EQ(from("", "demo1234"), "10005") << "for a try naming no device too";
+    EXPECT_EQ(from("owners-phone", "demo1234"), "00000") << "not for her device";
+    for (int i = 0; i < 4; ++i) {
+        advance(15 * kMinute + kSecond);
+        EXPECT_EQ(from("strangers-phone", "guess12"), "10003") << i;
+        EXPECT_EQ(from("strangers-phone", "demo1234"), "10005") << "locked again at once " << i;
+        EXPECT_EQ(from("owners-phone", "demo1234"), "00000") << i;
+    }
+
+    for (int i = 0; i < 10; ++i) {
+        advance(kMinute + kSecond);
+        EXPECT_EQ(from("owners-phone", "typo123"), "10003") << i;
+    }
+    EXPECT_EQ(from("owners-phone", "demo1234"), "10005") << "her device's own failures lock it";
+    EXPECT_EQ(code(postFrom("127.0.0.2", "user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}})), "00000")
+        << "another network";
+}
+
+// A device id lets its holder past the locks of a network: the user record keeps it only as
+// a hash, like the networks. A record written when registration kept the id in the clear has
+// it turned into a place of the account when the server starts, and that device still counts
+// as the account's own.
+TEST_F(ServerTest, DeviceIdsAreKeptOnlyAsHashesOldRecordsIncluded) {
+    useTestClock();
+    json made = post("user/password/set.do", {{"phone", "13612346500"},
+                                               {"validCode", "1234"},
+                                               {"password", "abc123"},
+                                               {"role", 0},
+                                               {"imei", "device-id-7f3a"}});
+    ASSERT_EQ(code(made), "00000") << made.dump();
+    EXPECT_EQ(find("user", "phone", "13612346500").dump().find("device-id-7f3a"), std::string::npos);
+
+    std::string id = idOf("user", "phone", kMother);
+    json old = *server->store().get("user", id);
+    old.erase("places");
+    old["imei"] = "old-tablet-42";
+    transaction(server->store(), [&] { server->store().put("user", old); });
+    restartWith([clock = clock](Settings& s) { s.clock = [clock] { return clock->load(); }; });
+    json migrated = *server->store().get("user", id);
+    EXPECT_EQ(migrated.dump().find("old-tablet-42"), std::string::npos) << migrated.dump();
+
+    for (int i = 0; i < 50; ++i) {
+        advance(10 * kSecond);
+        json answer = postFrom("127.0.0." + std::to_string(10 + i % 10), "user/login.do",
+                               {{"phone", kMother}, {"password", "guess12"}});
+        ASSERT_EQ(code(answer), "10003") << i << ": " << answer.dump();
+    }
+    auto signIn = [&](const char* device) {
+        return code(postFrom("127.0.0.40", "user/login.do",
+                             {{"phone", kMother}, {"password", "demo1234"}, {"imei", device}}));
+    };
+    EXPECT_EQ(signIn("another-device"), "10005");
+    EXPECT_EQ(signIn("old-tablet-42"), "00000") << "the device it registered from";
+}
+
+// A reset proves the phone is at hand where it is made: that place becomes the account's own,
+// as a sign-in would make it, and strangers who then spend the account's wrong passwords of
+// the day do not hold the owner there.
+TEST_F(ServerTest, APlaceThatResetThePasswordIsTheAccountsOwn) {
+    useTestClock();
+    ASSERT_EQ(code(postFrom("127.0.0.40", "user/sendValidCode.do", {{"phone", kFather}})), "00000");
+    ASSERT_EQ(code(postFrom("127.0.0.40", "user/password/reset.do",
+                            {{"phone", kFather}, {"validCode", "2468"}, {"password", "taken12"}, {"imei", "new-phone"}})),
+              "00000");
+    for (int i = 0; i < 50; ++i) {
+        advance(10 * kSecond);
+        json answer = postFrom("127.0.0." + std::to_string(10 + i % 10), "user/login.do",
+                               {{"phone", kFather}, {"password", "guess12"}});
+        ASSERT_EQ(code(answer), "10003") << i << ": " << answer.dump();
+    }
+    auto signIn = [&](const char* address, const char* device) {
+        return code(
+            postFrom(address, "user/login.do", {{"phone", kFather}, {"password", "taken12"}, {"imei", device}}));
+    };
+    EXPECT_EQ(signIn("127.0.0.41", "another-phone"), "10005") << "a place it never used";
+    EXPECT_EQ(signIn("127.0.0.40", "another-phone"), "00000") << "the network it reset from";
+    EXPECT_EQ(signIn("127.0.0.42", "new-phone"), "00000") << "the device it reset from";
 }
 
 // Changing the password checks the old one as a login does, under the same guard: a session
@@ -453,6 +551,50 @@ TEST_F(ServerTest, InvitationCodesAreRationedAndSpentLikeResetCodes) {
     advance(kMinute);
     EXPECT_EQ(code(get("user/regist/sendValidCode.do", {{"phone", invited}}, mother)), "10005");
     EXPECT_EQ(code(accept("2468")), "00000");
+}
+
+// Four free accounts, each with a child nobody verified, invite the same number and spend
+// wrong codes on their own invitations: each invitation has its own 20 a day, and the real
+// mother's invitation of that number takes her right code.
+TEST_F(ServerTest, StrangersInvitingTheSameNumberSpendOnlyTheirOwnInvitations) {
+    useTestClock();
+    const char* invited = "13612346100";
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    std::vector<std::string> strangers;
+    for (int i = 0; i < 4; ++i) {
+        std::string address = "127.0.0." + std::to_string(20 + i);
+        std::string token = signUp("1361234620" + std::to_string(i), 0, address);
+        ASSERT_EQ(code(post("user/addChild.do",
+                            {{"name", "钱小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", ""}},
+                            token)),
+                  "00000");
+        strangers.push_back(token);
+    }
+    auto ask = [&](const std::string& token) {
+        return code(get("user/regist/sendValidCode.do", {{"phone", invited}}, token));
+    };
+    auto accept = [&](const std::string& token, const char* sms) {
+        return code(post("user/invite/password/set.do", {{"phone", invited}, {"validCode", sms}, {"password", "papa12"}},
+                         token));
+    };
+    for (int round = 0; round < 4; ++round) {
+        advance(kMinute);
+        ASSERT_EQ(ask(strangers[0]), "00000") << round;
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(accept(strangers[0], "000000"), "10001") << round << " " << i;
+    }
+    advance(kMinute);
+    EXPECT_EQ(ask(strangers[0]), "10005") << "his invitation's 21st code";
+    advance(kHour);
+    for (int n = 1; n < 4; ++n) {
+        ASSERT_EQ(ask(strangers[n]), "00000") << n;
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(accept(strangers[n], "000000"), "10001") << n << " " << i;
+    }
+
+    advance(kHour);
+    std::string mother = login(kMother);
+    ASSERT_EQ(ask(mother), "00000");
+    EXPECT_EQ(accept(mother, "2468"), "00000") << "after 35 wrong codes on other invitations";
+    EXPECT_EQ(code(post("user/login.do", {{"phone", invited}, {"password", "papa12"}})), "00000");
 }
 
 // Only the inviting parent tries an invitation's code: another signed-in parent naming the same
