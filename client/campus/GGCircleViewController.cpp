@@ -425,9 +425,10 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     // The page is made into topics where the reply was parsed; the success block shows it.
     auto made = std::make_shared<MadeFeedPage>();
     auto request = ScreenRequest::get(kFeedPath, Value(std::move(parameters)));
-    // A class not open yet shows its steps: the server's word that the user is not yet one of
-    // its members would only cover them.
-    if (classItem && !classItem->isActive.boolValue()) request.quietRefusal();
+    // A class not open yet shows its steps, and one the user waits to be let into says so in
+    // its tips: the server's word that she is not yet one of its members would only cover them.
+    const long long joined = classItem ? classItem->isJoined.integerValue() : 1;
+    if (classItem && (!classItem->isActive.boolValue() || joined == 0 || joined == 2)) request.quietRefusal();
     std::move(request)
         .heardAfterClose()
         .onEnd([self] { self->endLoading(); })

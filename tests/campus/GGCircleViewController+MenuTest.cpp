@@ -309,9 +309,17 @@ TEST_F(GGCircleViewControllerMenuTest, TheFailedClassAlertComesOncePerReloadNotA
 // to the tab brings the refreshed user, and the class shows open: the steps go, its rows and
 // its meeting banner's section come, under the same title.
 TEST_F(GGCircleViewControllerMenuTest, AClassTheSchoolOpensShowsOpenOnTheNextVisitWithNoRefusalOverItsSteps) {
+    server.on("GET", kFeed, StubReply::json(parseJson(R"({"code":"10001","desc":"您不是该班级的成员"})")));
+    // An open class she waits to be let into says so in its tips, and nothing more.
+    signIn(R"({"uId":"u1","role":1,"classNew":[{"id":"c3","name":"初一(3)班","isActive":1}]})");
+    openAndSettle();
+    waitFor(kFeed, 1);
+    EXPECT_TRUE(ui::test::isTextShown("身份验证中，请等待。审核结果请留意新消息"))
+        << ::testing::PrintToString(ui::test::shownTexts());
+
     const char* waiting = R"({"uId":"u1","role":1,"classNew":[{"id":"c4","name":"初一(5)班","isActive":0}]})";
     signIn(waiting);
-    server.on("GET", kFeed, StubReply::json(parseJson(R"({"code":"10001","desc":"您不是该班级的成员"})")));
+    server.clearRequests();
     openAndSettle();
     waitFor(kFeed, 1);
     EXPECT_EQ(screen->titleLabel()->text(), "初一(5)班");
