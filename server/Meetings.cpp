@@ -445,6 +445,30 @@ json personMeetings(Ctx& c) {
     return {{"signInPM", signedIn}, {"unSignInPM", notSigned}};
 }
 
+// No class travels with a meeting: it belongs to the classes whose people were chosen. A
+// parent's children's classes that the publisher reaches tell which; a parent with children in
+// several of them picks none (her invitation reminds her), so that a mother of two does not
+// carry a meeting into her other child's class. A class is chosen when some invited parent
+// is of it alone. A meeting for nobody in particular is for the publisher's own classes.
+json classesChosen(Ctx& c, const json& invitees) {
+    auto reach = memberClassIds(c, c.me);
+    if (invitees.empty()) {
+        const int role = c.me.value("role", 0);
+        return role == 2 || role == 3 ? c.me.value("classes", json::array()) : json(reach);
+    }
+    json classes = json::array();
+    for (auto& uid : strings(invitees)) {
+        auto user = c.db.get("user", uid);
+        if (!user || isStaff(*user)) continue;
+        std::vector<std::string> theirs;
+        for (auto& cid : memberClassIds(c, *user)) {
+            if (std::find(reach.begin(), reach.end(), cid) != reach.end()) theirs.push_back(cid);
+        }
+        if (theirs.size() == 1) addUnique(classes, theirs.front());
+    }
+    return classes;
+}
+
 json meetingsPublish(Ctx& c) {
     if (!isStaff(c.me)) noRight("只有老师可以发布家长会");
     json fields = parseOutside(c.text("pm"));
@@ -475,18 +499,7 @@ json meetingsPublish(Ctx& c) {
         if (!canCall(c, c.me, *invitee)) noRight("只能邀请您班级的老师和家长");
         addUnique(invitees, uid.get<std::string>());
     }
-    // No class travels with a meeting: it is for the publisher's classes and the invitees'.
-    auto reach = memberClassIds(c, c.me);
-    json classes = json(reach);
-    if (c.me.value("role", 0) == 2 || c.me.value("role", 0) == 3) classes = c.me.value("classes", json::array());
-    // An invited parent brings the classes of their children that the publisher reaches, no other.
-    for (auto& uid : strings(invitees)) {
-        if (auto user = c.db.get("user", uid); user && !isStaff(*user)) {
-            for (auto& cid : memberClassIds(c, *user)) {
-                if (std::find(reach.begin(), reach.end(), cid) != reach.end()) addUnique(classes, cid);
-            }
-        }
-    }
+    json classes = classesChosen(c, invitees);
     std::map<std::string, const Upload*> files;
     for (auto& file : c.files) {
         if (file.name == "images") files[file.filename] = &file;

@@ -1,5 +1,6 @@
 #include "Rights.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -39,6 +40,8 @@ void confirmClass(Ctx& c, json& cls, const std::string& phone) {
     std::string makerPhone = str(cls, cls.contains("makerPhone") ? "makerPhone" : "teacherPhone");
     cls["teacherPhone"] = phone;
     cls["confirmed"] = true;
+    // A confirmed class is an open one: its people see it open, not waiting for its school.
+    cls["isActive"] = true;
     cls.erase("makerPhone");
     c.db.put("class", cls);
     std::string id = str(cls, "id"), maker = str(cls, "madeBy");
@@ -73,14 +76,17 @@ int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grad
                {"grade", grade},       {"index", index},
                {"schoolId", schoolId}, {"teacherUId", ""},
                {"teacherName", ""},    {"teacherPhone", confirmed ? phone : ""},
-               {"isActive", false},    {"year", 2014},
+               {"isActive", confirmed}, {"year", 2014},
                {"dateCreate", c.now},  {"confirmed", confirmed},
                {"madeBy", c.uid()}};
         if (!confirmed) cls["makerPhone"] = phone;
         c.db.put("class", cls);
-        if (!confirmed && !c.settings.quiet) {
-            std::cout << "tolvane-server: class " << str(cls, "id") << " (" << str(cls, "name") << ") of school "
-                      << schoolId << " waits for its school's staff to confirm it" << std::endl;
+        if (!confirmed) {
+            tellStaffClassWaits(c.db, c.now, cls, str(me, "name"));
+            if (!c.settings.quiet) {
+                std::cout << "tolvane-server: class " << str(cls, "id") << " (" << str(cls, "name") << ") of school "
+                          << schoolId << " waits for its school's staff to confirm it" << std::endl;
+            }
         }
     } else if (!confirmedClass(cls) && staff && !phone.empty()) {
         // Without a phone a staff member's word confirms nothing: the class keeps waiting.
@@ -100,6 +106,37 @@ int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grad
     }
     addUnique(me["classFail"], id);
     return 2;
+}
+
+void tellStaffClassWaits(Store& store, int64_t now, const json& cls, const std::string& makerName) {
+    const std::string school = str(cls, "schoolId"), name = str(cls, "name");
+    if (school.empty()) return;
+    const int grade = cls.value("grade", 0);
+    std::vector<std::string> staff;
+    store.each("user", "schoolId", school, [&](json& user) {
+        const int role = user.value("role", 0);
+        json grades = user.value("grades", json::array());
+        const bool ofItsGrade = std::find(grades.begin(), grades.end(), grade) != grades.end();
+        const bool confirms = role == 3 || role == 4 || (role == 2 && ofItsGrade);
+        if (confirms && str(user, "id") != str(cls, "madeBy")) staff.push_back(str(user, "id"));
+        return true;
+    });
+    const std::string maker = makerName.empty() ? "一位老师" : makerName;
+    const std::string content = maker + "新建的" + name + "等待学校确认：点此打开资料，点“+添加班级”，选择" + name +
+                                "，填写班主任手机号码并提交，班级即开通。未确认的班级" +
+                                std::to_string(kWaitingClassDays) + "天后撤销。";
+    for (auto& uid : staff) {
+        store.put("notice", {{"id", store.nextId()},
+                             {"toUid", uid},
+                             {"type", kClassWaitsNotice},
+                             {"contentId", str(cls, "id")},
+                             {"content", content},
+                             {"exContent", name},
+                             {"time", now},
+                             {"senderId", ""},
+                             {"remark", ""},
+                             {"read", false}});
+    }
 }
 
 bool canReadTopic(Ctx& c, const json& topic) {

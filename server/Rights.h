@@ -31,6 +31,13 @@ std::string refuseClass(Store& store, const std::string& id);
 // confirm a class that is new or not yet confirmed. The school's staff confirm such a class,
 // with the phone they give, and join it. `cls` is the class found, or null: then the new one.
 int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grade, int index, const std::string& phone);
+// The notice that tells the school's staff a class waits for them: a system notice whose tap
+// opens the profile editor, where staff confirm a class.
+constexpr int kClassWaitsNotice = 12;
+// Tells the staff who confirm classes (the school's principal and counsellors, the grade heads
+// of its grade) that `cls`, made by the teacher named `makerName`, waits, and how it is
+// confirmed: a notice in each one's messages.
+void tellStaffClassWaits(Store& store, int64_t now, const json& cls, const std::string& makerName);
 // A topic published to classes is for the members of those classes and the school's staff;
 // school-wide and public topics are for everyone.
 bool canReadTopic(Ctx& c, const json& topic);

@@ -5,6 +5,7 @@
 #include "Crypto.h"
 #include "Images.h"
 #include "Model.h"
+#include "Rights.h"
 #include "Server.h"
 #include "Sessions.h"
 
@@ -710,6 +711,8 @@ void seedDemo(Store& store, const Settings& settings, int64_t now) {
                     &chenMum, &huangDad, &wuMum, &newcomer}) {
         s.put("user", *u);
     }
+    // The staff are told of the demo teacher's waiting class as of any other.
+    tellStaffClassWaits(store, now, c4, str(teacher, "name"));
 }
 
 }  // namespace tolvane_server

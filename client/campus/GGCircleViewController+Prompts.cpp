@@ -14,8 +14,8 @@
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "core/ZJUtils.h"
-#include "foundation/UserDefaults.h"
 #include "kit/GGLoadingView.h"
+#include "kit/LoadingView.h"
 #include "kit/QVNavigationController.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
@@ -84,14 +84,6 @@ void GGCircleViewController::setupMenuViewReset(bool reset) {
             add(GGStatusType::kFollowed, Value("我关注的人"));
             add(GGStatusType::kSearch, Value("查找"));
             break;
-        case UserRoleCounsellor:
-            // A counsellor looks after the whole school: its feed comes first, under the
-            // school's name; the classes confirmed for it follow.
-            add(GGStatusType::kSchool, user->schoolItem ? user->schoolItem->schoolName : Value());
-            addClasses();
-            add(GGStatusType::kFollowed, Value("我关注的人"));
-            add(GGStatusType::kSearch, Value("查找"));
-            break;
         default: break;
     }
     if (!statusType_ && !menuArray_.empty()) {
@@ -100,7 +92,42 @@ void GGCircleViewController::setupMenuViewReset(bool reset) {
         applyTitle(statusType_->typeName.isString() ? statusType_->typeName.str() : std::string());
     }
     handMenuToDropDown();
+    followChosenClass();
     if (topics_.empty()) loadTopicWhenNoTopics();
+}
+
+bool GGCircleViewController::feedLoading() const {
+    if (!tableView_) return false;
+    for (const auto* part : {&tableView_->headerView(), &tableView_->footerView()})
+        if (*part && (*part)->state() == LoadingView::Loading) return true;
+    return false;
+}
+
+void GGCircleViewController::followChosenClass() {
+    auto user = SessionStore::currentUser();
+    if (!user || !statusType_ || !statusType_->classObj) return;
+    const auto& shown = statusType_->classObj;
+    const std::string id = shown->classId.description();
+    for (const auto* list : {&user->classItems, &user->classNewItems, &user->classFailureItems}) {
+        if (!*list) continue;
+        for (const auto& now : **list) {
+            if (!now || now->classId.description() != id) continue;
+            // The invitation picture, the tips and the banner are drawn from these two.
+            if (now->isActive.boolValue() == shown->isActive.boolValue() &&
+                now->isJoined.integerValue() == shown->isJoined.integerValue())
+                return;
+            statusType_->classObj = now;
+            shouldRefreshTable_ = true;
+            if (!tableView_) return;
+            // A page under way was asked for the class as it was: the first page is asked at once.
+            if (feedLoading()) {
+                pullingTableViewDidStartRefreshing(*tableView_);
+            } else {
+                tableView_->launchRefreshing();
+            }
+            return;
+        }
+    }
 }
 
 bool GGCircleViewController::didSelectTopicType(const std::shared_ptr<GGStatusType>& entry) {
@@ -164,37 +191,12 @@ void GGCircleViewController::didClickMessageViewWithLoadType(long loadType) {
 
 void GGCircleViewController::checkFailureClass() {
     auto user = SessionStore::currentUser();
-    if (!user) return;
-    // Each failure is told once for its account, not at every visit and every log-in. Only
-    // the classes failing now are remembered: one that is sent again and fails again is told
-    // again.
-    auto& defaults = foundation::UserDefaults::standard();
-    const std::string key = std::string(kShownFailedClassesKey) + user->userId.description();
-    const Value told = defaults.objectForKey(key);
-    auto wasTold = [&told](const std::string& id) {
-        const auto* ids = told.asArray();
-        return ids && std::any_of(ids->begin(), ids->end(), [&](const Value& v) { return v.description() == id; });
-    };
+    if (!user || !listHas(user->classFailureItems)) return;
     std::string names;
-    foundation::Array failing;
-    if (user->classFailureItems) {
-        for (const auto& cls : *user->classFailureItems) {
-            if (!cls) continue;
-            const std::string id = cls->classId.description();
-            failing.emplace_back(id);
-            if (wasTold(id)) continue;
-            if (!names.empty()) names += "、";
-            names += cls->className.description();
-        }
+    for (const auto& cls : *user->classFailureItems) {
+        if (!names.empty()) names += "、";
+        names += cls ? cls->className.description() : std::string();
     }
-    // The whole file is written out: only when the failing classes are not the ones
-    // remembered (none failing forgets the key).
-    const Value now = failing.empty() ? Value() : Value(std::move(failing));
-    if (now != told) {
-        defaults.setObject(key, now);
-        defaults.synchronize();
-    }
-    if (names.empty()) return;
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     widgets::BlockAlertView::show(
         "提示", fmt::format("{}验证失败，班主任手机号码不正确，请重新验证", names), std::string("取消"), {"重新验证"},
@@ -402,7 +404,7 @@ void GGCircleViewController::setUpNoneClassView() {
     auto user = SessionStore::currentUser();
     const long long role = roleOf(user);
     const bool needed = user && !user->classItems && !user->classNewItems && !user->classFailureItems &&
-                        role != UserRoleGradeHead && role != UserRolePrincipal && role != UserRoleCounsellor;
+                        role != UserRoleGradeHead && role != UserRolePrincipal;
     if (needed) {
         if (!noneClassView_) {
             noneClassView_ = ZJNoneClassView::zjNoneClassView();
@@ -419,7 +421,9 @@ void GGCircleViewController::setUpNoneClassView() {
             navLabel_->setTextAlignment(ui::TextAlignment::Center);
             navLabel_->setText("校 园");
         }
-        if (role != UserRoleParent) {
+        if (role == UserRoleCounsellor) {
+            noneClassView_->setContentMess(kNoClassCounsellorText, "加入我的班级");
+        } else if (role != UserRoleParent) {
             noneClassView_->setContentMess(kNoClassStaffText, "加入我的班级");
         } else {
             noneClassView_->setContentMess(kNoClassParentText, "加入我孩子的班级");
@@ -438,9 +442,16 @@ void GGCircleViewController::setUpNoneClassView() {
         noneClassView_->removeFromSuperview();
         if (navLabel_) navLabel_->removeFromSuperview();
         if (navigationItem()->titleView() == navLabel_) navigationItem()->setTitleView(nullptr);
-        // The classes came: the feed starts again from the first of them.
+        // The classes came: the feed starts again from the first of them, at once when the
+        // tab shows (not blank until the next visit).
         shouldGetFailureClass_ = true;
+        const bool loading = feedLoading();
         forgetFeed();
+        if (onScreen_ && mode() == Mode::Tab) {
+            setupMenuViewReset(true);
+            // A pull under way was for the feed forgotten, and kept the refresh above from going.
+            if (loading && statusType_ && tableView_) pullingTableViewDidStartRefreshing(*tableView_);
+        }
     }
 }
 

@@ -291,7 +291,12 @@ void GGCircleViewController::viewDidAppear(bool animated) {
         setupPostButtonWithHidden(!showsPost);
         if (auto pages = bannerView()) pages->reloadData();
         if (statusType_ && !pendingReload_) {
-            GGAPIUtil::updateUserInformation();
+            // The refreshed user may bring the chosen class opened by the school meanwhile.
+            std::weak_ptr<GGCircleViewController> weak = selfScreen();
+            GGAPIUtil::updateUserInformation([weak] {
+                auto self = weak.lock();
+                if (self && !self->pendingReload_) self->followChosenClass();
+            });
             setupMenuViewReset(true);
         } else {
             topicListUpdateUserInformation();
@@ -419,10 +424,17 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     }
     // The page is made into topics where the reply was parsed; the success block shows it.
     auto made = std::make_shared<MadeFeedPage>();
-    ScreenRequest::get(kFeedPath, Value(std::move(parameters)))
+    auto request = ScreenRequest::get(kFeedPath, Value(std::move(parameters)));
+    // A class not open yet shows its steps, and one the user waits to be let into says so in
+    // its tips: the server's word that she is not yet one of its members would only cover them.
+    const long long joined = classItem ? classItem->isJoined.integerValue() : 1;
+    if (classItem && (!classItem->isActive.boolValue() || joined == 0 || joined == 2)) request.quietRefusal();
+    std::move(request)
         .heardAfterClose()
         .onEnd([self] { self->endLoading(); })
-        .onRefusal([self, classItem, invitation](const ReplyEnvelope&) {
+        .onRefusal([self, classItem, invitation, generation](const ReplyEnvelope&) {
+            // A superseded request's answer draws nothing: the newer one draws its own state.
+            if (generation != self->feedGeneration()) return;
             if (self->topics_.empty()) self->showEmptyState(classItem);
             self->setUpNoneClassView();
         })
@@ -433,6 +445,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
                 if (!self->topics_.empty()) self->showKeptPageNote();
             }
             if (failure.kind == Kind::Offline || failure.kind == Kind::SessionEnded) return;
+            if (generation != self->feedGeneration()) return;
             if (failure.kind == Kind::NoEnvelope) {
                 if (self->topics_.empty()) self->showEmptyState(classItem);
             } else if (self->topics_.empty()) {
@@ -449,7 +462,8 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             [self, loadLatest, classItem, generation, invitation, made](ReplyEnvelope&) {
                 // A page of a pull superseded meanwhile is not shown; its topics go
                 // with the request.
-                if (made->made && generation == self->feedGeneration()) {
+                if (generation != self->feedGeneration()) return;
+                if (made->made) {
                     if (loadLatest) {
                         self->firstPageArrived_ = true;
                         if (classItem && made->rows > 0)

@@ -142,8 +142,10 @@ class GGCircleViewController : public FirstBaseViewController,
     static constexpr const char* kNoClassStaffText =
         "【班级】由同班的老师和学生家长组成，加入后您可以在这里向家长发布信息和分享心得，并且获得班级家长通讯录和同校老"
         "师通讯录。";
-    // Followed by the account's id: the failed classes whose alert that account has seen.
-    static constexpr const char* kShownFailedClassesKey = "GG_SHOWN_FAILED_CLASSES_";
+    // A counsellor joins no class of her own: she confirms those the teachers name.
+    static constexpr const char* kNoClassCounsellorText =
+        "【班级】老师新建的班级由学校确认后开通：“消息”会告诉您哪个班级在等待；点下方按钮，添加该班级并填写班主任手机"
+        "号码即可。";
     static constexpr const char* kNoClassParentText =
         "【班级】由孩子同班的老师和家长组成，加入以后您可以关注孩子的学习情况，并且获得班级通讯录。";
 
@@ -268,6 +270,11 @@ class GGCircleViewController : public FirstBaseViewController,
     void applyTitle(const std::string& text);
     // Forgets the chosen entry, the title, the tips and the rows.
     void forgetFeed();
+    // The chosen entry's class as the user now has it: when the school has opened or confirmed
+    // it since the entry was chosen, the entry takes it and the feed starts again.
+    void followChosenClass();
+    // A pull (or a load of more) under way: a refresh started by code now would be lost.
+    bool feedLoading() const;
     void userRequestFailed();
     bool hasMeetingSections() const;
     void showTabbar(ui::ScrollView& scrollView);

@@ -7,11 +7,11 @@
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 
-void GGAPIUtil::updateUserInformation() {
+void GGAPIUtil::updateUserInformation(std::function<void()> stored) {
     const std::uint64_t generation = SessionStore::generation();
     APIEngine::GET(
         "user/myInfo.do", foundation::Value(), [](bool) {},
-        [generation](const foundation::Value& reply) {
+        [generation, stored = std::move(stored)](const foundation::Value& reply) {
             // A reply for a session that has ended since (logout) stores nothing.
             if (!SessionStore::isGeneration(generation)) return;
             const ReplyEnvelope envelope(reply);
@@ -20,6 +20,7 @@ void GGAPIUtil::updateUserInformation() {
             if (!user.isDictionary()) return;
             SessionStore::setCurrentUser(GGUserItem::createByParamters(user));
             SessionStore::setStoredUser(user);
+            if (stored) stored();
         },
         [](const foundation::Error&) {});
 }

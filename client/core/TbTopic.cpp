@@ -75,6 +75,16 @@ std::shared_ptr<TbTopic> TbTopic::getLatestTopicWithUserId(const Value& userId, 
     return rows.empty() ? nullptr : rows.front();
 }
 
+void TbTopic::saveLatestTopicWithUserId(const Value& userId, const Value& topiccType, const Value& classId,
+                                        const Value& latestTopic) {
+    auto row = std::make_shared<TbTopic>();
+    row->setUserId(userId);
+    row->setTopicType(topiccType);
+    row->setClassId(classId);
+    row->setLatestTopic(latestTopic);
+    row->save();
+}
+
 bool TbTopic::storeLatestTopicWithUserId(const Value& userId, const Value& topiccType, const Value& classId,
                                          std::string_view latestTopic) {
     auto db = store::SQLiteDatabase::defaultDatabase();

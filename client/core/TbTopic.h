@@ -29,6 +29,11 @@ class TbTopic : public store::SQLiteRow<TbTopic> {
     static std::shared_ptr<TbTopic> getLatestTopicWithUserId(const foundation::Value& userId,
                                                              const foundation::Value& topiccType,
                                                              const foundation::Value& classId);
+    // Inserts a new row with the four values, whatever rows the key has already: a caller
+    // looks the key up first and updates the row it finds (storeLatestTopicWithUserId does
+    // both in one transaction, and is what the feed writes through).
+    static void saveLatestTopicWithUserId(const foundation::Value& userId, const foundation::Value& topiccType,
+                                          const foundation::Value& classId, const foundation::Value& latestTopic);
     // Stores `latestTopic` as the page of the key (the row getLatestTopicWithUserId finds, or
     // a new one), stored as the text column it always was. The text is bound where it lies
     // and the row's old page is never read: a long page is in memory only once, in SQLite's

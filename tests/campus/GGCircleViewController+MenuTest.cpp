@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -65,7 +67,12 @@ TEST_F(GGCircleViewControllerMenuTest, EntriesPerRole) {
         const char* chosen;  // nullptr: none
     };
     const std::vector<Case> cases{
-        // First, so that no earlier screen's request is still on its way.
+        // First, so that no earlier screen's request is still on its way. A counsellor gets
+        // no entry even with the school's name and a class of her own.
+        {"counsellor",
+         R"({"uId":"u1","role":4,"school":{"id":"7","name":"实验中学"},"classObj":[{"id":"c9","name":"初三(9)班"}]})",
+         {},
+         nullptr},
         {"someone of no known role", R"({"uId":"u1","role":7})", {}, nullptr},
         {"parent with two joined and one pending class",
          R"({"uId":"u1","role":0,"classObj":[{"id":"c1","name":"一班"},{"id":"c2","name":"二班"}],
@@ -78,15 +85,6 @@ TEST_F(GGCircleViewControllerMenuTest, EntriesPerRole) {
         {"principal",
          R"({"uId":"u1","role":3,"school":{"id":"7","name":"实验中学"}})",
          {"实验中学", "我关注的人", "查找"},
-         "实验中学"},
-        // A counsellor confirms classes for the school: the school's feed is hers first.
-        {"counsellor",
-         R"({"uId":"u1","role":4,"school":{"id":"7","name":"实验中学"}})",
-         {"实验中学", "我关注的人", "查找"},
-         "实验中学"},
-        {"counsellor with a class she confirmed",
-         R"({"uId":"u1","role":4,"school":{"id":"7","name":"实验中学"},"classObj":[{"id":"c9","name":"初三(9)班"}]})",
-         {"实验中学", "初三(9)班", "我关注的人", "查找"},
          "实验中学"},
     };
     server.on("GET", kFeed, page("[]"));
@@ -187,15 +185,33 @@ TEST_F(GGCircleViewControllerMenuTest, NoClassPlaceholderComesAndGoesWithTheClas
     placeholder = screen->noneClassView();
     ASSERT_TRUE(placeholder);
 
-    // The class was verified meanwhile: the next appearance drops the placeholder and
-    // forgets the chosen entry, so the menu is built again.
+    // The class was verified meanwhile (a child added): the next appearance drops the
+    // placeholder and builds the menu again at once, the class first, and asks for its feed.
     signIn(kParent);
+    server.clearRequests();
     screen->viewDidAppear(false);
     EXPECT_EQ(placeholder->superview(), nullptr);
     EXPECT_EQ(screen->navLabel()->superview(), nullptr);
+    ASSERT_TRUE(screen->statusType());
+    EXPECT_EQ(screen->titleLabel()->text(), "初一(1)班");
+    ASSERT_TRUE(pumpWithBackground([&] {
+        auto asked = server.requestsTo(kFeed);
+        return std::any_of(asked.begin(), asked.end(), [](const RecordedRequest& r) { return q(r, "classObjId") == "c1"; });
+    }));
+    EXPECT_TRUE(pumpWithBackground([&] { return screen->liuchengImageView() != nullptr; }))
+        << "the class not open yet shows its steps";
+    settle();
 
-    // Grade heads, principals and counsellors never get it.
-    for (const char* staff : {R"({"uId":"u1","role":3})", R"({"uId":"u1","role":4})"}) {
+    // A counsellor without a class gets it, with words of what she does here.
+    signIn(R"({"uId":"u1","role":4})");
+    openAndSettle();
+    ASSERT_TRUE(screen->noneClassView());
+    EXPECT_EQ(screen->noneClassView()->superview(), screen->view());
+    EXPECT_EQ(screen->noneClassView()->contentLabel()->text(), GGCircleViewController::kNoClassCounsellorText);
+    snapshot("GGCircleViewController_noClassCounsellor");
+
+    // Grade heads and principals never get it.
+    for (const char* staff : {R"({"uId":"u1","role":3})", R"({"uId":"u1","role":2})"}) {
         SCOPED_TRACE(staff);
         signIn(staff);
         openAndSettle();
@@ -255,39 +271,78 @@ TEST_F(GGCircleViewControllerMenuTest, FailedClassesAreNamedInOneAlert) {
     EXPECT_FALSE(ui::test::topAlert()) << "once per setting of the flag";
 }
 
-TEST_F(GGCircleViewControllerMenuTest, AFailureIsToldOncePerAccountAndClassAcrossVisitsAndLogIns) {
+// The failed-class alert comes at the tab's first appearance and after each reload of the
+// list (a class changed, the message list, a log-out), never at a plain visit.
+TEST_F(GGCircleViewControllerMenuTest, TheFailedClassAlertComesOncePerReloadNotAtEveryVisit) {
+    signIn(R"({"uId":"u1","role":1,"classFail":[{"id":"c7","name":"初一(7)班"}]})");
     server.on("GET", kFeed, page("[]"));
-    auto toldAfterOpening = [&](const char* user) {
-        signIn(user);
-        openAndSettle();
+    auto told = [&] {
+        settle();
         auto alert = ui::test::topAlert();
         const std::string message = alert ? alert->message() : std::string();
         if (alert) ui::test::pressAlertButton("取消");
         settle();
         return message;
     };
-    const char* seven = R"({"uId":"u1","role":1,"classFail":[{"id":"c7","name":"初一(7)班"}]})";
-    const char* both =
-        R"({"uId":"u1","role":1,"classFail":[{"id":"c7","name":"初一(7)班"},{"id":"c8","name":"初二(8)班"}]})";
-    struct Step {
-        const char* name;
-        const char* user;
-        std::string told;
+    auto visitAnotherScreen = [&] {
+        nav->pushViewController(ui::make<ui::ViewController>(), false);
+        settle();
+        nav->popViewController(false);
+        settle();
     };
-    const std::vector<Step> steps{
-        {"first failure", seven, "初一(7)班验证失败，班主任手机号码不正确，请重新验证"},
-        {"the same failure at the next log-in", seven, ""},
-        {"another account's failure of that class",
-         R"({"uId":"u2","role":0,"classFail":[{"id":"c7","name":"初一(7)班"}]})",
-         "初一(7)班验证失败，班主任手机号码不正确，请重新验证"},
-        {"only the new failure", both, "初二(8)班验证失败，班主任手机号码不正确，请重新验证"},
-        {"sent again: the class waits", R"({"uId":"u1","role":1,"classNew":[{"id":"c7","name":"初一(7)班"}]})", ""},
-        {"and fails again", seven, "初一(7)班验证失败，班主任手机号码不正确，请重新验证"},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.name);
-        EXPECT_EQ(toldAfterOpening(s.user), s.told);
-    }
+    const std::string alert = "初一(7)班验证失败，班主任手机号码不正确，请重新验证";
+    openAndSettle();
+    EXPECT_EQ(told(), alert) << "the first appearance";
+    visitAnotherScreen();
+    EXPECT_EQ(told(), "") << "a plain visit";
+    visitAnotherScreen();
+    EXPECT_EQ(told(), "");
+    foundation::NotificationCenter::defaultCenter().post(NOTI_RELOAD_TOPIC_LIST);
+    visitAnotherScreen();
+    EXPECT_EQ(told(), alert) << "after a reload of the list";
+    visitAnotherScreen();
+    EXPECT_EQ(told(), "");
+}
+
+// A teacher's class that waits for the school shows its steps, and the server's refusal of its
+// feed (she is no member yet) is not put over them. When the school opens it, her next visit
+// to the tab brings the refreshed user, and the class shows open: the steps go, its rows and
+// its meeting banner's section come, under the same title.
+TEST_F(GGCircleViewControllerMenuTest, AClassTheSchoolOpensShowsOpenOnTheNextVisitWithNoRefusalOverItsSteps) {
+    server.on("GET", kFeed, StubReply::json(parseJson(R"({"code":"10001","desc":"您不是该班级的成员"})")));
+    // An open class she waits to be let into says so in its tips, and nothing more.
+    signIn(R"({"uId":"u1","role":1,"classNew":[{"id":"c3","name":"初一(3)班","isActive":1}]})");
+    openAndSettle();
+    waitFor(kFeed, 1);
+    EXPECT_TRUE(ui::test::isTextShown("身份验证中，请等待。审核结果请留意新消息"))
+        << ::testing::PrintToString(ui::test::shownTexts());
+
+    const char* waiting = R"({"uId":"u1","role":1,"classNew":[{"id":"c4","name":"初一(5)班","isActive":0}]})";
+    signIn(waiting);
+    server.clearRequests();
+    openAndSettle();
+    waitFor(kFeed, 1);
+    EXPECT_EQ(screen->titleLabel()->text(), "初一(5)班");
+    ASSERT_TRUE(screen->liuchengImageView());
+    EXPECT_EQ(screen->liuchengImageView()->superview(), screen->view());
+    for (const auto& prompt : widgets::ProgressPrompt::appPromptLog())
+        EXPECT_NE(prompt.text, "您不是该班级的成员") << "nothing over the steps";
+
+    // The school confirms the class.
+    server.on("GET", kMyInfo, StubReply::json(parseJson(
+                                  R"({"code":"00000","user":{"uId":"u1","role":1,
+                                      "classObj":[{"id":"c4","name":"初一(5)班","isActive":1}]}})")));
+    server.on("GET", kFeed, page(topicsJson(1, 2)));
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":0})")));
+    nav->pushViewController(ui::make<ui::ViewController>(), false);
+    settle();
+    nav->popViewController(false);
+    ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 2; }));
+    settle();
+    EXPECT_FALSE(screen->liuchengImageView());
+    EXPECT_EQ(screen->topicSection(), 1) << "an open class has its banner's section";
+    EXPECT_EQ(screen->titleLabel()->text(), "初一(5)班");
+    EXPECT_FALSE(server.requestsTo(kMeetings).empty());
 }
 
 TEST_F(GGCircleViewControllerMenuTest, TipsBarTypesForAClass) {

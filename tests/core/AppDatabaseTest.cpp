@@ -230,17 +230,6 @@ class RowsTest : public AppDatabaseTest {
   protected:
     RowsTest() { db_ = AppDatabase::initWithMigrations(); }
     std::shared_ptr<AppDatabase> db_;
-
-    // A row inserted by the row class itself, whatever rows its key has already: the rows
-    // an earlier build left, one more for a key at every write.
-    static void insertAsTheRowClassDoes(const Value& user, const Value& type, const Value& classId, const Value& text) {
-        auto row = std::make_shared<TbTopic>();
-        row->setUserId(user);
-        row->setTopicType(type);
-        row->setClassId(classId);
-        row->setLatestTopic(text);
-        ASSERT_TRUE(row->save());
-    }
 };
 
 TEST_F(RowsTest, TopicLookupByUserTypeAndClass) {
@@ -289,7 +278,7 @@ TEST_F(RowsTest, FoundRowsAreUpdatedInPlace) {
             row->setLatestTopic(text);
             EXPECT_TRUE(row->save());
         } else {
-            insertAsTheRowClassDoes("u1", 1, Value(), text);
+            TbTopic::saveLatestTopicWithUserId("u1", 1, Value(), text);
         }
     };
     ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c9", "class"));
@@ -299,6 +288,11 @@ TEST_F(RowsTest, FoundRowsAreUpdatedInPlace) {
     EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u1", 1, Value())->latestTopic(), Value("third"));
     EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u1", 1, "c9")->latestTopic(), Value("class"));
     EXPECT_EQ(RawDb(dbPath()).scalar("SELECT count(*) FROM TbTopic"), "2");
+    // The insert looks nothing up: without the caller's look-up a key gets a second row, and
+    // the look-up keeps finding the first.
+    TbTopic::saveLatestTopicWithUserId("u1", 1, Value(), "fourth");
+    EXPECT_EQ(RawDb(dbPath()).scalar("SELECT count(*) FROM TbTopic"), "3");
+    EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u1", 1, Value())->latestTopic(), Value("third"));
 
     auto contact = std::make_shared<TbContact>();
     contact->setUserId("u1");
@@ -323,7 +317,7 @@ TEST_F(RowsTest, StoredPagesAreTheRowsTheReadersFind) {
     EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", "1", Value::null(), page));  // the same key
     EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c9", page));
     EXPECT_TRUE(TbTopic::storeLatestTopicWithUserId("u2", 0, "c1", page));
-    insertAsTheRowClassDoes("u3", 0, "c1", Value(page));
+    TbTopic::saveLatestTopicWithUserId("u3", 0, "c1", Value(page));
     EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u1", 1, Value())->latestTopic(), Value(page));
     EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u1", 1, "c9")->latestTopic(), Value(page));
     EXPECT_EQ(TbTopic::getLatestTopicWithUserId("u2", 0, "c1")->latestTopic(), Value(page));
@@ -355,7 +349,7 @@ TEST_F(RowsTest, StoringTheLatestTopicWritesTheRowTheLookupFinds) {
         // a later row of the same key, which the write must leave as it is.
         ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, "c9", "B"));
         ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 1, Value(), "A"));
-        insertAsTheRowClassDoes("u1", 1, "c9", "B2");
+        TbTopic::saveLatestTopicWithUserId("u1", 1, "c9", "B2");
         ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u2", 1, "", "D"));
         ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId("u1", 4, "c9", "F"));
         ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId(Value(42), Value(5), Value(77), "G"));

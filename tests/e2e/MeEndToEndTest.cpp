@@ -160,7 +160,7 @@ TEST_F(MeEndToEndTest, TheTeacherChangesTheNicknameInTheProfileEditorAndSeesItOn
         << ::testing::PrintToString(ui::test::shownTexts());
 }
 
-TEST_F(MeEndToEndTest, TheCounsellorConfirmsTheTeachersWaitingClassAndFindsHerWayOnCampus) {
+TEST_F(MeEndToEndTest, TheCounsellorConfirmsTheTeachersWaitingClassAndLeavesTheEditorUnasked) {
     std::shared_ptr<GGMyViewController> page;
     std::shared_ptr<GGModifyProfileViewController> editor;
     ASSERT_NO_FATAL_FAILURE(openProfileEditor("13800000005", page, editor));
@@ -194,13 +194,16 @@ TEST_F(MeEndToEndTest, TheCounsellorConfirmsTheTeachersWaitingClassAndFindsHerWa
     ASSERT_TRUE(waitFor([&] { return ui::test::visibleViewController() == page; }));
     EXPECT_EQ(ui::test::topAlert(), nullptr);
 
-    // Her campus is the school's, under its name; no placeholder asks her to join a class.
+    // Her campus has no feed of her own; with the class she confirmed, no placeholder asks
+    // her to join one.
     ASSERT_TRUE(ui::test::tapTab(0));
     std::shared_ptr<GGCircleViewController> campus;
     ASSERT_TRUE(waitFor([&] {
         campus = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
-        return campus && campus->titleLabel() && campus->titleLabel()->text() == "翎川实验学校" && idle();
+        return campus && idle();
     })) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_FALSE(campus->statusType());
+    EXPECT_EQ(campus->titleLabel()->text(), "");
     EXPECT_FALSE(campus->noneClassView() && campus->noneClassView()->superview());
     EXPECT_FALSE(ui::test::isTextShown(GGCircleViewController::kNoClassStaffText));
 }
