@@ -103,13 +103,11 @@ std::string replyHeaders(const std::string& token, size_t length) {
            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
-// Room for four bodies of 256 KiB at once, all of it open to one address unless a test says
-// otherwise.
-Settings fourBodyBudget(const std::filesystem::path& dir) {
+// Room for four bodies of 256 KiB at once from each address.
+Settings fourBodyShare(const std::filesystem::path& dir) {
     Settings settings = ServerTest::testSettings(dir);
     settings.bodyCap = 256 * 1024;
-    settings.bodyMemory = 4 * settings.bodyCap;
-    settings.bodyMemoryPerAddress = settings.bodyMemory;
+    settings.bodyDiskPerAddress = 4 * settings.bodyCap;
     return settings;
 }
 
@@ -373,11 +371,11 @@ TEST_F(ServerTest, AnOversizedBodyIsRefusedOnItsHeaders) {
     EXPECT_EQ(code(get("user/myInfo.do", {}, login(kTeacher))), "00000");
 }
 
-// Bodies that wait in memory, unfinished, share one budget, counted by the bytes that have
-// come and not by the lengths announced: a request whose body would not fit beside them is
-// asked to come back before it is read, and the others go on.
-TEST_F(ServerTest, UnfinishedBodiesShareABoundedBudget) {
-    Settings settings = fourBodyBudget(dir);
+// An address's unfinished bodies hold at most its part of the disk, counted by the bytes that
+// have come and not by the lengths announced: its request whose body would not fit beside
+// them is asked to come back before it is read, and its others go on.
+TEST_F(ServerTest, UnfinishedBodiesOfOneAddressHoldItsBoundedShare) {
+    Settings settings = fourBodyShare(dir);
     restart(settings);
     std::string teacher = login(kTeacher);
     const std::string headers = replyHeaders(teacher, settings.bodyCap);
@@ -398,12 +396,12 @@ TEST_F(ServerTest, UnfinishedBodiesShareABoundedBudget) {
     EXPECT_EQ(senders.front()->receive(std::chrono::seconds(10)).rfind("HTTP/1.1 200", 0), 0u);
 }
 
-// One address holds at most its share of the budget (here a quarter): its next body is asked to
-// come back while another address's body of the full size still fits. A body that outgrows the
+// One address holds at most its share (here one whole body): its next body is asked to come
+// back while another address's body of the full size still fits. A body that outgrows the
 // room left is read, dropped and answered 503.
 TEST_F(ServerTest, OneAddressHoldsAtMostItsShareOfTheBodyBudget) {
-    Settings settings = fourBodyBudget(dir);
-    settings.bodyMemoryPerAddress = 0;  // the server's own share: a quarter
+    Settings settings = fourBodyShare(dir);
+    settings.bodyDiskPerAddress = settings.bodyCap;
     restart(settings);
     std::string teacher = login(kTeacher);
     const std::string headers = replyHeaders(teacher, settings.bodyCap);
@@ -469,7 +467,7 @@ TEST_F(ServerTest, BodiesSlowerThanTheFloorAreCut) {
 // Connections that announce a body, send most of it and close give their part of the budget
 // back as they close: the next body fits at once, round after round.
 TEST_F(ServerTest, AClosedConnectionGivesItsBodyBudgetBackAtOnce) {
-    Settings settings = fourBodyBudget(dir);
+    Settings settings = fourBodyShare(dir);
     restart(settings);
     std::string teacher = login(kTeacher);
     const std::string headers = replyHeaders(teacher, settings.bodyCap);
