@@ -415,13 +415,16 @@ struct HttpServer::Impl {
     }
 
     // When a connection is overdue; nothing when none of its deadlines runs. An answer's is
-    // reckoned from the bytes handed to its socket, the most the client can have taken.
+    // reckoned from the bytes its client has acknowledged: those handed to its socket but for
+    // what still waits in the socket's queue.
     std::optional<Clock::time_point> deadline(const Tracked& t) const {
         using std::chrono::milliseconds;
         if (t.fd < 0 || t.phase == Phase::working) return std::nullopt;
         if (t.phase == Phase::answering) {
             if (options.minBodyBytesPerSecond == 0) return std::nullopt;
-            return floorDeadline(t, t.arrived);
+            int queued = 0;
+            if (ioctl(t.fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+            return floorDeadline(t, t.arrived - std::min(t.arrived, static_cast<size_t>(queued)));
         }
         if (t.phase == Phase::readingBody) {
             auto end = t.since + milliseconds(options.bodyTimeoutMs);
@@ -448,14 +451,6 @@ struct HttpServer::Impl {
             for (auto& [connection, t] : tracked) {
                 auto due = deadline(t);
                 if (!due) continue;
-                if (*due <= now && t.phase == Phase::answering) {
-                    // What still sits in the socket's queue has not been taken: the deadline
-                    // of the bytes the client has acknowledged.
-                    int queued = 0;
-                    if (ioctl(t.fd, SIOCOUTQ, &queued) == 0 && queued > 0) {
-                        due = floorDeadline(t, t.arrived - std::min(t.arrived, static_cast<size_t>(queued)));
-                    }
-                }
                 if (*due <= now) {
                     shutdown(t.fd, SHUT_RDWR);
                     t.fd = -1;
