@@ -47,7 +47,7 @@ struct Settings {
     int silentTimeoutMs = 5000;
     int maxConnections = 0;
     // Bytes of unfinished and waiting request bodies one address may hold at once, counted as
-    // they arrive. A body past a few KiB waits in a file of the data folder, not in memory.
+    // they arrive. A body past 64 KiB waits in a file of the data folder, not in memory.
     size_t bodyDiskPerAddress = 64 * 1024 * 1024;
     bool quiet = false;
     // Bytes of pictures one account may upload in all, and bytes of one picture (the default
