@@ -56,8 +56,8 @@ void parse(const std::vector<std::string>& args, CommandLine& line) {
         } else if (arg == "--body-cap") {
             settings.bodyCap =
                 number(value(), [](const std::string& text, size_t* used) { return std::stoul(text, used); });
-        } else if (arg == "--body-memory") {
-            settings.bodyMemory =
+        } else if (arg == "--body-disk") {
+            settings.bodyDiskPerAddress =
                 number(value(), [](const std::string& text, size_t* used) { return std::stoul(text, used); });
         } else if (arg == "--max-connections" || arg == "--connections-per-address") {
             int count = number(value(), toInt);
@@ -84,7 +84,7 @@ void parse(const std::vector<std::string>& args, CommandLine& line) {
 void printUsage(std::ostream& out) {
     out << "usage: tolvane-server [--data DIR] [--seed demo|none] [--listen HOST:PORT]\n"
            "                      [--cert FILE --key FILE] [--registration-code CODE] [--sms-code CODE]\n"
-           "                      [--body-cap BYTES] [--body-memory BYTES] [--max-connections N]\n"
+           "                      [--body-cap BYTES] [--body-disk BYTES] [--max-connections N]\n"
            "                      [--connections-per-address N] [--quiet] [--grant-role PHONE ROLE]\n"
            "                      [--refuse-class ID]\n"
            "  --data DIR     data folder (default $XDG_DATA_HOME/tolvane-server)\n"
@@ -92,7 +92,8 @@ void printUsage(std::ostream& out) {
            "  --listen       address to listen on (default 127.0.0.1:0, 0 = any free port)\n"
            "  --cert/--key   serve HTTPS with this certificate and key (PEM)\n"
            "  --body-cap     the largest request body (default 8 MiB)\n"
-           "  --body-memory  bytes all unfinished request bodies may hold (default 64 MiB); beyond: 503\n"
+           "  --body-disk    bytes of unfinished request bodies one address may hold on disk\n"
+           "                 (default 64 MiB); beyond: 503\n"
            "  --max-connections          connections served at once (default 1000, less when the\n"
            "                             open-file limit is lower); beyond: 503 with Retry-After\n"
            "  --connections-per-address  connections from one address (default 32); beyond: 503\n"

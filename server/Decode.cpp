@@ -119,6 +119,7 @@ ImageSize decodePng(const std::string& bytes) {
                            ((colour == 0 || colour == 3) && depth < 8 && (depth == 1 || depth == 2 || depth == 4));
             if (channels == 0 || !depthOk) return {};
             size_t row = 1 + static_cast<size_t>((width * channels * depth + 7) / 8);
+            if (static_cast<int64_t>(row - 1) * height > kMaxPictureBytes) return {};
             rows = std::make_unique<RowCheck>(row, row * static_cast<size_t>(height), decodeDeadline());
         } else if (name == "IDAT") {
             if (!rows->feed(body, length)) return {};
@@ -182,7 +183,8 @@ ImageSize decodeJpeg(const std::string& bytes) {
             std::min(kJpegMemoryCap, kJpegBaseMemory + kJpegMemoryPerByte * static_cast<long>(bytes.size()));
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                      static_cast<unsigned long>(bytes.size()));
-        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && withinLimits(info.image_width, info.image_height)) {
+        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && withinLimits(info.image_width, info.image_height) &&
+            int64_t{info.image_width} * info.image_height * info.num_components <= kMaxPictureBytes) {
             jpeg_start_decompress(&info);
             line.resize(static_cast<size_t>(info.output_width) * info.output_components);
             while (info.output_scanline < info.output_height && !errors.damaged) {

@@ -12,10 +12,15 @@ namespace tolvane_server {
 // The largest picture the server keeps: a phone photo fits with room to spare.
 inline constexpr int kMaxPictureSide = 10000;
 inline constexpr int64_t kMaxPicturePixels = 40'000'000;
+// What checking a picture may cost, from its header alone: the bytes its rows inflate to
+// (pixels times the bytes of one), at most those of the largest picture in 8-bit RGBA. A
+// deeper one is refused before a row of it is inflated.
+inline constexpr int64_t kMaxPictureBytes = kMaxPicturePixels * 4;
 
 // Decodes a whole PNG or JPEG upload: its size when every byte of it is a picture within the
-// limits above, {0, 0} otherwise (a header alone, a cut-off or damaged file, a giant, a JPEG
-// of more than 100 scans, one that takes longer than the time limit).
+// limits above, {0, 0} otherwise (a header alone, a cut-off or damaged file, a giant, one that
+// would inflate past kMaxPictureBytes, a JPEG of more than 100 scans, one that takes longer
+// than the time limit).
 // Nothing may follow the picture's end. Memory stays small whatever the header declares.
 ImageSize decodePicture(const std::string& bytes);
 // A picture taking longer than this to decode is refused (10 s unless changed).

@@ -1,13 +1,18 @@
 #include "Http.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +22,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -29,6 +36,18 @@ std::string HttpRequest::header(const std::string& name) const {
         if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
     }
     return "";
+}
+
+OpenFile::~OpenFile() {
+    if (fd_ >= 0) close(fd_);
+}
+
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
 }
 
 std::string HttpRequest::param(const std::string& name) const {
@@ -93,20 +112,155 @@ class Lane {
     bool stopping_ = false;
 };
 
+// Threads taking turns between senders: the next job is the oldest of the sender who has
+// used the lane least of late, and a sender with a job running waits behind every sender
+// with none. A sender is an account and a network at once, and is held back by whichever of
+// the two has used more: many accounts on one network share its turns, and so do many
+// networks of one account. The time a job takes (kept or refused, whatever it did) is
+// charged to both, and fades by half every kHalfLife.
+class FairLane {
+  public:
+    static constexpr std::chrono::seconds kHalfLife{60};
+
+    void start(int threads, int firstWorker, int niceness,
+               const std::function<void(std::function<void(int)>&, int)>& run) {
+        for (int i = 0; i < threads; ++i) {
+            threads_.emplace_back([this, worker = firstWorker + i, run, niceness] {
+                if (niceness > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
+                for (;;) {
+                    Job job;
+                    {
+                        std::unique_lock lock(mutex_);
+                        ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+                        if (jobs_.empty()) return;
+                        auto next = pick(Clock::now());
+                        job = std::move(*next);
+                        jobs_.erase(next);
+                        for (auto& key : job.keys) {
+                            auto& share = shares_[key];
+                            --share.waiting;
+                            ++share.running;
+                        }
+                    }
+                    auto began = Clock::now();
+                    run(job.run, worker);
+                    auto ended = Clock::now();
+                    std::lock_guard lock(mutex_);
+                    double took = std::chrono::duration<double>(ended - began).count();
+                    for (auto& key : job.keys) {
+                        auto& share = shares_[key];
+                        --share.running;
+                        share.spent = spentNow(share, ended) + took;
+                        share.at = ended;
+                    }
+                    forget(ended);
+                }
+            });
+        }
+    }
+    // `account` may be empty (a request that names none); `network` is the client's.
+    bool submit(const std::string& account, const std::string& network, std::function<void(int)> run) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+            Job job{next_++, {"n " + network}, std::move(run)};
+            if (!account.empty()) job.keys.push_back("a " + account);
+            for (auto& key : job.keys) ++shares_[key].waiting;
+            jobs_.push_back(std::move(job));
+        }
+        ready_.notify_one();
+        return true;
+    }
+    // Finishes the queued jobs, then ends the threads.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        for (auto& thread : threads_) thread.join();
+        threads_.clear();
+    }
+
+  private:
+    struct Job {
+        uint64_t order = 0;
+        std::vector<std::string> keys;
+        std::function<void(int)> run;
+    };
+    struct Share {
+        double spent = 0;  // seconds of the lane, as of `at`
+        Clock::time_point at;
+        int waiting = 0, running = 0;
+    };
+
+    static double spentNow(const Share& share, Clock::time_point now) {
+        if (share.spent == 0) return 0;
+        double halves = std::chrono::duration<double>(now - share.at) / kHalfLife;
+        return share.spent * std::exp2(-halves);
+    }
+
+    // Caller holds mutex_; jobs_ is not empty.
+    std::list<Job>::iterator pick(Clock::time_point now) {
+        auto best = jobs_.end();
+        int bestRunning = 0;
+        double bestSpent = 0;
+        for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+            int running = 0;
+            double spent = 0;
+            for (auto& key : it->keys) {
+                const Share& share = shares_[key];
+                running = std::max(running, share.running);
+                spent = std::max(spent, spentNow(share, now));
+            }
+            // Jobs are kept in arrival order: on a tie the older one stays chosen.
+            if (best == jobs_.end() || std::min(running, 1) < std::min(bestRunning, 1) ||
+                (std::min(running, 1) == std::min(bestRunning, 1) && spent < bestSpent)) {
+                best = it;
+                bestRunning = running;
+                bestSpent = spent;
+            }
+        }
+        return best;
+    }
+
+    // Lets go of the senders with nothing waiting or running whose use has faded away, once
+    // they outnumber the ones at work. Caller holds mutex_.
+    void forget(Clock::time_point now) {
+        if (shares_.size() < 64 + 4 * jobs_.size()) return;
+        for (auto it = shares_.begin(); it != shares_.end();) {
+            const Share& share = it->second;
+            bool idle = share.waiting == 0 && share.running == 0 && spentNow(share, now) < 0.001;
+            it = idle ? shares_.erase(it) : std::next(it);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::list<Job> jobs_;
+    std::unordered_map<std::string, Share> shares_;
+    std::vector<std::thread> threads_;
+    uint64_t next_ = 0;
+    bool stopping_ = false;
+};
+
 // One request between its headers and its answer.
 struct Exchange {
     HttpRequest request;
     HttpResponse response;
     bool tooLarge = false;
-    bool overBudget = false;  // its body found no room in memory: dropped, answered 503
+    bool overBudget = false;  // its body found no room on disk: dropped, answered 503
     bool dispatched = false;
     bool answered = false;  // refused before its body; what still comes of it is dropped
-    std::string share;      // whose part of the body budget it spends: its client's network
-    size_t reserved = 0;    // bytes of the body budget it holds
+    std::string share;      // whose part of the disk it spends: its client's network
+    MHD_Connection* connection = nullptr;
+    size_t size = 0;        // bytes of its body so far
+    OpenFile spill;         // where its body goes once it outgrows memory
+    size_t onDisk = 0;      // bytes of its network's part of the disk it holds
 };
 
-// Where a connection is, for the header and body deadlines.
-enum class Phase { awaitingHeaders, readingBody, working };
+// Where a connection is, for the header, body and answer deadlines.
+enum class Phase { awaitingHeaders, readingBody, working, answering };
 struct Tracked {
     int fd = -1;
     Phase phase = Phase::awaitingHeaders;
@@ -114,8 +268,52 @@ struct Tracked {
     bool spoke = false;     // its request line has come
     bool overflow = false;  // beyond its address's share or the total: answered 503
     std::string address;
-    size_t arrived = 0;  // bytes of the body being read
+    size_t arrived = 0;  // bytes of the body being read, or of the answer handed to the socket
 };
+
+// A file no one else can open, gone when it is closed: in `folder`, or the system's temporary
+// folder. -1 when none can be made.
+int anonymousFile(const std::string& folder) {
+    std::error_code error;
+    std::string dir = folder.empty() ? std::filesystem::temp_directory_path(error).string() : folder;
+    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string name = dir + "/.incoming-XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(name.c_str());
+    return fd;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t wrote = write(fd, data, size);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        data += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+bool readAll(int fd, std::string& into, size_t size) {
+    into.resize(size);
+    size_t at = 0;
+    while (at < size) {
+        ssize_t got = pread(fd, into.data() + at, size - at, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        at += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// An answer of a status alone.
+HttpResponse plainStatus(int status) {
+    HttpResponse response;
+    response.status = status;
+    response.contentType = "text/plain";
+    return response;
+}
 
 // Seconds a client is asked to wait before it tries again after a 503.
 constexpr const char* kRetryAfter = "2";
@@ -171,7 +369,8 @@ struct HttpServer::Impl {
     Handler handler;
     LaneChooser slow;
     MHD_Daemon* daemon = nullptr;
-    Lane fast, slowLane, pictureLane;
+    Lane fast, slowLane;
+    FairLane pictureLane;
     std::atomic<bool> stopping{false};
     sockaddr_storage bindAddress{};
 
@@ -182,8 +381,9 @@ struct HttpServer::Impl {
     std::unordered_map<std::string, int> perAddress;  // connections served, by address
     int served = 0;                                   // connections served in all
     int connectionLimit = 0;
-    size_t bodyBytes = 0;
-    std::unordered_map<std::string, size_t> bodyBytesOf;  // by share; an entry only while it holds bytes
+    // Bytes of bodies on disk, and of answers waiting in memory, by network; an entry only
+    // while it holds bytes.
+    std::unordered_map<std::string, size_t> diskBytesOf, answerBytesOf;
     std::condition_variable sweepWake;
     std::thread sweeper;
     bool sweeperStop = false;
@@ -207,16 +407,29 @@ struct HttpServer::Impl {
 
     bool crowded() const { return served * 2 > connectionLimit; }
 
-    // When a connection is overdue; nothing when none of its deadlines runs.
+    // The moment the average rate of `bytes` since `t.since` falls below the floor.
+    Clock::time_point floorDeadline(const Tracked& t, size_t bytes) const {
+        using std::chrono::milliseconds;
+        auto earned = milliseconds(static_cast<int64_t>(bytes * 1000 / options.minBodyBytesPerSecond));
+        return t.since + std::max(milliseconds(options.bodyGraceMs), earned);
+    }
+
+    // When a connection is overdue; nothing when none of its deadlines runs. An answer's is
+    // reckoned from the bytes its client has acknowledged: those handed to its socket but for
+    // what still waits in the socket's queue.
     std::optional<Clock::time_point> deadline(const Tracked& t) const {
         using std::chrono::milliseconds;
         if (t.fd < 0 || t.phase == Phase::working) return std::nullopt;
+        if (t.phase == Phase::answering) {
+            if (options.minBodyBytesPerSecond == 0) return std::nullopt;
+            int queued = 0;
+            if (ioctl(t.fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+            return floorDeadline(t, t.arrived - std::min(t.arrived, static_cast<size_t>(queued)));
+        }
         if (t.phase == Phase::readingBody) {
             auto end = t.since + milliseconds(options.bodyTimeoutMs);
             if (options.minBodyBytesPerSecond == 0) return end;
-            // The moment its average rate since the headers falls below the floor.
-            auto earned = milliseconds(static_cast<int64_t>(t.arrived * 1000 / options.minBodyBytesPerSecond));
-            return std::min(end, t.since + std::max(milliseconds(options.bodyGraceMs), earned));
+            return std::min(end, floorDeadline(t, t.arrived));
         }
         // Under pressure, and always for a connection let in only to be refused, silence and a
         // slow header go sooner, so that neither can fill the server while everyone else waits.
@@ -312,51 +525,84 @@ struct HttpServer::Impl {
         return it != tracked.end() && it->second.overflow;
     }
 
-    size_t shareCap() const {
-        if (options.bodyMemoryPerAddress > 0) return options.bodyMemoryPerAddress;
-        return std::min(options.bodyMemory, std::max(options.bodyCap, options.bodyMemory / 4));
+    // Whether `bytes` more of a body may go to disk for this network: within its part, and
+    // leaving the disk its reserve. Caller holds trackMutex.
+    bool fitsOnDisk(const std::string& share, size_t bytes) const {
+        auto held = diskBytesOf.find(share);
+        size_t own = held == diskBytesOf.end() ? 0 : held->second;
+        if (bytes > options.bodyDiskPerAddress - std::min(options.bodyDiskPerAddress, own)) return false;
+        struct statvfs disk {};
+        std::error_code error;
+        std::string folder = options.spillFolder.empty() ? std::filesystem::temp_directory_path(error).string()
+                                                         : options.spillFolder;
+        if (statvfs(folder.c_str(), &disk) != 0) return true;  // the write itself will tell
+        uint64_t free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+        return free >= options.diskReserve && free - options.diskReserve >= bytes;
     }
 
-    // Whether `bytes` more would fit beside what the bodies in memory hold, in all and of this
-    // share. Caller holds trackMutex.
-    bool fits(const std::string& share, size_t bytes) const {
-        if (bytes > options.bodyMemory - std::min(options.bodyMemory, bodyBytes)) return false;
-        auto held = bodyBytesOf.find(share);
-        size_t own = held == bodyBytesOf.end() ? 0 : held->second;
-        return bytes <= shareCap() - std::min(shareCap(), own);
-    }
-
-    bool roomFor(const Exchange& exchange, size_t bytes) {
+    bool roomOnDiskFor(const Exchange& exchange, size_t bytes) {
         std::lock_guard lock(trackMutex);
-        return fits(exchange.share, bytes);
+        return fitsOnDisk(exchange.share, bytes);
     }
 
-    // Takes `bytes` of the body budget as they arrive, and counts them toward the connection's
-    // rate; false when they do not fit.
-    bool take(MHD_Connection* connection, Exchange& exchange, size_t bytes) {
-        std::lock_guard lock(trackMutex);
+    // Counts bytes that arrived toward the connection's rate. Caller holds trackMutex.
+    void countArrived(MHD_Connection* connection, size_t bytes) {
         if (auto it = tracked.find(connection); it != tracked.end()) it->second.arrived += bytes;
-        if (!fits(exchange.share, bytes)) return false;
-        bodyBytes += bytes;
-        bodyBytesOf[exchange.share] += bytes;
-        exchange.reserved += bytes;
+    }
+
+    void arrived(MHD_Connection* connection, size_t bytes) {
+        std::lock_guard lock(trackMutex);
+        countArrived(connection, bytes);
+    }
+
+    // Takes `bytes` of the network's part of the disk for a body, as they arrive; false when
+    // they do not fit.
+    bool takeDisk(Exchange& exchange, size_t bytes) {
+        std::lock_guard lock(trackMutex);
+        if (!fitsOnDisk(exchange.share, bytes)) return false;
+        diskBytesOf[exchange.share] += bytes;
+        exchange.onDisk += bytes;
         return true;
     }
 
-    // Counts bytes that are read and dropped toward the connection's rate.
-    void arrived(MHD_Connection* connection, size_t bytes) {
+    // Lets go of an exchange's body file and gives back its part of the disk.
+    void release(Exchange& exchange) {
+        exchange.spill = OpenFile();
+        if (exchange.onDisk == 0) return;
         std::lock_guard lock(trackMutex);
-        if (auto it = tracked.find(connection); it != tracked.end()) it->second.arrived += bytes;
+        auto held = diskBytesOf.find(exchange.share);
+        if (held != diskBytesOf.end() && (held->second -= std::min(held->second, exchange.onDisk)) == 0) {
+            diskBytesOf.erase(held);
+        }
+        exchange.onDisk = 0;
     }
 
-    // Gives back what an exchange holds of the body budget.
-    void release(Exchange& exchange) {
-        if (exchange.reserved == 0) return;
-        std::lock_guard lock(trackMutex);
-        bodyBytes -= exchange.reserved;
-        auto held = bodyBytesOf.find(exchange.share);
-        if (held != bodyBytesOf.end() && (held->second -= exchange.reserved) == 0) bodyBytesOf.erase(held);
-        exchange.reserved = 0;
+    // Adds a piece of a body: in memory while it is small, then in its file.
+    bool keep(MHD_Connection* connection, Exchange& exchange, const char* data, size_t size) {
+        auto& body = exchange.request.body;
+        if (exchange.spill.fd() < 0 && body.size() + size <= options.bodyInMemory) {
+            arrived(connection, size);
+            body.append(data, size);
+            return true;
+        }
+        arrived(connection, size);
+        if (exchange.spill.fd() < 0) {
+            if (!takeDisk(exchange, body.size())) return false;
+            exchange.spill = OpenFile(anonymousFile(options.spillFolder));
+            if (exchange.spill.fd() < 0 || !writeAll(exchange.spill.fd(), body.data(), body.size())) return false;
+            body.clear();
+            body.shrink_to_fit();
+        }
+        return takeDisk(exchange, size) && writeAll(exchange.spill.fd(), data, size);
+    }
+
+    // Brings a body kept in a file back into memory, on the worker that answers it: what waits
+    // for a worker holds a file, and only the requests being answered hold their bodies.
+    void recall(Exchange& exchange) {
+        if (exchange.spill.fd() < 0) return;
+        bool read = readAll(exchange.spill.fd(), exchange.request.body, exchange.size);
+        release(exchange);
+        if (!read) throw std::runtime_error("a request body could not be read back");
     }
 
     // Answers before the body is read (a refusal by its headers alone) and closes the
@@ -366,7 +612,7 @@ struct HttpServer::Impl {
         exchange.response = {};
         exchange.response.status = status;
         handler(exchange.request, exchange.response, -1);
-        return reply(connection, exchange.response, true);
+        return reply(connection, exchange, true);
     }
 
     static void onCompleted(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
@@ -393,13 +639,109 @@ struct HttpServer::Impl {
         return MHD_YES;
     }
 
-    static MHD_Result reply(MHD_Connection* connection, const HttpResponse& response, bool close = false) {
-        MHD_Response* out = MHD_create_response_from_buffer(
-            response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
+    // An answer on its way: its bytes (moved here, not copied) or its file, read as the socket
+    // takes them.
+    struct Outgoing {
+        Impl* self = nullptr;
+        MHD_Connection* connection = nullptr;
+        std::string share;
+        std::string bytes;
+        OpenFile file;
+        size_t counted = 0;  // bytes of its network's answer memory it holds
+    };
+
+    // An answer this small is copied into the transfer layer at once, like a header.
+    static constexpr size_t kSmallAnswer = 16 * 1024;
+
+    static ssize_t readOutgoing(void* cls, uint64_t pos, char* buffer, size_t max) {
+        auto* out = static_cast<Outgoing*>(cls);
+        ssize_t got = 0;
+        if (out->file.fd() >= 0) {
+            do {
+                got = pread(out->file.fd(), buffer, max, static_cast<off_t>(pos));
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) return MHD_CONTENT_READER_END_WITH_ERROR;
+        } else {
+            if (pos >= out->bytes.size()) return MHD_CONTENT_READER_END_OF_STREAM;
+            got = static_cast<ssize_t>(std::min<uint64_t>(max, out->bytes.size() - pos));
+            std::memcpy(buffer, out->bytes.data() + pos, static_cast<size_t>(got));
+        }
+        {
+            std::lock_guard lock(out->self->trackMutex);
+            if (auto it = out->self->tracked.find(out->connection); it != out->self->tracked.end()) {
+                it->second.arrived = std::max<size_t>(it->second.arrived, pos + static_cast<uint64_t>(got));
+            }
+        }
+        return got;
+    }
+
+    static void freeOutgoing(void* cls) {
+        auto* out = static_cast<Outgoing*>(cls);
+        if (out->counted > 0) {
+            std::lock_guard lock(out->self->trackMutex);
+            auto held = out->self->answerBytesOf.find(out->share);
+            if (held != out->self->answerBytesOf.end() && (held->second -= std::min(held->second, out->counted)) == 0) {
+                out->self->answerBytesOf.erase(held);
+            }
+        }
+        delete out;
+    }
+
+    // The answer's body as the transfer layer will read it. A large answer stays in memory
+    // while its network's waiting answers are within their part; past it, it waits in a file.
+    MHD_Response* responseFor(Exchange& exchange) {
+        HttpResponse& response = exchange.response;
+        if (response.file.fd() < 0 && response.body.size() <= kSmallAnswer) {
+            return MHD_create_response_from_buffer(response.body.size(), const_cast<char*>(response.body.data()),
+                                                   MHD_RESPMEM_MUST_COPY);
+        }
+        auto out = std::make_unique<Outgoing>();
+        out->self = this;
+        out->connection = exchange.connection;
+        out->share = exchange.share;
+        uint64_t size = response.fileSize;
+        if (response.file.fd() >= 0) {
+            out->file = std::move(response.file);
+        } else {
+            size = response.body.size();
+            bool counted = false;
+            {
+                std::lock_guard lock(trackMutex);
+                size_t& held = answerBytesOf[exchange.share];
+                if (size <= options.answerMemoryPerAddress - std::min(options.answerMemoryPerAddress, held)) {
+                    held += size;
+                    out->counted = size;
+                    counted = true;
+                } else if (held == 0) {
+                    answerBytesOf.erase(exchange.share);
+                }
+            }
+            if (counted) {
+                out->bytes = std::move(response.body);
+            } else {
+                out->file = OpenFile(anonymousFile(options.spillFolder));
+                if (out->file.fd() < 0 || !writeAll(out->file.fd(), response.body.data(), response.body.size())) {
+                    return nullptr;
+                }
+                response.body.clear();
+                response.body.shrink_to_fit();
+            }
+        }
+        MHD_Response* made = MHD_create_response_from_callback(size, 32 * 1024, readOutgoing, out.get(), freeOutgoing);
+        if (made) out.release();
+        else if (out->counted > 0) freeOutgoing(out.release());
+        return made;
+    }
+
+    MHD_Result reply(MHD_Connection* connection, Exchange& exchange, bool close = false) {
+        exchange.connection = connection;
+        MHD_Response* out = responseFor(exchange);
         if (!out) return MHD_NO;
+        const HttpResponse& response = exchange.response;
         MHD_add_response_header(out, "Content-Type", response.contentType.c_str());
         if (response.status == 503) MHD_add_response_header(out, "Retry-After", kRetryAfter);
         if (close) MHD_add_response_header(out, "Connection", "close");
+        setPhase(connection, Phase::answering);
         MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), out);
         MHD_destroy_response(out);
         return queued;
@@ -423,7 +765,7 @@ struct HttpServer::Impl {
             exchange->share = networkOf(request.clientAddress);
             if (self->overflowing(connection)) return self->answerNow(connection, *exchange, 503);
             // A body announced too large is refused on its headers, and one that would not fit
-            // beside the bodies already in memory is asked to come back; neither is read. What
+            // in its network's part of the disk is asked to come back; neither is read. What
             // is announced holds nothing: only the bytes that come are counted.
             const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
             if (length) {
@@ -432,7 +774,9 @@ struct HttpServer::Impl {
                 if (errno == ERANGE || declared > self->options.bodyCap) {
                     return self->answerNow(connection, *exchange, 413);
                 }
-                if (!self->roomFor(*exchange, declared)) return self->answerNow(connection, *exchange, 503);
+                if (declared > self->options.bodyInMemory && !self->roomOnDiskFor(*exchange, declared)) {
+                    return self->answerNow(connection, *exchange, 503);
+                }
             }
             self->setPhase(connection, Phase::readingBody);
             return MHD_YES;
@@ -447,15 +791,13 @@ struct HttpServer::Impl {
             if (exchange->tooLarge || exchange->overBudget) {
                 self->arrived(connection, *uploadSize);
             } else {
-                size_t size = exchange->request.body.size() + *uploadSize;
-                if (size > self->options.bodyCap) {
+                if (exchange->size + *uploadSize > self->options.bodyCap) {
                     exchange->tooLarge = true;
                     self->arrived(connection, *uploadSize);
-                } else if (!self->take(connection, *exchange, *uploadSize)) {
+                } else if (!self->keep(connection, *exchange, upload, *uploadSize)) {
                     exchange->overBudget = true;
-                } else {
-                    exchange->request.body.append(upload, *uploadSize);
                 }
+                exchange->size += *uploadSize;
                 if (exchange->tooLarge || exchange->overBudget) {
                     exchange->request.body.clear();
                     exchange->request.body.shrink_to_fit();
@@ -465,34 +807,35 @@ struct HttpServer::Impl {
             *uploadSize = 0;
             return MHD_YES;
         }
-        if (exchange->dispatched) return reply(connection, exchange->response);
+        if (exchange->dispatched) return self->reply(connection, *exchange);
         exchange->dispatched = true;
         self->setPhase(connection, Phase::working);
         if (exchange->tooLarge || exchange->overBudget) {
             exchange->response.status = exchange->tooLarge ? 413 : 503;
             exchange->response.body.clear();
             self->handler(exchange->request, exchange->response, -1);
-            return reply(connection, exchange->response);
+            return self->reply(connection, *exchange);
         }
         if (self->stopping) {
-            exchange->response = {503, "", "text/plain"};
-            return reply(connection, exchange->response);
+            exchange->response = plainStatus(503);
+            return self->reply(connection, *exchange);
         }
         MHD_suspend_connection(connection);
         auto job = [self, connection, exchange](int worker) {
             try {
+                self->recall(*exchange);
                 self->handler(exchange->request, exchange->response, worker);
             } catch (...) {
-                exchange->response = {500, "", "text/plain"};
+                exchange->response = plainStatus(500);
             }
             MHD_resume_connection(connection);
         };
-        WorkLane chosen = self->slow ? self->slow(exchange->request) : WorkLane::ordinary;
-        Lane& lane = chosen == WorkLane::hashing    ? self->slowLane
-                     : chosen == WorkLane::pictures ? self->pictureLane
-                                                    : self->fast;
-        if (!lane.submit(job)) {
-            exchange->response = {503, "", "text/plain"};
+        LaneChoice chosen = self->slow ? self->slow(exchange->request) : LaneChoice{};
+        bool queued = chosen.lane == WorkLane::hashing    ? self->slowLane.submit(job)
+                      : chosen.lane == WorkLane::pictures ? self->pictureLane.submit(chosen.account, exchange->share, job)
+                                                          : self->fast.submit(job);
+        if (!queued) {
+            exchange->response = plainStatus(503);
             MHD_resume_connection(connection);
         }
         return MHD_YES;

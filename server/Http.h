@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,12 +25,35 @@ struct HttpRequest {
 // when written as an IPv4-mapped IPv6 address). Text that is no address stands for itself.
 std::string networkOf(const std::string& address);
 
+// A file an answer is sent from: read as the client takes it, never held whole in memory.
+// Closed with the answer.
+class OpenFile {
+  public:
+    OpenFile() = default;
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile();
+    OpenFile(OpenFile&& other) noexcept : fd_(other.release()) {}
+    OpenFile& operator=(OpenFile&& other) noexcept;
+    int fd() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
 struct HttpResponse {
     // 413: a body beyond the cap; 503: no room for the connection or its body (the reply asks
     // the client to come back later). The handler is called with these set, to word them.
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
+    // When open, the answer's body is this file's first fileSize bytes instead of `body`.
+    OpenFile file;
+    uint64_t fileSize = 0;
 };
 
 struct HttpOptions {
@@ -63,19 +87,35 @@ struct HttpOptions {
     // process's open-file limit leaves room for, at most 1000.
     int connectionsPerAddress = 32;
     int maxConnections = 0;
-    // Bytes that request bodies may hold in memory at once, counted as they arrive, and the
-    // part of them one address (an IPv6 /64) may hold (0: a quarter, at least bodyCap). A body
-    // announced larger than the room left is answered 503 with Retry-After on its headers; one
-    // that outgrows it is read, dropped and answered 503. A body's bytes are given back as soon
-    // as its request ends or its connection closes.
-    size_t bodyMemory = 64 * 1024 * 1024;
-    size_t bodyMemoryPerAddress = 0;
+    // A body up to bodyInMemory bytes is held in memory; a larger one goes to a file in
+    // spillFolder (empty: the system's temporary folder) as it arrives, and one address (an
+    // IPv6 /64) may hold bodyDiskPerAddress bytes of such files at once, counted as the bytes
+    // come. A body announced larger than its address's room is answered 503 with Retry-After on
+    // its headers; one that outgrows it is read, dropped and answered 503; so is one that would
+    // leave the folder's disk with less than diskReserve bytes free. A body's bytes are given
+    // back as soon as its request ends or its connection closes.
+    size_t bodyInMemory = 64 * 1024;
+    size_t bodyDiskPerAddress = 64 * 1024 * 1024;
+    std::string spillFolder;
+    uint64_t diskReserve = 256 * 1024 * 1024;
+    // Answers waiting for their client in memory, by address: past this, the address's next
+    // answers are written to a file and sent from it. An answer (from memory or a file) must
+    // be taken at minBodyBytesPerSecond after bodyGraceMs, as a body must come, or its
+    // connection is cut.
+    size_t answerMemoryPerAddress = 4 * 1024 * 1024;
 };
 
 // The lanes a request may take. Work that a client can make long (a password's hash, a
 // picture's decoding) has lanes of its own, a few threads each that give way to the others'
 // for the processor, so that it never holds every worker.
 enum class WorkLane { ordinary, hashing, pictures };
+
+// Where a request goes, and on the pictures' lane, who sent it: the account its token names
+// (empty: none). The lane takes turns by sender: by that account and by the client's network.
+struct LaneChoice {
+    WorkLane lane = WorkLane::ordinary;
+    std::string account;
+};
 
 // The transport: one event thread holds every connection (an idle or slow client costs a
 // socket, not a thread) and hands each complete request to a worker of its lane. Handlers
@@ -84,8 +124,9 @@ enum class WorkLane { ordinary, hashing, pictures };
 class HttpServer {
   public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&, int worker)>;
-    // Which lane a request goes to (empty: all ordinary); asked on the event thread.
-    using LaneChooser = std::function<WorkLane(const HttpRequest&)>;
+    // Which lane a request goes to (empty: all ordinary); asked on the event thread, before
+    // the body, which may not be in `request.body` yet.
+    using LaneChooser = std::function<LaneChoice(const HttpRequest&)>;
 
     HttpServer(HttpOptions options, Handler handler, LaneChooser slow);
     ~HttpServer();

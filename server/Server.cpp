@@ -1,6 +1,9 @@
 #include "Server.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -168,6 +171,7 @@ struct Server::Impl {
     Settings settings;
     std::unique_ptr<Store> store;                // the operator's and the tests' own connection
     std::vector<std::unique_ptr<Store>> stores;  // one per worker
+    std::unique_ptr<Store> senders;              // the event thread's: who sends a picture
     std::unique_ptr<HttpServer> http;
     Routes routes;
     Limits limits;
@@ -180,19 +184,34 @@ struct Server::Impl {
     void serveApi(const HttpRequest& req, HttpResponse& res, const std::string& path, Store& db);
     void serveFile(const HttpRequest& req, HttpResponse& res, const std::string& path);
     void serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db);
-    WorkLane lane(const HttpRequest& req);
+    LaneChoice lane(const HttpRequest& req);
+    std::string accountOf(const std::string& token);
 };
 
-WorkLane Server::Impl::lane(const HttpRequest& req) {
+LaneChoice Server::Impl::lane(const HttpRequest& req) {
     std::string path = req.path.empty() ? "" : req.path.substr(1);
     {
         std::lock_guard lock(hashingMutex);
-        if (hashing.contains(path)) return WorkLane::hashing;
+        if (hashing.contains(path)) return {WorkLane::hashing, ""};
     }
     auto route = routes.find(path);
     bool takesPictures = route != routes.end() && route->second.filePart;
-    return takesPictures && req.header("Content-Type").rfind("multipart/form-data", 0) == 0 ? WorkLane::pictures
-                                                                                            : WorkLane::ordinary;
+    if (!takesPictures || req.header("Content-Type").rfind("multipart/form-data", 0) != 0) return {};
+    return {WorkLane::pictures, accountOf(req.header("accessToken"))};
+}
+
+// The account a token was given to, whether or not its session still holds: the pictures'
+// lane takes turns by it, and a token that names nobody leaves the network alone to say who
+// sent the picture.
+std::string Server::Impl::accountOf(const std::string& token) {
+    if (token.empty() || !senders) return "";
+    try {
+        auto session = transaction(
+            *senders, [&] { return senders->get("token", sha256Hex(token)); }, true);
+        return session ? str(*session, "uid") : "";
+    } catch (const std::exception&) {
+        return "";
+    }
 }
 
 void Server::Impl::handle(const HttpRequest& req, HttpResponse& res, int worker) {
@@ -313,12 +332,15 @@ void Server::Impl::serveFile(const HttpRequest&, HttpResponse& res, const std::s
     auto root = std::filesystem::weakly_canonical(filesDir(settings));
     auto file = std::filesystem::weakly_canonical(root / relative);
     auto [rootEnd, fileIt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    std::error_code error;
-    if (rootEnd != root.end() || !std::filesystem::is_regular_file(file, error)) return refuseFile();
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (rootEnd != root.end()) return refuseFile();
+    // Sent from the file as the client takes it: a picture is never held whole in memory.
+    OpenFile opened(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat about {};
+    if (opened.fd() < 0 || fstat(opened.fd(), &about) != 0 || !S_ISREG(about.st_mode)) return refuseFile();
     res.status = 200;
-    res.body = std::move(bytes);
+    res.body.clear();
+    res.file = std::move(opened);
+    res.fileSize = static_cast<uint64_t>(about.st_size);
     res.contentType = mimeType(file);
 }
 
@@ -407,8 +429,8 @@ int Server::start() {
     options.connectionsPerAddress = s.connectionsPerAddress;
     options.maxConnections = s.maxConnections;
     options.silentTimeoutMs = s.silentTimeoutMs;
-    options.bodyMemory = std::max(s.bodyMemory, s.bodyCap);
-    options.bodyMemoryPerAddress = s.bodyMemoryPerAddress;
+    options.bodyDiskPerAddress = std::max(s.bodyDiskPerAddress, s.bodyCap);
+    options.spillFolder = s.dataDir.string();
     options.bodyGraceMs = s.bodyGraceMs;
     options.minBodyBytesPerSecond = s.minBodyBytesPerSecond;
     if (!s.certFile.empty() || !s.keyFile.empty()) {
@@ -421,6 +443,7 @@ int Server::start() {
         for (int i = 0; i < options.workers + options.slowWorkers + options.pictureWorkers; ++i) {
             impl_->stores.push_back(std::make_unique<Store>(s.dataDir / "tolvane.sqlite"));
         }
+        impl_->senders = std::make_unique<Store>(s.dataDir / "tolvane.sqlite");
     } catch (const std::exception& error) {
         throw std::runtime_error(dataFolderFailure(s.dataDir, error));
     }

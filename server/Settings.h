@@ -46,11 +46,9 @@ struct Settings {
     // open-file limit allows, at most 1000) a request is answered 503 with Retry-After.
     int silentTimeoutMs = 5000;
     int maxConnections = 0;
-    // Bytes that unfinished and waiting request bodies may hold at once (at least bodyCap),
-    // counted as they arrive, and the part of them one address may hold (0: a quarter, at least
-    // bodyCap).
-    size_t bodyMemory = 64 * 1024 * 1024;
-    size_t bodyMemoryPerAddress = 0;
+    // Bytes of unfinished and waiting request bodies one address may hold at once, counted as
+    // they arrive. A body past 64 KiB waits in a file of the data folder, not in memory.
+    size_t bodyDiskPerAddress = 64 * 1024 * 1024;
     bool quiet = false;
     // The most counters of attempts held in memory (codes asked for, wrong passwords, ...).
     size_t counterCeiling = 200000;

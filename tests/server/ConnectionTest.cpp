@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +20,9 @@
 #include "Http.h"
 #include "ServerFixture.h"
 
+// The sanitizers' count of the bytes allocated, where a sanitizer runs the tests.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace tolvane_server::test {
 
 namespace {
@@ -26,8 +31,10 @@ namespace {
 class RawConnection {
   public:
     // `from`: the loopback address to connect from (127.0.0.x), as a client behind it would.
-    explicit RawConnection(int port, const char* from = nullptr) {
+    // `receiveBuffer`: what the client's system may take in for it unread (0: its default).
+    explicit RawConnection(int port, const char* from = nullptr, int receiveBuffer = 0) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         // A send that the server no longer reads fails after a while instead of hanging the test.
         timeval limit{5, 0};
         setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
@@ -103,13 +110,11 @@ std::string replyHeaders(const std::string& token, size_t length) {
            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
-// Room for four bodies of 256 KiB at once, all of it open to one address unless a test says
-// otherwise.
-Settings fourBodyBudget(const std::filesystem::path& dir) {
+// Room for four bodies of 256 KiB at once from each address.
+Settings fourBodyShare(const std::filesystem::path& dir) {
     Settings settings = ServerTest::testSettings(dir);
     settings.bodyCap = 256 * 1024;
-    settings.bodyMemory = 4 * settings.bodyCap;
-    settings.bodyMemoryPerAddress = settings.bodyMemory;
+    settings.bodyDiskPerAddress = 4 * settings.bodyCap;
     return settings;
 }
 
@@ -373,11 +378,11 @@ TEST_F(ServerTest, AnOversizedBodyIsRefusedOnItsHeaders) {
     EXPECT_EQ(code(get("user/myInfo.do", {}, login(kTeacher))), "00000");
 }
 
-// Bodies that wait in memory, unfinished, share one budget, counted by the bytes that have
-// come and not by the lengths announced: a request whose body would not fit beside them is
-// asked to come back before it is read, and the others go on.
-TEST_F(ServerTest, UnfinishedBodiesShareABoundedBudget) {
-    Settings settings = fourBodyBudget(dir);
+// An address's unfinished bodies hold at most its part of the disk, counted by the bytes that
+// have come and not by the lengths announced: its request whose body would not fit beside
+// them is asked to come back before it is read, and its others go on.
+TEST_F(ServerTest, UnfinishedBodiesOfOneAddressHoldItsBoundedShare) {
+    Settings settings = fourBodyShare(dir);
     restart(settings);
     std::string teacher = login(kTeacher);
     const std::string headers = replyHeaders(teacher, settings.bodyCap);
@@ -398,12 +403,12 @@ TEST_F(ServerTest, UnfinishedBodiesShareABoundedBudget) {
     EXPECT_EQ(senders.front()->receive(std::chrono::seconds(10)).rfind("HTTP/1.1 200", 0), 0u);
 }
 
-// One address holds at most its share of the budget (here a quarter): its next body is asked to
-// come back while another address's body of the full size still fits. A body that outgrows the
+// One address holds at most its share (here one whole body): its next body is asked to come
+// back while another address's body of the full size still fits. A body that outgrows the
 // room left is read, dropped and answered 503.
 TEST_F(ServerTest, OneAddressHoldsAtMostItsShareOfTheBodyBudget) {
-    Settings settings = fourBodyBudget(dir);
-    settings.bodyMemoryPerAddress = 0;  // the server's own share: a quarter
+    Settings settings = fourBodyShare(dir);
+    settings.bodyDiskPerAddress = settings.bodyCap;
     restart(settings);
     std::string teacher = login(kTeacher);
     const std::string headers = replyHeaders(teacher, settings.bodyCap);
@@ -469,7 +474,7 @@ TEST_F(ServerTest, BodiesSlowerThanTheFloorAreCut) {
 // Connections that announce a body, send most of it and close give their part of the budget
 // back as they close: the next body fits at once, round after round.
 TEST_F(ServerTest, AClosedConnectionGivesItsBodyBudgetBackAtOnce) {
-    Settings settings = fourBodyBudget(dir);
+    Settings settings = fourBodyShare(dir);
     restart(settings);
     std::string teacher = login(kTeacher);
     const std::string headers = replyHeaders(teacher, settings.bodyCap);
@@ -485,6 +490,158 @@ TEST_F(ServerTest, AClosedConnectionGivesItsBodyBudgetBackAtOnce) {
         std::string reply = sendUntilServed(server->port(), headers + std::string(settings.bodyCap, ' '));
         EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << "round " << round << ": " << reply.substr(0, 80);
     }
+}
+
+// Strangers holding bodies open, each all but a byte of a whole body in chunks that never end,
+// from four addresses at once, as much as the memory bodies once shared: each holds only its
+// own network's part of the disk, so other people's sign-ins (small bodies, in memory) and
+// another address's large body are served meanwhile, every one of them.
+TEST_F(ServerTest, StrangersHoldingBodiesOpenTurnNoOneElseAway) {
+    Settings settings = testSettings(dir);
+    settings.bodyGraceMs = 120000;
+    settings.idleTimeoutSeconds = 120;
+    restart(settings);
+    std::string teacher = login(kTeacher);
+    const std::string headers = replyHeaders(teacher, settings.bodyCap);
+    char chunkSize[16];
+    std::snprintf(chunkSize, sizeof chunkSize, "%zx\r\n", settings.bodyCap - 1);
+    const std::string unending =
+        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
+        "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkSize +
+        std::string(settings.bodyCap - 1, ' ') + "\r\n";
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        for (int i = 0; i < 16; ++i) {
+            held.push_back(std::make_unique<RawConnection>(server->port(), from));
+            held.back()->send(unending);
+        }
+    }
+    for (auto& connection : held) ASSERT_EQ(connection->receive(std::chrono::milliseconds(50)), "");
+    int refused = 0;
+    for (int i = 0; i < 20; ++i) {
+        json answer = postFrom("127.0.0.6", "user/login.do",
+                               {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}, {"source", 1}});
+        if (code(answer) != "00000") ++refused;
+    }
+    EXPECT_EQ(refused, 0) << "sign-ins refused of 20";
+    RawConnection large(server->port(), "127.0.0.7");
+    large.send(headers + std::string(settings.bodyCap, ' '));
+    std::string served = large.receive(std::chrono::seconds(10));
+    EXPECT_EQ(served.rfind("HTTP/1.1 200", 0), 0u) << served.substr(0, 80);
+}
+
+// Bodies abandoned a byte short of their end give their part of the disk back as their
+// connections close: a whole body sent right after, from another address or from one of
+// theirs, finds room on its first try.
+TEST_F(ServerTest, AbandonedBodiesLeaveRoomAtOnce) {
+    Settings settings = fourBodyShare(dir);
+    restart(settings);
+    std::string teacher = login(kTeacher);
+    const std::string headers = replyHeaders(teacher, settings.bodyCap);
+    for (int round = 0; round < 3; ++round) {
+        {
+            std::vector<std::unique_ptr<RawConnection>> leaving;
+            for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+                for (int i = 0; i < 4; ++i) {
+                    leaving.push_back(std::make_unique<RawConnection>(server->port(), from));
+                    leaving.back()->send(headers + std::string(settings.bodyCap - 1, ' '));
+                }
+            }
+            for (auto& connection : leaving) EXPECT_EQ(connection->receive(std::chrono::milliseconds(50)), "");
+        }
+        const std::string probe = headers + std::string(settings.bodyCap, ' ');
+        for (const char* from : {"127.0.0.9", "127.0.0.2"}) {
+            RawConnection next(server->port(), from);
+            next.send(probe);
+            std::string reply = next.receive(std::chrono::seconds(10));
+            EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << "round " << round << " from " << from << ": "
+                                                          << reply.substr(0, 80);
+        }
+    }
+}
+
+namespace {
+
+int serverSocketOf(int serverPort, const RawConnection& connection);
+
+// Bytes the process has allocated and not freed.
+size_t heapInUse() {
+    if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+    return mallinfo2().uordblks;
+}
+
+// A public file of `size` bytes in the served folder; answers its path.
+std::string servedFile(const std::filesystem::path& dataDir, const std::string& name, size_t size) {
+    std::filesystem::create_directories(dataDir / "files");
+    std::ofstream out(dataDir / "files" / name, std::ios::binary);
+    std::string block(64 * 1024, '\0');
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7919 % 251);
+    for (size_t written = 0; written < size; written += block.size()) {
+        out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - written)));
+    }
+    return "/" + name;
+}
+
+}  // namespace
+
+// Many connections asking for a large public picture and reading nothing of it: the server
+// holds no copy of the picture for any of them (its memory grows by less than half a MB a
+// reader), and another address's request is answered meanwhile.
+TEST_F(ServerTest, ReadersOfAPictureThatTakeNothingHoldNoCopyOfIt) {
+    constexpr size_t kPicture = 4 * 1024 * 1024;
+    constexpr int kReaders = 48;
+    const std::string path = servedFile(dir, "large.jpg", kPicture);
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    {
+        RawConnection warm(server->port());
+        warm.send(request);
+        EXPECT_EQ(warm.receive(std::chrono::seconds(10)).rfind("HTTP/1.1 200", 0), 0u);
+    }
+    size_t before = heapInUse();
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(server->port(), i % 2 ? "127.0.0.2" : "127.0.0.3"));
+        readers.back()->send(request);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(code(postFrom("127.0.0.4", "user/login.do",
+                            {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}, {"source", 1}})),
+              "00000");
+    size_t grown = heapInUse() - std::min(heapInUse(), before);
+    EXPECT_LT(grown, kReaders * size_t{512} * 1024) << grown / kReaders << " bytes a reader";
+    for (auto& reader : readers) EXPECT_FALSE(reader->closedByServer());
+}
+
+// An answer must be taken as a body must come: a reader that takes nothing is cut once its
+// grace is over, however long the connection's idle time; one that reads gets the whole of it.
+TEST_F(ServerTest, AReaderThatTakesNothingIsCut) {
+    Settings settings = testSettings(dir);
+    settings.idleTimeoutSeconds = 600;
+    settings.bodyGraceMs = 300;
+    settings.minBodyBytesPerSecond = 256 * 1024;
+    restart(settings);
+    const std::string path = servedFile(dir, "large.jpg", 16 * 1024 * 1024);
+    RawConnection silent(server->port(), nullptr, 16 * 1024);
+    silent.send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    int held = -1;
+    for (int i = 0; i < 100 && held < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        held = serverSocketOf(server->port(), silent);
+    }
+    ASSERT_GE(held, 0) << "the server took the connection";
+    bool cut = false;
+    for (int i = 0; i < 300 && !cut; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cut = serverSocketOf(server->port(), silent) < 0;
+    }
+    EXPECT_TRUE(cut) << "a reader that took nothing for 30 s still holds its connection";
+    EXPECT_EQ(code(get("user/myInfo.do", {}, login(kTeacher))), "00000");
+
+    auto cli = client();
+    auto whole = cli.Get(path);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->body.size(), size_t{16} * 1024 * 1024);
 }
 
 // A fresh demo server at the default strength signs the demo accounts in with the password

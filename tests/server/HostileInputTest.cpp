@@ -53,6 +53,34 @@ std::string hollowPng() {
            pngChunk("IEND", "");
 }
 
+// A whole PNG of zeros, `width` x `height` pixels of `depth` bits and PNG colour type `colour`
+// (6: RGBA), deflated as it is made: a few hundred KB can inflate to hundreds of MB.
+std::string zeroPng(uint32_t width, uint32_t height, int depth, int colour) {
+    int channels = colour == 6 ? 4 : colour == 2 ? 3 : colour == 4 ? 2 : 1;
+    size_t row = 1 + (size_t{width} * channels * depth + 7) / 8;
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    std::vector<unsigned char> zeros(row * 64, 0), out(1 << 20);
+    std::string packed;
+    for (uint32_t y = 0; y < height; y += 64) {
+        uint32_t rows = std::min<uint32_t>(64, height - y);
+        stream.next_in = zeros.data();
+        stream.avail_in = static_cast<uInt>(row * rows);
+        bool last = y + rows >= height;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0 || (last && stream.avail_in > 0));
+    }
+    deflateEnd(&stream);
+    std::string header = big32(width) + big32(height) + static_cast<char>(depth) + static_cast<char>(colour) +
+                         std::string(3, '\0');
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", packed) +
+           pngChunk("IEND", "");
+}
+
 // A 16 x 16 JPEG of `components` samples a pixel (1: grey, 3: RGB), the i-th sample of row y
 // being sample(i, y), whose scans `progression` orders after the encoder's defaults.
 std::string encode16(int components, const std::function<void(j_compress_ptr)>& progression,
@@ -395,6 +423,97 @@ TEST_F(ServerTest, BytesAfterAPicturesEndAreRefused) {
     EXPECT_FALSE(server->store().get("quota", uidOf(kMother)).has_value()) << "nothing was charged";
     EXPECT_EQ(code(upload(*this, jpeg, mother)), "00000");
     EXPECT_EQ(code(upload(*this, png, mother)), "00000");
+}
+
+// A whole picture within the pixel limits whose rows would inflate past those of the largest
+// 8-bit RGBA picture (40 Mpx of 16-bit RGBA zeros, 320 MB from some 300 KB) is refused on its
+// header; the same pixels of 8-bit grey are checked and taken.
+TEST_F(ServerTest, APictureTooCostlyToCheckIsRefusedOnItsHeader) {
+    const std::string deep = zeroPng(8000, 5000, 16, 6), grey = zeroPng(8000, 5000, 8, 0);
+    EXPECT_LT(deep.size(), 400u * 1024);
+    ImageSize refused = decodePicture(deep), taken = decodePicture(grey);
+    EXPECT_EQ(refused.width, 0);
+    EXPECT_EQ(taken.width, 8000);
+    EXPECT_EQ(taken.height, 5000);
+}
+
+// Strangers of four accounts on four networks keep their uploads in flight, more than the
+// pictures' lane has threads; another person's upload waits behind their first turns only, not
+// behind all they queued: fewer than half of theirs are checked before hers. The same holds when
+// the four accounts send from one network, and when one account sends from four. Their pictures
+// are refused, and charged to them all the same.
+TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int arrived = 0, passed = 0, permits = 0;
+    };
+    const std::string victim = login(kTeacher);
+    const std::vector<std::string> accounts = {login(kMother), login(kFather), login(kChenMum), login(kHuangDad)};
+    const std::string refusedPicture = samplePicture() + "<?php ?>";
+    struct Case {
+        const char* what;
+        std::function<std::string(int)> token, address;
+    };
+    const Case cases[] = {
+        {"four accounts, four networks", [&](int i) { return accounts[static_cast<size_t>(i)]; },
+         [](int i) { return "127.0.0." + std::to_string(2 + i); }},
+        {"four accounts, one network", [&](int i) { return accounts[static_cast<size_t>(i)]; },
+         [](int) { return std::string("127.0.0.2"); }},
+        {"one account, four networks", [&](int) { return accounts[0]; },
+         [](int i) { return "127.0.0." + std::to_string(2 + i); }},
+    };
+    for (auto& c : cases) {
+        restart();  // no turns remembered from the case before
+        auto gate = std::make_shared<Gate>();
+        setDecodeWatcher([gate] {
+            std::unique_lock lock(gate->mutex);
+            ++gate->arrived;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->permits > 0; });
+            --gate->permits;
+            ++gate->passed;
+            gate->changed.notify_all();
+        });
+        auto upload = [this](const std::string& from, const std::string& token, const std::string& picture) {
+            return multipartFrom(from, "image/upload.do",
+                                 {{"type", "1", "", ""}, {"image", picture, "picture.jpg", "image/jpeg"}}, token);
+        };
+        std::vector<std::future<json>> theirs;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 4; ++i) {
+                theirs.push_back(std::async(std::launch::async, upload, c.address(i), c.token(i), refusedPicture));
+            }
+        }
+        {
+            std::unique_lock lock(gate->mutex);
+            ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(30), [&] {
+                return gate->arrived >= Settings{}.pictureWorkers;
+            })) << c.what;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the rest of theirs queue up
+        auto hers = std::async(std::launch::async, upload, "127.0.0.9", victim, samplePicture());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        int before = 0;
+        for (; before < 14 && hers.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++before) {
+            std::unique_lock lock(gate->mutex);
+            ++gate->permits;
+            gate->changed.notify_all();
+            gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->passed > before; });
+            lock.unlock();
+            hers.wait_for(std::chrono::milliseconds(300));
+        }
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->permits += 100;
+            gate->changed.notify_all();
+        }
+        EXPECT_EQ(code(hers.get()), "00000") << c.what;
+        // Her own picture's check is one of those let through.
+        EXPECT_LE(before - 1, 6) << c.what << ": of theirs checked before hers, of 12";
+        for (auto& upload : theirs) EXPECT_EQ(code(upload.get()), "10001") << c.what;
+        setDecodeWatcher(nullptr);
+    }
 }
 
 // A database file that exists but holds nothing is not a new folder: the demo school and its

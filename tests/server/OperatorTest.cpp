@@ -88,10 +88,10 @@ TEST(ServerCommandLine, TheConnectionAndBodyCapsAreOptions) {
     CommandLine line;
     std::ostringstream out, err;
     EXPECT_FALSE(followCommandLine(
-        {"--max-connections", "50", "--connections-per-address", "8", "--body-memory", "1000000"}, line, out, err));
+        {"--max-connections", "50", "--connections-per-address", "8", "--body-disk", "1000000"}, line, out, err));
     EXPECT_EQ(line.settings.maxConnections, 50);
     EXPECT_EQ(line.settings.connectionsPerAddress, 8);
-    EXPECT_EQ(line.settings.bodyMemory, 1000000u);
+    EXPECT_EQ(line.settings.bodyDiskPerAddress, 1000000u);
     for (const char* option : {"--max-connections", "--connections-per-address"}) {
         CommandLine bad;
         EXPECT_EQ(followCommandLine({option, "0"}, bad, out, err).value_or(-1), 2) << option;

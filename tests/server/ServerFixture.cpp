@@ -152,16 +152,31 @@ json ServerTest::post(const std::string& path, const json& body, const std::stri
     return postRaw(path, body.dump(), "application/json; charset=utf-8", token);
 }
 
-json ServerTest::postFrom(const std::string& address, const std::string& path, const json& body,
-                          const std::string& token) {
-    auto cli = client();
+namespace {
+
+void sendFrom(httplib::Client& cli, const std::string& address) {
     cli.set_socket_options([address](socket_t sock) {
         sockaddr_in local{};
         local.sin_family = AF_INET;
         inet_pton(AF_INET, address.c_str(), &local.sin_addr);
         bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local);
     });
+}
+
+}  // namespace
+
+json ServerTest::postFrom(const std::string& address, const std::string& path, const json& body,
+                          const std::string& token) {
+    auto cli = client();
+    sendFrom(cli, address);
     return reply(cli.Post("/" + path, headers(token), body.dump(), "application/json; charset=utf-8"));
+}
+
+json ServerTest::multipartFrom(const std::string& address, const std::string& path,
+                               const httplib::MultipartFormDataItems& items, const std::string& token) {
+    auto cli = client();
+    sendFrom(cli, address);
+    return reply(cli.Post("/" + path, headers(token), items));
 }
 
 json ServerTest::postRaw(const std::string& path, const std::string& body, const std::string& contentType,

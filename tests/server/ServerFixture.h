@@ -52,6 +52,9 @@ class ServerTest : public ::testing::Test {
     json postRaw(const std::string& path, const std::string& body, const std::string& contentType,
                  const std::string& token = "");
     json multipart(const std::string& path, const httplib::MultipartFormDataItems& items, const std::string& token);
+    // A form sent from another loopback address.
+    json multipartFrom(const std::string& address, const std::string& path,
+                       const httplib::MultipartFormDataItems& items, const std::string& token);
     std::string login(const std::string& phone, const std::string& password = "demo1234");
     // Registers an account of `role` for `phone` with the test server's code, from `address` when
     // one is given; expects it to be made and answers its token.

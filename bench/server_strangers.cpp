@@ -1,0 +1,366 @@
+// What strangers can make the sample server hold for everyone else, each attack as a stranger
+// with the source would run it, and what another person meets meanwhile. Medians over rounds:
+//
+//  - answers: 128 connections from 4 addresses ask for a public 7.8 MB picture and read nothing
+//    (no account); the server's resident growth a reader (target <= 0.5 MB) and another
+//    address's cheap request meanwhile (median, target <= 100 ms);
+//  - bodies: from 4 addresses, 2 connections each send 8 MiB - 1 of a body at once and then
+//    nothing more (a byte every 20 s would keep them within the rate floor); other people's
+//    sign-ins answered 503 (target <= 5 %); then 300 bodies of 8 MB abandoned after 1 MB and a
+//    7.5 MB body from another address sent right after (target: it finds room every round);
+//  - pictures: 4 accounts keep 16 uploads each in flight of a 40 Mpx PNG of zeros (16-bit RGBA,
+//    then 8-bit RGBA: the costliest the checks still inflate); another person's 1 x 1 photo
+//    upload (median, target <= 10 s).
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Images.h"
+#include "Server.h"
+#include "bench/BenchSupport.h"
+
+namespace {
+
+using json = nlohmann::json;
+using tolvane_server::Server;
+using tolvane_server::Settings;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 3;
+constexpr double kMB = 1024.0 * 1024.0;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A raw connection from a loopback address of its own, that sends what it is told and reads
+// only when asked.
+class Raw {
+  public:
+    Raw(int port, const std::string& from) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        timeval limit{10, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &own.sin_addr);
+        bind(fd_, reinterpret_cast<sockaddr*>(&own), sizeof own);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    ~Raw() { close(fd_); }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+    bool send(const std::string& bytes) {
+        size_t at = 0;
+        while (at < bytes.size()) {
+            ssize_t sent = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (sent <= 0) return false;
+            at += static_cast<size_t>(sent);
+        }
+        return true;
+    }
+    // The status line of the reply, waiting at most `seconds`.
+    std::string status(int seconds) {
+        timeval limit{seconds, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char buffer[64] = {};
+        ssize_t got = recv(fd_, buffer, sizeof buffer - 1, 0);
+        return got > 0 ? std::string(buffer, static_cast<size_t>(got)).substr(0, 12) : "";
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+extern "C" size_t collect(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+struct Reply {
+    long status = 0;
+    json body;
+};
+
+// One request with curl from `from`: JSON when `body` is set, a picture upload when `picture`
+// is, a GET otherwise.
+Reply request(int port, const std::string& from, const std::string& path, const std::string& token,
+              const json* body, const std::string* picture) {
+    CURL* curl = curl_easy_init();
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + path, text, interface = "host!" + from;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_INTERFACE, interface.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 300L);
+    curl_slist* headers = nullptr;
+    if (!token.empty()) headers = curl_slist_append(headers, ("accessToken: " + token).c_str());
+    std::string dumped;
+    curl_mime* form = nullptr;
+    if (body) {
+        dumped = body->dump();
+        headers = curl_slist_append(headers, "Content-Type: application/json; charset=utf-8");
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, dumped.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(dumped.size()));
+    } else if (picture) {
+        form = curl_mime_init(curl);
+        curl_mimepart* type = curl_mime_addpart(form);
+        curl_mime_name(type, "type");
+        curl_mime_data(type, "1", CURL_ZERO_TERMINATED);
+        curl_mimepart* image = curl_mime_addpart(form);
+        curl_mime_name(image, "image");
+        curl_mime_filename(image, "picture.png");
+        curl_mime_type(image, "image/png");
+        curl_mime_data(image, picture->data(), picture->size());
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    Reply reply;
+    if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.body = json::parse(text, nullptr, false);
+    curl_mime_free(form);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return reply;
+}
+
+std::string login(int port, const std::string& from, const std::string& phone) {
+    json body = {{"phone", phone}, {"password", "demo1234"}, {"imei", "bench"}, {"source", 1}};
+    Reply reply = request(port, from, "user/login.do", "", &body, nullptr);
+    return reply.body.is_object() ? reply.body.value("accessToken", "") : "";
+}
+
+std::unique_ptr<Server> startServer(const std::string& name) {
+    Settings settings;
+    settings.dataDir = bench::benchDir() / name;
+    settings.seed = "demo";
+    settings.quiet = true;
+    settings.hashIterations = 1000;
+    auto server = std::make_unique<Server>(settings);
+    if (server->start() == 0) std::abort();
+    return server;
+}
+
+double residentBytes() { return bench::statusBytes("VmRSS"); }
+
+// 128 readers of a 7.8 MB picture that take nothing: resident growth a reader (MB) and the
+// median of another address's cheap requests meanwhile (ms).
+std::pair<double, double> slowReaders(int round) {
+    auto server = startServer("answers-" + std::to_string(round));
+    const std::string path = "stranger.jpg";
+    {
+        std::ofstream out(server->settings().dataDir / "files" / path, std::ios::binary);
+        std::string block(1 << 20, '\0');
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 2654435761u >> 24);
+        for (int i = 0; i < 7; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        out.write(block.data(), 800 * 1024);
+    }
+    const std::string get = "GET /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    request(server->port(), "127.0.9.1", "user/myInfo.do", "", nullptr, nullptr);
+    double before = residentBytes();
+    std::vector<std::unique_ptr<Raw>> readers;
+    for (int i = 0; i < 128; ++i) {
+        readers.push_back(std::make_unique<Raw>(server->port(), "127.0.1." + std::to_string(1 + i % 4)));
+        readers.back()->send(get);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::vector<double> cheap;
+    for (int i = 0; i < 20; ++i) {
+        auto start = Clock::now();
+        request(server->port(), "127.0.9.2", "user/myInfo.do", "", nullptr, nullptr);
+        cheap.push_back(secondsSince(start) * 1e3);
+    }
+    double grown = (residentBytes() - before) / kMB / static_cast<double>(readers.size());
+    readers.clear();
+    server.reset();
+    std::filesystem::remove_all(bench::benchDir() / ("answers-" + std::to_string(round)));
+    return {grown, bench::median(cheap)};
+}
+
+// Strangers holding bodies of 8 MiB - 1: the share of other people's sign-ins answered 503
+// (percent); then whether a 7.5 MB body sent right after 300 abandoned ones is served.
+std::pair<double, bool> heldBodies(int round) {
+    auto server = startServer("bodies-" + std::to_string(round));
+    const int port = server->port();
+    const size_t cap = server->settings().bodyCap;
+    char chunk[16];
+    std::snprintf(chunk, sizeof chunk, "%zx\r\n", cap - 1);
+    const std::string unending =
+        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n" +
+        std::string(chunk) + std::string(cap - 1, ' ') + "\r\n";
+    std::vector<std::unique_ptr<Raw>> held;
+    for (int address = 0; address < 4; ++address) {
+        for (int i = 0; i < 2; ++i) {
+            held.push_back(std::make_unique<Raw>(port, "127.0.3." + std::to_string(1 + address)));
+            held.back()->send(unending);
+        }
+    }
+    std::atomic<int> refused{0}, tried{0};
+    std::vector<std::thread> people;
+    for (int t = 0; t < 4; ++t) {
+        people.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                json body = {{"phone", "13900000001"}, {"password", "demo1234"}, {"imei", "bench"}, {"source", 1}};
+                Reply reply = request(port, "127.0.4." + std::to_string(1 + t), "user/login.do", "", &body, nullptr);
+                ++tried;
+                if (reply.status == 503) ++refused;
+            }
+        });
+    }
+    for (auto& person : people) person.join();
+    held.clear();
+
+    const std::string announced = "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                  "application/json\r\nContent-Length: " +
+                                  std::to_string(cap) + "\r\n\r\n";
+    {
+        std::vector<std::unique_ptr<Raw>> abandoned;
+        for (int i = 0; i < 300; ++i) {
+            abandoned.push_back(std::make_unique<Raw>(port, "127.0.5." + std::to_string(1 + i % 10)));
+            abandoned.back()->send(announced + std::string(1024 * 1024, ' '));
+        }
+    }
+    Raw probe(port, "127.0.6.1");
+    const size_t probeSize = cap * 15 / 16;
+    probe.send("POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+               std::to_string(probeSize) + "\r\n\r\n" + std::string(probeSize, ' '));
+    bool room = probe.status(30).rfind("HTTP/1.1 200", 0) == 0;
+    server.reset();
+    std::filesystem::remove_all(bench::benchDir() / ("bodies-" + std::to_string(round)));
+    return {100.0 * refused / std::max(1, tried.load()), room};
+}
+
+// A whole PNG of zeros, width x height of `depth`-bit RGBA.
+std::string zeroPng(uint32_t width, uint32_t height, int depth) {
+    size_t row = 1 + size_t{width} * 4 * static_cast<size_t>(depth) / 8;
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    std::vector<unsigned char> zeros(row * 64, 0), out(1 << 20);
+    std::string packed;
+    for (uint32_t y = 0; y < height; y += 64) {
+        uint32_t rows = std::min<uint32_t>(64, height - y);
+        stream.next_in = zeros.data();
+        stream.avail_in = static_cast<uInt>(row * rows);
+        bool last = y + rows >= height;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0 || (last && stream.avail_in > 0));
+    }
+    deflateEnd(&stream);
+    auto big32 = [](uint32_t value) {
+        std::string text;
+        for (int shift : {24, 16, 8, 0}) text.push_back(static_cast<char>((value >> shift) & 0xff));
+        return text;
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        std::string body = type + data;
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        return big32(static_cast<uint32_t>(data.size())) + body + big32(static_cast<uint32_t>(crc));
+    };
+    std::string header = big32(width) + big32(height) + static_cast<char>(depth) + '\x06' + std::string(3, '\0');
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// 4 accounts keep 16 uploads each of `bomb` in flight; the seconds another person's 1 x 1 photo
+// upload takes, median of 3.
+double victimUpload(const std::string& bomb, int round) {
+    auto server = startServer("pictures-" + std::to_string(round));
+    const int port = server->port();
+    const char* phones[] = {"13900000001", "13900000002", "13900000003", "13900000004"};
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 4; ++i) tokens.push_back(login(port, "127.0.7." + std::to_string(1 + i), phones[i]));
+    std::string victim = login(port, "127.0.8.1", "13800000003");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> strangers;
+    for (int i = 0; i < 64; ++i) {
+        strangers.emplace_back([&, i] {
+            std::string from = "127.0.7." + std::to_string(1 + i % 4);
+            while (!stop) request(port, from, "image/upload.do", tokens[static_cast<size_t>(i % 4)], nullptr, &bomb);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::string photo = tolvane_server::makePng(1, 1, {1, 2, 3}, {1, 2, 3});
+    std::vector<double> taken;
+    for (int i = 0; i < 3; ++i) {
+        auto start = Clock::now();
+        Reply reply = request(port, "127.0.8.1", "image/upload.do", victim, nullptr, &photo);
+        taken.push_back(secondsSince(start));
+        if (!reply.body.is_object() || reply.body.value("code", "") != "00000") {
+            std::fprintf(stderr, "server_strangers: her upload was refused: %s\n", reply.body.dump().c_str());
+        }
+    }
+    stop = true;
+    for (auto& stranger : strangers) stranger.join();
+    server.reset();
+    std::filesystem::remove_all(bench::benchDir() / ("pictures-" + std::to_string(round)));
+    return bench::median(taken);
+}
+
+const char* verdict(bool met) { return met ? "yes" : "no"; }
+
+// "least/median/greatest" of the rounds, with `decimals` places.
+std::string spread(const std::vector<double>& v, int decimals = 2) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.*f/%.*f/%.*f", decimals, bench::minOf(v), decimals, bench::median(v), decimals,
+                  bench::maxOf(v));
+    return text;
+}
+
+}  // namespace
+
+int main() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    std::vector<double> growth, cheap, refused, pictures16, pictures8;
+    int roomy = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        auto [grown, ms] = slowReaders(round);
+        growth.push_back(grown);
+        cheap.push_back(ms);
+        auto [share, room] = heldBodies(round);
+        refused.push_back(share);
+        roomy += room ? 1 : 0;
+    }
+    std::printf("answers: resident growth a slow reader %s MB, another address's request meanwhile %s ms\n",
+                spread(growth).c_str(), spread(cheap, 1).c_str());
+    std::printf("target met: %s (growth <= 0.5 MB a reader, request <= 100 ms, medians)\n",
+                verdict(bench::median(growth) <= 0.5 && bench::median(cheap) <= 100));
+    std::printf("bodies: other people's sign-ins answered 503 %s %%; a body right after 300 abandoned found room "
+                "in %d of %d rounds\n",
+                spread(refused, 0).c_str(), roomy, kRounds);
+    std::printf("target met: %s (<= 5 %% refused, median; room every round)\n",
+                verdict(bench::median(refused) <= 5 && roomy == kRounds));
+
+    const std::string deep = zeroPng(8000, 5000, 16), flat = zeroPng(8000, 5000, 8);
+    for (int round = 0; round < kRounds; ++round) {
+        pictures16.push_back(victimUpload(deep, round));
+        pictures8.push_back(victimUpload(flat, kRounds + round));
+    }
+    std::printf("pictures: her upload beside 4 accounts' 40 Mpx PNGs of zeros: 16-bit RGBA %s s, 8-bit RGBA %s s\n",
+                spread(pictures16).c_str(), spread(pictures8).c_str());
+    std::printf("target met: %s (<= 10 s, medians)\n",
+                verdict(bench::median(pictures16) <= 10 && bench::median(pictures8) <= 10));
+    std::filesystem::remove_all(bench::benchDir());
+    curl_global_cleanup();
+    return 0;
+}
