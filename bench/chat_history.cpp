@@ -217,9 +217,10 @@ int main(int argc, char** argv) {
         for (std::size_t r = 0; r < figures[0].page.size(); ++r)
             ratios.push_back(figures[2].page[r] / figures[0].page[r]);
         met = bench::median(ratios) <= 1.5;
-        std::printf("An older page at 10,000 held / at 100 held, within each of %zu rounds: %s (target: the median <= "
-                    "1.5)\n",
-                    ratios.size(), bench::spread(ratios).c_str());
+        std::printf(
+            "An older page at 10,000 held / at 100 held, within each of %zu rounds: %s (target: the median <= "
+            "1.5)\n",
+            ratios.size(), bench::spread(ratios).c_str());
     }
     for (int i = 1; i < 3; ++i) {
         if (figures[0].peak.empty() || figures[i].peak.empty()) continue;

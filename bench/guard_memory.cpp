@@ -15,9 +15,8 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>

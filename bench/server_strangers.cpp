@@ -100,8 +100,8 @@ struct Reply {
 
 // One request with curl from `from`: JSON when `body` is set, a picture upload when `picture`
 // is, a GET otherwise.
-Reply request(int port, const std::string& from, const std::string& path, const std::string& token,
-              const json* body, const std::string* picture) {
+Reply request(int port, const std::string& from, const std::string& path, const std::string& token, const json* body,
+              const std::string* picture) {
     CURL* curl = curl_easy_init();
     std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + path, text, interface = "host!" + from;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -228,9 +228,10 @@ std::pair<double, bool> heldBodies(int round) {
     for (auto& person : people) person.join();
     held.clear();
 
-    const std::string announced = "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                                  "application/json\r\nContent-Length: " +
-                                  std::to_string(cap) + "\r\n\r\n";
+    const std::string announced =
+        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+        "application/json\r\nContent-Length: " +
+        std::to_string(cap) + "\r\n\r\n";
     {
         std::vector<std::unique_ptr<Raw>> abandoned;
         for (int i = 0; i < 300; ++i) {
@@ -240,8 +241,9 @@ std::pair<double, bool> heldBodies(int round) {
     }
     Raw probe(port, "127.0.6.1");
     const size_t probeSize = cap * 15 / 16;
-    probe.send("POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
-               std::to_string(probeSize) + "\r\n\r\n" + std::string(probeSize, ' '));
+    probe.send(
+        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+        std::to_string(probeSize) + "\r\n\r\n" + std::string(probeSize, ' '));
     bool room = probe.status(30).rfind("HTTP/1.1 200", 0) == 0;
     server.reset();
     std::filesystem::remove_all(bench::benchDir() / ("bodies-" + std::to_string(round)));
@@ -345,9 +347,10 @@ int main() {
                 spread(growth).c_str(), spread(cheap, 1).c_str());
     std::printf("target met: %s (growth <= 0.5 MB a reader, request <= 100 ms, medians)\n",
                 verdict(bench::median(growth) <= 0.5 && bench::median(cheap) <= 100));
-    std::printf("bodies: other people's sign-ins answered 503 %s %%; a body right after 300 abandoned found room "
-                "in %d of %d rounds\n",
-                spread(refused, 0).c_str(), roomy, kRounds);
+    std::printf(
+        "bodies: other people's sign-ins answered 503 %s %%; a body right after 300 abandoned found room "
+        "in %d of %d rounds\n",
+        spread(refused, 0).c_str(), roomy, kRounds);
     std::printf("target met: %s (<= 5 %% refused, median; room every round)\n",
                 verdict(bench::median(refused) <= 5 && roomy == kRounds));
 

@@ -254,9 +254,9 @@ struct Exchange {
     bool answered = false;  // refused before its body; what still comes of it is dropped
     std::string share;      // whose part of the disk it spends: its client's network
     MHD_Connection* connection = nullptr;
-    size_t size = 0;        // bytes of its body so far
-    OpenFile spill;         // where its body goes once it outgrows memory
-    size_t onDisk = 0;      // bytes of its network's part of the disk it holds
+    size_t size = 0;    // bytes of its body so far
+    OpenFile spill;     // where its body goes once it outgrows memory
+    size_t onDisk = 0;  // bytes of its network's part of the disk it holds
 };
 
 // Where a connection is, for the header, body and answer deadlines.
@@ -533,8 +533,8 @@ struct HttpServer::Impl {
         if (bytes > options.bodyDiskPerAddress - std::min(options.bodyDiskPerAddress, own)) return false;
         struct statvfs disk {};
         std::error_code error;
-        std::string folder = options.spillFolder.empty() ? std::filesystem::temp_directory_path(error).string()
-                                                         : options.spillFolder;
+        std::string folder =
+            options.spillFolder.empty() ? std::filesystem::temp_directory_path(error).string() : options.spillFolder;
         if (statvfs(folder.c_str(), &disk) != 0) return true;  // the write itself will tell
         uint64_t free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
         return free >= options.diskReserve && free - options.diskReserve >= bytes;
@@ -831,9 +831,10 @@ struct HttpServer::Impl {
             MHD_resume_connection(connection);
         };
         LaneChoice chosen = self->slow ? self->slow(exchange->request) : LaneChoice{};
-        bool queued = chosen.lane == WorkLane::hashing    ? self->slowLane.submit(job)
-                      : chosen.lane == WorkLane::pictures ? self->pictureLane.submit(chosen.account, exchange->share, job)
-                                                          : self->fast.submit(job);
+        bool queued = chosen.lane == WorkLane::hashing ? self->slowLane.submit(job)
+                      : chosen.lane == WorkLane::pictures
+                          ? self->pictureLane.submit(chosen.account, exchange->share, job)
+                          : self->fast.submit(job);
         if (!queued) {
             exchange->response = plainStatus(503);
             MHD_resume_connection(connection);

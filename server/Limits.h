@@ -93,7 +93,7 @@ class Limits {
         int failures = 0;
         int64_t lastFailure = 0;
         int64_t lastWrite = 0;
-        bool kept = false;  // a wrong answer's: never pushed out while it may count
+        bool kept = false;   // a wrong answer's: never pushed out while it may count
         Ages::iterator age;  // its place in `asked_` or `kept_`
     };
     // The counter under `key` (made when there is room, of the kind `kept`), marked as written

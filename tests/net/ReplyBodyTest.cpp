@@ -1,11 +1,11 @@
-#include "net/internal/ReplyBody.h"
-
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <vector>
+
+#include "net/internal/ReplyBody.h"
 
 namespace {
 

@@ -2,14 +2,13 @@
 // others wait for, and is let go when it overstays.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -505,10 +504,9 @@ TEST_F(ServerTest, StrangersHoldingBodiesOpenTurnNoOneElseAway) {
     const std::string headers = replyHeaders(teacher, settings.bodyCap);
     char chunkSize[16];
     std::snprintf(chunkSize, sizeof chunkSize, "%zx\r\n", settings.bodyCap - 1);
-    const std::string unending =
-        "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
-        "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkSize +
-        std::string(settings.bodyCap - 1, ' ') + "\r\n";
+    const std::string unending = "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + teacher +
+                                 "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                 chunkSize + std::string(settings.bodyCap - 1, ' ') + "\r\n";
     std::vector<std::unique_ptr<RawConnection>> held;
     for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
         for (int i = 0; i < 16; ++i) {
@@ -554,8 +552,8 @@ TEST_F(ServerTest, AbandonedBodiesLeaveRoomAtOnce) {
             RawConnection next(server->port(), from);
             next.send(probe);
             std::string reply = next.receive(std::chrono::seconds(10));
-            EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << "round " << round << " from " << from << ": "
-                                                          << reply.substr(0, 80);
+            EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u)
+                << "round " << round << " from " << from << ": " << reply.substr(0, 80);
         }
     }
 }

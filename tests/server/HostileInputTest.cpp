@@ -75,8 +75,8 @@ std::string zeroPng(uint32_t width, uint32_t height, int depth, int colour) {
         } while (stream.avail_out == 0 || (last && stream.avail_in > 0));
     }
     deflateEnd(&stream);
-    std::string header = big32(width) + big32(height) + static_cast<char>(depth) + static_cast<char>(colour) +
-                         std::string(3, '\0');
+    std::string header =
+        big32(width) + big32(height) + static_cast<char>(depth) + static_cast<char>(colour) + std::string(3, '\0');
     return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", packed) +
            pngChunk("IEND", "");
 }

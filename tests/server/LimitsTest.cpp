@@ -155,9 +155,9 @@ TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
     }
     std::string school = find("class", "name", "初一(3)班")["schoolId"];
     auto addChild = [&](const std::string& token, const std::string& phone) {
-        return code(postFrom("127.0.0.5", "user/addChild.do",
-                             {{"name", "钱小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", phone}},
-                             token));
+        return code(postFrom(
+            "127.0.0.5", "user/addChild.do",
+            {{"name", "钱小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", phone}}, token));
     };
     std::string throwaway = signUp("13612348000", 0, "127.0.0.5");
     for (int i = 0; i < 10; ++i) ASSERT_EQ(addChild(throwaway, "1350000" + std::to_string(1000 + i)), "10003") << i;

@@ -252,10 +252,10 @@ TEST_F(ServerTest, AStrangerOnTheOwnersNetworkNeverLocksHerOwnDevice) {
 TEST_F(ServerTest, DeviceIdsAreKeptOnlyAsHashesOldRecordsIncluded) {
     useTestClock();
     json made = post("user/password/set.do", {{"phone", "13612346500"},
-                                               {"validCode", "1234"},
-                                               {"password", "abc123"},
-                                               {"role", 0},
-                                               {"imei", "device-id-7f3a"}});
+                                              {"validCode", "1234"},
+                                              {"password", "abc123"},
+                                              {"role", 0},
+                                              {"imei", "device-id-7f3a"}});
     ASSERT_EQ(code(made), "00000") << made.dump();
     EXPECT_EQ(find("user", "phone", "13612346500").dump().find("device-id-7f3a"), std::string::npos);
 
@@ -275,8 +275,8 @@ TEST_F(ServerTest, DeviceIdsAreKeptOnlyAsHashesOldRecordsIncluded) {
         ASSERT_EQ(code(answer), "10003") << i << ": " << answer.dump();
     }
     auto signIn = [&](const char* device) {
-        return code(postFrom("127.0.0.40", "user/login.do",
-                             {{"phone", kMother}, {"password", "demo1234"}, {"imei", device}}));
+        return code(
+            postFrom("127.0.0.40", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}, {"imei", device}}));
     };
     EXPECT_EQ(signIn("another-device"), "10005");
     EXPECT_EQ(signIn("old-tablet-42"), "00000") << "the device it registered from";
@@ -288,9 +288,10 @@ TEST_F(ServerTest, DeviceIdsAreKeptOnlyAsHashesOldRecordsIncluded) {
 TEST_F(ServerTest, APlaceThatResetThePasswordIsTheAccountsOwn) {
     useTestClock();
     ASSERT_EQ(code(postFrom("127.0.0.40", "user/sendValidCode.do", {{"phone", kFather}})), "00000");
-    ASSERT_EQ(code(postFrom("127.0.0.40", "user/password/reset.do",
-                            {{"phone", kFather}, {"validCode", "2468"}, {"password", "taken12"}, {"imei", "new-phone"}})),
-              "00000");
+    ASSERT_EQ(
+        code(postFrom("127.0.0.40", "user/password/reset.do",
+                      {{"phone", kFather}, {"validCode", "2468"}, {"password", "taken12"}, {"imei", "new-phone"}})),
+        "00000");
     for (int i = 0; i < 50; ++i) {
         advance(10 * kSecond);
         json answer = postFrom("127.0.0." + std::to_string(10 + i % 10), "user/login.do",
@@ -564,18 +565,19 @@ TEST_F(ServerTest, StrangersInvitingTheSameNumberSpendOnlyTheirOwnInvitations) {
     for (int i = 0; i < 4; ++i) {
         std::string address = "127.0.0." + std::to_string(20 + i);
         std::string token = signUp("1361234620" + std::to_string(i), 0, address);
-        ASSERT_EQ(code(post("user/addChild.do",
-                            {{"name", "钱小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", ""}},
-                            token)),
-                  "00000");
+        ASSERT_EQ(
+            code(post("user/addChild.do",
+                      {{"name", "钱小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", ""}},
+                      token)),
+            "00000");
         strangers.push_back(token);
     }
     auto ask = [&](const std::string& token) {
         return code(get("user/regist/sendValidCode.do", {{"phone", invited}}, token));
     };
     auto accept = [&](const std::string& token, const char* sms) {
-        return code(post("user/invite/password/set.do", {{"phone", invited}, {"validCode", sms}, {"password", "papa12"}},
-                         token));
+        return code(post("user/invite/password/set.do",
+                         {{"phone", invited}, {"validCode", sms}, {"password", "papa12"}}, token));
     };
     for (int round = 0; round < 4; ++round) {
         advance(kMinute);
