@@ -10,6 +10,7 @@ namespace ui {
 void EditableText::setText(std::string text) {
     text_ = foundation::sanitizeUtf8(text);
     length_ = foundation::utf16Length(text_);
+    ++version_;
     selected_ = Range(length_, 0);
     anchor_ = length_;
     marked_.reset();
@@ -62,6 +63,7 @@ Range EditableText::replace(Range range, const std::string& replacement) {
     std::size_t to = foundation::utf16ToByteOffset(text_, r.location + r.length);
     text_.replace(from, to - from, clean);
     length_ = foundation::utf16Length(text_);
+    ++version_;
     std::size_t added = foundation::utf16Length(clean);
     selected_ = Range(r.location + added, 0);
     anchor_ = selected_.location;

@@ -4,6 +4,7 @@
 // range. Ranges are clamped to the text and never end inside a surrogate pair. A plain
 // value; the delegate rules live in the views.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,8 @@ class EditableText {
     const std::string& text() const { return text_; }
     // UTF-16 units.
     std::size_t length() const { return length_; }
+    // Changes each time the text does (what a kept layout of it is checked against).
+    std::uint64_t version() const { return version_; }
     // Replaces everything: the caret goes to the end, the composition ends.
     void setText(std::string text);
 
@@ -48,6 +51,7 @@ class EditableText {
     std::size_t snap(std::size_t units) const;
     std::string text_;
     std::size_t length_ = 0;
+    std::uint64_t version_ = 0;
     Range selected_;
     std::size_t anchor_ = 0;
     std::optional<Range> marked_;

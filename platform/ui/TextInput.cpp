@@ -11,8 +11,9 @@
 
 namespace ui {
 
-bool TextInput::applyUserEdit(Range range, const std::string& replacement, bool keepMarked, Range markedSelection) {
+bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMarked, Range markedSelection) {
     column_.reset();
+    const std::string replacement = acceptedText(given);
     Range target = editableText().clamp(range);
     if (!shouldChangeText(target, replacement)) return false;
     EditableText& state = editableText();

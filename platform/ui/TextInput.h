@@ -104,6 +104,9 @@ class TextInput {
   protected:
     virtual EditableText& editableText() = 0;
     virtual const EditableText& editableText() const = 0;
+    // What a typed or pasted text becomes in this input before anything is asked of it (a
+    // one-line input has no line breaks).
+    virtual std::string acceptedText(const std::string& text) const { return text; }
     // The should-change rule (the delegate's answer, true when it has none).
     virtual bool shouldChangeText(Range range, const std::string& replacement) = 0;
     // Called after `range` was replaced by a user edit (also when only the composition

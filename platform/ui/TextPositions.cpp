@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "foundation/Strings.h"
 #include "ui/AttributedString.h"
@@ -53,6 +54,7 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
     TextPositions out;
     out.text_ = foundation::sanitizeUtf8(text);
     out.length_ = foundation::utf16Length(out.text_);
+    out.total_ = out.length_;
     out.bullets_ = bullets;
     out.origin_ = origin;
     out.lineHeight_ = std::ceil(style.font.lineHeight());
@@ -79,8 +81,24 @@ TextPositions TextPositions::oneLine(const std::string& text, const AttributedSt
     return inRect(text, attributed, style, origin, Size{0, 0}, bullets);
 }
 
+TextPositions TextPositions::onePart(const std::string& text, std::size_t from, std::size_t to,
+                                     const AttributedString* attributed, const TextStyle& style, Point origin,
+                                     bool bullets) {
+    const std::string clean = foundation::sanitizeUtf8(text);
+    const std::size_t total = foundation::utf16Length(clean);
+    to = std::min(to, total);
+    from = std::min(from, to);
+    std::optional<AttributedString> part;
+    if (attributed && attributed->string() == clean) part = attributed->substring(Range(from, to - from));
+    TextPositions out = oneLine(foundation::utf16Substring(clean, from, to - from), part ? &*part : nullptr, style,
+                                origin, bullets);
+    out.offset_ = from;
+    out.total_ = total;
+    return out;
+}
+
 std::size_t TextPositions::byteOf(std::size_t index) const {
-    index = std::min(index, length_);
+    index = std::min(std::max(index, offset_) - offset_, length_);
     if (!bullets_) return foundation::utf16ToByteOffset(text_, index);
     const std::size_t byte = foundation::utf16ToByteOffset(text_, index);
     std::size_t codePoints = 0;
@@ -93,7 +111,7 @@ std::size_t TextPositions::byteOf(std::size_t index) const {
 std::size_t TextPositions::indexOfByte(std::size_t byte) const {
     const std::size_t textByte =
         bullets_ ? bytesOfCodePoints(text_, byte / kBulletBytes) : std::min(byte, text_.size());
-    return foundation::utf16Length(std::string_view(text_).substr(0, textByte));
+    return offset_ + foundation::utf16Length(std::string_view(text_).substr(0, textByte));
 }
 
 void TextPositions::toLayout(Point point, int& x, int& y) const {
@@ -171,6 +189,8 @@ std::vector<Rect> TextPositions::selectionRects(Range range) const {
 }
 
 Range TextPositions::lineAt(std::size_t index) const {
+    // A part of a line: the line is the whole text.
+    if (total_ != length_) return Range(0, total_);
     PangoLayout* layout = laid_ ? internal::pangoLayout(*laid_) : nullptr;
     if (layout == nullptr) return Range(0, length_);
     int lineNumber = 0, x = 0;
@@ -198,6 +218,7 @@ std::optional<std::size_t> TextPositions::indexOnNextLine(std::size_t index, int
 }
 
 double TextPositions::width() const { return laid_ ? laid_->width : 0; }
+double TextPositions::height() const { return laid_ ? laid_->height : 0; }
 
 void TextPositions::draw(GraphicsContext& ctx, const Color& color) const {
     if (laid_ && length_ > 0) ctx.drawText(*laid_, origin_, color);

@@ -41,6 +41,13 @@ class TextPositions {
     // The text on one line however wide it is, its top left at `origin`.
     static TextPositions oneLine(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                                  Point origin, bool bullets);
+    // The part [from, to) (UTF-16 units) of a one-line `text`, laid out alone with its start
+    // at `origin`: a text far longer than its view shows is laid out only around what shows.
+    // Places keep counting from the whole text's start; those outside the part stand at its
+    // ends, and the line is the whole text. `attributed` holds the whole text.
+    static TextPositions onePart(const std::string& text, std::size_t from, std::size_t to,
+                                 const AttributedString* attributed, const TextStyle& style, Point origin,
+                                 bool bullets);
 
     // The caret at `index`: a line's height, no width.
     Rect caretRect(std::size_t index) const;
@@ -56,9 +63,13 @@ class TextPositions {
     // The place on the line above (-1) or below (+1) the one `index` is on nearest to `x`;
     // nullopt on the first line going up or the last going down.
     std::optional<std::size_t> indexOnNextLine(std::size_t index, int direction, double x) const;
-    // The widest line's width.
+    // The widest line's width (of the part, for one laid out from a part).
     double width() const;
+    // The places laid out: the whole text, or the part onePart was given.
+    Range laidOutRange() const { return Range(offset_, length_); }
     double lineHeight() const { return lineHeight_; }
+    // From the first line's top to the last's bottom (0 for no text).
+    double height() const;
 
     // Moves everything by `dx` (a field's text scrolled to keep its caret in view).
     void shift(double dx) { origin_.x += dx; }
@@ -69,6 +80,8 @@ class TextPositions {
 
   private:
     TextPositions() = default;
+    // Bytes of the laid-out text at a place of the whole text (outside the part: its ends),
+    // and back.
     std::size_t byteOf(std::size_t index) const;
     std::size_t indexOfByte(std::size_t byte) const;
     // The layout's Pango units of a point.
@@ -79,6 +92,8 @@ class TextPositions {
     std::shared_ptr<const internal::LaidOutText> laid_;
     std::string text_;  // the text being edited (its places)
     std::size_t length_ = 0;
+    std::size_t offset_ = 0;  // places of the whole text before the part laid out
+    std::size_t total_ = 0;   // the whole text's places
     bool bullets_ = false;
     Point origin_;
     double top_ = 0;  // the first line's top in the layout
