@@ -13,19 +13,22 @@ void EditableText::setText(std::string text) {
     ++version_;
     selected_ = Range(length_, 0);
     anchor_ = length_;
+    upstream_ = false;
     marked_.reset();
 }
 
 void EditableText::setSelectedRange(Range range) {
     selected_ = clamp(range);
     anchor_ = selected_.location;
+    upstream_ = false;
 }
 
-void EditableText::select(std::size_t anchor, std::size_t focus) {
+void EditableText::select(std::size_t anchor, std::size_t focus, bool upstream) {
     anchor = snap(anchor);
     focus = snap(focus);
     selected_ = Range(std::min(anchor, focus), anchor > focus ? anchor - focus : focus - anchor);
     anchor_ = anchor;
+    upstream_ = upstream;
 }
 
 void EditableText::setMarkedRange(std::optional<Range> range) {
@@ -67,6 +70,7 @@ Range EditableText::replace(Range range, const std::string& replacement) {
     std::size_t added = foundation::utf16Length(clean);
     selected_ = Range(r.location + added, 0);
     anchor_ = selected_.location;
+    upstream_ = false;
     marked_.reset();
     return Range(r.location, added);
 }

@@ -26,7 +26,10 @@ class EditableText {
     // The selection's anchor is its start: extending it moves its end.
     void setSelectedRange(Range range);
     // A selection from `anchor` to `focus` in either order; extending it moves the focus.
-    void select(std::size_t anchor, std::size_t focus);
+    // `upstream`: the focus, where a line wraps, is the end of the line before rather than
+    // the start of the next (the same place in the text).
+    void select(std::size_t anchor, std::size_t focus, bool upstream = false);
+    bool focusUpstream() const { return upstream_; }
     // The end of the selection that stays where it is while it is extended, and the one
     // that moves (the caret when nothing is selected).
     std::size_t anchor() const { return anchor_; }
@@ -54,6 +57,7 @@ class EditableText {
     std::uint64_t version_ = 0;
     Range selected_;
     std::size_t anchor_ = 0;
+    bool upstream_ = false;
     std::optional<Range> marked_;
 };
 

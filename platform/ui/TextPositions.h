@@ -49,20 +49,28 @@ class TextPositions {
                                  const AttributedString* attributed, const TextStyle& style, Point origin,
                                  bool bullets);
 
+    // A place where a line wraps is both the end of one line and the start of the next; a
+    // caret there shows on the one it came to (`upstream`: the line before), and the keys
+    // that go by lines start from that line.
     // The caret at `index`: a line's height, no width.
-    Rect caretRect(std::size_t index) const;
-    // The caret place nearest to `point` (beside the text: the nearest on its line).
-    std::size_t caretIndexAt(Point point) const;
+    Rect caretRect(std::size_t index, bool upstream = false) const;
+    // The caret place nearest to `point` (beside the text: the nearest on its line); with
+    // `upstream`, whether that is the end of the wrapped line pointed at.
+    std::size_t caretIndexAt(Point point, bool* upstream = nullptr) const;
+    // Whether a line wraps at `index` (the line before ends there with no line break).
+    bool wrapsAt(std::size_t index) const;
     // The character under `point` (beside the text: the nearest on its line).
     std::size_t characterIndexAt(Point point) const;
     // Each line's rectangle of the range, top to bottom.
     std::vector<Rect> selectionRects(Range range) const;
     // The caret places at the start and the end of the line `index` is on (the end before a
     // line break).
-    Range lineAt(std::size_t index) const;
-    // The place on the line above (-1) or below (+1) the one `index` is on nearest to `x`;
-    // nullopt on the first line going up or the last going down.
-    std::optional<std::size_t> indexOnNextLine(std::size_t index, int direction, double x) const;
+    Range lineAt(std::size_t index, bool upstream = false) const;
+    // The place on the line above (-1) or below (+1) the one `index` is on nearest to `x`
+    // (`toUpstream`: whether it is that line's wrapped end); nullopt on the first line going
+    // up or the last going down.
+    std::optional<std::size_t> indexOnNextLine(std::size_t index, int direction, double x, bool upstream = false,
+                                               bool* toUpstream = nullptr) const;
     // The widest line's width (of the part, for one laid out from a part).
     double width() const;
     // The places laid out: the whole text, or the part onePart was given.
@@ -88,6 +96,8 @@ class TextPositions {
     void toLayout(Point point, int& x, int& y) const;
     // The character at a point and where in it (0: its leading half).
     std::size_t hit(Point point, int& trailing) const;
+    // The layout's line `index` is on (see caretRect).
+    int lineNumberOf(std::size_t index, bool upstream) const;
 
     std::shared_ptr<const internal::LaidOutText> laid_;
     std::string text_;  // the text being edited (its places)

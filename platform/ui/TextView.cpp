@@ -182,7 +182,7 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
     }
     positions.draw(ctx, textColor_);
     if (selection.length == 0) {
-        const Rect caret = positions.caretRect(selection.location);
+        const Rect caret = positions.caretRect(selection.location, editing_.focusUpstream());
         drawCaret(ctx, caret, Rect{0, caret.y(), std::max(bounds().width(), kCaretWidth), caret.height()}, tintColor());
     }
 }
@@ -190,7 +190,7 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
 void TextView::selectionChangedByUser() {
     setNeedsDisplay();
     // The moving end shows: the content scrolls by as little as brings it in.
-    const Rect caret = textPositions().caretRect(editing_.focus());
+    const Rect caret = textPositions().caretRect(editing_.focus(), editing_.focusUpstream());
     const Rect shown = bounds();
     Point offset = contentOffset();
     if (caret.y() < shown.y()) offset.y = caret.y() - textContainerInset_.top;
