@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "foundation/Strings.h"
 #include "ui/AttributedString.h"
@@ -86,12 +87,15 @@ TextPositions TextPositions::onePart(const std::string& text, std::size_t from, 
                                      bool bullets) {
     const std::string clean = foundation::sanitizeUtf8(text);
     const std::size_t total = foundation::utf16Length(clean);
-    to = std::min(to, total);
-    from = std::min(from, to);
+    // The part's ends on whole code points (off the middle of a surrogate pair).
+    const std::size_t toByte = foundation::utf16ToByteOffset(clean, std::min(to, total));
+    const std::size_t fromByte = foundation::utf16ToByteOffset(clean, std::min(from, to));
+    from = foundation::utf16Length(std::string_view(clean).substr(0, fromByte));
+    to = from + foundation::utf16Length(std::string_view(clean).substr(fromByte, toByte - fromByte));
     std::optional<AttributedString> part;
     if (attributed && attributed->string() == clean) part = attributed->substring(Range(from, to - from));
-    TextPositions out = oneLine(foundation::utf16Substring(clean, from, to - from), part ? &*part : nullptr, style,
-                                origin, bullets);
+    TextPositions out = oneLine(clean.substr(fromByte, toByte - fromByte), part ? &*part : nullptr, style, origin,
+                                bullets);
     out.offset_ = from;
     out.total_ = total;
     return out;

@@ -17,6 +17,7 @@
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextLayout.h"
+#include "ui/TextPositions.h"
 #include "ui/TextView.h"
 #include "ui/TextViewDelegate.h"
 #include "ui/test/Driver.h"
@@ -458,6 +459,32 @@ TEST_F(TextEditingTest, APageLongPasteInAOneLineFieldShowsWhereTheCaretIsAndLays
     ui::test::typeText(*field, "x");
     EXPECT_EQ(field->text().size(), page.size() / 2 + 1);
     EXPECT_GT(caretShownAt(ui::renderView(*window), f.midY(), f.x(), f.maxX()), f.x());
+}
+
+TEST_F(TextEditingTest, APartOfALongLinePlacesTheCaretAsTheWholeLineDoes) {
+    // "a" then pairs of UTF-16 units: an even cut falls inside a pair.
+    std::string text = "a";
+    for (int i = 0; i < 2000; ++i) text += "\U0001F44D";
+    ui::TextStyle style;
+    style.font = ui::Font::systemFont(17);
+    const auto whole = ui::TextPositions::oneLine(text, nullptr, style, {0, 0}, false);
+    for (std::size_t cut : {1024u, 1025u}) {
+        SCOPED_TRACE(cut);
+        const auto part = ui::TextPositions::onePart(text, cut, cut + 2048, nullptr, style, {0, 0}, false);
+        const std::size_t start = part.laidOutRange().location;
+        EXPECT_EQ(start % 2, 1u) << "the part starts on a whole character";
+        EXPECT_LE(cut - start, 1u);
+        for (std::size_t at : {start, start + 2, start + 1000, part.laidOutRange().end()}) {
+            EXPECT_NEAR(part.caretRect(at).x() - part.caretRect(start).x(),
+                        whole.caretRect(at).x() - whole.caretRect(start).x(), 0.01)
+                << at;
+        }
+        // Outside the part a place stands at its ends, and the line is the whole text.
+        EXPECT_EQ(part.caretRect(0).x(), part.caretRect(start).x());
+        EXPECT_EQ(part.lineAt(start + 2), Range(0, foundation::utf16Length(text)));
+        const ui::Rect third = part.caretRect(start + 4);
+        EXPECT_EQ(part.caretIndexAt({third.x() + 0.5, third.midY()}), start + 4);
+    }
 }
 
 TEST_F(TextEditingTest, ALineBreakTypedOrPastedInAOneLineFieldIsASpace) {
