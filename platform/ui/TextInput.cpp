@@ -27,14 +27,21 @@ bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMa
                               EditKind kind) {
     column_.reset();
     const std::string replacement = acceptedText(given);
-    Range target = editableText().clamp(range);
-    if (!shouldChangeText(target, replacement)) return false;
     EditableText& state = editableText();
+    Range target = state.clamp(range);
+    // A rule may make the edit itself, its own way (cut to a limit), and refuse this one: what
+    // it did is the step then.
+    const std::uint64_t asked = state.version();
+    const std::string textAsked = swapping_ ? std::string() : state.text();
+    const bool allowed = shouldChangeText(target, replacement);
+    if (state.version() != asked && !swapping_) noteRuleChange(textAsked, asked);
+    if (!allowed) return false;
     // The rule may have changed the text itself; the range is clamped again.
     const Range replaced = state.clamp(target);
     std::string before = state.substring(replaced);
+    const bool continues = state.version() == stepsVersion_;
     Range inserted = state.replace(target, replacement);
-    if (!swapping_) noteEdit(kind, replaced, std::move(before), inserted);
+    if (!swapping_) noteEdit(kind, replaced, std::move(before), inserted, continues);
     if (keepMarked && inserted.length > 0) {
         state.setMarkedRange(inserted);
         std::size_t caret = std::min(inserted.location + markedSelection.location, inserted.end());
@@ -53,11 +60,32 @@ void TextInput::forgetSteps() {
     stepOpen_ = false;
 }
 
-void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Range inserted) {
+void TextInput::noteRuleChange(const std::string& was, std::uint64_t wasVersion) {
+    const std::string& now = editableText().text();
+    auto continuation = [](const std::string& s, std::size_t i) {
+        return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    };
+    // What changed lies between what both texts start and end with, on whole characters.
+    const std::size_t shorter = std::min(was.size(), now.size());
+    std::size_t prefix = 0;
+    while (prefix < shorter && was[prefix] == now[prefix]) ++prefix;
+    while (prefix > 0 && (continuation(was, prefix) || continuation(now, prefix))) --prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix]) ++suffix;
+    while (suffix > 0 && continuation(was, was.size() - suffix)) --suffix;
+    std::string before = was.substr(prefix, was.size() - suffix - prefix);
+    const std::string after = now.substr(prefix, now.size() - suffix - prefix);
+    const std::size_t location = foundation::utf16Length(std::string_view(was).substr(0, prefix));
+    const Range replaced(location, foundation::utf16Length(before));
+    noteEdit(EditKind::Other, replaced, std::move(before), Range(location, foundation::utf16Length(after)),
+             wasVersion == stepsVersion_);
+}
+
+void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Range inserted, bool continues) {
     const EditableText& state = editableText();
-    // The text changed otherwise since the last step (set, or by a delegate): the steps no
-    // longer lead back to it. The version was bumped once by this edit.
-    if (state.version() != stepsVersion_ + 1) forgetSteps();
+    // The text changed otherwise since the last step (set, or by a delegate outside its
+    // rule): the steps no longer lead back to it.
+    if (!continues) forgetSteps();
     stepsVersion_ = state.version();
     redoSteps_.clear();
     std::string after = state.substring(inserted);

@@ -89,8 +89,9 @@ class TextInput {
     // Takes back the last step of the user's edits (a run of typing, of deleting, a paste,
     // a cut), or makes again the last step taken back, as a user edit through the
     // should-change rule (a refusal leaves text and steps as they are). The text taken back
-    // shows selected. A text set otherwise (setText, or changed by a delegate itself) ends
-    // what can be taken back. False when there was nothing to do or it was refused.
+    // shows selected. What a should-change rule changed itself (a paste cut to a limit) is a
+    // step too; a text set otherwise (setText) ends what can be taken back. False when there
+    // was nothing to do or it was refused.
     bool undo();
     bool redo();
 
@@ -156,8 +157,12 @@ class TextInput {
         std::string after;
         EditKind kind = EditKind::Other;
     };
-    // Notes an accepted edit of `replaced` (at `location`) that left `inserted` in the text.
-    void noteEdit(EditKind kind, Range replaced, std::string before, Range inserted);
+    // Notes an accepted edit of `replaced` that left `inserted` in the text; `continues`:
+    // the last step ended where the text was just before it.
+    void noteEdit(EditKind kind, Range replaced, std::string before, Range inserted, bool continues);
+    // Notes what a should-change rule changed itself, the text having been `was` at version
+    // `wasVersion` when it was asked.
+    void noteRuleChange(const std::string& was, std::uint64_t wasVersion);
     void forgetSteps();
     // Replaces one step's text by the other; false when refused or no longer in the text.
     bool swapStep(const Step& step, bool back);

@@ -611,11 +611,17 @@ class LimitedField : public TextFieldDelegate {
                                                       const std::string& text) override {
         ++asked;
         if (refuse) return false;
-        const std::size_t length = field.text().size() - std::min(range.length, field.text().size()) + text.size();
-        return length <= limit;
+        const std::string& now = field.text();
+        const std::size_t kept = now.size() - std::min(range.length, now.size());
+        if (kept + text.size() <= limit) return true;
+        // Cut to the limit and put in by the rule itself, as the composers do.
+        if (cuts && kept < limit)
+            field.setText(now.substr(0, range.location) + text.substr(0, limit - kept) + now.substr(range.end()));
+        return false;
     }
     std::size_t limit = 100;
     bool refuse = false;
+    bool cuts = false;
     int asked = 0;
 };
 
@@ -679,6 +685,14 @@ TEST_F(ScreenWindowTest, UndoAndRedoTakeBackAndRemakeTypingPastingCuttingAndDele
     // A text the app sets ends what can be taken back.
     field->setText("set");
     EXPECT_EQ(steps({undo}), "set");
+
+    // A paste the rule cut to its limit and put in itself is the step taken back.
+    rule->limit = 5;
+    rule->cuts = true;
+    ASSERT_EQ(SDL_SetClipboardText("12345"), 0);
+    EXPECT_EQ(steps({{SDLK_v, KMOD_LCTRL}}), "set12");
+    EXPECT_EQ(steps({undo}), "set");
+    EXPECT_EQ(steps({redo}), "set12");
 }
 
 // Ctrl+Home and Ctrl+End go to the whole text's ends (Shift selecting), Home and End to the
