@@ -20,8 +20,8 @@
 // Figures (medians, a shared machine): before the text view kept its layout and the field laid
 // out only around its caret (3 rounds), Right 5,000 / 100 = 7.55 (13.2 ms a key), Shift+Right
 // 9.65, 3.0 layouts of the text a typed key (10.4 ms); the field holding the page was left out
-// (seconds a key). After (5 rounds): Right 1.36 (1.39 ms), Shift+Right 1.33, 1.0 layout a typed
-// key (4.45 ms), the field holding the page 4.50 ms a key against 0.84 ms holding 100
+// (seconds a key). After (5 rounds): Right 1.50 (1.21 ms), Shift+Right 1.39, 1.0 layout a typed
+// key (4.44 ms), the field holding the page 4.44 ms a key against 0.82 ms holding 100
 // characters.
 
 #include <SDL.h>
