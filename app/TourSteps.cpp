@@ -806,25 +806,27 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                     ui::Pasteboard::general().string() == kNewWord && settled();
          }});
     // More typed at the end, then taken back with Ctrl+Z: the text is as it was.
-    steps.push_back(
-        {"circle-composer-undone",
-         [] {
-             auto composer = visible<ZJCirclePostController>();
-             auto text = composer && composer->postView() ? composer->postView()->contentTextView()->internalTextView()
-                                                          : nullptr;
-             if (!text) throw std::runtime_error("the composer's content box is not on screen");
-             ui::test::pressKey(ui::TextKey::TextEnd);
-             typeAsKeys(kTypedThenTakenBack);
-             if (text->text() != std::string(kEditedText) + kTypedThenTakenBack)
-                 throw std::runtime_error("the typing at the end of the content box did not land");
-             if (!ui::test::pressKey(ui::TextKey::Undo)) throw std::runtime_error("Ctrl+Z took nothing back");
-         },
-         [] {
-             auto composer = visible<ZJCirclePostController>();
-             auto text = composer ? composer->postView()->contentTextView()->internalTextView() : nullptr;
-             return text && text->text() == kEditedText &&
-                    text->selectedRange() == ui::Range(foundation::utf16Length(kEditedText), 0) && settled();
-         }});
+    steps.push_back({"circle-composer-undone",
+                     [] {
+                         auto composer = visible<ZJCirclePostController>();
+                         auto text = composer && composer->postView()
+                                         ? composer->postView()->contentTextView()->internalTextView()
+                                         : nullptr;
+                         if (!text) throw std::runtime_error("the composer's content box is not on screen");
+                         ui::test::pressKey(ui::TextKey::TextEnd);
+                         typeAsKeys(kTypedThenTakenBack);
+                         if (text->text() != std::string(kEditedText) + kTypedThenTakenBack)
+                             throw std::runtime_error("the typing at the end of the content box did not land");
+                         if (!ui::test::pressKey(ui::TextKey::Undo))
+                             throw std::runtime_error("Ctrl+Z took nothing back");
+                     },
+                     [] {
+                         auto composer = visible<ZJCirclePostController>();
+                         auto text = composer ? composer->postView()->contentTextView()->internalTextView() : nullptr;
+                         return text && text->text() == kEditedText &&
+                                text->selectedRange() == ui::Range(foundation::utf16Length(kEditedText), 0) &&
+                                settled();
+                     }});
     // Back on the circles tab, its footer opens the circles one may still join.
     steps.push_back({"more-circles",
                      [] {

@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
     if (shown == nullptr) return 1;
     Keys keys(shown->screen());
 
-    std::vector<double> right100, right5000, shift100, shift5000, typed100, typed5000, rightRatio, shiftRatio,
-        layouts, field100, fieldPage;
+    std::vector<double> right100, right5000, shift100, shift5000, typed100, typed5000, rightRatio, shiftRatio, layouts,
+        field100, fieldPage;
     for (int round = 0; round < rounds; ++round) {
         // Each size in turn in every round, so a busy moment falls on both alike.
         const TextViewRound small = textViewRound(keys, 100);
@@ -205,10 +205,10 @@ int main(int argc, char** argv) {
     std::printf("layouts of the text a typed key makes, 5,000 chars: %s (target <= 2): %s\n",
                 bench::spread(layouts).c_str(), layoutsMet ? "met" : "missed");
     const bool fieldMet = bench::median(fieldPage) <= kFrameBudgetMs;
-    std::printf("one-line field, typed key with its frame (ms): 100 chars %s, a pasted page (256 KB) %s (target <= "
-                "%.1f): %s\n",
-                bench::spread(field100).c_str(), bench::spread(fieldPage).c_str(), kFrameBudgetMs,
-                fieldMet ? "met" : "missed");
+    std::printf(
+        "one-line field, typed key with its frame (ms): 100 chars %s, a pasted page (256 KB) %s (target <= "
+        "%.1f): %s\n",
+        bench::spread(field100).c_str(), bench::spread(fieldPage).c_str(), kFrameBudgetMs, fieldMet ? "met" : "missed");
     std::printf("target met: %s\n", rightMet && shiftMet && layoutsMet && fieldMet ? "yes" : "no");
     bench::ShownFrames::close();
     return 0;

@@ -437,11 +437,10 @@ const TextPositions& TextField::laidOut(const Rect& line, std::size_t from, std:
     const TextStyle style = shownTextStyle();
     const AttributedString* attributed = attributedText_ && !secure_ ? &*attributedText_ : nullptr;
     const std::string& text = editing_.text();
-    TextPositions positions =
-        fitted ? TextPositions::inRect(text, attributed, style, line.origin, line.size, secure_)
-        : from == 0 && to == editing_.length()
-            ? TextPositions::oneLine(text, attributed, style, line.origin, secure_)
-            : TextPositions::onePart(text, from, to, attributed, style, line.origin, secure_);
+    TextPositions positions = fitted ? TextPositions::inRect(text, attributed, style, line.origin, line.size, secure_)
+                              : from == 0 && to == editing_.length()
+                                  ? TextPositions::oneLine(text, attributed, style, line.origin, secure_)
+                                  : TextPositions::onePart(text, from, to, attributed, style, line.origin, secure_);
     kept.emplace(LaidOut{editing_.version(), line, from, to, std::move(positions)});
     return kept->positions;
 }

@@ -105,8 +105,8 @@ void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Rang
             const std::size_t added = inserted.length;
             std::string outerBefore = before;
             if (replaced.location < last.location) {
-                outerBefore = before.substr(
-                    0, foundation::utf16ToByteOffset(before, last.location - replaced.location));
+                outerBefore =
+                    before.substr(0, foundation::utf16ToByteOffset(before, last.location - replaced.location));
             } else {
                 outerBefore.clear();
             }
@@ -238,7 +238,8 @@ bool TextInput::deleteForward() {
     if (state.markedRange()) return false;
     Range range = state.forwardDeletionRange();
     if (range.length == 0) return false;
-    return applyUserEdit(range, "", false, {}, state.selectedRange().length == 0 ? EditKind::Deleting : EditKind::Other);
+    return applyUserEdit(range, "", false, {},
+                         state.selectedRange().length == 0 ? EditKind::Deleting : EditKind::Other);
 }
 
 bool TextInput::changeSelection(std::size_t anchor, std::size_t focus, bool upstream) {

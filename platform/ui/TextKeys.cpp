@@ -36,9 +36,9 @@ bool shows(const View& view) {
 
 void gatherInputs(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<View>>& out) {
     if (view->isHidden() || view->alpha() <= 0.01) return;
-    if (auto* input = dynamic_cast<TextInput*>(view.get());
-        input != nullptr && input->usesKeyboard() && view->canBecomeFirstResponder() && view->isUserInteractionEnabled())
-        out.push_back(view);
+    const auto* input = dynamic_cast<const TextInput*>(view.get());
+    const bool takesTyping = input != nullptr && input->usesKeyboard();
+    if (takesTyping && view->canBecomeFirstResponder() && view->isUserInteractionEnabled()) out.push_back(view);
     for (const auto& subview : view->subviews()) gatherInputs(subview, out);
 }
 
@@ -56,8 +56,7 @@ bool moveToNextInput(TextInput& input, bool backwards) {
         const Point at = view.convertPointToView(view.bounds().origin, nullptr);
         return std::pair{std::round(at.y), at.x};
     };
-    std::stable_sort(inputs.begin(), inputs.end(),
-                     [&](const auto& a, const auto& b) { return place(*a) < place(*b); });
+    std::stable_sort(inputs.begin(), inputs.end(), [&](const auto& a, const auto& b) { return place(*a) < place(*b); });
     auto at = std::find_if(inputs.begin(), inputs.end(), [&](const auto& v) { return v.get() == &from; });
     if (at == inputs.end()) return false;
     if (backwards) {

@@ -94,8 +94,8 @@ TextPositions TextPositions::onePart(const std::string& text, std::size_t from, 
     to = from + foundation::utf16Length(std::string_view(clean).substr(fromByte, toByte - fromByte));
     std::optional<AttributedString> part;
     if (attributed && attributed->string() == clean) part = attributed->substring(Range(from, to - from));
-    TextPositions out = oneLine(clean.substr(fromByte, toByte - fromByte), part ? &*part : nullptr, style, origin,
-                                bullets);
+    TextPositions out =
+        oneLine(clean.substr(fromByte, toByte - fromByte), part ? &*part : nullptr, style, origin, bullets);
     out.offset_ = from;
     out.total_ = total;
     return out;

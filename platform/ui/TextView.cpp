@@ -101,8 +101,8 @@ bool sameStyle(const TextStyle& a, const TextStyle& b) {
 const TextPositions& TextView::laidOut(double width, Point origin) const {
     const TextStyle style = textStyle();
     const bool attributed = attributedText_.has_value();
-    if (laidOut_ && laidOut_->version == editing_.version() && laidOut_->width == width &&
-        laidOut_->origin == origin && laidOut_->attributed == attributed && sameStyle(laidOut_->style, style))
+    if (laidOut_ && laidOut_->version == editing_.version() && laidOut_->width == width && laidOut_->origin == origin &&
+        laidOut_->attributed == attributed && sameStyle(laidOut_->style, style))
         return laidOut_->positions;
     TextPositions positions = TextPositions::inRect(editing_.text(), attributed ? &*attributedText_ : nullptr, style,
                                                     origin, Size{width, 0}, false);
@@ -126,8 +126,7 @@ Rect TextView::textRectForBounds(const Rect& b) const {
     const Point origin = textOrigin();
     const double width = textWidth(b.width());
     const double line = std::ceil(font_.lineHeight());
-    const double height =
-        editing_.text().empty() ? line : std::max(std::ceil(laidOut(width, origin).height()), line);
+    const double height = editing_.text().empty() ? line : std::max(std::ceil(laidOut(width, origin).height()), line);
     return Rect{origin.x, origin.y, width, height};
 }
 

@@ -33,9 +33,9 @@
 #include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
-#include "ui/test/KeyDriver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 

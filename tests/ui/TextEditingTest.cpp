@@ -20,10 +20,10 @@
 #include "ui/TextPositions.h"
 #include "ui/TextView.h"
 #include "ui/TextViewDelegate.h"
+#include "ui/internal/TextEngine.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
 #include "ui/test/KeyDriver.h"
-#include "ui/internal/TextEngine.h"
 
 namespace {
 
@@ -493,10 +493,10 @@ TEST_F(TextEditingTest, ALineBreakTypedOrPastedInAOneLineFieldIsASpace) {
         const char* pasted;
         const char* shown;
     };
-    for (const Case& c : {Case{"a newline", "1380000000\n", "1380000000 3"},
-                          Case{"a carriage return and a newline, as one", "1380000000\r\n", "1380000000 3"},
-                          Case{"a line separator in the middle", "138\u2028000", "138 0003"},
-                          Case{"lines", "a\nb\rc", "a b c3"}}) {
+    for (const Case& c :
+         {Case{"a newline", "1380000000\n", "1380000000 3"},
+          Case{"a carriage return and a newline, as one", "1380000000\r\n", "1380000000 3"},
+          Case{"a line separator in the middle", "138\u2028000", "138 0003"}, Case{"lines", "a\nb\rc", "a b c3"}}) {
         SCOPED_TRACE(c.what);
         window->setBackgroundColor(ui::Color::white());
         auto field = addField("");

@@ -607,8 +607,7 @@ namespace {
 // same for a step taken back as for a key.
 class LimitedField : public TextFieldDelegate {
   public:
-    std::optional<bool> shouldChangeCharactersInRange(TextField& field, Range range,
-                                                      const std::string& text) override {
+    std::optional<bool> shouldChangeCharactersInRange(TextField& field, Range range, const std::string& text) override {
         ++asked;
         if (refuse) return false;
         const std::string& now = field.text();
@@ -721,7 +720,8 @@ TEST_F(ScreenWindowTest, HomeAndEndKeepToTheCaretsLineAndCtrlGoesToTheTextsEnds)
     const double lineY = 100 + positions.caretRect(3).midY();
     const Rect atEnd = positions.caretRect(line.end(), true);
     EXPECT_NEAR(atEnd.midY(), positions.caretRect(3).midY(), 0.5);
-    const Rgb tint{static_cast<int>(Color::systemBlue().r * 255 + 0.5), static_cast<int>(Color::systemBlue().g * 255 + 0.5),
+    const Rgb tint{static_cast<int>(Color::systemBlue().r * 255 + 0.5),
+                   static_cast<int>(Color::systemBlue().g * 255 + 0.5),
                    static_cast<int>(Color::systemBlue().b * 255 + 0.5)};
     auto near = [](Rgb a, Rgb b) {
         return std::abs(a[0] - b[0]) < 16 && std::abs(a[1] - b[1]) < 16 && std::abs(a[2] - b[2]) < 16;
