@@ -156,8 +156,8 @@ bool TextInput::swapStep(const Step& step, bool back) {
         return true;
     }
     stepsVersion_ = state.version();
-    // What came back shows selected; a step taken back that added text leaves the caret
-    // where it was.
+    // What came back shows selected; where a step taken back only added text, the caret
+    // stands where that text was.
     if (back && !to.empty()) changeSelection(now.location, now.end());
     return true;
 }
