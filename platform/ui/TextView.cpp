@@ -163,17 +163,12 @@ Size TextView::sizeThatFits(const Size& size) const {
 TextPositions TextView::textPositions() const { return laidOut(textWidth(bounds().width()), textOrigin()); }
 
 void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
+    // The kept layout: a frame lays nothing out again, shown or edited.
+    const TextPositions positions = textPositions();
     if (!editingNow_) {
-        if (editing_.text().empty()) return;
-        Rect r = textRectForBounds(bounds());
-        if (attributedText_) {
-            ctx.drawText(*attributedText_, r, textStyle(), textColor_);
-        } else {
-            ctx.drawText(editing_.text(), r, textStyle(), textColor_);
-        }
+        if (!editing_.text().empty()) positions.draw(ctx, textColor_);
         return;
     }
-    const TextPositions positions = textPositions();
     const Range selection = editing_.selectedRange();
     if (selection.length > 0) {
         ctx.setFillColor(selectionColor(tintColor()));

@@ -544,6 +544,12 @@ TEST_F(TextEditingTest, EditingALongTextLaysItOutOnceAKeyAndArrowsNotAtAll) {
         // Layouts of the whole text (a label or two elsewhere would be small).
         EXPECT_LE((after.bytes - before.bytes) / text.size(), c.layoutsAtMost);
     }
+    // Shown and no longer edited, its frames lay nothing out either.
+    view->resignFirstResponder();
+    ui::renderView(*window);
+    const auto shown = ui::internal::layoutTally();
+    ui::renderView(*window);
+    EXPECT_LT(ui::internal::layoutTally().bytes - shown.bytes, text.size());
     // A change of width lays it out again, at the new width.
     const double height = view->contentSize().height;
     view->setFrame({10, 40, 150, 400});
