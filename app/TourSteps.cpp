@@ -30,6 +30,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Calendar.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Strings.h"
 #include "kit/QVCompoundViewController.h"
 #include "kit/QVNavigationController.h"
 #include "kit/QVSwipe.h"
@@ -288,6 +289,8 @@ constexpr const char* kComposedText = "周末带孩子去哪儿";
 constexpr ui::Range kReplacedWord{3, 2};
 constexpr const char* kNewWord = "宝宝";
 constexpr const char* kEditedText = "周末带宝宝去哪儿";
+// Typed at its end, then taken back.
+constexpr const char* kTypedThenTakenBack = "，周六见";
 
 // The teacher who signs up on the tour (the sample server's demo data starts afresh on
 // every tour and knows no such number).
@@ -802,6 +805,28 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
              return text && text->text() == kEditedText && text->selectedRange() == kReplacedWord &&
                     ui::Pasteboard::general().string() == kNewWord && settled();
          }});
+    // More typed at the end, then taken back with Ctrl+Z: the text is as it was.
+    steps.push_back({"circle-composer-undone",
+                     [] {
+                         auto composer = visible<ZJCirclePostController>();
+                         auto text = composer && composer->postView()
+                                         ? composer->postView()->contentTextView()->internalTextView()
+                                         : nullptr;
+                         if (!text) throw std::runtime_error("the composer's content box is not on screen");
+                         ui::test::pressKey(ui::TextKey::TextEnd);
+                         typeAsKeys(kTypedThenTakenBack);
+                         if (text->text() != std::string(kEditedText) + kTypedThenTakenBack)
+                             throw std::runtime_error("the typing at the end of the content box did not land");
+                         if (!ui::test::pressKey(ui::TextKey::Undo))
+                             throw std::runtime_error("Ctrl+Z took nothing back");
+                     },
+                     [] {
+                         auto composer = visible<ZJCirclePostController>();
+                         auto text = composer ? composer->postView()->contentTextView()->internalTextView() : nullptr;
+                         return text && text->text() == kEditedText &&
+                                text->selectedRange() == ui::Range(foundation::utf16Length(kEditedText), 0) &&
+                                settled();
+                     }});
     // Back on the circles tab, its footer opens the circles one may still join.
     steps.push_back({"more-circles",
                      [] {

@@ -10,21 +10,25 @@ namespace ui {
 void EditableText::setText(std::string text) {
     text_ = foundation::sanitizeUtf8(text);
     length_ = foundation::utf16Length(text_);
+    ++version_;
     selected_ = Range(length_, 0);
     anchor_ = length_;
+    upstream_ = false;
     marked_.reset();
 }
 
 void EditableText::setSelectedRange(Range range) {
     selected_ = clamp(range);
     anchor_ = selected_.location;
+    upstream_ = false;
 }
 
-void EditableText::select(std::size_t anchor, std::size_t focus) {
+void EditableText::select(std::size_t anchor, std::size_t focus, bool upstream) {
     anchor = snap(anchor);
     focus = snap(focus);
     selected_ = Range(std::min(anchor, focus), anchor > focus ? anchor - focus : focus - anchor);
     anchor_ = anchor;
+    upstream_ = upstream;
 }
 
 void EditableText::setMarkedRange(std::optional<Range> range) {
@@ -62,9 +66,11 @@ Range EditableText::replace(Range range, const std::string& replacement) {
     std::size_t to = foundation::utf16ToByteOffset(text_, r.location + r.length);
     text_.replace(from, to - from, clean);
     length_ = foundation::utf16Length(text_);
+    ++version_;
     std::size_t added = foundation::utf16Length(clean);
     selected_ = Range(r.location + added, 0);
     anchor_ = selected_.location;
+    upstream_ = false;
     marked_.reset();
     return Range(r.location, added);
 }

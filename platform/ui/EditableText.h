@@ -4,6 +4,7 @@
 // range. Ranges are clamped to the text and never end inside a surrogate pair. A plain
 // value; the delegate rules live in the views.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,8 @@ class EditableText {
     const std::string& text() const { return text_; }
     // UTF-16 units.
     std::size_t length() const { return length_; }
+    // Changes each time the text does (what a kept layout of it is checked against).
+    std::uint64_t version() const { return version_; }
     // Replaces everything: the caret goes to the end, the composition ends.
     void setText(std::string text);
 
@@ -23,7 +26,10 @@ class EditableText {
     // The selection's anchor is its start: extending it moves its end.
     void setSelectedRange(Range range);
     // A selection from `anchor` to `focus` in either order; extending it moves the focus.
-    void select(std::size_t anchor, std::size_t focus);
+    // `upstream`: the focus, where a line wraps, is the end of the line before rather than
+    // the start of the next (the same place in the text).
+    void select(std::size_t anchor, std::size_t focus, bool upstream = false);
+    bool focusUpstream() const { return upstream_; }
     // The end of the selection that stays where it is while it is extended, and the one
     // that moves (the caret when nothing is selected).
     std::size_t anchor() const { return anchor_; }
@@ -48,8 +54,10 @@ class EditableText {
     std::size_t snap(std::size_t units) const;
     std::string text_;
     std::size_t length_ = 0;
+    std::uint64_t version_ = 0;
     Range selected_;
     std::size_t anchor_ = 0;
+    bool upstream_ = false;
     std::optional<Range> marked_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "foundation/NotificationCenter.h"
 #include "ui/Button.h"
@@ -60,6 +61,7 @@ void TextField::setUp() {
 // --- Text ---
 
 void TextField::setText(const std::string& text) {
+    forgetLayout();
     editing_.setText(text);
     attributedText_.reset();
     updateSideViews();
@@ -67,6 +69,7 @@ void TextField::setText(const std::string& text) {
 }
 
 void TextField::setAttributedText(std::optional<AttributedString> text) {
+    forgetLayout();
     editing_.setText(text ? text->string() : std::string());
     attributedText_ = std::move(text);
     updateSideViews();
@@ -88,6 +91,7 @@ void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeho
 }
 
 void TextField::setFont(const Font& font) {
+    forgetLayout();
     font_ = font;
     setNeedsDisplay();
 }
@@ -98,6 +102,7 @@ void TextField::setTextColor(const Color& color) {
 }
 
 void TextField::setTextAlignment(TextAlignment a) {
+    forgetLayout();
     alignment_ = a;
     setNeedsDisplay();
 }
@@ -119,6 +124,7 @@ void TextField::setDisabledBackground(Image image) {
 }
 
 void TextField::setSecureTextEntry(bool on) {
+    forgetLayout();
     secure_ = on;
     setNeedsDisplay();
 }
@@ -259,6 +265,30 @@ bool TextField::pressReturnKey() {
     return true;
 }
 
+std::string TextField::acceptedText(const std::string& text) const {
+    if (text.find_first_of("\r\n\xC2\xE2") == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view rest = std::string_view(text).substr(i);
+        if (rest.starts_with("\r\n")) {
+            out += ' ';
+            ++i;
+        } else if (text[i] == '\r' || text[i] == '\n') {
+            out += ' ';
+        } else if (rest.starts_with("\u0085")) {  // next line
+            out += ' ';
+            i += 1;
+        } else if (rest.starts_with("\u2028") || rest.starts_with("\u2029")) {  // line and paragraph separators
+            out += ' ';
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 bool TextField::shouldChangeText(Range range, const std::string& replacement) {
     if (auto d = delegate()) return d->shouldChangeCharactersInRange(*this, range, replacement).value_or(true);
     return true;
@@ -267,6 +297,7 @@ bool TextField::shouldChangeText(Range range, const std::string& replacement) {
 void TextField::selectionChangedByUser() { setNeedsDisplay(); }
 
 void TextField::textChangedByUser(Range, const std::string&) {
+    forgetLayout();
     if (attributedText_) attributedText_ = AttributedString(editing_.text(), attributedText_->attributesAt(0));
     updateSideViews();
     setNeedsDisplay();
@@ -389,25 +420,62 @@ TextStyle TextField::shownTextStyle() const {
     return style;
 }
 
-TextPositions TextField::positionsIn(const Rect& rect) const {
-    const Rect line = lineRect(rect, font_, contentVerticalAlignment());
+namespace {
+
+// A text longer than this (UTF-16 units) is laid out in parts of kPartUnits around the caret:
+// a field shows a few dozen characters of it, and a pasted page laid out whole on every key
+// and frame would take seconds.
+constexpr std::size_t kPartUnits = 1024;
+constexpr std::size_t kWholeLineUnits = 3 * kPartUnits;
+
+}  // namespace
+
+const TextPositions& TextField::laidOut(const Rect& line, std::size_t from, std::size_t to, bool fitted) const {
+    std::optional<LaidOut>& kept = laidOut_[fitted ? 1 : 0];
+    if (kept && kept->version == editing_.version() && kept->line == line && kept->from == from && kept->to == to)
+        return kept->positions;
     const TextStyle style = shownTextStyle();
     const AttributedString* attributed = attributedText_ && !secure_ ? &*attributedText_ : nullptr;
-    TextPositions wide = TextPositions::oneLine(editing_.text(), attributed, style, line.origin, secure_);
-    if (wide.width() <= line.width()) {
+    const std::string& text = editing_.text();
+    TextPositions positions = fitted ? TextPositions::inRect(text, attributed, style, line.origin, line.size, secure_)
+                              : from == 0 && to == editing_.length()
+                                  ? TextPositions::oneLine(text, attributed, style, line.origin, secure_)
+                                  : TextPositions::onePart(text, from, to, attributed, style, line.origin, secure_);
+    kept.emplace(LaidOut{editing_.version(), line, from, to, std::move(positions)});
+    return kept->positions;
+}
+
+TextPositions TextField::positionsIn(const Rect& rect) const {
+    const Rect line = lineRect(rect, font_, contentVerticalAlignment());
+    const std::size_t length = editing_.length();
+    std::size_t from = 0, to = length;
+    if (length > kWholeLineUnits) {
+        // The part the caret is in and one on each side of it: the caret is a part's width
+        // from either end of what is laid out, further than any field is wide.
+        const std::size_t part = editingNow_ ? editing_.focus() / kPartUnits : 0;
+        from = part > 0 ? (part - 1) * kPartUnits : 0;
+        to = std::min(length, (part + 2) * kPartUnits);
+    }
+    TextPositions wide = laidOut(line, from, to, false);
+    if (from == 0 && to == length && wide.width() <= line.width()) {
         scrolledBy_ = 0;
-        return TextPositions::inRect(editing_.text(), attributed, style, line.origin, line.size, secure_);
+        scrolledFrom_ = 0;
+        return laidOut(line, 0, length, true);
     }
     // One line wider than the field: scrolled as little as keeps the caret in view while
     // editing (room left for the caret's width at the right), from its start otherwise.
     double scroll = 0;
     if (editingNow_) {
         const double caret = wide.caretRect(editing_.focus()).x() - line.x();
+        // Another part laid out: the caret stays where it showed.
+        const double kept = from == scrolledFrom_ ? scrolledBy_ : caret - caretShownAt_;
         const double room = std::max(0.0, line.width() - kCaretWidth);
-        scroll = std::clamp(scrolledBy_, caret - room, caret);
+        scroll = std::clamp(kept, caret - room, caret);
         scroll = std::clamp(scroll, 0.0, std::max(0.0, wide.width() + kCaretWidth - line.width()));
+        caretShownAt_ = caret - scroll;
     }
     scrolledBy_ = scroll;
+    scrolledFrom_ = from;
     wide.shift(-scroll);
     return wide;
 }

@@ -10,6 +10,8 @@
 //   editing-changed event. setText() is silent.
 // The clear button, left and right views are real subviews laid out by the view modes.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,6 +164,8 @@ class TextField : public Control, public TextInput {
   protected:
     EditableText& editableText() override { return editing_; }
     const EditableText& editableText() const override { return editing_; }
+    // A line break typed or pasted is a space: the field has one line to show.
+    std::string acceptedText(const std::string& text) const override;
     bool shouldChangeText(Range range, const std::string& replacement) override;
     void textChangedByUser(Range replacedRange, const std::string& replacement) override;
     void selectionChangedByUser() override;
@@ -169,6 +173,11 @@ class TextField : public Control, public TextInput {
   private:
     TextStyle shownTextStyle() const;
     TextPositions positionsIn(const Rect& rect) const;
+    // The text laid out on `line`: the places [from, to) on one line however wide, or
+    // (`fitted`) the whole text in the line's width, as aligned there. Kept until asked for
+    // another or the text changes.
+    const TextPositions& laidOut(const Rect& line, std::size_t from, std::size_t to, bool fitted) const;
+    void forgetLayout() { laidOut_ = {}; }
     bool showsFor(TextFieldViewMode mode) const;
     void updateSideViews();
     double horizontalPadding() const;
@@ -204,8 +213,19 @@ class TextField : public Control, public TextInput {
     bool enablesReturnKeyAutomatically_ = false;
     bool secure_ = false;
     bool editingNow_ = false;
-    // How far a text wider than the field is scrolled to keep its caret in view (points).
+    // How far a text wider than the field is scrolled to keep its caret in view (points), from
+    // the start of the part of it laid out (scrolledFrom_), and where that left the caret.
     mutable double scrolledBy_ = 0;
+    mutable std::size_t scrolledFrom_ = 0;
+    mutable double caretShownAt_ = 0;
+    struct LaidOut {
+        std::uint64_t version = 0;
+        Rect line;
+        std::size_t from = 0, to = 0;
+        TextPositions positions;
+    };
+    // One kept on one line, one fitted to the field.
+    mutable std::array<std::optional<LaidOut>, 2> laidOut_;
 };
 
 }  // namespace ui

@@ -11,13 +11,37 @@
 
 namespace ui {
 
-bool TextInput::applyUserEdit(Range range, const std::string& replacement, bool keepMarked, Range markedSelection) {
+namespace {
+
+// The most steps undo keeps, and the most text they hold together (a pasted page each).
+constexpr std::size_t kMostSteps = 100;
+constexpr std::size_t kMostStepBytes = 4 << 20;
+
+bool startsWithSpace(const std::string& text) {
+    return !text.empty() && (text[0] == ' ' || text[0] == '\n' || text[0] == '\t');
+}
+
+}  // namespace
+
+bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMarked, Range markedSelection,
+                              EditKind kind) {
     column_.reset();
-    Range target = editableText().clamp(range);
-    if (!shouldChangeText(target, replacement)) return false;
+    const std::string replacement = acceptedText(given);
     EditableText& state = editableText();
+    Range target = state.clamp(range);
+    // A rule may make the edit itself, its own way (cut to a limit), and refuse this one: what
+    // it did is the step then.
+    const std::uint64_t asked = state.version();
+    const std::string textAsked = swapping_ ? std::string() : state.text();
+    const bool allowed = shouldChangeText(target, replacement);
+    if (state.version() != asked && !swapping_) noteRuleChange(textAsked, asked);
+    if (!allowed) return false;
     // The rule may have changed the text itself; the range is clamped again.
+    const Range replaced = state.clamp(target);
+    std::string before = state.substring(replaced);
+    const bool continues = state.version() == stepsVersion_;
     Range inserted = state.replace(target, replacement);
+    if (!swapping_) noteEdit(kind, replaced, std::move(before), inserted, continues);
     if (keepMarked && inserted.length > 0) {
         state.setMarkedRange(inserted);
         std::size_t caret = std::min(inserted.location + markedSelection.location, inserted.end());
@@ -28,25 +52,158 @@ bool TextInput::applyUserEdit(Range range, const std::string& replacement, bool 
     return true;
 }
 
+// --- Undo ---
+
+void TextInput::forgetSteps() {
+    undoSteps_.clear();
+    redoSteps_.clear();
+    stepOpen_ = false;
+}
+
+void TextInput::noteRuleChange(const std::string& was, std::uint64_t wasVersion) {
+    const std::string& now = editableText().text();
+    auto continuation = [](const std::string& s, std::size_t i) {
+        return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    };
+    // What changed lies between what both texts start and end with, on whole characters.
+    const std::size_t shorter = std::min(was.size(), now.size());
+    std::size_t prefix = 0;
+    while (prefix < shorter && was[prefix] == now[prefix]) ++prefix;
+    while (prefix > 0 && (continuation(was, prefix) || continuation(now, prefix))) --prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix]) ++suffix;
+    while (suffix > 0 && continuation(was, was.size() - suffix)) --suffix;
+    std::string before = was.substr(prefix, was.size() - suffix - prefix);
+    const std::string after = now.substr(prefix, now.size() - suffix - prefix);
+    const std::size_t location = foundation::utf16Length(std::string_view(was).substr(0, prefix));
+    const Range replaced(location, foundation::utf16Length(before));
+    noteEdit(EditKind::Other, replaced, std::move(before), Range(location, foundation::utf16Length(after)),
+             wasVersion == stepsVersion_);
+}
+
+void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Range inserted, bool continues) {
+    const EditableText& state = editableText();
+    // The text changed otherwise since the last step (set, or by a delegate outside its
+    // rule): the steps no longer lead back to it.
+    if (!continues) forgetSteps();
+    stepsVersion_ = state.version();
+    redoSteps_.clear();
+    std::string after = state.substring(inserted);
+    if (before.empty() && after.empty()) return;
+    if (stepOpen_ && !undoSteps_.empty() && kind != EditKind::Other && undoSteps_.back().kind == kind) {
+        Step& last = undoSteps_.back();
+        // Where the last step's text stood before this edit, and the edit's range then.
+        const std::size_t lastEnd = last.location + foundation::utf16Length(last.after);
+        const bool touches = replaced.location <= lastEnd && replaced.end() >= last.location;
+        // Typing goes on a word at a time: a space after a word begins the next step.
+        const bool newWord = kind == EditKind::Typing && startsWithSpace(after) && !last.after.empty() &&
+                             !startsWithSpace(last.after.substr(last.after.size() - 1));
+        if (touches && !newWord) {
+            const std::size_t from = std::min(replaced.location, last.location);
+            const std::size_t to = std::max(replaced.end(), lastEnd);  // before this edit
+            // What lay beside the last step's text and this edit took is the step's too.
+            const std::size_t added = inserted.length;
+            std::string outerBefore = before;
+            if (replaced.location < last.location) {
+                outerBefore =
+                    before.substr(0, foundation::utf16ToByteOffset(before, last.location - replaced.location));
+            } else {
+                outerBefore.clear();
+            }
+            std::string outerAfter;
+            if (replaced.end() > lastEnd) {
+                outerAfter = before.substr(foundation::utf16ToByteOffset(before, lastEnd - replaced.location));
+            }
+            last.before = outerBefore + last.before + outerAfter;
+            last.location = from;
+            last.after = state.substring(Range(from, to - from - replaced.length + added));
+            return;
+        }
+    }
+    undoSteps_.push_back(Step{replaced.location, std::move(before), std::move(after), kind});
+    stepOpen_ = kind != EditKind::Other;
+    // The oldest steps go first where they hold too much.
+    std::size_t bytes = 0;
+    for (const Step& step : undoSteps_) bytes += step.before.size() + step.after.size();
+    while (undoSteps_.size() > 1 && (undoSteps_.size() > kMostSteps || bytes > kMostStepBytes)) {
+        bytes -= undoSteps_.front().before.size() + undoSteps_.front().after.size();
+        undoSteps_.erase(undoSteps_.begin());
+    }
+}
+
+bool TextInput::swapStep(const Step& step, bool back) {
+    EditableText& state = editableText();
+    if (state.markedRange()) return false;
+    const std::string& from = back ? step.after : step.before;
+    const std::string& to = back ? step.before : step.after;
+    const Range range(step.location, foundation::utf16Length(from));
+    if (state.version() != stepsVersion_ || state.substring(range) != from) {
+        forgetSteps();
+        return false;
+    }
+    swapping_ = true;
+    const bool done = applyUserEdit(range, to, false, {}, EditKind::Other);
+    swapping_ = false;
+    if (!done) {
+        // A refusal that changed the text itself outdates the steps (the next use sees it).
+        return false;
+    }
+    stepOpen_ = false;
+    const Range now(step.location, foundation::utf16Length(to));
+    if (state.substring(now) != to) {
+        // The input took it otherwise (its own rules): the steps no longer hold.
+        forgetSteps();
+        return true;
+    }
+    stepsVersion_ = state.version();
+    // What came back shows selected; where a step taken back only added text, the caret
+    // stands where that text was.
+    if (back && !to.empty()) changeSelection(now.location, now.end());
+    return true;
+}
+
+bool TextInput::undo() {
+    if (undoSteps_.empty()) return false;
+    const Step step = undoSteps_.back();
+    if (!swapStep(step, true)) return false;
+    if (undoSteps_.empty()) return true;  // forgotten
+    undoSteps_.pop_back();
+    redoSteps_.push_back(step);
+    return true;
+}
+
+bool TextInput::redo() {
+    if (redoSteps_.empty()) return false;
+    const Step step = redoSteps_.back();
+    if (!swapStep(step, false)) return false;
+    if (redoSteps_.empty()) return true;  // forgotten
+    redoSteps_.pop_back();
+    undoSteps_.push_back(step);
+    return true;
+}
+
 bool TextInput::insertText(const std::string& text) {
     const EditableText& state = editableText();
     Range range = state.markedRange() ? *state.markedRange() : state.selectedRange();
-    return applyUserEdit(range, text, false, {});
+    return applyUserEdit(range, text, false, {}, EditKind::Typing);
 }
 
 bool TextInput::deleteBackward() {
     const EditableText& state = editableText();
     Range range = state.markedRange() ? *state.markedRange() : state.deletionRange();
     if (range.length == 0) return false;
-    return applyUserEdit(range, "", false, {});
+    const bool oneCharacter = !state.markedRange() && state.selectedRange().length == 0;
+    return applyUserEdit(range, "", false, {}, oneCharacter ? EditKind::Deleting : EditKind::Other);
 }
 
-bool TextInput::replaceRange(Range range, const std::string& text) { return applyUserEdit(range, text, false, {}); }
+bool TextInput::replaceRange(Range range, const std::string& text) {
+    return applyUserEdit(range, text, false, {}, EditKind::Other);
+}
 
 bool TextInput::setMarkedText(const std::string& markedText, Range selectedRange) {
     const EditableText& state = editableText();
     Range range = state.markedRange() ? *state.markedRange() : state.selectedRange();
-    return applyUserEdit(range, markedText, true, selectedRange);
+    return applyUserEdit(range, markedText, true, selectedRange, EditKind::Typing);
 }
 
 bool TextInput::confirmMarkedText(std::optional<std::string> committed) {
@@ -55,7 +212,7 @@ bool TextInput::confirmMarkedText(std::optional<std::string> committed) {
     Range marked = *state.markedRange();
     std::string current = state.substring(marked);
     if (committed && *committed != current) {
-        if (applyUserEdit(marked, *committed, false, {})) return true;
+        if (applyUserEdit(marked, *committed, false, {}, EditKind::Typing)) return true;
         // A refused candidate leaves the composed text as plain text.
         if (!state.markedRange()) return true;
         marked = *state.markedRange();
@@ -69,6 +226,7 @@ bool TextInput::confirmMarkedText(std::optional<std::string> committed) {
 
 void TextInput::setSelectedRange(Range range) {
     column_.reset();
+    stepOpen_ = false;
     const Range before = editableText().selectedRange();
     editableText().setSelectedRange(range);
     // The caret or the selection shows elsewhere.
@@ -80,16 +238,20 @@ bool TextInput::deleteForward() {
     if (state.markedRange()) return false;
     Range range = state.forwardDeletionRange();
     if (range.length == 0) return false;
-    return applyUserEdit(range, "", false, {});
+    return applyUserEdit(range, "", false, {},
+                         state.selectedRange().length == 0 ? EditKind::Deleting : EditKind::Other);
 }
 
-bool TextInput::changeSelection(std::size_t anchor, std::size_t focus) {
+bool TextInput::changeSelection(std::size_t anchor, std::size_t focus, bool upstream) {
     column_.reset();
+    stepOpen_ = false;
     EditableText& state = editableText();
     const Range before = state.selectedRange();
     const std::size_t anchorBefore = state.anchor();
-    state.select(anchor, focus);
-    if (state.selectedRange() == before && state.anchor() == anchorBefore) return false;
+    const bool upstreamBefore = state.focusUpstream();
+    state.select(anchor, focus, upstream);
+    if (state.selectedRange() == before && state.anchor() == anchorBefore && state.focusUpstream() == upstreamBefore)
+        return false;
     selectionChangedByUser();
     return true;
 }
@@ -99,30 +261,44 @@ bool TextInput::moveCaret(CaretMove move, bool extending) {
     if (state.markedRange()) return false;
     const Range selection = state.selectedRange();
     std::size_t from = state.focus();
+    bool upstream = state.focusUpstream();
     if (!extending && selection.length > 0) {
         const bool back = move == CaretMove::Backward || move == CaretMove::Up || move == CaretMove::LineStart;
         from = back ? selection.location : selection.end();
+        // The selection's other end lies on the line it shows on.
+        if (from != state.focus()) upstream = false;
         if (move == CaretMove::Backward || move == CaretMove::Forward) return changeSelection(from, from);
     }
-    std::size_t to = from;
+    const std::size_t anchor = extending ? state.anchor() : 0;
+    auto select = [&](std::size_t to, bool toUpstream) {
+        return changeSelection(extending ? anchor : to, to, toUpstream);
+    };
     switch (move) {
-        case CaretMove::Backward: to = previousCharacterBoundary(state.text(), from); break;
-        case CaretMove::Forward: to = nextCharacterBoundary(state.text(), from); break;
+        case CaretMove::Backward: return select(previousCharacterBoundary(state.text(), from), false);
+        case CaretMove::Forward: return select(nextCharacterBoundary(state.text(), from), false);
         case CaretMove::Up:
         case CaretMove::Down: {
             const TextPositions positions = textPositions();
             const int direction = move == CaretMove::Up ? -1 : 1;
-            const double column = column_ ? *column_ : positions.caretRect(from).x();
-            const auto next = positions.indexOnNextLine(from, direction, column);
-            to = next ? *next : (direction < 0 ? 0 : state.length());
-            const bool moved = changeSelection(extending ? state.anchor() : to, to);
+            const double column = column_ ? *column_ : positions.caretRect(from, upstream).x();
+            bool toUpstream = false;
+            const auto next = positions.indexOnNextLine(from, direction, column, upstream, &toUpstream);
+            const std::size_t to = next ? *next : (direction < 0 ? 0 : state.length());
+            const bool moved = select(to, next && toUpstream);
             column_ = column;
             return moved;
         }
-        case CaretMove::LineStart: to = textPositions().lineAt(from).location; break;
-        case CaretMove::LineEnd: to = textPositions().lineAt(from).end(); break;
+        case CaretMove::LineStart: return select(textPositions().lineAt(from, upstream).location, false);
+        case CaretMove::LineEnd: {
+            const TextPositions positions = textPositions();
+            const std::size_t to = positions.lineAt(from, upstream).end();
+            // Where a line wraps its end is the next line's start: the caret keeps to its line.
+            return select(to, positions.wrapsAt(to));
+        }
+        case CaretMove::TextStart: return select(0, false);
+        case CaretMove::TextEnd: return select(state.length(), false);
     }
-    return changeSelection(extending ? state.anchor() : to, to);
+    return false;
 }
 
 bool TextInput::selectAll() {
@@ -133,8 +309,9 @@ bool TextInput::selectAll() {
 
 void TextInput::placeCaretAt(Point point) {
     if (editableText().markedRange()) return;
-    const std::size_t at = textPositions().caretIndexAt(point);
-    changeSelection(at, at);
+    bool upstream = false;
+    const std::size_t at = textPositions().caretIndexAt(point, &upstream);
+    changeSelection(at, at, upstream);
 }
 
 void TextInput::selectWordAt(Point point) {
@@ -149,7 +326,9 @@ void TextInput::selectWordAt(Point point) {
 void TextInput::extendSelectionTo(Point point) {
     const EditableText& state = editableText();
     if (state.markedRange()) return;
-    changeSelection(state.anchor(), textPositions().caretIndexAt(point));
+    bool upstream = false;
+    const std::size_t at = textPositions().caretIndexAt(point, &upstream);
+    changeSelection(state.anchor(), at, upstream);
 }
 
 bool TextInput::copy() {
@@ -162,7 +341,7 @@ bool TextInput::copy() {
 
 bool TextInput::cut() {
     if (editableText().markedRange() || !copy()) return false;
-    return applyUserEdit(editableText().selectedRange(), "", false, {});
+    return applyUserEdit(editableText().selectedRange(), "", false, {}, EditKind::Other);
 }
 
 bool TextInput::paste() {

@@ -4,8 +4,10 @@
 // text"), each through the owner's should-change rule, then the change announced as a
 // user edit. Ranges are UTF-16 ranges.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/EditableText.h"
 #include "ui/Geometry.h"
@@ -19,8 +21,8 @@ class TextPositions;
 class Touch;
 class View;
 
-// Where the arrow keys, Home and End move the caret.
-enum class CaretMove { Backward, Forward, Up, Down, LineStart, LineEnd };
+// Where the arrow keys, Home and End (with Ctrl: the whole text's ends) move the caret.
+enum class CaretMove { Backward, Forward, Up, Down, LineStart, LineEnd, TextStart, TextEnd };
 
 class TextInput {
   public:
@@ -83,6 +85,16 @@ class TextInput {
     // The pasteboard's text over the selection (or the composition), as one user edit.
     bool paste();
 
+    // --- Undo ---
+    // Takes back the last step of the user's edits (a run of typing, of deleting, a paste,
+    // a cut), or makes again the last step taken back, as a user edit through the
+    // should-change rule (a refusal leaves text and steps as they are). The text taken back
+    // shows selected. What a should-change rule changed itself (a paste cut to a limit) is a
+    // step too; a text set otherwise (setText) ends what can be taken back. False when there
+    // was nothing to do or it was refused.
+    bool undo();
+    bool redo();
+
     // --- State ---
     const std::string& inputText() const { return editableText().text(); }
     bool hasText() const { return editableText().length() > 0; }
@@ -104,14 +116,21 @@ class TextInput {
   protected:
     virtual EditableText& editableText() = 0;
     virtual const EditableText& editableText() const = 0;
+    // What a typed or pasted text becomes in this input before anything is asked of it (a
+    // one-line input has no line breaks).
+    virtual std::string acceptedText(const std::string& text) const { return text; }
     // The should-change rule (the delegate's answer, true when it has none).
     virtual bool shouldChangeText(Range range, const std::string& replacement) = 0;
     // Called after `range` was replaced by a user edit (also when only the composition
     // ended): redraw, delegate, notification, control events.
     virtual void textChangedByUser(Range replacedRange, const std::string& replacement) = 0;
 
+    // What an edit is, for the steps undo takes back: typing and deleting one character after
+    // another make one step of each run.
+    enum class EditKind { Typing, Deleting, Other };
     // Shared body of the edits: asks, replaces, sets the composition, announces.
-    bool applyUserEdit(Range range, const std::string& replacement, bool keepMarked, Range markedSelection);
+    bool applyUserEdit(Range range, const std::string& replacement, bool keepMarked, Range markedSelection,
+                       EditKind kind);
 
     // The caret or the selection was moved by the user (keys, pointer): redraw, and what the
     // view tells of it.
@@ -127,8 +146,33 @@ class TextInput {
     void textTouchCancelled() { pointer_ = {}; }
 
   private:
-    // Selects from `anchor` to `focus`; tells of a change. Whether the selection changed.
-    bool changeSelection(std::size_t anchor, std::size_t focus);
+    // Selects from `anchor` to `focus` (`upstream`: a caret at the end of a wrapped line, not
+    // the start of the next); tells of a change. Whether the selection changed.
+    bool changeSelection(std::size_t anchor, std::size_t focus, bool upstream = false);
+
+    // One step undo takes back: at `location`, `before` was replaced by `after`.
+    struct Step {
+        std::size_t location = 0;
+        std::string before;
+        std::string after;
+        EditKind kind = EditKind::Other;
+    };
+    // Notes an accepted edit of `replaced` that left `inserted` in the text; `continues`:
+    // the last step ended where the text was just before it.
+    void noteEdit(EditKind kind, Range replaced, std::string before, Range inserted, bool continues);
+    // Notes what a should-change rule changed itself, the text having been `was` at version
+    // `wasVersion` when it was asked.
+    void noteRuleChange(const std::string& was, std::uint64_t wasVersion);
+    void forgetSteps();
+    // Replaces one step's text by the other; false when refused or no longer in the text.
+    bool swapStep(const Step& step, bool back);
+    std::vector<Step> undoSteps_;
+    std::vector<Step> redoSteps_;
+    // The last step may take the next edit of its kind (no caret move came between).
+    bool stepOpen_ = false;
+    bool swapping_ = false;
+    // The text's version the steps end at: any other change of it outdates them.
+    std::uint64_t stepsVersion_ = 0;
     Point pointInInput(const Touch& touch);
 
     struct Pointer {

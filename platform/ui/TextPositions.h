@@ -41,24 +41,43 @@ class TextPositions {
     // The text on one line however wide it is, its top left at `origin`.
     static TextPositions oneLine(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                                  Point origin, bool bullets);
+    // The part [from, to) (UTF-16 units) of a one-line `text`, laid out alone with its start
+    // at `origin`: a text far longer than its view shows is laid out only around what shows.
+    // Places keep counting from the whole text's start; those outside the part stand at its
+    // ends, and the line is the whole text. `attributed` holds the whole text.
+    static TextPositions onePart(const std::string& text, std::size_t from, std::size_t to,
+                                 const AttributedString* attributed, const TextStyle& style, Point origin,
+                                 bool bullets);
 
+    // A place where a line wraps is both the end of one line and the start of the next; a
+    // caret there shows on the one it came to (`upstream`: the line before), and the keys
+    // that go by lines start from that line.
     // The caret at `index`: a line's height, no width.
-    Rect caretRect(std::size_t index) const;
-    // The caret place nearest to `point` (beside the text: the nearest on its line).
-    std::size_t caretIndexAt(Point point) const;
+    Rect caretRect(std::size_t index, bool upstream = false) const;
+    // The caret place nearest to `point` (beside the text: the nearest on its line); with
+    // `upstream`, whether that is the end of the wrapped line pointed at.
+    std::size_t caretIndexAt(Point point, bool* upstream = nullptr) const;
+    // Whether a line wraps at `index` (the line before ends there with no line break).
+    bool wrapsAt(std::size_t index) const;
     // The character under `point` (beside the text: the nearest on its line).
     std::size_t characterIndexAt(Point point) const;
     // Each line's rectangle of the range, top to bottom.
     std::vector<Rect> selectionRects(Range range) const;
     // The caret places at the start and the end of the line `index` is on (the end before a
     // line break).
-    Range lineAt(std::size_t index) const;
-    // The place on the line above (-1) or below (+1) the one `index` is on nearest to `x`;
-    // nullopt on the first line going up or the last going down.
-    std::optional<std::size_t> indexOnNextLine(std::size_t index, int direction, double x) const;
-    // The widest line's width.
+    Range lineAt(std::size_t index, bool upstream = false) const;
+    // The place on the line above (-1) or below (+1) the one `index` is on nearest to `x`
+    // (`toUpstream`: whether it is that line's wrapped end); nullopt on the first line going
+    // up or the last going down.
+    std::optional<std::size_t> indexOnNextLine(std::size_t index, int direction, double x, bool upstream = false,
+                                               bool* toUpstream = nullptr) const;
+    // The widest line's width (of the part, for one laid out from a part).
     double width() const;
+    // The places laid out: the whole text, or the part onePart was given.
+    Range laidOutRange() const { return Range(offset_, length_); }
     double lineHeight() const { return lineHeight_; }
+    // From the first line's top to the last's bottom (0 for no text).
+    double height() const;
 
     // Moves everything by `dx` (a field's text scrolled to keep its caret in view).
     void shift(double dx) { origin_.x += dx; }
@@ -69,16 +88,22 @@ class TextPositions {
 
   private:
     TextPositions() = default;
+    // Bytes of the laid-out text at a place of the whole text (outside the part: its ends),
+    // and back.
     std::size_t byteOf(std::size_t index) const;
     std::size_t indexOfByte(std::size_t byte) const;
     // The layout's Pango units of a point.
     void toLayout(Point point, int& x, int& y) const;
     // The character at a point and where in it (0: its leading half).
     std::size_t hit(Point point, int& trailing) const;
+    // The layout's line `index` is on (see caretRect).
+    int lineNumberOf(std::size_t index, bool upstream) const;
 
     std::shared_ptr<const internal::LaidOutText> laid_;
     std::string text_;  // the text being edited (its places)
     std::size_t length_ = 0;
+    std::size_t offset_ = 0;  // places of the whole text before the part laid out
+    std::size_t total_ = 0;   // the whole text's places
     bool bullets_ = false;
     Point origin_;
     double top_ = 0;  // the first line's top in the layout

@@ -91,23 +91,43 @@ TextStyle TextView::textStyle() const {
 
 namespace {
 
-double textHeight(const std::string& text, const std::optional<AttributedString>& attributed, const TextStyle& style,
-                  double width) {
-    if (text.empty()) return std::ceil(style.font.lineHeight());
-    TextMetrics m =
-        attributed ? measureText(*attributed, style, Size{width, 0}) : measureText(text, style, Size{width, 0});
-    return std::max(std::ceil(m.size.height), std::ceil(style.font.lineHeight()));
+bool sameStyle(const TextStyle& a, const TextStyle& b) {
+    return a.font == b.font && a.alignment == b.alignment && a.lineBreakMode == b.lineBreakMode &&
+           a.numberOfLines == b.numberOfLines && a.lineSpacing == b.lineSpacing;
 }
 
 }  // namespace
 
-Rect TextView::textRectForBounds(const Rect& b) const {
+const TextPositions& TextView::laidOut(double width, Point origin) const {
+    const TextStyle style = textStyle();
+    const bool attributed = attributedText_.has_value();
+    if (laidOut_ && laidOut_->version == editing_.version() && laidOut_->width == width && laidOut_->origin == origin &&
+        laidOut_->attributed == attributed && sameStyle(laidOut_->style, style))
+        return laidOut_->positions;
+    TextPositions positions = TextPositions::inRect(editing_.text(), attributed ? &*attributedText_ : nullptr, style,
+                                                    origin, Size{width, 0}, false);
+    laidOut_.emplace(LaidOut{editing_.version(), width, origin, style, attributed, std::move(positions)});
+    return laidOut_->positions;
+}
+
+Point TextView::textOrigin() const {
     const TextContainer* container = textContainer();
-    double padding = container ? container->lineFragmentPadding() : 0;
-    double x = textContainerInset_.left + padding;
-    double width = std::max(0.0, b.width() - textContainerInset_.left - textContainerInset_.right - 2 * padding);
-    double height = textHeight(editing_.text(), attributedText_, textStyle(), width);
-    return Rect{x, textContainerInset_.top, width, height};
+    const double padding = container ? container->lineFragmentPadding() : 0;
+    return Point{textContainerInset_.left + padding, textContainerInset_.top};
+}
+
+double TextView::textWidth(double boundsWidth) const {
+    const TextContainer* container = textContainer();
+    const double padding = container ? container->lineFragmentPadding() : 0;
+    return std::max(0.0, boundsWidth - textContainerInset_.left - textContainerInset_.right - 2 * padding);
+}
+
+Rect TextView::textRectForBounds(const Rect& b) const {
+    const Point origin = textOrigin();
+    const double width = textWidth(b.width());
+    const double line = std::ceil(font_.lineHeight());
+    const double height = editing_.text().empty() ? line : std::max(std::ceil(laidOut(width, origin).height()), line);
+    return Rect{origin.x, origin.y, width, height};
 }
 
 double TextView::contentHeightForWidth(double width) const {
@@ -140,24 +160,15 @@ Size TextView::sizeThatFits(const Size& size) const {
     return Size{width, contentHeightForWidth(width)};
 }
 
-TextPositions TextView::textPositions() const {
-    const Rect r = textRectForBounds(bounds());
-    return TextPositions::inRect(editing_.text(), attributedText_ ? &*attributedText_ : nullptr, textStyle(), r.origin,
-                                 r.size, false);
-}
+TextPositions TextView::textPositions() const { return laidOut(textWidth(bounds().width()), textOrigin()); }
 
 void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
+    // The kept layout: a frame lays nothing out again, shown or edited.
+    const TextPositions positions = textPositions();
     if (!editingNow_) {
-        if (editing_.text().empty()) return;
-        Rect r = textRectForBounds(bounds());
-        if (attributedText_) {
-            ctx.drawText(*attributedText_, r, textStyle(), textColor_);
-        } else {
-            ctx.drawText(editing_.text(), r, textStyle(), textColor_);
-        }
+        if (!editing_.text().empty()) positions.draw(ctx, textColor_);
         return;
     }
-    const TextPositions positions = textPositions();
     const Range selection = editing_.selectedRange();
     if (selection.length > 0) {
         ctx.setFillColor(selectionColor(tintColor()));
@@ -165,7 +176,7 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
     }
     positions.draw(ctx, textColor_);
     if (selection.length == 0) {
-        const Rect caret = positions.caretRect(selection.location);
+        const Rect caret = positions.caretRect(selection.location, editing_.focusUpstream());
         drawCaret(ctx, caret, Rect{0, caret.y(), std::max(bounds().width(), kCaretWidth), caret.height()}, tintColor());
     }
 }
@@ -173,7 +184,7 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
 void TextView::selectionChangedByUser() {
     setNeedsDisplay();
     // The moving end shows: the content scrolls by as little as brings it in.
-    const Rect caret = textPositions().caretRect(editing_.focus());
+    const Rect caret = textPositions().caretRect(editing_.focus(), editing_.focusUpstream());
     const Rect shown = bounds();
     Point offset = contentOffset();
     if (caret.y() < shown.y()) offset.y = caret.y() - textContainerInset_.top;

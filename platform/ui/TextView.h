@@ -8,6 +8,7 @@
 // The text is laid out inside the text container inset and, from system 7.0, the
 // container's line fragment padding (5) on both sides; the content size follows the text.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,6 +120,23 @@ class TextView : public ScrollView, public TextInput {
     void updateContentSize();
 
   private:
+    // The text laid out `width` wide, its first line's top left at `origin`: kept until the
+    // text, the width or the style changes (every key asks where its places are, and each
+    // frame draws them).
+    const TextPositions& laidOut(double width, Point origin) const;
+    // The origin and width of the text for a view `boundsWidth` wide.
+    Point textOrigin() const;
+    double textWidth(double boundsWidth) const;
+
+    struct LaidOut {
+        std::uint64_t version = 0;
+        double width = 0;
+        Point origin;
+        TextStyle style;
+        bool attributed = false;
+        TextPositions positions;
+    };
+    mutable std::optional<LaidOut> laidOut_;
     EditableText editing_;
     std::optional<AttributedString> attributedText_;
     std::optional<TextAttributes> typingAttributes_;

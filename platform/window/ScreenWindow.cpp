@@ -86,10 +86,15 @@ std::optional<ui::TextKey> textKey(const SDL_Keysym& keysym) {
             case SDLK_c: return ui::TextKey::Copy;
             case SDLK_x: return ui::TextKey::Cut;
             case SDLK_v: return ui::TextKey::Paste;
+            case SDLK_z: return (keysym.mod & KMOD_SHIFT) != 0 ? ui::TextKey::Redo : ui::TextKey::Undo;
+            case SDLK_y: return ui::TextKey::Redo;
+            case SDLK_HOME: return ui::TextKey::TextStart;
+            case SDLK_END: return ui::TextKey::TextEnd;
             default: break;
         }
     }
     switch (keysym.sym) {
+        case SDLK_TAB: return ui::TextKey::Tab;
         case SDLK_LEFT: return ui::TextKey::Left;
         case SDLK_RIGHT: return ui::TextKey::Right;
         case SDLK_UP: return ui::TextKey::Up;

@@ -35,6 +35,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -377,6 +378,21 @@ TEST_F(GGPostViewControllerTest, MeetingModeHandsTheThemeOn) {
     EXPECT_EQ(spy->items[0]->content.str(), "讨论期中成绩");
     EXPECT_TRUE(spy->items[0]->photos.empty());
     EXPECT_FALSE(root->presentedViewController());
+}
+
+// A desktop's Tab goes from the theme's title on to its content, Shift+Tab back.
+TEST_F(GGPostViewControllerTest, TabGoesFromTheThemesTitleToItsContent) {
+    signIn(kPostTeacher);
+    openComposer([](GGPostViewController& c) { c.setIsPostMeeting(true); });
+    ASSERT_TRUE(composer->titleTextField()->isFirstResponder());
+    ui::test::typeText(*composer->titleTextField(), "期中家长会");
+    EXPECT_TRUE(ui::test::pressKey(ui::TextKey::Tab));
+    EXPECT_TRUE(composer->contentTextView()->isFirstResponder());
+    type("讨论期中成绩");
+    EXPECT_EQ(composer->contentTextView()->text(), "讨论期中成绩");
+    EXPECT_TRUE(ui::test::pressKey(ui::TextKey::Tab, true));
+    EXPECT_TRUE(composer->titleTextField()->isFirstResponder());
+    EXPECT_EQ(composer->titleTextField()->text(), "期中家长会");
 }
 
 TEST_F(GGPostViewControllerTest, LeavingAsksOnlyWhenTextOrPhotosWouldBeLost) {

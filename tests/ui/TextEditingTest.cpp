@@ -17,8 +17,10 @@
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextLayout.h"
+#include "ui/TextPositions.h"
 #include "ui/TextView.h"
 #include "ui/TextViewDelegate.h"
+#include "ui/internal/TextEngine.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
 #include "ui/test/KeyDriver.h"
@@ -421,6 +423,138 @@ TEST_F(TextEditingTest, ASelectionIsDrawnUnderItsText) {
     auto field = addField("hello world", {10, 150, 220, 30});
     field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
     snapshot(*window, "text-selection");
+}
+
+TEST_F(TextEditingTest, APageLongPasteInAOneLineFieldShowsWhereTheCaretIsAndLaysOutOnlyAroundIt) {
+    window->setBackgroundColor(ui::Color::white());
+    auto field = addField("", {10, 200, 200, 30});
+    ASSERT_TRUE(ui::test::beginEditing(*field));
+    // As much as the clipboard holds, of a wide letter: its glyphs' positions on one line
+    // pass what an int of Pango units holds.
+    const std::string page(ui::Pasteboard::kMaxDesktopTextBytes, 'W');
+    ui::Pasteboard::general().setString(page);
+    ASSERT_TRUE(ui::test::pressKey(TextKey::Paste));
+    const ui::Rect f = field->frame();
+    EXPECT_GT(caretShownAt(ui::renderView(*window), f.midY(), f.x(), f.maxX()), f.maxX() - 6);
+
+    const auto before = ui::internal::layoutTally();
+    ui::test::typeText(*field, "3");
+    const double atEnd = caretShownAt(ui::renderView(*window), f.midY(), f.x(), f.maxX());
+    const auto after = ui::internal::layoutTally();
+    EXPECT_EQ(field->text().size(), page.size() + 1);
+    EXPECT_GT(atEnd, f.maxX() - 6) << "the caret at the field's right edge";
+    EXPECT_LT(after.bytes - before.bytes, page.size() / 16) << "a key and its frame lay out what shows, not the page";
+
+    // Home shows the start; Left from the end walks the caret back through the text shown.
+    ui::test::pressKey(TextKey::Home);
+    EXPECT_EQ(field->selectedRange(), Range(0, 0));
+    EXPECT_NEAR(caretShownAt(ui::renderView(*window), f.midY(), f.x(), f.maxX()), f.x(), 1);
+    ui::test::pressKey(TextKey::End);
+    for (int i = 0; i < 3; ++i) ui::test::pressKey(TextKey::Left);
+    const double back = caretShownAt(ui::renderView(*window), f.midY(), f.x(), f.maxX());
+    EXPECT_LT(back, atEnd - 2 * widthOf("W", 1, field->font()));
+    EXPECT_GT(back, f.x());
+    // Selected from the middle to the end, the paste is replaced as one edit.
+    field->setSelectedRange({page.size() / 2, page.size() / 2 + 1});
+    ui::test::typeText(*field, "x");
+    EXPECT_EQ(field->text().size(), page.size() / 2 + 1);
+    EXPECT_GT(caretShownAt(ui::renderView(*window), f.midY(), f.x(), f.maxX()), f.x());
+}
+
+TEST_F(TextEditingTest, APartOfALongLinePlacesTheCaretAsTheWholeLineDoes) {
+    // "a" then pairs of UTF-16 units: an even cut falls inside a pair.
+    std::string text = "a";
+    for (int i = 0; i < 2000; ++i) text += "\U0001F44D";
+    ui::TextStyle style;
+    style.font = ui::Font::systemFont(17);
+    const auto whole = ui::TextPositions::oneLine(text, nullptr, style, {0, 0}, false);
+    for (std::size_t cut : {1024u, 1025u}) {
+        SCOPED_TRACE(cut);
+        const auto part = ui::TextPositions::onePart(text, cut, cut + 2048, nullptr, style, {0, 0}, false);
+        const std::size_t start = part.laidOutRange().location;
+        EXPECT_EQ(start % 2, 1u) << "the part starts on a whole character";
+        EXPECT_LE(cut - start, 1u);
+        for (std::size_t at : {start, start + 2, start + 1000, part.laidOutRange().end()}) {
+            EXPECT_NEAR(part.caretRect(at).x() - part.caretRect(start).x(),
+                        whole.caretRect(at).x() - whole.caretRect(start).x(), 0.01)
+                << at;
+        }
+        // Outside the part a place stands at its ends, and the line is the whole text.
+        EXPECT_EQ(part.caretRect(0).x(), part.caretRect(start).x());
+        EXPECT_EQ(part.lineAt(start + 2), Range(0, foundation::utf16Length(text)));
+        const ui::Rect third = part.caretRect(start + 4);
+        EXPECT_EQ(part.caretIndexAt({third.x() + 0.5, third.midY()}), start + 4);
+    }
+}
+
+TEST_F(TextEditingTest, ALineBreakTypedOrPastedInAOneLineFieldIsASpace) {
+    struct Case {
+        const char* what;
+        const char* pasted;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{"a newline", "1380000000\n", "1380000000 3"},
+          Case{"a carriage return and a newline, as one", "1380000000\r\n", "1380000000 3"},
+          Case{"a line separator in the middle", "138\u2028000", "138 0003"}, Case{"lines", "a\nb\rc", "a b c3"}}) {
+        SCOPED_TRACE(c.what);
+        window->setBackgroundColor(ui::Color::white());
+        auto field = addField("");
+        ASSERT_TRUE(ui::test::beginEditing(*field));
+        log->asked.clear();
+        ui::Pasteboard::general().setString(c.pasted);
+        ASSERT_TRUE(ui::test::pressKey(TextKey::Paste));
+        ui::test::typeText(*field, "3");
+        EXPECT_EQ(field->text(), c.shown);
+        ASSERT_FALSE(log->asked.empty());
+        EXPECT_EQ(log->asked.front().find('\n'), std::string::npos) << "the delegate is asked with the space";
+        // The caret is drawn on the field's line, after the text.
+        const ui::Rect f = field->frame();
+        EXPECT_NEAR(caretShownAt(ui::renderView(*window), f.midY(), f.x(), f.maxX()),
+                    f.x() + widthOf(c.shown, foundation::utf16Length(c.shown), field->font()) - 1, 1);
+        field->removeFromSuperview();
+    }
+    // Typed, as a key's text, it is a space too.
+    auto field = addField("");
+    ASSERT_TRUE(ui::test::beginEditing(*field));
+    ui::test::typeText(*field, "a\nb");
+    EXPECT_EQ(field->text(), "a b");
+}
+
+TEST_F(TextEditingTest, EditingALongTextLaysItOutOnceAKeyAndArrowsNotAtAll) {
+    std::string text;
+    while (text.size() < 5000) text += "A weekend out with the children, 周末带孩子去哪儿？ ";
+    auto view = addTextView(text, {10, 40, 300, 400});
+    ASSERT_TRUE(ui::test::beginEditing(*view));
+    view->setSelectedRange({2500, 0});
+    ui::renderView(*window);
+    struct Case {
+        const char* what;
+        Step step;
+        std::uint64_t layoutsAtMost;
+    };
+    for (const Case& c : {Case{"a typed key", type("x"), 1}, Case{"Backspace", key(TextKey::Backspace), 1},
+                          Case{"an arrow", key(TextKey::Right), 0}, Case{"Shift+arrow", shifted(TextKey::Right), 0},
+                          Case{"Down", key(TextKey::Down), 0}, Case{"Shift+End", shifted(TextKey::End), 0}}) {
+        SCOPED_TRACE(c.what);
+        const auto before = ui::internal::layoutTally();
+        run(*view, {c.step});
+        ui::renderView(*window);
+        const auto after = ui::internal::layoutTally();
+        // Layouts of the whole text (a label or two elsewhere would be small).
+        EXPECT_LE((after.bytes - before.bytes) / text.size(), c.layoutsAtMost);
+    }
+    // Shown and no longer edited, its frames lay nothing out either.
+    view->resignFirstResponder();
+    ui::renderView(*window);
+    const auto shown = ui::internal::layoutTally();
+    ui::renderView(*window);
+    EXPECT_LT(ui::internal::layoutTally().bytes - shown.bytes, text.size());
+    // A change of width lays it out again, at the new width.
+    const double height = view->contentSize().height;
+    view->setFrame({10, 40, 150, 400});
+    EXPECT_GT(view->contentSize().height, height * 1.5);
+    EXPECT_LE(view->textPositions().width(), view->textRectForBounds(view->bounds()).width() + 1);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextLayout.h"
+#include "ui/TextPositions.h"
 #include "ui/TextView.h"
 #include "window/ScreenWindow.h"
 
@@ -598,6 +599,201 @@ TEST_F(ScreenWindowTest, EditingKeysAndThePointerWorkOnTheTextBeingEdited) {
     screen->processEvents();
     EXPECT_EQ(view->contentOffset().y, 0) << "nothing scrolled";
     EXPECT_EQ(view->selectedRange(), (Range{3, 10}));
+}
+
+namespace {
+
+// A delegate that keeps a field to a few characters and may refuse everything, asked the
+// same for a step taken back as for a key.
+class LimitedField : public TextFieldDelegate {
+  public:
+    std::optional<bool> shouldChangeCharactersInRange(TextField& field, Range range, const std::string& text) override {
+        ++asked;
+        if (refuse) return false;
+        const std::string& now = field.text();
+        const std::size_t kept = now.size() - std::min(range.length, now.size());
+        if (kept + text.size() <= limit) return true;
+        // Cut to the limit and put in by the rule itself, as the composers do.
+        if (cuts && kept < limit)
+            field.setText(now.substr(0, range.location) + text.substr(0, limit - kept) + now.substr(range.end()));
+        return false;
+    }
+    std::size_t limit = 100;
+    bool refuse = false;
+    bool cuts = false;
+    int asked = 0;
+};
+
+}  // namespace
+
+// Ctrl+Z takes back the last step of editing (a run of typing a word at a time, a run of
+// deleting, a paste, a cut), Ctrl+Shift+Z and Ctrl+Y make it again; each through the field's
+// should-change rule.
+TEST_F(ScreenWindowTest, UndoAndRedoTakeBackAndRemakeTypingPastingCuttingAndDeleting) {
+    auto field = make<TextField>(Rect{20, 100, 280, 40});
+    auto rule = std::make_shared<LimitedField>();
+    field->setDelegate(rule);
+    host->addSubview(field);
+    settle();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto steps = [&](std::initializer_list<std::pair<SDL_Keycode, std::uint16_t>> keys) {
+        for (auto [code, mod] : keys) key(code, mod);
+        screen->processEvents();
+        return field->text();
+    };
+    const std::pair<SDL_Keycode, std::uint16_t> undo{SDLK_z, KMOD_LCTRL}, redo{SDLK_z, KMOD_LCTRL | KMOD_LSHIFT},
+        redoY{SDLK_y, KMOD_RCTRL};
+
+    typeText("hello world");
+    screen->processEvents();
+    EXPECT_EQ(steps({undo}), "hello") << "a word at a time";
+    EXPECT_EQ(steps({undo}), "");
+    EXPECT_FALSE(field->hasText());
+    EXPECT_EQ(steps({redo}), "hello");
+    EXPECT_EQ(steps({redoY}), "hello world");
+    EXPECT_EQ(steps({redoY}), "hello world") << "nothing more to make again";
+
+    // Deleting key after key is one step; what it takes back shows selected.
+    EXPECT_EQ(steps({{SDLK_BACKSPACE, 0}, {SDLK_BACKSPACE, 0}, {SDLK_BACKSPACE, 0}}), "hello wo");
+    EXPECT_EQ(steps({undo}), "hello world");
+    EXPECT_EQ(field->selectedRange(), (Range{8, 3}));
+    // A cut and a paste are a step each.
+    EXPECT_EQ(steps({{SDLK_a, KMOD_LCTRL}, {SDLK_x, KMOD_LCTRL}}), "");
+    ASSERT_EQ(SDL_SetClipboardText("周末"), 0);
+    EXPECT_EQ(steps({{SDLK_v, KMOD_LCTRL}, {SDLK_v, KMOD_LCTRL}}), "周末周末");
+    EXPECT_EQ(steps({undo}), "周末");
+    EXPECT_EQ(steps({undo}), "");
+    EXPECT_EQ(steps({undo}), "hello world");
+    // A new edit ends what could be made again.
+    typeText("!");
+    screen->processEvents();
+    EXPECT_EQ(steps({redo}), "!") << "typing over the selection made by undo";
+
+    // Undo asks the rule: a refusal changes nothing, and the step stays to take back later.
+    rule->refuse = true;
+    rule->asked = 0;
+    EXPECT_EQ(steps({undo}), "!");
+    EXPECT_EQ(rule->asked, 1);
+    rule->refuse = false;
+    // Its limit holds for a step taken back: "hello world" is longer than it now allows.
+    rule->limit = 3;
+    EXPECT_EQ(steps({undo}), "!");
+    rule->limit = 100;
+    EXPECT_EQ(steps({undo}), "hello world");
+
+    // A text the app sets ends what can be taken back.
+    field->setText("set");
+    EXPECT_EQ(steps({undo}), "set");
+
+    // A paste the rule cut to its limit and put in itself is the step taken back.
+    rule->limit = 5;
+    rule->cuts = true;
+    ASSERT_EQ(SDL_SetClipboardText("12345"), 0);
+    EXPECT_EQ(steps({{SDLK_v, KMOD_LCTRL}}), "set12");
+    EXPECT_EQ(steps({undo}), "set");
+    EXPECT_EQ(steps({redo}), "set12");
+}
+
+// Ctrl+Home and Ctrl+End go to the whole text's ends (Shift selecting), Home and End to the
+// line's; End on a line that wraps leaves the caret at that line's end, drawn there, and
+// Shift+Home from there selects the line.
+TEST_F(ScreenWindowTest, HomeAndEndKeepToTheCaretsLineAndCtrlGoesToTheTextsEnds) {
+    host->setBackgroundColor(Color::white());
+    auto view = make<TextView>(Rect{20, 100, 200, 200});
+    view->setFont(Font::systemFont(16));
+    const std::string first = "A weekend out with the children and their friends ";
+    view->setText(first + "ends here\nsecond paragraph");
+    host->addSubview(view);
+    settle();
+    ASSERT_TRUE(view->becomeFirstResponder());
+    view->setSelectedRange({3, 0});
+    screen->processEvents();
+    const TextPositions positions = view->textPositions();
+    const Range line = positions.lineAt(3);
+    ASSERT_GT(line.location + line.length, 3u);
+    ASSERT_LT(line.end(), first.size()) << "the first paragraph wraps";
+
+    key(SDLK_END);
+    screen->processEvents();
+    EXPECT_EQ(view->selectedRange(), (Range{line.end(), 0}));
+    // The caret shows at the end of the first line, not at the start of the second.
+    const double lineY = 100 + positions.caretRect(3).midY();
+    const Rect atEnd = positions.caretRect(line.end(), true);
+    EXPECT_NEAR(atEnd.midY(), positions.caretRect(3).midY(), 0.5);
+    const Rgb tint{static_cast<int>(Color::systemBlue().r * 255 + 0.5),
+                   static_cast<int>(Color::systemBlue().g * 255 + 0.5),
+                   static_cast<int>(Color::systemBlue().b * 255 + 0.5)};
+    auto near = [](Rgb a, Rgb b) {
+        return std::abs(a[0] - b[0]) < 16 && std::abs(a[1] - b[1]) < 16 && std::abs(a[2] - b[2]) < 16;
+    };
+    EXPECT_TRUE(near(shown({20 + std::min(atEnd.x(), 199.0), lineY}), tint)) << "the caret at the line's end";
+    key(SDLK_HOME, KMOD_LSHIFT);
+    screen->processEvents();
+    EXPECT_EQ(view->selectedRange(), line) << "Shift+Home selects the line End went to the end of";
+
+    key(SDLK_END, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(view->selectedRange(), (Range{view->text().size(), 0}));
+    key(SDLK_HOME, KMOD_LCTRL | KMOD_LSHIFT);
+    screen->processEvents();
+    EXPECT_EQ(view->selectedRange(), (Range{0, view->text().size()}));
+    key(SDLK_HOME);
+    key(SDLK_END, KMOD_LCTRL);
+    key(SDLK_HOME);
+    screen->processEvents();
+    EXPECT_EQ(view->selectedRange(), (Range{first.size() + 10, 0})) << "Home alone: the last line's start";
+}
+
+// Tab goes to the next field of a form (the next that shows and takes typing, in reading
+// order), Shift+Tab back; Return too where the field's return key says "next".
+TEST_F(ScreenWindowTest, TabAndANextReturnKeyGoToTheFormsNextField) {
+    auto title = make<TextField>(Rect{10, 60, 300, 44});
+    auto hidden = make<TextField>(Rect{10, 110, 300, 30});
+    hidden->setHidden(true);
+    auto content = make<TextView>(Rect{5, 150, 310, 100});
+    auto name = make<TextField>(Rect{10, 300, 140, 30});
+    auto phone = make<TextField>(Rect{170, 300, 140, 30});
+    // Added out of order: the order is where they show.
+    for (const auto& v : std::vector<std::shared_ptr<View>>{phone, content, hidden, name, title}) host->addSubview(v);
+    settle();
+    ASSERT_TRUE(title->becomeFirstResponder());
+    key(SDLK_TAB);
+    screen->processEvents();
+    EXPECT_TRUE(content->isFirstResponder()) << "from the title to its content, past the hidden field";
+    typeText("正文");
+    key(SDLK_TAB);
+    screen->processEvents();
+    EXPECT_EQ(content->text(), "正文") << "Tab types nothing";
+    EXPECT_TRUE(name->isFirstResponder());
+    key(SDLK_TAB);
+    screen->processEvents();
+    EXPECT_TRUE(phone->isFirstResponder()) << "left to right along a row";
+    key(SDLK_TAB);
+    screen->processEvents();
+    EXPECT_TRUE(phone->isFirstResponder()) << "the last field stays";
+    key(SDLK_TAB, KMOD_LSHIFT);
+    key(SDLK_TAB, KMOD_LSHIFT);
+    screen->processEvents();
+    EXPECT_TRUE(content->isFirstResponder());
+
+    // Return: on with a "next" return key, not with another.
+    ASSERT_TRUE(title->becomeFirstResponder());
+    key(SDLK_RETURN);
+    screen->processEvents();
+    EXPECT_TRUE(title->isFirstResponder());
+    name->setReturnKeyType(ReturnKeyType::Next);
+    ASSERT_TRUE(name->becomeFirstResponder());
+    key(SDLK_RETURN);
+    screen->processEvents();
+    EXPECT_TRUE(phone->isFirstResponder());
+    // A delegate that refuses the return keeps the caret where it is.
+    auto recorder = std::make_shared<ReturnRecorder>();
+    name->setDelegate(recorder);
+    ASSERT_TRUE(name->becomeFirstResponder());
+    key(SDLK_RETURN);
+    screen->processEvents();
+    EXPECT_EQ(recorder->returns, 1);
+    EXPECT_TRUE(name->isFirstResponder());
 }
 
 TEST_F(ScreenWindowTest, KeysReachAnInputOnlyWhileTheKeyboardIsUpForIt) {

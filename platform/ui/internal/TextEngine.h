@@ -4,6 +4,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -126,6 +127,14 @@ inline LaidOutText shared(const LaidOutText& laid) {
 // when not wrapping so that alignment applies.
 LaidOutText layoutText(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                        Size constraint, bool singleLineMeasure = false);
+
+// The layouts made on this thread so far and the bytes of text they laid out: what editing
+// costs, told by the engine itself.
+struct LayoutTally {
+    std::uint64_t layouts = 0;
+    std::uint64_t bytes = 0;
+};
+LayoutTally layoutTally();
 
 // Counts again the lines of `laid` that show, and their extent, within `height` (<= 0: any),
 // as layoutText does.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -52,7 +53,8 @@ namespace {
 
 // The drawn glyphs of a run, placed from its start.
 void appendGlyphs(const PangoGlyphString* glyphs, std::vector<cairo_glyph_t>& out) {
-    int position = 0;
+    // Pango units: a long line (a pasted page) passes what an int holds.
+    std::int64_t position = 0;
     for (int i = 0; i < glyphs->num_glyphs; ++i) {
         const PangoGlyphInfo& gi = glyphs->glyphs[i];
         if (gi.glyph != PANGO_GLYPH_EMPTY && !(gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
@@ -112,7 +114,7 @@ std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
         line.x = logical.x;
         line.baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
         line.firstRun = shown->runs.size();
-        int lineX = 0;
+        std::int64_t lineX = 0;
         for (GSList* l = pango_layout_iter_get_line_readonly(iter)->runs; l && plain; l = l->next) {
             const auto* run = static_cast<const PangoLayoutRun*>(l->data);
             plain = plainRun(run);
@@ -129,7 +131,7 @@ std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
             appendGlyphs(run->glyphs, shown->glyphs);
             r.count = shown->glyphs.size() - r.first;
             shown->runs.push_back(r);
-            lineX += pango_glyph_string_get_width(run->glyphs);
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) lineX += run->glyphs->glyphs[i].geometry.width;
             ++line.runs;
         }
         shown->lines.push_back(line);

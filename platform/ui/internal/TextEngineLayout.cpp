@@ -129,9 +129,21 @@ void countVisibleLines(LaidOutText& laid, int maxLines, double height) {
     countShownLines(laid, maxLines, height, text == nullptr || *text == '\0');
 }
 
+namespace {
+thread_local LayoutTally tally;
+
+void countLayout(const std::string& text) {
+    ++tally.layouts;
+    tally.bytes += text.size();
+}
+}  // namespace
+
+LayoutTally layoutTally() { return tally; }
+
 // Lays `text` (sanitised, breaking by `language`) out with a Pango layout.
 void layOutWithPango(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                      Size constraint, PangoLanguage* language, const LayoutSettings& settings, LaidOutText& out) {
+    countLayout(text);
     out.layout.reset(pango_layout_new(pangoContext()));
     out.plain = attributed == nullptr;
     PangoLayout* layout = out.layout.get();
@@ -190,7 +202,10 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     std::string text = foundation::sanitizeUtf8(attributed ? attributed->string() : rawText);
     PangoLanguage* language = lineBreakLanguage(text);
     const LayoutSettings settings = layoutSettings(style, constraint, singleLineMeasure);
-    if (!attributed && shapeOneLine(text, style, constraint, language, settings, out)) return out;
+    if (!attributed && shapeOneLine(text, style, constraint, language, settings, out)) {
+        countLayout(text);
+        return out;
+    }
     layOutWithPango(text, attributed, style, constraint, language, settings, out);
     return out;
 }

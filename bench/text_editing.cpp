@@ -1,0 +1,215 @@
+// Editing a long text as a person does at the app's window: keys go in as the desktop's key
+// events through the window (`window::ScreenWindow`, its own Xvfb when $DISPLAY is unset),
+// which hands them to the text being edited and puts the frame they change on the screen.
+//
+// - A text view (300 x 400 points, 16-point type) holding 100 and 5,000 characters of mixed
+//   Chinese and Latin, the caret in its middle: Right, Shift+Right and a typed character
+//   (with the Backspace that takes it away again, so the text keeps its size), each key with
+//   its frame. The main thread's CPU per key, the median of its keys in a round; the ratio
+//   5,000 / 100 taken within each round, the median of the rounds.
+// - The layouts of the whole text a typed key and its frame make, as the text engine counts
+//   them.
+// - A one-line field holding a pasted page (256 KB, the clipboard's most) against one holding
+//   100 characters: a typed character and its frame.
+//
+// Targets: an arrow key and Shift+arrow at 5,000 characters within 2x of the same at 100; a
+// typed key at most 2 layouts of the text; a key in the field holding the page within a 60 Hz
+// frame (16.7 ms).
+// Usage: bench_text_editing [--rounds N]
+//
+// Figures (medians, a shared machine): before the text view kept its layout and the field laid
+// out only around its caret (3 rounds), Right 5,000 / 100 = 7.55 (13.2 ms a key), Shift+Right
+// 9.65, 3.0 layouts of the text a typed key (10.4 ms); the field holding the page was left out
+// (seconds a key). After (5 rounds): Right 1.50 (1.21 ms), Shift+Right 1.39, 1.0 layout a typed
+// key (4.44 ms), the field holding the page 4.44 ms a key against 0.82 ms holding 100
+// characters.
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "bench/ShownFrames.h"
+#include "bench/ThreadCpu.h"
+#include "ui/Font.h"
+#include "ui/Keyboard.h"
+#include "ui/Pasteboard.h"
+#include "ui/Screen.h"
+#include "ui/TextField.h"
+#include "ui/TextView.h"
+#include "ui/Window.h"
+#include "ui/internal/TextEngine.h"
+
+namespace {
+
+constexpr int kKeysARound = 40;
+constexpr double kFrameBudgetMs = 1000.0 / 60;
+
+std::string textOf(std::size_t units) {
+    static const std::string kSentence = "周末带孩子去哪儿？A weekend out with the children, 明天上午请家长签字。";
+    std::string text;
+    while (text.size() < units * 2) text += kSentence;
+    // Cut at a character: the sentence's characters are 1 or 3 bytes.
+    std::size_t cut = std::min(text.size(), units * 2);
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text;
+}
+
+class Keys {
+  public:
+    explicit Keys(window::ScreenWindow& screen) : screen_(screen) {}
+    void key(SDL_Keycode code, std::uint16_t mod = KMOD_NONE) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = screen_.windowId();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = code;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+    void type(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = screen_.windowId();
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        SDL_PushEvent(&e);
+    }
+    // The events in, handled, and the frame they changed on the screen.
+    void frame() { bench::ShownFrames::shared()->frame(); }
+
+  private:
+    window::ScreenWindow& screen_;
+};
+
+enum class Step { Right, ShiftRight, Typed };
+
+// The main thread's CPU (ms) per key of `step` with its frame, the median of a round's keys.
+double perKey(Keys& keys, Step step) {
+    std::vector<double> costs;
+    for (int i = 0; i < kKeysARound; ++i) {
+        const double start = bench::callingThreadCpu();
+        switch (step) {
+            case Step::Right: keys.key(SDLK_RIGHT); break;
+            case Step::ShiftRight: keys.key(SDLK_RIGHT, KMOD_LSHIFT); break;
+            case Step::Typed: keys.type("字"); break;
+        }
+        keys.frame();
+        costs.push_back((bench::callingThreadCpu() - start) * 1e3);
+        if (step == Step::Typed) {
+            keys.key(SDLK_BACKSPACE);
+            keys.frame();
+        }
+    }
+    return bench::median(costs);
+}
+
+struct TextViewRound {
+    double right = 0, shiftRight = 0, typed = 0, layoutsTyped = 0;
+};
+
+TextViewRound textViewRound(Keys& keys, std::size_t units) {
+    auto window = ui::make<ui::Window>();
+    window->setBackgroundColor(ui::Color::white());
+    window->makeKeyAndVisible();
+    auto view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
+    view->setFont(ui::Font::systemFont(16));
+    const std::string text = textOf(units);
+    view->setText(text);
+    window->addSubview(view);
+    view->becomeFirstResponder();
+    const std::size_t middle = view->selectedRange().location / 2;
+    keys.frame();
+    TextViewRound round;
+    view->setSelectedRange({middle, 0});
+    round.right = perKey(keys, Step::Right);
+    view->setSelectedRange({middle, 0});
+    round.shiftRight = perKey(keys, Step::ShiftRight);
+    view->setSelectedRange({middle, 0});
+    const auto before = ui::internal::layoutTally();
+    round.typed = perKey(keys, Step::Typed);
+    const auto after = ui::internal::layoutTally();
+    // Each typed key came with a Backspace: half the bytes laid out are the typed keys'.
+    round.layoutsTyped = static_cast<double>(after.bytes - before.bytes) / 2 / kKeysARound / text.size();
+    view->resignFirstResponder();
+    window->setHidden(true);
+    return round;
+}
+
+double fieldRound(Keys& keys, std::size_t bytes) {
+    auto window = ui::make<ui::Window>();
+    window->setBackgroundColor(ui::Color::white());
+    window->makeKeyAndVisible();
+    auto field = ui::make<ui::TextField>(ui::Rect{10, 100, 300, 30});
+    window->addSubview(field);
+    field->becomeFirstResponder();
+    ui::Pasteboard::general().setString(std::string(bytes, 'W'));
+    keys.key(SDLK_v, KMOD_LCTRL);
+    keys.frame();
+    const double cost = perKey(keys, Step::Typed);
+    field->resignFirstResponder();
+    window->setHidden(true);
+    return cost;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 5;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    ui::Screen::main();
+    bench::ShownFrames* shown = bench::ShownFrames::shared();
+    if (shown == nullptr) return 1;
+    Keys keys(shown->screen());
+
+    std::vector<double> right100, right5000, shift100, shift5000, typed100, typed5000, rightRatio, shiftRatio, layouts,
+        field100, fieldPage;
+    for (int round = 0; round < rounds; ++round) {
+        // Each size in turn in every round, so a busy moment falls on both alike.
+        const TextViewRound small = textViewRound(keys, 100);
+        const TextViewRound large = textViewRound(keys, 5000);
+        right100.push_back(small.right);
+        right5000.push_back(large.right);
+        shift100.push_back(small.shiftRight);
+        shift5000.push_back(large.shiftRight);
+        typed100.push_back(small.typed);
+        typed5000.push_back(large.typed);
+        rightRatio.push_back(large.right / small.right);
+        shiftRatio.push_back(large.shiftRight / small.shiftRight);
+        layouts.push_back(large.layoutsTyped);
+        field100.push_back(fieldRound(keys, 100));
+        fieldPage.push_back(fieldRound(keys, ui::Pasteboard::kMaxDesktopTextBytes));
+    }
+
+    std::printf("text view, main-thread CPU per key with its frame (ms), min/median/max of %d rounds:\n", rounds);
+    std::printf("Right: 100 chars %s, 5,000 chars %s\n", bench::spread(right100).c_str(),
+                bench::spread(right5000).c_str());
+    std::printf("Shift+Right: 100 chars %s, 5,000 chars %s\n", bench::spread(shift100).c_str(),
+                bench::spread(shift5000).c_str());
+    std::printf("typed key: 100 chars %s, 5,000 chars %s\n", bench::spread(typed100).c_str(),
+                bench::spread(typed5000).c_str());
+    const bool rightMet = bench::median(rightRatio) <= 2;
+    const bool shiftMet = bench::median(shiftRatio) <= 2;
+    const bool layoutsMet = bench::median(layouts) <= 2;
+    std::printf("Right, 5,000 / 100: %s (target <= 2): %s\n", bench::spread(rightRatio).c_str(),
+                rightMet ? "met" : "missed");
+    std::printf("Shift+Right, 5,000 / 100: %s (target <= 2): %s\n", bench::spread(shiftRatio).c_str(),
+                shiftMet ? "met" : "missed");
+    std::printf("layouts of the text a typed key makes, 5,000 chars: %s (target <= 2): %s\n",
+                bench::spread(layouts).c_str(), layoutsMet ? "met" : "missed");
+    const bool fieldMet = bench::median(fieldPage) <= kFrameBudgetMs;
+    std::printf(
+        "one-line field, typed key with its frame (ms): 100 chars %s, a pasted page (256 KB) %s (target <= "
+        "%.1f): %s\n",
+        bench::spread(field100).c_str(), bench::spread(fieldPage).c_str(), kFrameBudgetMs, fieldMet ? "met" : "missed");
+    std::printf("target met: %s\n", rightMet && shiftMet && layoutsMet && fieldMet ? "yes" : "no");
+    bench::ShownFrames::close();
+    return 0;
+}

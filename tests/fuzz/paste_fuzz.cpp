@@ -1,0 +1,63 @@
+// libFuzzer target: arbitrary bytes on the desktop's clipboard, pasted with Ctrl+V into a
+// one-line field and into a text view being edited, a character typed after them, the caret
+// walked to either end and back, the paste taken back and made again, each drawn as a frame.
+// Whatever the clipboard holds (up to its most, a page of one long line), nothing crashes, the
+// field keeps one line and every step takes bounded time.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "foundation/Strings.h"
+#include "ui/Pasteboard.h"
+#include "ui/Rendering.h"
+#include "ui/TextField.h"
+#include "ui/TextKeys.h"
+#include "ui/TextView.h"
+#include "ui/Window.h"
+
+namespace {
+
+std::string& clipboard() {
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool desktop = [] {
+        ui::Pasteboard::setDesktopClipboard({[] { return clipboard(); }, [](const std::string&) {}});
+        return true;
+    }();
+    (void)desktop;
+    clipboard().assign(reinterpret_cast<const char*>(data), size);
+
+    auto window = ui::make<ui::Window>();
+    window->makeKeyAndVisible();
+    auto field = ui::make<ui::TextField>(ui::Rect{10, 40, 300, 30});
+    auto view = ui::make<ui::TextView>(ui::Rect{10, 100, 300, 200});
+    window->addSubview(field);
+    window->addSubview(view);
+    for (ui::TextInput* input : {static_cast<ui::TextInput*>(field.get()), static_cast<ui::TextInput*>(view.get())}) {
+        if (!input->textInputView().becomeFirstResponder()) std::abort();
+        ui::pressTextKey(*input, ui::TextKey::Paste);
+        input->insertText("3");
+        (void)ui::renderView(*window);
+        for (ui::TextKey key : {ui::TextKey::Home, ui::TextKey::Right, ui::TextKey::Down, ui::TextKey::TextEnd,
+                                ui::TextKey::Left, ui::TextKey::End, ui::TextKey::Up}) {
+            ui::pressTextKey(*input, key, key == ui::TextKey::Right || key == ui::TextKey::Up);
+        }
+        (void)ui::renderView(*window);
+        ui::pressTextKey(*input, ui::TextKey::Undo);
+        ui::pressTextKey(*input, ui::TextKey::Undo);
+        ui::pressTextKey(*input, ui::TextKey::Redo);
+        (void)ui::renderView(*window);
+    }
+    // A field holds one line: no line break stays in what was pasted into it.
+    if (field->text().find_first_of("\r\n") != std::string::npos) std::abort();
+    window->setHidden(true);
+    return 0;
+}
