@@ -72,12 +72,12 @@ int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grad
         // Only the school's staff, with the head teacher's phone, make a class that opens: the
         // phone anyone else gives is only what they say, never the class's secret.
         bool confirmed = staff && !phone.empty();
-        cls = {{"id", c.db.nextId()},  {"name", gradeName(grade) + "(" + std::to_string(index) + ")班"},
-               {"grade", grade},       {"index", index},
-               {"schoolId", schoolId}, {"teacherUId", ""},
-               {"teacherName", ""},    {"teacherPhone", confirmed ? phone : ""},
+        cls = {{"id", c.db.nextId()},   {"name", gradeName(grade) + "(" + std::to_string(index) + ")班"},
+               {"grade", grade},        {"index", index},
+               {"schoolId", schoolId},  {"teacherUId", ""},
+               {"teacherName", ""},     {"teacherPhone", confirmed ? phone : ""},
                {"isActive", confirmed}, {"year", 2014},
-               {"dateCreate", c.now},  {"confirmed", confirmed},
+               {"dateCreate", c.now},   {"confirmed", confirmed},
                {"madeBy", c.uid()}};
         if (!confirmed) cls["makerPhone"] = phone;
         c.db.put("class", cls);

@@ -196,7 +196,8 @@ TEST_F(GGCircleViewControllerMenuTest, NoClassPlaceholderComesAndGoesWithTheClas
     EXPECT_EQ(screen->titleLabel()->text(), "初一(1)班");
     ASSERT_TRUE(pumpWithBackground([&] {
         auto asked = server.requestsTo(kFeed);
-        return std::any_of(asked.begin(), asked.end(), [](const RecordedRequest& r) { return q(r, "classObjId") == "c1"; });
+        return std::any_of(asked.begin(), asked.end(),
+                           [](const RecordedRequest& r) { return q(r, "classObjId") == "c1"; });
     }));
     EXPECT_TRUE(pumpWithBackground([&] { return screen->liuchengImageView() != nullptr; }))
         << "the class not open yet shows its steps";
@@ -338,8 +339,9 @@ TEST_F(GGCircleViewControllerMenuTest, AClassTheSchoolOpensShowsOpenOnTheNextVis
         EXPECT_NE(prompt.text, "您不是该班级的成员") << "nothing over the steps";
 
     // The school confirms the class.
-    server.on("GET", kMyInfo, StubReply::json(parseJson(
-                                  R"({"code":"00000","user":{"uId":"u1","role":1,
+    server.on("GET", kMyInfo,
+              StubReply::json(parseJson(
+                  R"({"code":"00000","user":{"uId":"u1","role":1,
                                       "classObj":[{"id":"c4","name":"初一(5)班","isActive":1}]}})")));
     server.on("GET", kFeed, page(topicsJson(1, 2)));
     server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":0})")));

@@ -8,9 +8,9 @@
 #include "Server.h"
 #include "campus/GGCircleViewController.h"
 #include "campus/ZJNoneClassView.h"
+#include "common/GGMenuView.h"
 #include "core/GGSchoolItem.h"
 #include "foundation/Json.h"
-#include "common/GGMenuView.h"
 #include "me/GGMessageNew.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGModifyClassViewController.h"
@@ -109,8 +109,8 @@ TEST_F(ClassRoadEndToEndTest, TheTeachersWaitingClassShowsOpenOnHerCampusOnceThe
     auto waiting = std::find_if(entries.begin(), entries.end(),
                                 [](const auto& e) { return e->typeName.description() == "初一(5)班"; });
     ASSERT_NE(waiting, entries.end());
-    ASSERT_TRUE(ui::test::selectRow(*feed->menuView()->menuTableView(),
-                                    {0, static_cast<int>(waiting - entries.begin())}));
+    ASSERT_TRUE(
+        ui::test::selectRow(*feed->menuView()->menuTableView(), {0, static_cast<int>(waiting - entries.begin())}));
     ASSERT_TRUE(waitFor([&] {
         return feed->titleLabel()->text() == "初一(5)班" && feed->liuchengImageView() &&
                !feed->tableView()->headerView()->isLoading();
@@ -126,7 +126,8 @@ TEST_F(ClassRoadEndToEndTest, TheTeachersWaitingClassShowsOpenOnHerCampusOnceThe
     ASSERT_EQ(confirmed["flag"].integerValue(), 1) << foundation::toJson(confirmed).value_or("");
 
     ASSERT_TRUE(ui::test::tapTab(2));
-    ASSERT_TRUE(waitFor([] { return std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController()) != nullptr; }));
+    ASSERT_TRUE(waitFor(
+        [] { return std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController()) != nullptr; }));
     ASSERT_TRUE(ui::test::tapTab(0));
     ASSERT_TRUE(waitFor([&] {
         return campus() == feed && !feed->liuchengImageView() && feed->topicSection() == 1 &&

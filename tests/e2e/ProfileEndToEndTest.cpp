@@ -77,8 +77,7 @@ TEST_F(ProfileEndToEndTest, ANewTeacherCompletesTheProfileWithAClassAndLandsOnTh
     })) << ::testing::PrintToString(ui::test::shownTexts());
     EXPECT_EQ(campus->titleLabel()->text(), "初三(9)班");
     pump([] { return false; }, 0.3);
-    for (const auto& prompt : widgets::ProgressPrompt::appPromptLog())
-        EXPECT_NE(prompt.text, "您不是该班级的成员");
+    for (const auto& prompt : widgets::ProgressPrompt::appPromptLog()) EXPECT_NE(prompt.text, "您不是该班级的成员");
 }
 
 TEST_F(ProfileEndToEndTest, AMotherInvitesTheFatherWhoThenSignsInWithThePasswordSheSet) {

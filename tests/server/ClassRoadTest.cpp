@@ -98,9 +98,12 @@ TEST_F(ServerTest, TheStaffWhoConfirmClassesAreToldOfAWaitingClassInTheirMessage
         bool told;
     };
     const std::vector<Reader> readers{
-        {"the counsellor", kCounsellor, true},     {"the principal", kPrincipal, true},
-        {"the grade head of 初一", kGradeHead, true}, {"a head teacher", kHeadTeacher, false},
-        {"a teacher", kTeacher, false},            {"a parent", kMother, false},
+        {"the counsellor", kCounsellor, true},
+        {"the principal", kPrincipal, true},
+        {"the grade head of 初一", kGradeHead, true},
+        {"a head teacher", kHeadTeacher, false},
+        {"a teacher", kTeacher, false},
+        {"a parent", kMother, false},
     };
     for (const Reader& r : readers) {
         SCOPED_TRACE(r.who);
@@ -126,7 +129,8 @@ TEST_F(ServerTest, TheStaffWhoConfirmClassesAreToldOfAWaitingClassInTheirMessage
     const std::string demoWaiting = idOf("class", "name", "初一(5)班");
     auto seeded = classWaitsNotices(post("message/paging.do", {{"page", 1}, {"size", 10}}, login(kCounsellor)));
     EXPECT_TRUE(std::any_of(seeded.begin(), seeded.end(), [&](const json& n) {
-        return n["contentId"] == demoWaiting && n.value("content", "").find("李老师新建的初一(5)班") != std::string::npos;
+        return n["contentId"] == demoWaiting &&
+               n.value("content", "").find("李老师新建的初一(5)班") != std::string::npos;
     }));
 }
 
@@ -161,8 +165,8 @@ TEST_F(ServerTest, AMeetingBelongsToTheClassesWhosePeopleWereChosen) {
         return false;
     };
     auto classFeed = [&](const std::string& token, const std::string& cls, const std::string& id) {
-        return listed(token, "status/list.do", {{"type", "0"}, {"classObjId", cls}, {"timestamp", ""}, {"statusId", ""}},
-                      "status", id);
+        return listed(token, "status/list.do",
+                      {{"type", "0"}, {"classObjId", cls}, {"timestamp", ""}, {"statusId", ""}}, "status", id);
     };
     auto meetingList = [&](const std::string& token, const std::string& cls, const std::string& id) {
         return listed(token, "pm/list.do", {{"classObjId", cls}}, "", id);
