@@ -178,6 +178,34 @@ int dropGoneClasses(Store& store, int64_t now) {
     return static_cast<int>(gone.size());
 }
 
+int openConfirmedClasses(Store& store) {
+    // A class someone made in the app and staff confirmed; the seed's own classes, which name
+    // no maker, keep the flag they were given.
+    auto closed = [](const json& cls) {
+        return confirmedClass(cls) && !str(cls, "madeBy").empty() && !cls.value("isActive", false);
+    };
+    std::vector<std::string> ids = transaction(
+        store,
+        [&] {
+            std::vector<std::string> found;
+            for (auto& cls : store.all("class"))
+                if (closed(cls)) found.push_back(str(cls, "id"));
+            return found;
+        },
+        true);
+    if (!ids.empty()) {
+        transaction(store, [&] {
+            for (auto& id : ids) {
+                if (auto cls = store.get("class", id); cls && closed(*cls)) {
+                    (*cls)["isActive"] = true;
+                    store.put("class", *cls);
+                }
+            }
+        });
+    }
+    return static_cast<int>(ids.size());
+}
+
 std::string refuseClass(Store& store, const std::string& id) {
     return transaction(store, [&] {
         auto cls = store.get("class", id);

@@ -23,6 +23,9 @@ bool goneClass(const json& cls, int64_t now);
 bool mayListClass(Ctx& c, const json& cls);
 // Erases the classes that waited too long (in transactions of its own); answers how many.
 int dropGoneClasses(Store& store, int64_t now);
+// Opens the classes made in the app that staff confirmed while confirming left a class closed
+// (in transactions of its own, writing only when there are some); answers how many.
+int openConfirmedClasses(Store& store);
 // The operator refuses a waiting class: it is erased (a confirmed one is not). Answers what was
 // done; throws std::invalid_argument for an unknown or confirmed class.
 std::string refuseClass(Store& store, const std::string& id);

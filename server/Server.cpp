@@ -389,6 +389,7 @@ Server::Server(Settings settings) : impl_(std::make_unique<Impl>()) {
         }
         dropGoneClasses(*impl_->store, s.clock ? s.clock() : nowMs());
         hashStoredDevices(*impl_->store, s.clock ? s.clock() : nowMs());
+        openConfirmedClasses(*impl_->store);
     } catch (const std::exception& error) {
         // Say which folder: a read-only or damaged one is what the operator has to fix.
         throw std::runtime_error(dataFolderFailure(s.dataDir, error));

@@ -453,6 +453,11 @@ void GGCircleViewController::setUpNoneClassView() {
             if (loading && statusType_ && tableView_) pullingTableViewDidStartRefreshing(*tableView_);
         }
     }
+    // A counsellor who holds a class has no placeholder and no feed of her own: the empty
+    // tab still says what she does here.
+    if (mode() == Mode::Tab && role == UserRoleCounsellor && menuArray_.empty() &&
+        GGLoadingView::allLoadingViewForView(view()).empty())
+        GGLoadingView::showLoadingEmptyData2To(view(), kCounsellorCampusText);
 }
 
 void GGCircleViewController::didClickAddClassAction() {

@@ -146,6 +146,8 @@ class GGCircleViewController : public FirstBaseViewController,
     static constexpr const char* kNoClassCounsellorText =
         "【班级】老师新建的班级由学校确认后开通：“消息”会告诉您哪个班级在等待；点下方按钮，添加该班级并填写班主任手机"
         "号码即可。";
+    // The empty campus of a counsellor who holds a class: it has no feed of her own.
+    static constexpr const char* kCounsellorCampusText = "老师新建的班级等学校确认，“消息”会告诉您";
     static constexpr const char* kNoClassParentText =
         "【班级】由孩子同班的老师和家长组成，加入以后您可以关注孩子的学习情况，并且获得班级通讯录。";
 

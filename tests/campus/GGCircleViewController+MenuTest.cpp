@@ -210,6 +210,15 @@ TEST_F(GGCircleViewControllerMenuTest, NoClassPlaceholderComesAndGoesWithTheClas
     EXPECT_EQ(screen->noneClassView()->superview(), screen->view());
     EXPECT_EQ(screen->noneClassView()->contentLabel()->text(), GGCircleViewController::kNoClassCounsellorText);
     snapshot("GGCircleViewController_noClassCounsellor");
+    // Once she holds a class she has no placeholder, and still no feed: the empty tab says
+    // what she does here.
+    signIn(R"({"uId":"u1","role":4,"classObj":[{"id":"c9","name":"初三(9)班","isActive":1}]})");
+    openAndSettle();
+    EXPECT_FALSE(screen->noneClassView() && screen->noneClassView()->superview());
+    EXPECT_TRUE(screen->menuArray().empty());
+    EXPECT_TRUE(ui::test::isTextShown(GGCircleViewController::kCounsellorCampusText))
+        << ::testing::PrintToString(ui::test::shownTexts());
+    snapshot("GGCircleViewController_counsellorCampus");
 
     // Grade heads and principals never get it.
     for (const char* staff : {R"({"uId":"u1","role":3})", R"({"uId":"u1","role":2})"}) {

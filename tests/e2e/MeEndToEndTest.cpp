@@ -195,7 +195,7 @@ TEST_F(MeEndToEndTest, TheCounsellorConfirmsTheTeachersWaitingClassAndLeavesTheE
     EXPECT_EQ(ui::test::topAlert(), nullptr);
 
     // Her campus has no feed of her own; with the class she confirmed, no placeholder asks
-    // her to join one.
+    // her to join one, and the empty tab says what she does here.
     ASSERT_TRUE(ui::test::tapTab(0));
     std::shared_ptr<GGCircleViewController> campus;
     ASSERT_TRUE(waitFor([&] {
@@ -206,6 +206,8 @@ TEST_F(MeEndToEndTest, TheCounsellorConfirmsTheTeachersWaitingClassAndLeavesTheE
     EXPECT_EQ(campus->titleLabel()->text(), "");
     EXPECT_FALSE(campus->noneClassView() && campus->noneClassView()->superview());
     EXPECT_FALSE(ui::test::isTextShown(GGCircleViewController::kNoClassStaffText));
+    EXPECT_TRUE(ui::test::isTextShown(GGCircleViewController::kCounsellorCampusText))
+        << ::testing::PrintToString(ui::test::shownTexts());
 }
 
 TEST_F(MeEndToEndTest, TheSettingsShowTheTermsPageAndTheFeedbackScreenThatAlwaysLetsGo) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Server.h"
+#include "campus/GGCircleViewController.h"
 #include "core/SessionStore.h"
 #include "foundation/Value.h"
 #include "shell/GGInviteStateViewController.h"
@@ -15,6 +16,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -64,6 +66,18 @@ TEST_F(ProfileEndToEndTest, ANewTeacherCompletesTheProfileWithAClassAndLandsOnTh
     EXPECT_TRUE(SessionStore::isRegisteredUserStored());
     const Value me = call("GET", "user/myInfo.do", Value(foundation::Dictionary{}));
     EXPECT_EQ(me["user"]["subjectCode"], Value("02"));
+
+    // Her campus shows the steps of the class she named, and no word that she is not one of
+    // its members over them.
+    ASSERT_TRUE(ui::test::tapTab(0));
+    std::shared_ptr<GGCircleViewController> campus;
+    ASSERT_TRUE(waitFor([&] {
+        campus = shown<GGCircleViewController>();
+        return campus && campus->liuchengImageView() && !campus->tableView()->headerView()->isLoading();
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_EQ(campus->titleLabel()->text(), "初三(9)班");
+    pump([] { return false; }, 0.3);
+    for (const auto& prompt : widgets::ProgressPrompt::appPromptLog()) EXPECT_NE(prompt.text, "您不是该班级的成员");
 }
 
 TEST_F(ProfileEndToEndTest, AMotherInvitesTheFatherWhoThenSignsInWithThePasswordSheSet) {

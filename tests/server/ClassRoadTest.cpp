@@ -55,6 +55,16 @@ TEST_F(ServerTest, AClassTheSchoolMakesOrConfirmsIsOpenAndStaysOpen) {
     ASSERT_FALSE(classIn(after, "classObj", waiting).is_null()) << after.dump();
     EXPECT_EQ(classIn(after, "classObj", waiting)["isActive"], 1) << "after a restart";
 
+    // A class confirmed by a build that left it closed opens when the server starts; the seed's
+    // class that is not open yet stays so.
+    json left = server->store().get("class", waiting).value();
+    left["isActive"] = false;
+    server->store().put("class", left);
+    restart();
+    json self = get("user/myInfo.do", {}, login(kTeacher))["user"];
+    EXPECT_EQ(classIn(self, "classObj", waiting)["isActive"], 1) << "opened at the start";
+    EXPECT_FALSE(find("class", "name", "小五(2)班").value("isActive", true));
+
     struct Case {
         const char* what;
         std::string token;
