@@ -19,6 +19,7 @@
 #include "ui/AlertView.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 
 namespace {
 
@@ -293,6 +294,24 @@ TEST_F(GGMyViewControllerTest, TheSettingsButtonAndTheMessagesButtonOpenTheirScr
     auto messages = std::dynamic_pointer_cast<GGMessageViewController>(nav->topViewController());
     ASSERT_TRUE(messages);
     EXPECT_TRUE(messages->hidesBottomBarWhenPushed());
+}
+
+// A principal with no notices opens 我的消息 and is told the list is empty, not shown a blank
+// page.
+TEST_F(GGMyViewControllerTest, APrincipalsEmptyMessagesSayTheyAreEmpty) {
+    signIn(R"({"uId":"8","name":"周校长","role":3,"compName":"杭州学军小学","isRegist":1})");
+    answer("GET", "/contacts/user/get.do",
+           R"({"code":"00000","user":{"uId":"8","name":"周校长","role":3,"compName":"杭州学军小学"}})");
+    answer("POST", "/message/paging.do", R"({"code":"00000","messages":[]})");
+    openTab();
+    awaitRequests(2, page->view());
+    ui::test::tap(header()->messageButton());
+    settle();
+    auto messages = std::dynamic_pointer_cast<GGMessageViewController>(nav->topViewController());
+    ASSERT_TRUE(messages);
+    awaitRequests(3, messages->view());
+    EXPECT_TRUE(ui::test::isTextShown(GGMessageViewController::kEmptyText));
+    snapshot("me_messages_empty");
 }
 
 TEST_F(GGMyViewControllerTest, TheHeaderOpensTheProfileEditorAndTheEditActionTheProfileFormInEditMode) {
