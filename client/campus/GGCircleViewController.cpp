@@ -394,7 +394,9 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
         nextFeedGeneration();
         firstPageArrived_ = false;
         firstPageOffline_ = false;
-        if (topics_.empty()) loadTopicFromDBLoadLatest(true);
+        keptPage_ = topics_.empty() ? KeptPage::Reading : KeptPage::None;
+        emptyStateWaitsForKeptPage_ = false;
+        if (keptPage_ == KeptPage::Reading) loadTopicFromDBLoadLatest(true);
     }
     foundation::Dictionary parameters;
     addCursor(parameters, loadLatest);
@@ -440,7 +442,14 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
         })
         .onFailure([self, classItem, invitation, loadLatest, generation](const ScreenRequest::Failure& failure) {
             using Kind = ScreenRequest::Failure::Kind;
-            if (failure.kind == Kind::Offline && loadLatest && generation == self->feedGeneration()) {
+            // Rows shown for a first page that could not be had say that they are the kept
+            // page: offline whatever they are, and with the server out of reach when they
+            // were read from what was kept (rows a pull kept from before get its failure
+            // prompt). The empty state is for a feed with nothing kept, known once the kept
+            // page has been read.
+            const bool current = loadLatest && generation == self->feedGeneration();
+            const bool kept = self->topics_.empty() || self->keptPage_ == KeptPage::Shown;
+            if (current && (failure.kind == Kind::Offline || (failure.kind == Kind::Transfer && kept))) {
                 self->firstPageOffline_ = true;
                 if (!self->topics_.empty()) self->showKeptPageNote();
             }
@@ -449,10 +458,14 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             if (failure.kind == Kind::NoEnvelope) {
                 if (self->topics_.empty()) self->showEmptyState(classItem);
             } else if (self->topics_.empty()) {
-                GGLoadingView::showLoadingEmptyData1To(self->view());
-            } else {
+                if (current && self->keptPage_ == KeptPage::Reading) {
+                    self->emptyStateWaitsForKeptPage_ = true;
+                } else {
+                    GGLoadingView::showLoadingEmptyData1To(self->view());
+                }
+            } else if (!(current && self->firstPageOffline_)) {
                 // The rows held stay in reach of the next pull: the placeholder would lie
-                // over them and take the finger that pulls.
+                // over them and take the finger that pulls. The kept page says so itself.
                 widgets::ProgressPrompt::showError(kRequestFailedText);
             }
             self->setUpNoneClassView();
@@ -555,14 +568,22 @@ void GGCircleViewController::loadTopicFromDBLoadLatest(bool) {
         auto row = TbTopic::getLatestTopicWithUserId(userId, type, classId);
         foundation::dispatchAsyncMain([weak, row, generation] {
             auto self = weak.lock();
-            if (!self || !row) return;
-            self->tbTopic_ = row;
+            if (!self) return;
+            const bool current = generation == self->feedGeneration();
+            if (current) self->keptPage_ = KeptPage::None;
+            if (row) self->tbTopic_ = row;
             // Rows a reply has brought are newer than the cache, and a cache read for an
             // earlier request belongs to another feed.
-            if (generation != self->feedGeneration() || self->firstPageArrived_) return;
-            Value topics = foundation::parseJson(row->latestTopic().str());
+            if (!current || self->firstPageArrived_) return;
+            Value topics = row ? foundation::parseJson(row->latestTopic().str()) : Value();
             if (topics.isArray()) self->loadTopicWithTopicArray(std::move(topics), true, true);
-            if (self->firstPageOffline_ && !self->topics_.empty()) self->showKeptPageNote();
+            if (!self->topics_.empty()) self->keptPage_ = KeptPage::Shown;
+            if (!self->firstPageOffline_) return;
+            if (!self->topics_.empty()) {
+                self->showKeptPageNote();
+            } else if (std::exchange(self->emptyStateWaitsForKeptPage_, false)) {
+                GGLoadingView::showLoadingEmptyData1To(self->view());
+            }
         });
     });
 }

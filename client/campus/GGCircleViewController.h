@@ -336,8 +336,14 @@ class GGCircleViewController : public FirstBaseViewController,
     unsigned long feedGeneration() const { return feedGeneration_->load(); }
     void nextFeedGeneration() { ++*feedGeneration_; }
     bool firstPageArrived_ = false;
-    // The current first-page request could not be sent: a kept page shown for it is old.
+    // The current first-page request could not be sent, or the server could not be reached:
+    // a kept page shown for it is old, and where none is kept the feed says it is empty.
     bool firstPageOffline_ = false;
+    // Where the kept page of the current first page stands: being read (a failure's empty
+    // state waits for it, and shows only if nothing was kept), or shown.
+    enum class KeptPage { None, Reading, Shown };
+    KeptPage keptPage_ = KeptPage::None;
+    bool emptyStateWaitsForKeptPage_ = false;
     // The topic handed to the screen opened from a row, to find its row again later.
     std::shared_ptr<GGTopicItem> openedTopic_;
     long openedIndex_ = -1;

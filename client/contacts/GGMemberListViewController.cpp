@@ -7,6 +7,7 @@
 #include "contacts/GGContactCell.h"
 #include "core/GGParentsItem.h"
 #include "core/GGUserItem.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "ui/Color.h"
@@ -56,6 +57,7 @@ void GGMemberListViewController::loadMemberList() {
             if (!students) return;
             for (const auto& element : *students) self->members_.push_back(GGStudentItem::createByParamters(element));
             self->tableView_->reloadData();
+            if (self->members_.empty()) GGLoadingView::showLoadingEmptyData2To(self->view(), kEmptyText);
         });
 }
 

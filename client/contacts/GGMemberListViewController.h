@@ -22,6 +22,8 @@ class GGMemberListViewController : public SubBaseViewController,
   public:
     static constexpr const char* kListPath = "contacts/student/list.do";
     static constexpr const char* kBadMemberWarning = address_book::kBadMemberWarning;
+    // Said over the list when the class has no pupil with parents to show.
+    static constexpr const char* kEmptyText = "暂无家长";
 
     GGMemberListViewController() = default;
     ~GGMemberListViewController() override;

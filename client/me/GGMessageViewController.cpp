@@ -8,6 +8,7 @@
 #include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
 #include "kit/FreshRowTimes.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
 #include "me/GGMessageCell.h"
 #include "me/GGModifyProfileViewController.h"
@@ -139,6 +140,11 @@ void GGMessageViewController::handleReply(const foundation::Value& reply, bool r
     if (tableView_) {
         tableView_->setReachedTheEnd(pages_.noMore());
         tableView_->reloadData();
+    }
+    if (messages_.empty()) {
+        GGLoadingView::showLoadingEmptyData2To(view(), kEmptyText);
+    } else {
+        GGLoadingView::hideAllLoadingViews(view());
     }
 }
 

@@ -25,6 +25,8 @@ class GGMessageViewController : public SubBaseViewController,
                                 public GGMessageCellDelegate {
   public:
     static constexpr const char* kTitle = "消息";
+    // Said over the list when the server keeps no notice for the user.
+    static constexpr const char* kEmptyText = "暂无消息";
     static constexpr const char* kPagingPath = "message/paging.do";
     static constexpr const char* kPageName = "message_page";
     static constexpr int kPageSize = 10;

@@ -21,6 +21,7 @@
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
+#include "ui/TextLayout.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
@@ -45,6 +46,18 @@ std::string roleLabel(long long role) {
         case 6: return "专家";
         default: return {};
     }
+}
+
+// "<where> <name>" for the grey line under the name: where the whole does not fit on one
+// line of the label, the name begins the next line, so that it is never broken in two.
+std::string withNameWhole(const ui::Label& label, const std::string& where, const std::string& name) {
+    const std::string oneLine = where + " " + name;
+    if (where.empty() || name.empty()) return oneLine;
+    ui::TextStyle style = label.textStyle();
+    style.numberOfLines = 0;
+    const double width = label.frame().width();
+    if (ui::numberOfLines(oneLine, style, width) <= ui::numberOfLines(where, style, width)) return oneLine;
+    return where + "\n" + name;
 }
 
 std::string profileViewCountText(const foundation::Value& number) {
@@ -351,7 +364,8 @@ void GGProfileView::showStaff(const GGUserItem& user) {
     if (!user.isCanCall.isNil() && user.isCanCall.boolValue()) {
         std::string name = user.userName().description();
         if (name.ends_with("老师")) name = name.substr(0, name.find("老师"));
-        description += " " + name;
+        description =
+            desciptionLabel() ? withNameWhole(*desciptionLabel(), description, name) : description + " " + name;
     }
     if (user.compName.isNilOrNull() || description.empty()) {
         description = shownText(user.cityName);
@@ -443,8 +457,7 @@ void GGProfileView::showChild(const GGStudentItem& child) {
     std::string who;
     if (!child.isCanCall.isNil())
         who = own ? (signedIn ? signedIn->userName().description() : std::string()) : shownText(child.studentName);
-    description += " " + who;
-    if (auto label = desciptionLabel()) label->setText(description);
+    if (auto label = desciptionLabel()) label->setText(withNameWhole(*label, description, who));
     if (auto remark = vipDesriptionLabel()) {
         remark->setText("");
         QVView::setHeight(*remark, 0);

@@ -386,14 +386,18 @@ void GGPostMeetingViewController::cancelItemAction(ui::Control*) {
 }
 
 void GGPostMeetingViewController::okItemAction(ui::Control*) {
-    dismissWithAnimation();
     auto picker = outlets_.timePicker.lock();
-    if (!picker) return;
+    if (!picker) {
+        dismissWithAnimation();
+        return;
+    }
     const foundation::Date picked = picker->date();
     const double ms = picked.secondsSince1970 * 1000;
     if (timeType_ == 0) {
         // A start that breaks the order or the span is refused like an end: a meeting
-        // that ends before it starts, or runs over a week, is never taken.
+        // that ends before it starts, or runs over a week, is never taken. The picker stays
+        // open with its wheels as they were turned, so that one of them can be put right
+        // without turning the others again.
         if (endTime_ > 0 && ms > endTime_) {
             GGUtil::showAlert(kOrderStartText, "");
             return;
@@ -402,11 +406,13 @@ void GGPostMeetingViewController::okItemAction(ui::Control*) {
             GGUtil::showAlert(kSpanText, "");
             return;
         }
+        dismissWithAnimation();
         startTime_ = ms;
         startDate_ = picked;
         if (auto l = outlets_.startTimelabel.lock()) l->setText(timeText(picked));
         return;
     }
+    dismissWithAnimation();
     if (startTime_ > 0 && ms < startTime_) {
         GGUtil::showAlert(kOrderEndText, "");
         return;

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,7 +40,9 @@ constexpr double kWaitSlice = 0.005;
 // A sleeping loop wakes at least this often, which also keeps far dates out of the
 // time_point arithmetic.
 constexpr double kLongestSleep = 3600;
-constexpr const char* kDefaultTimeZone = "Asia/Shanghai";
+// Where nothing names the desktop's zone, the C library's own clock runs on UTC too.
+constexpr const char* kDefaultTimeZone = "UTC";
+constexpr const char* kDesktopZoneFile = "/etc/localtime";
 
 // One sequence for delayed-task ids and timer scheduling order, so equal due times run
 // in the order they were scheduled.
@@ -51,16 +55,55 @@ double systemNow() {
 
 std::int64_t steadyTicks() { return SteadyClock::now().time_since_epoch().count(); }
 
-// $TZ when it names a zone ICU knows ("Europe/Berlin", ":UTC"); empty otherwise.
+bool isKnownZone(const std::string& name) {
+    if (name.empty()) return false;
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
+    return zone && *zone != icu::TimeZone::getUnknown();
+}
+
+// The zone a path into the zone database names ("/usr/share/zoneinfo/Europe/Berlin",
+// "../usr/share/zoneinfo/posix/Asia/Tokyo"); empty when it names none ICU knows.
+std::string zoneNamedByPath(const std::string& path) {
+    constexpr std::string_view kDatabase = "zoneinfo/";
+    const std::size_t at = path.rfind(kDatabase);
+    if (at == std::string::npos) return {};
+    std::string name = path.substr(at + kDatabase.size());
+    for (const std::string_view variant : {"posix/", "right/"}) {
+        if (name.starts_with(variant)) name.erase(0, variant.size());
+    }
+    return isKnownZone(name) ? name : std::string();
+}
+
+// $TZ when it names a zone ICU knows ("Europe/Berlin", ":UTC", a path into the zone
+// database); empty otherwise.
 std::string zoneFromEnvironment() {
     const char* tz = std::getenv("TZ");
     if (tz == nullptr) return {};
     std::string name = tz;
     if (!name.empty() && name.front() == ':') name.erase(0, 1);
-    if (name.empty() || name.front() == '/') return {};
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
-    if (!zone || *zone == icu::TimeZone::getUnknown()) return {};
-    return name;
+    if (!name.empty() && name.front() == '/') return zoneNamedByPath(name);
+    return isKnownZone(name) ? name : std::string();
+}
+
+// The desktop's own zone: the one its zone file links to (following a few links, as
+// /etc/localtime may lead through another), else the one ICU finds on the host; empty when
+// neither is a zone ICU knows.
+std::string zoneOfTheDesktop(const std::filesystem::path& zoneFile) {
+    std::filesystem::path at = zoneFile;
+    for (int hops = 0; hops < 8; ++hops) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(at, error);
+        if (error) break;
+        if (std::string name = zoneNamedByPath(target.string()); !name.empty()) return name;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    std::unique_ptr<icu::TimeZone> host(icu::TimeZone::detectHostTimeZone());
+    if (!host || *host == icu::TimeZone::getUnknown()) return {};
+    icu::UnicodeString id;
+    host->getID(id);
+    std::string name;
+    id.toUTF8String(name);
+    return isKnownZone(name) ? name : std::string();
 }
 
 struct ResetRegistry {
@@ -111,6 +154,7 @@ struct RunLoop::Impl {
     double wallSetAt = 0;
     std::string zone;
     std::string defaultZone;
+    std::filesystem::path desktopZoneFile = kDesktopZoneFile;
 
     double steadyNow() const {
         const auto elapsed = SteadyClock::duration(steadyTicks() - startTicks.load());
@@ -269,6 +313,7 @@ void RunLoop::reset() {
         d.wallSet = false;
         d.zone.clear();
         d.defaultZone.clear();
+        d.desktopZoneFile = kDesktopZoneFile;
         d.stopRequested = false;
     }
     for (const auto& timer : timers) timer->invalidate();
@@ -457,9 +502,17 @@ std::string RunLoop::timeZone() const {
     if (!impl_->zone.empty()) return impl_->zone;
     if (impl_->defaultZone.empty()) {
         impl_->defaultZone = zoneFromEnvironment();
+        if (impl_->defaultZone.empty()) impl_->defaultZone = zoneOfTheDesktop(impl_->desktopZoneFile);
         if (impl_->defaultZone.empty()) impl_->defaultZone = kDefaultTimeZone;
     }
     return impl_->defaultZone;
+}
+
+void RunLoop::setDesktopZoneFile(std::filesystem::path path) {
+    Impl& d = *main().impl_;
+    std::lock_guard lock(d.mutex);
+    d.desktopZoneFile = std::move(path);
+    d.defaultZone.clear();
 }
 
 void RunLoop::setTimeZone(std::string zoneId) {

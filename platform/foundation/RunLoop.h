@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,7 +86,9 @@ class RunLoop {
     // fixed start (setWallTime) that moves with advance().
     double wallTime() const;
     void setWallTime(double secondsSince1970);
-    // IANA time zone id for calendar work; default from the machine (TZ) or "Asia/Shanghai".
+    // IANA time zone id for calendar work. Unless set: $TZ when it names a zone, else the
+    // desktop's own (the zone /etc/localtime links to, or the one ICU finds on the host),
+    // else "UTC".
     std::string timeZone() const;
     void setTimeZone(std::string zoneId);
 
@@ -102,6 +105,8 @@ class RunLoop {
     RunLoop();
     // Drops every task and timer, back to a steady clock with real wall time.
     static void reset();
+    // The file that says the desktop's zone (default /etc/localtime; reset puts it back).
+    static void setDesktopZoneFile(std::filesystem::path path);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -8,6 +8,7 @@
 #include "services/UrlPolicy.h"
 #include "ui/NavigationController.h"
 #include "ui/ViewController.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace services {
 
@@ -94,6 +95,16 @@ void SharingKit::authorize(int network, const ShareAuthOptions& options, AuthCom
         foundation::dispatchAsyncMain([this, generation, pending = std::move(pending)]() mutable {
             if (generation.expired()) return;
             completeAuth(std::move(pending), true, {});
+        });
+        return;
+    }
+    if (scriptedAuths_.empty() && !signInPages_.contains(network)) {
+        // Nothing would ever answer: there is no sign-in page to show.
+        foundation::dispatchAsyncMain([this, generation, pending = std::move(pending)]() mutable {
+            if (generation.expired()) return;
+            const std::string description = noSignInDescription(pending.network);
+            widgets::ProgressPrompt::showWarning(description);
+            completeAuth(std::move(pending), false, description);
         });
         return;
     }
@@ -191,6 +202,13 @@ void SharingKit::setAppInstalled(int network, bool installed) {
 
 std::string SharingKit::missingAppDescription(int network) { return "设备没有安装" + screenTitle(network); }
 
+std::string SharingKit::noSignInDescription(int network) { return "设备无法登录" + screenTitle(network); }
+
+void SharingKit::setSignInShown(int network, bool shown) {
+    if (shown) signInPages_.insert(network);
+    else signInPages_.erase(network);
+}
+
 bool SharingKit::finishShare(int state, std::string errorDescription) {
     if (pendingShares_.empty()) return false;
     PendingShare pending = std::move(pendingShares_.front());
@@ -232,6 +250,7 @@ void SharingKit::reset() {
     connections_.clear();
     authorized_.clear();
     installedApps_.clear();
+    signInPages_.clear();
     scriptedAuths_.clear();
     scriptedShares_.clear();
     pendingAuths_.clear();

@@ -6,6 +6,9 @@
 // A share to a network that hands over to its own app (WeChat, QQ) on a device without that
 // app (a desktop has none, unless a test installs one) is answered on the next turn of the
 // main loop as the kit answers on a phone without it: failed, with an error that says so.
+// An authorisation needs the network's sign-in page, which the kit shows on a phone and a
+// desktop cannot (unless a test puts one there): the kit says so in a warning prompt and
+// answers failed on the next turn, instead of waiting for a sign-in that never comes.
 
 #include <deque>
 #include <functional>
@@ -52,8 +55,10 @@ class SharingKit {
     void connect(ShareConnection connection);
     bool hasAuthorized(int network) const;
     // The user-information request: authorises when needed. An account already
-    // authorised answers success on the next turn of the main loop; otherwise the kit's
-    // authorisation screen is "shown" (the view delegate hears it) and the answer waits.
+    // authorised answers success on the next turn of the main loop; otherwise, where the
+    // network's sign-in page can be shown, the kit's authorisation screen is "shown" (the
+    // view delegate hears it) and the answer waits, and where it cannot, the kit says so
+    // and answers failed on the next turn.
     void authorize(int network, const ShareAuthOptions& options, AuthCompletion completion);
     void share(const ShareContent& content, int network, const ShareAuthOptions& options, bool statusBarTips,
                ShareHandler handler);
@@ -63,6 +68,9 @@ class SharingKit {
     bool isAppInstalled(int network) const;
     // The error description of a share answered for want of the network's app.
     static std::string missingAppDescription(int network);
+    // What the kit says, and the error it answers with, for an authorisation this device
+    // cannot sign in to.
+    static std::string noSignInDescription(int network);
     // True for a URL whose scheme is the callback scheme of a connected network: the
     // WeChat app id, "tencent" + the QQ app id, "wb" + a microblog's app key.
     bool handleOpenURL(std::string_view url, const foundation::Value& wxDelegate);
@@ -79,6 +87,9 @@ class SharingKit {
     // Puts the network's app on this device (its shares then wait for an answer) or takes
     // it off.
     void setAppInstalled(int network, bool installed);
+    // Puts the network's sign-in page on this device (its authorisations then show the
+    // kit's screen and wait for an answer) or takes it off.
+    void setSignInShown(int network, bool shown);
     // Results used, in order, by the next requests instead of waiting for an answer.
     void queueAuthorizationResult(bool success, std::string errorDescription = {});
     void queueShareResult(int state, std::string errorDescription = {});
@@ -121,6 +132,7 @@ class SharingKit {
     std::vector<ShareConnection> connections_;
     std::set<int> authorized_;
     std::set<int> installedApps_;
+    std::set<int> signInPages_;
     std::deque<Scripted> scriptedAuths_;
     std::deque<Scripted> scriptedShares_;
     std::deque<PendingAuth> pendingAuths_;

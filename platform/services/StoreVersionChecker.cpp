@@ -1,6 +1,7 @@
 #include "services/StoreVersionChecker.h"
 
 #include <mutex>
+#include <utility>
 
 #include "foundation/Bundle.h"
 #include "foundation/Config.h"
@@ -12,6 +13,7 @@
 #include "ui/AlertViewDelegate.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace services {
 
@@ -51,10 +53,15 @@ std::string StoreVersionChecker::lookupUrl() const {
 
 void StoreVersionChecker::setCheckAtLaunch(bool on) {
     checkAtLaunch_ = on;
-    if (on) checkVersion();
+    if (on) startCheck();
 }
 
 void StoreVersionChecker::checkVersion() {
+    askedByScreen_ = true;
+    startCheck();
+}
+
+void StoreVersionChecker::startCheck() {
     if (checking_) return;
     checking_ = true;
     ++checkCount_;
@@ -80,8 +87,10 @@ void StoreVersionChecker::checkVersion() {
 void StoreVersionChecker::finished(const std::string& body, long /*status*/, bool transferFailed,
                                    const std::string& failure) {
     checking_ = false;
+    const bool asked = std::exchange(askedByScreen_, false);
     auto delegate = delegate_.lock();
     auto fail = [&](long code, std::string description) {
+        if (asked) widgets::ProgressPrompt::showWarning(kCheckFailedText);
         if (delegate)
             delegate->versionCheckerDidFailCheckingVersion(
                 {kStoreVersionCheckerErrorDomain, code, std::move(description)});
@@ -119,6 +128,7 @@ void StoreVersionChecker::reset() {
     checkAtLaunch_ = false;
     delegate_.reset();
     checking_ = false;
+    askedByScreen_ = false;
     checkCount_ = 0;
     lookupUrl_.clear();
     lastPrompt_.reset();

@@ -10,7 +10,9 @@
 // is new: the delegate hears it and the checker prompts by itself (an alert "发现新版本"
 // with "以后再说" and "立即更新", which opens the store address). An equal or lower
 // version: no new version. A failed transfer, a reply that is not that JSON or has no
-// result: failed.
+// result: failed. A failed check that a screen asked for (checkVersion, not the check at
+// launch) is also said in a warning prompt, "检查更新失败，请稍后再试": a desktop has no store
+// to answer, and a tap on 检查更新 must not end in silence.
 
 #include <memory>
 #include <optional>
@@ -45,8 +47,10 @@ class StoreVersionChecker {
     bool checkAtLaunch() const { return checkAtLaunch_; }
     void setDelegate(std::weak_ptr<StoreVersionCheckerDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<StoreVersionCheckerDelegate> delegate() const { return delegate_.lock(); }
-    // Checks now; a check already under way is not repeated.
+    // Checks now, as a screen asks; a check already under way is not repeated, but its
+    // failure is then said as this one's would be.
     void checkVersion();
+    static constexpr const char* kCheckFailedText = "检查更新失败，请稍后再试";
     bool isChecking() const { return checking_; }
 
     // --- Test side ---
@@ -61,6 +65,7 @@ class StoreVersionChecker {
 
   private:
     StoreVersionChecker();
+    void startCheck();
     void finished(const std::string& body, long status, bool transferFailed, const std::string& failure);
     void prompt(const Prompt& p);
 
@@ -68,6 +73,7 @@ class StoreVersionChecker {
     bool checkAtLaunch_ = false;
     std::weak_ptr<StoreVersionCheckerDelegate> delegate_;
     bool checking_ = false;
+    bool askedByScreen_ = false;
     int checkCount_ = 0;
     std::string lookupUrl_;
     std::optional<Prompt> lastPrompt_;

@@ -338,6 +338,7 @@ TEST_F(GGCircleDetailViewControllerTest, SharingSendsTheQuotedTopicToEachTarget)
     settle();
 
     // Tencent Weibo asks for an authorisation first, then opens the editor.
+    kit.setSignInShown(ShareTypeTencentWeibo, true);
     detail->didClickShareType(ShareTypeTencentWeibo, repost);
     EXPECT_FALSE(detail->presentedViewController());
     ASSERT_TRUE(kit.answerAuthorization(true));

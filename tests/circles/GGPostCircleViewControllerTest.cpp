@@ -287,6 +287,7 @@ TEST_F(GGPostCircleViewControllerTest, AnAuthorisedToggleSharesTheTopicAfterPubl
     ASSERT_TRUE(ui::test::tapReaches(screen->weiboButton()));
     EXPECT_TRUE(screen->weiboButton()->isSelected());
     // Without an authorisation the toggle waits for it; a refusal leaves it off.
+    kit.setSignInShown(ShareTypeTencentWeibo, true);
     ASSERT_TRUE(ui::test::tapReaches(screen->qqButton()));
     EXPECT_FALSE(screen->qqButton()->isSelected());
     ASSERT_TRUE(kit.answerAuthorization(false, "用户取消"));

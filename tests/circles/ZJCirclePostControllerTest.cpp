@@ -11,10 +11,13 @@
 #include "core/NotificationNames.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "services/SharingKit.h"
+#include "sharing/ShareType.h"
 #include "tests/circles/CircleComposerFixture.h"
 #include "ui/Keyboard.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -124,6 +127,30 @@ TEST_F(ZJCirclePostControllerTest, ATapOnTheWhiteUnderTheContentBoxEditsTheConte
         EXPECT_EQ(box->text(), typed);
         ui::test::endEditing();
         settle();
+    }
+}
+
+// The 新浪微博 toggle on a desktop, which cannot show the microblog's sign-in page: a tap says
+// so and the toggle stays off; with the account authorised already it turns on and off.
+TEST_F(ZJCirclePostControllerTest, TheMicroblogToggleSaysWhenItCannotSignIn) {
+    open(false);
+    const auto toggle = screen->postView()->toolView()->sinaBtn();
+    ASSERT_TRUE(ui::test::tapReaches(toggle));
+    settle();
+    const auto* said = widgets::ProgressPrompt::lastAppPrompt();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->text, "设备无法登录新浪微博");
+    EXPECT_FALSE(toggle->isSelected());
+    EXPECT_FALSE(screen->postView()->isNeedShareToSinaWeibo());
+    EXPECT_EQ(services::SharingKit::shared().pendingAuthorizationCount(), 0u);
+    snapshot("ZJCirclePostController_no_microblog_sign_in");
+
+    advance(3);
+    services::SharingKit::shared().setAuthorized(ShareTypeSinaWeibo, true);
+    for (const bool on : {true, false}) {
+        ASSERT_TRUE(ui::test::tapReaches(toggle));
+        settle();
+        EXPECT_EQ(toggle->isSelected(), on);
     }
 }
 

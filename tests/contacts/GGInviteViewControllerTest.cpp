@@ -167,6 +167,33 @@ TEST_F(GGInviteViewControllerTest, AShareToWeChatOnADeviceWithoutItSaysSoAndStop
     }
 }
 
+// On a desktop, which cannot show a microblog's sign-in page: a tap on 新浪微博 or 腾讯微博
+// says so and ends there, with no editor and nothing waiting; an account authorised already
+// still goes straight to the editor.
+TEST_F(GGInviteViewControllerTest, AMicroblogThisDeviceCannotSignInToSaysSo) {
+    auto screen = open(std::nullopt, false, std::string("王老师"));
+    auto& kit = services::SharingKit::shared();
+    const struct {
+        std::size_t button;
+        const char* said;
+    } targets[] = {{4, "设备无法登录新浪微博"}, {5, "设备无法登录腾讯微博"}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.said);
+        ASSERT_LT(t.button, screen->targetButtons().size());
+        ui::test::tap(screen->targetButtons()[t.button]);
+        settle();
+        EXPECT_EQ(lastPrompt(), t.said);
+        EXPECT_EQ(kit.pendingAuthorizationCount(), 0u);
+        EXPECT_FALSE(screen->presentedViewController());
+    }
+    snapshot("contacts_invite_no_microblog_sign_in");
+    advance(3);
+    kit.setAuthorized(ShareTypeSinaWeibo, true);
+    ui::test::tap(screen->targetButtons()[4]);
+    settle();
+    EXPECT_TRUE(screen->presentedViewController()) << "the editor";
+}
+
 // A share that never comes back (the app took it and the person never returned): signing out
 // stops the spinner, which the next session does not inherit.
 TEST_F(GGInviteViewControllerTest, SigningOutStopsTheSpinnerOfAShareStillOut) {

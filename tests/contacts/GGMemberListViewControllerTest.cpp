@@ -74,6 +74,19 @@ TEST_F(GGMemberListViewControllerTest, TheClassTitlesTheListAndItsIdIsSentEvenWh
     EXPECT_TRUE(bare->members().empty());
 }
 
+// A class with no pupil to show says so, as the other lists do; one with pupils says nothing
+// of it.
+TEST_F(GGMemberListViewControllerTest, AClassWithNoParentsSaysItsListIsEmpty) {
+    server.on("GET", "/contacts/student/list.do", StubReply::json(parseJson(R"({"code":"00000","students":[]})")));
+    auto empty = open(R"({"id":"c7","name":"初二(3)班"})");
+    EXPECT_TRUE(ui::test::isTextShown(GGMemberListViewController::kEmptyText));
+    snapshot("contacts_member_list_empty");
+
+    server.on("GET", "/contacts/student/list.do", StubReply::json(parseJson(kStudents)));
+    auto full = open(R"({"id":"c9","name":"三年级二班"})");
+    EXPECT_FALSE(ui::test::isTextShown(GGMemberListViewController::kEmptyText));
+}
+
 TEST_F(GGMemberListViewControllerTest, RowsOpenOtherFamiliesAndTheInviteButtonInvitesOne) {
     server.on("GET", "/contacts/student/list.do", StubReply::json(parseJson(kStudents)));
     auto screen = open(R"({"id":"c9","name":"三年级二班"})");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -319,25 +320,55 @@ TEST_F(RunLoopTest, WallTimeMovesWithTheManualClock) {
     EXPECT_NEAR(loop().wallTime(), real, 60);
 }
 
-TEST_F(RunLoopTest, TimeZoneComesFromTheSettingThenTzThenTheDefault) {
+// Without a zone set, the app keeps the desktop's clock: $TZ when it names a zone, else the
+// zone the desktop's zone file links to (as /etc/localtime does), never a zone of its own.
+TEST_F(RunLoopTest, TimeZoneComesFromTheSettingThenTzThenTheDesktop) {
     const char* saved = std::getenv("TZ");
     const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
+    std::string made = (std::filesystem::temp_directory_path() / "tolvane-zone-XXXXXX").string();
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const std::filesystem::path folder = made;
+    struct Remove {
+        std::filesystem::path folder;
+        ~Remove() { std::filesystem::remove_all(folder); }
+    } remove{folder};
+    const auto link = [&](const std::string& name, const std::string& target) {
+        std::filesystem::create_symlink(target, folder / name);
+        return folder / name;
+    };
+    const auto newYork = link("localtime", "/usr/share/zoneinfo/America/New_York");
+    const auto relative = link("relative", "../usr/share/zoneinfo/posix/Europe/Paris");
+    const auto further = link("further", (folder / "relative").string());
+    const auto utc = link("utc", "/usr/share/zoneinfo/Etc/UTC");
     struct Case {
         const char* tz;  // nullptr: unset
+        std::filesystem::path desktop;
         const char* expected;
     };
-    for (const Case& c : {Case{nullptr, "Asia/Shanghai"}, Case{"Europe/Berlin", "Europe/Berlin"}, Case{":UTC", "UTC"},
-                          Case{"Not/AZone", "Asia/Shanghai"}, Case{"", "Asia/Shanghai"}}) {
+    const Case cases[] = {
+        {nullptr, newYork, "America/New_York"},
+        {nullptr, relative, "Europe/Paris"},
+        {nullptr, further, "Europe/Paris"},
+        {nullptr, utc, "Etc/UTC"},
+        {"", newYork, "America/New_York"},
+        {"Not/AZone", newYork, "America/New_York"},
+        {"Europe/Berlin", newYork, "Europe/Berlin"},
+        {":UTC", newYork, "UTC"},
+        {"/usr/share/zoneinfo/Asia/Tokyo", newYork, "Asia/Tokyo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop.string());
         if (c.tz) {
             setenv("TZ", c.tz, 1);
         } else {
             unsetenv("TZ");
         }
         foundation::test::RunLoopAccess::reset();
+        foundation::test::RunLoopAccess::setDesktopZoneFile(c.desktop);
         EXPECT_EQ(loop().timeZone(), c.expected) << (c.tz ? c.tz : "(unset)");
     }
-    loop().setTimeZone("America/New_York");
-    EXPECT_EQ(loop().timeZone(), "America/New_York");
+    loop().setTimeZone("Asia/Shanghai");
+    EXPECT_EQ(loop().timeZone(), "Asia/Shanghai") << "a zone set wins";
     if (original) {
         setenv("TZ", original->c_str(), 1);
     } else {

@@ -597,6 +597,7 @@ TEST_F(QVAFViewControllerShareTest, TheAuthorisationCheckAnswersAtOnceOrAfterAut
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     EXPECT_TRUE(kit().authorizations().empty());
 
+    kit().setSignInShown(ShareTypeTencentWeibo, true);
     screen->checkAuthorizeWithType(ShareTypeTencentWeibo, record);
     ASSERT_EQ(kit().authorizations().size(), 1u);
     EXPECT_EQ(answers.size(), 2u);

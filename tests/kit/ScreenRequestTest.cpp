@@ -248,6 +248,52 @@ TEST_F(ScreenRequestTest, AListIsHandedOffTheMainLoopOnlyFromASuccess) {
     }
 }
 
+// A list's text is read while the session it was sent in holds: a logout that comes while a
+// screen's reader is storing it waits until the reader is done, so nothing of the ended
+// session is stored after the logout.
+TEST_F(ScreenRequestTest, ALogoutWaitsForAListTextBeingReadForItsSession) {
+    server.on("GET", "/list.do", StubReply::text(R"({"code":"00000","status":[{"id":1}]})", 200, "application/json"));
+    auto screen = ui::make<ui::ViewController>();
+    show(screen);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reading = false;
+    bool read = false;
+    bool loggedOut = false;
+    bool logoutSeenWhileReading = false;
+    std::optional<ScreenRequest::Failure::Kind> failed;
+    ScreenRequest::get("list.do")
+        .onFailure([&](const ScreenRequest::Failure& failure) { failed = failure.kind; })
+        .sendForList(
+            *screen, "status",
+            [&](std::string_view) {
+                std::unique_lock lock(mutex);
+                reading = true;
+                changed.notify_all();
+                // Long enough for a logout that does not wait to have come back meanwhile.
+                logoutSeenWhileReading =
+                    changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return loggedOut; });
+                read = true;
+            },
+            nullptr, [](ReplyEnvelope&) {});
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return reading; }));
+    }
+    SessionStore::logout();
+    bool readBeforeTheLogoutEnded = false;
+    {
+        std::lock_guard lock(mutex);
+        readBeforeTheLogoutEnded = read;
+        loggedOut = true;
+    }
+    changed.notify_all();
+    awaitReply(1);
+    EXPECT_TRUE(readBeforeTheLogoutEnded) << "the logout waited for the reader";
+    EXPECT_FALSE(logoutSeenWhileReading);
+    EXPECT_EQ(failed, ScreenRequest::Failure::Kind::SessionEnded) << "the ended session hears no success";
+}
+
 TEST(PageCursorTest, FullPagesMoveOnAndAShortPageEndsTheList) {
     PageCursor cursor(20);
     EXPECT_EQ(cursor.next(), 1);

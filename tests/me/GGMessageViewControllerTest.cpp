@@ -22,6 +22,7 @@
 #include "tests/me/MeFixture.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 
 namespace {
 
@@ -162,6 +163,20 @@ TEST_F(GGMessageViewControllerTest, PagesLoadUntilAShortPageAndARefreshStartsAga
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "1"}));
     ASSERT_EQ(list->messages().size(), 3u);
     EXPECT_EQ(list->messages()[0]->messageId, Value("100"));
+}
+
+// The word for an empty list goes once a page brings notices, and comes back with a page
+// that has none.
+TEST_F(GGMessageViewControllerTest, AnEmptyListSaysSoUntilNoticesCome) {
+    open({R"({"code":"00000","messages":[]})", messagePage(1, 2), R"({"code":"00000","messages":[]})"});
+    awaitRequests(1, list->view());
+    EXPECT_TRUE(ui::test::isTextShown(GGMessageViewController::kEmptyText));
+    for (const bool empty : {false, true}) {
+        list->pullingTableViewDidStartRefreshing(*list->tableView());
+        awaitRequests(empty ? 3 : 2, list->view());
+        EXPECT_EQ(list->messages().empty(), empty);
+        EXPECT_EQ(ui::test::isTextShown(GGMessageViewController::kEmptyText), empty);
+    }
 }
 
 TEST_F(GGMessageViewControllerTest, ARefusedRefreshKeepsTheListAndSaysWhy) {

@@ -19,6 +19,7 @@
 #include "ui/AlertView.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 
 namespace {
 
@@ -293,6 +294,61 @@ TEST_F(GGMyViewControllerTest, TheSettingsButtonAndTheMessagesButtonOpenTheirScr
     auto messages = std::dynamic_pointer_cast<GGMessageViewController>(nav->topViewController());
     ASSERT_TRUE(messages);
     EXPECT_TRUE(messages->hidesBottomBarWhenPushed());
+}
+
+// The grey line under a person's name keeps the name whole: where the school and the name do
+// not fit on one line, the name begins the next one; where it fits after the school's last
+// line, it stays there.
+TEST_F(GGMyViewControllerTest, TheGreyLineUnderTheNameKeepsTheNameWhole) {
+    signIn(kParentWithoutChild);
+    struct Case {
+        const char* school;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"实验小学", "实验小学 孙辅导员"},
+        {"杭州市西湖区实验小学", "杭州市西湖区实验小学\n孙辅导员"},
+        {"杭州市西湖区第一实验小学教育集团总校", "杭州市西湖区第一实验小学教育集团总校 孙辅导员"},
+    };
+    std::size_t asked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.school);
+        answer("GET", "/contacts/user/get.do",
+               std::string(R"({"code":"00000","user":{"uId":"5","name":"孙辅导员","role":4,"compName":")") + c.school +
+                   R"("},"isFollow":false,"canCalled":true})");
+        pushPage([](GGMyViewController& p) { p.setUid(Value("5")); });
+        awaitRequests(asked += 2, page->view());
+        EXPECT_EQ(header()->desciptionLabel()->text(), c.shown);
+        if (c.shown == std::string(cases[1].shown)) snapshot("me_contact_page_name_whole");
+    }
+
+    // A parent's own page: the school and class, then her name.
+    signIn(R"({"uId":"20","name":"刘妈妈","role":0,"nickName":"刘妈妈","isRegist":1,"student":[{"sId":"300"}]})");
+    answer("GET", "/contacts/user/get.do", R"({"code":"00000","user":{"uId":"20","student":[
+        {"sId":"300","name":"刘小宇","canCalled":1,"school":{"id":"1","name":"杭州实验小学"},
+         "classObj":{"id":"9","name":"三年一班"},"mother":{"uId":"20","name":"刘妈妈"}}]}})");
+    openTab();
+    awaitRequests(asked += 2, page->view());
+    EXPECT_EQ(header()->desciptionLabel()->text(), "杭州实验小学三年一班\n刘妈妈");
+    snapshot("me_parent_own_page_name_whole");
+}
+
+// A principal with no notices opens 我的消息 and is told the list is empty, not shown a blank
+// page.
+TEST_F(GGMyViewControllerTest, APrincipalsEmptyMessagesSayTheyAreEmpty) {
+    signIn(R"({"uId":"8","name":"周校长","role":3,"compName":"杭州学军小学","isRegist":1})");
+    answer("GET", "/contacts/user/get.do",
+           R"({"code":"00000","user":{"uId":"8","name":"周校长","role":3,"compName":"杭州学军小学"}})");
+    answer("POST", "/message/paging.do", R"({"code":"00000","messages":[]})");
+    openTab();
+    awaitRequests(2, page->view());
+    ui::test::tap(header()->messageButton());
+    settle();
+    auto messages = std::dynamic_pointer_cast<GGMessageViewController>(nav->topViewController());
+    ASSERT_TRUE(messages);
+    awaitRequests(3, messages->view());
+    EXPECT_TRUE(ui::test::isTextShown(GGMessageViewController::kEmptyText));
+    snapshot("me_messages_empty");
 }
 
 TEST_F(GGMyViewControllerTest, TheHeaderOpensTheProfileEditorAndTheEditActionTheProfileFormInEditMode) {

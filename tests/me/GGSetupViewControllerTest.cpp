@@ -127,6 +127,41 @@ TEST_F(GGSetupViewControllerTest, TheStoreBuildAsksTheStoreAndHearsItsAnswer) {
     EXPECT_EQ(server.requestCount("/lookup"), 1u);
 }
 
+// A tap on 检查更新 in a store build always ends in a word: the newest version, or that the
+// check could not be made (a desktop has no store to answer).
+TEST_F(GGSetupViewControllerTest, ATapOnCheckForUpdateAlwaysSaysHowItWent) {
+    auto& checker = services::StoreVersionChecker::shared();
+    checker.setLookupUrl(server.url("lookup"));
+    checker.setApplicationBundleId("cn.tolvane.client");
+    open();
+    struct Case {
+        const char* name;
+        StubReply store;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no store", StubReply::text("not found", 404), "检查更新失败，请稍后再试"},
+        {"not in the store", StubReply::json(parseJson(R"({"resultCount":0,"results":[]})")),
+         "检查更新失败，请稍后再试"},
+        {"the newest", StubReply::json(parseJson(R"({"resultCount":1,"results":[{"version":"1.0"}]})")),
+         "已是最新版本"},
+    };
+    std::size_t asked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/lookup", c.store);
+        const auto row = ui::test::findByText("检查更新");
+        ASSERT_TRUE(row);
+        ui::test::tap(row);
+        ASSERT_TRUE(pump([&] { return server.requestCount("/lookup") > asked && !checker.isChecking(); }));
+        ++asked;
+        settle();
+        EXPECT_EQ(prompt(), c.said);
+        if (asked == 1) snapshot("me_settings_update_unchecked");
+        advance(3);
+    }
+}
+
 TEST_F(GGSetupViewControllerTest, CancellingTheLogoutChangesNothing) {
     open();
     ui::test::tap(ui::test::findByText("退出登录"));

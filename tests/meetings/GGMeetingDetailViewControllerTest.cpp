@@ -34,6 +34,7 @@
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
@@ -649,6 +650,28 @@ TEST_F(GGMeetingDetailViewControllerTest, SharesTheMeetingToEveryTarget) {
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->defaultText(), text + "分享自【Tolvane】 " + link);
     EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "meeting_share_weibo");
+}
+
+// On a desktop, which cannot show a microblog's sign-in page: 新浪微博 chosen in the share
+// sheet says so and ends, with no editor and nothing waiting for a sign-in.
+TEST_F(GGMeetingDetailViewControllerTest, AMicroblogInTheShareSheetSaysWhenItCannotSignIn) {
+    server.on("GET", "/pm/get.do", StubReply::json(parseJson(meetingJson(2))));
+    open();
+    waitFor("/pm/get.do", 1);
+    ui::test::tapBarButtonItem(screen->navigationItem()->rightBarButtonItem());
+    settle();
+    const auto title = ui::test::findByText("新浪微博");
+    ASSERT_TRUE(title) << "the sheet offers it";
+    ui::test::tap(title->superview());  // its icon: the title hangs below the item
+    settle();
+    const auto* said = widgets::ProgressPrompt::lastAppPrompt();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->text, "设备无法登录新浪微博");
+    EXPECT_EQ(services::SharingKit::shared().pendingAuthorizationCount(), 0u);
+    EXPECT_FALSE(screen->presentedViewController());
+    advance(1);
+    EXPECT_FALSE(ui::test::isTextShown("分享到")) << "the sheet has closed";
+    snapshot("GGMeetingDetailViewController_no_microblog_sign_in");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +21,10 @@
 #include "foundation/Calendar.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
+#include "foundation/test/RunLoopAccess.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGSelectMeetingViewController.h"
 #include "services/AnalyticsReporter.h"
@@ -147,6 +151,13 @@ class GGPostMeetingViewControllerTest : public tolvane::test::AppScreenTest {
         return nullptr;
     }
     double now() { return foundation::Calendar::now().secondsSince1970; }
+    static bool overlayShown() {
+        return static_cast<bool>(ui::test::window()->viewWithTag(GGPostMeetingViewController::kOverlayTag));
+    }
+    void cancelPicker() {
+        ui::test::tap(ui::test::findByText("取消", composer->outlets().datePickerView.lock()));
+        settle();
+    }
 
     tolvane::test::StubServer server;
     std::shared_ptr<ui::ViewController> root;
@@ -235,7 +246,8 @@ TEST_F(GGPostMeetingViewControllerTest, AddingOpensTheChooserWithTheHeldSubjects
     EXPECT_FALSE(holder->presentedViewController());
 }
 
-// The order and the 7-day span: an end that breaks them is refused, and so is a start.
+// The order and the 7-day span: an end that breaks them is refused, and so is a start, whose
+// picker then stays open.
 TEST_F(GGPostMeetingViewControllerTest, TimesOutOfOrderOrOverAWeekAreRefused) {
     open(theme("A"));
     const double start = composer->startTime() / 1000;
@@ -263,7 +275,9 @@ TEST_F(GGPostMeetingViewControllerTest, TimesOutOfOrderOrOverAWeekAreRefused) {
         if (*c.alert == 0) (c.picker == 0 ? expectStart : expectEnd) = start + c.offset;
         EXPECT_DOUBLE_EQ(composer->startTime(), expectStart * 1000);
         EXPECT_DOUBLE_EQ(composer->endTime(), expectEnd * 1000);
-        EXPECT_FALSE(ui::test::window()->viewWithTag(GGPostMeetingViewController::kOverlayTag));
+        const bool refusedStart = c.picker == 0 && *c.alert != 0;
+        EXPECT_EQ(overlayShown(), refusedStart);
+        if (refusedStart) cancelPicker();
     }
     EXPECT_EQ(composer->outlets().endTimeLabel.lock()->text(),
               GGPostMeetingViewController::timeText(foundation::Date{expectEnd}));
@@ -273,6 +287,63 @@ TEST_F(GGPostMeetingViewControllerTest, TimesOutOfOrderOrOverAWeekAreRefused) {
     EXPECT_EQ(alertMessage(), GGPostMeetingViewController::kSpanText);
     closeAlert();
     EXPECT_DOUBLE_EQ(composer->startTime(), (start + 3600) * 1000);
+    EXPECT_TRUE(overlayShown());
+}
+
+// A start turned past the end on the three wheels: the alert says so, the start stays as it
+// was, and the picker stays open with the wheels as turned, so that one wheel turned back
+// puts it right.
+TEST_F(GGPostMeetingViewControllerTest, ARefusedStartLeavesThePickerOpenWithItsWheelsAsTurned) {
+    open(theme("A"));
+    const double start = composer->startTime();
+    const std::string shownStart = composer->outlets().startTimelabel.lock()->text();
+    ASSERT_EQ(composer->outlets().endTimeLabel.lock()->text(), "03月18日周三 12:00");
+    ui::test::tap(composer->outlets().startTimeButton.lock());
+    settle();
+    auto picker = composer->outlets().timePicker.lock();
+    ASSERT_EQ(picker->displayedText(), "2015-03-18 10:00");
+    // The day, the hour and the minute wheels, each turned on by a tap below its middle row.
+    const double middle = 108, row = 32;
+    ui::test::tapWheel(*picker, {80, middle + row});
+    ui::test::tapWheel(*picker, {200, middle + 2 * row});
+    ui::test::tapWheel(*picker, {280, middle + row});
+    ASSERT_EQ(picker->displayedText(), "2015-03-19 12:01");
+    ui::test::tap(ui::test::findByText("确定", composer->outlets().datePickerView.lock()));
+    settle();
+    EXPECT_EQ(alertMessage(), GGPostMeetingViewController::kOrderStartText);
+    snapshot("meeting_composer_start_refused");
+    closeAlert();
+    EXPECT_DOUBLE_EQ(composer->startTime(), start);
+    EXPECT_EQ(composer->outlets().startTimelabel.lock()->text(), shownStart);
+    ASSERT_TRUE(overlayShown());
+    EXPECT_EQ(picker->displayedText(), "2015-03-19 12:01") << "the wheels as turned";
+
+    // The day turned back alone is still after the end; the hour turned back too is taken.
+    for (const double wheel : {80, 200}) {
+        ui::test::tapWheel(*picker, {wheel, middle - row});
+        ui::test::tap(ui::test::findByText("确定", composer->outlets().datePickerView.lock()));
+        settle();
+        closeAlert();
+    }
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(composer->outlets().startTimelabel.lock()->text(), "03月18日周三 11:01");
+    EXPECT_DOUBLE_EQ(composer->startTime(), start + (60 + 1) * 60 * 1000.0);
+}
+
+// With no zone set, the composer keeps the desktop's clock: on a desktop in New York the
+// meeting starts this evening there, not tomorrow morning in another zone.
+TEST_F(GGPostMeetingViewControllerTest, TimesReadOnTheDesktopsClock) {
+    const char* saved = std::getenv("TZ");
+    const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
+    unsetenv("TZ");
+    const auto zoneFile = tempDir() / "localtime";
+    std::filesystem::create_symlink("/usr/share/zoneinfo/America/New_York", zoneFile);
+    foundation::test::RunLoopAccess::setDesktopZoneFile(zoneFile);
+    foundation::RunLoop::main().setTimeZone("");
+    open(theme("A"));
+    EXPECT_EQ(composer->outlets().startTimelabel.lock()->text(), "03月17日周二 22:00");
+    EXPECT_EQ(composer->outlets().endTimeLabel.lock()->text(), "03月18日周三 00:00");
+    if (original) setenv("TZ", original->c_str(), 1);
 }
 
 TEST_F(GGPostMeetingViewControllerTest, ThePickerOverlayClosesOnItsBackgroundAndCancel) {

@@ -11,6 +11,8 @@
 #include "ui/Image.h"
 #include "ui/NavigationController.h"
 #include "ui/ViewController.h"
+#include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ TEST_F(SharingKitTest, RegistrationAndConnectionsAreKeptInOrder) {
 
 TEST_F(SharingKitTest, AuthorisationWaitsForTheAnswerBehindTheKitScreen) {
     connectAll();
+    kit.setSignInShown(Net::SinaWeibo, true);
     EXPECT_FALSE(kit.hasAuthorized(Net::SinaWeibo));
     AuthAnswer answer;
     kit.authorize(Net::SinaWeibo, options(), record(answer));
@@ -129,6 +132,7 @@ TEST_F(SharingKitTest, AuthorisationWaitsForTheAnswerBehindTheKitScreen) {
 }
 
 TEST_F(SharingKitTest, RefusedAuthorisationLeavesTheAccountUnauthorised) {
+    kit.setSignInShown(Net::TencentWeibo, true);
     AuthAnswer answer;
     kit.authorize(Net::TencentWeibo, options(), record(answer));
     kit.answerAuthorization(false, "user cancelled");
@@ -136,6 +140,48 @@ TEST_F(SharingKitTest, RefusedAuthorisationLeavesTheAccountUnauthorised) {
     ASSERT_TRUE(answer.error);
     EXPECT_EQ(answer.error->message, "user cancelled");
     EXPECT_FALSE(kit.hasAuthorized(Net::TencentWeibo));
+}
+
+// Without the network's sign-in page (a desktop) an authorisation that needs one says so and
+// fails on the next turn, with no screen shown, where it would otherwise wait for ever; an
+// account authorised already needs no page.
+TEST_F(SharingKitTest, AnAuthorisationThisDeviceCannotSignInToFailsAtOnceAndSaysWhy) {
+    connectAll();
+    kit.setAuthorized(Net::QQ, true);
+    struct Case {
+        int network;
+        const char* said;  // nullptr: answered success, nothing said
+    };
+    const Case cases[] = {
+        {Net::SinaWeibo, "设备无法登录新浪微博"},
+        {Net::TencentWeibo, "设备无法登录腾讯微博"},
+        {Net::QQ, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.network);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        AuthAnswer answer;
+        kit.authorize(c.network, options(), record(answer));
+        EXPECT_EQ(answer.calls, 0) << "answered on the main loop, not inside the call";
+        runLoop();
+        ASSERT_EQ(answer.calls, 1);
+        EXPECT_EQ(kit.pendingAuthorizationCount(), 0u);
+        EXPECT_FALSE(kit.authorizationScreen());
+        EXPECT_TRUE(viewDelegate->events.empty()) << "no screen was shown";
+        const auto* said = widgets::ProgressPrompt::lastAppPrompt();
+        if (!c.said) {
+            EXPECT_TRUE(answer.success);
+            EXPECT_FALSE(said);
+            continue;
+        }
+        EXPECT_FALSE(answer.success);
+        EXPECT_FALSE(kit.hasAuthorized(c.network));
+        ASSERT_TRUE(answer.error);
+        EXPECT_EQ(answer.error->message, c.said);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->kind, widgets::AppPromptKind::Warning);
+        EXPECT_EQ(said->text, c.said);
+    }
 }
 
 TEST_F(SharingKitTest, QueuedResultsAnswerInOrderOnALaterTurn) {

@@ -11,6 +11,8 @@
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
+#include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -97,6 +99,46 @@ TEST_F(StoreVersionCheckerTest, BadRepliesAndTransferFailuresFail) {
         EXPECT_EQ(delegate->events.back(), "failed") << reply.body;
     }
     EXPECT_FALSE(checker.lastPrompt());
+}
+
+// A check a screen asked for that cannot be made (a desktop has no store) says so; the
+// quiet check at launch says nothing, unless a screen asked while it was under way.
+TEST_F(StoreVersionCheckerTest, AFailedCheckIsSaidWhenAScreenAskedForIt) {
+    struct Case {
+        const char* name;
+        bool atLaunch;
+        bool askedMeanwhile;
+        bool said;
+    };
+    const Case cases[] = {
+        {"asked by a screen", false, false, true},
+        {"at launch", true, false, false},
+        {"at launch, a screen asking meanwhile", true, true, true},
+    };
+    StubReply noStore = StubReply::text("no store here", 404);
+    noStore.delaySeconds = 0.1;  // long enough for a screen to ask while it is under way
+    answer(noStore);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        const std::size_t before = delegate->events.size();
+        if (c.atLaunch) {
+            checker.setCheckAtLaunch(false);
+            checker.setCheckAtLaunch(true);
+        }
+        if (!c.atLaunch || c.askedMeanwhile) checker.checkVersion();
+        ASSERT_TRUE(pump([&] { return delegate->events.size() > before; }));
+        EXPECT_EQ(delegate->events.back(), "failed");
+        const auto* said = widgets::ProgressPrompt::lastAppPrompt();
+        if (!c.said) {
+            EXPECT_FALSE(said);
+            continue;
+        }
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->kind, widgets::AppPromptKind::Warning);
+        EXPECT_EQ(said->text, "检查更新失败，请稍后再试");
+    }
+    EXPECT_EQ(checker.checkCount(), 3) << "a screen asking during a check adds none";
 }
 
 TEST_F(StoreVersionCheckerTest, CheckAtLaunchChecksOnceWhileOneIsUnderWay) {

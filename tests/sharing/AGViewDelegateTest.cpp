@@ -29,6 +29,10 @@ bool near(const ui::Color& a, const ui::Color& b) {
 
 class AGViewDelegateTest : public sharingtest::ShareTest {
   protected:
+    // The kit's own screens are what is tried here: the microblogs' sign-in pages are put on.
+    AGViewDelegateTest() {
+        for (const int network : {ShareTypeSinaWeibo, ShareTypeTencentWeibo}) kit().setSignInShown(network, true);
+    }
     static ui::Application& app() { return ui::Application::shared(); }
 };
 

@@ -236,6 +236,7 @@ TEST_F(ShareEditViewControllerTest, ThePictureGoesAlongAsAHalfQualityJpeg) {
 }
 
 TEST_F(ShareEditViewControllerTest, AnAccountNotYetAuthorisedIsAuthorisedFirst) {
+    kit().setSignInShown(ShareTypeTencentWeibo, true);
     auto editor = present(ShareTypeTencentWeibo, "abc");
     tapShare(*editor);
     ASSERT_EQ(kit().authorizations().size(), 1u);

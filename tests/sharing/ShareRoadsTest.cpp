@@ -287,6 +287,7 @@ TYPED_TEST(ShareRoadsTest, AnAuthorisedMicroblogOpensTheEditorWithTextLinkAndPic
 }
 
 TYPED_TEST(ShareRoadsTest, AMicroblogNotYetAuthorisedIsAuthorisedFirst) {
+    this->kit().setSignInShown(ShareTypeTencentWeibo, true);
     this->screen->shareToTencentWeiboWithContent("文字", "", "http://s.example/t/2");
     ASSERT_EQ(this->kit().authorizations().size(), 1u);
     EXPECT_EQ(this->kit().authorizations()[0].network, ShareTypeTencentWeibo);
@@ -308,6 +309,7 @@ TYPED_TEST(ShareRoadsTest, AMicroblogNotYetAuthorisedIsAuthorisedFirst) {
 }
 
 TYPED_TEST(ShareRoadsTest, AScreenGoneBeforeTheAuthorisationAnswersOpensNothing) {
+    this->kit().setSignInShown(ShareTypeSinaWeibo, true);
     this->screen->shareToSinaWeiBoWithContent("文字", "", "http://s.example/t/2");
     std::weak_ptr<typename TypeParam::Screen> weak = this->screen;
     this->window->setRootViewController(nullptr);

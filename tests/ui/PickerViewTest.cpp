@@ -102,7 +102,8 @@ TEST_F(PickerViewTest, RowViewsFromTheDelegateAreShownAndReused) {
 
 // A person turns a wheel: a drag moves it under the finger and it settles on the row nearest
 // where it was let go, a flick coasts on, a tap above or below the middle turns to that row, a
-// notch of the mouse wheel turns one row. The delegate hears the row once, when it settles.
+// notch of the mouse wheel turns one row. The delegate hears the row once, when it settles,
+// and nothing when the wheel comes to rest on the row it stood on.
 TEST_F(PickerViewTest, AWheelTurnsUnderAFingerATapAndTheMouseWheelAndTellsWhereItSettles) {
     wheels->columns = {{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, {"语文", "数学"}};
     picker->reloadAllComponents();
@@ -132,52 +133,56 @@ TEST_F(PickerViewTest, AWheelTurnsUnderAFingerATapAndTheMouseWheelAndTellsWhereI
     ASSERT_TRUE(ui::test::dragWheel(*picker, {x, 40}, {x, 200}, 0.05));
     EXPECT_EQ(picker->selectedRowInComponent(0), 0) << "a flick back stops at the first row";
 
+    // Each turn as a person makes it, where the wheels then stand, and what the delegate
+    // heard of it: a wheel that comes to rest on the row it stood on tells nothing.
+    using Rows = std::pair<int, int>;  // the first wheel's row, the second's
     struct Turn {
         const char* what;
+        Rows standing;
+        std::vector<Rows> heard;  // (row, wheel)
         std::function<void()> act;
-        int first, second;
+    };
+    const auto tapAt = [&](double y) -> std::function<void()> {
+        return [&, y] { ui::test::tapWheel(*picker, {x, y}); };
+    };
+    const auto dragTo = [&](double y) -> std::function<void()> {
+        return [&, y] { ui::test::dragWheel(*picker, {x, 108}, {x, y}, 0.3, 0.3); };
+    };
+    const auto dragToTheNextRowAndBack = [&] {
+        auto touch = ui::touchBegin(*picker, {x, 108});
+        for (const double y : {92.0, 76.0, 92.0, 104.0}) {
+            advance(0.05);
+            ui::touchMove(touch, {x, y});
+        }
+        advance(0.3);
+        ui::touchEnd(touch, {x, 104});
+        advance(2);
+    };
+    const auto notches = [&](double wheelX, int count) -> std::function<void()> {
+        return [&, wheelX, count] {
+            picker->turnByNotches({wheelX, 100}, count);
+            advance(1);
+        };
     };
     const std::vector<Turn> turns = {
-        {"a tap on the second row below",
-         [&] {
-             ui::test::tapWheel(*picker, {x, 108 + 64});
-         },
-         2, 0},
-        {"a tap on the row above",
-         [&] {
-             ui::test::tapWheel(*picker, {x, 108 - 32});
-         },
-         1, 0},
-        {"a tap on the middle row changes nothing",
-         [&] {
-             ui::test::tapWheel(*picker, {x, 108});
-         },
-         1, 0},
-        {"a notch down turns the wheel under the pointer one row on",
-         [&] {
-             picker->turnByNotches({x, 100}, -1);
-             advance(1);
-         },
-         2, 0},
-        {"the other wheel turns alone",
-         [&] {
-             picker->turnByNotches({240, 100}, -1);
-             advance(1);
-         },
-         2, 1},
-        {"a notch up at the first row stays there",
-         [&] {
-             picker->turnByNotches({240, 100}, 3);
-             advance(1);
-         },
-         2, 0},
+        {"a tap on the second row below", {2, 0}, {{2, 0}}, tapAt(108 + 64)},
+        {"a tap on the row above", {1, 0}, {{1, 0}}, tapAt(108 - 32)},
+        {"a tap on the middle row changes nothing", {1, 0}, {}, tapAt(108)},
+        {"a drag let go back on its own row", {1, 0}, {}, dragTo(108 - 12)},
+        {"a drag to the next row and back before letting go", {1, 0}, {}, dragToTheNextRowAndBack},
+        {"a notch down turns the wheel under the pointer one row on", {2, 0}, {{2, 0}}, notches(x, -1)},
+        {"the other wheel turns alone", {2, 1}, {{1, 1}}, notches(240, -1)},
+        {"three notches up stop at the first row", {2, 0}, {{0, 1}}, notches(240, 3)},
+        {"a notch up past the first row tells nothing", {2, 0}, {}, notches(240, 1)},
     };
     for (const auto& t : turns) {
         SCOPED_TRACE(t.what);
+        wheels->picked.clear();
         t.act();
         EXPECT_FALSE(picker->isTurning());
-        EXPECT_EQ(picker->selectedRowInComponent(0), t.first);
-        EXPECT_EQ(picker->selectedRowInComponent(1), t.second);
+        EXPECT_EQ(picker->selectedRowInComponent(0), t.standing.first);
+        EXPECT_EQ(picker->selectedRowInComponent(1), t.standing.second);
+        EXPECT_EQ(wheels->picked, t.heard);
     }
 }
 
