@@ -213,6 +213,7 @@ std::pair<double, bool> heldBodies(int round) {
             held.back()->send(unending);
         }
     }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the last of their bytes arrive
     std::atomic<int> refused{0}, tried{0};
     std::vector<std::thread> people;
     for (int t = 0; t < 4; ++t) {

@@ -579,13 +579,12 @@ struct HttpServer::Impl {
 
     // Adds a piece of a body: in memory while it is small, then in its file.
     bool keep(MHD_Connection* connection, Exchange& exchange, const char* data, size_t size) {
+        arrived(connection, size);
         auto& body = exchange.request.body;
         if (exchange.spill.fd() < 0 && body.size() + size <= options.bodyInMemory) {
-            arrived(connection, size);
             body.append(data, size);
             return true;
         }
-        arrived(connection, size);
         if (exchange.spill.fd() < 0) {
             if (!takeDisk(exchange, body.size())) return false;
             exchange.spill = OpenFile(anonymousFile(options.spillFolder));
