@@ -8,7 +8,7 @@
 //    nothing more (a byte every 20 s would keep them within the rate floor); other people's
 //    sign-ins answered 503 (target <= 5 %); then 300 bodies of 8 MB abandoned after 1 MB and a
 //    7.5 MB body from another address sent right after (target: it finds room every round);
-//  - pictures: 4 accounts keep 16 uploads each in flight of a 40 Mpx PNG of zeros (16-bit RGBA,
+//  - pictures: 4 accounts keep 32 uploads each in flight of a 40 Mpx PNG of zeros (16-bit RGBA,
 //    then 8-bit RGBA: the costliest the checks still inflate); another person's 1 x 1 photo
 //    upload (median, target <= 10 s).
 
@@ -283,7 +283,7 @@ std::string zeroPng(uint32_t width, uint32_t height, int depth) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
-// 4 accounts keep 16 uploads each of `bomb` in flight; the seconds another person's 1 x 1 photo
+// 4 accounts keep 32 uploads each of `bomb` in flight; the seconds another person's 1 x 1 photo
 // upload takes, median of 3.
 double victimUpload(const std::string& bomb, int round) {
     auto server = startServer("pictures-" + std::to_string(round));
@@ -294,7 +294,7 @@ double victimUpload(const std::string& bomb, int round) {
     std::string victim = login(port, "127.0.8.1", "13800000003");
     std::atomic<bool> stop{false};
     std::vector<std::thread> strangers;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 128; ++i) {
         strangers.emplace_back([&, i] {
             std::string from = "127.0.7." + std::to_string(1 + i % 4);
             while (!stop) request(port, from, "image/upload.do", tokens[static_cast<size_t>(i % 4)], nullptr, &bomb);
