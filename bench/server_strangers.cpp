@@ -3,12 +3,12 @@
 //
 //  - answers: 128 connections from 4 addresses ask for a public 7.8 MB picture and read nothing
 //    (no account); the server's resident growth a reader (target <= 0.5 MB) and another
-//    address's cheap request meanwhile (median, target <= 100 ms);
+//    address's slowest cheap request meanwhile (target <= 100 ms);
 //  - bodies: from 4 addresses, 2 connections each send 8 MiB - 1 of a body at once and then
 //    nothing more (a byte every 20 s would keep them within the rate floor); other people's
 //    sign-ins answered 503 (target <= 5 %); then 300 bodies of 8 MB abandoned after 1 MB and a
 //    7.5 MB body from another address sent right after (target: it finds room every round);
-//  - pictures: 4 accounts keep 16 uploads each in flight of a 40 Mpx PNG of zeros (16-bit RGBA,
+//  - pictures: 4 accounts keep 32 uploads each in flight of a 40 Mpx PNG of zeros (16-bit RGBA,
 //    then 8-bit RGBA: the costliest the checks still inflate); another person's 1 x 1 photo
 //    upload (median, target <= 10 s).
 
@@ -161,7 +161,8 @@ std::unique_ptr<Server> startServer(const std::string& name) {
 double residentBytes() { return bench::statusBytes("VmRSS"); }
 
 // 128 readers of a 7.8 MB picture that take nothing: resident growth a reader (MB) and the
-// median of another address's cheap requests meanwhile (ms).
+// slowest of another address's cheap requests, asked every 50 ms from when the readers come
+// until 3 s after (ms).
 std::pair<double, double> slowReaders(int round) {
     auto server = startServer("answers-" + std::to_string(round));
     const std::string path = "stranger.jpg";
@@ -175,23 +176,29 @@ std::pair<double, double> slowReaders(int round) {
     const std::string get = "GET /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     request(server->port(), "127.0.9.1", "user/myInfo.do", "", nullptr, nullptr);
     double before = residentBytes();
+    std::atomic<bool> done{false};
+    double slowest = 0;
+    std::thread other([&] {
+        while (!done) {
+            auto start = Clock::now();
+            request(server->port(), "127.0.9.2", "user/myInfo.do", "", nullptr, nullptr);
+            slowest = std::max(slowest, secondsSince(start) * 1e3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     std::vector<std::unique_ptr<Raw>> readers;
     for (int i = 0; i < 128; ++i) {
         readers.push_back(std::make_unique<Raw>(server->port(), "127.0.1." + std::to_string(1 + i % 4)));
         readers.back()->send(get);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::vector<double> cheap;
-    for (int i = 0; i < 20; ++i) {
-        auto start = Clock::now();
-        request(server->port(), "127.0.9.2", "user/myInfo.do", "", nullptr, nullptr);
-        cheap.push_back(secondsSince(start) * 1e3);
-    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    done = true;
+    other.join();
     double grown = (residentBytes() - before) / kMB / static_cast<double>(readers.size());
     readers.clear();
     server.reset();
     std::filesystem::remove_all(bench::benchDir() / ("answers-" + std::to_string(round)));
-    return {grown, bench::median(cheap)};
+    return {grown, slowest};
 }
 
 // Strangers holding bodies of 8 MiB - 1: the share of other people's sign-ins answered 503
@@ -213,6 +220,7 @@ std::pair<double, bool> heldBodies(int round) {
             held.back()->send(unending);
         }
     }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the last of their bytes arrive
     std::atomic<int> refused{0}, tried{0};
     std::vector<std::thread> people;
     for (int t = 0; t < 4; ++t) {
@@ -284,7 +292,7 @@ std::string zeroPng(uint32_t width, uint32_t height, int depth) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
-// 4 accounts keep 16 uploads each of `bomb` in flight; the seconds another person's 1 x 1 photo
+// 4 accounts keep 32 uploads each of `bomb` in flight; the seconds another person's 1 x 1 photo
 // upload takes, median of 3.
 double victimUpload(const std::string& bomb, int round) {
     auto server = startServer("pictures-" + std::to_string(round));
@@ -295,7 +303,7 @@ double victimUpload(const std::string& bomb, int round) {
     std::string victim = login(port, "127.0.8.1", "13800000003");
     std::atomic<bool> stop{false};
     std::vector<std::thread> strangers;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 128; ++i) {
         strangers.emplace_back([&, i] {
             std::string from = "127.0.7." + std::to_string(1 + i % 4);
             while (!stop) request(port, from, "image/upload.do", tokens[static_cast<size_t>(i % 4)], nullptr, &bomb);
@@ -343,7 +351,7 @@ int main() {
         refused.push_back(share);
         roomy += room ? 1 : 0;
     }
-    std::printf("answers: resident growth a slow reader %s MB, another address's request meanwhile %s ms\n",
+    std::printf("answers: resident growth a slow reader %s MB, another address's slowest request meanwhile %s ms\n",
                 spread(growth).c_str(), spread(cheap, 1).c_str());
     std::printf("target met: %s (growth <= 0.5 MB a reader, request <= 100 ms, medians)\n",
                 verdict(bench::median(growth) <= 0.5 && bench::median(cheap) <= 100));

@@ -183,8 +183,7 @@ ImageSize decodeJpeg(const std::string& bytes) {
             std::min(kJpegMemoryCap, kJpegBaseMemory + kJpegMemoryPerByte * static_cast<long>(bytes.size()));
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                      static_cast<unsigned long>(bytes.size()));
-        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && withinLimits(info.image_width, info.image_height) &&
-            int64_t{info.image_width} * info.image_height * info.num_components <= kMaxPictureBytes) {
+        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && withinLimits(info.image_width, info.image_height)) {
             jpeg_start_decompress(&info);
             line.resize(static_cast<size_t>(info.output_width) * info.output_components);
             while (info.output_scanline < info.output_height && !errors.damaged) {

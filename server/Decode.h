@@ -12,9 +12,9 @@ namespace tolvane_server {
 // The largest picture the server keeps: a phone photo fits with room to spare.
 inline constexpr int kMaxPictureSide = 10000;
 inline constexpr int64_t kMaxPicturePixels = 40'000'000;
-// What checking a picture may cost, from its header alone: the bytes its rows inflate to
-// (pixels times the bytes of one), at most those of the largest picture in 8-bit RGBA. A
-// deeper one is refused before a row of it is inflated.
+// What checking a PNG may cost, from its header alone: the bytes its rows inflate to (pixels
+// times the bytes of one), at most those of the largest picture in 8-bit RGBA. A deeper one is
+// refused before a row of it is inflated. (A JPEG's samples, at most 4 a pixel, stay within.)
 inline constexpr int64_t kMaxPictureBytes = kMaxPicturePixels * 4;
 
 // Decodes a whole PNG or JPEG upload: its size when every byte of it is a picture within the

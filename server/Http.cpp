@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -331,12 +332,13 @@ std::string addressText(const sockaddr* address) {
 
 // How many connections the server answers at once: what was asked (0: 1000), within what the
 // process may open. The open-file limit is raised toward its ceiling when that is short; what
-// is left after the workers' database files and a margin holds the connections, and the
+// is left after the workers' database files and a margin holds the connections, each with
+// the one file it may hold beside its socket (a body waiting, a file being answered), and the
 // eighth more that are let in only to be answered 503.
 int connectionsWithin(int asked, int workers) {
     const int wanted = asked > 0 ? asked : 1000;
     const rlim_t reserve = 64 + 4 * static_cast<rlim_t>(workers);
-    const rlim_t needed = static_cast<rlim_t>(wanted) + static_cast<rlim_t>(wanted) / 8 + 1 + reserve;
+    const rlim_t needed = 2 * static_cast<rlim_t>(wanted) + static_cast<rlim_t>(wanted) / 8 + 1 + reserve;
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) != 0) return wanted;
     if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
@@ -346,7 +348,7 @@ int connectionsWithin(int asked, int workers) {
     }
     if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= needed) return wanted;
     rlim_t room = files.rlim_cur > reserve ? files.rlim_cur - reserve : 0;
-    return static_cast<int>(std::max<rlim_t>(1, (room - std::min<rlim_t>(room, 1)) * 8 / 9));
+    return static_cast<int>(std::max<rlim_t>(1, (room - std::min<rlim_t>(room, 1)) * 8 / 17));
 }
 
 }  // namespace
@@ -579,13 +581,12 @@ struct HttpServer::Impl {
 
     // Adds a piece of a body: in memory while it is small, then in its file.
     bool keep(MHD_Connection* connection, Exchange& exchange, const char* data, size_t size) {
+        arrived(connection, size);
         auto& body = exchange.request.body;
         if (exchange.spill.fd() < 0 && body.size() + size <= options.bodyInMemory) {
-            arrived(connection, size);
             body.append(data, size);
             return true;
         }
-        arrived(connection, size);
         if (exchange.spill.fd() < 0) {
             if (!takeDisk(exchange, body.size())) return false;
             exchange.spill = OpenFile(anonymousFile(options.spillFolder));

@@ -124,8 +124,8 @@ struct LaneChoice {
 class HttpServer {
   public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&, int worker)>;
-    // Which lane a request goes to (empty: all ordinary); asked on the event thread, before
-    // the body, which may not be in `request.body` yet.
+    // Which lane a request goes to (empty: all ordinary); asked on the event thread once the
+    // body has come, though a body that waits in a file is not in `request.body` yet.
     using LaneChooser = std::function<LaneChoice(const HttpRequest&)>;
 
     HttpServer(HttpOptions options, Handler handler, LaneChooser slow);

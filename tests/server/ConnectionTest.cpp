@@ -345,7 +345,8 @@ TEST(HttpServerLimits, ConnectionsStayWithinTheOpenFileLimit) {
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
     EXPECT_GT(http.connectionLimit(), 0);
     if (files.rlim_cur != RLIM_INFINITY) {
-        EXPECT_LT(static_cast<rlim_t>(http.connectionLimit()) * 9 / 8 + 1, files.rlim_cur);
+        // Each served connection with its socket and a file, and the eighth more let in.
+        EXPECT_LT(static_cast<rlim_t>(http.connectionLimit()) * 17 / 8 + 1, files.rlim_cur);
     }
     http.stop();
 }
