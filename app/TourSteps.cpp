@@ -49,6 +49,7 @@
 #include "services/PhotoLibrary.h"
 #include "sharing/CTAssetsGroupViewController.h"
 #include "sharing/CTAssetsPickerController.h"
+#include "sharing/CTAssetsViewCell.h"
 #include "sharing/CTAssetsViewController.h"
 #include "sharing/GGPhotoPoupView.h"
 #include "shell/GGTeacherInfoCell.h"
@@ -280,7 +281,11 @@ std::shared_ptr<CTAssetsPickerController> photoPicker() {
 bool albumGridShown(const std::string& title) {
     auto picker = photoPicker();
     auto grid = picker ? std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController()) : nullptr;
-    return grid && grid->title() == title && !grid->assets().empty() && grid->view()->window();
+    if (!grid || grid->title() != title || grid->assets().empty() || !grid->view()->window()) return false;
+    // The thumbnails are made off the main loop: the picture waits for every one on screen.
+    for (const auto& cell : grid->collectionView()->visibleCells())
+        if (auto shown = std::dynamic_pointer_cast<CTAssetsViewCell>(cell); shown && !shown->image()) return false;
+    return true;
 }
 
 constexpr const char* kComposedTitle = "周末";

@@ -56,7 +56,20 @@ void CTAssetsViewCell::setDisabled(bool disabled) {
 
 void CTAssetsViewCell::bind(const std::shared_ptr<services::Asset>& asset) {
     asset_ = asset;
-    image_ = asset ? asset->thumbnail() : ui::Image();
+    // A thumbnail still to be made is made off the main loop and shown when it comes; the
+    // request of the asset the cell showed before goes with it.
+    thumbnailRequest_.reset();
+    image_ = asset ? asset->readyThumbnail() : ui::Image();
+    if (asset && image_.isNull()) {
+        std::weak_ptr<CTAssetsViewCell> weak = std::static_pointer_cast<CTAssetsViewCell>(shared_from_this());
+        thumbnailRequest_ = asset->requestThumbnail([weak, asset](const ui::Image& thumbnail) {
+            auto self = weak.lock();
+            if (!self || self->asset_ != asset) return;
+            self->thumbnailRequest_.reset();
+            self->image_ = thumbnail;
+            self->setNeedsDisplay();
+        });
+    }
     type_ = asset ? asset->type() : services::AssetType::Unknown;
     title_ =
         asset && type_ == services::AssetType::Video ? timeDescriptionOfTimeInterval(asset->duration()) : std::string();
@@ -116,8 +129,8 @@ void CTAssetsViewCell::drawRect(ui::GraphicsContext& ctx, const ui::Rect& rect) 
 std::string CTAssetsViewCell::accessibilityLabel() const {
     if (!asset_) return {};
     std::string label = assetsLocalized(type_ == services::AssetType::Video ? "Video" : "Photo");
-    const ui::Image full = asset_->defaultRepresentation().fullResolutionImage();
-    const bool portrait = full.pixelWidth() <= full.pixelHeight();
+    const ui::Size stored = asset_->defaultRepresentation().dimensions();
+    const bool portrait = stored.width <= stored.height;
     label += ", " + assetsLocalized(portrait ? "Portrait" : "Landscape");
     label += ", " + relativeDateText(asset_->date());
     return label;

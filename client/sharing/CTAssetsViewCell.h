@@ -32,7 +32,9 @@ class CTAssetsViewCell : public ui::CollectionViewCell {
     CTAssetsViewCell();
     void setUp() override;
 
-    // Takes the asset's thumbnail, type and, for a video, its running time.
+    // Takes the asset's type, for a video its running time, and its thumbnail: at once when
+    // the library has it made, else when it has been made off the main loop (the cell shows
+    // the grid's white meanwhile).
     void bind(const std::shared_ptr<services::Asset>& asset);
     void setSelected(bool selected) override;
     void drawRect(ui::GraphicsContext& ctx, const ui::Rect& rect) override;
@@ -56,4 +58,5 @@ class CTAssetsViewCell : public ui::CollectionViewCell {
     services::AssetType type_ = services::AssetType::Unknown;
     std::string title_;
     ui::Image videoImage_;
+    services::Asset::ThumbnailRequest thumbnailRequest_;
 };

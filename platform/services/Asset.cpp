@@ -1,24 +1,81 @@
 #include "services/Asset.h"
 
 #include <algorithm>
+#include <functional>
+
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "ui/DecodedImageCache.h"
 
 namespace services {
 
-Asset::Asset(std::shared_ptr<const PhotoLibrary::AssetRecord> record) : record_(std::move(record)) {}
+namespace {
 
-ui::Image Asset::thumbnail() const {
-    if (!record_->thumbnail.isNull()) return record_->thumbnail;
-    const ui::Image stored = record_->loadImage();
+// A thumbnail is kept under a name of its own beside the pictures from the network: the
+// asset's id within the library's generation, and for a file, a fingerprint of its path and
+// the time it was read with.
+std::string thumbnailKey(const PhotoLibrary::AssetRecord& record) {
+    return "assets-library://thumbnail?generation=" + std::to_string(record.generation) +
+           "&id=" + std::to_string(record.id);
+}
+
+std::size_t thumbnailFingerprint(const PhotoLibrary::AssetRecord& record) {
+    if (!record.folder) return 0;
+    std::size_t print = std::hash<std::string>{}(record.folder->native());
+    for (const std::size_t part :
+         {std::hash<std::string>{}(record.name), std::hash<double>{}(record.date.secondsSince1970)})
+        print = print * 1000003u ^ part;
+    return print;
+}
+
+ui::Image makeThumbnail(const PhotoLibrary::AssetRecord& record) {
+    const int side = Asset::kThumbnailPixels;
+    const ui::Image stored = record.loadReduced(side, side);
     if (stored.isNull()) return stored;
-    const ui::Image upright = stored.withScaleAndOrientation(1.0, record_->orientation).upright();
+    const ui::Image upright = stored.withScaleAndOrientation(1.0, record.orientation).upright();
     const int w = upright.pixelWidth();
     const int h = upright.pixelHeight();
-    const int side = std::min(w, h);
-    if (side <= 0) return {};
-    const ui::Image square = upright.cropped({static_cast<double>((w - side) / 2), static_cast<double>((h - side) / 2),
-                                              static_cast<double>(side), static_cast<double>(side)});
-    record_->thumbnail = square.resized({kThumbnailPixels, kThumbnailPixels}, 1.0);
-    return record_->thumbnail;
+    const int square = std::min(w, h);
+    if (square <= 0) return {};
+    const ui::Image middle =
+        upright.cropped({static_cast<double>((w - square) / 2), static_cast<double>((h - square) / 2),
+                         static_cast<double>(square), static_cast<double>(square)});
+    return middle.resized({static_cast<double>(side), static_cast<double>(side)}, 1.0);
+}
+
+// The thumbnail made and kept (any thread).
+ui::Image madeThumbnail(const PhotoLibrary::AssetRecord& record) {
+    const ui::Image thumbnail = makeThumbnail(record);
+    ui::DecodedImageCache::shared().insert(thumbnailKey(record), thumbnailFingerprint(record), thumbnail);
+    return thumbnail;
+}
+
+}  // namespace
+
+Asset::Asset(std::shared_ptr<const PhotoLibrary::AssetRecord> record) : record_(std::move(record)) {}
+
+ui::Image Asset::readyThumbnail() const {
+    return ui::DecodedImageCache::shared().find(thumbnailKey(*record_), thumbnailFingerprint(*record_));
+}
+
+ui::Image Asset::thumbnail() const {
+    if (ui::Image kept = readyThumbnail()) return kept;
+    return madeThumbnail(*record_);
+}
+
+Asset::ThumbnailRequest Asset::requestThumbnail(std::function<void(const ui::Image& thumbnail)> done) const {
+    auto request = std::make_shared<int>(0);
+    std::weak_ptr<void> wanted = request;
+    foundation::dispatchAsyncGlobal([record = record_, wanted, done = std::move(done)]() mutable {
+        // A cell that scrolled away before its turn costs no decode.
+        if (wanted.expired()) return;
+        const Asset asset(record);
+        const ui::Image thumbnail = asset.thumbnail();
+        foundation::dispatchAsyncMain([wanted, thumbnail, done = std::move(done)] {
+            if (!wanted.expired() && done) done(thumbnail);
+        });
+    });
+    return request;
 }
 
 std::string Asset::description() const { return record_->url(); }

@@ -13,7 +13,7 @@ AssetRepresentation::AssetRepresentation(std::shared_ptr<const PhotoLibrary::Ass
 std::string AssetRepresentation::url() const { return record_->url(); }
 
 std::string AssetRepresentation::filename() const {
-    if (!record_->file.empty()) return record_->file.filename().string();
+    if (record_->folder) return record_->name;
     return record_->type == AssetType::Video ? "asset.MOV" : "asset.JPG";
 }
 
@@ -25,24 +25,39 @@ ui::Image AssetRepresentation::fullResolutionImage() const {
     return image.withScaleAndOrientation(1.0, ui::ImageOrientation::Up);
 }
 
+ui::Size AssetRepresentation::dimensions() const { return record_->pixelSize(); }
+
 ui::Image AssetRepresentation::fullScreenImage() const {
-    const ui::Image stored = record_->loadImage();
-    if (stored.isNull()) return stored;
-    const ui::Image upright = stored.withScaleAndOrientation(1.0, record_->orientation).upright();
+    const ui::Size stored = record_->pixelSize();
+    const double w = stored.width;
+    const double h = stored.height;
+    if (w <= 0 || h <= 0) return {};
+    const bool turned = record_->orientation == ui::ImageOrientation::Left ||
+                        record_->orientation == ui::ImageOrientation::Right ||
+                        record_->orientation == ui::ImageOrientation::LeftMirrored ||
+                        record_->orientation == ui::ImageOrientation::RightMirrored;
+    const double uprightW = turned ? h : w;
+    const double uprightH = turned ? w : h;
     const auto& device = ui::Device::current();
     const double maxW = device.screenSize().width * device.screenScale();
     const double maxH = device.screenSize().height * device.screenScale();
-    const double w = upright.pixelWidth();
-    const double h = upright.pixelHeight();
-    if (w <= 0 || h <= 0) return upright;
     // Fit within the screen whichever way the picture is turned.
     const double longSide = std::max(maxW, maxH);
     const double shortSide = std::min(maxW, maxH);
-    const double boxW = w >= h ? longSide : shortSide;
-    const double boxH = w >= h ? shortSide : longSide;
-    const double factor = std::min({1.0, boxW / w, boxH / h});
-    if (factor >= 1.0) return upright;
-    return upright.resized({std::max(1.0, std::round(w * factor)), std::max(1.0, std::round(h * factor))}, 1.0);
+    const double boxW = uprightW >= uprightH ? longSide : shortSide;
+    const double boxH = uprightW >= uprightH ? shortSide : longSide;
+    const double factor = std::min({1.0, boxW / uprightW, boxH / uprightH});
+    const double fitW = std::max(1.0, std::round(uprightW * factor));
+    const double fitH = std::max(1.0, std::round(uprightH * factor));
+    // Decoded no larger than the screen needs, in the stored picture's own axes.
+    const int needW = static_cast<int>(turned ? fitH : fitW);
+    const int needH = static_cast<int>(turned ? fitW : fitH);
+    const ui::Image reduced = factor >= 1.0 ? record_->loadImage() : record_->loadReduced(needW, needH);
+    if (reduced.isNull()) return reduced;
+    const ui::Image upright = reduced.withScaleAndOrientation(1.0, record_->orientation).upright();
+    if (upright.pixelWidth() == static_cast<int>(fitW) && upright.pixelHeight() == static_cast<int>(fitH))
+        return upright;
+    return upright.resized({fitW, fitH}, 1.0);
 }
 
 }  // namespace services

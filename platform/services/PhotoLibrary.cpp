@@ -24,7 +24,7 @@ struct SortKey {
 };
 
 SortKey sortKey(const PhotoLibrary::AssetRecord& record) {
-    return {record.date.secondsSince1970, record.file.filename().string(), record.id};
+    return {record.date.secondsSince1970, record.name, record.id};
 }
 
 bool operator<(const SortKey& a, const SortKey& b) {
@@ -37,9 +37,30 @@ bool operator<(const SortKey& a, const SortKey& b) {
 
 std::string PhotoLibrary::AssetRecord::url() const { return urlForAsset(id, type); }
 
+fs::path PhotoLibrary::AssetRecord::file() const { return folder ? *folder / name : fs::path(); }
+
 ui::Image PhotoLibrary::AssetRecord::loadImage() const {
-    if (image.isNull() && !file.empty()) image = ui::Image::fromFile(file.string());
-    return image;
+    if (!folder) return kept ? *kept : ui::Image();
+    return ui::Image::fromFile(file().string());
+}
+
+ui::Image PhotoLibrary::AssetRecord::loadReduced(int minWidth, int minHeight) const {
+    if (!folder) return kept ? *kept : ui::Image();
+    return ui::Image::fromFileReduced(file().string(), minWidth, minHeight);
+}
+
+ui::Size PhotoLibrary::AssetRecord::pixelSize() const {
+    if (!folder) {
+        if (!kept) return {};
+        return {static_cast<double>(kept->pixelWidth()), static_cast<double>(kept->pixelHeight())};
+    }
+    return ui::Image::pixelSizeOfFile(file().string()).value_or(ui::Size{});
+}
+
+const std::shared_ptr<PhotoLibrary::AssetRecord>* PhotoLibrary::findLocked(long long id) const {
+    if (id <= 0 || static_cast<std::size_t>(id) > assets_.size()) return nullptr;
+    const auto& slot = assets_[static_cast<std::size_t>(id - 1)];
+    return slot ? &slot : nullptr;
 }
 
 PhotoLibrary::PhotoLibrary() { clearLocked(); }
@@ -65,7 +86,7 @@ fs::path PhotoLibrary::folder() const {
 void PhotoLibrary::refresh() {
     std::shared_ptr<PictureFolderReader> reader;
     fs::path folder;
-    std::uint64_t generation = 0;
+    std::uint32_t generation = 0;
     {
         std::lock_guard lock(mutex_);
         if (folder_.empty()) return;
@@ -121,6 +142,7 @@ void PhotoLibrary::startReadLocked() {
 
 bool PhotoLibrary::applyScanLocked(const PictureFolderScan& scan) {
     static const auto nothing = std::make_shared<const PictureListing>();
+    if (!albums_.front().folder) albums_.front().folder = std::make_shared<const fs::path>(folder_);
     bool changed = syncAlbumLocked(albums_.front(), scan.readable && scan.roll ? scan.roll : nothing);
     // Albums of sub-folders that went are dropped with their pictures; the others are
     // brought up to date in place, and new ones follow them.
@@ -142,10 +164,11 @@ bool PhotoLibrary::applyScanLocked(const PictureFolderScan& scan) {
         auto album =
             std::find_if(albums_.begin() + 1, albums_.end(), [&name](const AlbumRecord& a) { return a.name == name; });
         if (album == albums_.end()) {
-            albums_.push_back({nextAlbumId_++, name, AssetsGroupType::Album, {}, nullptr, 0, 0});
+            albums_.push_back({nextAlbumId_++, name, AssetsGroupType::Album, {}, nullptr, nullptr, 0, 0});
             album = albums_.end() - 1;
             changed = true;
         }
+        if (!album->folder) album->folder = std::make_shared<const fs::path>(folder_ / name);
         changed = syncAlbumLocked(*album, listing) || changed;
     }
     return changed;
@@ -155,39 +178,42 @@ bool PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<con
     // A folder that did not change hands out the listing the album was made from.
     if (album.listing == listing) return false;
     album.listing = listing;
-    const std::vector<PictureFile>& files = listing->files;  // in path order
-    const auto byPath = [](const PictureFile& file, const fs::path& path) { return file.path < path; };
+    const std::vector<PictureFile>& files = listing->files;  // in name order
+    const auto byName = [](const PictureFile& file, const std::string& name) { return file.name < name; };
     bool changed = false;
     std::vector<char> known(files.size(), 0);
     std::vector<long long> kept;
     kept.reserve(album.assetIds.size());
     for (const long long id : album.assetIds) {
-        const auto found = assets_.find(id);
-        if (found == assets_.end()) continue;
-        const fs::path& file = found->second->file;
+        const auto* found = findLocked(id);
+        if (!found) continue;
+        const AssetRecord& record = **found;
         // Pictures kept in memory (saved by the app) stay; a file's only while it is there.
-        if (file.empty()) {
+        if (!record.folder) {
             kept.push_back(id);
             continue;
         }
-        const auto at = std::lower_bound(files.begin(), files.end(), file, byPath);
-        if (at != files.end() && at->path == file) {
+        const auto at = std::lower_bound(files.begin(), files.end(), record.name, byName);
+        if (at != files.end() && at->name == record.name) {
             kept.push_back(id);
             known[static_cast<std::size_t>(at - files.begin())] = 1;
         } else {
-            assets_.erase(found);
+            assets_[static_cast<std::size_t>(id - 1)].reset();
             changed = true;
         }
     }
     album.assetIds = std::move(kept);
+    album.assetIds.reserve(files.size() + album.assetIds.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (known[i]) continue;
         auto record = std::make_shared<AssetRecord>();
-        record->file = files[i].path;
+        record->generation = generation_;
+        record->folder = album.folder;
+        record->name = files[i].name;
         record->date = {files[i].modified};
         record->id = nextAssetId_++;
         album.assetIds.push_back(record->id);
-        assets_.emplace(record->id, std::move(record));
+        assets_.push_back(std::move(record));
         changed = true;
     }
     if (changed) {
@@ -198,17 +224,17 @@ bool PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<con
 }
 
 bool PhotoLibrary::olderLocked(long long a, long long b) const {
-    return sortKey(*assets_.at(a)) < sortKey(*assets_.at(b));
+    return sortKey(**findLocked(a)) < sortKey(**findLocked(b));
 }
 
 void PhotoLibrary::recountLocked(AlbumRecord& album) {
     album.photos = 0;
     album.videos = 0;
     for (const long long id : album.assetIds) {
-        const auto found = assets_.find(id);
-        if (found == assets_.end()) continue;
-        if (found->second->type == AssetType::Photo) ++album.photos;
-        else if (found->second->type == AssetType::Video) ++album.videos;
+        const auto* found = findLocked(id);
+        if (!found) continue;
+        if ((*found)->type == AssetType::Photo) ++album.photos;
+        else if ((*found)->type == AssetType::Video) ++album.videos;
     }
 }
 
@@ -217,7 +243,7 @@ void PhotoLibrary::sortAlbumLocked(AlbumRecord& album) {
     // sort of a large album more than everything else it takes.
     std::vector<SortKey> keys;
     keys.reserve(album.assetIds.size());
-    for (const long long id : album.assetIds) keys.push_back(sortKey(*assets_.at(id)));
+    for (const long long id : album.assetIds) keys.push_back(sortKey(**findLocked(id)));
     std::sort(keys.begin(), keys.end());
     for (std::size_t i = 0; i < keys.size(); ++i) album.assetIds[i] = keys[i].id;
 }
@@ -236,7 +262,7 @@ void PhotoLibrary::clearLocked() {
     nextAlbumId_ = 1;
     assets_.clear();
     albums_.clear();
-    albums_.push_back({nextAlbumId_++, cameraRollName(), AssetsGroupType::SavedPhotos, {}, nullptr, 0, 0});
+    albums_.push_back({nextAlbumId_++, cameraRollName(), AssetsGroupType::SavedPhotos, {}, nullptr, nullptr, 0, 0});
 }
 
 void PhotoLibrary::clear() {
@@ -260,24 +286,23 @@ void PhotoLibrary::useFolder(const fs::path& folder) {
     std::lock_guard lock(mutex_);
     clearLocked();
     folder_ = folder;
-    // Read at once in the background, so the first listing already knows the pictures.
-    if (!folder_.empty()) startReadLocked();
 }
 
 long long PhotoLibrary::addAlbum(std::string name, unsigned type) {
     std::lock_guard lock(mutex_);
     const long long id = nextAlbumId_++;
-    albums_.push_back({id, std::move(name), type, {}, nullptr, 0, 0});
+    albums_.push_back({id, std::move(name), type, {}, nullptr, nullptr, 0, 0});
     return id;
 }
 
 long long PhotoLibrary::addAssetLocked(std::shared_ptr<AssetRecord> record, std::optional<long long> albumId) {
     record->id = nextAssetId_++;
+    record->generation = generation_;
     const long long target = albumId.value_or(albums_.front().id);
     auto album = std::find_if(albums_.begin(), albums_.end(), [&](const AlbumRecord& a) { return a.id == target; });
     if (album == albums_.end()) album = albums_.begin();
     const long long id = record->id;
-    assets_.emplace(id, std::move(record));
+    assets_.push_back(std::move(record));
     // In its place by date: usually the end.
     const auto at = std::upper_bound(album->assetIds.begin(), album->assetIds.end(), id,
                                      [this](long long a, long long b) { return olderLocked(a, b); });
@@ -289,7 +314,7 @@ long long PhotoLibrary::addAssetLocked(std::shared_ptr<AssetRecord> record, std:
 long long PhotoLibrary::addPhoto(const ui::Image& image, std::optional<long long> albumId,
                                  std::optional<foundation::Date> date, ui::ImageOrientation orientation) {
     auto record = std::make_shared<AssetRecord>();
-    record->image = image;
+    record->kept = std::make_shared<const ui::Image>(image);
     record->orientation = orientation;
     record->date = date.value_or(foundation::Date{foundation::RunLoop::main().wallTime()});
     std::lock_guard lock(mutex_);
@@ -300,7 +325,7 @@ long long PhotoLibrary::addVideo(const ui::Image& frame, double durationSeconds,
                                  std::optional<foundation::Date> date) {
     auto record = std::make_shared<AssetRecord>();
     record->type = AssetType::Video;
-    record->image = frame;
+    record->kept = std::make_shared<const ui::Image>(frame);
     record->duration = durationSeconds;
     record->date = date.value_or(foundation::Date{foundation::RunLoop::main().wallTime()});
     std::lock_guard lock(mutex_);
@@ -309,7 +334,7 @@ long long PhotoLibrary::addVideo(const ui::Image& frame, double durationSeconds,
 
 void PhotoLibrary::removeAsset(long long id) {
     std::lock_guard lock(mutex_);
-    assets_.erase(id);
+    if (findLocked(id)) assets_[static_cast<std::size_t>(id - 1)].reset();
     for (auto& album : albums_)
         if (std::erase(album.assetIds, id) != 0) recountLocked(album);
 }
@@ -376,8 +401,8 @@ std::optional<long long> PhotoLibrary::assetIdFromUrl(std::string_view url) {
 
 std::shared_ptr<const PhotoLibrary::AssetRecord> PhotoLibrary::asset(long long id) const {
     std::lock_guard lock(mutex_);
-    const auto found = assets_.find(id);
-    return found == assets_.end() ? nullptr : found->second;
+    const auto* found = findLocked(id);
+    return found ? *found : nullptr;
 }
 
 std::vector<PhotoLibrary::AlbumRecord> PhotoLibrary::albums() const {
@@ -401,12 +426,12 @@ std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> PhotoLibrary::albu
     if (album == albums_.end()) return out;
     out.reserve(album->assetIds.size());
     for (const long long id : album->assetIds) {
-        const auto found = assets_.find(id);
-        if (found == assets_.end()) continue;
-        const AssetType type = found->second->type;
+        const auto* found = findLocked(id);
+        if (!found) continue;
+        const AssetType type = (*found)->type;
         if (filter == AssetsFilter::AllPhotos && type != AssetType::Photo) continue;
         if (filter == AssetsFilter::AllVideos && type != AssetType::Video) continue;
-        out.push_back(found->second);
+        out.push_back(*found);
     }
     return out;
 }

@@ -7,10 +7,11 @@
 // sub-folder an album named after it, each picture dated by its modification time; hidden
 // files and folders are passed over (PictureFolderReader). The shared library starts with
 // an empty camera roll and no folder: the app in a window gives it the desktop's Pictures
-// folder (DesktopPictures.h), a test a folder of its own. The folder is read again each
-// time the albums are listed (a picker opening), off the main loop: the listing answers at
-// once with what is known, and when the read finds pictures put there or taken away while
-// the app runs, kChangedNotification is posted on the main loop. Only folders whose time
+// folder (DesktopPictures.h), a test a folder of its own. The folder is first read when the
+// albums are first listed (a picker opening), not when it is named, and again at each
+// listing, off the main loop: the listing answers at once with what is known, and when the
+// read finds pictures (the first read, or pictures put there or taken away while the app
+// runs), kChangedNotification is posted on the main loop. Only folders whose time
 // moved are listed again; pictures already there keep their ids. An album keeps at most
 // kMaxFolderImages pictures (the newest by modification time) and the folder at most
 // kMaxFolderAlbums sub-folders.
@@ -31,7 +32,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/Error.h"
@@ -44,19 +44,38 @@ namespace services {
 
 class PhotoLibrary {
   public:
+    // One asset, never changed once the library has it (a snapshot any thread may read).
+    // A picture of the folder is read from its file each time it is asked for: the library
+    // keeps no decoded picture of a file, whole or small.
     struct AssetRecord {
         long long id = 0;
+        // The library's generation the record was made in (a clear starts a new one, and
+        // ids again from 1): with the id it names the record's picture within the process.
+        std::uint32_t generation = 0;
         AssetType type = AssetType::Photo;
-        // The stored pixels (orientation as given), or a file read on first use.
-        mutable ui::Image image;
-        std::filesystem::path file;
+        ui::ImageOrientation orientation = ui::ImageOrientation::Up;
         double duration = 0;  // seconds, videos only
         foundation::Date date;
-        ui::ImageOrientation orientation = ui::ImageOrientation::Up;
-        mutable ui::Image thumbnail;  // made on first use
+        // The stored pixels of a picture kept in memory (saved by the app), orientation as
+        // given; none for a file's.
+        std::shared_ptr<const ui::Image> kept;
+        // A file's folder (shared by its album's records) and its name there; none and empty
+        // for a picture kept in memory.
+        std::shared_ptr<const std::filesystem::path> folder;
+        std::string name;
         std::string url() const;
-        // The stored image, reading the file when needed (null when it cannot be read).
+        // The file's path; empty for a picture kept in memory.
+        std::filesystem::path file() const;
+        // The stored picture whole, decoded from the file when it has one (null when it
+        // cannot be read).
         ui::Image loadImage() const;
+        // The stored picture at a reduced size of at least `minWidth` x `minHeight` stored
+        // pixels (ui::Image::fromFileReduced), for a picture shown small; a picture kept in
+        // memory as it is.
+        ui::Image loadReduced(int minWidth, int minHeight) const;
+        // The stored pixel size, read from the file's header when it has one (zero when it
+        // cannot be read).
+        ui::Size pixelSize() const;
     };
 
     struct AlbumRecord {
@@ -64,8 +83,10 @@ class PhotoLibrary {
         std::string name;
         unsigned type = AssetsGroupType::Album;
         std::vector<long long> assetIds;  // oldest first
-        // The folder listing the album was last made from (none for an album in memory).
+        // The folder listing the album was last made from, and the folder its files are in
+        // (none for an album in memory).
         std::shared_ptr<const PictureListing> listing;
+        std::shared_ptr<const std::filesystem::path> folder;
         // Its photos and videos, counted whenever its assets change.
         long photos = 0;
         long videos = 0;
@@ -86,7 +107,8 @@ class PhotoLibrary {
     // is then empty until a refresh finds it).
     bool loadFolder(const std::filesystem::path& folder);
     // Keeps `folder` as the library's without reading it: the library is empty until the
-    // first refresh(), so a start does not wait for a listing the album list makes anyway.
+    // first refresh(), which the first listing of the albums asks for, so an app that never
+    // opens a picker holds nothing of the folder.
     void useFolder(const std::filesystem::path& folder);
     // The folder the library reads, empty when it has none.
     std::filesystem::path folder() const;
@@ -158,12 +180,15 @@ class PhotoLibrary {
     long long nextAssetId_ = 1;
     long long nextAlbumId_ = 1;
     std::vector<AlbumRecord> albums_;
-    std::unordered_map<long long, std::shared_ptr<AssetRecord>> assets_;
+    // By id - 1 (ids count up from 1 and are never used again); null once removed. A slot
+    // costs less than a map's node, which counts with a hundred thousand pictures.
+    std::vector<std::shared_ptr<AssetRecord>> assets_;
+    const std::shared_ptr<AssetRecord>* findLocked(long long id) const;
     // Reads of the folder: one reader (it keeps the folders' listings), the library's
     // generation (a new folder or a clear drops a read under way), and the background
     // read's state.
     std::shared_ptr<PictureFolderReader> reader_;
-    std::uint64_t generation_ = 0;
+    std::uint32_t generation_ = 0;
     bool readQueued_ = false;
     bool readStarted_ = false;
     bool readAgain_ = false;

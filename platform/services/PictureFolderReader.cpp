@@ -62,18 +62,18 @@ const PictureFolderReader::Kept* PictureFolderReader::folderLocked(const fs::pat
         if (!isPictureFile(path) || !it->is_regular_file(typeEc)) continue;
         std::error_code timeEc;
         const auto time = it->last_write_time(timeEc);
-        found.push_back({path, timeEc ? 0.0 : secondsSinceEpoch(time)});
+        found.push_back({path.filename().string(), timeEc ? 0.0 : secondsSinceEpoch(time)});
     }
     if (found.size() > maxImages_) {
         const auto cut = found.begin() + static_cast<std::ptrdiff_t>(maxImages_);
         // The newest; between pictures of one time the first by name, so the choice is the
         // same on every read.
         std::nth_element(found.begin(), cut, found.end(), [](const PictureFile& a, const PictureFile& b) {
-            return a.modified != b.modified ? a.modified > b.modified : a.path < b.path;
+            return a.modified != b.modified ? a.modified > b.modified : a.name < b.name;
         });
         found.erase(cut, found.end());
     }
-    std::sort(found.begin(), found.end(), [](const PictureFile& a, const PictureFile& b) { return a.path < b.path; });
+    std::sort(found.begin(), found.end(), [](const PictureFile& a, const PictureFile& b) { return a.name < b.name; });
     std::sort(subfolders.begin(), subfolders.end());
     if (subfolders.size() > maxAlbums_) subfolders.resize(maxAlbums_);
 
@@ -82,7 +82,7 @@ const PictureFolderReader::Kept* PictureFolderReader::folderLocked(const fs::pat
     const bool same = kept != kept_.end() && kept->second.listing && kept->second.subfolders == fresh.subfolders &&
                       std::equal(found.begin(), found.end(), kept->second.listing->files.begin(),
                                  kept->second.listing->files.end(), [](const PictureFile& a, const PictureFile& b) {
-                                     return a.path == b.path && a.modified == b.modified;
+                                     return a.name == b.name && a.modified == b.modified;
                                  });
     fresh.listing =
         same ? kept->second.listing : std::make_shared<const PictureListing>(PictureListing{std::move(found)});

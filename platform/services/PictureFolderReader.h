@@ -26,12 +26,14 @@
 
 namespace services {
 
+// A picture of a folder: its name there (the folder is the reader's to know, so that a
+// library of a hundred thousand pictures holds each one's path parts once).
 struct PictureFile {
-    std::filesystem::path path;
+    std::string name;
     double modified = 0;  // seconds since the epoch
 };
 
-// One folder's pictures, in path order.
+// One folder's pictures, in name order.
 struct PictureListing {
     std::vector<PictureFile> files;
 };

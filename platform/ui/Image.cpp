@@ -329,7 +329,23 @@ ImageOrientation exifOrientation(const unsigned char* d, std::size_t n) {
     return ImageOrientation::Up;
 }
 
-cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientation) {
+// The largest reduction of a `w` x `h` picture, 1 / `denominator`, that keeps both sides at
+// least `minWidth` x `minHeight` (sides rounded up, as libjpeg rounds them); 1 for none.
+int reductionFor(long long w, long long h, int minWidth, int minHeight, int largest) {
+    int denominator = 1;
+    while (denominator * 2 <= largest) {
+        const long long next = denominator * 2;
+        if ((w + next - 1) / next < minWidth || (h + next - 1) / next < minHeight) break;
+        denominator = static_cast<int>(next);
+    }
+    return denominator;
+}
+
+// A JPEG from the source `setSource` names, decoded whole, or with `minWidth` / `minHeight`
+// above 0 by libjpeg's own scaled decoding at the smallest eighth that keeps that size.
+template <typename SetSource>
+cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientation, int minWidth = 0,
+                                int minHeight = 0) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -346,7 +362,7 @@ cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientat
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kMaxJpegWorkBytes;
-    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    setSource(&cinfo);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&cinfo, TRUE);
     // Refused on the declared size alone: starting the decompressor makes a progressive
@@ -363,6 +379,11 @@ cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientat
         }
     }
     cinfo.out_color_space = JCS_RGB;
+    if (minWidth > 0 || minHeight > 0) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom =
+            static_cast<unsigned>(reductionFor(cinfo.image_width, cinfo.image_height, minWidth, minHeight, 8));
+    }
     jpeg_start_decompress(&cinfo);
     s = internal::newSurface(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
     if (!s || cinfo.output_components != 3) {
@@ -388,6 +409,127 @@ cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientat
     jpeg_destroy_decompress(&cinfo);
     cairo_surface_mark_dirty(s);
     return s;
+}
+
+cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientation) {
+    return decodeJpegFrom(
+        [&data](j_decompress_ptr cinfo) { jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size())); },
+        orientation);
+}
+
+// A PNG file's rows read one at a time and averaged in blocks of `step` x `step` pixels into
+// a bitmap that small: no full-size buffer is ever made. Null for an interlaced file (its
+// rows come in several passes; the caller decodes it whole) and for anything libpng refuses.
+struct PngRead {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngRead() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+void pngErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+cairo_surface_t* decodePngSampled(std::FILE* file, int minWidth, int minHeight, bool* interlaced) {
+    *interlaced = false;
+    PngRead read;
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngWarning);
+    if (!read.png) return nullptr;
+    read.info = png_create_info_struct(read.png);
+    if (!read.info) return nullptr;
+    cairo_surface_t* volatile s = nullptr;
+    // Declared before the jump point: a jump back never skips their destructors.
+    std::vector<unsigned char> row;
+    std::vector<std::uint32_t> sums;
+    if (setjmp(png_jmpbuf(read.png))) {
+        if (s) cairo_surface_destroy(s);
+        return nullptr;
+    }
+    png_init_io(read.png, file);
+    png_set_user_limits(read.png, kMaxSide, kMaxSide);
+    png_read_info(read.png, read.info);
+    const png_uint_32 w = png_get_image_width(read.png, read.info);
+    const png_uint_32 h = png_get_image_height(read.png, read.info);
+    if (!withinLimits(w, h)) return nullptr;
+    if (png_get_interlace_type(read.png, read.info) != PNG_INTERLACE_NONE) {
+        *interlaced = true;
+        return nullptr;
+    }
+    // Every kind of pixel as 8-bit B, G, R, A in memory: Cairo's ARGB32 word on a
+    // little-endian machine.
+    png_set_expand(read.png);
+    png_set_strip_16(read.png);
+    png_set_gray_to_rgb(read.png);
+    png_set_filler(read.png, 0xff, PNG_FILLER_AFTER);
+    png_set_bgr(read.png);
+    png_read_update_info(read.png, read.info);
+    if (png_get_rowbytes(read.png, read.info) != static_cast<std::size_t>(w) * 4) return nullptr;
+
+    long long step = 1;
+    while (static_cast<long long>(w) / (step + 1) >= minWidth && static_cast<long long>(h) / (step + 1) >= minHeight)
+        ++step;
+    const int ow = static_cast<int>(w / step);
+    const int oh = static_cast<int>(h / step);
+    s = internal::newSurface(ow, oh);
+    if (!s) return nullptr;
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    row.resize(static_cast<std::size_t>(w) * 4);
+    sums.assign(static_cast<std::size_t>(ow) * 4, 0);
+    const std::uint32_t area = static_cast<std::uint32_t>(step * step);
+    for (int y = 0; y < oh; ++y) {
+        for (long long k = 0; k < step; ++k) {
+            png_read_row(read.png, row.data(), nullptr);
+            for (int x = 0; x < ow; ++x) {
+                std::uint32_t* sum = &sums[static_cast<std::size_t>(x) * 4];
+                const unsigned char* p = &row[static_cast<std::size_t>(x) * step * 4];
+                for (long long i = 0; i < step; ++i, p += 4) {
+                    // Premultiplied before they are summed, as Cairo stores them.
+                    const unsigned a = p[3];
+                    sum[0] += (p[0] * a + 127) / 255;
+                    sum[1] += (p[1] * a + 127) / 255;
+                    sum[2] += (p[2] * a + 127) / 255;
+                    sum[3] += a;
+                }
+            }
+        }
+        auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < ow; ++x) {
+            std::uint32_t* sum = &sums[static_cast<std::size_t>(x) * 4];
+            const auto mean = [area](std::uint32_t v) { return (v + area / 2) / area; };
+            out[x] = (mean(sum[3]) << 24) | (mean(sum[2]) << 16) | (mean(sum[1]) << 8) | mean(sum[0]);
+            sum[0] = sum[1] = sum[2] = sum[3] = 0;
+        }
+    }
+    // The rows past the last block are never read: the picture is all it needs.
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// The file opened for reading when it is no larger than a picture file may be.
+FileHandle openPictureFile(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) return nullptr;
+    return FileHandle(std::fopen(path.c_str(), "rb"));
+}
+
+enum class FileKind { Png, Jpeg, Other };
+
+// What the file's first bytes say it is; the file is left at its start.
+FileKind sniff(std::FILE* file) {
+    unsigned char head[8] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::rewind(file);
+    static const unsigned char pngSig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    if (got == 8 && std::memcmp(head, pngSig, 8) == 0) return FileKind::Png;
+    if (got >= 2 && head[0] == 0xff && head[1] == 0xd8) return FileKind::Jpeg;
+    return FileKind::Other;
 }
 
 double scaleFromFileName(const std::filesystem::path& path) {
@@ -425,6 +567,84 @@ Image Image::fromFile(const std::string& path) {
     in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
     if (!in) return {};
     return fromData(data, scaleFromFileName(path));
+}
+
+Image Image::fromFileReduced(const std::string& path, int minWidth, int minHeight) {
+    const FileHandle file = openPictureFile(path);
+    if (!file) return {};
+    cairo_surface_t* s = nullptr;
+    ImageOrientation orientation = ImageOrientation::Up;
+    switch (sniff(file.get())) {
+        case FileKind::Jpeg:
+            s = decodeJpegFrom([&file](j_decompress_ptr cinfo) { jpeg_stdio_src(cinfo, file.get()); }, &orientation,
+                               std::max(minWidth, 1), std::max(minHeight, 1));
+            break;
+        case FileKind::Png: {
+            bool interlaced = false;
+            s = decodePngSampled(file.get(), std::max(minWidth, 1), std::max(minHeight, 1), &interlaced);
+            if (interlaced) {
+                // Its passes need the whole picture: decoded whole, then let go for its reduction.
+                const Image whole = fromFile(path);
+                if (whole.isNull()) return {};
+                const int w = whole.pixelWidth();
+                const int h = whole.pixelHeight();
+                int step = 1;
+                while (w / (step + 1) >= minWidth && h / (step + 1) >= minHeight) ++step;
+                return whole.withScaleAndOrientation(1.0, ImageOrientation::Up)
+                    .resized({static_cast<double>(w / step), static_cast<double>(h / step)}, 1.0);
+            }
+            break;
+        }
+        case FileKind::Other: break;
+    }
+    if (!s) return {};
+    Image img = fromSurface(s, 1.0, orientation);
+    cairo_surface_destroy(s);
+    return img;
+}
+
+std::optional<Size> Image::pixelSizeOfFile(const std::string& path) {
+    const FileHandle file = openPictureFile(path);
+    if (!file) return std::nullopt;
+    long long w = 0;
+    long long h = 0;
+    switch (sniff(file.get())) {
+        case FileKind::Png: {
+            // The signature, then IHDR's length and name, then its width and height.
+            unsigned char head[24] = {};
+            if (std::fread(head, 1, sizeof head, file.get()) != sizeof head || std::memcmp(head + 12, "IHDR", 4) != 0)
+                return std::nullopt;
+            const auto u32 = [&head](int at) {
+                return (static_cast<long long>(head[at]) << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) |
+                       head[at + 3];
+            };
+            w = u32(16);
+            h = u32(20);
+            break;
+        }
+        case FileKind::Jpeg: {
+            jpeg_decompress_struct cinfo;
+            JpegError err;
+            cinfo.err = jpeg_std_error(&err.mgr);
+            err.mgr.error_exit = jpegErrorExit;
+            err.mgr.emit_message = jpegSilence;
+            err.mgr.output_message = jpegOutputMessage;
+            if (setjmp(err.jump)) {
+                jpeg_destroy_decompress(&cinfo);
+                return std::nullopt;
+            }
+            jpeg_create_decompress(&cinfo);
+            jpeg_stdio_src(&cinfo, file.get());
+            jpeg_read_header(&cinfo, TRUE);
+            w = cinfo.image_width;
+            h = cinfo.image_height;
+            jpeg_destroy_decompress(&cinfo);
+            break;
+        }
+        case FileKind::Other: return std::nullopt;
+    }
+    if (!withinLimits(w, h)) return std::nullopt;
+    return Size{static_cast<double>(w), static_cast<double>(h)};
 }
 
 Image Image::named(std::string_view name) {

@@ -67,6 +67,17 @@ class Image {
     static Image named(std::string_view name);
     // PNG or JPEG file; "@2x" in the file name gives scale 2.
     static Image fromFile(const std::string& path);
+    // A PNG or JPEG file's picture decoded at a reduced size, for a picture shown small:
+    // the smallest its decoder reaches cheaply whose stored pixels are still at least
+    // `minWidth` x `minHeight` (the whole picture when it is not larger). A JPEG goes through
+    // its own scaled decoding (a half, a quarter or an eighth), a PNG is sampled by averaging
+    // square blocks of its rows as they are read, so no full-size bitmap is made (but for an
+    // interlaced PNG, whose passes need it). Scale 1, the file's orientation; null where
+    // fromFile gives null.
+    static Image fromFileReduced(const std::string& path, int minWidth, int minHeight);
+    // The stored pixel size a PNG or JPEG file declares, from its header alone; nullopt for
+    // no picture or one fromData would refuse by its size.
+    static std::optional<Size> pixelSizeOfFile(const std::string& path);
     // PNG or JPEG bytes (sniffed). Bad or hostile data: a null image. A picture larger than
     // 16384 pixels a side or 40 million pixels is refused from its header, before anything
     // the size of the picture is allocated.

@@ -1,15 +1,35 @@
 // libFuzzer target: arbitrary bytes as a downloaded picture (PNG or JPEG, sniffed). A
 // picture is refused from its header when it declares more than the decoder takes, before
 // anything its size is allocated; a bad one is a null image, never a crash; a decoded one
-// reads, draws and encodes.
+// reads, draws and encodes. The same bytes as a file of the person's Pictures folder go
+// through the reduced decode a thumbnail is made from and the header read of its size.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 
+#include "tests/fuzz/FuzzSupport.h"
 #include "ui/Image.h"
 
+namespace {
+
+void readAsAFileOfThePictures(const std::uint8_t* data, std::size_t size) {
+    const auto file = fuzz::scratchFolder() / "picture";
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const auto declared = ui::Image::pixelSizeOfFile(file.string());
+    const ui::Image reduced = ui::Image::fromFileReduced(file.string(), 3, 3);
+    if (!reduced) return;
+    // Never larger than the picture's own declared size.
+    if (!declared || reduced.pixelWidth() > declared->width || reduced.pixelHeight() > declared->height) std::abort();
+    (void)reduced.pixelAt(reduced.pixelWidth() - 1, reduced.pixelHeight() - 1);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    readAsAFileOfThePictures(data, size);
     const ui::Image::Bytes bytes(data, data + size);
     const ui::Image image = ui::Image::fromData(bytes);
     if (!image) return 0;

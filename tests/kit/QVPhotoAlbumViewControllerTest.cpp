@@ -98,7 +98,7 @@ class QVPhotoAlbumViewControllerTest : public phototest::PhotoTest {
         screen->handleSelectedPhoto();
         settle();
     }
-    static ui::Color colorOf(long long id) { return library().asset(id)->image.pixelAt(0, 0); }
+    static ui::Color colorOf(long long id) { return library().asset(id)->loadImage().pixelAt(0, 0); }
     static bool near(const ui::Color& a, const ui::Color& b, double tolerance = 0.06) {
         return std::fabs(a.r - b.r) < tolerance && std::fabs(a.g - b.g) < tolerance && std::fabs(a.b - b.b) < tolerance;
     }
@@ -169,7 +169,7 @@ TEST_F(QVPhotoAlbumViewControllerTest, ThePickerWearsAColouredBarItsTextsReadOn)
     tapChooser(false);
     auto picker = presentedPicker();
     ASSERT_TRUE(picker);
-    settle();
+    showThumbnails();
 
     const auto fill = picker->navigationBar()->barTintColor();
     ASSERT_TRUE(fill);

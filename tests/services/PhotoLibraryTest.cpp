@@ -22,6 +22,8 @@
 #include "services/PhotoLibrary.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Color.h"
+#include "ui/DecodedImageCache.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 
 namespace {
@@ -35,6 +37,25 @@ namespace GroupType = services::AssetsGroupType;
 ui::Image picture(double w, double h, ui::Color color = ui::Color(0.2, 0.4, 0.6, 1)) {
     return ui::Image::filled({w, h}, color, 1.0);
 }
+
+// A camera-sized picture whose left half is red and right half blue, to see what a reduced
+// decode kept of it.
+ui::Image halves(int w, int h) {
+    auto ctx = ui::GraphicsContext::bitmap({static_cast<double>(w), static_cast<double>(h)}, 1.0, true);
+    ctx->setFillColor(ui::Color::red());
+    ctx->fillRect({0, 0, w / 2.0, static_cast<double>(h)});
+    ctx->setFillColor(ui::Color::blue());
+    ctx->fillRect({w / 2.0, 0, w / 2.0, static_cast<double>(h)});
+    return ctx->image();
+}
+
+void writeBytes(const std::filesystem::path& file, const ui::Image::Bytes& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool reddish(const ui::Color& c) { return c.r > 0.8 && c.b < 0.2; }
+bool bluish(const ui::Color& c) { return c.b > 0.8 && c.r < 0.2; }
 
 class PhotoLibraryTest : public tolvane::test::TolvaneTest {
   protected:
@@ -356,6 +377,97 @@ TEST_F(PhotoLibraryTest, FolderOfImagesIsTheLibrary) {
     EXPECT_EQ(library.albums().size(), 1u);
 }
 
+// A camera's picture is never decoded whole for a thumbnail or for the screen: a JPEG
+// through its own scaled decoding, a PNG sampled; the library keeps no picture of a file,
+// and the thumbnails are kept among the decoded pictures, within their budget.
+TEST_F(PhotoLibraryTest, PicturesShownSmallComeFromAReducedDecodeAndNothingWholeIsKept) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tempDir() / "Camera";
+    fs::create_directories(folder);
+    const ui::Image photo = halves(2400, 1600);
+    writeBytes(folder / "a.jpg", photo.jpegData(0.9));
+    ASSERT_TRUE(photo.writePng((folder / "b.png").string()));
+    ASSERT_TRUE(library.loadFolder(folder));
+    const auto records = library.albumAssets(library.cameraRollId(), services::AssetsFilter::AllPhotos);
+    ASSERT_EQ(records.size(), 2u);
+
+    for (const auto& record : records) {
+        const std::string path = record->file().string();
+        SCOPED_TRACE(path);
+        const ui::Image reduced = ui::Image::fromFileReduced(path, Asset::kThumbnailPixels, Asset::kThumbnailPixels);
+        // At least what was asked, and less than twice it: the decoder went as far down as it could.
+        EXPECT_GE(reduced.pixelHeight(), Asset::kThumbnailPixels);
+        EXPECT_LT(reduced.pixelHeight(), 2 * Asset::kThumbnailPixels);
+        EXPECT_NEAR(reduced.pixelWidth() * 2.0, reduced.pixelHeight() * 3.0, 3.0) << "the picture's shape is kept";
+        EXPECT_TRUE(reddish(reduced.pixelAt(reduced.pixelWidth() / 4, reduced.pixelHeight() / 2)));
+        EXPECT_TRUE(bluish(reduced.pixelAt(reduced.pixelWidth() * 3 / 4, reduced.pixelHeight() / 2)));
+
+        const Asset asset(record);
+        EXPECT_FALSE(asset.readyThumbnail());
+        const ui::Image thumbnail = asset.thumbnail();
+        ASSERT_EQ(thumbnail.pixelWidth(), Asset::kThumbnailPixels);
+        ASSERT_EQ(thumbnail.pixelHeight(), Asset::kThumbnailPixels);
+        EXPECT_TRUE(reddish(thumbnail.pixelAt(20, 75)));
+        EXPECT_TRUE(bluish(thumbnail.pixelAt(130, 75)));
+        EXPECT_EQ(asset.readyThumbnail(), thumbnail) << "kept, not made again";
+
+        const auto rep = asset.defaultRepresentation();
+        EXPECT_EQ(rep.dimensions(), (ui::Size{2400, 1600}));
+        // A landscape picture fits the screen's long side across: 2400 x 1600 into 1136 x 640.
+        const ui::Image screen = rep.fullScreenImage();
+        EXPECT_EQ(screen.pixelWidth(), 960);
+        EXPECT_EQ(screen.pixelHeight(), 640);
+        EXPECT_TRUE(reddish(screen.pixelAt(100, 320)));
+        EXPECT_TRUE(bluish(screen.pixelAt(860, 320)));
+        EXPECT_EQ(rep.fullResolutionImage().pixelWidth(), 2400) << "whole when asked whole";
+        EXPECT_FALSE(record->kept) << "the library keeps no picture of a file";
+    }
+    // The two thumbnails are all that is kept of the pictures.
+    EXPECT_EQ(ui::DecodedImageCache::shared().bytes(), 2u * Asset::kThumbnailPixels * Asset::kThumbnailPixels * 4);
+}
+
+// A thumbnail asked for off the main loop comes on a later turn of it, once the background
+// queue made it; a request let go before that costs no decode and hears nothing.
+TEST_F(PhotoLibraryTest, AThumbnailRequestedIsMadeOffTheMainLoop) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tempDir() / "Requested";
+    fs::create_directories(folder);
+    writeBytes(folder / "a.jpg", halves(800, 600).jpegData(0.9));
+    ASSERT_TRUE(foundation::writeFileAtomically(folder / "broken.jpg", "not a jpeg"));
+    ASSERT_TRUE(library.loadFolder(folder));
+    const auto records = library.albumAssets(library.cameraRollId(), services::AssetsFilter::AllPhotos);
+    ASSERT_EQ(records.size(), 2u);
+    const Asset broken(records[0]->name == "broken.jpg" ? records[0] : records[1]);
+    const Asset photo(records[0]->name == "broken.jpg" ? records[1] : records[0]);
+
+    std::vector<ui::Image> heard;
+    auto request = photo.requestThumbnail([&heard](const ui::Image& image) { heard.push_back(image); });
+    runLoop();
+    EXPECT_TRUE(heard.empty()) << "the main loop alone makes nothing";
+    readInBackground();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].pixelWidth(), Asset::kThumbnailPixels);
+    EXPECT_EQ(heard[0], photo.readyThumbnail());
+
+    int brokenHeard = 0;
+    bool brokenNull = false;
+    auto brokenRequest = broken.requestThumbnail([&](const ui::Image& image) {
+        ++brokenHeard;
+        brokenNull = image.isNull();
+    });
+    readInBackground();
+    EXPECT_EQ(brokenHeard, 1) << "a picture that cannot be read still answers";
+    EXPECT_TRUE(brokenNull);
+
+    ui::DecodedImageCache::shared().clear();
+    bool dropped = false;
+    auto letGo = photo.requestThumbnail([&dropped](const ui::Image&) { dropped = true; });
+    letGo.reset();
+    readInBackground();
+    EXPECT_FALSE(dropped);
+    EXPECT_FALSE(photo.readyThumbnail()) << "nothing was decoded for it";
+}
+
 // A folder named to the library is read on the background queue; the main loop takes what
 // was found and says that the library changed.
 TEST_F(PhotoLibraryTest, AFolderNamedIsReadOffTheMainLoop) {
@@ -367,8 +479,9 @@ TEST_F(PhotoLibraryTest, AFolderNamedIsReadOffTheMainLoop) {
         PhotoLibrary::kChangedNotification, [&changes](const auto&) { ++changes; });
     library.useFolder(folder);
     EXPECT_EQ(library.folder(), folder);
-    runLoop();
-    EXPECT_TRUE(library.albums().front().assetIds.empty()) << "the main loop alone reads nothing";
+    EXPECT_EQ(foundation::BackgroundQueue::pendingCount(), 0u) << "naming the folder reads nothing";
+    readInBackground();
+    EXPECT_TRUE(library.albums().front().assetIds.empty()) << "the folder waits for the first listing";
     // The listing answers at once with what is known.
     EXPECT_EQ(enumerate(GroupType::SavedPhotos).names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), ""}));
     EXPECT_EQ(cameraRoll()->numberOfAssets(), 0);
@@ -418,7 +531,7 @@ TEST_F(PhotoLibraryTest, AFolderIsReadAgainWhenTheAlbumsAreListed) {
     ASSERT_EQ(roll.size(), 3u);
     EXPECT_EQ(roll[0], saved);
     EXPECT_EQ(roll[1], 1);
-    EXPECT_EQ(library.asset(roll[2])->file, folder / "a.png");
+    EXPECT_EQ(library.asset(roll[2])->file(), folder / "a.png");
     EXPECT_FALSE(lookUp(PhotoLibrary::urlForAsset(2)).asset) << "c.png is gone";
 
     // A folder that goes empties the library; it is found again when it comes back.
@@ -499,9 +612,8 @@ TEST_F(PhotoLibraryTest, AFolderAlbumKeepsItsNewestPictures) {
     ASSERT_TRUE(library.loadFolder(folder));
     const auto roll = library.albums().front().assetIds;
     ASSERT_EQ(roll.size(), PhotoLibrary::kMaxFolderImages);
-    EXPECT_EQ(library.asset(roll.back())->file.filename(), "00000.png");
-    EXPECT_EQ(library.asset(roll.front())->file.filename(),
-              fmt::format("{:05}.png", PhotoLibrary::kMaxFolderImages - 1));
+    EXPECT_EQ(library.asset(roll.back())->name, "00000.png");
+    EXPECT_EQ(library.asset(roll.front())->name, fmt::format("{:05}.png", PhotoLibrary::kMaxFolderImages - 1));
 }
 
 // The shared library reads no folder by itself: not the app home's, not the person's

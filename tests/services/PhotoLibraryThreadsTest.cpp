@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "services/Asset.h"
 #include "services/AssetsGroup.h"
 #include "services/PhotoLibrary.h"
 #include "tests/support/TestFixture.h"
@@ -48,20 +50,28 @@ TEST_F(PhotoLibraryThreads, ReadsOnTheQueueMeetReadersAndWritersElsewhere) {
 
     std::atomic<bool> done{false};
     std::thread other([&] {
-        // Another thread reads by URL and lists, as a drawing or saving thread may.
+        // Another thread reads by URL and lists, as a drawing or saving thread may, and makes
+        // thumbnails while the queue's workers make others.
         while (!done.load()) {
             for (const auto& album : library.albums())
                 for (const auto& record : library.albumAssets(album.id, services::AssetsFilter::AllAssets))
                     (void)library.asset(record->id);
+            for (const auto& record : library.albumAssets(library.cameraRollId(), services::AssetsFilter::AllAssets))
+                (void)services::Asset(record).thumbnail();
             library.refresh();
         }
     });
+    int thumbnails = 0;
+    std::vector<services::Asset::ThumbnailRequest> requests;
     for (int round = 0; round < 30; ++round) {
         write(folder / "Trip" / ("t" + std::to_string(round) + ".png"));
         if (round % 3 == 0) fs::remove(folder / ("a" + std::to_string(round / 3) + ".png"));
         library.refreshInBackground();
         library.savePhoto(png, ui::ImageOrientation::Up);
         (void)services::AssetsGroup(library.cameraRollId()).numberOfAssets();
+        for (const auto& record : library.albumAssets(library.cameraRollId(), services::AssetsFilter::AllAssets))
+            requests.push_back(
+                services::Asset(record).requestThumbnail([&thumbnails](const ui::Image&) { ++thumbnails; }));
         foundation::RunLoop::main().runUntilIdle();
     }
     done = true;
@@ -76,6 +86,7 @@ TEST_F(PhotoLibraryThreads, ReadsOnTheQueueMeetReadersAndWritersElsewhere) {
         << "ten pictures left in the folder and thirty saved";
     EXPECT_EQ(library.albumAssets(albums[1].id, services::AssetsFilter::AllAssets).size(), 30u);
     EXPECT_GT(changes, 0);
+    EXPECT_EQ(thumbnails, static_cast<int>(requests.size())) << "every thumbnail asked for was answered";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/CollectionViewFlowLayout.h"
+#include "ui/DecodedImageCache.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
@@ -56,7 +58,8 @@ class CTAssetsPickerControllerTest : public phototest::PhotoTest {
         ui::test::tapBarButtonItem(screen->navigationItem()->rightBarButtonItem());
         settle();
     }
-    // The library's read of its folder on the background queue, taken on the main loop.
+    // The library's work on the background queue (its read of the folder, the thumbnails),
+    // taken on the main loop.
     static void readPictures() {
         foundation::BackgroundQueue::runPending();
         settle();
@@ -330,7 +333,7 @@ TEST_F(CTAssetsPickerControllerTest, OneOrderNewestFirstAtEveryOpening) {
         ASSERT_EQ(s->finishes.size(), 1u);
         ASSERT_EQ(s->finishes[0].urls.size(), 1u);
         const auto asset = library().asset(*services::PhotoLibrary::assetIdFromUrl(s->finishes[0].urls[0]));
-        EXPECT_EQ(asset->file.filename(), "b.png");
+        EXPECT_EQ(asset->name, "b.png");
         host->dismissViewController(false);
         settle();
     }
@@ -365,8 +368,67 @@ TEST_F(CTAssetsPickerControllerTest, PicturesFoundWhileThePickerIsUpAreShown) {
     ui::test::tap(grid(picker)->finishButton());
     ASSERT_EQ(spy->finishes.size(), 1u);
     ASSERT_EQ(spy->finishes[0].urls.size(), 2u);
-    EXPECT_EQ(library().asset(*services::PhotoLibrary::assetIdFromUrl(spy->finishes[0].urls[1]))->file.filename(),
-              "c.png");
+    EXPECT_EQ(library().asset(*services::PhotoLibrary::assetIdFromUrl(spy->finishes[0].urls[1]))->name, "c.png");
+}
+
+// The grid appears without waiting for its thumbnails: each is made off the main loop and
+// shown by its cell when it comes. After the picker is cancelled nothing of the pictures is
+// held decoded but their thumbnails, which the next opening shows at once.
+TEST_F(CTAssetsPickerControllerTest, ThumbnailsAreMadeOffTheMainLoopAndShownWhenTheyCome) {
+    const std::filesystem::path folder = tempDir() / "Pictures";
+    std::filesystem::create_directories(folder);
+    const std::vector<ui::Color> colors{ui::Color::red(), ui::Color::green(), ui::Color::blue()};
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        const std::filesystem::path file = folder / ("IMG_" + std::to_string(i) + ".jpg");
+        const auto bytes = solid(colors[i], 1600, 1200).jpegData(0.9);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const auto time = std::chrono::sys_seconds(
+            std::chrono::seconds(static_cast<long>(tolvane::test::kFixedWallTime) + static_cast<long>(i)));
+        std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(time));
+    }
+    library().loadFolder(folder);
+    // Newest first: the last colour leads.
+    const std::vector<ui::Color> shown{colors.rbegin(), colors.rend()};
+
+    auto picker = openPicker(spy);
+    ASSERT_TRUE(grid(picker));
+    for (int item = 0; item < 3; ++item) EXPECT_FALSE(cell(picker, item)->image()) << item;
+    readPictures();
+    for (int item = 0; item < 3; ++item) {
+        SCOPED_TRACE(item);
+        auto c = cell(picker, item);
+        ASSERT_EQ(c->image().pixelWidth(), services::Asset::kThumbnailPixels);
+        const ui::Color drawn = ui::renderView(*c, 1).pixelAt(39, 50);
+        EXPECT_NEAR(drawn.r, shown[item].r, 0.05);
+        EXPECT_NEAR(drawn.g, shown[item].g, 0.05);
+        EXPECT_NEAR(drawn.b, shown[item].b, 0.05);
+    }
+
+    tapCancel(grid(picker));
+    for (const auto& record : library().albumAssets(rollId(), services::AssetsFilter::AllAssets))
+        EXPECT_FALSE(record->kept) << "the library holds no picture of a file";
+    EXPECT_EQ(ui::DecodedImageCache::shared().bytes(),
+              3u * services::Asset::kThumbnailPixels * services::Asset::kThumbnailPixels * 4)
+        << "nothing but the thumbnails stays decoded";
+
+    picker = openPicker(spy);
+    for (int item = 0; item < 3; ++item) EXPECT_TRUE(cell(picker, item)->image()) << item;
+}
+
+// A cell taken for another asset before its thumbnail came shows the thumbnail of the asset
+// it now shows, never the one asked for before.
+TEST_F(CTAssetsPickerControllerTest, ACellReboundBeforeItsThumbnailCameShowsItsNewAssets) {
+    const auto ids = addPhotos(2);
+    auto first = std::make_shared<services::Asset>(library().asset(ids[0]));
+    auto second = std::make_shared<services::Asset>(library().asset(ids[1]));
+    auto c = ui::make<CTAssetsViewCell>(ui::Rect{0, 0, 78, 78});
+    c->bind(first);
+    c->bind(second);
+    readPictures();
+    EXPECT_EQ(c->asset(), second);
+    EXPECT_EQ(c->image(), second->readyThumbnail());
+    EXPECT_FALSE(first->readyThumbnail()) << "the first request was let go before its decode";
 }
 
 TEST_F(CTAssetsPickerControllerTest, RefusedAccessShowsTheNoAccessTexts) {
@@ -626,7 +688,7 @@ TEST_F(CTAssetsPickerControllerTest, GridSnapshot) {
     tapItem(picker, 0);
     tapItem(picker, 4);
     tapItem(picker, 10);
-    settle();
+    readPictures();
     snapshot("photo_picker_grid");
     EXPECT_EQ(ticked(picker).size(), 3u);
 }

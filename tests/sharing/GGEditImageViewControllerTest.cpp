@@ -163,8 +163,8 @@ TEST_F(GGEditImageViewControllerTest, OneTurnSavesTheCopyTurnedAsThePreviewShowe
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->orientation, c.saved);
         const ui::Image shown = asymmetric(6, 4).withScaleAndOrientation(1, c.stored);
-        EXPECT_TRUE(
-            samePixels(saved->image.withScaleAndOrientation(1, saved->orientation).upright(), turnedClockwise(shown)));
+        EXPECT_TRUE(samePixels(saved->loadImage().withScaleAndOrientation(1, saved->orientation).upright(),
+                               turnedClockwise(shown)));
         spy->calls.clear();
     }
 }

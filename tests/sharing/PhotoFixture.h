@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Queues.h"
 #include "kit/QVViewController.h"
 #include "services/PhotoLibrary.h"
 #include "sharing/CTAssetsPickerController.h"
@@ -97,6 +98,11 @@ class PhotoTest : public tolvane::test::AppScreenTest {
         return ids;
     }
 
+    // The grid's thumbnails, made on the background queue, handed to their cells.
+    static void showThumbnails() {
+        foundation::BackgroundQueue::runPending();
+        settle();
+    }
     // Presents `picker` over the host and lets the albums be listed (the grid is pushed).
     void open(const std::shared_ptr<CTAssetsPickerController>& picker) {
         host->presentViewController(picker, false);
