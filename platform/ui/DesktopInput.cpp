@@ -166,7 +166,7 @@ std::vector<std::string> typedCharacters(std::string_view text) {
 }
 
 bool typeText(TextInput& input, std::string_view text) {
-    if (text.empty()) return false;
+    if (text.empty()) return true;
     if (input.markedTextRange()) return input.confirmMarkedText(std::string(text));
     bool all = true;
     for (const std::string& character : typedCharacters(text)) all = input.insertText(character) && all;

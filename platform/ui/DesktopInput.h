@@ -83,8 +83,8 @@ class DesktopPointer {
 std::vector<std::string> typedCharacters(std::string_view text);
 
 // Text typed on the keyboard arrives at `input`: while a composition shows it is the IME's
-// choice for it; else each character goes in through should-change. False when nothing
-// arrived or any character was refused.
+// choice for it; else each character goes in through should-change. False when a character
+// was refused (nothing typed refuses nothing).
 bool typeText(TextInput& input, std::string_view text);
 
 }  // namespace ui

@@ -178,5 +178,6 @@ TEST_F(DesktopInputTest, TypedTextArrivesACharacterAtATimeOrAsTheCompositionsCho
     EXPECT_TRUE(typeText(*field, "你x"));
     EXPECT_EQ(field->text(), "ab你x");
     EXPECT_FALSE(field->markedTextRange());
-    EXPECT_FALSE(typeText(*field, ""));
+    EXPECT_TRUE(typeText(*field, ""));
+    EXPECT_EQ(field->text(), "ab你x");
 }
