@@ -10,6 +10,7 @@
 #include "contacts/GGContactCellDelegate.h"
 #include "core/GGClassItem.h"
 #include "core/GGStudentItem.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
@@ -23,7 +24,7 @@ class GGMemberListViewController : public SubBaseViewController,
     static constexpr const char* kListPath = "contacts/student/list.do";
     static constexpr const char* kBadMemberWarning = address_book::kBadMemberWarning;
 
-    GGMemberListViewController() = default;
+    GGMemberListViewController() { setDress(ScreenDresses::kWithBar); }
     ~GGMemberListViewController() override;
 
     void setClassItem(std::shared_ptr<GGClassItem> item) { classItem_ = std::move(item); }

@@ -88,10 +88,15 @@ void PhotoAlbumScreen::assetsPickerControllerDidFinishPickingAssets(
     model_.takePickerResult(assets, indexPathsForSelectedItems);
     handleSelectedPhoto();
     picker.dismissViewController(true);
+    PhotoAlbumModel::resetStatusBarStyle();
 }
 
-// The picker dismisses itself; the screen's dress gives the status bar back.
-void PhotoAlbumScreen::assetsPickerControllerDidCancel(CTAssetsPickerController&) {}
+// The picker would close itself after this; it is closed here first, so that the default
+// style comes after the opener's dress (its own close then finds nothing left to close).
+void PhotoAlbumScreen::assetsPickerControllerDidCancel(CTAssetsPickerController& picker) {
+    picker.dismissViewController(true);
+    PhotoAlbumModel::resetStatusBarStyle();
+}
 
 // --- Camera ---
 
@@ -117,10 +122,12 @@ void PhotoAlbumScreen::capturedPhotoSaved(const std::weak_ptr<services::ImagePic
     camera->dismissViewController(true, [weak] {
         if (auto self = weak.lock()) self->addLastImageIndexToSelectArray();
     });
+    PhotoAlbumModel::resetStatusBarStyle();
 }
 
 void PhotoAlbumScreen::imagePickerControllerDidCancel(services::ImagePickerController& picker) {
     picker.dismissViewController(true);
+    PhotoAlbumModel::resetStatusBarStyle();
 }
 
 void PhotoAlbumScreen::addLastImageIndexToSelectArray() {

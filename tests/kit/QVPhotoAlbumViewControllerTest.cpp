@@ -207,7 +207,8 @@ TEST_F(QVPhotoAlbumViewControllerTest, PickedPhotosArriveInTickOrderWithTheirIma
     settle();
 
     EXPECT_FALSE(screen->presentedViewController());
-    EXPECT_EQ(ui::Application::shared().statusBarStyle(), screen->dress().statusBarStyle);
+    // A picker's end gives the status bar the default style (from system 7.0).
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
     EXPECT_EQ(screen->photos(), (std::vector<std::string>{url(ids[3]), url(ids[0]), url(ids[4])}));
     EXPECT_EQ(screen->selecteIndexPathItem(), items({3, 0, 4}));
     EXPECT_EQ(screen->imagesAtReselect, std::vector<std::size_t>{3});
@@ -246,7 +247,7 @@ TEST_F(QVPhotoAlbumViewControllerTest, CancellingThePickerChangesNothing) {
     ui::test::tapBarButtonItem(grid(picker)->navigationItem()->rightBarButtonItem());
     settle();
     EXPECT_FALSE(screen->presentedViewController());
-    EXPECT_EQ(ui::Application::shared().statusBarStyle(), screen->dress().statusBarStyle);
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
     EXPECT_EQ(screen->photos(), std::vector<std::string>{url(ids[0])});
 }
 
