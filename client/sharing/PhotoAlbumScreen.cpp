@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/RunLoop.h"
 #include "sharing/CTAssetsPickerController.h"
 #include "sharing/GGEditImageViewController.h"
 #include "sharing/GGPhotoPoupView.h"
@@ -91,11 +92,10 @@ void PhotoAlbumScreen::assetsPickerControllerDidFinishPickingAssets(
     PhotoAlbumModel::resetStatusBarStyle();
 }
 
-// The picker would close itself after this; it is closed here first, so that the default
-// style comes after the opener's dress (its own close then finds nothing left to close).
-void PhotoAlbumScreen::assetsPickerControllerDidCancel(CTAssetsPickerController& picker) {
-    picker.dismissViewController(true);
-    PhotoAlbumModel::resetStatusBarStyle();
+// The picker closes itself once this returns, putting the opener's dress on: the default
+// style comes after that.
+void PhotoAlbumScreen::assetsPickerControllerDidCancel(CTAssetsPickerController&) {
+    foundation::RunLoop::main().post([] { PhotoAlbumModel::resetStatusBarStyle(); });
 }
 
 // --- Camera ---

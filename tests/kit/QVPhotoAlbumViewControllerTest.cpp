@@ -251,6 +251,26 @@ TEST_F(QVPhotoAlbumViewControllerTest, CancellingThePickerChangesNothing) {
     EXPECT_EQ(screen->photos(), std::vector<std::string>{url(ids[0])});
 }
 
+// A composer presented over another screen: cancelling its picker closes the picker alone,
+// and the status bar takes the default style after the composer's own dress.
+TEST_F(QVPhotoAlbumViewControllerTest, CancellingThePickerOfAPresentedScreenClosesOnlyThePicker) {
+    addPhotos(2);
+    auto composer = QVViewController::controller<AlbumScreen>();
+    composer->setDress({false, ui::StatusBarStyle::LightContent, false});
+    auto composerNav = ui::make<QVNavigationController>(composer);
+    nav->presentViewController(composerNav, false);
+    settle();
+    screen = composer;
+    tapChooser(false);
+    auto picker = presentedPicker();
+    ASSERT_TRUE(picker);
+    ui::test::tapBarButtonItem(grid(picker)->navigationItem()->rightBarButtonItem());
+    settle();
+    EXPECT_EQ(composer->presentedViewController(), nullptr);
+    EXPECT_EQ(nav->presentedViewController(), composerNav) << "the composer stays";
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
+}
+
 TEST_F(QVPhotoAlbumViewControllerTest, DeletingRemovesThatPositionFromBothLists) {
     const auto ids = addPhotos(4);
     hold({ids[0], ids[1], ids[2]});
